@@ -1,0 +1,85 @@
+// Builds the served tree frontend/dist: the main bundle, the two workers,
+// the style sheet and the mesh library's WebAssembly module under hashed
+// names, the two pages, the content folders and the build manifest.
+// Usage: node build/build.mjs [path/to/tessel.wasm]
+import { build } from "esbuild";
+import { cpSync, existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { dirname, join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
+import { BUILD_DATE, BUILD_NUMBER, buildManifest, hashedAssetName } from "./asset_names.mjs";
+
+const root = resolve(dirname(fileURLToPath(import.meta.url)), "..");
+const dist = join(root, "dist");
+const wasmPath = process.argv[2] ?? process.env.TESSEL_WASM;
+
+function fail(message) {
+  console.error(`frontend build: ${message}`);
+  process.exit(1);
+}
+
+async function bundle(entry, define = {}) {
+  const result = await build({
+    entryPoints: [join(root, entry)],
+    bundle: true,
+    format: "esm",
+    target: "es2022",
+    minify: true,
+    sourcemap: "external",
+    write: false,
+    outfile: "out.js",
+    define,
+    logLevel: "error",
+  }).catch((error) => fail(`${entry}: ${error.message}`));
+  const js = result.outputFiles.find((f) => f.path.endsWith(".js"));
+  const map = result.outputFiles.find((f) => f.path.endsWith(".map"));
+  const file = hashedAssetName(js.contents, ".js");
+  const sourceMapFile = `${file}.map`;
+  const text = `${js.text.replace(/\/\/# sourceMappingURL=.*\n?$/, "")}//# sourceMappingURL=${sourceMapFile}\n`;
+  writeFileSync(join(dist, file), text);
+  writeFileSync(join(dist, sourceMapFile), map.contents);
+  return { file, sourceMapFile };
+}
+
+function emitHashed(content, extension) {
+  const file = hashedAssetName(content, extension);
+  writeFileSync(join(dist, file), content);
+  return file;
+}
+
+function page(template, replacements) {
+  let html = readFileSync(join(root, "pages", template), "utf8");
+  for (const [key, value] of Object.entries(replacements)) html = html.replaceAll(`{{${key}}}`, value);
+  writeFileSync(join(dist, template), html);
+}
+
+rmSync(dist, { recursive: true, force: true });
+mkdirSync(dist, { recursive: true });
+
+if (!wasmPath || !existsSync(wasmPath)) fail(`the WebAssembly module of the mesh library is missing (${wasmPath ?? "no path given"})`);
+const wasmFile = emitHashed(readFileSync(wasmPath), ".wasm");
+
+const workerSources = [
+  { name: "tesseloperations_worker", devName: "mesh/tesseloperations_worker.ts" },
+  { name: "textures_worker", devName: "render/textures_worker.ts" },
+];
+const define = (workers) => ({
+  __QUARN_BUILD__: JSON.stringify({ buildNumber: BUILD_NUMBER, buildDate: BUILD_DATE, wasmFile: `/${wasmFile}`, workers }),
+});
+const workers = [];
+for (const worker of workerSources) {
+  const out = await bundle(worker.devName, define({}));
+  workers.push({ ...worker, ...out });
+}
+const workerFiles = Object.fromEntries(workers.map((w) => [w.name, `/${w.file}`]));
+const main = await bundle("main.ts", define(workerFiles));
+const cssFile = emitHashed(readFileSync(join(root, "styles", "main.css")), ".css");
+
+page("index.html", { MAIN_JS: main.file, MAIN_CSS: cssFile });
+page("print-window.html", { MAIN_JS: main.file, MAIN_CSS: cssFile });
+
+cpSync(join(root, "assets"), dist, { recursive: true });
+writeFileSync(
+  join(dist, "quarn-host.vkb-output.json"),
+  `${JSON.stringify(buildManifest({ jsFile: main.file, sourceMapFile: main.sourceMapFile, workers }), null, 2)}\n`,
+);
+console.log(`frontend build: ${main.file}, ${workers.length} workers, ${wasmFile}`);
