@@ -1,0 +1,66 @@
+// Runs the browser tests: serves frontend/dist on the loopback interface,
+// starts Debian's chromium headless (a fresh profile each run) through playwright-core and runs every
+// tests-browser/*.spec.mjs. Each spec exports `tests`, a list of
+// { name, run(page, baseUrl) }. Ends with the line "N passed, N failed".
+import { createServer } from "node:http";
+import { readdirSync, readFileSync, existsSync } from "node:fs";
+import { extname, join, normalize, resolve, dirname } from "node:path";
+import { fileURLToPath, pathToFileURL } from "node:url";
+import { chromium } from "playwright-core";
+
+const here = dirname(fileURLToPath(import.meta.url));
+const dist = resolve(here, "..", "dist");
+const CONTENT_TYPES = {
+  ".html": "text/html", ".js": "text/javascript", ".mjs": "text/javascript", ".css": "text/css",
+  ".json": "application/json", ".wasm": "application/wasm", ".map": "application/json",
+  ".png": "image/png", ".svg": "image/svg+xml", ".txt": "text/plain", ".xml": "application/xml",
+};
+
+function serveDist() {
+  const server = createServer((request, response) => {
+    const path = normalize(decodeURIComponent(new URL(request.url, "http://localhost").pathname));
+    let file = join(dist, path);
+    if (!file.startsWith(dist) || !existsSync(file) || path.endsWith("/")) file = join(dist, "index.html");
+    response.writeHead(200, { "content-type": CONTENT_TYPES[extname(file)] ?? "application/octet-stream" });
+    response.end(readFileSync(file));
+  });
+  return new Promise((done) => server.listen(0, "127.0.0.1", () => done(server)));
+}
+
+const filter = process.argv[2];
+const specs = readdirSync(here).filter((f) => f.endsWith(".spec.mjs")).sort();
+const server = await serveDist();
+const baseUrl = `http://127.0.0.1:${server.address().port}`;
+const browser = await chromium.launch({
+  executablePath: "/usr/bin/chromium",
+  args: [
+    "--no-sandbox", "--disable-gpu", "--disable-background-networking", "--disable-component-update",
+    "--disable-sync", "--no-first-run", "--disable-quic",
+  ],
+});
+
+let passed = 0;
+let failed = 0;
+for (const spec of specs) {
+  const { tests } = await import(pathToFileURL(join(here, spec)).href);
+  for (const test of tests) {
+    const name = `${spec}: ${test.name}`;
+    if (filter && !name.includes(filter)) continue;
+    const context = await browser.newContext();
+    const page = await context.newPage();
+    try {
+      await test.run(page, baseUrl);
+      passed += 1;
+      console.log(`ok   ${name}`);
+    } catch (error) {
+      failed += 1;
+      console.log(`FAIL ${name}\n     ${String(error?.stack ?? error).split("\n").join("\n     ")}`);
+    } finally {
+      await context.close();
+    }
+  }
+}
+await browser.close();
+server.close();
+console.log(`${passed} passed, ${failed} failed`);
+process.exit(failed === 0 ? 0 : 1);
