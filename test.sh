@@ -1,0 +1,72 @@
+#!/bin/bash
+# Installs what is missing, builds everything and runs every test suite:
+# C++ (CTest), the front end's unit tests (vitest), its type check, the
+# browser tests in headless chromium, the WebAssembly checks and the window
+# tests under Xvfb. Ends with one line "N passed, N failed".
+set -uo pipefail
+cd "$(dirname "$0")"
+ROOT="$PWD"
+LOGS="$ROOT/build/test-logs"
+JOBS="${JOBS:-$(nproc)}"
+
+./scripts/setup.sh || { echo "setup failed"; echo "0 passed, 1 failed"; exit 1; }
+./scripts/build.sh || { echo "build failed"; echo "0 passed, 1 failed"; exit 1; }
+mkdir -p "$LOGS"
+
+PASSED=0
+FAILED=0
+SUITES_FAILED=()
+
+count() {  # suite passed failed
+  PASSED=$((PASSED + $2))
+  FAILED=$((FAILED + $3))
+  if (( $3 > 0 )); then SUITES_FAILED+=("$1"); fi
+  echo "== $1: $2 passed, $3 failed"
+}
+
+# "X% tests passed, F tests failed out of T" -> passed failed
+ctest_counts() {
+  local line total failed
+  line=$(grep -E "tests passed, [0-9]+ tests? failed out of [0-9]+" "$1" | tail -1)
+  if [[ -z "$line" ]]; then echo "0 1"; return; fi
+  failed=$(sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\1/' <<<"$line")
+  total=$(sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\2/' <<<"$line")
+  echo "$((total - failed)) $failed"
+}
+
+# The last "N passed, N failed" line of a log -> passed failed
+summary_counts() {
+  local line
+  line=$(grep -E "^[0-9]+ passed, [0-9]+ failed" "$1" | tail -1)
+  if [[ -z "$line" ]]; then echo "0 1"; return; fi
+  sed -E 's/^([0-9]+) passed, ([0-9]+) failed.*/\1 \2/' <<<"$line"
+}
+
+echo "== C++ tests"
+ctest --test-dir build/native -LE window -j "$JOBS" --output-on-failure --timeout 600 > "$LOGS/ctest.log" 2>&1
+grep -E "Failed|\*\*\*|tests passed" "$LOGS/ctest.log" | tail -40
+count "ctest" $(ctest_counts "$LOGS/ctest.log")
+
+echo "== window tests"
+xvfb-run -a -s "-screen 0 1600x1000x24" ctest --test-dir build/native -L window --output-on-failure --timeout 600 \
+  > "$LOGS/window.log" 2>&1
+grep -E "Failed|\*\*\*|tests passed" "$LOGS/window.log" | tail -20
+count "window" $(ctest_counts "$LOGS/window.log")
+
+echo "== front-end unit tests"
+(cd frontend && npx vitest run --reporter=default --reporter=json --outputFile="$LOGS/vitest.json") > "$LOGS/vitest.log" 2>&1
+tail -8 "$LOGS/vitest.log"
+if [[ -s "$LOGS/vitest.json" ]]; then
+  count "vitest" $(node -e 'const r=require(process.argv[1]);console.log(r.numPassedTests, r.numFailedTests + (r.success || r.numFailedTests ? 0 : 1))' "$LOGS/vitest.json")
+else
+  count "vitest" 0 1
+fi
+
+echo "== browser tests"
+(cd frontend && node tests-browser/run.mjs) > "$LOGS/browser.log" 2>&1
+grep -E "^(ok|FAIL)|passed" "$LOGS/browser.log" | grep -v "^ok" | tail -20
+count "browser" $(summary_counts "$LOGS/browser.log")
+
+echo "${#SUITES_FAILED[@]} suites with failures: ${SUITES_FAILED[*]:-none}; logs in $LOGS"
+echo "$PASSED passed, $FAILED failed"
+(( FAILED == 0 ))

@@ -1,0 +1,12 @@
+// The script interface injected into the pages of one window.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace webshell {
+
+// The host script with the window's label written in as a JSON string.
+std::string host_script(std::string_view window_label);
+
+}  // namespace webshell
