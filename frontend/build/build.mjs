@@ -77,7 +77,7 @@ const cssFile = emitHashed(readFileSync(join(root, "styles", "main.css")), ".css
 page("index.html", { MAIN_JS: main.file, MAIN_CSS: cssFile });
 page("print-window.html", { MAIN_JS: main.file, MAIN_CSS: cssFile });
 
-cpSync(join(root, "assets"), dist, { recursive: true });
+if (existsSync(join(root, "assets"))) cpSync(join(root, "assets"), dist, { recursive: true });
 writeFileSync(
   join(dist, "quarn-host.vkb-output.json"),
   `${JSON.stringify(buildManifest({ jsFile: main.file, sourceMapFile: main.sourceMapFile, workers }), null, 2)}\n`,
