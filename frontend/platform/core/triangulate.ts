@@ -1,0 +1,365 @@
+// Ear-clipping triangulation of one closed outline (`triangulatePolygon`), used for
+// filled outlines, terrain and solids.
+//
+// The outline's vertices form a ring. Degenerate vertices (coincident points,
+// zero-width spikes) are pruned first; then ears are clipped one at a time under
+// three rules, the strictest first: (1) no vertex inside the ear, its boundary
+// included, and a turn of more than 0.1 degree at the tip; (2) the same without
+// the turn; (3) a vertex on the ear's boundary blocks only when one of its ring
+// neighbours enters the ear. Tolerances come from the outline's box:
+//   l (tol)       = max(1e-15, 1e-7 × box diagonal)   flat tips, spikes, blocking
+//   m (mergeTol)  = max(1e-15, 1e-6 × box diagonal)   coincident points
+//   n (edgeEps)   = max(1e-15, 1e-13 × larger corner distance from the origin)
+// Triangles keep the outline's rotational sense. Outlines of 100 points or more
+// index their vertices in a slab grid so that the blocking test only visits the
+// vertices near the ear.
+import { BitSet } from "./bitset";
+import type { Point2Like } from "./vec2";
+import { repairTJunctions } from "./triangulate_t_junctions";
+
+export interface TriangulateOptions {
+  /** Split triangles along edges that outline vertices lie on (up to 8 rounds). */
+  repairTJunctions?: boolean;
+}
+
+const GRID_THRESHOLD = 100;
+const MIN_TURN = 0.0017453292519943296;
+const CONVEX_EPSILON = 1e-20;
+
+function tolerance(value: number): number {
+  return value > 1e-15 ? value : 1e-15;
+}
+
+export interface OutlineBox {
+  minX: number;
+  minY: number;
+  maxX: number;
+  maxY: number;
+}
+
+export function outlineBox(points: readonly Point2Like[]): OutlineBox {
+  const box = { minX: Infinity, minY: Infinity, maxX: -Infinity, maxY: -Infinity };
+  for (const p of points) {
+    if (!Number.isNaN(p.x)) {
+      box.minX = Math.min(box.minX, p.x);
+      box.maxX = Math.max(box.maxX, p.x);
+    }
+    if (!Number.isNaN(p.y)) {
+      box.minY = Math.min(box.minY, p.y);
+      box.maxY = Math.max(box.maxY, p.y);
+    }
+  }
+  return box;
+}
+
+/** Tolerances of one outline: l, m and n of the header comment. */
+export function outlineTolerances(box: OutlineBox): { tol: number; mergeTol: number; edgeEps: number } {
+  const diagonal = Math.hypot(box.maxX - box.minX, box.maxY - box.minY);
+  const corner = Math.max(Math.hypot(box.minX, box.minY), Math.hypot(box.maxX, box.maxY));
+  return { tol: tolerance(1e-7 * diagonal), mergeTol: tolerance(1e-6 * diagonal), edgeEps: tolerance(1e-13 * corner) };
+}
+
+function signedArea(points: readonly Point2Like[]): number {
+  let twice = 0;
+  for (let i = 0, j = points.length - 1; i < points.length; j = i++) {
+    twice += points[j]!.x * points[i]!.y - points[i]!.x * points[j]!.y;
+  }
+  return twice / 2;
+}
+
+/** Vertex index by position: one bit set per column slab and per row slab. */
+class SlabGrid {
+  private readonly columns: BitSet[] = [];
+  private readonly rows: BitSet[] = [];
+  private readonly rowUnion: BitSet;
+  private readonly columnUnion: BitSet;
+
+  constructor(
+    count: number,
+    private readonly cells: number,
+    private readonly box: OutlineBox,
+  ) {
+    for (let i = 0; i < cells; i++) {
+      this.columns.push(new BitSet(count));
+      this.rows.push(new BitSet(count));
+    }
+    this.rowUnion = new BitSet(count);
+    this.columnUnion = new BitSet(count);
+  }
+
+  private slab(value: number, min: number, extent: number): number {
+    const cell = Math.floor(((value - min) * this.cells) / extent);
+    return Number.isNaN(cell) ? 0 : Math.max(0, Math.min(this.cells - 1, cell));
+  }
+
+  insert(index: number, x: number, y: number): void {
+    this.columns[this.slab(x, this.box.minX, this.box.maxX - this.box.minX)]!.set(index);
+    this.rows[this.slab(y, this.box.minY, this.box.maxY - this.box.minY)]!.set(index);
+  }
+
+  /** The active vertices recorded in the slabs that the box touches, ascending. */
+  query(minX: number, minY: number, maxX: number, maxY: number, active: BitSet): number[] {
+    this.rowUnion.clear();
+    this.columnUnion.clear();
+    const r0 = this.slab(minY, this.box.minY, this.box.maxY - this.box.minY);
+    const r1 = this.slab(maxY, this.box.minY, this.box.maxY - this.box.minY);
+    const c0 = this.slab(minX, this.box.minX, this.box.maxX - this.box.minX);
+    const c1 = this.slab(maxX, this.box.minX, this.box.maxX - this.box.minX);
+    for (let r = r0; r <= r1; r++) this.rowUnion.or(this.rows[r]!);
+    for (let c = c0; c <= c1; c++) this.columnUnion.or(this.columns[c]!);
+    return this.rowUnion.and(this.columnUnion).and(active).indices();
+  }
+}
+
+class EarClipper {
+  private readonly x: Float64Array;
+  private readonly y: Float64Array;
+  private readonly prev: Int32Array;
+  private readonly next: Int32Array;
+  private readonly active: BitSet;
+  private remaining: number;
+  private anchor = 0;
+  readonly triangles: number[] = [];
+
+  constructor(
+    points: readonly Point2Like[],
+    private readonly tol: number,
+    private readonly mergeTol: number,
+    private readonly edgeEps: number,
+    private readonly ccw: boolean,
+    private readonly grid: SlabGrid | null,
+  ) {
+    const n = points.length;
+    this.x = Float64Array.from(points, (p) => p.x);
+    this.y = Float64Array.from(points, (p) => p.y);
+    this.prev = Int32Array.from({ length: n }, (_, i) => (i + n - 1) % n);
+    this.next = Int32Array.from({ length: n }, (_, i) => (i + 1) % n);
+    this.active = new BitSet(n);
+    for (let i = 0; i < n; i++) this.active.set(i);
+    this.remaining = n;
+  }
+
+  /** Runs the ear loop; false when no ear can be found while more than two vertices remain. */
+  run(): boolean {
+    for (let i = 0; i < this.x.length; i++) this.prune(i);
+    while (this.remaining > 2) {
+      if (this.tryClipEar(false, false) || this.tryClipEar(true, false) || this.tryClipEar(true, true)) continue;
+      return false;
+    }
+    return true;
+  }
+
+  private dist2(i: number, j: number): number {
+    const dx = this.x[i]! - this.x[j]!;
+    const dy = this.y[i]! - this.y[j]!;
+    return dx * dx + dy * dy;
+  }
+
+  private unlink(v: number): void {
+    const a = this.prev[v]!;
+    const b = this.next[v]!;
+    this.next[a] = b;
+    this.prev[b] = a;
+    if (this.anchor === v) this.anchor = b;
+    this.active.reset(v);
+    this.remaining--;
+  }
+
+  /** Live vertices in ring order from the anchor. */
+  private liveVertices(): number[] {
+    const out: number[] = [];
+    for (let k = this.anchor, i = 0; i < this.remaining; i++, k = this.next[k]!) out.push(k);
+    return out;
+  }
+
+  private verticesNear(minX: number, minY: number, maxX: number, maxY: number): number[] {
+    return this.grid ? this.grid.query(minX, minY, maxX, maxY, this.active) : this.liveVertices();
+  }
+
+  /** Removes coincident points and spikes from `start` on, re-examining the neighbours of each removal. */
+  private prune(start: number): boolean {
+    const entry = this.remaining;
+    const stack = [start];
+    const merge2 = this.mergeTol * this.mergeTol;
+    while (this.remaining > 2 && stack.length > 0) {
+      const h = stack.pop()!;
+      if (!this.active.test(h)) continue;
+      const p = this.prev[h]!;
+      const q = this.next[h]!;
+      let remove = false;
+      if (merge2 >= this.dist2(h, p)) {
+        if (this.x[h] !== this.x[p] || this.y[h] !== this.y[p]) this.mergeInto(h, p, stack);
+        remove = true;
+      } else if (merge2 >= this.dist2(q, p)) {
+        remove = true;
+      } else {
+        const ex = this.x[q]! - this.x[p]!;
+        const ey = this.y[q]! - this.y[p]!;
+        const hx = this.x[h]! - this.x[p]!;
+        const hy = this.y[h]! - this.y[p]!;
+        const t = (hx * ex + hy * ey) / (ex * ex + ey * ey);
+        if (t < 0 || t > 1) {
+          const shortest = Math.sqrt(Math.min(this.dist2(h, p), this.dist2(q, h), this.dist2(p, q)));
+          remove = shortest * this.tol >= Math.abs(hx * ey - hy * ex);
+        }
+      }
+      if (remove) {
+        stack.push(p, q);
+        this.unlink(h);
+      }
+    }
+    return this.remaining < entry;
+  }
+
+  /** Moves every live vertex at the position of `h` onto its predecessor `p`. */
+  private mergeInto(h: number, p: number, stack: number[]): void {
+    const ux = this.x[h]!;
+    const uy = this.y[h]!;
+    const same = this.verticesNear(ux, uy, ux, uy).filter((k) => this.x[k] === ux && this.y[k] === uy);
+    for (const k of same) {
+      this.x[k] = this.x[p]!;
+      this.y[k] = this.y[p]!;
+      this.grid?.insert(k, this.x[p]!, this.y[p]!);
+      if (k !== h) stack.push(this.prev[k]!, k, this.next[k]!);
+    }
+  }
+
+  /** One scan of the ring from the anchor's successor; true when anything changed. */
+  private tryClipEar(skipAngleCheck: boolean, allowTouching: boolean): boolean {
+    if (this.remaining < 3) return false;
+    let changed = false;
+    let examined = 0;
+    let tip = this.next[this.anchor]!;
+    for (;;) {
+      const p = this.prev[tip]!;
+      const q = this.next[tip]!;
+      if (this.isFlatTip(p, tip, q)) {
+        this.unlink(tip);
+        if (this.prune(p) || this.prune(q)) return true;
+        changed = true;
+      } else {
+        if (this.isConvex(p, tip, q) && !this.isBlocked(p, tip, q, allowTouching)) {
+          if (skipAngleCheck || this.turnsEnough(p, tip, q)) {
+            this.triangles.push(p, tip, q);
+            this.unlink(tip);
+            this.prune(p);
+            this.prune(q);
+            return true;
+          }
+        }
+        examined++;
+      }
+      if (examined >= this.remaining || this.remaining <= 2) return changed;
+      tip = q;
+    }
+  }
+
+  private isFlatTip(p: number, tip: number, q: number): boolean {
+    const ex = this.x[q]! - this.x[p]!;
+    const ey = this.y[q]! - this.y[p]!;
+    const length2 = ex * ex + ey * ey;
+    let t = 0;
+    if (length2 > 0) t = Math.max(0, Math.min(1, ((this.x[tip]! - this.x[p]!) * ex + (this.y[tip]! - this.y[p]!) * ey) / length2));
+    const dx = this.x[p]! + t * ex - this.x[tip]!;
+    const dy = this.y[p]! + t * ey - this.y[tip]!;
+    return this.tol * this.tol >= dx * dx + dy * dy;
+  }
+
+  private isConvex(p: number, tip: number, q: number): boolean {
+    const cross =
+      (this.x[q]! - this.x[p]!) * (this.y[tip]! - this.y[p]!) - (this.y[q]! - this.y[p]!) * (this.x[tip]! - this.x[p]!);
+    return (cross < CONVEX_EPSILON) === this.ccw;
+  }
+
+  private turnsEnough(p: number, tip: number, q: number): boolean {
+    const ax = this.x[tip]! - this.x[p]!;
+    const ay = this.y[tip]! - this.y[p]!;
+    const bx = this.x[q]! - this.x[tip]!;
+    const by = this.y[q]! - this.y[tip]!;
+    const lengths = Math.hypot(ax, ay) * Math.hypot(bx, by);
+    if (lengths < 2.220446049250313e-16) return false;
+    return Math.acos(Math.max(-1, Math.min(1, (ax * bx + ay * by) / lengths))) > MIN_TURN;
+  }
+
+  private isBlocked(p: number, tip: number, q: number, allowTouching: boolean): boolean {
+    const minX = Math.min(this.x[p]!, this.x[tip]!, this.x[q]!) - this.tol;
+    const minY = Math.min(this.y[p]!, this.y[tip]!, this.y[q]!) - this.tol;
+    const maxX = Math.max(this.x[p]!, this.x[tip]!, this.x[q]!) + this.tol;
+    const maxY = Math.max(this.y[p]!, this.y[tip]!, this.y[q]!) + this.tol;
+    for (const k of this.verticesNear(minX, minY, maxX, maxY)) {
+      if (k === p || k === tip || k === q) continue;
+      if (this.x[k]! < minX || this.x[k]! > maxX || this.y[k]! < minY || this.y[k]! > maxY) continue;
+      if (this.blocks(p, tip, q, k, allowTouching)) return true;
+    }
+    return false;
+  }
+
+  private signedDistance(sx: number, sy: number, ex: number, ey: number, px: number, py: number): number {
+    const length = Math.hypot(ex - sx, ey - sy);
+    if (length < 1e-20) return Math.hypot(px - sx, py - sy);
+    return ((ex - sx) * (py - sy) - (ey - sy) * (px - sx)) / length;
+  }
+
+  private blocks(p: number, tip: number, q: number, k: number, allowTouching: boolean): boolean {
+    const { x, y } = this;
+    const c = (x[tip]! - x[p]!) * (y[q]! - y[p]!) - (y[tip]! - y[p]!) * (x[q]! - x[p]!);
+    if (c === 0) return false;
+    if (!allowTouching) {
+      const sigma = c > 0 ? 1 : -1;
+      for (const [s, e] of [[p, tip], [tip, q], [q, p]] as const) {
+        const ex = x[e]! - x[s]!;
+        const ey = y[e]! - y[s]!;
+        const cross = ex * (y[k]! - y[s]!) - ey * (x[k]! - x[s]!);
+        if (sigma * cross < -this.tol * Math.hypot(ex, ey)) return false;
+      }
+      return true;
+    }
+    const corners = c > 0 ? [p, tip, q] : [p, q, tip];
+    const on: boolean[] = [];
+    for (let i = 0; i < 3; i++) {
+      const s = corners[i]!;
+      const e = corners[(i + 1) % 3]!;
+      const d = this.signedDistance(x[s]!, y[s]!, x[e]!, y[e]!, x[k]!, y[k]!);
+      if (d < -this.tol) return false;
+      on.push(d <= this.edgeEps);
+    }
+    if (!on.some(Boolean)) return true;
+    return this.neighbourEnters(corners, on, this.prev[k]!) || this.neighbourEnters(corners, on, this.next[k]!);
+  }
+
+  /** Whether vertex r lies more than `tol` inside every edge that the touching vertex lies on. */
+  private neighbourEnters(corners: number[], on: boolean[], r: number): boolean {
+    for (let i = 0; i < 3; i++) {
+      if (!on[i]) continue;
+      const s = corners[i]!;
+      const e = corners[(i + 1) % 3]!;
+      if (this.signedDistance(this.x[s]!, this.y[s]!, this.x[e]!, this.y[e]!, this.x[r]!, this.y[r]!) <= this.tol) return false;
+    }
+    return true;
+  }
+}
+
+/**
+ * Triangles of one closed outline as a flat list of vertex-index triples, or null
+ * when it cannot be triangulated (fewer than 3 points, a flat outline of 100 or
+ * more points, or no ear to clip). Vertices that pruning removes are in no
+ * triangle unless T-junction repair is asked for.
+ */
+export function triangulatePolygon(outline: readonly Point2Like[], options: TriangulateOptions = {}): number[] | null {
+  const n = outline.length;
+  if (n < 3) return null;
+  const box = outlineBox(outline);
+  let grid: SlabGrid | null = null;
+  if (n >= GRID_THRESHOLD) {
+    if (!(box.maxY - box.minY > 0) || !(box.maxX - box.minX > 0)) return null;
+    grid = new SlabGrid(n, Math.floor(Math.sqrt(n)) + 1, box);
+    outline.forEach((p, i) => grid!.insert(i, p.x, p.y));
+  }
+  const { tol, mergeTol, edgeEps } = outlineTolerances(box);
+  const clipper = new EarClipper(outline, tol, mergeTol, edgeEps, signedArea(outline) > 0, grid);
+  if (!clipper.run()) {
+    console.warn(`triangulatePolygon: no ear clipping found for a ${n}-vertex outline`);
+    return null;
+  }
+  return options.repairTJunctions ? repairTJunctions(outline, clipper.triangles, mergeTol, edgeEps) : clipper.triangles;
+}
