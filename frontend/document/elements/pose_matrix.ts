@@ -1,0 +1,44 @@
+// Conversions between element poses and 4 x 4 frames, and the matrix facts
+// (determinant, uniform scale) that transformed copies decide on.
+import { Mat4 } from "../../platform/core/mat4";
+import { Pose } from "../../platform/core/pose";
+import { Vec3 } from "../../platform/core/vec3";
+
+/** The frame of a pose: columns direction, up × direction, up and the position. */
+export function poseMatrix(pose: Pose): Mat4 {
+  const x = pose.direction;
+  const z = pose.up;
+  const y = z.cross(x);
+  const p = pose.position;
+  return new Mat4([x.x, x.y, x.z, 0, y.x, y.y, y.z, 0, z.x, z.y, z.z, 0, p.x, p.y, p.z, 1]);
+}
+
+/** The pose of a frame: its translation, its first column as direction and its third as up. */
+export function poseFromMatrix(m: Mat4): Pose {
+  const a = m.m;
+  return new Pose(new Vec3(a[12], a[13], a[14]), new Vec3(a[0], a[1], a[2]), new Vec3(a[8], a[9], a[10]));
+}
+
+/** Determinant of the linear (upper-left 3 x 3) part. */
+export function linearDeterminant(m: Mat4): number {
+  const a = m.m;
+  return (
+    a[0]! * (a[5]! * a[10]! - a[9]! * a[6]!) -
+    a[4]! * (a[1]! * a[10]! - a[9]! * a[2]!) +
+    a[8]! * (a[1]! * a[6]! - a[5]! * a[2]!)
+  );
+}
+
+/** The scale factor of a similarity: the cube root of the absolute determinant. */
+export function uniformScaleFactor(m: Mat4): number {
+  return Math.cbrt(Math.abs(linearDeterminant(m)));
+}
+
+export function scaleMatrix(sx: number, sy = sx, sz = sx): Mat4 {
+  return new Mat4([sx, 0, 0, 0, 0, sy, 0, 0, 0, 0, sz, 0, 0, 0, 0, 1]);
+}
+
+export function matricesEqual(a: Mat4, b: Mat4, tolerance: number): boolean {
+  for (let i = 0; i < 16; i++) if (Math.abs(a.m[i]! - b.m[i]!) > tolerance) return false;
+  return true;
+}

@@ -1,0 +1,97 @@
+// Writer of layout documents: a `DocumentNode` tree to text, and the byte
+// forms in which plans and track-system libraries are stored.
+import { decodeWindows1252, encodeUtf8, encodeWindows1252 } from "./encodings";
+import { readDocument } from "./layout_reader";
+import { nodeItems, type DocumentNode } from "./document_node";
+
+export const XML_DECLARATION = '<?xml version="1.0" encoding="UTF-8"?>';
+
+/** Backslash doubled (the reader's backslash rule undoes it), then the three entities. */
+export function escapeAttributeText(text: string): string {
+  let needed = false;
+  for (let i = 0; i < text.length; i++) {
+    const c = text.charCodeAt(i);
+    if (c === 0x5c || c === 0x26 || c === 0x27 || c === 0x22) {
+      needed = true;
+      break;
+    }
+  }
+  if (!needed) return text;
+  return text.replaceAll("\\", "\\\\").replaceAll("&", "&amp;").replaceAll("'", "&apos;").replaceAll('"', "&quot;");
+}
+
+const indents: string[] = [""];
+function indentOf(depth: number): string {
+  while (indents.length <= depth) indents.push(`${indents[indents.length - 1]!}\t`);
+  return indents[depth]!;
+}
+
+function writeNode(node: DocumentNode, depth: number, out: string[]): void {
+  const indent = indentOf(depth);
+  const tag = node._type;
+  out.push(indent, "<", tag, " ");
+  let first = true;
+  for (const key in node) {
+    if (key.charCodeAt(0) === 0x5f) continue;
+    const value = node[key];
+    if (value === null || value === undefined || typeof value === "object") continue;
+    if (!first) out.push(" ");
+    first = false;
+    out.push(key, '="', typeof value === "string" ? escapeAttributeText(value) : String(value), '"');
+  }
+  if (node._items !== undefined) {
+    out.push(">\n");
+    const items = nodeItems(node);
+    for (let i = 0; i < items.length; i++) {
+      if (i > 0) out.push("\n");
+      writeNode(items[i]!, depth + 1, out);
+    }
+    out.push("\n", indent, "</", tag, ">");
+  } else if (node._content !== undefined && node._content !== "") {
+    out.push(">\n", indent, "\t", node._content, "\n", indent, "</", tag, ">");
+  } else {
+    out.push("/>");
+  }
+}
+
+/** The document text; unless `withoutDeclaration` it begins with the declaration line. */
+export function writeDocument(node: DocumentNode, withoutDeclaration = false): string {
+  const out: string[] = withoutDeclaration ? [] : [XML_DECLARATION, "\n"];
+  writeNode(node, 0, out);
+  return out.join("");
+}
+
+/**
+ * The stored form of a user's track-system library: single-byte windows-1252
+ * without declaration when that form holds every character, else UTF-8 with the declaration.
+ */
+export function encodeDocument(node: DocumentNode): Uint8Array {
+  const text = writeDocument(node, true);
+  const singleByte = encodeWindows1252(text);
+  if (decodeWindows1252(singleByte) === text) return singleByte;
+  return encodeUtf8(writeDocument(node, false));
+}
+
+/** The single-byte export (version-4 plans, library downloads): no declaration, characters without a single-byte form as "?". */
+export function encodeSingleByteDocument(node: DocumentNode): Uint8Array {
+  return encodeWindows1252(writeDocument(node, true));
+}
+
+/** A plan as saved: UTF-8 with the declaration. */
+export function encodeUtf8Document(node: DocumentNode): Uint8Array {
+  return encodeUtf8(writeDocument(node, false));
+}
+
+/** The root's `modified` attribute as a number; 0 when missing, not a number or unreadable. */
+export function documentModifiedTime(bytes: Uint8Array): number {
+  let root: DocumentNode | undefined;
+  try {
+    root = readDocument(bytes);
+  } catch {
+    return 0;
+  }
+  const text = root?.["modified"];
+  if (typeof text !== "string" || text.trim() === "") return 0;
+  const value = Number(text);
+  return Number.isFinite(value) ? value : 0;
+}
