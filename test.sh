@@ -67,6 +67,29 @@ echo "== browser tests"
 grep -E "^(ok|FAIL)|passed" "$LOGS/browser.log" | grep -v "^ok" | tail -20
 count "browser" $(summary_counts "$LOGS/browser.log")
 
+# A script suite: its own "N passed, N failed" line when it prints one,
+# otherwise its exit code counts as one test.
+script_suite() {  # name log command...
+  local name=$1 log=$2
+  shift 2
+  "$@" > "$log" 2>&1
+  local status=$?
+  tail -3 "$log"
+  if grep -qE "^[0-9]+ passed, [0-9]+ failed" "$log"; then
+    local counts
+    counts=$(summary_counts "$log")
+    if (( status != 0 )) && [[ "${counts#* }" == "0" ]]; then counts="${counts% *} 1"; fi
+    count "$name" $counts
+  elif (( status == 0 )); then
+    count "$name" 1 0
+  else
+    count "$name" 0 1
+  fi
+}
+
+echo "== WebAssembly checks"
+script_suite "geom2d-wasm" "$LOGS/geom2d-wasm.log" node tessel/tests/geom2d_wasm_check.mjs
+
 echo "${#SUITES_FAILED[@]} suites with failures: ${SUITES_FAILED[*]:-none}; logs in $LOGS"
 echo "$PASSED passed, $FAILED failed"
 (( FAILED == 0 ))
