@@ -1,10 +1,17 @@
-// The mesh operation service: one request in, one reply out.
+// The mesh operation service: one request in, one reply out. A request
+// (magic "MOPR") holds a JSON header that names the operation and one mesh
+// buffer with the operands; the reply is a mesh buffer for "union",
+// "subtract" and "intersect", the report's JSON text for "classify", or an
+// error text.
 #pragma once
 
 #include <cstdint>
 #include <span>
+#include <string>
+#include <variant>
 #include <vector>
 
+#include "tessel/mesh.h"
 #include "tessel/result.h"
 
 namespace tessel {
@@ -12,10 +19,35 @@ namespace tessel {
 // Version of the request and buffer formats, answered by tessel_version.
 inline constexpr std::uint32_t kServiceVersion = 1;
 
-// Runs one mesh operation request (magic "MOPR") and answers the reply bytes
-// (a mesh buffer for booleans, the report's JSON text for "classify") or the
-// error text. Keeps no reference to the request; safe to call from several
-// threads at once.
+// A decoded request: the operands in request order and the header as read.
+struct MeshRequest {
+  std::vector<Mesh> meshes;
+  Json header;
+};
+
+// What an operation answers.
+struct MeshOpReply {
+  // Written as one mesh buffer.
+  struct Meshes {
+    std::vector<Mesh> meshes;
+  };
+  // Sent as the text's UTF-8 bytes.
+  struct Json {
+    std::string text;
+  };
+  // Sent as the error text.
+  struct Error {
+    std::string text;
+  };
+
+  std::variant<Meshes, Json, Error> value;
+};
+
+// Runs one mesh operation request and answers the reply bytes or the error
+// text. Keeps nothing between calls; safe to call from several threads at once.
 Result<std::vector<std::uint8_t>> run_mesh_request(std::span<const std::uint8_t> request);
+
+// Runs the operation that the header's "op" names on the request's meshes.
+MeshOpReply dispatch_mesh_op(const MeshRequest& request);
 
 }  // namespace tessel
