@@ -88,7 +88,11 @@ script_suite() {  # name log command...
 }
 
 echo "== WebAssembly checks"
+script_suite "tessel-wasm" "$LOGS/tessel-wasm.log" node tessel/tests/run_wasm_tests.mjs build/wasm/tessel/tessel.wasm
 script_suite "geom2d-wasm" "$LOGS/geom2d-wasm.log" node tessel/tests/geom2d_wasm_check.mjs
+
+echo "== fuzzing the request service (bounded)"
+script_suite "fuzz" "$LOGS/fuzz.log" tessel/fuzz/run_fuzz.sh "${FUZZ_SECONDS:-60}" build/fuzz
 
 echo "${#SUITES_FAILED[@]} suites with failures: ${SUITES_FAILED[*]:-none}; logs in $LOGS"
 echo "$PASSED passed, $FAILED failed"
