@@ -273,6 +273,11 @@ export class PositionedElement extends PlanElement {
     if (caches.lastWorldTransform !== undefined) caches.lastWorldTransform = delta.multiply(caches.lastWorldTransform);
   }
 
+  /** Moves the cached drawings of the element and its positioned descendants by a world-space delta (moves into another parent). */
+  moveCachedDrawings(delta: Mat4): void {
+    for (const element of this.walk()) if (element instanceof PositionedElement) element.moveCaches(delta);
+  }
+
   /** Sets the pose parts without any change handling (reading, copies). */
   setPoseParts(pose: Pose): void {
     this.position = pose.position;

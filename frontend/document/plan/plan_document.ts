@@ -1,0 +1,150 @@
+// The plan document: a layout document with root `Plan` read into a
+// `PlanModel` and a layer set, and written back from them. Reading renumbers
+// and adds the plan's elements, installs the track libraries it carries and
+// leaves the loaded state as the first, saved record of the history.
+import { nodeItems, attributeText, type DocumentNode } from "../syntax/document_node";
+import { isLegacyForm } from "../syntax/document_form";
+import { encodeUtf8Document } from "../syntax/layout_writer";
+import { elementRegistry, type ElementRegistry } from "../elements/element_registry";
+import type { PlanElement, WriteOptions } from "../elements/plan_element";
+import { PositionedElement } from "../elements/positioned_element";
+import { installCarriedLibraries, updateCarriedLibraries, usedLibraryNames, type TrackLibraryStore } from "./carried_libraries";
+import { DEFAULT_LAYER, LayerSet, LAYERS_TYPE, LayersElement } from "./layers";
+import { PlanModel } from "./plan_model";
+import { plainRichText } from "./properties";
+
+export const PLAN_TYPE = "Plan";
+export const PLAN_VERSION = "5";
+const LEGACY_SCALE = 87;
+
+/** What the plan tells the texture manager. */
+export interface PlanTextureHooks {
+  holdNotifications(): void;
+  releaseNotifications(): void;
+  /** The plan's own `Texture` elements. */
+  registerTextures(textures: readonly PlanElement[]): void;
+  /** Every texture the plan's elements use. */
+  useTexturesOf(elements: readonly PlanElement[]): void;
+}
+
+export interface PlanDocumentServices {
+  registry?: ElementRegistry;
+  libraries?: TrackLibraryStore;
+  textures?: PlanTextureHooks;
+  /** The model check run after reading; answers whether the model is consistent. */
+  verifyModel?: (model: PlanModel) => boolean;
+  /** Turns an element of a plan of version 4 or earlier into its current form, at the plan's conversion scale. */
+  fromLegacyElement?: (element: PlanElement, scale: number) => PlanElement;
+}
+
+/** An open plan: its model and its layers. */
+export class PlanDocument {
+  readonly layers = new LayerSet();
+
+  constructor(
+    readonly model: PlanModel = new PlanModel(),
+    readonly services: PlanDocumentServices = {},
+  ) {}
+}
+
+/** "*" or empty is 87; a text holding "1:N" (blanks allowed around ":") is N; else the number; not positive is 87. */
+export function parseScaleText(text: string): number {
+  const trimmed = text.trim();
+  if (trimmed === "" || trimmed === "*") return LEGACY_SCALE;
+  const ratio = /1\s*:\s*([-+0-9.eE]+)/.exec(trimmed);
+  const value = Number(ratio !== null ? ratio[1] : trimmed);
+  return Number.isFinite(value) && value > 0 ? value : LEGACY_SCALE;
+}
+
+/** The conversion scale of a legacy plan: `PlanProperties` > `Scale` > `defaultScale`, else 87. */
+function legacyScale(root: DocumentNode): number {
+  const properties = nodeItems(root).find((node) => node._type === "PlanProperties");
+  const scale = properties && nodeItems(properties).find((node) => node._type === "Scale");
+  const text = scale && attributeText(scale, "defaultScale");
+  return text === undefined ? LEGACY_SCALE : parseScaleText(text);
+}
+
+/** In a legacy plan the trains live in `PlanProperties`; they become top-level elements after it. */
+function withTrainsTakenOut(element: PlanElement): PlanElement[] {
+  if (element.type !== "PlanProperties" || element.children === undefined) return [element];
+  const trains = element.children.filter((child) => child.type === "Trains");
+  if (trains.length === 0) return [element];
+  element.children = element.children.filter((child) => child.type !== "Trains");
+  for (const train of trains) train.parent = undefined;
+  return [element, ...trains];
+}
+
+function legacyLayers(element: PlanElement): void {
+  if (element instanceof PositionedElement && element.layer === undefined) element.layer = DEFAULT_LAYER;
+  if (element.type !== "Group") return;
+  for (const child of element.children ?? []) if (child instanceof PositionedElement) child.layer = undefined;
+}
+
+/** Fills the plan's model and layers from the root node of a plan document. */
+export function readPlanDocument(root: DocumentNode, plan: PlanDocument): void {
+  const { model, layers, services } = plan;
+  const registry = services.registry ?? elementRegistry;
+  layers.clear();
+  model.reset();
+  services.textures?.holdNotifications();
+  try {
+    const legacy = isLegacyForm(root);
+    const scale = legacy ? legacyScale(root) : 1;
+    const elements: PlanElement[] = [];
+    const usedLayers = new Set<string>();
+    for (const node of nodeItems(root)) {
+      if (node._type === LAYERS_TYPE) {
+        const holder = new LayersElement();
+        holder.read(node, legacy, registry);
+        for (const layer of holder.layers) layers.add(layer);
+        continue;
+      }
+      const built = registry.build(node, legacy, model.context);
+      for (const taken of legacy ? withTrainsTakenOut(built) : [built]) {
+        const element = legacy && services.fromLegacyElement ? services.fromLegacyElement(taken, scale) : taken;
+        if (legacy) legacyLayers(element);
+        if (element instanceof PositionedElement && element.layer !== undefined) usedLayers.add(element.layer);
+        elements.push(element);
+      }
+    }
+    layers.ensureLayers(usedLayers);
+    model.renumber(elements);
+    model.add(elements);
+    services.textures?.registerTextures(elements.filter((element) => element.type === "Texture"));
+    const libraries = services.libraries;
+    if (libraries !== undefined) {
+      for (const name of usedLibraryNames(model)) libraries.requestLibrary(name);
+      installCarriedLibraries(model, libraries);
+    }
+    services.textures?.useTexturesOf(model.elements);
+    if (legacy) {
+      const author = attributeText(root, "author") ?? "";
+      const remark = attributeText(root, "remark") ?? "";
+      if (author !== "") model.properties().set("author", "s", author);
+      if (remark !== "") model.properties().set("description", "text", plainRichText(remark));
+    }
+    model.resetHistory(true);
+    console.log("Verifying model");
+    console.log((services.verifyModel?.(model) ?? true) ? "all good" : "bad model");
+    model.markSaved();
+  } finally {
+    services.textures?.releaseNotifications();
+  }
+}
+
+/** The root node of the plan in the current form: the top-level elements, then a `Layers` element with a fresh id. */
+export function writePlanDocument(plan: PlanDocument, options: WriteOptions = {}): DocumentNode {
+  const { model, services } = plan;
+  if (services.libraries !== undefined) updateCarriedLibraries(model, services.libraries);
+  const items = model.elements.map((element) => element.toNode(false, options));
+  const holder = new LayersElement();
+  holder.layers = plan.layers.layers.map((layer) => ({ ...layer }));
+  model.renumber([holder]);
+  items.push(holder.toNode(false, options));
+  return { _type: PLAN_TYPE, version: PLAN_VERSION, _items: items };
+}
+
+/** A plan as saved: UTF-8 with the declaration. */
+export function encodePlanDocument(plan: PlanDocument, options: WriteOptions = {}): Uint8Array {
+  return encodeUtf8Document(writePlanDocument(plan, options));
+}

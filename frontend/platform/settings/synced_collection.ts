@@ -1,0 +1,245 @@
+// `SyncedCollection`: one kind of the user's items kept on several sides (the
+// local user files and, while logged in, the web service). Each side has three
+// stores: the files, the trash (earlier contents, name + "~" + time, at most
+// 10 per name) and the meta store with "deleted.json", the tombstones (file
+// name -> deletion time). Syncing two sides copies the newer version of every
+// file across, deletes what a tombstone newer than every copy names, and
+// reports files whose versions are equal (or cannot be told) but whose bytes
+// differ as conflicts.
+// Failures are logged and the work goes on.
+import { UserFileCollection, type FileStore } from "./user_file_collection";
+
+export const TRASH_COPIES_KEPT = 10;
+export const TOMBSTONE_FILE = "deleted.json";
+
+export interface SyncSide {
+  files: FileStore;
+  trash: FileStore;
+  meta: FileStore;
+}
+
+/** Bytes of a file -> a number that grows with every edit (given by the part that owns the collection). */
+export type VersionOf = (bytes: Uint8Array) => number;
+
+export interface SideReport {
+  total: number;
+  failed: number;
+  firstError: unknown;
+}
+
+export interface SyncReport {
+  conflicts: string[];
+  failed: string[];
+}
+
+type Tombstones = Map<string, number>;
+
+const quoted = (name: string) => `"${name}"`;
+
+function sameBytes(a: Uint8Array, b: Uint8Array): boolean {
+  if (a.length !== b.length) return false;
+  for (let i = 0; i < a.length; i++) if (a[i] !== b[i]) return false;
+  return true;
+}
+
+function tombstonesEqual(a: Tombstones, b: Tombstones): boolean {
+  return a.size === b.size && [...a].every(([name, time]) => b.get(name) === time);
+}
+
+export class SyncedCollection {
+  private lastStamp = 0;
+  private loading: Promise<void> = Promise.resolve();
+
+  constructor(
+    readonly versionOf: VersionOf,
+    /** The first side is the local one, which loading reads. */
+    readonly sides: SyncSide[],
+    private readonly now: () => number = Date.now,
+  ) {}
+
+  /** Now in milliseconds, but always later than the previous stamp. */
+  private stamp(): number {
+    this.lastStamp = Math.max(this.now(), this.lastStamp + 1);
+    return this.lastStamp;
+  }
+
+  /** Reads every file of the local side and hands it over; runs after the loads asked for before. */
+  loadAll(handle: (bytes: Uint8Array, name: string) => void | Promise<void>): Promise<void> {
+    const run = this.loading.then(() => this.loadAllNow(handle));
+    this.loading = run.catch(() => undefined);
+    return run;
+  }
+
+  private async loadAllNow(handle: (bytes: Uint8Array, name: string) => void | Promise<void>): Promise<void> {
+    const files = this.sides[0]?.files;
+    if (files === undefined) return;
+    let names: string[];
+    try {
+      names = await files.list();
+    } catch (error) {
+      console.error(`Failed listing ${files.name}`, error);
+      return;
+    }
+    for (const name of names) {
+      try {
+        const bytes = await files.read(name);
+        if (bytes !== null) await handle(bytes, name);
+      } catch (error) {
+        console.error(`Failed reading ${quoted(name)} from ${files.name}`, error);
+      }
+    }
+  }
+
+  // ---- trash ----
+
+  /** Keeps the current content of a file in the trash and prunes its trash to the newest copies; never fails. */
+  private async keepTrashCopy(side: SyncSide, name: string, stamp: number): Promise<void> {
+    try {
+      const current = await side.files.read(name);
+      if (current === null) return;
+      await side.trash.write(`${name}~${stamp}`, current);
+      const prefix = `${name}~`;
+      const copies = (await side.trash.list())
+        .filter((entry) => entry.startsWith(prefix) && /^\d+$/.test(entry.slice(prefix.length)))
+        .sort((x, y) => Number(x.slice(prefix.length)) - Number(y.slice(prefix.length)));
+      for (const old of copies.slice(0, Math.max(0, copies.length - TRASH_COPIES_KEPT))) await side.trash.delete(old);
+    } catch (error) {
+      console.error(`Failed keeping a trash copy of ${quoted(name)}`, error);
+    }
+  }
+
+  // ---- tombstones ----
+
+  private async readTombstones(side: SyncSide): Promise<Tombstones> {
+    const bytes = await side.meta.read(TOMBSTONE_FILE);
+    const tombstones: Tombstones = new Map();
+    if (bytes === null) return tombstones;
+    try {
+      const parsed: unknown = JSON.parse(new TextDecoder().decode(bytes));
+      if (typeof parsed !== "object" || parsed === null || Array.isArray(parsed)) throw new Error("not an object");
+      for (const [name, time] of Object.entries(parsed)) {
+        if (typeof time !== "number" || !Number.isFinite(time)) throw new Error(`not a time for ${name}`);
+        tombstones.set(name, time);
+      }
+      return tombstones;
+    } catch (error) {
+      console.warn(`Unreadable list of deleted files in ${side.meta.name}`, error);
+      return new Map();
+    }
+  }
+
+  private async writeTombstones(side: SyncSide, tombstones: Tombstones): Promise<void> {
+    const text = JSON.stringify(Object.fromEntries(tombstones));
+    await side.meta.write(TOMBSTONE_FILE, new TextEncoder().encode(text));
+  }
+
+  // ---- saving and deleting ----
+
+  /** Writes the file on every side, each after keeping a trash copy of what it held. */
+  async save(name: string, bytes: Uint8Array): Promise<SideReport> {
+    const stamp = this.stamp();
+    const report: SideReport = { total: this.sides.length, failed: 0, firstError: undefined };
+    for (const side of this.sides) {
+      await this.keepTrashCopy(side, name, stamp);
+      try {
+        await side.files.write(name, bytes);
+      } catch (error) {
+        console.error(`Failed saving ${quoted(name)}`, error);
+        if (report.failed++ === 0) report.firstError = error;
+      }
+    }
+    return report;
+  }
+
+  /** Deletes the file on every side (keeping a trash copy) and notes the deletion in that side's tombstones. */
+  async delete(name: string): Promise<SideReport> {
+    const stamp = this.stamp();
+    const report: SideReport = { total: this.sides.length, failed: 0, firstError: undefined };
+    for (const side of this.sides) {
+      await this.keepTrashCopy(side, name, stamp);
+      try {
+        await side.files.delete(name);
+      } catch (error) {
+        console.error(`Failed deleting ${quoted(name)}`, error);
+        if (report.failed++ === 0) report.firstError = error;
+      }
+      try {
+        const tombstones = await this.readTombstones(side);
+        tombstones.set(name, stamp);
+        await this.writeTombstones(side, tombstones);
+      } catch (error) {
+        console.error(`Failed noting the deletion of ${quoted(name)}`, error);
+      }
+    }
+    return report;
+  }
+
+  // ---- syncing ----
+
+  /** Brings two sides to the same files; see the file comment. */
+  async sync(a: SyncSide, b: SyncSide): Promise<SyncReport> {
+    const ownA = await this.readTombstones(a);
+    const ownB = await this.readTombstones(b);
+    const tombstones: Tombstones = new Map(ownA);
+    for (const [name, time] of ownB) tombstones.set(name, Math.max(time, tombstones.get(name) ?? time));
+    const namesA = await a.files.list();
+    const namesB = await b.files.list();
+    const report: SyncReport = { conflicts: [], failed: [] };
+    for (const name of new Set([...namesA, ...namesB])) {
+      try {
+        await this.syncName(name, a, b, tombstones, report);
+      } catch (error) {
+        console.error(`Failed syncing ${quoted(name)}`, error);
+        report.failed.push(name);
+      }
+    }
+    if (!tombstonesEqual(tombstones, ownA)) await this.writeTombstones(a, tombstones);
+    if (!tombstonesEqual(tombstones, ownB)) await this.writeTombstones(b, tombstones);
+    return report;
+  }
+
+  private async syncName(name: string, a: SyncSide, b: SyncSide, tombstones: Tombstones, report: SyncReport): Promise<void> {
+    const stamp = this.stamp();
+    const bytesA = await a.files.read(name);
+    const bytesB = await b.files.read(name);
+    const deletedAt = tombstones.get(name);
+    if (deletedAt !== undefined) {
+      const versions = [bytesA, bytesB].filter((bytes) => bytes !== null).map((bytes) => this.versionOf(bytes));
+      if (versions.length > 0 && Math.max(...versions) > deletedAt) {
+        tombstones.delete(name);
+      } else {
+        for (const [side, bytes] of [[a, bytesA], [b, bytesB]] as const) {
+          if (bytes === null) continue;
+          await this.keepTrashCopy(side, name, stamp);
+          await side.files.delete(name);
+        }
+        return;
+      }
+    }
+    if (bytesA !== null && bytesB !== null) {
+      if (sameBytes(bytesA, bytesB)) return;
+      const versionA = this.versionOf(bytesA);
+      const versionB = this.versionOf(bytesB);
+      if (versionA === versionB || !Number.isFinite(versionA) || !Number.isFinite(versionB)) {
+        report.conflicts.push(name);
+        return;
+      }
+      const [newer, older] = versionA > versionB ? [bytesA, b] : [bytesB, a];
+      await this.keepTrashCopy(older, name, stamp);
+      await older.files.write(name, newer);
+    } else if (bytesA !== null) {
+      await b.files.write(name, bytesA);
+    } else if (bytesB !== null) {
+      await a.files.write(name, bytesB);
+    }
+  }
+}
+
+/** The local side of a kind ("modules", "vehicles", "decisions"): its user files, "-trash" and "-deleted" collections. */
+export function localSide(kind: string): SyncSide {
+  return {
+    files: new UserFileCollection(kind),
+    trash: new UserFileCollection(`${kind}-trash`),
+    meta: new UserFileCollection(`${kind}-deleted`),
+  };
+}
