@@ -1,0 +1,213 @@
+import { describe, expect, it } from "vitest";
+import { Mat4 } from "../../platform/core/mat4";
+import { Vec2 } from "../../platform/core/vec2";
+import { Vec3 } from "../../platform/core/vec3";
+import { readDocumentText } from "../../document/syntax/layout_reader";
+import { writeDocument } from "../../document/syntax/layout_writer";
+import type { DocumentNode } from "../../document/syntax/document_node";
+import { BuiltinMaterials } from "../materials/builtin_materials";
+import { materialsEqual, noneMaterial } from "../materials/material";
+import { appendMesh, mergeMeshes, splitByMaterial } from "./mesh_combine";
+import { addMaterialQuad, addOrientedTriangle, addQuad } from "./mesh_builders";
+import { ghostColored, mergeMaterialTables, representativeMaterial } from "./material_merge";
+import { fromPlainMesh, toPlainMesh } from "./plain_mesh";
+import { readMeshAttributes, writeMeshAttributes } from "./mesh_text";
+import { TriMesh } from "./tri_mesh";
+
+const brick = () => BuiltinMaterials.material("brick_red")!;
+const oak = () => BuiltinMaterials.material("oak")!;
+
+function singleTriangle(material = brick()): TriMesh {
+  const mesh = new TriMesh(true);
+  mesh.setMaterial(material);
+  mesh.addTriangle(mesh.addVertex(new Vec3(0, 0, 0)), mesh.addVertex(new Vec3(1, 0, 0)), mesh.addVertex(new Vec3(0, 1, 0)));
+  return mesh;
+}
+
+function meshElement(mesh: TriMesh): string {
+  const node: DocumentNode = { _type: "Mesh" };
+  writeMeshAttributes(mesh, node);
+  return writeDocument(node, true);
+}
+
+const read = (text: string) => readMeshAttributes(readDocumentText(text)!);
+
+describe("TriMesh modes and vertices", () => {
+  it("single-material meshes start as paper_white; per-vertex meshes add it with the first bare vertex", () => {
+    const single = new TriMesh(true);
+    expect(single.material()?.id).toBe("paper_white");
+    const perVertex = new TriMesh(false);
+    expect(perVertex.materials.length).toBe(0);
+    perVertex.addVertex(new Vec3());
+    expect([perVertex.materials.length, perVertex.vertices![0]!.material]).toEqual([1, 0]);
+    perVertex.setMaterial(oak());
+    perVertex.addVertex(new Vec3(1, 0, 0));
+    expect(perVertex.vertices![1]!.material).toBe(1);
+  });
+
+  it("keeps the cached bounds until the next change", () => {
+    const mesh = singleTriangle();
+    expect(mesh.bounds().upper).toEqual(new Vec3(1, 1, 0));
+    mesh.addVertex(new Vec3(5, 5, 5));
+    expect(mesh.bounds().upper).toEqual(new Vec3(5, 5, 5));
+  });
+
+  it("changes mode both ways", () => {
+    const mesh = singleTriangle(oak());
+    mesh.toPerVertex();
+    expect([mesh.isSingleMaterial(), mesh.vertices!.length, mesh.vertices![2]!.material]).toEqual([false, 3, 0]);
+    mesh.toSingleMaterial();
+    expect([mesh.isSingleMaterial(), mesh.material()?.id]).toEqual([true, "oak"]);
+  });
+
+  it("a triangle's material follows the majority of its corners", () => {
+    const mesh = new TriMesh(false);
+    const corners = (materials: number[]) => materials.map((m, k) => mesh.addVertex(new Vec3(k, k * k, 0), m));
+    mesh.materials.add(brick());
+    mesh.materials.add(oak());
+    mesh.triangles.push(...corners([0, 1, 1]), ...corners([1, 0, 1]), ...corners([0, 0, 1]));
+    expect([0, 1, 2].map((t) => mesh.triangleMaterial(t))).toEqual([1, 1, 0]);
+  });
+});
+
+describe("triangle helpers", () => {
+  it("an oriented triangle follows the given normal", () => {
+    const mesh = new TriMesh(false);
+    addOrientedTriangle(mesh, new Vec3(0, 0, 0), new Vec3(1, 0, 0), new Vec3(0, 1, 0), undefined, new Vec3(0, 0, -1));
+    const [a, b, c] = mesh.triangles.map((i) => mesh.position(i));
+    expect(b!.sub(a!).cross(c!.sub(a!)).z).toBeLessThan(0);
+    expect(mesh.vertices![0]!.normal).toEqual(new Vec3(0, 0, -1));
+  });
+
+  it("repeat textures tile by absolute position: x = 1000 and 2000 give u = 1 and 2", () => {
+    const mesh = new TriMesh(false);
+    const index = mesh.materials.add(oak());
+    addQuad(mesh, new Vec3(1000, 0, 0), new Vec3(1000, 0, 500), new Vec3(2000, 0, 500), new Vec3(2000, 0, 0), index);
+    expect(mesh.vertices!.map((v) => v.uv!.x)).toEqual([1, 1, 2, 2]);
+    expect(mesh.vertices!.map((v) => v.uv!.y)).toEqual([0, 0.5, 0.5, 0]);
+  });
+
+  it("stretched textures span 0..1 once per quad; single-material quads take the material's colour", () => {
+    const stretched = BuiltinMaterials.material("paving_concrete")!;
+    stretched.repeat = false;
+    const mesh = new TriMesh(false);
+    addMaterialQuad(mesh, new Vec3(), new Vec3(0, 1, 0), new Vec3(1, 1, 0), new Vec3(1, 0, 0), stretched);
+    expect(mesh.vertices!.map((v) => [v.uv!.x, v.uv!.y])).toEqual([[0, 0], [0, 1], [1, 1], [1, 0]]);
+    const single = new TriMesh(true);
+    addMaterialQuad(single, new Vec3(), new Vec3(0, 1, 0), new Vec3(1, 1, 0), new Vec3(1, 0, 0), oak());
+    expect(single.material()!.color).toEqual(oak().color);
+    expect(single.triangles).toEqual([0, 1, 2, 0, 2, 3]);
+  });
+});
+
+describe("transforms, append, merge and split", () => {
+  it("a mirror transform swaps b and c and keeps normals pointing outwards", () => {
+    const mesh = new TriMesh(false);
+    addQuad(mesh, new Vec3(1, 0, 0), new Vec3(1, 1, 0), new Vec3(1, 1, 1), new Vec3(1, 0, 1), undefined, new Vec3(1, 0, 0));
+    const mirrored = mesh.transformed(Mat4.fromRows([[-1, 0, 0, 0], [0, 1, 0, 0], [0, 0, 1, 0], [0, 0, 0, 1]]));
+    expect(mirrored.triangles).toEqual([0, 2, 1, 0, 3, 2]);
+    expect(mirrored.vertices![0]!.normal).toEqual(new Vec3(-1, 0, 0));
+    const [a, b, c] = mirrored.triangles.slice(0, 3).map((i) => mirrored.position(i));
+    expect(b!.sub(a!).cross(c!.sub(a!)).x).toBeLessThan(0);
+    expect(mesh.triangles).toEqual([0, 1, 2, 0, 2, 3]);
+  });
+
+  it("appending brick_red to an empty mesh stays single-material; appending oak switches to per-vertex", () => {
+    const target = new TriMesh(true);
+    appendMesh(target, singleTriangle(brick()));
+    expect([target.isSingleMaterial(), target.material()?.id]).toEqual([true, "brick_red"]);
+    appendMesh(target, singleTriangle(brick()), Mat4.translation(5, 0, 0));
+    expect([target.isSingleMaterial(), target.vertexCount, target.triangles.slice(3)]).toEqual([true, 6, [3, 4, 5]]);
+    appendMesh(target, singleTriangle(oak()));
+    expect([target.isSingleMaterial(), target.materials.length]).toEqual([false, 2]);
+    expect(target.vertices!.map((v) => v.material)).toEqual([0, 0, 0, 0, 0, 0, 1, 1, 1]);
+    expect(target.position(3)).toEqual(new Vec3(5, 0, 0));
+  });
+
+  it("merges non-empty meshes and splits them again by material", () => {
+    const merged = mergeMeshes([singleTriangle(brick()), new TriMesh(true), undefined, singleTriangle(oak()), singleTriangle(brick())]);
+    expect([merged.triangleCount, merged.materials.length]).toEqual([3, 2]);
+    const parts = splitByMaterial(merged);
+    expect(parts.map((p) => [p.triangleCount, p.vertexCount, p.materials.get(0)!.id])).toEqual([
+      [2, 6, "brick_red"],
+      [1, 3, "oak"],
+    ]);
+    expect(splitByMaterial(new TriMesh(false))).toEqual([]);
+    expect(splitByMaterial(singleTriangle())).toHaveLength(1);
+  });
+});
+
+describe("document text form", () => {
+  it("writes a per-vertex mesh with normals, uvs for textured tables and diff-form materials", () => {
+    const mesh = new TriMesh(false);
+    addQuad(mesh, new Vec3(0, 0, 0), new Vec3(0, 1000, 0), new Vec3(1000, 1000, 0), new Vec3(1000, 0, 0), mesh.materials.add(oak()));
+    expect(meshElement(mesh)).toBe(
+      '<Mesh triangles="0,1,2,0,2,3" positions="0,0,0,0,1000,0,1000,1000,0,1000,0,0" materials="0,0,0,0" ' +
+        'normals="0.000,0.000,-1.000,0.000,0.000,-1.000,0.000,0.000,-1.000,0.000,0.000,-1.000" ' +
+        'uvs="0.00000,0.00000,0.00000,1.00000,1.00000,1.00000,1.00000,0.00000">\n\t<material m="oak"/>\n</Mesh>',
+    );
+  });
+
+  it("leaves out normals when one vertex lacks one and uvs when no material is textured", () => {
+    const mesh = new TriMesh(false);
+    mesh.addVertex(new Vec3(0.1, NaN, 2), undefined, new Vec3(0, 0, 1));
+    mesh.addVertex(new Vec3(1, 0, 0));
+    mesh.setUv(0, new Vec2(0.5, 0.5));
+    expect(meshElement(mesh)).toBe(
+      '<Mesh triangles="" positions="0.1,,2,1,0,0" materials="0,0">\n\t<material m="paper_white"/>\n</Mesh>',
+    );
+  });
+
+  it.each([
+    ["an incomplete triple", '<Mesh triangles="0,1,2,3,4" positions="0,0,0,1,0,0,0,1,0"/>', 1, "paper_white"],
+    ["a colour without materials", '<Mesh triangles="0,1,2" positions="0,0,0,1,0,0,0,1,0" color="ff0000"/>', 1, undefined],
+    ["material children", '<Mesh triangles="0,1,2" positions="0,0,0,1,0,0,0,1,0"><material m="oak"/></Mesh>', 1, "oak"],
+  ])("reads a single-material mesh with %s", (_, text, triangles, id) => {
+    const mesh = read(text);
+    expect([mesh.isSingleMaterial(), mesh.triangleCount, mesh.material()?.id]).toEqual([true, triangles, id]);
+    if (text.includes("ff0000")) expect(mesh.material()!.color).toEqual({ r: 1, g: 0, b: 0, a: 1 });
+  });
+
+  it("reads a per-vertex mesh back as written", () => {
+    const mesh = mergeMeshes([singleTriangle(brick()), singleTriangle(oak())]);
+    mesh.vertices!.forEach((v, i) => (v.uv = new Vec2(i / 8, 1 - i / 8)));
+    const again = read(meshElement(mesh));
+    expect([again.isSingleMaterial(), again.vertices!.map((v) => v.material), again.materials.length]).toEqual([false, [0, 0, 0, 1, 1, 1], 2]);
+    expect(again.vertices![5]!.uv).toEqual(new Vec2(0.625, 0.375));
+    expect(materialsEqual(again.materials.get(1)!, oak())).toBe(true);
+    expect(read('<Mesh triangles="0,1,2"/>').triangles).toEqual([0, 1, 2]);
+  });
+});
+
+describe("array form", () => {
+  it("round-trips both modes with full-form materials", () => {
+    const single = toPlainMesh(singleTriangle());
+    expect([single.materials, single.mats[0]!["texture"], single.mats[0]!["color"]]).toEqual([undefined, "gen:brick:bond=stretcher,age=new,brick=964A37,mortar=C9C5BB", "9f614fff"]);
+    expect(fromPlainMesh(single).material()!.id).toBe("brick_red");
+    const perVertex = mergeMeshes([singleTriangle(brick()), singleTriangle(oak())]);
+    const plain = toPlainMesh(perVertex);
+    expect([Array.from(plain.materials!), plain.normals, plain.uvs!.length]).toEqual([[0, 0, 0, 1, 1, 1], undefined, 12]);
+    const back = fromPlainMesh(plain);
+    expect([back.vertexCount, back.triangles, back.vertices![4]!.position]).toEqual([6, [0, 1, 2, 3, 4, 5], new Vec3(1, 0, 0)]);
+  });
+});
+
+describe("material tables of boolean operands", () => {
+  it("representative materials ignore none and fall back to paper_white", () => {
+    const mixed = mergeMeshes([singleTriangle(brick()), singleTriangle(noneMaterial())]);
+    expect(representativeMaterial(mixed).id).toBe("brick_red");
+    expect(representativeMaterial(mergeMeshes([singleTriangle(brick()), singleTriangle(oak())])).id).toBe("paper_white");
+  });
+
+  it("none takes the other operand's material and the second table maps onto the first", () => {
+    const a = mergeMeshes([singleTriangle(brick()), singleTriangle(oak())]);
+    const b = mergeMeshes([singleTriangle(noneMaterial()), singleTriangle(oak()), singleTriangle(brick())]);
+    const { materials, mapA, mapB } = mergeMaterialTables(a, b);
+    expect([mapA, mapB, materials.entries.map((m) => m.id)]).toEqual([[0, 1], [2, 1, 0], ["brick_red", "oak", "paper_white"]]);
+  });
+
+  it("ghost colouring drops textures and emission", () => {
+    const ghost = ghostColored(mergeMeshes([singleTriangle(brick()), singleTriangle(oak())]));
+    expect(ghost.materials.entries.map((m) => [m.color.b, m.texture])).toEqual([[0.85, undefined], [0.85, undefined]]);
+  });
+});

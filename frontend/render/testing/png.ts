@@ -1,0 +1,120 @@
+// A small PNG encoder and decoder for the golden images of the renderer tests:
+// 8-bit RGBA only (colour type 6, no interlacing), all five scanline filters on reading.
+import { deflateSync, inflateSync } from "node:zlib";
+
+export interface RgbaImage {
+  width: number;
+  height: number;
+  data: Uint8Array | Uint8ClampedArray;
+}
+
+const SIGNATURE = Uint8Array.of(0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a);
+
+const CRC_TABLE = (() => {
+  const table = new Uint32Array(256);
+  for (let n = 0; n < 256; n++) {
+    let c = n;
+    for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+    table[n] = c >>> 0;
+  }
+  return table;
+})();
+
+function crc32(bytes: Uint8Array): number {
+  let c = 0xffffffff;
+  for (const b of bytes) c = CRC_TABLE[(c ^ b) & 0xff]! ^ (c >>> 8);
+  return (c ^ 0xffffffff) >>> 0;
+}
+
+function chunk(type: string, body: Uint8Array): Uint8Array {
+  const out = new Uint8Array(12 + body.length);
+  const view = new DataView(out.buffer);
+  view.setUint32(0, body.length);
+  for (let i = 0; i < 4; i++) out[4 + i] = type.charCodeAt(i);
+  out.set(body, 8);
+  view.setUint32(8 + body.length, crc32(out.subarray(4, 8 + body.length)));
+  return out;
+}
+
+export function encodePng(image: RgbaImage): Uint8Array {
+  const { width, height, data } = image;
+  const header = new Uint8Array(13);
+  const view = new DataView(header.buffer);
+  view.setUint32(0, width);
+  view.setUint32(4, height);
+  header.set([8, 6, 0, 0, 0], 8);
+  const raw = new Uint8Array(height * (width * 4 + 1));
+  for (let y = 0; y < height; y++) raw.set(data.subarray(y * width * 4, (y + 1) * width * 4), y * (width * 4 + 1) + 1);
+  const parts = [SIGNATURE, chunk("IHDR", header), chunk("IDAT", deflateSync(raw)), chunk("IEND", new Uint8Array(0))];
+  const out = new Uint8Array(parts.reduce((n, p) => n + p.length, 0));
+  let offset = 0;
+  for (const p of parts) {
+    out.set(p, offset);
+    offset += p.length;
+  }
+  return out;
+}
+
+function paeth(a: number, b: number, c: number): number {
+  const p = a + b - c;
+  const pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+  return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+}
+
+export function decodePng(bytes: Uint8Array): RgbaImage {
+  if (!SIGNATURE.every((b, i) => bytes[i] === b)) throw new Error("decodePng: not a PNG file");
+  const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+  let width = 0, height = 0;
+  const idat: Uint8Array[] = [];
+  for (let offset = 8; offset + 8 <= bytes.length; ) {
+    const length = view.getUint32(offset);
+    const type = String.fromCharCode(...bytes.subarray(offset + 4, offset + 8));
+    const body = bytes.subarray(offset + 8, offset + 8 + length);
+    if (type === "IHDR") {
+      width = view.getUint32(offset + 8);
+      height = view.getUint32(offset + 12);
+      if (body[8] !== 8 || body[9] !== 6 || body[12] !== 0) throw new Error("decodePng: only 8-bit RGBA without interlacing");
+    } else if (type === "IDAT") idat.push(body);
+    offset += 12 + length;
+  }
+  const joined = new Uint8Array(idat.reduce((n, p) => n + p.length, 0));
+  let at = 0;
+  for (const p of idat) {
+    joined.set(p, at);
+    at += p.length;
+  }
+  const raw = inflateSync(joined);
+  const stride = width * 4;
+  const data = new Uint8Array(height * stride);
+  for (let y = 0; y < height; y++) {
+    const filter = raw[y * (stride + 1)]!;
+    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let x = 0; x < stride; x++) {
+      const a = x >= 4 ? data[y * stride + x - 4]! : 0;
+      const b = y > 0 ? data[(y - 1) * stride + x]! : 0;
+      const c = x >= 4 && y > 0 ? data[(y - 1) * stride + x - 4]! : 0;
+      const predictor = filter === 1 ? a : filter === 2 ? b : filter === 3 ? (a + b) >> 1 : filter === 4 ? paeth(a, b, c) : 0;
+      data[y * stride + x] = (line[x]! + predictor) & 255;
+    }
+  }
+  return { width, height, data };
+}
+
+export interface ImageDifference {
+  /** Pixels with some channel off by more than the tolerance. */
+  differing: number;
+  largest: number;
+}
+
+export function compareImages(actual: RgbaImage, expected: RgbaImage, tolerance: number): ImageDifference {
+  if (actual.width !== expected.width || actual.height !== expected.height) return { differing: Infinity, largest: Infinity };
+  let differing = 0;
+  let largest = 0;
+  for (let i = 0; i < actual.data.length; i += 4) {
+    let worst = 0;
+    for (let k = 0; k < 4; k++) worst = Math.max(worst, Math.abs(actual.data[i + k]! - expected.data[i + k]!));
+    largest = Math.max(largest, worst);
+    if (worst > tolerance) differing++;
+  }
+  return { differing, largest };
+}
