@@ -49,9 +49,12 @@ std::vector<std::string> shared_commands() {
   return c;
 }
 
+// The maker's service and its subdomains, and the local development
+// services: port 8080, and port 9090 where "--local-server" points.
 std::vector<std::string> url_patterns() {
   const std::string domain(kMakerDomain);
-  return {"https://*." + domain + "/*", "https://" + domain + "/*", "http://localhost:8080/*"};
+  return {"https://*." + domain + "/*", "https://" + domain + "/*", "http://localhost:8080/*",
+          "http://localhost:9090/*"};
 }
 
 std::vector<CommandScope> all_windows_scopes() {

@@ -51,7 +51,7 @@ TEST(AccessRules, ScopesComeWithTheAllWindowsGrants) {
   ASSERT_NE(scope("plugin:fs|mkdir"), nullptr);
   EXPECT_EQ(scope("plugin:fs|mkdir")->allow.at(0).path, "$TEMP/**");
   EXPECT_EQ(scope("plugin:opener|open_path")->allow.at(0).path, "$TEMP/*.html");
-  EXPECT_EQ(scope("plugin:http|fetch_send")->allow.size(), 3u);
+  EXPECT_EQ(scope("plugin:http|fetch_send")->allow.size(), 4u);
   EXPECT_EQ(scope("plugin:fs|read_file"), nullptr);
   EXPECT_EQ(rules.fs_scope.size(), 9u);
 }

@@ -1,59 +1,187 @@
-// The command dispatcher: exact names, arguments taken in order, the first
-// failure deciding the reply.
+// The command dispatcher: exact names, arguments taken in table order with
+// the first failure deciding the reply, and the small command bodies.
 #include "quarn/commands.h"
 
-#include <string>
-#include <string_view>
+#include <array>
+#include <exception>
+#include <memory>
+#include <utility>
+#include <variant>
+
+#include "quarn/states.h"
+#include "quarn/window_events.h"
+#include "webshell/args.h"
 
 namespace quarn {
 namespace {
 
+using webshell::ArgReader;
 using webshell::Invoke;
-using webshell::Json;
+using webshell::Runtime;
 
-// Takes a required text argument; rejects the call and answers nothing when
-// it cannot be taken.
-std::optional<std::string> text_argument(const Invoke& call, std::string_view key) {
-  const std::string name(key);
-  const Json* body = call.body.json();
-  if (body == nullptr) {
-    call.reply.reject("invalid args `" + name + "` for command `" + call.command +
-                      "`: command " + call.command + " expected a value for key " + name +
-                      " but the IPC call used a bytes payload");
-    return std::nullopt;
-  }
-  if (!body->is_object() || !body->contains(name)) {
-    call.reply.reject("invalid args `" + name + "` for command `" + call.command + "`: command " + call.command +
-                      " missing required key " + name);
-    return std::nullopt;
-  }
-  const Json& value = (*body)[name];
-  if (!value.is_string()) {
-    call.reply.reject("invalid args `" + name + "` for command `" + call.command + "`: invalid type: " +
-                      std::string(value.type_name()) + ", expected a string");
-    return std::nullopt;
-  }
-  return value.get<std::string>();
+// What a body answers: a JSON value or raw bytes, or an error text.
+using Answer = tessel::Result<std::variant<Json, Bytes>>;
+
+struct Context {
+  const CommandBodies& bodies;
+  Runtime& runtime;
+};
+
+struct Row {
+  CommandInfo info;
+  // The prefix of the rejection when an asynchronous body ends abnormally.
+  std::string_view join_failure;
+  Answer (*body)(const Context&, Invoke&);
+};
+
+Answer json(tessel::Result<Json> result) {
+  if (!result) return std::move(result).take_error();
+  return std::variant<Json, Bytes>(std::move(*result));
 }
 
-void greet(Invoke& call) {
-  auto name = text_argument(call, "name");
-  if (!name) return;
-  call.reply.resolve(Json("Hello, " + *name + "! Quarn 5 is at your service."));
+tessel::Error missing_body(std::string_view name) {
+  return tessel::fail(std::string(name) + " is not available in this build");
 }
 
-void ux_bridge_port(Invoke& call) { call.reply.resolve(Json(nullptr)); }
+Answer greet(const Context&, Invoke& call) {
+  std::string name;
+  ArgReader args(call);
+  if (!args.text("name", name).ok()) return tessel::fail(args.error());
+  return json(Json("Hello, " + name + "! Quarn 5 is at your service."));
+}
+
+Answer open_help_window(const Context& c, Invoke& call) {
+  HelpWindowRequest request;
+  ArgReader args(call);
+  args.text("url", request.url).text("title", request.title).number("width", request.width);
+  args.number("height", request.height).text("label", request.label);
+  if (!args.ok()) return tessel::fail(args.error());
+  if (!c.bodies.open_help_window) return missing_body("open_help_window");
+  return json(c.bodies.open_help_window(c.runtime, request));
+}
+
+Answer quit_app(const Context& c, Invoke&) {
+  c.runtime.state<Quitting>().store(true);
+  continue_quit(c.runtime, std::nullopt);
+  return json(Json(nullptr));
+}
+
+Answer take_pending_open_files(const Context& c, Invoke&) {
+  std::vector<std::string> files = c.runtime.state<PendingOpens>().with([](PendingOpensData& pending) {
+    pending.frontend_ready = true;
+    return std::exchange(pending.files, {});
+  });
+  return json(Json(std::move(files)));
+}
+
+Answer take_new_tab_payload_for_current_window(const Context& c, Invoke& call) {
+  if (!c.bodies.take_new_tab_payload_for_current_window) return missing_body(call.command);
+  return json(c.bodies.take_new_tab_payload_for_current_window(c.runtime, call.window_label));
+}
+
+Answer open_new_tab_with_payload(const Context& c, Invoke& call) {
+  NewTabRequest request;
+  ArgReader args(call);
+  args.value("payload", request.payload).optional_text("title", request.title);
+  args.optional_number("width", request.width).optional_number("height", request.height);
+  if (!args.ok()) return tessel::fail(args.error());
+  if (!c.bodies.open_new_tab_with_payload) return missing_body(call.command);
+  return json(c.bodies.open_new_tab_with_payload(c.runtime, std::move(request)));
+}
+
+Answer get_server_url_override(const Context& c, Invoke&) {
+  std::optional<std::string> address =
+      c.runtime.state<ServerUrlOverride>().with([](const std::optional<std::string>& value) { return value; });
+  return json(address ? Json(*address) : Json(nullptr));
+}
+
+Answer ux_bridge_port(const Context&, Invoke&) { return json(Json(nullptr)); }
+
+Answer install_kind(const Context&, Invoke&) { return json(Json("")); }
+
+Answer capture_screenshot(const Context& c, Invoke& call) {
+  if (!c.bodies.capture_screenshot) return missing_body(call.command);
+  return json(c.bodies.capture_screenshot(c.runtime));
+}
+
+Answer clipboard_write(const Context& c, Invoke& call) {
+  if (!c.bodies.clipboard_write) return missing_body(call.command);
+  return json(c.bodies.clipboard_write(c.runtime, call.body.take_raw()));
+}
+
+Answer mesh_op(const Context& c, Invoke& call) {
+  if (!c.bodies.mesh_op) return missing_body(call.command);
+  tessel::Result<Bytes> reply = c.bodies.mesh_op(call.body.take_raw());
+  if (!reply) return std::move(reply).take_error();
+  return std::variant<Json, Bytes>(std::move(*reply));
+}
+
+constexpr Row kRows[] = {
+    {{"greet", CommandKind::sync, false}, {}, greet},
+    {{"open_help_window", CommandKind::sync, false}, {}, open_help_window},
+    {{"quit_app", CommandKind::sync, false}, {}, quit_app},
+    {{"take_pending_open_files", CommandKind::sync, false}, {}, take_pending_open_files},
+    {{"take_new_tab_payload_for_current_window", CommandKind::sync, false}, {}, take_new_tab_payload_for_current_window},
+    {{"open_new_tab_with_payload", CommandKind::sync, false}, {}, open_new_tab_with_payload},
+    {{"get_server_url_override", CommandKind::sync, false}, {}, get_server_url_override},
+    {{"ux_bridge_port", CommandKind::sync, false}, {}, ux_bridge_port},
+    {{"capture_screenshot", CommandKind::async, false}, "capture_screenshot task failed: ", capture_screenshot},
+    {{"clipboard_write", CommandKind::async, true}, "clipboard thread failed: ", clipboard_write},
+    {{"mesh_op", CommandKind::async, true}, "mesh backend thread failed: ", mesh_op},
+    {{"install_kind", CommandKind::sync, false}, {}, install_kind},
+};
+
+constexpr std::array<CommandInfo, std::size(kRows)> table_of() {
+  std::array<CommandInfo, std::size(kRows)> out{};
+  for (std::size_t i = 0; i < std::size(kRows); ++i) out[i] = kRows[i].info;
+  return out;
+}
+constexpr auto kTable = table_of();
+
+void reply(const Invoke& call, Answer answer) {
+  if (!answer) {
+    call.reply.reject(answer.error());
+  } else if (auto* value = std::get_if<Json>(&*answer)) {
+    call.reply.resolve(*value);
+  } else {
+    call.reply.resolve_raw(std::move(std::get<Bytes>(*answer)));
+  }
+}
 
 }  // namespace
 
-bool invoke_handler(webshell::Runtime&, Invoke& call) {
-  if (call.command == "greet") {
-    greet(call);
-  } else if (call.command == "ux_bridge_port") {
-    ux_bridge_port(call);
-  } else {
-    return false;
+std::span<const CommandInfo> command_table() { return kTable; }
+
+bool invoke_handler(const CommandBodies& bodies, Runtime& runtime, Invoke& call) {
+  const Row* row = nullptr;
+  for (const Row& candidate : kRows) {
+    if (candidate.info.name == call.command) {
+      row = &candidate;
+      break;
+    }
   }
+  if (row == nullptr) return false;
+  if (row->info.raw_body && !call.body.is_raw()) {
+    call.reply.reject(std::string(row->info.name) + " expects a raw byte payload");
+    return true;
+  }
+  const Context context{bodies, runtime};
+  if (row->info.kind == CommandKind::sync) {
+    reply(call, row->body(context, call));
+    return true;
+  }
+  // The task owns the call; nobody waits for it or joins it.
+  runtime.spawn([context, row, call = std::make_shared<Invoke>(std::move(call))] {
+    Answer answer = tessel::fail("");
+    try {
+      answer = row->body(context, *call);
+    } catch (const std::exception& error) {
+      answer = tessel::fail(std::string(row->join_failure) + error.what());
+    } catch (...) {
+      answer = tessel::fail(std::string(row->join_failure) + "the task ended abnormally");
+    }
+    reply(*call, std::move(answer));
+  });
   return true;
 }
 

@@ -5,12 +5,10 @@
 #include <pthread.h>
 
 #include <cstdio>
-#include <memory>
+#include <cstdlib>
+#include <cstring>
 #include <optional>
-#include <string>
-
-#include "app/context.h"
-#include "quarn/commands.h"
+#include <utility>
 
 namespace quarn {
 namespace {
@@ -18,45 +16,64 @@ namespace {
 constexpr std::size_t kContextStackSize = 8u * 1024 * 1024;
 
 struct ContextJob {
-  bool fail = false;
+  ContextBuilder build;
+  std::unique_ptr<app::EmbeddedAssetProvider> provider;
   std::optional<app::AppContext> context;
 };
 
+// The whole body of the context thread. A failure escaping the build ends
+// the thread without a context.
 void* context_thread_body(void* data) {
   auto* job = static_cast<ContextJob*>(data);
-  if (job->fail) return nullptr;
-  job->context = app::build_app_context(std::make_unique<app::EmbeddedAssetProvider>(app::compiled_asset_provider()));
+  pthread_setname_np(pthread_self(), "app-context");
+  try {
+    job->context = job->build(std::move(job->provider));
+  } catch (...) {
+    job->context.reset();
+  }
   return nullptr;
 }
 
-// Runs the context build on its own thread; the error text when the thread
-// cannot start or the build produced nothing.
-std::optional<std::string> build_context(ContextJob& job) {
+[[noreturn]] void fail_start(const std::string& line) {
+  std::fprintf(stderr, "quarn-host: %s\n", line.c_str());
+  std::fflush(nullptr);
+  std::_Exit(101);
+}
+
+app::AppContext build_context(ContextBuilder build) {
+  ContextJob job{std::move(build),
+                 std::make_unique<app::EmbeddedAssetProvider>(app::compiled_asset_provider()), std::nullopt};
   pthread_attr_t attributes;
-  if (pthread_attr_init(&attributes) != 0) return "cannot prepare the context thread";
+  if (int error = pthread_attr_init(&attributes); error != 0)
+    fail_start(std::string("unable to create thread with 8MiB stack: ") + std::strerror(error));
   pthread_attr_setstacksize(&attributes, kContextStackSize);
   pthread_t thread;
-  int started = pthread_create(&thread, &attributes, context_thread_body, &job);
+  const int started = pthread_create(&thread, &attributes, context_thread_body, &job);
   pthread_attr_destroy(&attributes);
-  if (started != 0) return "cannot start the context thread";
+  if (started != 0) fail_start(std::string("unable to create thread with 8MiB stack: ") + std::strerror(started));
   pthread_join(thread, nullptr);
-  if (!job.context) return "the application context could not be built";
-  return std::nullopt;
+  if (!job.context) fail_start("creating the generated application context failed");
+  return std::move(*job.context);
 }
 
 }  // namespace
 
-int run(std::vector<std::string> args, const TestHooks& test_hooks) {
-  ContextJob job;
-  job.fail = test_hooks.fail_context_build;
-  if (auto error = build_context(job)) {
-    std::fprintf(stderr, "quarn-host: %s\n", error->c_str());
-    return 101;
-  }
-  webshell::ShellHooks hooks;
-  hooks.invoke_handler = invoke_handler;
-  if (test_hooks.install) test_hooks.install(hooks);
-  return webshell::run_shell(std::move(*job.context), std::move(hooks), std::move(args));
+tessel::Error run(std::vector<std::string> args, StartOptions options) {
+  auto last_focused = std::make_shared<LastFocusedWindow>();
+  ContextBuilder build = options.build_context ? std::move(options.build_context) : ContextBuilder(app::build_app_context);
+  app::AppContext context = build_context(std::move(build));
+  AppHooks hooks = app_hooks(last_focused, std::make_shared<const CommandBodies>(std::move(options.bodies)));
+  webshell::Builder builder;
+  if (options.customize) options.customize(hooks, builder);
+  assemble(builder, std::move(hooks));
+  if (options.extend) options.extend(builder);
+  return webshell::run_shell(std::move(context), std::move(builder), std::move(args));
+}
+
+int app_main(std::vector<std::string> args, StartOptions options) {
+  tessel::Error error = run(std::move(args), std::move(options));
+  std::fprintf(stderr, "quarn-host: running the application failed: %s\n", error.text.c_str());
+  return 101;
 }
 
 }  // namespace quarn

@@ -6,36 +6,76 @@
 //                         "TEST-TITLE <title>", then exit 0
 //   --test-snapshot=FILE  with --test-script: also write a PNG snapshot of
 //                         the main window's web view to FILE first
+//   --test-window-script=LABEL=FILE
+//                         run FILE in the page of window LABEL once it has
+//                         loaded and print "TEST-WINDOW <label> <json>"
 //   --test-fail-context   make the context build fail
+//   --test-slow-mesh-op   mesh_op answers its request bytes after 1 s
+//   --test-announce       print "TEST-BUS <session bus address>" at setup
+//   --test-record-plugin-calls
+//                         print "TEST-PLUGIN-CALL <command> <json body>" for
+//                         every call that reaches a registered plugin
+// and two commands for the pages: test_state answers the managed states,
+// the windows and the later launches received; test_log {line} prints
+// "TEST-LOG <line>".
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
+#include "quarn/bodies.h"
 #include "quarn/run.h"
+#include "webshell/args.h"
 
 namespace {
+
+using webshell::Json;
 
 struct TestOptions {
   std::string script;
   std::string snapshot;
+  std::map<std::string, std::string> window_scripts;
   bool fail_context = false;
+  bool slow_mesh_op = false;
+  bool announce = false;
+  bool record_plugin_calls = false;
 };
 
-std::vector<std::string> take_test_options(std::vector<std::string> args, TestOptions& options) {
+std::string read_file(const std::string& path) {
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> take_test_options(const std::vector<std::string>& args, TestOptions& options) {
   std::vector<std::string> rest;
   for (const std::string& arg : args) {
     const std::string_view a(arg);
     if (a.starts_with("--test-script=")) {
-      std::ifstream in(std::string(a.substr(14)));
-      options.script.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+      options.script = read_file(std::string(a.substr(14)));
     } else if (a.starts_with("--test-snapshot=")) {
       options.snapshot = std::string(a.substr(16));
+    } else if (a.starts_with("--test-window-script=")) {
+      const std::string_view assignment = a.substr(21);
+      const auto eq = assignment.find('=');
+      if (eq != std::string_view::npos)
+        options.window_scripts[std::string(assignment.substr(0, eq))] = read_file(std::string(assignment.substr(eq + 1)));
     } else if (a == "--test-fail-context") {
       options.fail_context = true;
+    } else if (a == "--test-slow-mesh-op") {
+      options.slow_mesh_op = true;
+    } else if (a == "--test-announce") {
+      options.announce = true;
+    } else if (a == "--test-record-plugin-calls") {
+      options.record_plugin_calls = true;
     } else {
       rest.push_back(arg);
     }
@@ -43,12 +83,122 @@ std::vector<std::string> take_test_options(std::vector<std::string> args, TestOp
   return rest;
 }
 
+void print_line(const std::string& line) {
+  static std::mutex lock;
+  std::lock_guard guard(lock);
+  std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
+}
+
+// The later launches that reached this copy.
+struct SecondLaunches {
+  std::mutex lock;
+  Json launches = Json::array();
+};
+
+Json test_state(webshell::Runtime& runtime, SecondLaunches& second) {
+  Json state = Json::object();
+  state["quitting"] = runtime.state<quarn::Quitting>().load();
+  runtime.state<quarn::PendingOpens>().with([&](const quarn::PendingOpensData& pending) {
+    state["pending_files"] = pending.files;
+    state["frontend_ready"] = pending.frontend_ready;
+  });
+  state["tab_payloads"] = runtime.state<quarn::PendingTabPayloads>().with([](const auto& map) { return map.size(); });
+  runtime.state<quarn::ServerUrlOverride>().with([&](const std::optional<std::string>& address) {
+    state["server_url_override"] = address ? Json(*address) : Json(nullptr);
+  });
+  state["windows"] = runtime.window_labels();
+  std::lock_guard guard(second.lock);
+  state["second_launches"] = second.launches;
+  return state;
+}
+
 void finish_script(webshell::Runtime& runtime, const TestOptions& options) {
   runtime.call_page_function("main", options.script, [&runtime](std::optional<std::string> result) {
-    std::printf("TEST-RESULT %s\n", result ? result->c_str() : "<failed>");
-    std::printf("TEST-TITLE %s\n", runtime.window_title("main").value_or("<none>").c_str());
-    std::fflush(stdout);
+    print_line("TEST-RESULT " + (result ? *result : std::string("<failed>")));
+    auto info = runtime.window_info("main");
+    print_line("TEST-TITLE " + (info ? info->title : std::string("<none>")));
     runtime.exit(0);
+  });
+}
+
+// A registered plugin whose calls are printed before it answers them.
+class RecordingPlugin final : public webshell::Plugin {
+ public:
+  explicit RecordingPlugin(std::unique_ptr<webshell::Plugin> inner) : inner_(std::move(inner)) {}
+  std::string_view name() const override { return inner_->name(); }
+  tessel::Status initialize(webshell::PluginHost& host) override { return inner_->initialize(host); }
+  std::string page_script() const override { return inner_->page_script(); }
+  bool handle(webshell::PluginCall& call) override {
+    const Json* body = call.invoke.body.json();
+    print_line("TEST-PLUGIN-CALL " + call.invoke.command + " " + (body != nullptr ? body->dump() : "<raw>"));
+    return inner_->handle(call);
+  }
+
+ private:
+  std::unique_ptr<webshell::Plugin> inner_;
+};
+
+void install(const std::shared_ptr<TestOptions>& options, quarn::AppHooks& hooks, webshell::Builder& builder) {
+  auto second = std::make_shared<SecondLaunches>();
+  hooks.second_launch = [second, inner = hooks.second_launch](webshell::Runtime& runtime,
+                                                              const std::vector<std::string>& args,
+                                                              const std::string& cwd) {
+    Json launch{{"args", args}, {"cwd", cwd}};
+    print_line("TEST-SECOND-LAUNCH " + launch.dump());
+    {
+      std::lock_guard guard(second->lock);
+      second->launches.push_back(std::move(launch));
+    }
+    if (inner) inner(runtime, args, cwd);
+  };
+  hooks.invoke = [second, inner = hooks.invoke](webshell::Runtime& runtime, webshell::Invoke& call) {
+    if (call.command == "test_state") {
+      call.reply.resolve(test_state(runtime, *second));
+      return true;
+    }
+    if (call.command == "test_log") {
+      std::string line;
+      webshell::ArgReader args(call);
+      if (!args.text("line", line).ok()) {
+        call.reply.reject(args.error());
+      } else {
+        print_line("TEST-LOG " + line);
+        call.reply.resolve(Json(nullptr));
+      }
+      return true;
+    }
+    return inner(runtime, call);
+  };
+  if (options->announce) {
+    hooks.setup = [inner = hooks.setup](webshell::Runtime& runtime) {
+      const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+      print_line(std::string("TEST-BUS ") + (bus != nullptr ? bus : ""));
+      return inner(runtime);
+    };
+  }
+  auto started = std::make_shared<std::map<std::string, bool>>();
+  builder.on_page_load([options, started](webshell::Runtime& runtime, const webshell::PageLoad& load) {
+    if ((*started)[load.window_label]) return;
+    (*started)[load.window_label] = true;
+    if (auto it = options->window_scripts.find(load.window_label); it != options->window_scripts.end()) {
+      const std::string label = load.window_label;
+      runtime.call_page_function(label, it->second, [label](std::optional<std::string> result) {
+        print_line("TEST-WINDOW " + label + " " + (result ? *result : std::string("<failed>")));
+      });
+    }
+    if (load.window_label != "main" || options->script.empty()) return;
+    if (options->snapshot.empty()) {
+      finish_script(runtime, *options);
+      return;
+    }
+    runtime.snapshot_png("main", [&runtime, options](std::optional<std::vector<std::uint8_t>> png) {
+      if (png) {
+        std::ofstream out(options->snapshot, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
+      }
+      finish_script(runtime, *options);
+    });
   });
 }
 
@@ -57,26 +207,24 @@ void finish_script(webshell::Runtime& runtime, const TestOptions& options) {
 int main(int argc, char** argv) {
   auto options = std::make_shared<TestOptions>();
   auto args = take_test_options(std::vector<std::string>(argv, argv + argc), *options);
-  quarn::TestHooks hooks;
-  hooks.fail_context_build = options->fail_context;
-  hooks.install = [options](webshell::ShellHooks& shell_hooks) {
-    if (options->script.empty()) return;
-    auto started = std::make_shared<bool>(false);
-    shell_hooks.page_loaded = [options, started](webshell::Runtime& runtime, const webshell::PageLoad& load) {
-      if (load.window_label != "main" || *started) return;
-      *started = true;
-      if (options->snapshot.empty()) {
-        finish_script(runtime, *options);
-        return;
-      }
-      runtime.snapshot_png("main", [&runtime, options](std::optional<std::vector<std::uint8_t>> png) {
-        if (png) {
-          std::ofstream out(options->snapshot, std::ios::binary);
-          out.write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
-        }
-        finish_script(runtime, *options);
-      });
+  quarn::StartOptions start;
+  start.bodies = quarn::default_command_bodies();
+  if (options->fail_context) {
+    start.build_context = [](std::unique_ptr<app::EmbeddedAssetProvider>) -> app::AppContext {
+      throw std::runtime_error("the test build was asked to fail");
     };
-  };
-  return quarn::run(std::move(args), hooks);
+  }
+  if (options->slow_mesh_op) {
+    start.bodies.mesh_op = [](webshell::Bytes request) -> tessel::Result<webshell::Bytes> {
+      std::this_thread::sleep_for(std::chrono::seconds(1));
+      return request;
+    };
+  }
+  start.customize = [options](quarn::AppHooks& hooks, webshell::Builder& builder) { install(options, hooks, builder); };
+  if (options->record_plugin_calls) {
+    start.extend = [](webshell::Builder& builder) {
+      for (auto& plugin : builder.plugins()) plugin = std::make_unique<RecordingPlugin>(std::move(plugin));
+    };
+  }
+  return quarn::app_main(std::move(args), std::move(start));
 }

@@ -5,143 +5,167 @@
 #include <utility>
 
 #include "../ipc_protocol.h"
+#include "../plugins/builtin.h"
+#include "compat.h"
 #include "host_script.h"
-#include "webshell/assets.h"
+#include "main_loop.h"
+#include "scheme.h"
+#include "webshell/origin.h"
 
 namespace webshell {
 namespace {
 
-// Owns a GObject reference.
-template <typename T>
-struct GObjectRef {
-  explicit GObjectRef(T* object) : ptr(object) {}
-  ~GObjectRef() {
-    if (ptr != nullptr) g_object_unref(ptr);
-  }
-  GObjectRef(const GObjectRef&) = delete;
-  GObjectRef& operator=(const GObjectRef&) = delete;
-  T* ptr;
-};
+constexpr const char* kDeliverScript =
+    "const host = window.__QUARN_HOST__; if (host && host.__deliver) host.__deliver(name, target, payload);";
 
-// Runs a heap-held job once on the main loop, then frees it.
-gboolean run_job(gpointer data) {
-  std::unique_ptr<std::function<void()>> job(static_cast<std::function<void()>*>(data));
-  (*job)();
-  return G_SOURCE_REMOVE;
-}
-
-void post_to_main(std::function<void()> job) {
-  g_idle_add_full(G_PRIORITY_DEFAULT, run_job, new std::function<void()>(std::move(job)), nullptr);
-}
-
-Bytes read_stream(GInputStream* stream) {
-  Bytes bytes;
-  if (stream == nullptr) return bytes;
-  guint8 buffer[65536];
-  for (;;) {
-    gssize n = g_input_stream_read(stream, buffer, sizeof buffer, nullptr, nullptr);
-    if (n <= 0) break;
-    bytes.insert(bytes.end(), buffer, buffer + n);
-  }
-  return bytes;
-}
-
-void finish(WebKitURISchemeRequest* request, IpcResponse response) {
-  auto* bytes = new Bytes(std::move(response.body));
-  GBytes* data = g_bytes_new_with_free_func(bytes->data(), bytes->size(),
-                                            [](gpointer p) { delete static_cast<Bytes*>(p); }, bytes);
-  GObjectRef<GInputStream> stream(g_memory_input_stream_new_from_bytes(data));
-  g_bytes_unref(data);
-  GObjectRef<WebKitURISchemeResponse> reply(
-      webkit_uri_scheme_response_new(stream.ptr, static_cast<gint64>(bytes->size())));
-  webkit_uri_scheme_response_set_status(reply.ptr, static_cast<guint>(response.status), nullptr);
-  webkit_uri_scheme_response_set_content_type(reply.ptr, response.content_type.c_str());
-  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  soup_message_headers_append(headers, "Cache-Control", "no-store");
-  webkit_uri_scheme_response_set_http_headers(reply.ptr, headers);
-  webkit_uri_scheme_request_finish_with_response(request, reply.ptr);
-}
-
-// Answers one call on the main thread, whichever thread replies.
-class SchemeReplySink final : public ReplySink {
- public:
-  explicit SchemeReplySink(WebKitURISchemeRequest* request)
-      : request_(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request))) {}
-  ~SchemeReplySink() override {
-    WebKitURISchemeRequest* request = request_;
-    post_to_main([request] { g_object_unref(request); });
-  }
-  void send_json(const Json& value) override { send(ipc_json_response(value)); }
-  void send_raw(Bytes bytes) override { send(ipc_raw_response(std::move(bytes))); }
-  void send_rejection(const Json& value) override { send(ipc_rejection_response(value)); }
-
- private:
-  void send(IpcResponse response) {
-    WebKitURISchemeRequest* request = WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request_));
-    post_to_main([request, response = std::move(response)]() mutable {
-      finish(request, std::move(response));
-      g_object_unref(request);
-    });
-  }
-  WebKitURISchemeRequest* request_;
-};
-
-bool is_app_page(const char* uri) {
-  const std::string prefix = std::string(kAppOrigin) + "/";
-  return uri != nullptr && std::string_view(uri).substr(0, prefix.size()) == prefix;
+std::string page_uri(const std::string& url) {
+  if (url.find("://") != std::string::npos) return url;
+  return std::string(kAppOrigin) + "/" + (url.starts_with("/") ? url.substr(1) : url);
 }
 
 }  // namespace
 
-GtkShell::GtkShell(app::AppContext context, ShellHooks hooks)
-    : context_(std::move(context)), hooks_(std::move(hooks)) {}
+GtkShell::GtkShell(app::AppContext context, Builder builder)
+    : context_(std::move(context)),
+      states_(builder.take_states()),
+      app_plugins_(std::move(builder.plugins())),
+      setup_(builder.setup_hook()),
+      window_hooks_(builder.window_hooks()),
+      menu_hooks_(builder.menu_hooks()),
+      page_hooks_(builder.page_hooks()),
+      folders_(user_folders(context_.config.identifier)),
+      access_(context_.access, scope_folders(folders_)),
+      menu_renderer_(
+          menus_, [this](const std::string& id) { menu_click(id); },
+          [this](const std::string& name) { predefined_item(name); }) {
+  own_plugins_.push_back(app_plugin(context_.config));
+  own_plugins_.push_back(event_plugin(events_, [this](std::optional<std::string> target, std::string event,
+                                                      Json payload, std::string source) {
+    publish(std::move(target), std::move(event), std::move(payload), std::move(source));
+  }));
+  own_plugins_.push_back(path_plugin(folders_));
+  own_plugins_.push_back(window_plugin());
+  own_plugins_.push_back(webview_plugin());
+  own_plugins_.push_back(menu_plugin(menus_, menu_renderer_));
+  own_plugins_.push_back(resources_plugin(menus_));
+  std::vector<Plugin*> plugins;
+  for (auto& p : own_plugins_) plugins.push_back(p.get());
+  for (auto& p : app_plugins_) plugins.push_back(p.get());
+  router_ = std::make_unique<CallRouter>(access_, std::move(plugins), builder.invoke());
+}
 
 GtkShell::~GtkShell() {
   if (application_ != nullptr) g_object_unref(application_);
 }
 
-int GtkShell::run(const std::vector<std::string>& args) {
-  application_ = gtk_application_new(context_.config.identifier.c_str(), G_APPLICATION_HANDLES_COMMAND_LINE);
-  g_signal_connect(application_, "activate", G_CALLBACK(on_activate), this);
+tessel::Result<int> GtkShell::run(const std::vector<std::string>& args) {
+  if (!gtk_init_check()) return tessel::fail("cannot open the display");
+  application_ = gtk_application_new(context_.config.identifier.c_str(),
+                                     static_cast<GApplicationFlags>(G_APPLICATION_HANDLES_COMMAND_LINE |
+                                                                    G_APPLICATION_NON_UNIQUE));
   g_signal_connect(application_, "command-line", G_CALLBACK(on_command_line), this);
+  for (auto& plugin : app_plugins_) {
+    if (auto ready = plugin->initialize(*this); !ready)
+      return tessel::fail("plugin " + std::string(plugin->name()) + ": " + ready.error());
+  }
   std::vector<char*> argv;
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
-  int status = g_application_run(G_APPLICATION(application_), static_cast<int>(args.size()), argv.data());
+  if (single_instance_ && g_application_get_is_remote(G_APPLICATION(application_))) {
+    // The running copy takes this launch; this copy opens nothing.
+    g_application_run(G_APPLICATION(application_), static_cast<int>(args.size()), argv.data());
+    return 0;
+  }
+  const int status = g_application_run(G_APPLICATION(application_), static_cast<int>(args.size()), argv.data());
   return status != 0 ? status : exit_code_;
 }
 
-int GtkShell::on_command_line(GApplication* application, GApplicationCommandLine*, gpointer) {
-  g_application_activate(application);
+tessel::Status GtkShell::make_single_instance(SecondLaunchHandler handler) {
+  single_instance_ = true;
+  second_launch_ = std::move(handler);
+  g_application_set_flags(G_APPLICATION(application_), G_APPLICATION_HANDLES_COMMAND_LINE);
+  GError* error = nullptr;
+  if (!g_application_register(G_APPLICATION(application_), nullptr, &error)) {
+    // Without a reachable session bus this copy runs on its own.
+    std::fprintf(stderr, "single-instance: %s\n", error != nullptr ? error->message : "registration failed");
+    if (error != nullptr) g_error_free(error);
+  }
+  return tessel::ok_status();
+}
+
+int GtkShell::on_command_line(GApplication*, GApplicationCommandLine* command_line, gpointer data) {
+  auto* self = static_cast<GtkShell*>(data);
+  if (!g_application_command_line_get_is_remote(command_line)) {
+    self->start();
+    return 0;
+  }
+  if (!self->second_launch_) return 0;
+  int argc = 0;
+  char** argv = g_application_command_line_get_arguments(command_line, &argc);
+  std::vector<std::string> args(argv, argv + argc);
+  g_strfreev(argv);
+  const char* cwd = g_application_command_line_get_cwd(command_line);
+  self->second_launch_(*self, args, cwd != nullptr ? cwd : "");
   return 0;
 }
 
-void GtkShell::on_activate(GtkApplication*, gpointer data) {
-  auto* self = static_cast<GtkShell*>(data);
-  if (self->activated_) return;
-  self->activated_ = true;
-  self->register_scheme();
-  self->open_configured_windows();
-  if (self->hooks_.setup) self->hooks_.setup(*self);
-}
-
-void GtkShell::register_scheme() {
+void GtkShell::start() {
+  if (started_) return;
+  started_ = true;
   WebKitWebContext* web_context = webkit_web_context_get_default();
-  webkit_web_context_register_uri_scheme(web_context, kAppScheme, on_scheme_request, this, nullptr);
+  const std::string scheme(kAppScheme);
+  webkit_web_context_register_uri_scheme(web_context, scheme.c_str(), on_scheme_request, this, nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context);
-  webkit_security_manager_register_uri_scheme_as_secure(security, kAppScheme);
-  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kAppScheme);
+  webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+  menu_renderer_.attach(application_);
+  GtkSettings* settings = gtk_settings_get_default();
+  g_signal_connect(settings, "notify::gtk-application-prefer-dark-theme", G_CALLBACK(on_theme_changed), this);
+  g_signal_connect(settings, "notify::gtk-theme-name", G_CALLBACK(on_theme_changed), this);
+
+  for (const app::WindowConfig& config : context_.config.windows) {
+    if (!config.create_at_start) continue;
+    WindowSpec spec;
+    spec.label = config.label;
+    spec.url = config.url;
+    spec.title = config.title;
+    spec.width = config.width;
+    spec.height = config.height;
+    spec.min_width = config.min_width;
+    spec.min_height = config.min_height;
+    spec.resizable = config.resizable;
+    spec.decorated = config.decorated;
+    spec.closable = config.closable;
+    spec.visible = config.visible;
+    spec.devtools = config.devtools;
+    if (auto built = create_window(spec); !built) {
+      std::fprintf(stderr, "window %s could not be created: %s\n", config.label.c_str(), built.error().c_str());
+      std::fflush(nullptr);
+      std::_Exit(101);
+    }
+  }
+  if (setup_) {
+    if (auto done = setup_(*this); !done) {
+      std::fprintf(stderr, "setup failed: %s\n", done.error().c_str());
+      std::fflush(nullptr);
+      std::_Exit(101);
+    }
+  }
 }
 
-void GtkShell::open_configured_windows() {
-  for (const app::WindowConfig& config : context_.config.windows)
-    if (config.create_at_start) create_window(config);
+std::string GtkShell::page_scripts() const {
+  std::string scripts;
+  for (const auto& plugin : app_plugins_) scripts += plugin->page_script();
+  return scripts;
 }
 
-void GtkShell::create_window(const app::WindowConfig& config) {
+tessel::Status GtkShell::create_window(const WindowSpec& spec) {
+  if (spec.label.empty()) return tessel::fail("a window needs a label");
+  if (find(spec.label) != nullptr) return tessel::fail("a window with the label " + spec.label + " already exists");
   WebKitUserContentManager* content = webkit_user_content_manager_new();
-  const std::string script = host_script(config.label);
-  const char* allow[] = {"quarn://*/*", nullptr};
+  const std::string script = host_script(spec.label, page_scripts());
+  const std::string own_pages = std::string(kAppScheme) + "://*/*";
+  const char* allow[] = {own_pages.c_str(), nullptr};
   WebKitUserScript* user_script = webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                          WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
   webkit_user_content_manager_add_script(content, user_script);
@@ -150,40 +174,108 @@ void GtkShell::create_window(const app::WindowConfig& config) {
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", content, nullptr));
   g_object_unref(content);
   WebKitSettings* settings = webkit_web_view_get_settings(view);
-  webkit_settings_set_enable_developer_extras(settings, config.devtools);
+  webkit_settings_set_enable_developer_extras(settings, spec.devtools);
   webkit_settings_set_enable_webgl(settings, TRUE);
   webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
-  gtk_widget_set_size_request(GTK_WIDGET(view), config.min_width, config.min_height);
+  gtk_widget_set_size_request(GTK_WIDGET(view), static_cast<int>(spec.min_width), static_cast<int>(spec.min_height));
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), this);
+  g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
 
   GtkWindow* window = GTK_WINDOW(gtk_application_window_new(application_));
-  gtk_window_set_title(window, config.title.c_str());
-  gtk_window_set_default_size(window, config.width, config.height);
-  gtk_window_set_resizable(window, config.resizable);
-  gtk_window_set_decorated(window, config.decorated);
-  gtk_window_set_deletable(window, config.closable);
+  gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(window), spec.app_menu);
+  gtk_window_set_title(window, spec.title.c_str());
+  gtk_window_set_default_size(window, static_cast<int>(spec.width), static_cast<int>(spec.height));
+  gtk_window_set_resizable(window, spec.resizable);
+  gtk_window_set_decorated(window, spec.decorated);
+  gtk_window_set_deletable(window, spec.closable);
   gtk_window_set_child(window, GTK_WIDGET(view));
-  g_object_set_data_full(G_OBJECT(window), "quarn-label", g_strdup(config.label.c_str()), g_free);
+  g_signal_connect(window, "close-request", G_CALLBACK(on_close_request), this);
   g_signal_connect(window, "destroy", G_CALLBACK(on_window_destroyed), this);
-  windows_.push_back(WindowEntry{config.label, window, view});
+  g_signal_connect(window, "notify::is-active", G_CALLBACK(on_active_changed), this);
+  windows_.push_back(WindowEntry{spec.label, window, view});
 
-  const std::string uri = std::string(kAppOrigin) + "/" + config.url;
-  webkit_web_view_load_uri(view, uri.c_str());
-  if (config.visible) gtk_window_present(window);
-}
-
-void GtkShell::on_window_destroyed(GtkWidget* widget, gpointer data) {
-  auto* self = static_cast<GtkShell*>(data);
-  std::erase_if(self->windows_, [widget](const WindowEntry& e) { return GTK_WIDGET(e.window) == widget; });
+  webkit_web_view_load_uri(view, page_uri(spec.url).c_str());
+  if (spec.visible) gtk_window_present(window);
+  return tessel::ok_status();
 }
 
 void GtkShell::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
   auto* self = static_cast<GtkShell*>(data);
-  if (event != WEBKIT_LOAD_FINISHED || !self->hooks_.page_loaded) return;
-  const WindowEntry* entry = self->find(view);
+  const WindowEntry* entry = self->find_view(view);
   if (entry == nullptr) return;
+  // The listeners belong to the page that goes away.
+  if (event == WEBKIT_LOAD_COMMITTED) self->events_.clear_page(entry->label);
+  if (event != WEBKIT_LOAD_FINISHED) return;
   const char* uri = webkit_web_view_get_uri(view);
-  self->hooks_.page_loaded(*self, PageLoad{entry->label, uri != nullptr ? uri : ""});
+  const PageLoad load{entry->label, uri != nullptr ? uri : ""};
+  for (const PageLoadHook& hook : self->page_hooks_) hook(*self, load);
+}
+
+void GtkShell::on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer data) {
+  auto* self = static_cast<GtkShell*>(data);
+  if (const WindowEntry* entry = self->find_view(view)) self->events_.clear_page(entry->label);
+}
+
+gboolean GtkShell::on_close_request(GtkWindow* window, gpointer data) {
+  auto* self = static_cast<GtkShell*>(data);
+  const WindowEntry* entry = self->find_window(window);
+  if (entry == nullptr) return FALSE;
+  const std::string label = entry->label;
+  self->window_event(WindowEvent{WindowEvent::Kind::close_requested, label, false});
+  // A page that listens decides: it destroys the window or keeps it.
+  if (self->events_.pages_for(kCloseRequestedEvent, label).empty()) return FALSE;
+  self->publish(label, std::string(kCloseRequestedEvent), Json(nullptr), "");
+  return TRUE;
+}
+
+void GtkShell::on_window_destroyed(GtkWidget* widget, gpointer data) {
+  auto* self = static_cast<GtkShell*>(data);
+  const WindowEntry* entry = self->find_window(GTK_WINDOW(widget));
+  if (entry == nullptr) return;
+  const std::string label = entry->label;
+  std::erase_if(self->windows_, [widget](const WindowEntry& e) { return GTK_WIDGET(e.window) == widget; });
+  self->events_.clear_page(label);
+  self->window_event(WindowEvent{WindowEvent::Kind::destroyed, label, false});
+  self->publish(label, std::string(kDestroyedEvent), Json(nullptr), "");
+}
+
+void GtkShell::on_active_changed(GObject* window, GParamSpec*, gpointer data) {
+  auto* self = static_cast<GtkShell*>(data);
+  const WindowEntry* entry = self->find_window(GTK_WINDOW(window));
+  if (entry == nullptr) return;
+  self->window_event(
+      WindowEvent{WindowEvent::Kind::focused, entry->label, static_cast<bool>(gtk_window_is_active(GTK_WINDOW(window)))});
+}
+
+void GtkShell::on_theme_changed(GObject* settings, GParamSpec*, gpointer data) {
+  auto* self = static_cast<GtkShell*>(data);
+  const Json theme(gtk_compat::theme(GTK_SETTINGS(settings)));
+  for (const WindowEntry& entry : self->windows_)
+    self->publish(entry.label, std::string(kThemeChangedEvent), theme, "");
+}
+
+void GtkShell::window_event(const WindowEvent& event) {
+  for (const WindowEventHook& hook : window_hooks_) hook(*this, event);
+}
+
+void GtkShell::menu_click(const std::string& id) {
+  const MenuEvent event{id};
+  for (const MenuEventHook& hook : menu_hooks_) hook(*this, event);
+}
+
+void GtkShell::predefined_item(const std::string& name) {
+  GtkWindow* active = gtk_application_get_active_window(application_);
+  const WindowEntry* entry = active != nullptr ? find_window(active) : nullptr;
+  if (entry == nullptr) return;
+  if (name == "CloseWindow") {
+    request_close(entry->label);
+  } else if (name == "Copy") {
+    webkit_web_view_execute_editing_command(entry->view, WEBKIT_EDITING_COMMAND_COPY);
+  } else if (name == "Cut") {
+    webkit_web_view_execute_editing_command(entry->view, WEBKIT_EDITING_COMMAND_CUT);
+  } else if (name == "Paste") {
+    webkit_web_view_execute_editing_command(entry->view, WEBKIT_EDITING_COMMAND_PASTE);
+  }
 }
 
 void GtkShell::on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
@@ -191,50 +283,63 @@ void GtkShell::on_scheme_request(WebKitURISchemeRequest* request, gpointer data)
   const char* path = webkit_uri_scheme_request_get_path(request);
   const std::string request_path = path != nullptr ? path : "/";
   if (auto command = ipc_command_from_path(request_path)) {
-    self->handle_call(request, webkit_uri_scheme_request_get_web_view(request), *command);
+    self->handle_call(request, *command);
     return;
   }
-  self->serve_asset(request, request_path);
+  serve_asset(request, self->context_.assets.get(), request_path);
 }
 
-void GtkShell::serve_asset(WebKitURISchemeRequest* request, const std::string& path) {
-  const app::EmbeddedAssetProvider* provider = context_.assets.get();
-  AssetSource source = [provider](std::string_view key) -> std::optional<std::vector<std::uint8_t>> {
-    if (provider == nullptr) return std::nullopt;
-    return provider->get(key);
-  };
-  auto asset = resolve_asset(source, path);
-  if (!asset) {
-    GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "no asset for %s", path.c_str());
-    webkit_uri_scheme_request_finish_error(request, error);
-    g_error_free(error);
-    return;
-  }
-  finish(request, IpcResponse{200, asset->content_type, std::move(asset->bytes)});
-}
-
-void GtkShell::handle_call(WebKitURISchemeRequest* request, WebKitWebView* view, const std::string& command) {
-  Reply reply(std::make_shared<SchemeReplySink>(request));
-  const WindowEntry* entry = view != nullptr ? find(view) : nullptr;
+void GtkShell::handle_call(WebKitURISchemeRequest* request, const std::string& command) {
+  Reply reply(scheme_reply_sink(request));
+  WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
+  const WindowEntry* entry = view != nullptr ? find_view(view) : nullptr;
   const char* method = webkit_uri_scheme_request_get_http_method(request);
-  // Only the application's own pages get the command interface.
-  if (entry == nullptr || !is_app_page(webkit_web_view_get_uri(view)) || method == nullptr ||
-      std::string_view(method) != "POST") {
+  const char* view_uri = view != nullptr ? webkit_web_view_get_uri(view) : nullptr;
+  const std::string origin = gtk_compat::origin_header(request);
+  // The bridge serves only the application's own pages: a window that
+  // navigated elsewhere, or a frame of another origin, is refused.
+  if (entry == nullptr || view_uri == nullptr || !is_app_page(view_uri) || method == nullptr ||
+      std::string_view(method) != "POST" || (!origin.empty() && origin != kAppOrigin)) {
     reply.reject("command " + command + " is not allowed from this page");
     return;
   }
   SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
   const char* content_type = headers != nullptr ? soup_message_headers_get_content_type(headers, nullptr) : nullptr;
   GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
-  Bytes bytes = read_stream(stream);
+  Bytes bytes = gtk_compat::read_all(stream);
   if (stream != nullptr) g_object_unref(stream);
   IpcBodyResult body = ipc_body(content_type != nullptr ? content_type : "application/json", std::move(bytes));
   if (!body.body) {
     reply.reject(command + ": " + body.error);
     return;
   }
-  Invoke call{command, std::move(*body.body), entry->label, kAppOrigin, reply};
-  if (!hooks_.invoke_handler || !hooks_.invoke_handler(*this, call)) reply.reject("command " + command + " not found");
+  Invoke call{command, std::move(*body.body), entry->label, std::string(kAppOrigin), reply};
+  router_->route(*this, call);
+}
+
+void GtkShell::publish(std::optional<std::string> target, std::string event, Json payload, std::string source) {
+  for (const EventHandler& handler : events_.app_listeners_for(event)) {
+    AppEvent copy{event, payload, source};
+    tasks_.spawn([handler, copy = std::move(copy)] { handler(copy); });
+  }
+  post_to_main([this, target = std::move(target), event = std::move(event), payload = std::move(payload)] {
+    const std::string text = json_text(payload);
+    for (const std::string& page : events_.pages_for(event, target))
+      if (const WindowEntry* entry = find(page)) deliver(*entry, event, target, text);
+  });
+}
+
+void GtkShell::deliver(const WindowEntry& entry, const std::string& event, const std::optional<std::string>& target,
+                       const std::string& payload_text) {
+  const char* uri = webkit_web_view_get_uri(entry.view);
+  if (uri == nullptr || !is_app_page(uri)) return;
+  GVariantBuilder builder;
+  g_variant_builder_init(&builder, G_VARIANT_TYPE("a{sv}"));
+  g_variant_builder_add(&builder, "{sv}", "name", g_variant_new_string(event.c_str()));
+  g_variant_builder_add(&builder, "{sv}", "target", g_variant_new_string(target ? target->c_str() : ""));
+  g_variant_builder_add(&builder, "{sv}", "payload", g_variant_new_string(payload_text.c_str()));
+  webkit_web_view_call_async_javascript_function(entry.view, kDeliverScript, -1, g_variant_builder_end(&builder),
+                                                 nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
 const GtkShell::WindowEntry* GtkShell::find(std::string_view label) const {
@@ -243,9 +348,15 @@ const GtkShell::WindowEntry* GtkShell::find(std::string_view label) const {
   return nullptr;
 }
 
-const GtkShell::WindowEntry* GtkShell::find(WebKitWebView* view) const {
+const GtkShell::WindowEntry* GtkShell::find_view(WebKitWebView* view) const {
   for (const WindowEntry& entry : windows_)
     if (entry.view == view) return &entry;
+  return nullptr;
+}
+
+const GtkShell::WindowEntry* GtkShell::find_window(GtkWindow* window) const {
+  for (const WindowEntry& entry : windows_)
+    if (entry.window == window) return &entry;
   return nullptr;
 }
 
@@ -255,45 +366,77 @@ std::vector<std::string> GtkShell::window_labels() const {
   return labels;
 }
 
-std::optional<std::string> GtkShell::window_title(std::string_view label) const {
+bool GtkShell::has_window(std::string_view label) const { return find(label) != nullptr; }
+
+std::optional<WindowInfo> GtkShell::window_info(std::string_view label) const {
   const WindowEntry* entry = find(label);
   if (entry == nullptr) return std::nullopt;
+  WindowInfo info;
   const char* title = gtk_window_get_title(entry->window);
-  return std::string(title != nullptr ? title : "");
+  info.title = title != nullptr ? title : "";
+  gtk_compat::inner_size(entry->window, GTK_WIDGET(entry->view), info.inner_width, info.inner_height);
+  info.visible = gtk_widget_get_visible(GTK_WIDGET(entry->window));
+  info.focused = gtk_window_is_active(entry->window);
+  info.minimized = gtk_compat::is_minimized(entry->window);
+  info.theme = gtk_compat::theme(gtk_settings_get_default());
+  return info;
 }
 
-void GtkShell::deliver_event(WebKitWebView* view, std::string_view event, const Json& payload) {
-  if (!is_app_page(webkit_web_view_get_uri(view))) return;
-  GVariantBuilder builder;
-  g_variant_builder_init(&builder, G_VARIANT_TYPE("a{sv}"));
-  const std::string name(event);
-  const std::string text = json_text(payload);
-  g_variant_builder_add(&builder, "{sv}", "name", g_variant_new_string(name.c_str()));
-  g_variant_builder_add(&builder, "{sv}", "payload", g_variant_new_string(text.c_str()));
-  webkit_web_view_call_async_javascript_function(
-      view, "const host = window.__QUARN_HOST__; if (host) host.__deliver(name, payload);", -1,
-      g_variant_builder_end(&builder), nullptr, nullptr, nullptr, nullptr, nullptr);
+std::optional<bool> GtkShell::is_focused(std::string_view label) const {
+  const WindowEntry* entry = find(label);
+  if (entry == nullptr) return std::nullopt;
+  return static_cast<bool>(gtk_window_is_active(entry->window));
+}
+
+bool GtkShell::request_close(std::string_view label) {
+  post_to_main([this, target = std::string(label)] {
+    if (const WindowEntry* entry = find(target)) gtk_window_close(entry->window);
+  });
+  return true;
+}
+
+bool GtkShell::set_window_title(std::string_view label, const std::string& title) {
+  const WindowEntry* entry = find(label);
+  if (entry == nullptr) return false;
+  gtk_window_set_title(entry->window, title.c_str());
+  return true;
+}
+
+bool GtkShell::window_action(std::string_view label, WindowAction action) {
+  const WindowEntry* entry = find(label);
+  if (entry == nullptr) return false;
+  switch (action) {
+    case WindowAction::show: gtk_widget_set_visible(GTK_WIDGET(entry->window), TRUE); break;
+    case WindowAction::focus: gtk_window_present(entry->window); break;
+    case WindowAction::unminimize: gtk_window_unminimize(entry->window); break;
+    case WindowAction::destroy:
+      // Not inside the calling page's own request: the window goes in a later turn.
+      post_to_main([this, target = std::string(label)] {
+        if (const WindowEntry* e = find(target)) gtk_window_destroy(e->window);
+      });
+      break;
+  }
+  return true;
 }
 
 void GtkShell::emit(std::string_view event, const Json& payload) {
-  std::string name(event);
-  run_on_main([this, name, payload] {
-    for (const WindowEntry& entry : windows_) deliver_event(entry.view, name, payload);
-  });
+  publish(std::nullopt, std::string(event), payload, "");
 }
 
 void GtkShell::emit_to(std::string_view label, std::string_view event, const Json& payload) {
-  std::string target(label);
-  std::string name(event);
-  run_on_main([this, target, name, payload] {
-    if (const WindowEntry* entry = find(target)) deliver_event(entry->view, name, payload);
-  });
+  publish(std::string(label), std::string(event), payload, "");
+}
+
+ListenerId GtkShell::listen(std::string event, EventHandler handler) {
+  return events_.add_app_listener(std::move(event), std::move(handler));
 }
 
 void GtkShell::run_on_main(std::function<void()> job) { post_to_main(std::move(job)); }
 
+void GtkShell::spawn(std::function<void()> task) { tasks_.spawn(std::move(task)); }
+
 void GtkShell::exit(int code) {
-  run_on_main([this, code] {
+  post_to_main([this, code] {
     exit_code_ = code;
     g_application_quit(G_APPLICATION(application_));
   });
@@ -301,8 +444,7 @@ void GtkShell::exit(int code) {
 
 void GtkShell::snapshot_png(std::string_view label,
                             std::function<void(std::optional<std::vector<std::uint8_t>>)> done) {
-  std::string target(label);
-  run_on_main([this, target, done = std::move(done)]() mutable {
+  post_to_main([this, target = std::string(label), done = std::move(done)]() mutable {
     const WindowEntry* entry = find(target);
     if (entry == nullptr) {
       done(std::nullopt);
@@ -323,10 +465,10 @@ void GtkShell::snapshot_png(std::string_view label,
           GBytes* png = gdk_texture_save_to_png_bytes(texture);
           g_object_unref(texture);
           gsize size = 0;
-          const auto* data_bytes = static_cast<const std::uint8_t*>(g_bytes_get_data(png, &size));
-          std::vector<std::uint8_t> bytes(data_bytes, data_bytes + size);
+          const auto* bytes = static_cast<const std::uint8_t*>(g_bytes_get_data(png, &size));
+          std::vector<std::uint8_t> out(bytes, bytes + size);
           g_bytes_unref(png);
-          (*callback)(std::move(bytes));
+          (*callback)(std::move(out));
         },
         new Done(std::move(done)));
   });
@@ -334,8 +476,7 @@ void GtkShell::snapshot_png(std::string_view label,
 
 void GtkShell::call_page_function(std::string_view label, const std::string& body,
                                   std::function<void(std::optional<std::string>)> done) {
-  std::string target(label);
-  run_on_main([this, target, body, done = std::move(done)]() mutable {
+  post_to_main([this, target = std::string(label), body, done = std::move(done)]() mutable {
     const WindowEntry* entry = find(target);
     if (entry == nullptr) {
       done(std::nullopt);
@@ -365,9 +506,14 @@ void GtkShell::call_page_function(std::string_view label, const std::string& bod
   });
 }
 
-int run_shell(app::AppContext context, ShellHooks hooks, std::vector<std::string> args) {
-  GtkShell shell(std::move(context), std::move(hooks));
-  return shell.run(args);
+tessel::Error run_shell(app::AppContext context, Builder builder, std::vector<std::string> args) {
+  GtkShell shell(std::move(context), std::move(builder));
+  auto ran = shell.run(args);
+  if (!ran) return std::move(ran).take_error();
+  // The process ends here, without tearing the shell down: workers may still
+  // be busy with calls that nobody waits for any more.
+  std::fflush(nullptr);
+  std::_Exit(*ran);
 }
 
 }  // namespace webshell

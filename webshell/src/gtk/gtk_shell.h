@@ -1,6 +1,7 @@
-// The window shell on GTK 4 and WebKitGTK 6.0: the application, its labelled
-// windows with one web view each, the page server on the application's own
-// scheme and the command and event transport of the script interface.
+// The window shell on GTK 4 and WebKitGTK 6.0: the GApplication with its
+// labelled windows (one web view each), the application's scheme, the
+// command and event transport of the script interface, the plugins and the
+// application's hooks.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -10,29 +11,47 @@
 #include <string>
 #include <vector>
 
+#include "../call_router.h"
+#include "../event_hub.h"
+#include "../menu_model.h"
+#include "gtk_menu.h"
+#include "webshell/access.h"
+#include "webshell/folders.h"
 #include "webshell/shell.h"
+#include "webshell/task_pool.h"
 
 namespace webshell {
 
-class GtkShell final : public Runtime {
+class GtkShell final : public Runtime, private PluginHost {
  public:
-  GtkShell(app::AppContext context, ShellHooks hooks);
+  GtkShell(app::AppContext context, Builder builder);
   ~GtkShell() override;
   GtkShell(const GtkShell&) = delete;
   GtkShell& operator=(const GtkShell&) = delete;
 
-  int run(const std::vector<std::string>& args);
+  // Builds the application; runs the loop and answers its exit code, or the
+  // build error.
+  tessel::Result<int> run(const std::vector<std::string>& args);
 
   std::vector<std::string> window_labels() const override;
-  std::optional<std::string> window_title(std::string_view label) const override;
+  bool has_window(std::string_view label) const override;
+  std::optional<WindowInfo> window_info(std::string_view label) const override;
+  std::optional<bool> is_focused(std::string_view label) const override;
+  bool request_close(std::string_view label) override;
+  bool set_window_title(std::string_view label, const std::string& title) override;
+  bool window_action(std::string_view label, WindowAction action) override;
+  tessel::Status create_window(const WindowSpec& spec) override;
   void emit(std::string_view event, const Json& payload) override;
   void emit_to(std::string_view label, std::string_view event, const Json& payload) override;
+  ListenerId listen(std::string event, EventHandler handler) override;
   void run_on_main(std::function<void()> job) override;
+  void spawn(std::function<void()> task) override;
   void exit(int code) override;
   void snapshot_png(std::string_view label,
                     std::function<void(std::optional<std::vector<std::uint8_t>>)> done) override;
   void call_page_function(std::string_view label, const std::string& body,
                           std::function<void(std::optional<std::string>)> done) override;
+  StateRegistry& states() override { return *states_; }
 
  private:
   struct WindowEntry {
@@ -41,27 +60,52 @@ class GtkShell final : public Runtime {
     WebKitWebView* view = nullptr;
   };
 
-  static void on_activate(GtkApplication* application, gpointer self);
+  tessel::Status make_single_instance(SecondLaunchHandler handler) override;
+
   static int on_command_line(GApplication* application, GApplicationCommandLine* command_line, gpointer self);
   static void on_scheme_request(WebKitURISchemeRequest* request, gpointer self);
   static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
+  static void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer self);
+  static gboolean on_close_request(GtkWindow* window, gpointer self);
   static void on_window_destroyed(GtkWidget* widget, gpointer self);
+  static void on_active_changed(GObject* window, GParamSpec* spec, gpointer self);
+  static void on_theme_changed(GObject* settings, GParamSpec* spec, gpointer self);
 
-  void register_scheme();
-  void open_configured_windows();
-  void create_window(const app::WindowConfig& config);
-  void serve_asset(WebKitURISchemeRequest* request, const std::string& path);
-  void handle_call(WebKitURISchemeRequest* request, WebKitWebView* view, const std::string& command);
-  void deliver_event(WebKitWebView* view, std::string_view event, const Json& payload);
+  void start();
+  void handle_call(WebKitURISchemeRequest* request, const std::string& command);
+  void publish(std::optional<std::string> target, std::string event, Json payload, std::string source);
+  void deliver(const WindowEntry& entry, const std::string& event, const std::optional<std::string>& target,
+               const std::string& payload_text);
+  void window_event(const WindowEvent& event);
+  void menu_click(const std::string& id);
+  void predefined_item(const std::string& name);
+  std::string page_scripts() const;
   const WindowEntry* find(std::string_view label) const;
-  const WindowEntry* find(WebKitWebView* view) const;
+  const WindowEntry* find_view(WebKitWebView* view) const;
+  const WindowEntry* find_window(GtkWindow* window) const;
 
   app::AppContext context_;
-  ShellHooks hooks_;
+  std::unique_ptr<StateRegistry> states_;
+  std::vector<std::unique_ptr<Plugin>> app_plugins_;
+  SetupHook setup_;
+  std::vector<WindowEventHook> window_hooks_;
+  std::vector<MenuEventHook> menu_hooks_;
+  std::vector<PageLoadHook> page_hooks_;
+  Folders folders_;
+  AccessChecker access_;
+  EventHub events_;
+  MenuModel menus_;
+  GtkMenuRenderer menu_renderer_;
+  std::vector<std::unique_ptr<Plugin>> own_plugins_;
+  std::unique_ptr<CallRouter> router_;
+  TaskPool tasks_;
+
   GtkApplication* application_ = nullptr;
-  std::vector<WindowEntry> windows_;
-  bool activated_ = false;
+  bool single_instance_ = false;
+  SecondLaunchHandler second_launch_;
+  bool started_ = false;
   int exit_code_ = 0;
+  std::vector<WindowEntry> windows_;
 };
 
 }  // namespace webshell

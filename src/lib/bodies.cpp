@@ -1,0 +1,50 @@
+// Wires the screenshot, clipboard and mesh-operation modules into the
+// command table.
+#include "quarn/bodies.h"
+
+#include <future>
+#include <memory>
+#include <vector>
+
+#include "quarn/clipboard/clipboard_writer.h"
+#include "quarn/clipboard/gtk_clipboard.h"
+#include "quarn/mesh_ops/mesh_op.h"
+#include "quarn/screenshot/screenshot.h"
+#include "tessel/service.h"
+
+namespace quarn {
+namespace {
+
+// The windows with their focus, asked on the main thread, where window
+// queries belong; the calling worker waits for the answer.
+std::vector<screenshot::WindowFocus> window_focus(webshell::Runtime& runtime) {
+  auto answer = std::make_shared<std::promise<std::vector<screenshot::WindowFocus>>>();
+  std::future<std::vector<screenshot::WindowFocus>> windows = answer->get_future();
+  runtime.run_on_main([&runtime, answer] {
+    std::vector<screenshot::WindowFocus> list;
+    for (const std::string& label : runtime.window_labels()) list.push_back({label, runtime.is_focused(label)});
+    answer->set_value(std::move(list));
+  });
+  return windows.get();
+}
+
+}  // namespace
+
+CommandBodies default_command_bodies() {
+  CommandBodies bodies;
+  bodies.capture_screenshot = [](webshell::Runtime& runtime) {
+    const std::vector<screenshot::WindowFocus> windows = window_focus(runtime);
+    return screenshot::capture_screenshot(windows, screenshot::runtime_snapshot(runtime));
+  };
+  bodies.clipboard_write = [](webshell::Runtime& runtime, Bytes records) -> tessel::Result<Json> {
+    clipboard::GtkClipboardBackend backend(
+        [&runtime](std::function<void()> job) { runtime.run_on_main(std::move(job)); });
+    if (auto written = clipboard::clipboard_job(std::move(records), backend); !written)
+      return std::move(written).take_error();
+    return Json(nullptr);
+  };
+  bodies.mesh_op = [](Bytes request) { return mesh_ops::mesh_op_job(std::move(request), tessel::run_mesh_request); };
+  return bodies;
+}
+
+}  // namespace quarn

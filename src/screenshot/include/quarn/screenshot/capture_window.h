@@ -1,0 +1,27 @@
+// Which window's web view a screenshot shows: the focused application
+// window, else the main window.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace quarn::screenshot {
+
+// One web-view window as the window shell lists it, with the answer of its
+// focus query (nothing when the query failed).
+struct WindowFocus {
+  std::string label;
+  std::optional<bool> focused;
+};
+
+// "main", or a label beginning "tab-" or "win-".
+bool is_app_window_label(std::string_view label);
+
+// Walks the windows in the order given and takes the first focused
+// application window; windows whose focus query failed are skipped. Without
+// one, takes "main" if it is listed; otherwise nothing.
+std::optional<std::string> choose_capture_window(std::span<const WindowFocus> windows);
+
+}  // namespace quarn::screenshot

@@ -1,0 +1,32 @@
+// GTK 4 and WebKitGTK 6.0 quirks, kept in one place: what the shell needs
+// that these libraries answer in a roundabout way.
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit/webkit.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace webshell::gtk_compat {
+
+// GTK 4 keeps the minimised state on the window's surface, which exists
+// only once the window is realised.
+bool is_minimized(GtkWindow* window);
+
+// "dark" when the desktop prefers a dark theme (the preference flag, or a
+// theme whose name ends in "-dark"), else "light".
+std::string theme(GtkSettings* settings);
+
+// The whole body of a scheme request; WebKit hands it over as a stream.
+std::vector<std::uint8_t> read_all(GInputStream* stream);
+
+// The request's "Origin" header, empty when it has none.
+std::string origin_header(WebKitURISchemeRequest* request);
+
+// The size that a web view shows its page at: its allocation once laid out,
+// else the window's default size.
+void inner_size(GtkWindow* window, GtkWidget* view, int& width, int& height);
+
+}  // namespace webshell::gtk_compat
