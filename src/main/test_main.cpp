@@ -4,8 +4,8 @@
 //                         window's page once it has loaded, print
 //                         "TEST-RESULT <json>" and the window title as
 //                         "TEST-TITLE <title>", then exit 0
-//   --test-snapshot=FILE  with --test-script: also write a PNG snapshot of
-//                         the main window's web view to FILE first
+//   --test-snapshot=FILE  with --test-script: after the script, write a PNG
+//                         snapshot of the main window's web view to FILE
 //   --test-window-script=LABEL=FILE
 //                         run FILE in the page of window LABEL once it has
 //                         loaded and print "TEST-WINDOW <label> <json>"
@@ -113,12 +113,25 @@ Json test_state(webshell::Runtime& runtime, SecondLaunches& second) {
   return state;
 }
 
-void finish_script(webshell::Runtime& runtime, const TestOptions& options) {
-  runtime.call_page_function("main", options.script, [&runtime](std::optional<std::string> result) {
+// Runs the main window's script, prints its result and the title, takes the
+// snapshot when one is asked for (after the script, so the picture shows what
+// the script left on the page), then exits.
+void finish_script(webshell::Runtime& runtime, std::shared_ptr<const TestOptions> options) {
+  runtime.call_page_function("main", options->script, [&runtime, options](std::optional<std::string> result) {
     print_line("TEST-RESULT " + (result ? *result : std::string("<failed>")));
     auto info = runtime.window_info("main");
     print_line("TEST-TITLE " + (info ? info->title : std::string("<none>")));
-    runtime.exit(0);
+    if (options->snapshot.empty()) {
+      runtime.exit(0);
+      return;
+    }
+    runtime.snapshot_png("main", [&runtime, options](std::optional<std::vector<std::uint8_t>> png) {
+      if (png) {
+        std::ofstream out(options->snapshot, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
+      }
+      runtime.exit(0);
+    });
   });
 }
 
@@ -188,17 +201,7 @@ void install(const std::shared_ptr<TestOptions>& options, quarn::AppHooks& hooks
       });
     }
     if (load.window_label != "main" || options->script.empty()) return;
-    if (options->snapshot.empty()) {
-      finish_script(runtime, *options);
-      return;
-    }
-    runtime.snapshot_png("main", [&runtime, options](std::optional<std::vector<std::uint8_t>> png) {
-      if (png) {
-        std::ofstream out(options->snapshot, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
-      }
-      finish_script(runtime, *options);
-    });
+    finish_script(runtime, options);
   });
 }
 

@@ -96,10 +96,16 @@ const version = await new Promise((done) => {
   worker.postMessage({ id: 1, type: "version" });
 });
 const page = await (await fetch("/index.html")).text();
+const greeting = await host.core.invoke("greet", { name: "Ada" });
+// The answer is shown on the page, so the snapshot shows what the page drew.
+const shown = document.createElement("h1");
+shown.textContent = greeting;
+document.body.append(shown);
+await new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));
 return {
   label: host.window.label,
   origin: location.origin,
-  greeting: await host.core.invoke("greet", { name: "Ada" }),
+  greeting,
   port: await host.core.invoke("ux_bridge_port"),
   rawGreet: await rejection(() => host.core.invoke("greet", new Uint8Array([1, 2, 3]))),
   missingName: await rejection(() => host.core.invoke("greet", { Name: "x" })),
