@@ -1,5 +1,55 @@
 // Entry of the main bundle that every application window loads. The layers above
 // the platform join the start sequence through the hooks passed here.
+import { elementRegistry } from "./document/elements/element_registry";
+import { registerElementTypes } from "./document/elements/element_types";
+import { registerPlanTypes } from "./document/plan/plan_types";
+import { applyStartupLanguage, languageChoices } from "./platform/i18n/language_choice";
+import { installTranslator } from "./platform/i18n/page_translator";
+import { Translator } from "./platform/i18n/translator";
+import { platformBridge } from "./platform/platform_bridge";
+import { registerApplicationSettings } from "./platform/settings/application_settings";
+import { registerGeneralSettings, registerSettingGroups } from "./platform/settings/general_settings";
+import { JsonStore } from "./platform/settings/json_store";
+import { installFolderMemory } from "./platform/settings/remembered_folders";
+import { migrateWheelSetting } from "./platform/settings/setting_rules";
+import { followSettingsOfOtherWindows, loadSettings } from "./platform/settings/settings_storage";
+import { settingsRegistry } from "./platform/settings/settings_registry";
 import { startPage } from "./platform/startup";
+import { installBuiltinMaterialLookup } from "./render/materials/builtin_materials";
+import { registerTrackElementTypes } from "./track/register";
+import { buildWindowApplication } from "./window_application";
 
-void startPage({});
+const settings = settingsRegistry();
+const store = new JsonStore();
+let translator: Translator | null = null;
+
+void startPage({
+  installBridgeServices: () => installFolderMemory(platformBridge(), store),
+  createTranslator: async () => {
+    translator = new Translator();
+    installTranslator(translator);
+    await translator.whenConfigured();
+  },
+  registerElementTypes: () => {
+    registerElementTypes(elementRegistry);
+    registerTrackElementTypes(elementRegistry);
+    registerPlanTypes(elementRegistry);
+  },
+  registerGeneralSettings: () => {
+    registerSettingGroups(settings);
+    registerGeneralSettings(settings, { languages: languageChoices(translator?.knownLanguages() ?? []) });
+  },
+  loadSettings: async () => {
+    await loadSettings(settings, store);
+    followSettingsOfOtherWindows(settings, store, platformBridge());
+  },
+  applyLanguage: async () => {
+    if (translator) await applyStartupLanguage(settings, translator);
+  },
+  buildApplication: () => {
+    registerApplicationSettings(settings, { platform: platformBridge().system });
+    migrateWheelSetting(settings);
+    installBuiltinMaterialLookup();
+    return buildWindowApplication({ settings, store, bridge: platformBridge(), translator: () => translator });
+  },
+});

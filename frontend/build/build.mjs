@@ -1,12 +1,15 @@
 // Builds the served tree frontend/dist: the main bundle, the two workers,
-// the style sheet and the mesh library's WebAssembly module under hashed
-// names, the two pages, the content folders and the build manifest.
+// the style sheets and the mesh library's WebAssembly module under hashed
+// names, the two pages, the content folders, the translation files, the
+// manual and the build manifest.
 // Usage: node build/build.mjs [path/to/tessel.wasm]
 import { build } from "esbuild";
 import { cpSync, existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { BUILD_DATE, BUILD_NUMBER, buildManifest, hashedAssetName } from "./asset_names.mjs";
+import { buildManual } from "./manual.mjs";
+import { buildTranslations } from "./translations.mjs";
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), "..");
 const dist = join(root, "dist");
@@ -73,11 +76,23 @@ for (const worker of workerSources) {
 const workerFiles = Object.fromEntries(workers.map((w) => [w.name, `/${w.file}`]));
 const main = await bundle("main.ts", define(workerFiles));
 const cssFile = emitHashed(readFileSync(join(root, "styles", "main.css")), ".css");
+const baseCssFile = emitHashed(readFileSync(join(root, "styles", "base.css")), ".css");
 
-page("index.html", { MAIN_JS: main.file, MAIN_CSS: cssFile });
-page("print-window.html", { MAIN_JS: main.file, MAIN_CSS: cssFile });
+page("index.html", { MAIN_JS: main.file, MAIN_CSS: cssFile, BASE_CSS: baseCssFile });
+page("print-window.html", { MAIN_JS: main.file, MAIN_CSS: cssFile, BASE_CSS: baseCssFile });
 
-if (existsSync(join(root, "assets"))) cpSync(join(root, "assets"), dist, { recursive: true });
+const assets = join(root, "assets");
+const generated = new Set([join(assets, "i18n"), join(assets, "doc")]);
+if (existsSync(assets)) cpSync(assets, dist, { recursive: true, filter: (path) => !generated.has(path) });
+try {
+  if (existsSync(join(assets, "i18n"))) buildTranslations(join(assets, "i18n"), dist);
+  if (existsSync(join(assets, "doc", "manual.json"))) {
+    const version = JSON.parse(readFileSync(join(root, "package.json"), "utf8")).version;
+    await buildManual({ root, sourceFolder: join(assets, "doc"), distFolder: dist, buildDate: BUILD_DATE, version });
+  }
+} catch (error) {
+  fail(error.message);
+}
 writeFileSync(
   join(dist, "quarn-host.vkb-output.json"),
   `${JSON.stringify(buildManifest({ jsFile: main.file, sourceMapFile: main.sourceMapFile, workers }), null, 2)}\n`,

@@ -6,6 +6,7 @@ import { reportError } from "./core/report_error";
 import { CLOSE_UNSAVED_MESSAGE, guardClose } from "./close_guard";
 import { createDocumentLoader, type DocumentLoader } from "./document_loader";
 import { installErrorReporter } from "./error_reporter";
+import { tr } from "./i18n/page_translator";
 import { parseHashParams } from "./hash_params";
 import { hostInterface } from "./host_interface";
 import { invokeCommand } from "./invoke";
@@ -85,6 +86,7 @@ async function runStartSequence(hooks: StartupHooks, startHash: string): Promise
   // 1. The platform bridge and the window-title link.
   console.log("quarn5: starting page");
   await installPlatformBridge().initialize();
+  hooks.installBridgeServices?.();
   linkWindowTitle();
 
   // 2. The automation port (not awaited); this shell always answers null, which starts nothing.
@@ -184,7 +186,7 @@ async function runStartSequence(hooks: StartupHooks, startHash: string): Promise
 
   // 22. Settings listeners, shape libraries, the close guard, the menus again.
   await app.completeSettings?.();
-  await guardClose(() => app.isModified?.() ?? false, CLOSE_UNSAVED_MESSAGE);
+  await guardClose(() => app.isModified?.() ?? false, tr("loader/close-unsaved-message", CLOSE_UNSAVED_MESSAGE));
   app.buildMenus?.();
   await app.installNativeMenu?.();
 

@@ -7,6 +7,8 @@ import type { ImportTarget } from "./open_files";
 import type { StateSource } from "./state_probe";
 
 export interface StartupHooks {
+  /** Step 1: what the platform bridge's dialogs use (the remembered folders, the file-name rules). */
+  installBridgeServices?(): void;
   /** Step 3: the mesh operations client sends requests through `mesh_op`. */
   installNativeMeshTransport?(): void;
   /** Step 4: the web-service client, and the terrain-data client on it, at the base address. */

@@ -100,15 +100,14 @@ export const tests = [
       await startedPage(page, baseUrl);
       await page.addScriptTag({ content: await moduleScript("new_tab.ts", "__newTab") });
       const popupOpened = page.context().waitForEvent("page");
-      await page.evaluate(() => window.__newTab.openInNewTab({ name: "yard.qzf", dataAsArray: [60, 80], unsaved: true }));
+      const plan = [...new TextEncoder().encode('<?xml version="1.0" encoding="UTF-8"?><Plan version="5"/>')];
+      await page.evaluate((bytes) => window.__newTab.openInNewTab({ name: "yard.qzf", dataAsArray: bytes, unsaved: true }), plan);
       const popup = await popupOpened;
-      const handedOver = popup.waitForEvent("console", {
-        predicate: (message) => message.text().startsWith("This page has no plan editor to open the plan in:"),
-      });
       await popup.waitForSelector("body.quarn-ready");
-      const message = await handedOver;
-      const payload = await message.args()[1].jsonValue();
-      assert.deepEqual(payload, { name: "yard.qzf", dataAsArray: [60, 80], unsaved: true });
+      await popup.waitForFunction(() => document.title === "Quarn - yard.qzf");
+      const state = await popup.evaluate(() => window.__quarn_state());
+      assert.equal(state.fileName, "yard.qzf");
+      assert.equal(state.modified, true);
       assert.equal(await popup.evaluate(() => location.hash), "");
     },
   },

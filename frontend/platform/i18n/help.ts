@@ -1,0 +1,77 @@
+// The manual and the help windows: the address of a manual page in the
+// page's language, the help opener the page registers (the shell's help
+// window), and the help entries of the menu. Without a registered opener an
+// address goes to the system browser.
+import { invokeCommand } from "../invoke";
+import { platformBridge } from "../platform_bridge";
+import { currentLanguage } from "./page_translator";
+
+export const MANUAL_LANGUAGES = ["de", "en", "es", "fr", "it", "zh"] as const;
+export const HELP_WINDOW_WIDTH = 1000;
+export const HELP_WINDOW_HEIGHT = 800;
+
+export interface HelpWindow {
+  url: string;
+  title: string;
+  label: string;
+}
+
+export const MANUAL_WINDOW = { title: "Manual", label: "help-manual" } as const;
+export const LICENSES_WINDOW: HelpWindow = { url: "doc/legal/open-source-licenses.html", title: "Open Source Licenses", label: "help-licenses" };
+export const SBOM_WINDOW: HelpWindow = { url: "doc/legal/sbom.html", title: "Software Bill of Materials (SBOM)", label: "help-sbom" };
+
+/** "doc/" + code + "/" + page + ".html": the setting's language, else the translator's, else "en"; unknown codes read "en". */
+export function manualPageAddress(page = "index", languageSetting?: string): string {
+  const chosen = (languageSetting || currentLanguage() || "en").toLowerCase().split("-")[0]!;
+  const code = (MANUAL_LANGUAGES as readonly string[]).includes(chosen) ? chosen : "en";
+  return `doc/${code}/${page}.html`;
+}
+
+export interface HelpOpener {
+  /** The address of a manual page. */
+  address(page: string): string;
+  open(window: HelpWindow): Promise<void>;
+}
+
+let opener: HelpOpener | null = null;
+
+/** Registers the page's help opener; null removes it. */
+export function registerHelpOpener(next: HelpOpener | null): void {
+  opener = next;
+}
+
+/** The opener of an application window: the shell's help window, else the system browser. */
+export function shellHelpOpener(languageSetting: () => string | undefined): HelpOpener {
+  return {
+    address: (page) => manualPageAddress(page, languageSetting()),
+    async open(help) {
+      try {
+        await invokeCommand("open_help_window", {
+          url: help.url,
+          title: help.title,
+          width: HELP_WINDOW_WIDTH,
+          height: HELP_WINDOW_HEIGHT,
+          label: help.label,
+        });
+      } catch (error) {
+        console.warn("open_help_window failed, opening the page in the browser:", error);
+        platformBridge().openUrlInBrowser(new URL(help.url, location.href).toString());
+      }
+    },
+  };
+}
+
+/** Opens a help page through the registered opener, else in the system browser. */
+export async function openHelp(help: HelpWindow): Promise<void> {
+  if (opener === null) {
+    platformBridge().openUrlInBrowser(new URL(help.url, location.href).toString());
+    return;
+  }
+  await opener.open(help);
+}
+
+/** Opens a page of the manual ("index" when none is named). */
+export function openManualPage(page = "index"): Promise<void> {
+  const url = opener?.address(page) ?? manualPageAddress(page);
+  return openHelp({ url, ...MANUAL_WINDOW });
+}

@@ -1,0 +1,109 @@
+// Translation and the manual in headless chromium: the page language from
+// the address or the browser, the texts of the chosen language, the manual's
+// layout, its search and its language switch page.
+import assert from "node:assert/strict";
+
+async function started(page, address) {
+  const errors = [];
+  page.on("pageerror", (error) => errors.push(error));
+  await page.goto(address);
+  await page.waitForSelector("body.quarn-ready");
+  return errors;
+}
+
+export const tests = [
+  {
+    name: "the address parameter lang=de shows the German texts",
+    async run(page, baseUrl) {
+      const errors = await started(page, `${baseUrl}/index.html?lang=de`);
+      assert.equal(await page.evaluate(() => document.documentElement.lang), "de");
+      assert.equal(await page.textContent(".status-saved-state"), "Gespeichert");
+      assert.equal(await page.textContent(".status-backup"), "Sicherung");
+      assert.equal(await page.getAttribute(".status-file-name", "title"), "Klicken, um den Plan umzubenennen");
+      await page.click(".status-file-name");
+      await page.waitForSelector(".vukla-modal");
+      assert.deepEqual(await page.$$eval(".vukla-close-button", (b) => b.map((e) => e.textContent)), ["Schließen", "OK"]);
+      await page.keyboard.press("Escape");
+      await page.evaluate(() => {
+        window.quarn.settings.setSingleSelect("language", "it");
+        window.quarn.settings.notifyListeners();
+      });
+      await page.waitForFunction(() => document.documentElement.lang === "it");
+      assert.equal(await page.textContent(".status-saved-state"), "Salvato");
+      assert.equal(await page.textContent(".status-backup"), "Backup");
+      assert.deepEqual(errors, []);
+    },
+  },
+  {
+    name: "a browser that prefers Portuguese keeps German, one that prefers Swiss French gets French",
+    async run(page, baseUrl) {
+      const language = async (locale) => {
+        const context = await page.context().browser().newContext({ locale });
+        const tab = await context.newPage();
+        await started(tab, `${baseUrl}/index.html`);
+        const result = [await tab.evaluate(() => document.documentElement.lang), await tab.textContent(".status-saved-state")];
+        await context.close();
+        return result;
+      };
+      assert.deepEqual(await language("pt-BR"), ["de", "Gespeichert"]);
+      assert.deepEqual(await language("fr-CH"), ["fr", "Enregistré"]);
+      assert.deepEqual(await language("en-GB"), ["en", "Saved"]);
+    },
+  },
+  {
+    name: "without its translation files the page starts in English without error dialogs",
+    async run(page, baseUrl) {
+      await page.route("**/i18n/**", (route) => route.abort());
+      const errors = await started(page, `${baseUrl}/index.html?lang=fr`);
+      assert.equal(await page.textContent(".status-saved-state"), "Saved");
+      assert.equal((await page.evaluate(() => window.__quarn_state())).dialogs, 0);
+      assert.equal(await page.$("#startup-failure-banner"), null);
+      assert.deepEqual(errors, []);
+    },
+  },
+  {
+    name: "a manual page has its layout and finds pages by the words typed into its search",
+    async run(page, baseUrl) {
+      await page.goto(`${baseUrl}/doc/en/laying-track.html`);
+      assert.equal(await page.title(), "Laying track — Quarn 5 User Manual");
+      assert.equal(await page.$$eval('link[rel="alternate"]', (links) => links.length), 5);
+      assert.equal(await page.getAttribute("#searchfield", "placeholder"), "Search");
+      assert.equal(await page.getAttribute("body", "class"), "quarn5 manual");
+      assert.ok((await page.$$(".manualmenu .submenu a")).length >= 2);
+      assert.ok((await page.$$(".toc li")).length >= 2);
+      await page.fill("#searchfield", "saving");
+      await page.waitForSelector("#searchresults a");
+      const first = await page.$$eval("#searchresults a", (links) => links.map((a) => a.textContent));
+      assert.equal(first[0], "Opening and saving plans");
+      await page.fill("#searchfield", "zeppelin");
+      await page.waitForFunction(() => document.getElementById("searchresults").textContent === "Nothing found");
+      await page.fill("#searchfield", "");
+      await page.waitForFunction(() => document.getElementById("searchresults").children.length === 0);
+      for (const language of ["de", "es", "fr", "it", "zh"]) {
+        const response = await page.goto(`${baseUrl}/doc/${language}/opening-and-saving.html`);
+        assert.equal(response.status(), 200);
+        assert.equal(await page.evaluate(() => document.documentElement.lang), language);
+        assert.equal(await page.$$eval("h1", (h) => h.length), 1);
+      }
+    },
+  },
+  {
+    name: "the manual's switch page sends French readers on and shows the picker to others",
+    async run(page, baseUrl) {
+      const visit = async (locale) => {
+        const context = await page.context().browser().newContext({ locale });
+        const tab = await context.newPage();
+        await tab.goto(`${baseUrl}/doc/index.html`);
+        return { tab, context };
+      };
+      const french = await visit("fr-FR");
+      await french.tab.waitForURL(/\/doc\/fr\/index\.html$/);
+      await french.context.close();
+      const other = await visit("pt-PT");
+      assert.equal(await other.tab.isVisible("#language-picker"), false);
+      await other.tab.waitForSelector("#language-picker", { state: "visible" });
+      assert.match(other.tab.url(), /\/doc\/index\.html$/);
+      await other.context.close();
+    },
+  },
+];

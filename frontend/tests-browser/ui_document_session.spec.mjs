@@ -1,0 +1,146 @@
+// The document session of a window in headless chromium, with the fake
+// desktop host installed before the page starts: open a plan file, change it,
+// save it, save it under a new name and rename it; the title follows and the
+// files in the host's file system read back equal.
+import assert from "node:assert/strict";
+import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
+import { build } from "esbuild";
+
+const platform = join(dirname(fileURLToPath(import.meta.url)), "..", "platform");
+const PLAN_PATH = "/home/user/plans/yard.qzf";
+const PLAN_TEXT = '<?xml version="1.0" encoding="UTF-8"?>\n<Plan version="5"><Polygon id="1" pos="10,20,0"/><Polygon id="2" pos="30,40,0"/></Plan>';
+
+async function bundled(file, globalName) {
+  const result = await build({ entryPoints: [join(platform, file)], bundle: true, format: "iife", globalName, target: "es2022", write: false, logLevel: "error" });
+  return result.outputFiles[0].text;
+}
+
+/** Starts the page under a fake host whose file system holds `files`. */
+async function startWithHost(page, baseUrl, files) {
+  const fakeHost = await bundled("testing/fake_host.ts", "__fakeHostModule");
+  await page.addInitScript({
+    content: `${fakeHost}
+      const shell = new __fakeHostModule.FakeShell();
+      for (const [path, text] of Object.entries(${JSON.stringify(files)})) shell.files.addFile(path, text);
+      window.__fakeShell = shell;
+      window.__QUARN_HOST__ = shell.page("main");`,
+  });
+  const errors = [];
+  page.on("pageerror", (error) => errors.push(error));
+  await page.goto(`${baseUrl}/index.html`);
+  await page.waitForSelector("body.quarn-ready");
+  await page.addScriptTag({ content: await bundled("state_hash.ts", "__stateHash") });
+  return errors;
+}
+
+const fileText = (page, path) =>
+  page.evaluate((p) => {
+    const bytes = window.__fakeShell.files.files.get(p);
+    return bytes ? new TextDecoder().decode(bytes) : null;
+  }, path);
+
+const probe = (page) => page.evaluate(() => window.__quarn_state());
+
+export const tests = [
+  {
+    name: "a plan is opened, changed, saved and saved as a new name; the title follows and the files read back equal",
+    async run(page, baseUrl) {
+      const errors = await startWithHost(page, baseUrl, { [PLAN_PATH]: PLAN_TEXT });
+      assert.match(await page.title(), /^Quarn - \d{4}-\d{2}-\d{2} \d{2}:\d{2} unnamed\.qzf$/);
+      assert.equal(await page.evaluate(() => window.__fakeShell.windows.get("main").title), await page.title());
+
+      await page.evaluate((path) => window.__fakeShell.dialogAnswers.open.push(path), PLAN_PATH);
+      await page.evaluate(() => window.quarn.files.openPlan());
+      assert.equal(await page.title(), "Quarn - yard.qzf");
+      let state = await probe(page);
+      assert.deepEqual([state.fileName, state.modified, state.elementCount], ["yard.qzf", false, 2]);
+      assert.equal(await page.textContent(".status-saved-state"), "Saved");
+
+      await page.evaluate(() => {
+        const model = window.quarn.plan.model;
+        model.delete([model.elements[0]]);
+      });
+      state = await probe(page);
+      assert.deepEqual([state.modified, state.elementCount, state.canUndo], [true, 1, true]);
+      assert.equal(await page.textContent(".status-saved-state"), "Unsaved changes");
+
+      assert.equal(await page.evaluate(() => window.quarn.files.save()), true);
+      assert.equal(await page.evaluate(() => window.__fakeShell.dialogCalls.filter((c) => c.kind === "save").length), 0);
+      const saved = await fileText(page, PLAN_PATH);
+      assert.notEqual(saved, PLAN_TEXT);
+      state = await probe(page);
+      assert.equal(state.modified, false);
+      assert.equal(await page.evaluate((text) => window.__stateHash.stateHash(text), saved), state.stateHash);
+      assert.equal(await page.textContent(".status-saved-state"), "Saved");
+
+      await page.evaluate(() => window.__fakeShell.dialogAnswers.save.push("/home/user/plans/yard-east.qzf"));
+      assert.equal(await page.evaluate(() => window.quarn.files.saveAs()), true);
+      assert.equal(await page.title(), "Quarn - yard-east.qzf");
+      assert.equal(await page.evaluate(() => window.__fakeShell.windows.get("main").title), "Quarn - yard-east.qzf");
+      await page.waitForSelector(".toast-info");
+      assert.match(await page.textContent(".toast-info"), /^yard-east\.qzf \d+ bytes written$/);
+      const savedAs = await fileText(page, "/home/user/plans/yard-east.qzf");
+      assert.equal(await fileText(page, PLAN_PATH), saved);
+      assert.equal(await page.evaluate((text) => window.__stateHash.stateHash(text), savedAs), state.stateHash);
+      assert.deepEqual(errors, []);
+
+      const second = await page.context().newPage();
+      await startWithHost(second, baseUrl, { "/home/user/plans/yard-east.qzf": savedAs });
+      await second.evaluate(() => window.__fakeShell.dialogAnswers.open.push("/home/user/plans/yard-east.qzf"));
+      await second.evaluate(() => window.quarn.files.openPlan());
+      const reopened = await probe(second);
+      assert.deepEqual([reopened.fileName, reopened.elementCount, reopened.stateHash], ["yard-east.qzf", 1, state.stateHash]);
+    },
+  },
+  {
+    name: "a click on the file name renames the plan on disk, and a taken name is refused",
+    async run(page, baseUrl) {
+      await startWithHost(page, baseUrl, { [PLAN_PATH]: PLAN_TEXT, "/home/user/plans/depot.qzf": PLAN_TEXT });
+      await page.evaluate((path) => window.__fakeShell.dialogAnswers.open.push(path), PLAN_PATH);
+      await page.evaluate(() => window.quarn.files.openPlan());
+      assert.equal(await page.getAttribute(".status-file-name", "class"), "status-file-name renamable");
+
+      await page.click(".status-file-name");
+      await page.waitForSelector(".vukla-modal .prompt-input");
+      assert.equal((await probe(page)).modal.title, "Rename plan");
+      assert.equal(await page.inputValue(".prompt-input"), "yard");
+      await page.fill(".prompt-input", "depot");
+      await page.keyboard.press("Enter");
+      await page.waitForSelector(".toast-error");
+      assert.equal(await page.textContent(".toast-error"), "A plan of that name already exists here");
+      assert.equal(await page.title(), "Quarn - yard.qzf");
+
+      await page.click(".status-file-name");
+      await page.fill(".prompt-input", "station");
+      await page.keyboard.press("Enter");
+      await page.waitForFunction(() => document.title === "Quarn - station.qzf");
+      assert.equal(await fileText(page, PLAN_PATH), null);
+      assert.equal(await fileText(page, "/home/user/plans/station.qzf"), PLAN_TEXT);
+      assert.equal(await page.textContent(".status-file-name-text"), "station.qzf");
+    },
+  },
+  {
+    name: "opening over unsaved changes asks, and Open in new tab hands the file to a new window",
+    async run(page, baseUrl) {
+      await startWithHost(page, baseUrl, { [PLAN_PATH]: PLAN_TEXT, "/home/user/plans/next.qzf": PLAN_TEXT });
+      await page.evaluate((path) => window.__fakeShell.dialogAnswers.open.push(path), PLAN_PATH);
+      await page.evaluate(() => window.quarn.files.openPlan());
+      await page.evaluate(() => {
+        const model = window.quarn.plan.model;
+        model.delete([model.elements[0]]);
+        window.__fakeShell.dialogAnswers.open.push("/home/user/plans/next.qzf");
+        void window.quarn.files.openPlan();
+      });
+      await page.waitForSelector(".vukla-modal");
+      const state = await probe(page);
+      assert.deepEqual(state.modal, { title: "Open in new tab?", buttons: ["CLOSE", "NO", "OK"] });
+      await page.click('.vukla-modal [data-result="OK"]');
+      await page.waitForFunction(() => window.__fakeShell.commandsCalled("open_new_tab_with_payload").length === 1);
+      const payload = await page.evaluate(() => window.__fakeShell.commandsCalled("open_new_tab_with_payload")[0].args.payload);
+      assert.deepEqual(payload, { name: "next.qzf", path: "/home/user/plans/next.qzf" });
+      assert.equal(await page.title(), "Quarn - yard.qzf");
+      assert.equal((await probe(page)).modified, true);
+    },
+  },
+];
