@@ -5,4 +5,5 @@ set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/setup.sh
 ./scripts/build.sh
+./scripts/install_desktop.sh build/native/src/Quarn5 || echo "run: desktop integration not installed" >&2
 exec ./build/native/src/Quarn5 "$@"

@@ -3,15 +3,17 @@
 
 #include <utility>
 
+#include "quarn/second_launch.h"
 #include "quarn/setup.h"
 #include "quarn/window_events.h"
 #include "webshell/plugins.h"
 
 namespace quarn {
 
-AppHooks app_hooks(std::shared_ptr<LastFocusedWindow> last_focused, std::shared_ptr<const CommandBodies> bodies) {
+AppHooks app_hooks(std::shared_ptr<LastFocusedWindow> last_focused, std::shared_ptr<const CommandBodies> bodies,
+                   LaunchSetup launch) {
   AppHooks hooks;
-  hooks.setup = setup_app;
+  hooks.setup = [launch = std::move(launch)](webshell::Runtime& runtime) { return setup_app(runtime, launch); };
   hooks.window_event = [last_focused](webshell::Runtime& runtime, const webshell::WindowEvent& event) {
     handle_window_event(*last_focused, runtime, event);
   };
@@ -21,6 +23,7 @@ AppHooks app_hooks(std::shared_ptr<LastFocusedWindow> last_focused, std::shared_
   hooks.invoke = [bodies](webshell::Runtime& runtime, webshell::Invoke& call) {
     return invoke_handler(*bodies, runtime, call);
   };
+  hooks.second_launch = handle_second_instance;
   return hooks;
 }
 

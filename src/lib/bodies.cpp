@@ -1,5 +1,5 @@
-// Wires the screenshot, clipboard and mesh-operation modules into the
-// command table.
+// Wires the window, screenshot, clipboard and mesh-operation modules into
+// the command table.
 #include "quarn/bodies.h"
 
 #include <future>
@@ -8,8 +8,12 @@
 
 #include "quarn/clipboard/clipboard_writer.h"
 #include "quarn/clipboard/gtk_clipboard.h"
+#include "quarn/help_windows.h"
 #include "quarn/mesh_ops/mesh_op.h"
+#include "quarn/print/gtk_pdf_printer.h"
+#include "quarn/print/print_request.h"
 #include "quarn/screenshot/screenshot.h"
+#include "quarn/tab_windows.h"
 #include "tessel/service.h"
 
 namespace quarn {
@@ -32,6 +36,9 @@ std::vector<screenshot::WindowFocus> window_focus(webshell::Runtime& runtime) {
 
 CommandBodies default_command_bodies() {
   CommandBodies bodies;
+  bodies.open_help_window = open_help_window;
+  bodies.open_new_tab_with_payload = open_new_tab_with_payload;
+  bodies.take_new_tab_payload_for_current_window = take_new_tab_payload_for_current_window;
   bodies.capture_screenshot = [](webshell::Runtime& runtime) {
     const std::vector<screenshot::WindowFocus> windows = window_focus(runtime);
     return screenshot::capture_screenshot(windows, screenshot::runtime_snapshot(runtime));
@@ -44,6 +51,12 @@ CommandBodies default_command_bodies() {
     return Json(nullptr);
   };
   bodies.mesh_op = [](Bytes request) { return mesh_ops::mesh_op_job(std::move(request), tessel::run_mesh_request); };
+  bodies.print_pdf = [](webshell::Runtime& runtime, Bytes request) -> tessel::Result<Json> {
+    print::GtkPdfPrinter printer([&runtime](std::function<void()> job) { runtime.run_on_main(std::move(job)); });
+    if (auto printed = print::print_pdf_job(std::move(request), printer); !printed)
+      return std::move(printed).take_error();
+    return Json(nullptr);
+  };
   return bodies;
 }
 

@@ -116,6 +116,11 @@ Answer mesh_op(const Context& c, Invoke& call) {
   return std::variant<Json, Bytes>(std::move(*reply));
 }
 
+Answer print_pdf(const Context& c, Invoke& call) {
+  if (!c.bodies.print_pdf) return missing_body(call.command);
+  return json(c.bodies.print_pdf(c.runtime, call.body.take_raw()));
+}
+
 constexpr Row kRows[] = {
     {{"greet", CommandKind::sync, false}, {}, greet},
     {{"open_help_window", CommandKind::sync, false}, {}, open_help_window},
@@ -128,6 +133,7 @@ constexpr Row kRows[] = {
     {{"capture_screenshot", CommandKind::async, false}, "capture_screenshot task failed: ", capture_screenshot},
     {{"clipboard_write", CommandKind::async, true}, "clipboard thread failed: ", clipboard_write},
     {{"mesh_op", CommandKind::async, true}, "mesh backend thread failed: ", mesh_op},
+    {{"print_pdf", CommandKind::async, true}, "print thread failed: ", print_pdf},
     {{"install_kind", CommandKind::sync, false}, {}, install_kind},
 };
 

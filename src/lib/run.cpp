@@ -7,8 +7,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <optional>
+#include <system_error>
 #include <utility>
+
+#include "webshell/folders.h"
 
 namespace quarn {
 namespace {
@@ -56,13 +60,21 @@ app::AppContext build_context(ContextBuilder build) {
   return std::move(*job.context);
 }
 
+std::string working_directory() {
+  std::error_code error;
+  std::filesystem::path here = std::filesystem::current_path(error);
+  return error ? std::string() : here.string();
+}
+
 }  // namespace
 
 tessel::Error run(std::vector<std::string> args, StartOptions options) {
   auto last_focused = std::make_shared<LastFocusedWindow>();
   ContextBuilder build = options.build_context ? std::move(options.build_context) : ContextBuilder(app::build_app_context);
   app::AppContext context = build_context(std::move(build));
-  AppHooks hooks = app_hooks(last_focused, std::make_shared<const CommandBodies>(std::move(options.bodies)));
+  LaunchSetup launch{args, webshell::user_folders(context.config.identifier).app_config, working_directory()};
+  AppHooks hooks =
+      app_hooks(last_focused, std::make_shared<const CommandBodies>(std::move(options.bodies)), std::move(launch));
   webshell::Builder builder;
   if (options.customize) options.customize(hooks, builder);
   assemble(builder, std::move(hooks));

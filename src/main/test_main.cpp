@@ -15,6 +15,17 @@
 //   --test-record-plugin-calls
 //                         print "TEST-PLUGIN-CALL <command> <json body>" for
 //                         every call that reaches a registered plugin
+//   --test-record-commands
+//                         print "TEST-COMMAND <window> <command> <answer>"
+//                         for every application command answered, the
+//                         answer as JSON ("REJECTED <json>" for a
+//                         rejection, "<raw>" for raw bytes)
+//   --test-print-to-file=FILE
+//                         print_pdf prints without a dialog through GTK's
+//                         print-to-file printer into FILE
+//   --test-http-scope=PATTERN
+//                         the HTTP commands may also reach the addresses of
+//                         the URL pattern (a server of the test)
 // and two commands for the pages: test_state answers the managed states,
 // the windows and the later launches received; test_log {line} prints
 // "TEST-LOG <line>".
@@ -33,6 +44,8 @@
 #include <vector>
 
 #include "quarn/bodies.h"
+#include "quarn/print/gtk_pdf_printer.h"
+#include "quarn/print/print_request.h"
 #include "quarn/run.h"
 #include "webshell/args.h"
 
@@ -48,6 +61,9 @@ struct TestOptions {
   bool slow_mesh_op = false;
   bool announce = false;
   bool record_plugin_calls = false;
+  bool record_commands = false;
+  std::string print_to_file;
+  std::string http_scope;
 };
 
 std::string read_file(const std::string& path) {
@@ -76,6 +92,12 @@ std::vector<std::string> take_test_options(const std::vector<std::string>& args,
       options.announce = true;
     } else if (a == "--test-record-plugin-calls") {
       options.record_plugin_calls = true;
+    } else if (a == "--test-record-commands") {
+      options.record_commands = true;
+    } else if (a.starts_with("--test-print-to-file=")) {
+      options.print_to_file = std::string(a.substr(21));
+    } else if (a.starts_with("--test-http-scope=")) {
+      options.http_scope = std::string(a.substr(18));
     } else {
       rest.push_back(arg);
     }
@@ -103,7 +125,8 @@ Json test_state(webshell::Runtime& runtime, SecondLaunches& second) {
     state["pending_files"] = pending.files;
     state["frontend_ready"] = pending.frontend_ready;
   });
-  state["tab_payloads"] = runtime.state<quarn::PendingTabPayloads>().with([](const auto& map) { return map.size(); });
+  state["tab_payloads"] = runtime.state<quarn::PendingTabPayloads>().with(
+      [](const quarn::TabPayloadStore& store) { return store.payloads.size(); });
   runtime.state<quarn::ServerUrlOverride>().with([&](const std::optional<std::string>& address) {
     state["server_url_override"] = address ? Json(*address) : Json(nullptr);
   });
@@ -135,6 +158,28 @@ void finish_script(webshell::Runtime& runtime, std::shared_ptr<const TestOptions
   });
 }
 
+// Prints a command's answer, then hands it to the page.
+class RecordingSink final : public webshell::ReplySink {
+ public:
+  RecordingSink(std::string call, webshell::Reply inner) : call_(std::move(call)), inner_(std::move(inner)) {}
+  void send_json(const Json& value) override {
+    print_line("TEST-COMMAND " + call_ + " " + value.dump());
+    inner_.resolve(value);
+  }
+  void send_raw(webshell::Bytes bytes) override {
+    print_line("TEST-COMMAND " + call_ + " <raw>");
+    inner_.resolve_raw(std::move(bytes));
+  }
+  void send_rejection(const Json& value) override {
+    print_line("TEST-COMMAND " + call_ + " REJECTED " + value.dump());
+    inner_.reject(value.is_string() ? value.get<std::string>() : value.dump());
+  }
+
+ private:
+  std::string call_;
+  webshell::Reply inner_;
+};
+
 // A registered plugin whose calls are printed before it answers them.
 class RecordingPlugin final : public webshell::Plugin {
  public:
@@ -165,7 +210,7 @@ void install(const std::shared_ptr<TestOptions>& options, quarn::AppHooks& hooks
     }
     if (inner) inner(runtime, args, cwd);
   };
-  hooks.invoke = [second, inner = hooks.invoke](webshell::Runtime& runtime, webshell::Invoke& call) {
+  hooks.invoke = [options, second, inner = hooks.invoke](webshell::Runtime& runtime, webshell::Invoke& call) {
     if (call.command == "test_state") {
       call.reply.resolve(test_state(runtime, *second));
       return true;
@@ -181,6 +226,8 @@ void install(const std::shared_ptr<TestOptions>& options, quarn::AppHooks& hooks
       }
       return true;
     }
+    if (options->record_commands)
+      call.reply = webshell::Reply(std::make_shared<RecordingSink>(call.window_label + " " + call.command, call.reply));
     return inner(runtime, call);
   };
   if (options->announce) {
@@ -221,6 +268,26 @@ int main(int argc, char** argv) {
     start.bodies.mesh_op = [](webshell::Bytes request) -> tessel::Result<webshell::Bytes> {
       std::this_thread::sleep_for(std::chrono::seconds(1));
       return request;
+    };
+  }
+  if (!options->print_to_file.empty()) {
+    start.bodies.print_pdf = [file = options->print_to_file](webshell::Runtime& runtime,
+                                                             webshell::Bytes request) -> tessel::Result<Json> {
+      quarn::print::GtkPdfPrinter printer([&runtime](std::function<void()> job) { runtime.run_on_main(std::move(job)); },
+                                          file);
+      if (auto printed = quarn::print::print_pdf_job(std::move(request), printer); !printed)
+        return std::move(printed).take_error();
+      return Json(nullptr);
+    };
+  }
+  if (!options->http_scope.empty()) {
+    start.build_context = [pattern = options->http_scope, inner = std::move(start.build_context)](
+                              std::unique_ptr<app::EmbeddedAssetProvider> assets) {
+      app::AppContext context = inner ? inner(std::move(assets)) : app::build_app_context(std::move(assets));
+      for (app::Capability& capability : context.access.capabilities)
+        for (app::CommandScope& scope : capability.scopes)
+          if (scope.command.starts_with("plugin:http|")) scope.allow.push_back({"", pattern, ""});
+      return context;
     };
   }
   start.customize = [options](quarn::AppHooks& hooks, webshell::Builder& builder) { install(options, hooks, builder); };

@@ -25,7 +25,10 @@ TEST(Assemble, RegistersTheStatesWithTheirInitialValuesAndThePluginsInOrder) {
     EXPECT_TRUE(p.files.empty());
     EXPECT_FALSE(p.frontend_ready);
   });
-  EXPECT_TRUE(states.find<PendingTabPayloads>()->with([](const auto& map) { return map.empty(); }));
+  states.find<PendingTabPayloads>()->with([](const TabPayloadStore& store) {
+    EXPECT_TRUE(store.payloads.empty());
+    EXPECT_FALSE(store.last_label_count);
+  });
   EXPECT_FALSE(states.find<Quitting>()->load());
   EXPECT_FALSE(states.find<ServerUrlOverride>()->with([](const auto& value) { return value.has_value(); }));
 

@@ -30,7 +30,7 @@ class Dispatcher : public ::testing::Test {
   CommandBodies bodies;
 };
 
-TEST(CommandTable, HoldsTheTwelveCommandsWithTheirKinds) {
+TEST(CommandTable, HoldsTheThirteenCommandsWithTheirKinds) {
   std::set<std::string> sync, async, raw;
   for (const CommandInfo& info : command_table()) {
     (info.kind == CommandKind::sync ? sync : async).insert(std::string(info.name));
@@ -39,8 +39,8 @@ TEST(CommandTable, HoldsTheTwelveCommandsWithTheirKinds) {
   EXPECT_EQ(sync, (std::set<std::string>{"greet", "open_help_window", "quit_app", "take_pending_open_files",
                                          "take_new_tab_payload_for_current_window", "open_new_tab_with_payload",
                                          "get_server_url_override", "ux_bridge_port", "install_kind"}));
-  EXPECT_EQ(async, (std::set<std::string>{"capture_screenshot", "clipboard_write", "mesh_op"}));
-  EXPECT_EQ(raw, (std::set<std::string>{"clipboard_write", "mesh_op"}));
+  EXPECT_EQ(async, (std::set<std::string>{"capture_screenshot", "clipboard_write", "mesh_op", "print_pdf"}));
+  EXPECT_EQ(raw, (std::set<std::string>{"clipboard_write", "mesh_op", "print_pdf"}));
 }
 
 TEST_F(Dispatcher, ANameThatIsNotExactlyACommandIsNotHandledAndChangesNothing) {

@@ -161,7 +161,7 @@ TEST(QuitSequence, ClosesEveryOtherWindowThenMainThenExits) {
   for (const QuitCase& c : cases) {
     auto runtime = runtime_with_states();
     for (const std::string& label : c.windows) runtime->add_window(label);
-    ASSERT_TRUE(setup_app(*runtime));
+    ASSERT_TRUE(setup_app(*runtime, {}));
     LastFocusedWindow last;
     const CommandBodies bodies;
     for (const std::string& step : c.steps) {

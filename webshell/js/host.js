@@ -303,6 +303,168 @@
     isAbsolute: (p) => invoke("plugin:path|is_absolute", { path: p }),
   });
 
+  // ---- files
+
+  // Named arguments in front of bytes: u32 little-endian length of the
+  // arguments' JSON text, the text, the bytes.
+  function framed(args, bytes) {
+    const head = new TextEncoder().encode(JSON.stringify(args));
+    const out = new Uint8Array(4 + head.length + bytes.length);
+    new DataView(out.buffer).setUint32(0, head.length, true);
+    out.set(head, 4);
+    out.set(bytes, 4 + head.length);
+    return out;
+  }
+
+  function bytesOf(data) {
+    if (data instanceof Uint8Array) return data;
+    if (ArrayBuffer.isView(data)) return new Uint8Array(data.buffer, data.byteOffset, data.byteLength);
+    return new Uint8Array(data);
+  }
+
+  const at = (path, options) =>
+    options && options.baseDir !== undefined ? { path, baseDir: options.baseDir } : { path };
+  const fsCall = (command, args) => invoke(`plugin:fs|${command}`, args);
+  const nothing = () => {};
+
+  const fs = Object.freeze({
+    exists: (path, options) => fsCall("exists", at(path, options)),
+    readFile: async (path, options) => new Uint8Array(await fsCall("read_file", at(path, options))),
+    writeFile: (path, data, options) => fsCall("write_file", framed(at(path, options), bytesOf(data))).then(nothing),
+    readTextFile: async (path, options) => new TextDecoder().decode(await fsCall("read_text_file", at(path, options))),
+    writeTextFile: (path, text, options) =>
+      fsCall("write_text_file", framed(at(path, options), new TextEncoder().encode(String(text)))).then(nothing),
+    mkdir: (path, options) => fsCall("mkdir", { ...at(path, options), recursive: Boolean(options && options.recursive) }).then(nothing),
+    remove: (path, options) => fsCall("remove", { ...at(path, options), recursive: Boolean(options && options.recursive) }).then(nothing),
+    readDir: (path, options) => fsCall("read_dir", at(path, options)),
+    rename: (oldPath, newPath, options = {}) =>
+      fsCall("rename", { oldPath, newPath, oldPathBaseDir: options.oldPathBaseDir, newPathBaseDir: options.newPathBaseDir }).then(nothing),
+    stat: (path, options) => fsCall("stat", at(path, options)),
+  });
+
+  // ---- dialogs
+
+  const dialog = Object.freeze({
+    open: (options = {}) =>
+      invoke("plugin:dialog|open", {
+        title: options.title,
+        multiple: options.multiple,
+        directory: options.directory,
+        defaultPath: options.defaultPath,
+        filters: options.filters,
+      }),
+    save: (options = {}) =>
+      invoke("plugin:dialog|save", { title: options.title, defaultPath: options.defaultPath, filters: options.filters }),
+    // A message box with the buttons Ok and Cancel; true when the answer is "Ok".
+    confirm: async (message, options = {}) =>
+      (await invoke("plugin:dialog|message", {
+        message: String(message),
+        title: options.title,
+        kind: options.kind,
+        buttons: "OkCancel",
+      })) === "Ok",
+  });
+
+  // ---- the desktop's programs
+
+  const opener = Object.freeze({
+    openUrl: (url) => invoke("plugin:opener|open_url", { url: String(url) }).then(nothing),
+    openPath: (path) => invoke("plugin:opener|open_path", { path: String(path) }).then(nothing),
+    revealItemInDir: (path) => invoke("plugin:opener|reveal_item_in_dir", { path: String(path) }).then(nothing),
+  });
+
+  const shell = Object.freeze({
+    open: (url) => invoke("plugin:shell|open", { path: String(url) }).then(nothing),
+  });
+
+  const osCall = (command) => () => invoke(`plugin:os|${command}`);
+  const os = Object.freeze({
+    platform: osCall("platform"),
+    arch: osCall("arch"),
+    family: osCall("family"),
+    type: osCall("os_type"),
+    version: osCall("version"),
+    exeExtension: osCall("exe_extension"),
+    locale: osCall("locale"),
+  });
+
+  // ---- HTTP
+
+  const abortReason = (signal) => signal.reason ?? new DOMException("The operation was aborted.", "AbortError");
+  // Statuses whose responses have no body, as the browser's fetch knows them.
+  const NULL_BODY_STATUS = [101, 103, 204, 205, 304];
+
+  // The browser's fetch, carried out by the shell: the request is put
+  // together by the browser's own Request (method, headers, body and its
+  // content type), and the answer is a real Response whose body streams
+  // from the shell piece by piece.
+  async function hostFetch(input, init = {}) {
+    const signal = init.signal;
+    if (signal && signal.aborted) throw abortReason(signal);
+    const request = new Request(input, { method: init.method, headers: init.headers, body: init.body });
+    const body = init.body === undefined || init.body === null ? null : new Uint8Array(await request.arrayBuffer());
+    const args = { method: request.method, url: request.url, headers: [...request.headers] };
+    const rid = await invoke("plugin:http|fetch", body === null ? args : framed(args, body));
+    const cancel = () => invoke("plugin:http|fetch_cancel", { rid }).catch(nothing);
+    if (signal) signal.addEventListener("abort", cancel, { once: true });
+    let head;
+    try {
+      head = await invoke("plugin:http|fetch_send", { rid });
+    } catch (error) {
+      throw signal && signal.aborted ? abortReason(signal) : error;
+    }
+    if (head.status < 200 || head.status > 599) {
+      cancel();
+      throw `fetch: the server answered with status ${head.status}`;
+    }
+    const noBody = NULL_BODY_STATUS.includes(head.status) || request.method === "HEAD";
+    if (noBody) invoke("plugin:http|fetch_cancel_body", { rid }).catch(nothing);
+    const stream = noBody
+      ? null
+      : new ReadableStream({
+          async pull(controller) {
+            try {
+              const piece = new Uint8Array(await invoke("plugin:http|fetch_read_body", { rid }));
+              if (piece.length === 0) {
+                controller.close();
+                if (signal) signal.removeEventListener("abort", cancel);
+              } else {
+                controller.enqueue(piece);
+              }
+            } catch (error) {
+              controller.error(signal && signal.aborted ? abortReason(signal) : error);
+            }
+          },
+          cancel() {
+            invoke("plugin:http|fetch_cancel_body", { rid }).catch(nothing);
+          },
+        });
+    const response = new Response(stream, { status: head.status, statusText: head.statusText, headers: head.headers });
+    Object.defineProperty(response, "url", { value: head.url });
+    Object.defineProperty(response, "redirected", { value: head.redirected });
+    return response;
+  }
+
+  const http = Object.freeze({ fetch: hostFetch });
+
+  // ---- the clipboard
+
+  const clipboardCall = (command, args) => invoke(`plugin:clipboard-manager|${command}`, args);
+  const clipboardManager = Object.freeze({
+    readText: () => clipboardCall("read_text"),
+    writeText: (text) => clipboardCall("write_text", { text: String(text) }).then(nothing),
+    writeHtml: (html, altText) => clipboardCall("write_html", { html: String(html), altText }).then(nothing),
+    writeImage: (png) => clipboardCall("write_image", bytesOf(png)).then(nothing),
+    // The image as u32 little-endian width and height, then its RGBA bytes.
+    readImage: async () => {
+      const bytes = new Uint8Array(await clipboardCall("read_image"));
+      const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+      const size = { width: view.getUint32(0, true), height: view.getUint32(4, true) };
+      const rgba = bytes.slice(8);
+      return Object.freeze({ rgba: async () => rgba.slice(), size: async () => ({ ...size }) });
+    },
+  });
+
   // ---- the application
 
   const app = Object.freeze({
@@ -324,6 +486,13 @@
     menu,
     path,
     app,
+    fs,
+    dialog,
+    opener,
+    shell,
+    os,
+    http,
+    clipboardManager,
   };
   Object.defineProperty(host, "__deliver", { value: deliver, enumerable: false });
   Object.defineProperty(window, "__QUARN_HOST__", { value: Object.freeze(host), enumerable: false });

@@ -129,7 +129,7 @@ bool AccessChecker::url_in_scope(std::string_view command, std::string_view wind
   return false;
 }
 
-void AccessChecker::allow_file(std::string_view path) {
+void AccessChecker::allow_file(std::string_view path) const {
   const std::string resolved = scope_path(path);
   if (resolved.empty()) return;
   std::lock_guard guard(files_lock_);

@@ -93,6 +93,18 @@ tessel::Status FakeRuntime::create_window(const WindowSpec& spec) {
   return tessel::ok_status();
 }
 
+tessel::Status FakeRuntime::allow_file(std::string_view path) {
+  if (allow_error) return tessel::fail(*allow_error);
+  allowed_files.emplace_back(path);
+  return tessel::ok_status();
+}
+
+tessel::Status FakeRuntime::open_url(std::string_view url) {
+  opened_urls.emplace_back(url);
+  if (open_error) return tessel::fail(*open_error);
+  return tessel::ok_status();
+}
+
 void FakeRuntime::publish(std::optional<std::string> target, std::string_view event, const Json& payload,
                           std::string source) {
   emitted.push_back(Emitted{target, std::string(event), payload});

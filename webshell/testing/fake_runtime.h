@@ -47,6 +47,12 @@ class FakeRuntime final : public Runtime {
   std::optional<std::string> create_error;
   // What snapshot_png delivers.
   std::optional<std::vector<std::uint8_t>> snapshot;
+  // Files granted with allow_file, and the text it fails with when set.
+  std::vector<std::string> allowed_files;
+  std::optional<std::string> allow_error;
+  // Addresses handed to open_url, and the text it fails with when set.
+  std::vector<std::string> opened_urls;
+  std::optional<std::string> open_error;
 
   FakeWindow& add_window(std::string label);
   void remove_window(std::string_view label);
@@ -67,6 +73,8 @@ class FakeRuntime final : public Runtime {
   bool set_window_title(std::string_view label, const std::string& title) override;
   bool window_action(std::string_view label, WindowAction action) override;
   tessel::Status create_window(const WindowSpec& spec) override;
+  tessel::Status allow_file(std::string_view path) override;
+  tessel::Status open_url(std::string_view url) override;
   void emit(std::string_view event, const Json& payload) override;
   void emit_to(std::string_view label, std::string_view event, const Json& payload) override;
   ListenerId listen(std::string event, EventHandler handler) override;

@@ -42,8 +42,12 @@ class AccessChecker {
   bool url_in_scope(std::string_view command, std::string_view window, std::string_view origin,
                     std::string_view url) const;
 
-  // Grants one file to the file-system commands (a file named at launch).
-  void allow_file(std::string_view path);
+  // Grants one file to the file-system commands (a file named at launch,
+  // or one the user picked in a file dialog).
+  void allow_file(std::string_view path) const;
+
+  // The folders that the scope patterns name.
+  const ScopeFolders& folders() const { return folders_; }
 
  private:
   std::vector<const app::Capability*> granting(std::string_view command, std::string_view window,
@@ -54,7 +58,7 @@ class AccessChecker {
   ScopeFolders folders_;
   std::vector<std::set<std::string, std::less<>>> commands_;  // per capability
   mutable std::mutex files_lock_;
-  std::set<std::string, std::less<>> files_;
+  mutable std::set<std::string, std::less<>> files_;
 };
 
 // The absolute form used for scope matching: "." and ".." resolved, and

@@ -54,6 +54,13 @@ class Runtime {
   // Builds a window now (main thread); the error names what went wrong.
   virtual tessel::Status create_window(const WindowSpec& spec) = 0;
 
+  // Grants the file-system plugin's commands one file, such as a file named
+  // at launch; fails when the path cannot be granted.
+  virtual tessel::Status allow_file(std::string_view path) = 0;
+  // Opens an address with the system's default handler (the opener's
+  // open-URL operation); the error says why it could not.
+  virtual tessel::Status open_url(std::string_view url) = 0;
+
   // Events to every window's page and every application-wide listener, or
   // to one window. The payload reaches the pages as a value, never as
   // script text.

@@ -2,6 +2,7 @@
 // what can be asked of an existing one, and the events its hooks receive.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace webshell {
@@ -23,6 +24,10 @@ struct WindowSpec {
   bool devtools = true;
   // Shows the application menu; a window with its own empty menu sets false.
   bool app_menu = true;
+  // Decides every navigation the window's web view is about to make, the
+  // first load included: true lets it go on, false cancels it. Without a
+  // hook every navigation goes on.
+  std::function<bool(const std::string& url)> navigation;
 };
 
 struct WindowInfo {

@@ -2,6 +2,7 @@
 #include "gtk_shell.h"
 
 #include <cstdio>
+#include <functional>
 #include <utility>
 
 #include "../ipc_protocol.h"
@@ -17,6 +18,25 @@ namespace {
 
 constexpr const char* kDeliverScript =
     "const host = window.__QUARN_HOST__; if (host && host.__deliver) host.__deliver(name, target, payload);";
+
+using NavigationHook = std::function<bool(const std::string&)>;
+
+// Navigations of a window with a navigation hook: the hook decides each one
+// of its web view (links, scripts, redirects, the first load).
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                          gpointer data) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  const auto* hook = static_cast<const NavigationHook*>(data);
+  if (uri != nullptr && (*hook)(uri)) {
+    webkit_policy_decision_use(decision);
+  } else {
+    webkit_policy_decision_ignore(decision);
+  }
+  return TRUE;
+}
 
 std::string page_uri(const std::string& url) {
   if (url.find("://") != std::string::npos) return url;
@@ -180,6 +200,12 @@ tessel::Status GtkShell::create_window(const WindowSpec& spec) {
   gtk_widget_set_size_request(GTK_WIDGET(view), static_cast<int>(spec.min_width), static_cast<int>(spec.min_height));
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), this);
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
+  if (spec.navigation) {
+    // The hook lives as long as the web view.
+    g_signal_connect_data(view, "decide-policy", G_CALLBACK(on_decide_policy), new NavigationHook(spec.navigation),
+                          [](gpointer hook, GClosure*) { delete static_cast<NavigationHook*>(hook); },
+                          static_cast<GConnectFlags>(0));
+  }
 
   GtkWindow* window = GTK_WINDOW(gtk_application_window_new(application_));
   gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(window), spec.app_menu);
@@ -197,6 +223,20 @@ tessel::Status GtkShell::create_window(const WindowSpec& spec) {
   webkit_web_view_load_uri(view, page_uri(spec.url).c_str());
   if (spec.visible) gtk_window_present(window);
   return tessel::ok_status();
+}
+
+tessel::Status GtkShell::allow_file(std::string_view path) {
+  if (scope_path(path).empty()) return tessel::fail("not an absolute path");
+  access_.allow_file(path);
+  return tessel::ok_status();
+}
+
+tessel::Status GtkShell::open_url(std::string_view url) {
+  GError* error = nullptr;
+  if (g_app_info_launch_default_for_uri(std::string(url).c_str(), nullptr, &error)) return tessel::ok_status();
+  std::string text = error != nullptr ? error->message : "no program opens this address";
+  if (error != nullptr) g_error_free(error);
+  return tessel::fail(std::move(text));
 }
 
 void GtkShell::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {

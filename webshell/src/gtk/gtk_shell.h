@@ -41,6 +41,8 @@ class GtkShell final : public Runtime, private PluginHost {
   bool set_window_title(std::string_view label, const std::string& title) override;
   bool window_action(std::string_view label, WindowAction action) override;
   tessel::Status create_window(const WindowSpec& spec) override;
+  tessel::Status allow_file(std::string_view path) override;
+  tessel::Status open_url(std::string_view url) override;
   void emit(std::string_view event, const Json& payload) override;
   void emit_to(std::string_view label, std::string_view event, const Json& payload) override;
   ListenerId listen(std::string event, EventHandler handler) override;

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "quarn/commands.h"
+#include "quarn/setup.h"
 #include "quarn/states.h"
 #include "webshell/plugin.h"
 #include "webshell/shell.h"
@@ -17,14 +18,14 @@ struct AppHooks {
   webshell::WindowEventHook window_event;
   webshell::MenuEventHook menu_event;
   webshell::InvokeHandler invoke;
-  // Later launches; while empty, a later launch is still handed over (and
-  // ends with 0) but nothing is done with it.
   webshell::SecondLaunchHandler second_launch;
 };
 
 // The hooks of the program; the window-event and menu-event hooks each hold
-// a reference to the one LastFocusedWindow record.
-AppHooks app_hooks(std::shared_ptr<LastFocusedWindow> last_focused, std::shared_ptr<const CommandBodies> bodies);
+// a reference to the one LastFocusedWindow record, the setup hook what it
+// reads of the process.
+AppHooks app_hooks(std::shared_ptr<LastFocusedWindow> last_focused, std::shared_ptr<const CommandBodies> bodies,
+                   LaunchSetup launch = {});
 
 // Registers on the builder, in this order: the managed states PendingOpens,
 // PendingTabPayloads, Quitting, ServerUrlOverride; the plugins opener, OS

@@ -51,6 +51,8 @@ struct CommandBodies {
   std::function<tessel::Result<Json>(webshell::Runtime&, Bytes)> clipboard_write;
   // One mesh operation request; answers the reply bytes.
   std::function<tessel::Result<Bytes>(Bytes)> mesh_op;
+  // The print_pdf body (a header and the PDF document); answers null.
+  std::function<tessel::Result<Json>(webshell::Runtime&, Bytes)> print_pdf;
 };
 
 enum class CommandKind { sync, async };

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -23,8 +24,14 @@ struct PendingOpensData {
 // File paths named before the front end was ready.
 class PendingOpens : public webshell::Guarded<PendingOpensData> {};
 
+struct TabPayloadStore {
+  std::unordered_map<std::string, webshell::Json> payloads;  // by window label
+  // The count of the last tab label made, so that the next one is larger.
+  std::optional<std::uint64_t> last_label_count;
+};
+
 // The tab payload waiting for each requested window, by window label.
-class PendingTabPayloads : public webshell::Guarded<std::unordered_map<std::string, webshell::Json>> {};
+class PendingTabPayloads : public webshell::Guarded<TabPayloadStore> {};
 
 // True while a quit is in progress; every store is sequentially consistent.
 class Quitting {
