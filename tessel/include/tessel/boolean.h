@@ -24,9 +24,11 @@ struct BooleanOptions {
   std::uint8_t plane_handling = kPlaneHandlingDefault;
 };
 
-// Each takes the operands, read-only and in request order, and answers the
-// result mesh, absent only when there is no operand. The engine reports no
-// error of its own; the error arm answers a build without the engine.
+// Each takes the operands, read-only and in list order, and answers the
+// result mesh, absent only when there is no operand. The error arm answers
+// an invalid operand (a vertex index not below its position count, a
+// per-vertex list of another length than the positions, 2^27 positions or
+// more); the text begins with the operation ("union: mesh 1: ...").
 Result<std::optional<Mesh>> boolean_union(std::span<const Mesh> operands, const BooleanOptions& options);
 // The first operand minus each following one, in list order.
 Result<std::optional<Mesh>> boolean_subtract(std::span<const Mesh> operands, const BooleanOptions& options);

@@ -1,0 +1,131 @@
+// Benchmark of the boolean engine: a UV sphere minus a translated UV sphere,
+// 2 x 5,000, 2 x 50,000 and 2 x 200,000 triangles, at 1 and 8 threads of the
+// data-parallel pool, through run_mesh_request (decoding, the subtraction,
+// the fold's post passes and encoding) and as the pair step alone (material
+// merge, operand caches, both clips and assembly). The WebAssembly figures,
+// against the manifold-3d package in the same node process, come from
+// bench/boolean_bench.mjs. Prints milliseconds per run, the result's
+// triangle count and the process's peak resident memory.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <tbb/global_control.h>
+
+#include <cmath>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "boolean/pair_steps.h"
+#include "tessel/service.h"
+#include "wire/mesh_writer.h"
+
+namespace tessel {
+namespace {
+
+double peak_rss_mib() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+// 2 x slices x (stacks - 1) triangles, outward-facing, vertices shared.
+Mesh uv_sphere(Point3 centre, double radius, int slices, int stacks) {
+  Mesh mesh;
+  mesh.positions.push_back({centre.x, centre.y, centre.z + radius});
+  for (int j = 1; j < stacks; ++j) {
+    const double polar = std::numbers::pi * j / stacks;
+    for (int i = 0; i < slices; ++i) {
+      const double azimuth = 2 * std::numbers::pi * i / slices;
+      mesh.positions.push_back({centre.x + radius * std::sin(polar) * std::cos(azimuth),
+                                centre.y + radius * std::sin(polar) * std::sin(azimuth),
+                                centre.z + radius * std::cos(polar)});
+    }
+  }
+  const auto south = static_cast<std::uint32_t>(mesh.positions.size());
+  mesh.positions.push_back({centre.x, centre.y, centre.z - radius});
+  const auto ring = [slices](int j, int i) { return static_cast<std::uint32_t>(1 + (j - 1) * slices + (i % slices)); };
+  for (int i = 0; i < slices; ++i) mesh.triangles.push_back({0, ring(1, i), ring(1, i + 1)});
+  for (int j = 1; j + 1 < stacks; ++j) {
+    for (int i = 0; i < slices; ++i) {
+      mesh.triangles.push_back({ring(j, i), ring(j + 1, i), ring(j + 1, i + 1)});
+      mesh.triangles.push_back({ring(j, i), ring(j + 1, i + 1), ring(j, i + 1)});
+    }
+  }
+  for (int i = 0; i < slices; ++i) mesh.triangles.push_back({ring(stacks - 1, i), south, ring(stacks - 1, i + 1)});
+  return mesh;
+}
+
+// Slices and stacks for 5,000, 50,000 and 200,000 triangles per sphere.
+struct SphereSize {
+  int slices;
+  int stacks;
+};
+constexpr SphereSize kSizes[] = {{100, 26}, {250, 101}, {500, 201}};
+
+std::vector<std::uint8_t> subtract_request(SphereSize size) {
+  const std::vector<Mesh> meshes{uv_sphere({0, 0, 0}, 1, size.slices, size.stacks),
+                                 uv_sphere({0.5, 0.25, 0.125}, 1, size.slices, size.stacks)};
+  const std::string header = R"({"op":"subtract"})";
+  std::vector<std::uint8_t> bytes{'M', 'O', 'P', 'R', 1, 0, 0, 0};
+  const auto length = static_cast<std::uint32_t>(header.size());
+  for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<std::uint8_t>(length >> (8 * i)));
+  bytes.insert(bytes.end(), header.begin(), header.end());
+  const Result<std::vector<std::uint8_t>> buffer = encode_mesh_buffer(meshes);
+  bytes.insert(bytes.end(), buffer->begin(), buffer->end());
+  return bytes;
+}
+
+std::uint32_t reply_triangles(const std::vector<std::uint8_t>& reply) {
+  std::uint32_t t = 0;
+  for (int i = 0; i < 4; ++i) t |= static_cast<std::uint32_t>(reply[20 + i]) << (8 * i);
+  return t;
+}
+
+void BM_SphereMinusSphere(benchmark::State& state) {
+  const SphereSize size = kSizes[state.range(0)];
+  const auto threads = static_cast<std::size_t>(state.range(1));
+  const std::vector<std::uint8_t> request = subtract_request(size);
+  tbb::global_control limit(tbb::global_control::max_allowed_parallelism, threads);
+  std::uint32_t triangles = 0;
+  for (auto _ : state) {
+    Result<std::vector<std::uint8_t>> reply = run_mesh_request(request);
+    if (!reply) {
+      state.SkipWithError(reply.error().c_str());
+      return;
+    }
+    triangles = reply_triangles(*reply);
+    benchmark::DoNotOptimize(reply->data());
+  }
+  state.counters["input_triangles"] = 4.0 * size.slices * (size.stacks - 1);
+  state.counters["result_triangles"] = triangles;
+  state.counters["peak_rss_MiB"] = peak_rss_mib();
+}
+BENCHMARK(BM_SphereMinusSphere)
+    ->ArgNames({"size", "threads"})
+    ->ArgsProduct({{0, 1, 2}, {1, 8}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void BM_SubtractPairStep(benchmark::State& state) {
+  const SphereSize size = kSizes[state.range(0)];
+  const auto threads = static_cast<std::size_t>(state.range(1));
+  const Mesh a = uv_sphere({0, 0, 0}, 1, size.slices, size.stacks);
+  const Mesh b = uv_sphere({0.5, 0.25, 0.125}, 1, size.slices, size.stacks);
+  tbb::global_control limit(tbb::global_control::max_allowed_parallelism, threads);
+  std::size_t triangles = 0;
+  for (auto _ : state) {
+    const Mesh result = subtract_pair(a, b, BooleanOptions{});
+    triangles = result.triangles.size();
+    benchmark::DoNotOptimize(result.positions.data());
+  }
+  state.counters["result_triangles"] = static_cast<double>(triangles);
+  state.counters["peak_rss_MiB"] = peak_rss_mib();
+}
+BENCHMARK(BM_SubtractPairStep)
+    ->ArgNames({"size", "threads"})
+    ->ArgsProduct({{0, 1, 2}, {1, 8}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+}  // namespace
+}  // namespace tessel

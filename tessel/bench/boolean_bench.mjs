@@ -1,0 +1,144 @@
+// Benchmark of the boolean engine in WebAssembly against the manifold-3d
+// package (a public mesh boolean library, also WebAssembly) in the same node
+// process: a UV sphere minus a translated UV sphere at 2 x 5,000,
+// 2 x 50,000 and 2 x 200,000 triangles. Times the module's whole request
+// (decoding, the subtraction, the clean-up, encoding) against manifold-3d
+// building both solids from the same meshes, subtracting and reading the
+// result back. Prints milliseconds per run (the median of the runs), the
+// ratio (goal: at most 2), both result triangle counts, the module's memory
+// and the process's peak resident memory.
+//
+//   node tessel/bench/boolean_bench.mjs <tessel.wasm> <manifold-3d folder> [runs]
+//
+// The manifold-3d folder is an installed copy of the package
+// (npm install manifold-3d in a scratch folder gives node_modules/manifold-3d).
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { performance } from 'node:perf_hooks';
+import { pathToFileURL } from 'node:url';
+import { resourceUsage } from 'node:process';
+
+const SIZES = [
+  { triangles: 5000, slices: 100, stacks: 26 },
+  { triangles: 50000, slices: 250, stacks: 101 },
+  { triangles: 200000, slices: 500, stacks: 201 },
+];
+
+function sphere([cx, cy, cz], r, slices, stacks) {
+  const positions = [cx, cy, cz + r];
+  for (let j = 1; j < stacks; j++) {
+    const polar = (Math.PI * j) / stacks;
+    for (let i = 0; i < slices; i++) {
+      const azimuth = (2 * Math.PI * i) / slices;
+      positions.push(cx + r * Math.sin(polar) * Math.cos(azimuth), cy + r * Math.sin(polar) * Math.sin(azimuth), cz + r * Math.cos(polar));
+    }
+  }
+  const south = positions.length / 3;
+  positions.push(cx, cy, cz - r);
+  const ring = (j, i) => 1 + (j - 1) * slices + (i % slices);
+  const triangles = [];
+  for (let i = 0; i < slices; i++) triangles.push(0, ring(1, i), ring(1, i + 1));
+  for (let j = 1; j + 1 < stacks; j++) {
+    for (let i = 0; i < slices; i++) triangles.push(ring(j, i), ring(j + 1, i), ring(j + 1, i + 1), ring(j, i), ring(j + 1, i + 1), ring(j, i + 1));
+  }
+  for (let i = 0; i < slices; i++) triangles.push(ring(stacks - 1, i), south, ring(stacks - 1, i + 1));
+  return { positions: Float64Array.from(positions), triangles: Uint32Array.from(triangles) };
+}
+
+function subtractRequest(meshes) {
+  const header = Buffer.from('{"op":"subtract"}', 'utf8');
+  let size = 12 + header.length + 12;
+  for (const m of meshes) size += 16 + 2 + m.triangles.length * 4 + m.positions.length * 8;
+  const b = Buffer.alloc(size);
+  let at = 0;
+  const u32 = (v) => { b.writeUInt32LE(v, at); at += 4; };
+  b.write('MOPR', 0, 'latin1');
+  at = 4;
+  u32(1);
+  u32(header.length);
+  header.copy(b, at);
+  at += header.length;
+  b.write('MMSH', at, 'latin1');
+  at += 4;
+  u32(1);
+  u32(meshes.length);
+  for (const m of meshes) {
+    u32(0);
+    u32(m.positions.length / 3);
+    u32(m.triangles.length / 3);
+    u32(2);
+    b.write('[]', at, 'latin1');
+    at += 2;
+    for (const i of m.triangles) u32(i);
+    for (const c of m.positions) { b.writeDoubleLE(c, at); at += 8; }
+  }
+  return b;
+}
+
+function runTessel(instance, request) {
+  const { memory, tessel_alloc: alloc, tessel_run: run, tessel_free_result: freeResult } = instance.exports;
+  const address = alloc(request.length);
+  if (address === 0) throw new Error('tessel_alloc: out of memory');
+  new Uint8Array(memory.buffer, address, request.length).set(request);
+  const record = run(address, request.length);
+  const [data, length, ok] = new Uint32Array(memory.buffer, record, 3);
+  const view = new DataView(memory.buffer, data, length);
+  if (ok !== 1) throw new Error(`tessel_run: ${Buffer.from(new Uint8Array(memory.buffer, data, length)).toString()}`);
+  const triangles = view.getUint32(20, true);
+  freeResult(record);
+  return triangles;
+}
+
+function runManifold(wasm, meshes) {
+  const solids = meshes.map((m) => new wasm.Manifold(new wasm.Mesh({
+    numProp: 3, vertProperties: Float32Array.from(m.positions), triVerts: m.triangles,
+  })));
+  const difference = solids[0].subtract(solids[1]);
+  const mesh = difference.getMesh();
+  const triangles = mesh.triVerts.length / 3;
+  for (const s of [...solids, difference]) s.delete();
+  return triangles;
+}
+
+function median(values) {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.floor(sorted.length / 2)];
+}
+
+function time(runs, body) {
+  let result;
+  const times = [];
+  for (let i = 0; i < runs; i++) {
+    const start = performance.now();
+    result = body();
+    times.push(performance.now() - start);
+  }
+  return { ms: median(times), result };
+}
+
+async function main() {
+  if (process.argv.length < 4) {
+    console.error('usage: node boolean_bench.mjs <tessel.wasm> <manifold-3d folder> [runs]');
+    process.exit(2);
+  }
+  const [wasmPath, manifoldDir, runsText] = process.argv.slice(2);
+  const runs = Number(runsText ?? 3);
+  const tessel = new WebAssembly.Instance(new WebAssembly.Module(readFileSync(wasmPath)), {});
+  const manifoldModule = (await import(pathToFileURL(join(manifoldDir, 'manifold.js')).href)).default;
+  const manifold = await manifoldModule();
+  manifold.setup();
+
+  console.log('size (triangles)  tessel ms  manifold ms  ratio  tessel tris  manifold tris');
+  for (const size of SIZES) {
+    const meshes = [sphere([0, 0, 0], 1, size.slices, size.stacks), sphere([0.5, 0.25, 0.125], 1, size.slices, size.stacks)];
+    const request = subtractRequest(meshes);
+    const ours = time(runs, () => runTessel(tessel, request));
+    const theirs = time(runs, () => runManifold(manifold, meshes));
+    console.log(`2 x ${String(size.triangles).padEnd(12)} ${ours.ms.toFixed(1).padStart(9)}  ${theirs.ms.toFixed(1).padStart(11)}  ` +
+      `${(ours.ms / theirs.ms).toFixed(2).padStart(5)}  ${String(ours.result).padStart(11)}  ${String(theirs.result).padStart(13)}`);
+  }
+  console.log(`tessel module memory ${(tessel.exports.memory.buffer.byteLength / 2 ** 20).toFixed(1)} MiB; ` +
+    `peak resident memory ${(resourceUsage().maxRSS / 1024).toFixed(1)} MiB`);
+}
+
+main();

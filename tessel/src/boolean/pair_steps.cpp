@@ -1,0 +1,81 @@
+// The three pair steps, one family that differs only in its table of sides.
+//
+// Faces of A and B that lie in one plane are, for now, decided by the
+// clips' coplanar splitting alone, as with the "implicit" plane handling:
+// no coplanar pre-pass or region resolution runs ahead of the clips, so the
+// step's fragment list starts with the first clip's fragments and the clips
+// get no skip sets.
+#include "boolean/pair_steps.h"
+
+#include <utility>
+
+#include "boolean/assemble.h"
+#include "boolean/materials.h"
+#include "clip/clip_operands.h"
+
+namespace tessel {
+namespace {
+
+struct SourceFlags {
+  std::uint8_t drop_coplanar_same;
+  std::uint8_t drop_coplanar_opposite;
+  std::uint8_t flip;
+};
+
+// One column of the table in pair_steps.h.
+struct StepKind {
+  bool a_first;  // subtraction clips A first
+  std::uint8_t keep_inside_a;
+  std::uint8_t keep_inside_b;
+  SourceFlags a_flags;
+  SourceFlags b_flags;
+  bool a_mapped;  // A's source carries a_map (the identity either way)
+};
+
+constexpr StepKind kUnion{false, 0, 0, {1, 1, 0}, {0, 1, 0}, false};
+constexpr StepKind kIntersect{false, 1, 1, {1, 1, 0}, {0, 1, 0}, false};
+constexpr StepKind kSubtract{true, 0, 1, {1, 1, 0}, {1, 0, 1}, true};
+
+FragmentSource source_of(std::optional<std::vector<std::uint32_t>> map, SourceFlags flags) {
+  return FragmentSource{std::move(map), flags.drop_coplanar_same, flags.drop_coplanar_opposite, flags.flip};
+}
+
+std::vector<Fragment> clip_side(const ClipSide& side) {
+  return clip_operands(side.other_cache, side.mesh, side.keep_inside, side.source, nullptr);
+}
+
+Mesh pair_step(const Mesh& a, const Mesh& b, const BooleanOptions& options, const StepKind& kind) {
+  MaterialTables tables = merge_material_tables(a, b);
+  const ResultLists lists{a.normals || b.normals, !a.vertex_materials && !b.vertex_materials, a.uvs || b.uvs};
+  const OperandCache cache_a = build_operand_cache(a, options.inside_test_mode);
+  const OperandCache cache_b = build_operand_cache(b, options.inside_test_mode);
+
+  std::optional<std::vector<std::uint32_t>> a_map;
+  if (kind.a_mapped) a_map = std::move(tables.a_map);
+  const FragmentSource a_source = source_of(std::move(a_map), kind.a_flags);
+  const FragmentSource b_source = source_of(std::move(tables.b_map), kind.b_flags);
+  const ClipSide a_side{a, cache_b, a_source, kind.keep_inside_a};
+  const ClipSide b_side{b, cache_a, b_source, kind.keep_inside_b};
+  const ClipSide& first = kind.a_first ? a_side : b_side;
+  const ClipSide& second = kind.a_first ? b_side : a_side;
+
+  std::vector<Fragment> fragments = clip_side(first);
+  fragments = append_fragment_lists(std::move(fragments), clip_side(second));
+  return assemble_boolean_result(std::move(tables.materials), std::move(fragments), lists);
+}
+
+}  // namespace
+
+Mesh union_pair(const Mesh& a, const Mesh& b, const BooleanOptions& options) {
+  return pair_step(a, b, options, kUnion);
+}
+
+Mesh subtract_pair(const Mesh& a, const Mesh& b, const BooleanOptions& options) {
+  return pair_step(a, b, options, kSubtract);
+}
+
+Mesh intersect_pair(const Mesh& a, const Mesh& b, const BooleanOptions& options) {
+  return pair_step(a, b, options, kIntersect);
+}
+
+}  // namespace tessel

@@ -1,0 +1,107 @@
+// Building the operand cache: the triangle boxes, the corner list and the
+// bounds, then the hierarchy, then its search layout. The per-triangle and
+// per-node passes run on the data-parallel pool; each index writes only its
+// own entries, so the cache is the same for any number of threads.
+#include "cache/operand_cache.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "parallel.h"
+
+namespace tessel {
+namespace {
+
+// Triangles per task of the per-triangle pass.
+constexpr std::size_t kTrianglesPerTask = 4096;
+
+// The search layout of the hierarchy: node k of the hierarchy is search
+// node k; the items follow the nodes in pre-order.
+void lay_out_for_search(OperandCache& cache) {
+  const Bvh& bvh = cache.bvh;
+  const std::size_t nodes = bvh.nodes.size();
+  cache.search_nodes.resize(nodes);
+  std::uint32_t first = 0;
+  for (std::size_t k = 0; k < nodes; ++k) {
+    const BvhNode& node = bvh.nodes[k];
+    SearchNode& out = cache.search_nodes[k];
+    out.bounds = node.bounds;
+    if (node.left) out.left = *node.left;
+    if (node.right) out.right = *node.right;
+    out.first = first;
+    out.count = static_cast<std::uint32_t>(node.items.size());
+    first += out.count;
+  }
+  cache.item_triangles.resize(first);
+  cache.item_boxes.resize(first);
+  cache.item_rays.resize(first);
+  parallel_for_indexed(nodes, [&](std::size_t k) {
+    const SearchNode& out = cache.search_nodes[k];
+    const std::vector<std::uint32_t>& items = bvh.nodes[k].items;
+    for (std::uint32_t i = 0; i < out.count; ++i) {
+      const std::uint32_t t = items[i];
+      const Triangle tri = cache.triangle(t);
+      const Point3 e1 = tri.b - tri.a, e2 = tri.c - tri.a;
+      const double n_sq = length_sq(cross(e1, e2));
+      cache.item_triangles[out.first + i] = t;
+      cache.item_boxes[out.first + i] = bvh.boxes[t];
+      cache.item_rays[out.first + i] = {tri.a, e1, e2, n_sq > 0 ? 1 / std::sqrt(n_sq) : 0};
+    }
+  });
+}
+
+}  // namespace
+
+OperandCache build_operand_cache(const Mesh& mesh, std::uint8_t inside_test_mode) {
+  OperandCache cache;
+  cache.inside_test_mode = inside_test_mode;
+  const std::size_t count = mesh.triangles.size();
+  std::vector<Aabb> boxes(count);
+  cache.corners.resize(9 * count);
+  const std::size_t tasks = (count + kTrianglesPerTask - 1) / kTrianglesPerTask;
+  parallel_for_indexed(tasks, [&](std::size_t task) {
+    const std::size_t end = std::min(count, (task + 1) * kTrianglesPerTask);
+    for (std::size_t t = task * kTrianglesPerTask; t < end; ++t) {
+      const TriangleIndices& tri = mesh.triangles[t];
+      const Point3 p0 = mesh.positions[tri[0]], p1 = mesh.positions[tri[1]], p2 = mesh.positions[tri[2]];
+      Aabb& box = boxes[t];
+      box.include(p0);
+      box.include(p1);
+      box.include(p2);
+      double* c = &cache.corners[9 * t];
+      c[0] = p0.x, c[1] = p0.y, c[2] = p0.z, c[3] = p1.x, c[4] = p1.y, c[5] = p1.z, c[6] = p2.x, c[7] = p2.y,
+      c[8] = p2.z;
+    }
+  });
+  for (const Aabb& box : boxes) {
+    if (!box.is_empty()) cache.triangle_bounds.unite(box);
+  }
+  for (const Point3& p : mesh.positions) cache.position_bounds.include(p);
+  cache.bvh = build_bvh(std::move(boxes));
+  lay_out_for_search(cache);
+  if (!cache.triangle_bounds.is_empty()) {
+    cache.tolerance = 1e-9 * length(cache.triangle_bounds.max - cache.triangle_bounds.min);
+  }
+  return cache;
+}
+
+void query_triangles(const OperandCache& cache, const Aabb& box, std::vector<std::uint32_t>& out) {
+  if (cache.search_nodes.empty()) return;
+  // Depth first, right child pushed before left; the depth of the hierarchy
+  // is bounded, and so is the stack.
+  std::array<std::uint32_t, 2 * kBvhMaxDepth + 4> stack;
+  std::size_t top = 0;
+  stack[top++] = 0;
+  while (top > 0) {
+    const SearchNode& node = cache.search_nodes[stack[--top]];
+    if (!boxes_overlap(box, node.bounds)) continue;
+    for (std::uint32_t i = node.first; i < node.first + node.count; ++i) {
+      if (boxes_overlap(box, cache.item_boxes[i])) out.push_back(cache.item_triangles[i]);
+    }
+    if (node.right != SearchNode::kNone) stack[top++] = node.right;
+    if (node.left != SearchNode::kNone) stack[top++] = node.left;
+  }
+}
+
+}  // namespace tessel

@@ -1,0 +1,180 @@
+// The boolean folds and pair steps: the three operations on overlapping,
+// nested and distant solids, the fold over several operands, the optional
+// lists of a step result and invalid operands.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "boolean/pair_steps.h"
+#include "boolean_fixtures.h"
+#include "mesh_checks.h"
+#include "tessel/boolean.h"
+
+namespace tessel {
+namespace {
+
+using testing::box_mesh;
+using testing::unit_cube_at;
+
+const BooleanOptions kOptions{};
+
+Mesh result_of(Result<std::optional<Mesh>> result) {
+  EXPECT_TRUE(result) << (result ? "" : result.error());
+  if (!result || !result->has_value()) return {};
+  return std::move(**result);
+}
+
+std::vector<Point3> corner_positions(const Mesh& mesh) {
+  std::vector<Point3> out;
+  for (const TriangleIndices& t : mesh.triangles) {
+    for (const std::uint32_t v : t) out.push_back(mesh.positions[v]);
+  }
+  return out;
+}
+
+TEST(BooleanFoldTest, OverlappingCubes) {
+  const std::vector<Mesh> ab{unit_cube_at({0, 0, 0}), unit_cube_at({0.5, 0.5, 0.5})};
+  const struct {
+    const char* name;
+    Result<std::optional<Mesh>> (*op)(std::span<const Mesh>, const BooleanOptions&);
+    double volume;
+    double area;
+  } cases[] = {
+      {"union", boolean_union, 1.875, 10.5},
+      {"intersect", boolean_intersect, 0.125, 1.5},
+      {"subtract", boolean_subtract, 0.875, 6.0},
+  };
+  for (const auto& c : cases) {
+    const Mesh r = result_of(c.op(ab, kOptions));
+    ExpectVolume(r, c.volume, 1e-9);
+    ExpectArea(r, c.area, 1e-9);
+    ExpectClosed(r, 1e-12);
+  }
+}
+
+TEST(BooleanFoldTest, EmptyListGivesNoMeshAndOneOperandIsCleanedAlone) {
+  const Result<std::optional<Mesh>> none = boolean_union({}, kOptions);
+  ASSERT_TRUE(none);
+  EXPECT_FALSE(none->has_value());
+
+  const std::vector<Mesh> one{unit_cube_at({0, 0, 0})};
+  const Mesh cube = result_of(boolean_subtract(one, kOptions));
+  EXPECT_EQ(cube.triangles, one[0].triangles);
+  EXPECT_EQ(cube.positions, one[0].positions);
+
+  Mesh bare;
+  bare.positions = {{1, 2, 3}};
+  bare.materials = {Json{{"m", "wood"}}};
+  const Mesh back = result_of(boolean_intersect(std::vector<Mesh>{bare}, kOptions));
+  EXPECT_EQ(back.positions, bare.positions);
+  EXPECT_EQ(back.materials, bare.materials);
+}
+
+TEST(BooleanFoldTest, DistantOperands) {
+  const Mesh a = unit_cube_at({0, 0, 0});
+  const Mesh b = unit_cube_at({5, 0, 0});
+  const Mesh u = union_pair(a, b, kOptions);
+  std::vector<Point3> expected = corner_positions(b);
+  const std::vector<Point3> of_a = corner_positions(a);
+  expected.insert(expected.end(), of_a.begin(), of_a.end());
+  EXPECT_EQ(corner_positions(u), expected);  // B's triangles before A's
+  EXPECT_TRUE(intersect_pair(a, b, kOptions).triangles.empty());
+  EXPECT_EQ(corner_positions(subtract_pair(a, b, kOptions)), of_a);
+}
+
+// B's groups overlap A's bounds and go through the splitter, which hands
+// back a merged pair as the fan of its outline: B's surface, not always its
+// own two triangles. A's faces lie beyond B's bounds and come out whole.
+TEST(BooleanFoldTest, NestedBoxes) {
+  const Mesh a = box_mesh({0, 0, 0}, {4, 4, 4});
+  const Mesh b = box_mesh({1, 1.5, 2}, {2, 2.5, 3});
+  const std::vector<Point3> of_a = corner_positions(a);
+
+  const Mesh difference = subtract_pair(a, b, kOptions);
+  ASSERT_EQ(difference.triangles.size(), 24u);
+  const std::vector<Point3> corners = corner_positions(difference);
+  EXPECT_EQ(std::vector<Point3>(corners.begin(), corners.begin() + 36), of_a);
+  ExpectVolume(difference, 64 - 1, 1e-12);
+  ExpectClosed(difference, 1e-12);
+
+  EXPECT_EQ(corner_positions(union_pair(a, b, kOptions)), of_a);
+  const Mesh common = intersect_pair(a, b, kOptions);
+  EXPECT_EQ(common.triangles.size(), 12u);
+  ExpectVolume(common, 1, 1e-12);
+  ExpectClosed(common, 1e-12);
+}
+
+TEST(BooleanFoldTest, SubtractionReversesBsPiecesAndNegatesTheirNormals) {
+  const Mesh a = box_mesh({0, 0, 0}, {4, 4, 4});
+  Mesh b = box_mesh({1, 1, 1}, {2, 2, 2});
+  b.normals = std::vector<Point3>(8, Point3{0, 0, 1});
+  const Mesh r = subtract_pair(a, b, kOptions);
+  ASSERT_TRUE(r.normals);
+  ASSERT_EQ(r.positions.size(), 72u);
+  for (std::size_t v = 36; v < 72; ++v) EXPECT_EQ((*r.normals)[v], (Point3{-0.0, -0.0, -1})) << v;
+  // A has no normals: its corners get their triangles' own normals.
+  EXPECT_EQ((*r.normals)[0], (Point3{0, 0, -1}));
+}
+
+TEST(BooleanFoldTest, FoldOfTenCubes) {
+  std::vector<Mesh> cubes;
+  for (int i = 0; i < 10; ++i) cubes.push_back(unit_cube_at({0.5 * i, 0.1 * i, 0.05 * i}));
+  const Mesh u = result_of(boolean_union(cubes, kOptions));
+  ExpectClosed(u, 1e-12);
+  // Consecutive cubes overlap in 0.5 x 0.9 x 0.95; others not at all.
+  ExpectVolume(u, 10 - 9 * 0.5 * 0.9 * 0.95, 1e-9);
+  const Mesh i = result_of(boolean_intersect(std::vector<Mesh>(cubes.begin(), cubes.begin() + 2), kOptions));
+  ExpectVolume(i, 0.5 * 0.9 * 0.95, 1e-9);
+  const Mesh d = result_of(boolean_subtract(cubes, kOptions));
+  ExpectVolume(d, 1 - 0.5 * 0.9 * 0.95, 1e-9);
+  ExpectClosed(d, 1e-12);
+}
+
+TEST(BooleanFoldTest, InputsAreNotChanged) {
+  std::vector<Mesh> operands{unit_cube_at({0, 0, 0}), unit_cube_at({0.5, 0.5, 0.5})};
+  operands[1].materials = {Json{{"m", "none"}}};
+  const std::vector<Mesh> before = operands;
+  (void)result_of(boolean_subtract(operands, kOptions));
+  for (std::size_t i = 0; i < operands.size(); ++i) {
+    EXPECT_EQ(operands[i].triangles, before[i].triangles);
+    EXPECT_EQ(operands[i].positions, before[i].positions);
+    EXPECT_EQ(operands[i].materials, before[i].materials);
+  }
+}
+
+TEST(BooleanFoldTest, StepResultListsFollowTheOperands) {
+  Mesh a = unit_cube_at({0, 0, 0});
+  Mesh b = unit_cube_at({0.5, 0.5, 0.5});
+  a.uvs = std::vector<Uv>(8, Uv{0.25f, 0.75f});
+  b.normals = std::vector<Point3>(8, Point3{1, 0, 0});
+  const Mesh r = union_pair(a, b, kOptions);
+  EXPECT_TRUE(r.normals);
+  EXPECT_TRUE(r.uvs);
+  EXPECT_FALSE(r.vertex_materials);
+  b.vertex_materials = std::vector<std::uint32_t>(8, 0);
+  EXPECT_TRUE(union_pair(a, b, kOptions).vertex_materials);
+}
+
+TEST(BooleanFoldTest, InvalidOperandsAreRefusedNamingTheOperation) {
+  Mesh broken = unit_cube_at({0, 0, 0});
+  broken.triangles[3][1] = 8;
+  Mesh short_normals = unit_cube_at({0, 0, 0});
+  short_normals.normals = std::vector<Point3>(7);
+  const struct {
+    Result<std::optional<Mesh>> (*op)(std::span<const Mesh>, const BooleanOptions&);
+    std::vector<Mesh> operands;
+    const char* error;
+  } cases[] = {
+      {boolean_union, {unit_cube_at({0, 0, 0}), broken},
+       "union: mesh 1: triangle 3 has the vertex index 8, not below the position count 8"},
+      {boolean_subtract, {short_normals}, "subtract: mesh 0: the normal list has 7 entries for 8 positions"},
+  };
+  for (const auto& c : cases) {
+    const Result<std::optional<Mesh>> r = c.op(c.operands, kOptions);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), c.error);
+  }
+}
+
+}  // namespace
+}  // namespace tessel

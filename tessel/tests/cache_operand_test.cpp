@@ -1,0 +1,301 @@
+// The operand cache: its lists and bounds, the point-in-solid test with its
+// fixed rays, and the representative planes.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <span>
+
+#include "boolean_fixtures.h"
+#include "cache/operand_cache.h"
+#include "parallel.h"
+
+namespace tessel {
+namespace {
+
+using testing::box_mesh;
+using testing::unit_cube_at;
+
+// The hierarchy's own ray walk from the root with an infinite cut-off.
+std::optional<RayCrossings> walk(const OperandCache& cache, Point3 p, Point3 d) {
+  struct Visitor {
+    const OperandCache& cache;
+    Point3 p, d;
+    RayCrossings sum;
+    bool ambiguous = false;
+    double operator()(std::span<const std::uint32_t> items) {
+      constexpr double kInf = std::numeric_limits<double>::infinity();
+      if (ambiguous) return -kInf;
+      // Each listed triangle alone, through a one-triangle cache.
+      for (const std::uint32_t t : items) {
+        Mesh one;
+        const Triangle tri = cache.triangle(t);
+        one.positions = {tri.a, tri.b, tri.c};
+        one.triangles = {{0, 1, 2}};
+        const std::optional<RayCrossings> r = cast_inside_ray(build_operand_cache(one, 0), p, d);
+        if (!r) {
+          ambiguous = true;
+          return -kInf;
+        }
+        sum.count += r->count;
+        sum.winding += r->winding;
+      }
+      return kInf;
+    }
+  } visitor{cache, p, d, {}};
+  cast_ray(cache.bvh, 0, p, d, std::numeric_limits<double>::infinity(), visitor);
+  if (visitor.ambiguous) return std::nullopt;
+  return visitor.sum;
+}
+
+// The L-shaped solid [0,2]x[0,1]x[0,1] + [0,1]x[1,2]x[0,1], closed and
+// outward-facing: the two boxes' shared face is left out.
+Mesh l_shape() {
+  Mesh mesh;
+  const auto quad = [&](Point3 a, Point3 b, Point3 c, Point3 d) {
+    const auto base = static_cast<std::uint32_t>(mesh.positions.size());
+    mesh.positions.insert(mesh.positions.end(), {a, b, c, d});
+    mesh.triangles.push_back({base, base + 1, base + 2});
+    mesh.triangles.push_back({base, base + 2, base + 3});
+  };
+  // Bottom (z = 0, facing down) and top (z = 1) as the L outline in two quads each.
+  quad({0, 0, 0}, {0, 1, 0}, {2, 1, 0}, {2, 0, 0});
+  quad({0, 1, 0}, {0, 2, 0}, {1, 2, 0}, {1, 1, 0});
+  quad({0, 0, 1}, {2, 0, 1}, {2, 1, 1}, {0, 1, 1});
+  quad({0, 1, 1}, {1, 1, 1}, {1, 2, 1}, {0, 2, 1});
+  // The six walls, counter-clockwise seen from outside.
+  quad({0, 0, 0}, {2, 0, 0}, {2, 0, 1}, {0, 0, 1});  // y = 0
+  quad({2, 0, 0}, {2, 1, 0}, {2, 1, 1}, {2, 0, 1});  // x = 2
+  quad({2, 1, 0}, {1, 1, 0}, {1, 1, 1}, {2, 1, 1});  // y = 1, x in [1, 2]
+  quad({1, 1, 0}, {1, 2, 0}, {1, 2, 1}, {1, 1, 1});  // x = 1, y in [1, 2]
+  quad({1, 2, 0}, {0, 2, 0}, {0, 2, 1}, {1, 2, 1});  // y = 2
+  quad({0, 2, 0}, {0, 0, 0}, {0, 0, 1}, {0, 2, 1});  // x = 0
+  return mesh;
+}
+
+TEST(CacheOperandTest, RayDirectionsAreTheFixedUnitVectors) {
+  EXPECT_EQ(kRayDirections[0], (Point3{0.5321178771661346, 0.19804387157686965, 0.8231823550897157}));
+  EXPECT_EQ(kRayDirections[4], (Point3{0.9143447729813762, -0.233087890705318, -0.3311248576114174}));
+  EXPECT_EQ(kRayDirections[8], (Point3{0.12102063577775017, 0.9471615048060281, 0.2970506514544777}));
+  for (const Point3& d : kRayDirections) {
+    EXPECT_NEAR(length(d), 1, 1e-15);
+    EXPECT_NE(d.x, 0);
+    EXPECT_NE(d.y, 0);
+    EXPECT_NE(d.z, 0);
+  }
+}
+
+TEST(CacheOperandTest, BuildFillsTheFlatListsAndBounds) {
+  Mesh mesh = unit_cube_at({0, 0, 0});
+  mesh.positions.push_back({5, 5, 5});  // used by no triangle
+  const OperandCache cache = build_operand_cache(mesh, 0);
+  ASSERT_EQ(cache.corners.size(), 9u * 12);
+  EXPECT_EQ(cache.triangle(0).b, mesh.positions[mesh.triangles[0][1]]);
+  ASSERT_EQ(cache.item_rays.size(), 12u);  // one leaf: the triangles in order
+  EXPECT_EQ(cache.item_triangles[0], 0u);
+  EXPECT_EQ(cache.item_rays[0].inverse_normal_length, 1);  // |n| = 1
+  EXPECT_EQ(cache.position_bounds.max, (Point3{5, 5, 5}));
+  EXPECT_EQ(cache.triangle_bounds.max, (Point3{1, 1, 1}));
+  EXPECT_DOUBLE_EQ(cache.tolerance, 1e-9 * std::sqrt(3.0));
+}
+
+TEST(CacheOperandTest, CubeCentreIsInsideAfterThreeRays) {
+  const Mesh cube = unit_cube_at({0, 0, 0});
+  const OperandCache cache = build_operand_cache(cube, 0);
+  const Point3 centre{0.5, 0.5, 0.5};
+  for (int i = 0; i < 3; ++i) {
+    const std::optional<RayCrossings> ray = cast_inside_ray(cache, centre, kRayDirections[i]);
+    ASSERT_TRUE(ray) << i;
+    EXPECT_EQ(ray->count, 1) << i;
+    EXPECT_EQ(ray->winding, 1) << i;
+  }
+  EXPECT_TRUE(point_inside(cache, centre));
+}
+
+TEST(CacheOperandTest, InsideTestCases) {
+  const Mesh cube = unit_cube_at({0, 0, 0});
+  const OperandCache cube_cache = build_operand_cache(cube, 0);
+  const Mesh l = l_shape();
+  const OperandCache l_cache = build_operand_cache(l, 0);
+  const struct {
+    const char* name;
+    const OperandCache& cache;
+    Point3 point;
+    bool inside;
+  } cases[] = {
+      {"just outside the box, beyond the bounds", cube_cache, {1.01, 0.5, 0.5}, false},
+      {"within the bound tolerance, outside the solid", cube_cache, {1 + 1e-10, 0.3, 0.6}, false},
+      {"near a corner inside", cube_cache, {0.01, 0.02, 0.03}, true},
+      {"not a number", cube_cache, {std::nan(""), 0.5, 0.5}, false},
+      {"in the notch of the L", l_cache, {1.5, 1.5, 0.5}, false},
+      {"in the L's long arm", l_cache, {1.5, 0.5, 0.5}, true},
+      {"in the L's short arm", l_cache, {0.5, 1.5, 0.5}, true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(point_inside(c.cache, c.point), c.inside) << c.name;
+}
+
+TEST(CacheOperandTest, PointOnAFaceDoesNotCountThatFace) {
+  const Mesh cube = unit_cube_at({0, 0, 0});
+  const OperandCache cache = build_operand_cache(cube, 0);
+  // On the face z = 1 the rays going up start on it: dist 0 is no hit.
+  const std::optional<RayCrossings> up = cast_inside_ray(cache, {0.3, 0.4, 1}, kRayDirections[0]);
+  ASSERT_TRUE(up);
+  EXPECT_EQ(up->count, 0);
+}
+
+TEST(CacheOperandTest, RaysNearAnEdgeOrGrazingAreAmbiguous) {
+  // One triangle in the plane z = 1 with its edge x = 0 along y.
+  Mesh mesh;
+  mesh.positions = {{0, -10, 1}, {10, 0, 1}, {0, 10, 1}};
+  mesh.triangles = {{0, 1, 2}};
+  const OperandCache cache = build_operand_cache(mesh, 0);
+  const Point3 up{0, 0, 1};
+  const auto through = [&](Point3 p, Point3 d) { return cast_inside_ray(cache, p, d); };
+  const std::optional<RayCrossings> clear = through({5, 0, 0}, up);
+  ASSERT_TRUE(clear);
+  EXPECT_EQ(clear->count, 1);
+  EXPECT_EQ(clear->winding, 1);  // leaves through the front
+  EXPECT_EQ(through({5, 0, 2}, {0, 0, -1})->winding, -1);
+  EXPECT_FALSE(through({0.0005, 0, 0}, up));  // barycentric weight below 1e-4
+  // A direction at a cosine of about 0.01 with the normal.
+  EXPECT_FALSE(through({2, 0, 0.99}, normalize({1, 0, 0.01})));
+  EXPECT_EQ(through({5, 0, 2}, up)->count, 0);  // behind the origin
+}
+
+TEST(CacheOperandTest, SearchesAgreeWithTheHierarchysOwnWalkAndQuery) {
+  const Mesh sphere = testing::uv_sphere_mesh({0, 0, 0}, 1, 40, 20);
+  const OperandCache cache = build_operand_cache(sphere, 0);
+  ASSERT_GT(cache.bvh.nodes.size(), 1u);
+  int ambiguous = 0;
+  for (int i = 0; i < 200; ++i) {
+    const Point3 p{std::sin(i * 1.3) * 1.1, std::cos(i * 0.7) * 1.1, std::sin(i * 0.9 + 0.4) * 1.1};
+    const Point3 d = kRayDirections[i % 9];
+    const std::optional<RayCrossings> mine = cast_inside_ray(cache, p, d);
+    const std::optional<RayCrossings> theirs = walk(cache, p, d);
+    ASSERT_EQ(mine.has_value(), theirs.has_value()) << i;
+    if (!mine) {
+      ++ambiguous;
+      continue;
+    }
+    EXPECT_EQ(mine->count, theirs->count) << i;
+    EXPECT_EQ(mine->winding, theirs->winding) << i;
+    const Aabb box{{p.x - 0.2, p.y - 0.1, p.z - 0.3}, {p.x + 0.2, p.y + 0.3, p.z + 0.1}};
+    std::vector<std::uint32_t> found, expected;
+    query_triangles(cache, box, found);
+    query_bvh(cache.bvh, 0, box, expected);
+    EXPECT_EQ(found, expected) << i;
+  }
+  EXPECT_LT(ambiguous, 20);
+}
+
+TEST(CacheOperandTest, EmptyMeshIsOutsideEverywhere) {
+  const Mesh empty;
+  const OperandCache cache = build_operand_cache(empty, 0);
+  EXPECT_TRUE(cache.triangle_bounds.is_empty());
+  EXPECT_EQ(cache.tolerance, 0);
+  EXPECT_FALSE(point_inside(cache, {0, 0, 0}));
+  EXPECT_TRUE(get_representative_planes(cache).empty());
+}
+
+TEST(CacheOperandTest, OverlappingCubesAreOutsideByParityInsideByWinding) {
+  Mesh two = unit_cube_at({0, 0, 0});
+  const Mesh other = unit_cube_at({0.5, 0.5, 0.5});
+  for (const TriangleIndices& t : other.triangles) two.triangles.push_back({t[0] + 8, t[1] + 8, t[2] + 8});
+  two.positions.insert(two.positions.end(), other.positions.begin(), other.positions.end());
+  const Point3 both{0.75, 0.75, 0.75};
+  const OperandCache parity = build_operand_cache(two, 0);
+  EXPECT_EQ(cast_inside_ray(parity, both, kRayDirections[0])->count, 2);
+  EXPECT_EQ(cast_inside_ray(parity, both, kRayDirections[0])->winding, 2);
+  EXPECT_FALSE(point_inside(parity, both));
+  const OperandCache winding = build_operand_cache(two, 1);
+  EXPECT_TRUE(point_inside(winding, both));
+}
+
+Mesh triangles_of(std::vector<Point3> positions) {
+  Mesh mesh;
+  mesh.positions = std::move(positions);
+  for (std::uint32_t i = 0; i + 2 < mesh.positions.size(); i += 3) mesh.triangles.push_back({i, i + 1, i + 2});
+  return mesh;
+}
+
+TEST(CacheOperandTest, CoplanarTrianglesShareTheLargestOnesPlane) {
+  // Areas 1 and 4 in z = 0 (the smaller first), facing up; the smaller one
+  // is tilted a little, within the normal and offset limits.
+  const Mesh mesh = triangles_of({{0, 0, 0}, {1, 0, 1e-9}, {0, 2, 0}, {5, 5, 0}, {9, 5, 0}, {5, 7, 0}});
+  const OperandCache cache = build_operand_cache(mesh, 0);
+  const auto& planes = get_representative_planes(cache);
+  ASSERT_EQ(planes.size(), 2u);
+  ASSERT_TRUE(planes[0] && planes[1]);
+  EXPECT_EQ(planes[0]->normal, planes[1]->normal);
+  EXPECT_EQ(planes[0]->d, planes[1]->d);
+  EXPECT_EQ(planes[1]->normal, (Point3{0, 0, 1}));
+  EXPECT_EQ(&get_representative_planes(cache), &planes);  // built once
+}
+
+TEST(CacheOperandTest, RepresentativePlaneCases) {
+  const struct {
+    const char* name;
+    std::vector<Point3> corners;
+    bool shared;
+  } cases[] = {
+      {"opposite facing", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 0}, {0, 2, 0}, {2, 0, 0}}, false},
+      {"equal areas", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {3, 3, 0}, {4, 3, 0}, {3, 4, 0}}, true},
+      {"offsets apart", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 0.5}, {1, 0, 0.5}, {0, 1, 0.5}}, false},
+  };
+  for (const auto& c : cases) {
+    const Mesh mesh = triangles_of(c.corners);
+    const OperandCache cache = build_operand_cache(mesh, 0);
+    const auto& planes = get_representative_planes(cache);
+    ASSERT_TRUE(planes[0] && planes[1]) << c.name;
+    const bool same = planes[0]->normal == planes[1]->normal && planes[0]->d == planes[1]->d;
+    EXPECT_EQ(same, c.shared) << c.name;
+    // Each keeps its own plane unless shared; with equal areas the lower index supplies it.
+    EXPECT_EQ(planes[0]->normal, (Point3{0, 0, 1})) << c.name;
+  }
+}
+
+TEST(CacheOperandTest, DegenerateTriangleHasNoRepresentativePlane) {
+  const Mesh mesh = triangles_of({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+  const OperandCache cache = build_operand_cache(mesh, 0);
+  const auto& planes = get_representative_planes(cache);
+  EXPECT_FALSE(planes[0]);
+  EXPECT_TRUE(planes[1]);
+}
+
+TEST(CacheOperandTest, NormalsInNeighbouringCellsStillSharePlanes) {
+  // Normals about 5e-5 apart on either side of the cell boundary x = 0.0005.
+  const auto tilted = [](double nx, double x0) {
+    const Point3 n = normalize({nx, 0, 1});
+    const Point3 u = normalize(cross(n, {0, 1, 0}));
+    const Point3 v = cross(n, u);
+    const Point3 o{x0, 0, 0};
+    return std::vector<Point3>{o, o + u * 2, o + v * 2};
+  };
+  std::vector<Point3> corners = tilted(0.000475, 0);
+  for (const Point3& p : tilted(0.000525, 0)) corners.push_back(p * 0.5);
+  const Mesh mesh = triangles_of(corners);
+  const OperandCache cache = build_operand_cache(mesh, 0);
+  const auto& planes = get_representative_planes(cache);
+  ASSERT_TRUE(planes[0] && planes[1]);
+  EXPECT_EQ(planes[1]->normal, planes[0]->normal);
+}
+
+TEST(CacheOperandTest, ConcurrentFirstRequestsGetOneTable) {
+  const Mesh sphere = testing::uv_sphere_mesh({0, 0, 0}, 1, 64, 32);
+  const OperandCache cache = build_operand_cache(sphere, 0);
+  const std::vector<const void*> seen = parallel_map_indexed(
+      64, [&](std::size_t) { return static_cast<const void*>(&get_representative_planes(cache)); });
+  for (const void* p : seen) EXPECT_EQ(p, seen.front());
+  const auto& built = get_representative_planes(cache);
+  const auto again = build_representative_planes(cache);
+  ASSERT_EQ(built.size(), again.size());
+  for (std::size_t i = 0; i < built.size(); ++i) {
+    ASSERT_EQ(built[i].has_value(), again[i].has_value()) << i;
+    if (built[i]) {
+      EXPECT_TRUE(built[i]->normal == again[i]->normal && built[i]->d == again[i]->d) << i;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tessel
