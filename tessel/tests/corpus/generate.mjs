@@ -82,6 +82,66 @@ function cube() {
   return b;
 }
 
+// One mesh of positions and triangles, optionally with every per-vertex list
+// and a material table, as a one-mesh buffer or as a record to append.
+function meshRecord(b, positions, triangles, dressed = false) {
+  const materials = dressed ? '[{"name":"brick","texture":"brick.png"},{"name":"slate"}]' : '[]';
+  b.record(dressed ? 7 : 0, positions.length, triangles.length, materials);
+  for (const t of triangles) t.forEach((i) => b.u32(i));
+  for (const p of positions) p.forEach((x) => b.f64(x));
+  if (dressed) {
+    positions.forEach((_, i) => b.u32(i % 2));
+    positions.forEach(() => b.f32(0).f32(0).f32(1));
+    positions.forEach((_, i) => b.f32(i / 8).f32(0.75));
+  }
+  return b;
+}
+const meshes = (...list) => {
+  const b = meshBuffer(list.length);
+  for (const [positions, triangles, dressed] of list) meshRecord(b, positions, triangles, dressed);
+  return b;
+};
+
+// The analysis meshes: the unit tetrahedron facing outwards, the unit cube
+// (vertex i at (i & 1, i & 2, i & 4) scaled to 0 or 1) and their defects.
+const tetraPositions = [[0, 0, 0], [1, 0, 0], [0, 1, 0], [0, 0, 1]];
+const tetraTriangles = [[0, 2, 1], [0, 1, 3], [0, 3, 2], [1, 2, 3]];
+const cubePositions = [...Array(8).keys()].map((i) => [i & 1, (i >> 1) & 1, (i >> 2) & 1]);
+const cubeTriangles = [
+  [0, 2, 3], [0, 3, 1], [4, 5, 7], [4, 7, 6], [0, 1, 5], [0, 5, 4],
+  [2, 6, 7], [2, 7, 3], [0, 4, 6], [0, 6, 2], [1, 3, 7], [1, 7, 5],
+];
+const dropped = (triangles, drop) => triangles.filter((_, i) => !drop.includes(i));
+const reversedTriangles = (triangles) => triangles.map(([a, b, c]) => [a, c, b]);
+
+// Small tetrahedra at pseudo-random places in a box, so that many of their
+// triangles cross: the search runs on the calling thread below 512
+// triangles and on the pool from 512 natively, always serially in
+// WebAssembly. The last tetrahedron may lack its slanted face. Coordinates
+// are multiples of 2^-10, exact in every reader.
+function crossingTetrahedra(count, lastOpen) {
+  let state = 12345;
+  const next = () => {
+    state = (state ^ (state << 13)) >>> 0;
+    state = (state ^ (state >>> 17)) >>> 0;
+    state = (state ^ (state << 5)) >>> 0;
+    return state;
+  };
+  const coordinate = (range) => (next() % (range * 1024)) / 1024;
+  const positions = [];
+  const triangles = [];
+  for (let i = 0; i < count; i++) {
+    const [x, y, z] = [coordinate(6), coordinate(6), coordinate(6)];
+    positions.push([x, y, z], [x + 0.5 + coordinate(1), y, z], [x, y + 0.5 + coordinate(1), z], [x, y, z + 0.5 + coordinate(1)]);
+    const faces = lastOpen && i === count - 1 ? tetraTriangles.slice(0, 3) : tetraTriangles;
+    for (const t of faces) triangles.push(t.map((v) => 4 * i + v));
+  }
+  return [positions, triangles];
+}
+
+const classify = (header, ...list) => request(header, meshes(...list));
+const report = (text) => new Bytes().utf8(text);
+
 const badJson = 'material table is not valid JSON: ';
 const endsMidArray = 'mesh wire buffer ends mid-array';
 
@@ -126,6 +186,31 @@ const cases = [
     request: request('{"op":"union","ph":"auto","target":1}', meshBuffer(0).text('trailing')), reply: emptyMeshReply,
   },
   { name: 'classify-no-mesh', note: '"dsi" as a string counts as missing', request: request('{"op":"classify","dsi":"false"}', meshBuffer(0)), error: 'classify needs a mesh' },
+  // "classify": the report texts, byte for byte.
+  { name: 'classify-empty-mesh', note: 'no triangles, no positions; the search runs', request: classify('{"op":"classify"}', [[], []]), reply: report('{"watertightClass":"manifold-watertight","triangleCount":0,"positionCount":0,"boundaryEdgeCount":0,"holes":[],"nonManifoldEdgeCount":0,"nonManifoldVertexCount":0,"tJunctionCount":0,"degenerateTriangleCount":0,"duplicateTriangleCount":0,"componentCount":0,"selfIntersectionCount":0,"isOrientable":true,"volume":0.0,"surfaceArea":0.0,"aabb":{"lower":{"x":null,"y":null,"z":null},"higher":{"x":null,"y":null,"z":null},"isEmpty":true}}') },
+  { name: 'classify-empty-mesh-no-search', note: '"dsi" false gives -1', request: classify('{"op":"classify","dsi":false}', [[], []]), reply: report('{"watertightClass":"manifold-watertight","triangleCount":0,"positionCount":0,"boundaryEdgeCount":0,"holes":[],"nonManifoldEdgeCount":0,"nonManifoldVertexCount":0,"tJunctionCount":0,"degenerateTriangleCount":0,"duplicateTriangleCount":0,"componentCount":0,"selfIntersectionCount":-1,"isOrientable":true,"volume":0.0,"surfaceArea":0.0,"aabb":{"lower":{"x":null,"y":null,"z":null},"higher":{"x":null,"y":null,"z":null},"isEmpty":true}}') },
+  { name: 'classify-positions-only', note: 'bounds of unused positions', request: classify('{"op":"classify"}', [[[-1, 2, 3], [4, -5, 6]], []]), reply: report('{"watertightClass":"manifold-watertight","triangleCount":0,"positionCount":0,"boundaryEdgeCount":0,"holes":[],"nonManifoldEdgeCount":0,"nonManifoldVertexCount":0,"tJunctionCount":0,"degenerateTriangleCount":0,"duplicateTriangleCount":0,"componentCount":0,"selfIntersectionCount":0,"isOrientable":true,"volume":0.0,"surfaceArea":0.0,"aabb":{"lower":{"x":-1.0,"y":-5.0,"z":3.0},"higher":{"x":4.0,"y":2.0,"z":6.0},"isEmpty":false}}') },
+  { name: 'classify-tetrahedron', note: 'closed and manifold', request: classify('{"op":"classify","dsi":false}', [tetraPositions, tetraTriangles]), reply: report('{"watertightClass":"manifold-watertight","triangleCount":4,"positionCount":4,"boundaryEdgeCount":0,"holes":[],"nonManifoldEdgeCount":0,"nonManifoldVertexCount":0,"tJunctionCount":0,"degenerateTriangleCount":0,"duplicateTriangleCount":0,"componentCount":1,"selfIntersectionCount":-1,"isOrientable":true,"volume":0.16666666666666666,"surfaceArea":2.3660254037844384,"aabb":{"lower":{"x":0.0,"y":0.0,"z":0.0},"higher":{"x":1.0,"y":1.0,"z":1.0},"isEmpty":false}}') },
+  { name: 'classify-tetrahedron-inside-out', note: 'negative volume', request: classify('{"op":"classify","dsi":false}', [tetraPositions, reversedTriangles(tetraTriangles)]), reply: report('{"watertightClass":"manifold-watertight","triangleCount":4,"positionCount":4,"boundaryEdgeCount":0,"holes":[],"nonManifoldEdgeCount":0,"nonManifoldVertexCount":0,"tJunctionCount":0,"degenerateTriangleCount":0,"duplicateTriangleCount":0,"componentCount":1,"selfIntersectionCount":-1,"isOrientable":true,"volume":-0.16666666666666666,"surfaceArea":2.3660254037844384,"aabb":{"lower":{"x":0.0,"y":0.0,"z":0.0},"higher":{"x":1.0,"y":1.0,"z":1.0},"isEmpty":false}}') },
+  { name: 'classify-dsi-string', note: '"dsi" as a string counts as missing: the search runs', request: classify('{"op":"classify","dsi":"false"}', [tetraPositions, tetraTriangles]), reply: report('{"watertightClass":"manifold-watertight","triangleCount":4,"positionCount":4,"boundaryEdgeCount":0,"holes":[],"nonManifoldEdgeCount":0,"nonManifoldVertexCount":0,"tJunctionCount":0,"degenerateTriangleCount":0,"duplicateTriangleCount":0,"componentCount":1,"selfIntersectionCount":0,"isOrientable":true,"volume":0.16666666666666666,"surfaceArea":2.3660254037844384,"aabb":{"lower":{"x":0.0,"y":0.0,"z":0.0},"higher":{"x":1.0,"y":1.0,"z":1.0},"isEmpty":false}}') },
+  { name: 'classify-two-meshes', note: 'the report describes the first mesh only', request: classify('{"op":"classify","dsi":false}', [tetraPositions, tetraTriangles], [tetraPositions, dropped(tetraTriangles, [3])]), reply: report('{"watertightClass":"manifold-watertight","triangleCount":4,"positionCount":4,"boundaryEdgeCount":0,"holes":[],"nonManifoldEdgeCount":0,"nonManifoldVertexCount":0,"tJunctionCount":0,"degenerateTriangleCount":0,"duplicateTriangleCount":0,"componentCount":1,"selfIntersectionCount":-1,"isOrientable":true,"volume":0.16666666666666666,"surfaceArea":2.3660254037844384,"aabb":{"lower":{"x":0.0,"y":0.0,"z":0.0},"higher":{"x":1.0,"y":1.0,"z":1.0},"isEmpty":false}}') },
+  { name: 'classify-open-tetrahedron', note: 'one hole of three edges', request: classify('{"op":"classify","dsi":false}', [tetraPositions, dropped(tetraTriangles, [3])]), reply: report('{"watertightClass":"non-watertight","triangleCount":3,"positionCount":4,"boundaryEdgeCount":3,"holes":[{"edgeCount":3,"perimeter":4.242640687119286,"center":{"x":0.3333333333333333,"y":0.3333333333333333,"z":0.3333333333333333},"normal":{"x":0.5773502691896258,"y":0.5773502691896258,"z":0.5773502691896258}}],"nonManifoldEdgeCount":0,"nonManifoldVertexCount":0,"tJunctionCount":0,"degenerateTriangleCount":0,"duplicateTriangleCount":0,"componentCount":1,"selfIntersectionCount":-1,"isOrientable":true,"volume":0.0,"surfaceArea":1.5,"aabb":{"lower":{"x":0.0,"y":0.0,"z":0.0},"higher":{"x":1.0,"y":1.0,"z":1.0},"isEmpty":false}}') },
+  { name: 'classify-lone-triangle', note: 'an open mesh keeps its signed volume', request: classify('{"op":"classify"}', [[[0, 0, 1], [1, 0, 1], [0, 1, 1]], [[0, 1, 2]]]), reply: report('{"watertightClass":"non-watertight","triangleCount":1,"positionCount":3,"boundaryEdgeCount":3,"holes":[{"edgeCount":3,"perimeter":3.414213562373095,"center":{"x":0.3333333333333333,"y":0.3333333333333333,"z":1.0},"normal":{"x":0.0,"y":0.0,"z":1.0}}],"nonManifoldEdgeCount":0,"nonManifoldVertexCount":0,"tJunctionCount":0,"degenerateTriangleCount":0,"duplicateTriangleCount":0,"componentCount":1,"selfIntersectionCount":0,"isOrientable":true,"volume":0.16666666666666666,"surfaceArea":0.5,"aabb":{"lower":{"x":0.0,"y":0.0,"z":1.0},"higher":{"x":1.0,"y":1.0,"z":1.0},"isEmpty":false}}') },
+  { name: 'classify-dressed-cube', note: 'materials, normals and texture coordinates do not matter', request: classify('{"op":"classify"}', [cubePositions, cubeTriangles, true]), reply: report('{"watertightClass":"manifold-watertight","triangleCount":12,"positionCount":8,"boundaryEdgeCount":0,"holes":[],"nonManifoldEdgeCount":0,"nonManifoldVertexCount":0,"tJunctionCount":0,"degenerateTriangleCount":0,"duplicateTriangleCount":0,"componentCount":1,"selfIntersectionCount":0,"isOrientable":true,"volume":0.9999999999999999,"surfaceArea":6.0,"aabb":{"lower":{"x":0.0,"y":0.0,"z":0.0},"higher":{"x":1.0,"y":1.0,"z":1.0},"isEmpty":false}}') },
+  { name: 'classify-cube-missing-face', note: 'one square hole', request: classify('{"op":"classify"}', [cubePositions, dropped(cubeTriangles, [2, 3])]), reply: report('{"watertightClass":"non-watertight","triangleCount":10,"positionCount":8,"boundaryEdgeCount":4,"holes":[{"edgeCount":4,"perimeter":4.0,"center":{"x":0.5,"y":0.5,"z":1.0},"normal":{"x":0.0,"y":0.0,"z":1.0}}],"nonManifoldEdgeCount":0,"nonManifoldVertexCount":0,"tJunctionCount":0,"degenerateTriangleCount":0,"duplicateTriangleCount":0,"componentCount":1,"selfIntersectionCount":0,"isOrientable":true,"volume":0.6666666666666666,"surfaceArea":5.0,"aabb":{"lower":{"x":0.0,"y":0.0,"z":0.0},"higher":{"x":1.0,"y":1.0,"z":1.0},"isEmpty":false}}') },
+  { name: 'classify-touching-holes', note: 'two holes sharing one corner', request: classify('{"op":"classify"}', [cubePositions, dropped(cubeTriangles, [2, 10])]), reply: report('{"watertightClass":"non-watertight","triangleCount":10,"positionCount":8,"boundaryEdgeCount":6,"holes":[{"edgeCount":3,"perimeter":3.414213562373095,"center":{"x":0.6666666666666666,"y":0.3333333333333333,"z":1.0},"normal":{"x":0.0,"y":0.0,"z":1.0}},{"edgeCount":3,"perimeter":3.414213562373095,"center":{"x":1.0,"y":0.6666666666666666,"z":0.3333333333333333},"normal":{"x":1.0,"y":0.0,"z":0.0}}],"nonManifoldEdgeCount":0,"nonManifoldVertexCount":1,"tJunctionCount":0,"degenerateTriangleCount":0,"duplicateTriangleCount":0,"componentCount":1,"selfIntersectionCount":0,"isOrientable":true,"volume":0.6666666666666666,"surfaceArea":5.0,"aabb":{"lower":{"x":0.0,"y":0.0,"z":0.0},"higher":{"x":1.0,"y":1.0,"z":1.0},"isEmpty":false}}') },
+  {
+    name: 'classify-t-junction-crack', note: 'boundary edges covered by other edges: watertight, no hole',
+    request: classify('{"op":"classify"}', [[...tetraPositions, [0.5, 0, 0]], [[0, 2, 1], [0, 4, 3], [4, 1, 3], [0, 3, 2], [1, 2, 3]]]),
+    reply: report('{"watertightClass":"watertight","triangleCount":5,"positionCount":5,"boundaryEdgeCount":3,"holes":[],"nonManifoldEdgeCount":0,"nonManifoldVertexCount":0,"tJunctionCount":1,"degenerateTriangleCount":0,"duplicateTriangleCount":0,"componentCount":1,"selfIntersectionCount":0,"isOrientable":true,"volume":0.16666666666666666,"surfaceArea":2.3660254037844384,"aabb":{"lower":{"x":0.0,"y":0.0,"z":0.0},"higher":{"x":1.0,"y":1.0,"z":1.0},"isEmpty":false}}'),
+  },
+  {
+    name: 'classify-non-manifold-fin', note: 'a third triangle on one edge',
+    request: classify('{"op":"classify"}', [[...tetraPositions, [0.5, -1, 0.5]], [...tetraTriangles, [0, 1, 4]]]),
+    reply: report('{"watertightClass":"non-watertight","triangleCount":5,"positionCount":5,"boundaryEdgeCount":2,"holes":[],"nonManifoldEdgeCount":1,"nonManifoldVertexCount":2,"tJunctionCount":0,"degenerateTriangleCount":0,"duplicateTriangleCount":0,"componentCount":1,"selfIntersectionCount":0,"isOrientable":true,"volume":0.16666666666666666,"surfaceArea":2.925042398159386,"aabb":{"lower":{"x":0.0,"y":-1.0,"z":0.0},"higher":{"x":1.0,"y":1.0,"z":1.0},"isEmpty":false}}'),
+  },
+  { name: 'classify-crossing-511', note: '511 triangles: the search on the calling thread', request: classify('{"op":"classify"}', crossingTetrahedra(128, true)), reply: report('{"watertightClass":"non-watertight","triangleCount":511,"positionCount":512,"boundaryEdgeCount":3,"holes":[{"edgeCount":3,"perimeter":4.631887287558299,"center":{"x":2.7991536458333335,"y":6.418619791666667,"z":0.8733723958333334},"normal":{"x":0.522273262417237,"y":0.47214796478586135,"z":0.7101457165347298}}],"nonManifoldEdgeCount":0,"nonManifoldVertexCount":0,"tJunctionCount":0,"degenerateTriangleCount":0,"duplicateTriangleCount":0,"componentCount":128,"selfIntersectionCount":360,"isOrientable":true,"volume":19.68777374085038,"surfaceArea":307.2320823520426,"aabb":{"lower":{"x":0.021484375,"y":0.015625,"z":0.1064453125},"higher":{"x":7.32421875,"y":7.3623046875,"z":7.287109375},"isEmpty":false}}') },
+  { name: 'classify-crossing-512', note: '512 triangles: the search on the pool natively, serially in WebAssembly', request: classify('{"op":"classify"}', crossingTetrahedra(128, false)), reply: report('{"watertightClass":"manifold-watertight","triangleCount":512,"positionCount":512,"boundaryEdgeCount":0,"holes":[],"nonManifoldEdgeCount":0,"nonManifoldVertexCount":0,"tJunctionCount":0,"degenerateTriangleCount":0,"duplicateTriangleCount":0,"componentCount":128,"selfIntersectionCount":360,"isOrientable":true,"volume":21.41462762126077,"surfaceArea":308.2453588639684,"aabb":{"lower":{"x":0.021484375,"y":0.015625,"z":0.1064453125},"higher":{"x":7.32421875,"y":7.3623046875,"z":7.287109375},"isEmpty":false}}') },
   {
     name: 'full-mesh-unknown-op', note: 'a cube with every list decodes; the name is still unknown',
     request: request('{"op":"simplify"}', cube()), error: "unknown mesh operation 'simplify'",
