@@ -89,6 +89,7 @@ script_suite() {  # name log command...
 
 echo "== WebAssembly checks"
 script_suite "tessel-wasm" "$LOGS/tessel-wasm.log" node tessel/tests/run_wasm_tests.mjs build/wasm/tessel/tessel.wasm
+script_suite "boolean-wasm" "$LOGS/boolean-wasm.log" node tessel/tests/boolean_wasm_check.mjs build/wasm/tessel/tessel.wasm build/native/tessel/tessel-run
 script_suite "geom2d-wasm" "$LOGS/geom2d-wasm.log" node tessel/tests/geom2d_wasm_check.mjs
 
 echo "== fuzzing the request service (bounded)"
