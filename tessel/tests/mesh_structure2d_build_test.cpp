@@ -140,7 +140,7 @@ TEST(MeshStructure2dBuild, RebuildingGivesTheSameNumberingWhateverTheHashSeed) {
   EXPECT_EQ(first.vertices.size(), 49u);
 
   MeshStructure2d reseeded = new_structure2d(0, 3);
-  reseeded.cell_map = decltype(reseeded.cell_map)(0, StructureHash{0xfeedfacecafebeefULL});
+  reseeded.cell_map = decltype(reseeded.cell_map)(0, SeededHash{0xfeedfacecafebeefULL});
   ASSERT_TRUE(build_structure2d(reseeded, records, std::nullopt, std::nullopt));
   EXPECT_EQ(live_vertices(reseeded), numbering);
 }

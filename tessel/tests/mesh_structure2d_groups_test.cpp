@@ -226,7 +226,7 @@ TEST(MeshStructure2dGroups, AnLShapeWithATJunctionSeamIsOneCounterClockwiseLoop)
   // structure's seed; the outcome must not change with it.
   for (const std::uint64_t seed : {0ULL, 0x5eedULL, 0xffffffffffffffffULL}) {
     MeshStructure2d s = new_structure2d(0, 3);
-    s.cell_map = decltype(s.cell_map)(0, StructureHash{seed});
+    s.cell_map = decltype(s.cell_map)(0, SeededHash{seed});
     ASSERT_TRUE(build_structure2d(s, records, std::span<const std::uint32_t>(materials),
                                   std::span<const std::optional<TriangleCornerAttributes2d>>(attributes)));
     EXPECT_EQ(refine_structure2d(s, 8), 1u);

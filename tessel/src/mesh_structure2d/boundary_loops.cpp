@@ -54,7 +54,7 @@ BoundaryPoint2d boundary_point(const Vertex2d& vertex) {
 std::vector<BoundaryLoop2d> structure2d_boundary(const MeshStructure2d& structure,
                                                  std::optional<std::span<const std::uint64_t>> group) {
   const std::vector<BoundaryEdge> edges = boundary_edges(structure, group);
-  std::unordered_map<std::uint64_t, std::vector<std::uint64_t>, StructureHash> outgoing(
+  std::unordered_map<std::uint64_t, std::vector<std::uint64_t>, SeededHash> outgoing(
       0, structure.cell_map.hash_function());
   for (std::uint64_t i = 0; i < edges.size(); ++i) outgoing[edges[i].from].push_back(i);
 

@@ -20,7 +20,7 @@ using EdgeKey = std::pair<std::uint64_t, std::uint64_t>;
 // order in which they were first met.
 struct EdgeGroups {
   std::vector<EdgeKey> keys;
-  std::unordered_map<EdgeKey, std::vector<std::uint64_t>, StructureHash> vertices;
+  std::unordered_map<EdgeKey, std::vector<std::uint64_t>, SeededHash> vertices;
 };
 
 double refine_tolerance(const MeshStructure2d& structure) {
@@ -35,8 +35,8 @@ double refine_tolerance(const MeshStructure2d& structure) {
   return automatic_structure_tolerance(min, max);
 }
 
-EdgeGroups group_candidates(const std::vector<SplitCandidate>& candidates, StructureHash hash) {
-  EdgeGroups groups{{}, std::unordered_map<EdgeKey, std::vector<std::uint64_t>, StructureHash>(0, hash)};
+EdgeGroups group_candidates(const std::vector<SplitCandidate>& candidates, SeededHash hash) {
+  EdgeGroups groups{{}, std::unordered_map<EdgeKey, std::vector<std::uint64_t>, SeededHash>(0, hash)};
   for (const SplitCandidate& c : candidates) {
     const EdgeKey key{std::min(c.start, c.end), std::max(c.start, c.end)};
     auto [found, inserted] = groups.vertices.try_emplace(key);

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "geom2d/point2.h"
-#include "mesh_structure2d/structure_hash.h"
+#include "seeded_hash.h"
 #include "tessel/mesh.h"
 #include "tessel/result.h"
 
@@ -65,7 +65,7 @@ struct MeshStructure2d {
   // A slot is vacant once refinement replaced its triangle; slots are never
   // reused, moved or compacted.
   std::vector<std::optional<StructureTriangle2d>> triangles;
-  std::unordered_map<StructureCellKey, std::uint64_t, StructureHash> cell_map;
+  std::unordered_map<StructureCellKey, std::uint64_t, SeededHash> cell_map;
   // The explicit weld tolerance; 0 or less (or NaN) selects the automatic one.
   double tolerance = 0;
   // How strictly triangles must agree to be joined across an edge: 0 not at

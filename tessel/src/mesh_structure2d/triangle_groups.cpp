@@ -78,7 +78,7 @@ std::vector<std::vector<std::uint64_t>> group_structure2d_triangles(const MeshSt
   }
 
   std::vector<std::vector<std::uint64_t>> groups;
-  std::unordered_map<std::uint64_t, std::uint64_t, StructureHash> group_of_root(0, structure.cell_map.hash_function());
+  std::unordered_map<std::uint64_t, std::uint64_t, SeededHash> group_of_root(0, structure.cell_map.hash_function());
   for (std::uint64_t t = 0; t < slots; ++t) {
     if (!structure.triangles[t]) continue;
     const std::uint64_t root = find_root(parent, t);

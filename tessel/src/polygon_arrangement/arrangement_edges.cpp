@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "polygon_arrangement/seeded_hash.h"
+#include "seeded_hash.h"
 
 namespace tessel {
 

@@ -13,7 +13,7 @@
 #include "geom2d/point2.h"
 #include "polygon_arrangement/arrangement_edges.h"
 #include "polygon_arrangement/region_loops.h"
-#include "polygon_arrangement/seeded_hash.h"
+#include "seeded_hash.h"
 
 namespace tessel {
 

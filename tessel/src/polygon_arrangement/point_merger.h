@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "geom2d/point2.h"
-#include "polygon_arrangement/seeded_hash.h"
+#include "seeded_hash.h"
 
 namespace tessel {
 

@@ -1,7 +1,7 @@
-// Hash function of a planar triangle structure's maps. The structure's cell
-// map carries it, and the per-call maps of refinement, grouping and boundary
-// tracing take theirs from there. The maps are only looked up, never iterated,
-// so no result depends on the seed.
+// Seeded hash of integer keys and key pairs for the planar kernel's look-up
+// maps (the arrangement's and the planar triangle structure's). The seed only
+// moves entries between buckets; no result ever depends on it, because the
+// maps are looked up and never iterated.
 #pragma once
 
 #include <cstddef>
@@ -10,7 +10,7 @@
 
 namespace tessel {
 
-struct StructureHash {
+struct SeededHash {
   std::uint64_t seed = 0;
 
   static std::uint64_t mix(std::uint64_t z) {
