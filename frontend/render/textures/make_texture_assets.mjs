@@ -1,0 +1,44 @@
+// Writes the texture folder's own files into frontend/assets/tex: the concrete
+// paving picture (JPEG, encoded by chromium's canvas at quality 0.9) and the
+// catalogue "catalogue.json" of the folder. Usage: node render/textures/make_texture_assets.mjs
+import { mkdirSync, writeFileSync } from "node:fs";
+import { dirname, join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
+import { build } from "esbuild";
+import { chromium } from "playwright-core";
+
+const frontend = resolve(dirname(fileURLToPath(import.meta.url)), "..", "..");
+const folder = join(frontend, "assets", "tex");
+const PAVING = "beton-pflastersteine80x80cm.jpg";
+
+const bundle = await build({
+  stdin: { contents: `export { pavingSlab } from "./render/textures/paving_texture";`, resolveDir: frontend, loader: "ts" },
+  bundle: true,
+  format: "iife",
+  globalName: "Tex",
+  write: false,
+  logLevel: "error",
+});
+const browser = await chromium.launch({ executablePath: "/usr/bin/chromium", args: ["--no-sandbox", "--disable-gpu", "--no-first-run"] });
+const page = await browser.newPage();
+await page.setContent("<!doctype html><html><body></body></html>");
+await page.addScriptTag({ content: bundle.outputFiles[0].text });
+const jpeg = await page.evaluate(() => {
+  const picture = Tex.pavingSlab();
+  const canvas = document.createElement("canvas");
+  canvas.width = picture.width;
+  canvas.height = picture.height;
+  const context = canvas.getContext("2d");
+  const image = context.createImageData(picture.width, picture.height);
+  for (let i = 0; i < picture.width * picture.height; i++) {
+    image.data.set(picture.bytes.subarray(i * 3, i * 3 + 3), i * 4);
+    image.data[i * 4 + 3] = 255;
+  }
+  context.putImageData(image, 0, 0);
+  return canvas.toDataURL("image/jpeg", 0.9);
+});
+await browser.close();
+mkdirSync(folder, { recursive: true });
+writeFileSync(join(folder, PAVING), Buffer.from(jpeg.split(",")[1], "base64"));
+writeFileSync(join(folder, "catalogue.json"), `${JSON.stringify({ prefix: "tex/", files: [PAVING] }, null, 2)}\n`);
+console.log(`wrote ${PAVING} and catalogue.json into ${folder}`);

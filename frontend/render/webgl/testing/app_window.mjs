@@ -1,0 +1,56 @@
+// Runs page code in the application window: bundles a TypeScript entry with
+// esbuild, writes it with a call into a test script, starts the test build of
+// the shell under Xvfb (software GL through Mesa) with it, and answers the
+// script's result. Used by the window check and the WebGL window benchmark.
+import { spawnSync } from "node:child_process";
+import { existsSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { dirname, join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
+import { build } from "esbuild";
+
+export const frontend = resolve(dirname(fileURLToPath(import.meta.url)), "..", "..", "..");
+
+/** The test build of the shell: QUARN_TEST_BINARY, else the usual build folders. */
+export function testBinary() {
+  const candidates = [process.env.QUARN_TEST_BINARY, join(frontend, "..", "build", "native", "src", "Quarn5_test")].filter(Boolean);
+  const found = candidates.find((path) => existsSync(path));
+  if (!found) throw new Error(`app window: no test build of the shell (set QUARN_TEST_BINARY); looked at ${candidates.join(", ")}`);
+  return found;
+}
+
+/**
+ * Runs `call` (a JavaScript expression over the bundle's exports `Checks`, awaited)
+ * in the main window and answers its JSON result.
+ */
+export async function runInWindow(entry, call, { timeoutSeconds = 300, size = "1600x1000x24" } = {}) {
+  const bundle = await build({
+    stdin: { contents: entry, resolveDir: frontend, loader: "ts" },
+    bundle: true,
+    format: "iife",
+    globalName: "Checks",
+    target: "es2022",
+    write: false,
+    logLevel: "error",
+  });
+  const dir = mkdtempSync(join(tmpdir(), "quarn-window-"));
+  try {
+    const script = join(dir, "script.js");
+    writeFileSync(
+      script,
+      `${bundle.outputFiles[0].text}\nawait new Promise((done) => { const check = () => (document.body && document.body.classList.contains("quarn-ready") ? done() : setTimeout(check, 20)); check(); });\nreturn await (${call});\n`,
+    );
+    const run = spawnSync("xvfb-run", ["-a", "-s", `-screen 0 ${size}`, "dbus-run-session", "--", testBinary(), `--test-script=${script}`], {
+      cwd: dir,
+      env: { ...process.env, LIBGL_ALWAYS_SOFTWARE: "1" },
+      encoding: "utf8",
+      timeout: timeoutSeconds * 1000,
+      maxBuffer: 64 * 1024 * 1024,
+    });
+    const line = (run.stdout ?? "").split("\n").find((l) => l.startsWith("TEST-RESULT "));
+    if (!line || line === "TEST-RESULT <failed>") throw new Error(`app window: the script failed\n${run.stdout}\n${run.stderr}`);
+    return JSON.parse(line.slice("TEST-RESULT ".length));
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+}

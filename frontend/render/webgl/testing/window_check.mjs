@@ -1,0 +1,54 @@
+// The WebGL renderer in the application window (WebKitGTK with Mesa's software
+// GL under Xvfb): the small scene against the software 3-D golden image within
+// the same tolerance as in chromium, and the environment picture against its
+// golden image (reported), and generated textures drawn by the textures worker
+// that the application's asset scheme serves. Usage: node render/webgl/testing/window_check.mjs
+// (QUARN_TEST_BINARY names the shell's test build). Ends "N passed, N failed".
+import { readFileSync } from "node:fs";
+import { join } from "node:path";
+import { frontend, runInWindow } from "./app_window.mjs";
+
+const png = (name) => readFileSync(join(frontend, "render", "testdata", name)).toString("base64");
+
+const entry = `
+export * from "./render/webgl/testing/browser_checks";
+export { environmentPicture, PICTURE_TOLERANCE } from "./editor/views/testing/environment_picture";
+`;
+const call = `(async () => ({
+  limits: Checks.WEBGL_VS_SOFTWARE,
+  small: await Checks.smallSceneAgainstSoftware(${JSON.stringify(png("small_scene_software_3d.png"))}),
+  environment: (await Checks.environmentPicture(${JSON.stringify(png("webgl_environment.png"))})).difference,
+  pictureLimits: Checks.PICTURE_TOLERANCE,
+  shading: await Checks.shadingPixels(),
+  worker: await (async () => {
+    const manifest = await (await fetch("/quarn-host.vkb-output.json")).json();
+    const file = manifest.workers.find((w) => w.name === "textures_worker").file;
+    return Checks.texturesOnWorker("/" + file, ["gen:brick:bond=cross", "gen:stone:kind=marble"]);
+  })(),
+}))()`;
+
+const result = await runInWindow(entry, call);
+const { small, environment, limits, pictureLimits, shading, worker } = result;
+let passed = 0;
+let failed = 0;
+const check = (name, ok, detail) => {
+  console.log(`${ok ? "ok  " : "FAIL"} ${name}: ${detail}`);
+  if (ok) passed++;
+  else failed++;
+};
+check(
+  `WebGL (${small.renderer}) draws the small scene like the software 3-D golden image`,
+  small.differing <= small.pixels * limits.outliers && small.mean <= limits.mean,
+  `${small.differing} of ${small.pixels} pixels beyond ${limits.tolerance}, mean ${small.mean.toFixed(2)}, largest ${small.largest}`,
+);
+check("white under ambient 1 displays white", JSON.stringify(shading.whiteAmbient) === "[255,255,255]", JSON.stringify(shading.whiteAmbient));
+check(
+  "the application's asset scheme serves the textures worker, whose textures match the page's",
+  worker.place === "worker" && worker.identical.every(Boolean),
+  `${worker.statistics.join("; ")}, identical ${JSON.stringify(worker.identical)}`,
+);
+console.log(
+  `     environment picture against the chromium golden image: ${environment.differing} of ${environment.pixels} pixels beyond ${pictureLimits.tolerance}, mean ${environment.mean.toFixed(2)}`,
+);
+console.log(`${passed} passed, ${failed} failed`);
+process.exit(failed === 0 ? 0 : 1);
