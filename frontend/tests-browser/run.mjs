@@ -1,6 +1,6 @@
 // Runs the browser tests: serves frontend/dist on the loopback interface,
 // starts Debian's chromium headless (a fresh profile each run) through playwright-core and runs every
-// tests-browser/*.spec.mjs. Each spec exports `tests`, a list of
+// tests-browser/*.browser.mjs. Each file exports `tests`, a list of
 // { name, run(page, baseUrl) }. Ends with the line "N passed, N failed".
 import { createServer } from "node:http";
 import { readdirSync, readFileSync, existsSync } from "node:fs";
@@ -28,7 +28,7 @@ function serveDist() {
 }
 
 const filter = process.argv[2];
-const specs = readdirSync(here).filter((f) => f.endsWith(".spec.mjs")).sort();
+const testFiles = readdirSync(here).filter((f) => f.endsWith(".browser.mjs")).sort();
 const server = await serveDist();
 const baseUrl = `http://127.0.0.1:${server.address().port}`;
 const browser = await chromium.launch({
@@ -41,10 +41,10 @@ const browser = await chromium.launch({
 
 let passed = 0;
 let failed = 0;
-for (const spec of specs) {
-  const { tests } = await import(pathToFileURL(join(here, spec)).href);
+for (const file of testFiles) {
+  const { tests } = await import(pathToFileURL(join(here, file)).href);
   for (const test of tests) {
-    const name = `${spec}: ${test.name}`;
+    const name = `${file}: ${test.name}`;
     if (filter && !name.includes(filter)) continue;
     const context = await browser.newContext();
     const page = await context.newPage();

@@ -1,5 +1,5 @@
 // Checks of the WebGL renderer that need a real WebGL context: run in headless
-// chromium by tests-browser/webgl_*.spec.mjs and in the application window by
+// chromium by tests-browser/webgl_*.browser.mjs and in the application window by
 // render/webgl/testing/window_check.mjs. Each answers plain values.
 import { Vec3 } from "../../../platform/core/vec3";
 import { setNoticePresenter } from "../../../platform/notices";
