@@ -1,0 +1,116 @@
+import { describe, expect, it } from "vitest";
+import { Box2 } from "../../platform/core/box";
+import { Vec2 } from "../../platform/core/vec2";
+import { Vec3 } from "../../platform/core/vec3";
+import { elementRegistry } from "../../document/elements/element_registry";
+import { registerElementTypes } from "../../document/elements/element_types";
+import { registerTrackElementTypes } from "../../track/register";
+import { fakeCanvas } from "../../render/testing/fake_canvas";
+import { at, H0, STRAIGHT, trackDriver } from "../testing/track_fixture";
+import { MATERIALS_RECORD } from "./copy_payload";
+import { pasteRecords, readElementRecords } from "./paste_records";
+import { CanvasDrawingTarget, pictureSize } from "./selection_png";
+
+registerElementTypes(elementRegistry);
+registerTrackElementTypes(elementRegistry);
+
+async function plan() {
+  const driver = await trackDriver();
+  driver.place(H0, STRAIGHT, at(0, 0), "1");
+  driver.place(H0, STRAIGHT, at(230, 0), "2");
+  driver.place(H0, STRAIGHT, at(460, 0), "3");
+  driver.model.inChangeGroup(() =>
+    driver.model.link([
+      { a: { eid: "1", lid: "c1" }, b: { eid: "2", lid: "c0" } },
+      { a: { eid: "2", lid: "c1" }, b: { eid: "3", lid: "c0" } },
+    ]),
+  );
+  driver.model.resetHistory(true);
+  driver.view(new Vec3(300, 0, 0), 1);
+  return driver;
+}
+
+describe("the copy payload", () => {
+  it("holds element records at their world places with links among them kept, others cut, and a materials record", async () => {
+    const driver = await plan();
+    driver.click(new Vec3(100, 0, 0)).click(new Vec3(300, 0, 0), { ctrl: true });
+    const payload = await driver.editor.copyPayload();
+    const records = JSON.parse(payload.json) as { _type: string; id?: string; pos?: string; _items?: { _type: string; id: string; to?: string }[] }[];
+    expect(records.map((r) => r._type)).toEqual(["RefExt", "RefExt", MATERIALS_RECORD]);
+    expect(records[1]!.pos).toBe("230,0,0");
+    const joins = (r: (typeof records)[number]) => (r._items ?? []).filter((i) => i._type === "Con").map((c) => [c.id, c.to]);
+    expect([joins(records[0]!), joins(records[1]!)]).toEqual([[["c1", "2"]], [["c0", "1"]]]);
+    expect(payload.text).toBe(payload.json);
+    expect(payload.svg).toBeUndefined();
+  });
+
+  it("adds an SVG drawing that becomes the text and carries the JSON", async () => {
+    const driver = await plan();
+    driver.settings.setBoolean("clipboardCopySvg", true);
+    driver.click(new Vec3(100, 0, 0));
+    const payload = await driver.editor.copyPayload();
+    expect(payload.text).toBe(payload.svg);
+    expect(payload.svg).toMatch(/^<svg xmlns="http:\/\/www.w3.org\/2000\/svg" viewBox="[-0-9. ]+"/);
+    expect(payload.svg).toContain("<polyline");
+    const carried = /data-qzf="([^"]*)"/.exec(payload.svg!)![1]!.replaceAll("&quot;", '"');
+    expect(carried).toBe(payload.json);
+  });
+
+  it("pastes the records back with new ids, joined to each other only, and selects them", async () => {
+    const driver = await plan();
+    driver.click(new Vec3(100, 0, 0)).click(new Vec3(300, 0, 0), { ctrl: true });
+    const payload = await driver.editor.copyPayload();
+    const pasted = pasteRecords(driver.editor, payload.json);
+    expect(typeof pasted).not.toBe("string");
+    const ids = (pasted as { id: string }[]).map((e) => e.id);
+    expect(ids.some((id) => ["1", "2", "3"].includes(id))).toBe(false);
+    driver.expectSelection(ids);
+    const [first, second] = ids as [string, string];
+    driver.expectElement(first, { position: new Vec3(0, 0, 0), connections: { c1: second } }).expectElement(second, { connections: { c0: first } });
+    driver.expectElement("2", { connections: { c0: "1", c1: "3" } });
+    driver.keyDown("z", { ctrl: true });
+    expect(driver.model.elements).toHaveLength(3);
+  });
+
+  it.each([
+    ["not JSON", "{", /^paste: the clipboard holds no element data/],
+    ["not a list", "{}", /not a list/],
+    ["a list without element records", "[1, {\"a\": 2}]", /no element records/],
+  ])("refuses a paste that is %s", (_name, text, message) => {
+    expect(readElementRecords(text)).toMatch(message);
+  });
+});
+
+describe("the picture of a selection", () => {
+  it.each([
+    [[0, 0, 200, 100], 1920, 1080, { width: 1920, height: 960 }],
+    [[0, 0, 100, 200], 1920, 1080, { width: 540, height: 1080 }],
+    [[0, 0, 1, 0.0001], 100, 100, { width: 100, height: 1 }],
+  ])("fits %j into %i × %i", ([x0, y0, x1, y1], w, h, size) => {
+    const picture = pictureSize(Box2.of([new Vec2(x0!, y0!), new Vec2(x1!, y1!)]), w, h);
+    expect({ width: picture?.width, height: picture?.height }).toEqual(size);
+  });
+
+  it("has no picture for a selection without area", () => {
+    expect(pictureSize(Box2.of([new Vec2(0, 0), new Vec2(0, 0)]), 100, 100)).toBeUndefined();
+    expect(pictureSize(new Box2(), 100, 100)).toBeUndefined();
+  });
+
+  it("draws polylines of two points or more, fills polygons grey and strokes them black by default", () => {
+    const { canvas, calls } = fakeCanvas(10, 10);
+    const target = new CanvasDrawingTarget(canvas.getContext("2d")!, 1);
+    target.polyline([new Vec2(0, 0)]);
+    expect(calls).toEqual([]);
+    target.polygon([new Vec2(0, 0), new Vec2(1, 0), new Vec2(1, 1)], true);
+    const context = canvas.getContext("2d") as unknown as { fillStyle: string; strokeStyle: string };
+    expect([context.fillStyle, context.strokeStyle]).toEqual(["rgba(204, 204, 204, 1)", "rgba(0, 0, 0, 1)"]);
+    expect(calls.map((c) => c.name)).toEqual(["beginPath", "moveTo", "lineTo", "lineTo", "closePath", "fill", "stroke"]);
+  });
+
+  it("starts an arc at the bottom of a circle centred its radius above the origin", () => {
+    const { canvas, calls } = fakeCanvas(10, 10);
+    new CanvasDrawingTarget(canvas.getContext("2d")!, 1).arc(new Vec2(5, 5), 2, Math.PI / 2, 0);
+    const arc = calls.find((c) => c.name === "arc")!;
+    expect(arc.args.slice(0, 4)).toEqual([5, 7, 2, -Math.PI / 2]);
+  });
+});

@@ -1,0 +1,84 @@
+// The copy payload of the selection: the elements at the edit level as world
+// copies (links among them kept, links to others cut) serialised as a JSON
+// array of element records plus one record of the materials they use; with
+// "clipboardCopySvg" an SVG drawing that also becomes the text; with
+// "clipboardCopyPng" a PNG drawn to fit the configured size.
+import type { PlanElement } from "../../document/elements/plan_element";
+import { PositionedElement } from "../../document/elements/positioned_element";
+import type { DocumentNode } from "../../document/syntax/document_node";
+import type { ElementKinds } from "../core/element_kinds";
+import { worldCopies } from "../core/container_commands";
+import { bounds2d, pictureSize, type PictureEncoder } from "./selection_png";
+import { svgOfElements } from "./svg_drawing_target";
+
+export const MATERIALS_RECORD = "Materials";
+export const PNG_FAILED = "The selection did not encode as PNG";
+
+export interface CopyPayload {
+  /** The SVG when made, else the JSON. */
+  text: string;
+  json: string;
+  svg?: string;
+  png?: Uint8Array;
+}
+
+export interface CopyOptions {
+  svg: boolean;
+  png: boolean;
+  maxWidth: number;
+  maxHeight: number;
+  /** Draws the elements into a PNG of the size; none when the page cannot encode pictures. */
+  encodePng?: PictureEncoder;
+  /** Where a failed picture is reported; the rest of the payload is kept. */
+  log?: (message: string, error: unknown) => void;
+}
+
+/** The element records of the copies and the record of their materials. */
+export function elementRecords(elements: readonly PlanElement[], kinds: ElementKinds): DocumentNode[] {
+  const copies = worldCopies(elements);
+  const records: DocumentNode[] = copies.map((copy) => copy.toNode(false));
+  const materials: DocumentNode[] = [];
+  const seen = new Set<string>();
+  for (const copy of copies) {
+    for (const e of copy.walk()) {
+      if (!(e instanceof PositionedElement)) continue;
+      for (const material of kinds.of(e).materials(e)) {
+        const key = JSON.stringify(material);
+        if (seen.has(key)) continue;
+        seen.add(key);
+        materials.push(material);
+      }
+    }
+  }
+  records.push({ _type: MATERIALS_RECORD, _items: materials });
+  return records;
+}
+
+/** The payload without its picture: JSON, and SVG when asked. */
+export function copyPayloadNow(elements: readonly PlanElement[], kinds: ElementKinds, svg: boolean, visible: (e: PlanElement) => boolean): CopyPayload {
+  const json = JSON.stringify(elementRecords(elements, kinds));
+  const payload: CopyPayload = { text: json, json };
+  if (svg) {
+    const positioned = elements.filter((e): e is PositionedElement => e instanceof PositionedElement && visible(e));
+    payload.svg = svgOfElements(positioned, kinds, json);
+    payload.text = payload.svg;
+  }
+  return payload;
+}
+
+export async function copyPayload(elements: readonly PlanElement[], kinds: ElementKinds, options: CopyOptions, visible: (e: PlanElement) => boolean): Promise<CopyPayload> {
+  const payload = copyPayloadNow(elements, kinds, options.svg, visible);
+  const positioned = elements.filter((e): e is PositionedElement => e instanceof PositionedElement);
+  if (options.png && options.encodePng !== undefined) {
+    const box = bounds2d(positioned, kinds);
+    const size = pictureSize(box, options.maxWidth, options.maxHeight);
+    if (size !== undefined) {
+      try {
+        payload.png = await options.encodePng(positioned, kinds, box, size);
+      } catch (error) {
+        (options.log ?? ((message, e) => console.error(message, e)))(PNG_FAILED, error);
+      }
+    }
+  }
+  return payload;
+}

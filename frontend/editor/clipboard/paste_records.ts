@@ -1,0 +1,54 @@
+// Pasting element records back into a plan: the JSON array of a copy payload
+// read into elements, given ids that clash with nothing (their links among
+// each other re-mapped), added in one step at their places (into the edit
+// container's frame when one is being edited) and selected.
+import { Mat4 } from "../../platform/core/mat4";
+import { elementRegistry, type ElementRegistry } from "../../document/elements/element_registry";
+import type { PlanElement } from "../../document/elements/plan_element";
+import { poseFromMatrix, poseMatrix } from "../../document/elements/pose_matrix";
+import { PositionedElement } from "../../document/elements/positioned_element";
+import type { DocumentNode } from "../../document/syntax/document_node";
+import type { VectorEditor } from "../core/vector_editor";
+import { MATERIALS_RECORD } from "./copy_payload";
+
+function isNode(value: unknown): value is DocumentNode {
+  return typeof value === "object" && value !== null && typeof (value as { _type?: unknown })._type === "string";
+}
+
+/** The element records of a payload's JSON; a text that is not one answers an error text. */
+export function readElementRecords(json: string): DocumentNode[] | string {
+  let parsed: unknown;
+  try {
+    parsed = JSON.parse(json);
+  } catch (error) {
+    return `paste: the clipboard holds no element data (${error instanceof Error ? error.message : String(error)})`;
+  }
+  if (!Array.isArray(parsed)) return "paste: the clipboard holds no element data (not a list)";
+  const nodes = parsed.filter(isNode).filter((node) => node._type !== MATERIALS_RECORD);
+  if (nodes.length === 0) return "paste: the clipboard holds no element records";
+  return nodes;
+}
+
+/** Pastes the records; answers the pasted elements, or an error text. */
+export function pasteRecords(editor: VectorEditor, json: string, registry: ElementRegistry = elementRegistry): PlanElement[] | string {
+  const nodes = readElementRecords(json);
+  if (typeof nodes === "string") return nodes;
+  const model = editor.model;
+  const elements = nodes.map((node) => registry.build(node, false, model.context));
+  model.renumber(elements);
+  const container = editor.containers.current();
+  model.inChangeGroup(() => {
+    if (container === undefined) {
+      model.add(elements);
+      return;
+    }
+    const inverse = editor.containers.transform().inverse() ?? Mat4.identity();
+    for (const element of elements) {
+      if (element instanceof PositionedElement) element.setPoseParts(poseFromMatrix(inverse.multiply(poseMatrix(element.pose))));
+    }
+    model.addChildren(container.id, elements);
+  });
+  const pasted = elements.flatMap((element) => model.find(element.id) ?? []);
+  editor.select(pasted, true);
+  return pasted;
+}

@@ -1,0 +1,119 @@
+// The group and container commands: grouping the selection, dissolving
+// groups, editing inside a group and leaving it, taking elements out of the
+// container, references to an element, and duplicating the selection into a
+// new-element drag.
+import type { Vec3 } from "../../platform/core/vec3";
+import { KeptPositionedElement } from "../../document/elements/element_types";
+import type { PlanElement } from "../../document/elements/plan_element";
+import { poseFromMatrix } from "../../document/elements/pose_matrix";
+import { PositionedElement } from "../../document/elements/positioned_element";
+import type { VectorEditor } from "./vector_editor";
+
+export const GROUP_TYPE = "Group";
+export const REF_TYPE = "Ref";
+export const MIXED_MOVING_PARTS = "Only elements on the same moving part, or none, can be grouped";
+
+/** The nearest ancestor with a moving-part frame, or none. */
+function movingPartOf(editor: VectorEditor, element: PlanElement): PlanElement | undefined {
+  for (let p = element.parent; p !== undefined; p = p.parent) {
+    if (p instanceof PositionedElement && editor.kinds.of(p).hasMovingPartFrame(p)) return p;
+  }
+  return undefined;
+}
+
+/** Groups the selection; answers the failure text when refused. */
+export function groupSelection(editor: VectorEditor): string | undefined {
+  const members = editor.selection.normalised();
+  if (members.length === 0) return undefined;
+  const parts = new Set(members.map((m) => movingPartOf(editor, m)));
+  if (parts.size > 1) return MIXED_MOVING_PARTS;
+  const model = editor.model;
+  const group = new KeptPositionedElement();
+  group.type = GROUP_TYPE;
+  group.id = model.newId();
+  const parent = members[0]!.parent;
+  model.inChangeGroup(() => {
+    if (parent === undefined) model.add([group]);
+    else model.addChildren(parent.id, [group]);
+    model.move(members, model.find(group.id));
+  });
+  editor.select([model.find(group.id)!], true);
+  return undefined;
+}
+
+export function isGroup(element: PlanElement): boolean {
+  return element.type === GROUP_TYPE;
+}
+
+/** Dissolves the selected groups into their parents and selects their members. */
+export function ungroupSelection(editor: VectorEditor): void {
+  const groups = editor.selectedElements().filter(isGroup);
+  if (groups.length === 0) return;
+  const model = editor.model;
+  const memberIds: string[] = [];
+  model.inChangeGroup(() => {
+    for (const group of groups) {
+      const members = (group.children ?? []).filter((c) => c instanceof PositionedElement);
+      memberIds.push(...members.map((m) => m.id));
+      model.move(members, group.parent);
+      model.delete([group]);
+    }
+  });
+  editor.selectIds(memberIds);
+}
+
+/** Edits inside the single selected group that has children. */
+export function enterGroup(editor: VectorEditor): boolean {
+  const single = editor.selection.single();
+  if (single === undefined || !isGroup(single) || (single.children ?? []).length === 0) return false;
+  editor.enterEditContainer(single);
+  return true;
+}
+
+/** Moves the selection out of the container being edited into its parent. */
+export function takeOut(editor: VectorEditor): void {
+  const container = editor.containers.current();
+  const selected = editor.selectedElements();
+  if (container === undefined || selected.length === 0) return;
+  const ids = selected.map((e) => e.id);
+  editor.model.inChangeGroup(() => editor.model.move(selected, container.parent));
+  editor.leaveEditContainerLevel();
+  editor.selectIds(ids);
+}
+
+/** A reference element at the single selected element, dragged in like a new element. */
+export function createReference(editor: VectorEditor): void {
+  const target = editor.selection.single();
+  if (!(target instanceof PositionedElement)) return;
+  const ref = new KeptPositionedElement();
+  ref.type = REF_TYPE;
+  ref.setAttribute("target", target.id);
+  ref.setPoseParts(poseFromMatrix(target.worldTransform(true)));
+  editor.insertElement(ref);
+}
+
+/** Copies of the elements at their world places, links among them kept and links to others cut. */
+export function worldCopies(elements: readonly PlanElement[]): PositionedElement[] {
+  const ids = new Set<string>();
+  for (const element of elements) for (const e of element.walk()) ids.add(e.id);
+  const copies: PositionedElement[] = [];
+  for (const element of elements) {
+    if (!(element instanceof PositionedElement)) continue;
+    const copy = element.transformedCopy(element.worldTransform(false)) ?? (element.clone() as PositionedElement);
+    if (copy.parent !== undefined) copy.parent = undefined;
+    for (const e of copy.walk()) {
+      if (!(e instanceof PositionedElement)) continue;
+      for (const pair of e.outsideLinks(ids)) e.connect(pair.a.lid, undefined);
+    }
+    copies.push(copy);
+  }
+  return copies;
+}
+
+/** Clones the selection and drags the copies from the point. */
+export function duplicateSelection(editor: VectorEditor, at: Vec3 | undefined): void {
+  const selected = editor.selection.normalised();
+  if (selected.length === 0) return;
+  const copies = worldCopies(selected);
+  editor.startDrag(copies, false, at ?? copies[0]?.position);
+}

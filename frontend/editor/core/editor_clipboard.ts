@@ -1,0 +1,64 @@
+// The editor's clipboard operations: the copy payload of the selection with
+// the clipboard settings, writing it through the page's clipboard, and
+// handing pasted content to the frame's paste handler.
+import { readClipboard, writeClipboard, type HostSystem } from "../../platform/clipboard";
+import { copyPayload, copyPayloadNow, type CopyPayload } from "../clipboard/copy_payload";
+import { encodeSelectionPng } from "../clipboard/selection_png";
+import type { ClipboardInput, VectorEditor } from "./vector_editor";
+
+function flag(editor: VectorEditor, key: string, fallback: boolean): boolean {
+  return editor.settings.isRegisteredAs(key, "BOOLEAN") ? editor.settings.getBoolean(key) : fallback;
+}
+
+function integer(editor: VectorEditor, key: string, fallback: number): number {
+  return editor.settings.isRegisteredAs(key, "INTEGER") ? editor.settings.getInteger(key) : fallback;
+}
+
+/** The copy payload of the selection (the mode is left first); with a picture when the settings ask and the clipboard takes one. */
+export function selectionPayload(editor: VectorEditor, clipboardTakesImages: boolean): Promise<CopyPayload> {
+  if (editor.mode !== undefined) editor.leaveMode();
+  return copyPayload(
+    editor.selection.normalised(),
+    editor.kinds,
+    {
+      svg: flag(editor, "clipboardCopySvg", false),
+      png: flag(editor, "clipboardCopyPng", false) && clipboardTakesImages,
+      maxWidth: integer(editor, "clipboardCopyMaxWidth", 1920),
+      maxHeight: integer(editor, "clipboardCopyMaxHeight", 1080),
+      encodePng: encodeSelectionPng,
+      log: (message, error) => editor.log.error(message, error),
+    },
+    (e) => editor.isVisible(e),
+  );
+}
+
+/** The payload without picture, for the page's synchronous copy event. */
+export function selectionPayloadNow(editor: VectorEditor): CopyPayload {
+  if (editor.mode !== undefined) editor.leaveMode();
+  return copyPayloadNow(editor.selection.normalised(), editor.kinds, flag(editor, "clipboardCopySvg", false), (e) => editor.isVisible(e));
+}
+
+/** Writes the payload through the page's clipboard; a cut deletes the selection after. */
+export async function copyToClipboard(editor: VectorEditor, cut: boolean, system: HostSystem, clipboardTakesImages: boolean): Promise<void> {
+  try {
+    const payload = await selectionPayload(editor, clipboardTakesImages);
+    await writeClipboard({ text: payload.text, ...(payload.svg !== undefined ? { svg: payload.svg } : {}), ...(payload.png !== undefined ? { png: payload.png } : {}) }, system);
+    if (cut) editor.deleteSelection();
+  } catch (error) {
+    editor.log.error("Copy failed", error);
+  }
+}
+
+/** Hands the clipboard to the paste handler (the mode is left first); false without handler. */
+export async function pasteInto(editor: VectorEditor, clipboard: ClipboardInput): Promise<boolean> {
+  const handler = editor.callbacks.pasteHandler;
+  if (handler === undefined) return false;
+  if (editor.mode !== undefined) editor.leaveMode();
+  return handler(clipboard);
+}
+
+/** Reads the page's clipboard and pastes it. */
+export async function pasteFromClipboard(editor: VectorEditor): Promise<boolean> {
+  const content = await readClipboard();
+  return pasteInto(editor, { text: content.text, json: content.text });
+}

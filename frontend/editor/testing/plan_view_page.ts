@@ -1,0 +1,121 @@
+// A page with one plan editor for the browser tests: the plan view on a real
+// canvas drawn by the software 2-D renderer, the keyboard with both command
+// tables, the page's clipboard events and a plan of track pieces of the
+// shipped H0 library (whose files the test hands over).
+import { Pose } from "../../platform/core/pose";
+import { Vec3 } from "../../platform/core/vec3";
+import { registerApplicationSettings } from "../../platform/settings/application_settings";
+import { registerGeneralSettings, registerSettingGroups } from "../../platform/settings/general_settings";
+import { SettingsRegistry } from "../../platform/settings/settings_registry";
+import { elementRegistry } from "../../document/elements/element_registry";
+import { registerElementTypes } from "../../document/elements/element_types";
+import type { PositionedElement } from "../../document/elements/positioned_element";
+import { LayerSet } from "../../document/plan/layers";
+import { PlanModel } from "../../document/plan/plan_model";
+import { registerPlanTypes } from "../../document/plan/plan_types";
+import { SceneViewer } from "../../render/viewer/scene_viewer";
+import { ModuleRegistry } from "../../track/library/module_registry";
+import { RefExt } from "../../track/placed/ref_ext";
+import { registerTrackElementTypes } from "../../track/register";
+import { attachClipboardEvents } from "../clipboard/clipboard_events";
+import { pasteRecords } from "../clipboard/paste_records";
+import { attachKeyEvents } from "../commands/key_events";
+import { KeyboardManager } from "../commands/keyboard_manager";
+import { bindEditorCommands } from "../core/editor_command_handlers";
+import { viewerTarget } from "../core/editor_services";
+import { ElementKinds } from "../core/element_kinds";
+import { VectorEditor } from "../core/vector_editor";
+import { registerTrackKinds } from "../kinds/ref_ext_kind";
+import { PlanView } from "../overlays/plan_view";
+
+export const H0 = "Quillmore H0";
+export const STRAIGHT = "QH 2230 Straight 230 mm";
+
+export interface PlanViewPage {
+  editor: VectorEditor;
+  view: PlanView;
+  /** The client point of a world point. */
+  client(x: number, y: number): { x: number; y: number };
+  /** The ids, positions and joins of the plan's pieces. */
+  pieces(): { id: string; x: number; y: number; connections: Record<string, string | undefined> }[];
+  selection(): string[];
+  state(): string;
+  canUndo(): boolean;
+  frame(): void;
+}
+
+/** Builds the page from the library files (path -> text). */
+export async function startPlanViewPage(files: Record<string, string>): Promise<PlanViewPage> {
+  registerElementTypes(elementRegistry);
+  registerTrackElementTypes(elementRegistry);
+  registerPlanTypes(elementRegistry);
+  const settings = new SettingsRegistry();
+  registerSettingGroups(settings);
+  registerGeneralSettings(settings, { languages: [{ id: "en", title: "English" }] });
+  registerApplicationSettings(settings, { platform: "linux" });
+  const modules = new ModuleRegistry({
+    fetchAsset: async (path) => {
+      const text = files[path];
+      if (text === undefined) throw new Error(`${path}: HTTP 404`);
+      return Uint8Array.from(text, (c) => c.charCodeAt(0));
+    },
+  });
+  await modules.start();
+  await new Promise<void>((resolve) => {
+    if (modules.getModule(H0, () => resolve()).state >= 2) resolve();
+  });
+  const model = new PlanModel({ data: new Map([["modules", modules]]) });
+  const kinds = new ElementKinds();
+  registerTrackKinds(kinds);
+  document.body.style.margin = "0";
+  const host = document.createElement("div");
+  Object.assign(host.style, { position: "absolute", left: "0", top: "0", width: "900px", height: "640px" });
+  document.body.append(host);
+  const editor = new VectorEditor({ model, settings, layers: new LayerSet(), kinds, container: host });
+  const view = new PlanView(editor, host);
+  const viewer = new SceneViewer(view.pointer.canvas, editor.scene, "software-2d", { log: { log() {}, warn() {}, error() {} } });
+  await viewer.ready;
+  editor.setRenderTarget(viewerTarget(viewer));
+  const keyboard = new KeyboardManager({ settings, platform: "other" });
+  bindEditorCommands(editor, keyboard, {});
+  attachKeyEvents(keyboard);
+  attachClipboardEvents(editor);
+  editor.callbacks.pasteHandler = (clipboard) => {
+    const pasted = pasteRecords(editor, clipboard.json ?? clipboard.text);
+    return typeof pasted !== "string";
+  };
+  const place = (id: string, x: number, y: number) => {
+    const piece = new RefExt();
+    piece.id = id;
+    piece.moduleName = H0;
+    piece.railName = STRAIGHT;
+    piece.setPoseParts(new Pose(new Vec3(x, y, 0), new Vec3(1, 0, 0)));
+    return piece;
+  };
+  model.add([place("1", 0, 0), place("2", 400, 0), place("3", 0, 250)]);
+  model.resetHistory(true);
+  editor.camera.center = new Vec3(300, 100, 0);
+  editor.camera.zoom = 1;
+  editor.camera.changed();
+  editor.drawFrame();
+  return {
+    editor,
+    view,
+    client: (x, y) => {
+      const screen = editor.worldToScreen(new Vec3(x, y, 0));
+      const rect = view.pointer.canvas.getBoundingClientRect();
+      return { x: rect.left + screen.x, y: rect.top + (view.pointer.canvas.height - screen.y) };
+    },
+    pieces: () =>
+      model.elements
+        .filter((e): e is RefExt => e instanceof RefExt)
+        .map((piece) => {
+          const p = (piece as PositionedElement).worldTransform(true).applyToPoint(new Vec3());
+          return { id: piece.id, x: Math.round(p.x * 1000) / 1000, y: Math.round(p.y * 1000) / 1000, connections: Object.fromEntries(piece.connections) };
+        }),
+    selection: () => [...editor.selection.idList],
+    state: () => editor.state,
+    canUndo: () => model.canUndo(),
+    frame: () => editor.drawFrame(),
+  };
+}
