@@ -1,8 +1,8 @@
 // Track-system libraries that a plan carries in its `Lib` container, so that
 // the plan opens with its pieces on a machine that lacks the library or holds
 // another version of it. Reading installs carried copies the store lacks;
-// writing carries the libraries edited in this session and drops copies no
-// placed piece uses any more.
+// writing carries the used libraries the user edited (their own modules and
+// those made in this session) and drops copies no placed piece uses any more.
 import type { PlanElement } from "../elements/plan_element";
 import type { DocumentNode } from "../syntax/document_node";
 import { CarriedLibrary, LibContainer } from "./lib_container";
@@ -21,7 +21,7 @@ export interface TrackLibraryStore {
   hasOwnVersion(name: string): boolean;
   /** Installs a plan's copy as a library of origin "plan"; answers the store's revision of it. */
   installPlanCopy(name: string, document: DocumentNode): number;
-  /** The version edited in this session (origin "session"): its revision and its document in the legacy form. */
+  /** The edited version a plan carries (a user module or one made in this session): its revision and its document in the legacy form. */
   editedVersion(name: string): { revision: number; document: DocumentNode } | undefined;
 }
 
@@ -41,16 +41,22 @@ function carriedLibraries(model: PlanModel): CarriedLibrary[] {
   return lib instanceof LibContainer ? lib.carriedLibraries() : [];
 }
 
-/** After reading: every carried copy of a library the store has no version of is installed, remembering its revision. */
-export function installCarriedLibraries(model: PlanModel, store: TrackLibraryStore): void {
-  for (const carried of carriedLibraries(model)) {
+/**
+ * While reading, before the plan's elements enter the model (placed pieces ask
+ * for their libraries as soon as they do): every copy in the plan's `Lib`
+ * (the first top-level one) of a library the store has no version of is
+ * installed, remembering its revision.
+ */
+export function installCarriedLibraries(elements: readonly PlanElement[], store: TrackLibraryStore): void {
+  const lib = elements.find((element): element is LibContainer => element instanceof LibContainer);
+  for (const carried of lib?.carriedLibraries() ?? []) {
     const name = carried.libraryName;
     if (!store.hasOwnVersion(name)) carried.revision = store.installPlanCopy(name, carried.toNode());
   }
 }
 
 /**
- * Before writing: carries every used library edited in this session (rewriting
+ * Before writing: carries every used library the user edited (rewriting
  * a copy only when the store's revision differs from the one it was written
  * at), keeps copies of used libraries the store has no version of, and drops
  * the other copies. The change is not an undo step.

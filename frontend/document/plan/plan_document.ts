@@ -108,14 +108,13 @@ export function readPlanDocument(root: DocumentNode, plan: PlanDocument): void {
       }
     }
     layers.ensureLayers(usedLayers);
+    // Carried copies go in before the elements, so that placed pieces asking for a library only the plan has find it.
+    if (services.libraries !== undefined) installCarriedLibraries(elements, services.libraries);
     model.renumber(elements);
     model.add(elements);
     services.textures?.registerTextures(elements.filter((element) => element.type === "Texture"));
     const libraries = services.libraries;
-    if (libraries !== undefined) {
-      for (const name of usedLibraryNames(model)) libraries.requestLibrary(name);
-      installCarriedLibraries(model, libraries);
-    }
+    if (libraries !== undefined) for (const name of usedLibraryNames(model)) libraries.requestLibrary(name);
     services.textures?.useTexturesOf(model.elements);
     if (legacy) {
       const author = attributeText(root, "author") ?? "";

@@ -1,0 +1,46 @@
+// Timing helpers: a delay, a yield to the event loop that lets pending input
+// and rendering run between slices of long work, and a debounce.
+
+export const DEBOUNCE_MS = 100;
+
+/** Resolves after the given milliseconds. */
+export function delay(ms: number): Promise<void> {
+  return new Promise((resolve) => setTimeout(resolve, ms));
+}
+
+/** Resolves on the next turn of the event loop: through a message channel, else a zero delay. */
+export function yieldToEventLoop(): Promise<void> {
+  if (typeof MessageChannel === "undefined") return delay(0);
+  return new Promise((resolve) => {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => {
+      channel.port1.close();
+      resolve();
+    };
+    channel.port2.postMessage(undefined);
+  });
+}
+
+export interface Debounced<A extends unknown[]> {
+  (...args: A): void;
+  /** Drops a pending call. */
+  cancel(): void;
+}
+
+/** Calls `fn` once the calls have paused for `wait` milliseconds (100 by default), with the last call's arguments. */
+export function debounce<A extends unknown[]>(fn: (...args: A) => void, wait = DEBOUNCE_MS): Debounced<A> {
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const debounced = (...args: A) => {
+    if (timer !== undefined) clearTimeout(timer);
+    timer = setTimeout(() => {
+      timer = undefined;
+      fn(...args);
+    }, wait);
+  };
+  return Object.assign(debounced, {
+    cancel() {
+      if (timer !== undefined) clearTimeout(timer);
+      timer = undefined;
+    },
+  });
+}
