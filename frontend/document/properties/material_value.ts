@@ -1,7 +1,9 @@
 // The `material` typed value: a material of the built-in table (`m`) with the
 // fields that differ from it, or a free material, optionally with a special
-// shader program and its parameters. The built-in table itself belongs to the
-// materials layer, which installs a lookup here at start-up.
+// shader program and its parameters. The readers of program parameters and of
+// the `repeat` flag here serve the materials layer's attribute form as well. The
+// built-in table itself belongs to the materials layer, which installs a lookup
+// here at start-up.
 import { Vec2 } from "../../platform/core/vec2";
 import { Vec3 } from "../../platform/core/vec3";
 import { attributeText, type DocumentNode } from "../syntax/document_node";
@@ -91,51 +93,74 @@ const differs = (a: number, b: number) => Math.abs(a - b) > DIFFERENCE;
 type MaterialField = "color" | "texture" | "metalness" | "roughness" | "emission" | "texScaleX" | "texScaleY" | "repeat";
 const FIELDS = ["color", "texture", "metalness", "roughness", "emission", "repeat"] as const;
 
-function programParameterJson(parameter: ProgramParameter): unknown {
-  const value = parameter.value;
-  if (value instanceof Vec3) return { type: parameter.type, value: { x: value.x, y: value.y, z: value.z } };
-  if (value instanceof Vec2) return { type: parameter.type, value: { x: value.x, y: value.y } };
-  return { type: parameter.type, value };
+type JsonParameter = { type: ProgramParameterType; value: unknown };
+
+/** The parameters as a JSON object key -> {type, value}, vectors as {x, y(, z)}. */
+export function programParametersToJson(parameters: ReadonlyMap<string, ProgramParameter>): Record<string, JsonParameter> {
+  const json: Record<string, JsonParameter> = {};
+  for (const [key, p] of parameters) {
+    if (p.type === "vec2") json[key] = { type: p.type, value: { x: p.value.x, y: p.value.y } };
+    else if (p.type === "vec3") json[key] = { type: p.type, value: { x: p.value.x, y: p.value.y, z: p.value.z } };
+    else json[key] = { type: p.type, value: p.value };
+  }
+  return json;
 }
 
-function coordinate(record: unknown, key: string): number {
-  const value = (record as Record<string, unknown> | null)?.[key];
-  return typeof value === "number" ? value : 0;
+const PARAMETER_TYPES: readonly ProgramParameterType[] = ["bool", "int", "float", "vec2", "vec3"];
+
+function component(value: unknown, key: string): number {
+  const c = typeof value === "object" && value !== null ? (value as Record<string, unknown>)[key] : undefined;
+  return typeof c === "number" && Number.isFinite(c) ? c : 0;
 }
 
-function programParameterFromJson(json: unknown): ProgramParameter | undefined {
-  if (typeof json !== "object" || json === null) return undefined;
-  const { type, value } = json as { type?: unknown; value?: unknown };
+/**
+ * One parameter from {type, value}: the type through the five known names (else
+ * "float"); vectors from {x, y(, z)} with missing or non-numeric components 0; bool
+ * from true/false or their texts, else the value's truth; numbers, else 0.
+ */
+function parameterFromJson(entry: unknown): ProgramParameter {
+  const record = typeof entry === "object" && entry !== null ? (entry as Record<string, unknown>) : {};
+  const type = PARAMETER_TYPES.find((t) => t === record["type"]) ?? "float";
+  const value = record["value"];
   switch (type) {
-    case "bool":
-      return { type, value: value === true };
-    case "int":
-    case "float":
-      return { type, value: typeof value === "number" ? value : 0 };
     case "vec2":
-      return { type, value: new Vec2(coordinate(value, "x"), coordinate(value, "y")) };
+      return { type, value: new Vec2(component(value, "x"), component(value, "y")) };
     case "vec3":
-      return { type, value: new Vec3(coordinate(value, "x"), coordinate(value, "y"), coordinate(value, "z")) };
-    default:
-      return undefined;
+      return { type, value: new Vec3(component(value, "x"), component(value, "y"), component(value, "z")) };
+    case "bool":
+      return { type, value: readMaterialFlag(value) ?? Boolean(value) };
+    default: {
+      const number = Number(value);
+      return { type, value: Number.isFinite(number) ? number : 0 };
+    }
   }
 }
 
-/** The `params` text as program parameters; undefined when it is not a JSON object. */
-function parseProgramParameters(text: string): Map<string, ProgramParameter> | undefined {
-  let json: unknown;
-  try {
-    json = JSON.parse(text);
-  } catch {
-    return undefined;
+/** Program parameters from a JSON object or its text; none when it is neither. */
+export function readProgramParameters(json: unknown): Map<string, ProgramParameter> | undefined {
+  let value = json;
+  if (typeof value === "string") {
+    try {
+      value = JSON.parse(value);
+    } catch {
+      return undefined;
+    }
   }
-  if (typeof json !== "object" || json === null || Array.isArray(json)) return undefined;
+  if (typeof value !== "object" || value === null || Array.isArray(value)) return undefined;
   const parameters = new Map<string, ProgramParameter>();
-  for (const [name, entry] of Object.entries(json as Record<string, unknown>)) {
-    const parameter = programParameterFromJson(entry);
-    if (parameter !== undefined) parameters.set(name, parameter);
-  }
+  for (const [key, entry] of Object.entries(value as Record<string, unknown>)) parameters.set(key, parameterFromJson(entry));
   return parameters;
+}
+
+/**
+ * A flag of a material (`repeat`): true/false or their texts; none otherwise. With
+ * `oneIsTrue` (the typed property value) the text "1" reads as true as well; a
+ * material element of a mesh table recognises only true and false.
+ */
+export function readMaterialFlag(value: unknown, oneIsTrue = false): boolean | undefined {
+  if (value === true || value === "true" || (oneIsTrue && value === "1")) return true;
+  if (value === false || value === "false") return false;
+  return undefined;
 }
 
 /** A typed child value of a material element as a program parameter. */
@@ -206,7 +231,7 @@ export class MaterialValue extends ParameterValue {
         return true;
       }
       case "repeat":
-        this.edit("repeat").repeat = text === "true" || text === "1";
+        this.edit("repeat").repeat = readMaterialFlag(text, true) ?? false;
         return true;
       case "program":
         this.edit().program = { name: text, parameters: new Map() };
@@ -244,7 +269,7 @@ export class MaterialValue extends ParameterValue {
       if (material.program === undefined && builtin.program !== undefined) material.program = copyMaterialData(builtin).program;
     }
     if (material.program !== undefined) {
-      const fromParams = this.paramsText === undefined ? undefined : parseProgramParameters(this.paramsText);
+      const fromParams = this.paramsText === undefined ? undefined : readProgramParameters(this.paramsText);
       if (fromParams !== undefined) material.program.parameters = fromParams;
       else if (this.childParameters.size > 0) material.program.parameters = new Map(this.childParameters);
     }
@@ -276,9 +301,7 @@ export class MaterialValue extends ParameterValue {
     if (material.program !== undefined) {
       node["program"] = material.program.name;
       if (material.program.parameters.size > 0) {
-        const json: Record<string, unknown> = {};
-        for (const [name, parameter] of material.program.parameters) json[name] = programParameterJson(parameter);
-        node["params"] = JSON.stringify(json);
+        node["params"] = JSON.stringify(programParametersToJson(material.program.parameters));
       }
     }
   }

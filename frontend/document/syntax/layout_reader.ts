@@ -42,6 +42,17 @@ const QUOTE = 0x22;
 const BACKSLASH = 0x5c;
 const AMPERSAND = "&";
 
+/** Marks the ASCII characters in `codes`. */
+function stopTable(codes: readonly number[]): Uint8Array {
+  const table = new Uint8Array(128);
+  for (const c of codes) table[c] = 1;
+  return table;
+}
+
+/** What ends a name: blanks and control characters, < > / =; what ends a string: the quote. */
+const NAME_STOPS = stopTable([...Array.from({ length: 33 }, (_, c) => c), LT, GT, SLASH, EQUALS]);
+const STRING_STOPS = stopTable([QUOTE]);
+
 const ENTITIES: Record<string, string> = { lt: "<", gt: ">", amp: "&", quot: '"', apos: "'" };
 const ENTITY_PATTERN = /&(lt|gt|amp|quot|apos);/g;
 
@@ -95,6 +106,13 @@ class Tokeniser {
     this.fail("Low surrogate without preceding high surrogate");
   }
 
+  /** A punctuation token at p: `pair` when the next character is `second`, else `single`. */
+  private punctuation(p: number, second: number, pair: Token, single: Token): void {
+    const paired = this.text.charCodeAt(p + 1) === second;
+    this.current = paired ? pair : single;
+    this.pos = p + (paired ? 2 : 1);
+  }
+
   next(): void {
     const text = this.text;
     const length = text.length;
@@ -106,29 +124,11 @@ class Tokeniser {
       return;
     }
     const c = text.charCodeAt(p);
-    if (c === LT) {
-      if (text.charCodeAt(p + 1) === SLASH) {
-        this.current = Token.CloseOpen;
-        this.pos = p + 2;
-      } else {
-        this.current = Token.Open;
-        this.pos = p + 1;
-      }
-    } else if (c === GT) {
-      this.current = Token.Close;
-      this.pos = p + 1;
-    } else if (c === EQUALS) {
-      this.current = Token.Equals;
-      this.pos = p + 1;
-    } else if (c === SLASH) {
-      if (text.charCodeAt(p + 1) === GT) {
-        this.current = Token.EmptyClose;
-        this.pos = p + 2;
-      } else {
-        this.current = Token.Slash;
-        this.pos = p + 1;
-      }
-    } else if (c === QUOTE) {
+    if (c === LT) this.punctuation(p, SLASH, Token.CloseOpen, Token.Open);
+    else if (c === GT) this.punctuation(p, -1, Token.Close, Token.Close);
+    else if (c === EQUALS) this.punctuation(p, -1, Token.Equals, Token.Equals);
+    else if (c === SLASH) this.punctuation(p, GT, Token.EmptyClose, Token.Slash);
+    else if (c === QUOTE) {
       this.readString(p + 1);
     } else {
       this.readName(p);
@@ -136,31 +136,24 @@ class Tokeniser {
   }
 
   private readName(start: number): void {
-    const text = this.text;
-    const length = text.length;
-    let i = start;
-    let parts: string[] | null = null;
-    let runStart = start;
-    while (i < length) {
-      const c = text.charCodeAt(i);
-      if (c <= 32 || c === LT || c === GT || c === SLASH || c === EQUALS) break;
-      if (c === BACKSLASH) {
-        (parts ??= []).push(text.slice(runStart, i));
-        runStart = i + 1;
-        i = this.literalAfterBackslash(i + 1);
-      } else if ((c & 0xf800) === 0xd800) {
-        i = this.surrogate(i, c);
-      } else {
-        i++;
-      }
-    }
-    const last = text.slice(runStart, i);
-    this.value = parts === null ? last : parts.join("") + last;
+    const end = this.scanRun(start, NAME_STOPS);
     this.current = Token.Name;
-    this.pos = i;
+    this.pos = end;
   }
 
   private readString(start: number): void {
+    const end = this.scanRun(start, STRING_STOPS);
+    this.value = replaceEntities(this.value);
+    this.current = Token.String;
+    this.pos = Math.min(end + 1, this.text.length);
+  }
+
+  /**
+   * Scans a name or the inside of a string from `start` up to one of its
+   * stop characters, taking the character after each
+   * backslash literally; sets `value` and answers the index where the run stopped.
+   */
+  private scanRun(start: number, stops: Uint8Array): number {
     const text = this.text;
     const length = text.length;
     let i = start;
@@ -168,7 +161,7 @@ class Tokeniser {
     let runStart = start;
     while (i < length) {
       const c = text.charCodeAt(i);
-      if (c === QUOTE) break;
+      if (c < 128 && stops[c] === 1) break;
       if (c === BACKSLASH) {
         (parts ??= []).push(text.slice(runStart, i));
         runStart = i + 1;
@@ -180,9 +173,8 @@ class Tokeniser {
       }
     }
     const last = text.slice(runStart, Math.min(i, length));
-    this.value = replaceEntities(parts === null ? last : parts.join("") + last);
-    this.current = Token.String;
-    this.pos = Math.min(i + 1, length);
+    this.value = parts === null ? last : parts.join("") + last;
+    return i;
   }
 
   /** The character after a backslash is taken literally; answers the index after it. */

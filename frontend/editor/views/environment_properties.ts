@@ -7,7 +7,7 @@ import type { ParameterSet } from "../../document/properties/parameter_set";
 import { toneMappingName, type ToneMappingName } from "../../render/scene/render_features";
 import { booleanField, colorField, editableMap, mapField, newMap, numberField, textField } from "./property_fields";
 import type { Logger } from "./view_properties";
-import type { ModeKind } from "./view_kinds";
+import type { DrawDistance, ModeKind } from "./view_kinds";
 
 export interface AmbientSetting {
   intensity: number;
@@ -224,6 +224,16 @@ export interface FogState {
   /** Model millimetres. */
   start: number;
   end: number;
+}
+
+/**
+ * The riding views' draw distance as fog: the scene fades into the fog colour (the
+ * background without fog) from 70 % of the distance and is gone at the distance;
+ * a nearer fog of the plan stays as it is. No draw distance: the fog unchanged.
+ */
+export function fadedAtDrawDistance(fog: FogState, limit: DrawDistance | undefined): FogState {
+  if (limit === undefined || (fog.active && fog.end <= limit.distance)) return fog;
+  return { active: true, color: fog.color, start: fog.active ? Math.min(fog.start, limit.fadeStart) : limit.fadeStart, end: limit.distance };
 }
 
 /** Fog is on when enabled and its end is after its start; metres become model millimetres (x 1000 / scale). */

@@ -11,7 +11,7 @@ import { SpotLightSelector, type LightSet, type SpotLightRequest } from "../../r
 import type { RenderFeatures } from "../../render/scene/render_features";
 import type { Backdrop } from "../../render/scene/renderer";
 import { BackgroundFilter, backgroundColor } from "./background";
-import { editorDefaults, fogState, readEnvironment, toneState, writeEnvironment, type EnvironmentSettings } from "./environment_properties";
+import { editorDefaults, fadedAtDrawDistance, fogState, readEnvironment, toneState, writeEnvironment, type EnvironmentSettings } from "./environment_properties";
 import { LIGHT_STATE_KEY, LightStateTracker, type LightState } from "./light_state";
 import { sunLighting, type SunAstronomy, type SunLighting } from "./simulated_sun";
 import { SimulationClock } from "./simulation_clock";
@@ -149,14 +149,15 @@ export class ViewEnvironment {
       target.setClearColor(changed.color);
       target.setEnvironmentStrength(changed.ambientTint);
     }
-    const fog = fogState(this.env.fog, background, this.planScale);
+    const limit = drawDistance(frame.kind, this.planScale);
+    const fog = fadedAtDrawDistance(fogState(this.env.fog, background, this.planScale), limit);
     if (fog.active) target.setFog(fog.color, fog.start, fog.end);
     const tone = this.properties ? toneState(kind, this.properties, this.log) : { operator: kind === "2d" ? "clip" : "pbr-neutral", exposure: 1 };
     target.setToneMapping(tone.operator, tone.exposure ?? this.options.defaultExposure ?? 1);
     const lights = viewLights(settings, this.selector, { kind, sun, ambient2d: this.env.ambient2d, lamps: frame.lamps ?? [], eye: frame.eye, forward: frame.forward });
     target.setLights(lights.lights);
     target.setFeatures({ ...lights.features, fog: kind === "3d" && fog.active });
-    target.setShadowDistance(drawDistance(frame.kind, this.planScale)?.distance ?? 0);
+    target.setShadowDistance(limit?.distance ?? 0);
     this.applySky(kind === "3d", sun, background);
     return state;
   }

@@ -1,146 +1,130 @@
 // Axis-aligned boxes in 2-D and 3-D: lower and upper corners, empty until a point is added.
+// One base holds what the two share; each subclass spells out its per-axis tests,
+// which stay written out because boxes are tested in the tight loops of the spatial indexes.
 import { Vec2, type Point2Like } from "./vec2";
 import { Vec3, type Point3Like } from "./vec3";
 
-export class Box2 {
-  lower = new Vec2(Infinity, Infinity);
-  upper = new Vec2(-Infinity, -Infinity);
+/** What a box needs of its corner vectors (`Vec2` and `Vec3` both have it). */
+interface CornerVector<V, P> {
+  add(v: P): V;
+  sub(v: P): V;
+  min(v: P): V;
+  max(v: P): V;
+  lerp(v: P, t: number): V;
+  distance(v: P): number;
+}
 
-  static of(points: Iterable<Point2Like>): Box2 {
-    const box = new Box2();
+abstract class AxisBox<V extends CornerVector<V, P> & P, P, B extends AxisBox<V, P, B>> {
+  abstract lower: V;
+  abstract upper: V;
+  /** A vector with every component equal to `value`. */
+  protected abstract filled(value: number): V;
+  /** A new empty box of the same kind. */
+  protected abstract empty(): B;
+
+  static of<V extends CornerVector<V, P> & P, P, B extends AxisBox<V, P, B>>(
+    this: new () => B,
+    points: Iterable<P>,
+  ): B {
+    const box = new this();
     for (const p of points) box.addPoint(p);
     return box;
   }
 
-  isEmpty(): boolean {
-    return !(this.lower.x <= this.upper.x && this.lower.y <= this.upper.y);
-  }
+  abstract isEmpty(): boolean;
 
-  addPoint(p: Point2Like): this {
+  abstract containsPoint(p: P): boolean;
+
+  /** Closed boxes overlap (touching counts). */
+  abstract intersects(box: B): boolean;
+
+  addPoint(p: P): this {
     this.lower = this.lower.min(p);
     this.upper = this.upper.max(p);
     return this;
   }
 
-  addBox(box: Box2): this {
+  addBox(box: AxisBox<V, P, B>): this {
     if (!box.isEmpty()) this.addPoint(box.lower).addPoint(box.upper);
     return this;
   }
 
   /** Grown by `margin` on every side; an empty box stays empty. */
-  grow(margin: number): Box2 {
-    const out = new Box2();
+  grow(margin: number): B {
+    const out = this.empty();
     if (!this.isEmpty()) {
-      out.lower = new Vec2(this.lower.x - margin, this.lower.y - margin);
-      out.upper = new Vec2(this.upper.x + margin, this.upper.y + margin);
+      const by = this.filled(margin);
+      out.lower = this.lower.sub(by);
+      out.upper = this.upper.add(by);
     }
     return out;
   }
 
-  size(): Vec2 {
-    return this.isEmpty() ? new Vec2() : this.upper.sub(this.lower);
+  size(): V {
+    return this.isEmpty() ? this.filled(0) : this.upper.sub(this.lower);
   }
 
-  center(): Vec2 {
+  center(): V {
     return this.lower.lerp(this.upper, 0.5);
   }
 
   diagonal(): number {
     return this.isEmpty() ? 0 : this.upper.distance(this.lower);
+  }
+
+  clone(): B {
+    return this.empty().addBox(this);
+  }
+}
+
+export class Box2 extends AxisBox<Vec2, Point2Like, Box2> {
+  lower = new Vec2(Infinity, Infinity);
+  upper = new Vec2(-Infinity, -Infinity);
+
+  isEmpty(): boolean {
+    return !(this.lower.x <= this.upper.x && this.lower.y <= this.upper.y);
   }
 
   containsPoint(p: Point2Like): boolean {
     return p.x >= this.lower.x && p.x <= this.upper.x && p.y >= this.lower.y && p.y <= this.upper.y;
   }
 
-  /** Closed boxes overlap (touching counts). */
   intersects(box: Box2): boolean {
-    return (
-      !this.isEmpty() &&
-      !box.isEmpty() &&
-      this.lower.x <= box.upper.x &&
-      box.lower.x <= this.upper.x &&
-      this.lower.y <= box.upper.y &&
-      box.lower.y <= this.upper.y
-    );
+    return !this.isEmpty() && !box.isEmpty() && this.lower.x <= box.upper.x && box.lower.x <= this.upper.x && this.lower.y <= box.upper.y && box.lower.y <= this.upper.y;
   }
 
-  clone(): Box2 {
-    return new Box2().addBox(this);
+  protected filled(value: number): Vec2 {
+    return new Vec2(value, value);
+  }
+
+  protected empty(): Box2 {
+    return new Box2();
   }
 }
 
-export class Box3 {
+export class Box3 extends AxisBox<Vec3, Point3Like, Box3> {
   lower = new Vec3(Infinity, Infinity, Infinity);
   upper = new Vec3(-Infinity, -Infinity, -Infinity);
-
-  static of(points: Iterable<Point3Like>): Box3 {
-    const box = new Box3();
-    for (const p of points) box.addPoint(p);
-    return box;
-  }
 
   isEmpty(): boolean {
     return !(this.lower.x <= this.upper.x && this.lower.y <= this.upper.y && this.lower.z <= this.upper.z);
   }
 
-  addPoint(p: Point3Like): this {
-    this.lower = this.lower.min(p);
-    this.upper = this.upper.max(p);
-    return this;
-  }
-
-  addBox(box: Box3): this {
-    if (!box.isEmpty()) this.addPoint(box.lower).addPoint(box.upper);
-    return this;
-  }
-
-  grow(margin: number): Box3 {
-    const out = new Box3();
-    if (!this.isEmpty()) {
-      out.lower = this.lower.sub(new Vec3(margin, margin, margin));
-      out.upper = this.upper.add(new Vec3(margin, margin, margin));
-    }
-    return out;
-  }
-
-  size(): Vec3 {
-    return this.isEmpty() ? new Vec3() : this.upper.sub(this.lower);
-  }
-
-  center(): Vec3 {
-    return this.lower.lerp(this.upper, 0.5);
-  }
-
-  diagonal(): number {
-    return this.isEmpty() ? 0 : this.upper.distance(this.lower);
-  }
-
   containsPoint(p: Point3Like): boolean {
-    return (
-      p.x >= this.lower.x &&
-      p.x <= this.upper.x &&
-      p.y >= this.lower.y &&
-      p.y <= this.upper.y &&
-      p.z >= this.lower.z &&
-      p.z <= this.upper.z
-    );
+    const { lower, upper } = this;
+    return p.x >= lower.x && p.x <= upper.x && p.y >= lower.y && p.y <= upper.y && p.z >= lower.z && p.z <= upper.z;
   }
 
   intersects(box: Box3): boolean {
-    return (
-      !this.isEmpty() &&
-      !box.isEmpty() &&
-      this.lower.x <= box.upper.x &&
-      box.lower.x <= this.upper.x &&
-      this.lower.y <= box.upper.y &&
-      box.lower.y <= this.upper.y &&
-      this.lower.z <= box.upper.z &&
-      box.lower.z <= this.upper.z
-    );
+    const { lower, upper } = this;
+    return !this.isEmpty() && !box.isEmpty() && lower.x <= box.upper.x && box.lower.x <= upper.x && lower.y <= box.upper.y && box.lower.y <= upper.y && lower.z <= box.upper.z && box.lower.z <= upper.z;
   }
 
-  clone(): Box3 {
-    return new Box3().addBox(this);
+  protected filled(value: number): Vec3 {
+    return new Vec3(value, value, value);
+  }
+
+  protected empty(): Box3 {
+    return new Box3();
   }
 }

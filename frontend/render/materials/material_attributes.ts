@@ -2,72 +2,18 @@
 // the material tables of the mesh wire: the diff form against the built-in row
 // named by `m`, the full form, and the lenient reader of both (older forms included).
 import { Vec2 } from "../../platform/core/vec2";
-import { Vec3 } from "../../platform/core/vec3";
 import { parseColor } from "../../document/syntax/attribute_texts";
+import { programParametersToJson, readMaterialFlag, readProgramParameters } from "../../document/properties/material_value";
 import type { DocumentNode } from "../../document/syntax/document_node";
 import { BuiltinMaterials } from "./builtin_materials";
 import { colorHex, Material } from "./material";
-import { MaterialProgram, type ProgramParameter, type ProgramParameterType } from "./material_program";
+import { MaterialProgram } from "./material_program";
 
 /** Attribute name -> value; numbers and booleans stay typed until a document writer turns them into text. */
 export type MaterialRecord = { [name: string]: string | number | boolean | undefined };
 
-type JsonParameter = { type: ProgramParameterType; value: unknown };
-
 const SAME = 1e-6;
 const close = (a: number, b: number) => Math.abs(a - b) <= SAME;
-
-/** The parameters as a JSON object key -> {type, value}, vectors as {x, y(, z)}. */
-export function programParametersToJson(parameters: ReadonlyMap<string, ProgramParameter>): Record<string, JsonParameter> {
-  const json: Record<string, JsonParameter> = {};
-  for (const [key, p] of parameters) {
-    if (p.type === "vec2") json[key] = { type: p.type, value: { x: p.value.x, y: p.value.y } };
-    else if (p.type === "vec3") json[key] = { type: p.type, value: { x: p.value.x, y: p.value.y, z: p.value.z } };
-    else json[key] = { type: p.type, value: p.value };
-  }
-  return json;
-}
-
-const TYPES: readonly ProgramParameterType[] = ["bool", "int", "float", "vec2", "vec3"];
-
-function component(value: unknown, key: string): number {
-  const c = typeof value === "object" && value !== null ? (value as Record<string, unknown>)[key] : undefined;
-  return typeof c === "number" && Number.isFinite(c) ? c : 0;
-}
-
-function parameterFromJson(entry: unknown): ProgramParameter {
-  const record = typeof entry === "object" && entry !== null ? (entry as Record<string, unknown>) : {};
-  const type = TYPES.find((t) => t === record["type"]) ?? "float";
-  const value = record["value"];
-  switch (type) {
-    case "vec2":
-      return { type, value: new Vec2(component(value, "x"), component(value, "y")) };
-    case "vec3":
-      return { type, value: new Vec3(component(value, "x"), component(value, "y"), component(value, "z")) };
-    case "bool":
-      return { type, value: value === "true" ? true : value === "false" ? false : Boolean(value) };
-    default: {
-      const number = Number(value);
-      return { type, value: Number.isFinite(number) ? number : 0 };
-    }
-  }
-}
-
-/** Parameters from a JSON object (or its text); anything else gives none. */
-export function programParametersFromJson(json: unknown): Map<string, ProgramParameter> {
-  let value = json;
-  if (typeof value === "string") {
-    try {
-      value = JSON.parse(value);
-    } catch {
-      return new Map();
-    }
-  }
-  const parameters = new Map<string, ProgramParameter>();
-  if (typeof value !== "object" || value === null || Array.isArray(value)) return parameters;
-  for (const [key, entry] of Object.entries(value as Record<string, unknown>)) parameters.set(key, parameterFromJson(entry));
-  return parameters;
-}
 
 /**
  * The material as attributes. Unless `fullForm`, a material that follows a built-in
@@ -120,21 +66,15 @@ function readNumber(value: unknown): number | undefined {
   return undefined;
 }
 
-function readBoolean(value: unknown): boolean | undefined {
-  if (value === true || value === "true") return true;
-  if (value === false || value === "false") return false;
-  return undefined;
-}
-
 function readProgram(record: Readonly<Record<string, unknown>>): MaterialProgram | undefined {
   const name = record["program"];
-  if (typeof name === "string" && name !== "") return new MaterialProgram(name, programParametersFromJson(record["params"]));
+  if (typeof name === "string" && name !== "") return new MaterialProgram(name, readProgramParameters(record["params"]) ?? new Map());
   const special = record["special"];
   if (typeof special === "string" && special !== "" && special !== "[object Object]") return new MaterialProgram(special);
   if (typeof special === "object" && special !== null) {
     const { name: specialName, params } = special as { name?: unknown; params?: unknown };
     if (typeof specialName === "string" && specialName !== "") {
-      return new MaterialProgram(specialName, programParametersFromJson(params));
+      return new MaterialProgram(specialName, readProgramParameters(params) ?? new Map());
     }
   }
   return undefined;
@@ -170,7 +110,7 @@ export function readMaterialAttributes(record: Readonly<Record<string, unknown>>
     readNumber(record["emission"]) ?? fallback.emission,
     readProgram(record) ?? fallback.program,
     readTexScale(record) ?? fallback.texScale,
-    readBoolean(record["repeat"]) ?? fallback.repeat,
+    readMaterialFlag(record["repeat"]) ?? fallback.repeat,
   );
   material.id = id;
   return material;

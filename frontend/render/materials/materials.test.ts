@@ -202,4 +202,25 @@ describe("the documents' built-in lookup", () => {
     value.read(readDocumentText('<material m="oak"/>')!, false, new ElementRegistry());
     expect(value.material).toMatchObject({ id: "oak", roughness: 0.75, texture: builtin("oak").texture, repeat: true });
   });
+
+  it.each([
+    ["1", true, false],
+    ["true", true, true],
+    ["false", false, false],
+    ["yes", false, false],
+  ])("repeat=%j reads %s in a material value and %s in a material element", (text, inValue, inElement) => {
+    const value = new MaterialValue();
+    value.read(readDocumentText(`<material repeat="${text}"/>`)!, false, new ElementRegistry());
+    expect([value.material!.repeat, readMaterialAttributes({ repeat: text }).repeat]).toEqual([inValue, inElement]);
+  });
+
+  it("reads the program parameters of a material value as leniently as a material element's", () => {
+    const params = JSON.stringify({ axisLocked: { type: "bool", value: "true" }, grain: { type: "odd", value: "2" } });
+    const value = new MaterialValue();
+    value.read({ _type: "material", program: "wood", params }, false, new ElementRegistry());
+    const expected = [["axisLocked", { type: "bool", value: true }], ["grain", { type: "float", value: 2 }]];
+    expect([...value.material!.program!.parameters]).toEqual(expected);
+    const element = readMaterialAttributes({ program: "wood", params }).program!.parameters;
+    expect([element.get("axisLocked"), element.get("grain")]).toEqual(expected.map(([, p]) => p));
+  });
 });
