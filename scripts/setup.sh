@@ -11,6 +11,7 @@ PACKAGES=(
   libtbb-dev nlohmann-json3-dev libbrotli-dev libpng-dev
   libgtk-4-dev libwebkitgtk-6.0-dev libsoup-3.0-dev
   nodejs chromium xvfb xauth xclip dbus dbus-x11 libgl1-mesa-dri libglib2.0-bin desktop-file-utils shared-mime-info qpdf
+  fonts-liberation2 fonts-noto-cjk
 )
 
 missing=()

@@ -1,13 +1,14 @@
 // Builds the served tree frontend/dist: the main bundle, the two workers,
-// the style sheets and the mesh library's WebAssembly module under hashed
-// names, the two pages, the content folders, the translation files, the
-// manual and the build manifest.
+// the style sheets (with the font faces) and the mesh library's WebAssembly
+// module under hashed names, the shipped fonts, the two pages, the content
+// folders, the translation files, the manual and the build manifest.
 // Usage: node build/build.mjs [path/to/tessel.wasm]
 import { build } from "esbuild";
 import { cpSync, existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { BUILD_DATE, BUILD_NUMBER, buildManifest, hashedAssetName } from "./asset_names.mjs";
+import { copyFonts } from "./fonts.mjs";
 import { buildManual } from "./manual.mjs";
 import { buildTranslations } from "./translations.mjs";
 
@@ -75,7 +76,9 @@ for (const worker of workerSources) {
 }
 const workerFiles = Object.fromEntries(workers.map((w) => [w.name, `/${w.file}`]));
 const main = await bundle("main.ts", define(workerFiles));
-const cssFile = emitHashed(readFileSync(join(root, "styles", "main.css")), ".css");
+const fontError = copyFonts(dist);
+if (fontError !== undefined) fail(fontError);
+const cssFile = emitHashed(Buffer.concat([readFileSync(join(root, "styles", "main.css")), Buffer.from("\n"), readFileSync(join(root, "styles", "fonts.css"))]), ".css");
 const baseCssFile = emitHashed(readFileSync(join(root, "styles", "base.css")), ".css");
 
 page("index.html", { MAIN_JS: main.file, MAIN_CSS: cssFile, BASE_CSS: baseCssFile });

@@ -9,6 +9,7 @@ import type { ElementRegistry } from "./element_registry";
 import { ParametricElement } from "./parametric_element";
 import { PlanElement, type ElementFactory } from "./plan_element";
 import { PositionedElement } from "./positioned_element";
+import { DRAWING_TYPES } from "../drawing/drawing_types";
 
 /** A positioned element whose type-specific attributes are kept as they were read. */
 export class KeptPositionedElement extends PositionedElement {
@@ -30,7 +31,6 @@ const PLAIN_TYPES = [
   "Properties",
   "PlanProperties",
   "Layers",
-  "Guideline",
   "Texture",
   "Lib",
   "ObjectRepository",
@@ -42,9 +42,6 @@ const PLAIN_TYPES = [
 ];
 
 const POSITIONED_TYPES = [
-  "Text",
-  "Image2d",
-  "Polygon",
   "Group",
   "Ref",
   "Tri",
@@ -60,12 +57,6 @@ const POSITIONED_TYPES = [
 ];
 
 const PARAMETRIC_TYPES = [
-  "Path",
-  "ConnectorLine",
-  "Shape",
-  "TextRect",
-  "Compass",
-  "DimensionLine",
   "SolidPrimitive",
   "Profile",
   "TrackAnnotation",
@@ -127,6 +118,7 @@ export function elementTypeTable(): { type: string; family: ElementFamily; facto
     { type: "LinkRef", family: "P", factory: () => new LinkRef() },
     { type: "parameters", family: "P", factory: () => new ParameterSet() },
     ...PLAIN_TYPES.map((type) => ({ type, family: "P" as const, factory: () => new PlanElement() })),
+    ...DRAWING_TYPES,
     ...POSITIONED_TYPES.map((type) => ({ type, family: "X" as const, factory: () => new KeptPositionedElement() })),
     { type: "TriangleMesh", family: "X", factory: triangleMesh },
     { type: "SolidMesh", family: "X", factory: triangleMesh },

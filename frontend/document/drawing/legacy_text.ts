@@ -1,0 +1,68 @@
+// The conversions between the single-line `Text` of older plans and
+// `TextRect`: reading a legacy plan turns a `Text` into a text box of its
+// measured size; the version-4 export turns a text box back into a `Text`.
+import { Pose } from "../../platform/core/pose";
+import { defaultCharacterStyle, defaultParagraphStyle } from "../properties/rich_text_runs";
+import { RichText } from "../richtext/rich_text";
+import { fixedDevice, TextMetrics, type MeasuringDevice } from "../richtext/text_metrics";
+import { TextLayout } from "../richtext/text_layout";
+import { TextElement } from "./text_element";
+import { TextRect } from "./text_rect";
+
+/** A text box of the text's measured width and height holding the text in its font. */
+export function textRectFromText(text: TextElement, device: MeasuringDevice = fixedDevice(0.6, 0.8, 0.2)): TextRect {
+  const box = new TextRect();
+  box.type = "TextRect";
+  box.kind = "text_rect";
+  box.context = text.context;
+  box.id = text.id;
+  box.layer = text.layer;
+  box.frame = text.frame;
+  box.label = text.label;
+  box.setPoseParts(text.pose);
+  box.storedAttributes = text.storedAttributes === undefined ? undefined : new Map(text.storedAttributes);
+  const character = {
+    ...defaultCharacterStyle(),
+    font: text.fontName,
+    size: text.size ?? defaultCharacterStyle().size,
+    bold: text.flags.bold,
+    italic: text.flags.italic,
+    underline: text.flags.underline,
+    strikeThrough: text.flags.strikeout,
+    ...(text.fillColor !== undefined ? { color: { ...text.fillColor } } : {}),
+  };
+  const rich = RichText.plain(text.text, character, defaultParagraphStyle());
+  const layout = new TextLayout(new TextMetrics(device));
+  layout.setText(rich);
+  layout.setWrap("none");
+  box.width = layout.textWidth();
+  box.height = layout.textHeight();
+  box.sizeMode = "unlimited";
+  box.parameters.silentSet("text", "text", rich.toStyledRuns());
+  return box;
+}
+
+/** A single-line text from a text box: the plain text on one line in the first run's font, placed where the box shows it. */
+export function textFromTextRect(box: TextRect): TextElement {
+  const text = new TextElement();
+  text.type = "Text";
+  text.context = box.context;
+  text.id = box.id;
+  text.layer = box.layer;
+  text.frame = box.frame;
+  text.label = box.label;
+  const rich = box.richText();
+  const first = rich?.runs[0]?.character ?? defaultCharacterStyle();
+  text.text = (rich?.plainString() ?? "").replace(/[\r\n]+$/, "").replace(/[\r\n]/g, " ");
+  text.fontName = first.font;
+  text.size = first.size;
+  text.flags = { bold: first.bold, italic: first.italic, underline: first.underline, strikeout: first.strikeThrough };
+  text.fillColor = { ...first.color };
+  const padding = box.padding();
+  const free = box.height - text.heightMm();
+  const rise = box.vAlign() === "bottom" ? padding.bottom : box.vAlign() === "center" ? free / 2 : box.height - padding.top - text.heightMm();
+  const pose = box.pose;
+  const boxUp = pose.up.cross(pose.direction).normalize();
+  text.setPoseParts(new Pose(pose.position.add(pose.direction.scale(padding.left)).add(boxUp.scale(rise)), pose.direction, pose.up));
+  return text;
+}
