@@ -6,6 +6,7 @@ import { ModuleElement } from "./model/module_element";
 import { Rail } from "./model/rail";
 import { TrackProfile } from "./model/track_profile";
 import { BezSeg, CSeg, LSeg } from "./model/track_segments";
+import { registerTrackAnnotation } from "./drawing/track_annotation";
 import { RefExt } from "./placed/ref_ext";
 
 export function registerTrackElementTypes(registry: ElementRegistry): void {
@@ -16,4 +17,5 @@ export function registerTrackElementTypes(registry: ElementRegistry): void {
   registry.register("CSeg", () => new CSeg());
   registry.register("BezSeg", () => new BezSeg());
   registry.register("RefExt", () => new RefExt());
+  registerTrackAnnotation(registry);
 }

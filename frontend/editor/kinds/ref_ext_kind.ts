@@ -1,6 +1,6 @@
-// The editor's view of placed track pieces (`RefExt`): bounds and drawing
-// from the placed routes (the bedding band, the two rails and a mark across
-// each free end), the nearest route point to a pointer ray, track positions as
+// The editor's view of placed track pieces (`RefExt`): bounds from the
+// placed routes, the drawing (flat or the 3-D body, through the shared
+// drawing cache), the nearest route point to a pointer ray, track positions as
 // line targets, free connectors for connector snapping, joins that no longer
 // hold after a move, and joining free ends that now meet.
 import { Box3 } from "../../platform/core/box";
@@ -11,18 +11,19 @@ import type { PlanElement } from "../../document/elements/plan_element";
 import type { PositionedElement } from "../../document/elements/positioned_element";
 import { LinkAnchor, type LinkPair } from "../../document/links/link_types";
 import type { Rgba } from "../../document/syntax/attribute_texts";
-import { LINES, RenderMesh, TRIANGLES } from "../../render/scene/render_mesh";
+import { RenderMesh, TRIANGLES } from "../../render/scene/render_mesh";
 import { RenderGroup } from "../../render/scene/render_object";
 import type { Polyline3d } from "../../track/geometry/polyline3d";
 import { joinable } from "../../track/placed/connector_rule";
 import { joinFreeEnds } from "../../track/placed/joining";
 import { RefExt } from "../../track/placed/ref_ext";
+import { TrackDrawingCache } from "../../track/drawing/drawing_cache";
+import { pieceDrawing, type PieceDrawingOptions } from "../../track/drawing/piece_drawing";
 import type { DrawingTarget } from "../clipboard/drawing_target";
+import { TrackAnnotationKind } from "./track_annotation_kind";
 import { ElementKind, type AttachKind, type ElementKinds } from "../core/element_kinds";
 
-const BEDDING: Rgba = { r: 0.78, g: 0.76, b: 0.7, a: 1 };
 const RAIL: Rgba = { r: 0.25, g: 0.25, b: 0.28, a: 1 };
-const FREE_END: Rgba = { r: 0.9, g: 0.1, b: 0.1, a: 1 };
 const HIGHLIGHT: Rgba = { r: 1, g: 0.45, b: 0.1, a: 0.55 };
 const DEFAULT_GAUGE = 16.5;
 const DEFAULT_BEDDING = 30;
@@ -72,12 +73,19 @@ function band(mesh: RenderMesh, polyline: Polyline3d, width: number, color: Rgba
   }
 }
 
-function line(mesh: RenderMesh, points: readonly Vec3[], color: Rgba): void {
-  const indices = points.map((p) => mesh.addColoredVertex(p.x, p.y, p.z, color));
-  for (let i = 0; i + 1 < indices.length; i++) mesh.addLine(indices[i]!, indices[i + 1]!);
+/** What the plan gives the drawing of its pieces (scale, fill, overrides), asked for on every drawing. */
+export interface RefExtKindOptions {
+  drawing?: () => PieceDrawingOptions;
 }
 
 export class RefExtKind extends ElementKind {
+  /** Drawings of pieces in their own frames, shared between pieces drawn alike. */
+  readonly drawings = new TrackDrawingCache();
+
+  constructor(private readonly options: RefExtKindOptions = {}) {
+    super();
+  }
+
   override accepts(element: PlanElement): boolean {
     return element instanceof RefExt;
   }
@@ -107,24 +115,7 @@ export class RefExtKind extends ElementKind {
   }
 
   override drawing(element: PositionedElement): RenderGroup {
-    const piece = element as RefExt;
-    const fills = new RenderMesh(TRIANGLES);
-    const lines = new RenderMesh(LINES);
-    const routes = worldRoutes(piece);
-    const bedding = piece.beddingColor ?? BEDDING;
-    for (const route of routes) band(fills, route.polyline, route.bedding, bedding);
-    for (const route of routes) {
-      line(lines, sideways(route.polyline, route.gauge / 2), RAIL);
-      line(lines, sideways(route.polyline, -route.gauge / 2), RAIL);
-    }
-    const width = routes[0]?.bedding ?? DEFAULT_BEDDING;
-    for (const descriptor of piece.ownLinkDescriptors(true)) {
-      const anchor = descriptor.anchor;
-      if (anchor?.direction === undefined) continue;
-      const side = new Vec3(-anchor.direction.y, anchor.direction.x, 0).normalize().scale(width / 2);
-      line(lines, [anchor.position.add(side), anchor.position.sub(side)], FREE_END);
-    }
-    return new RenderGroup([fills, lines].filter((mesh) => mesh.indexCount > 0));
+    return pieceDrawing(element as RefExt, this.drawings, this.options.drawing?.() ?? {});
   }
 
   override selectedMarker(element: PositionedElement): RenderGroup {
@@ -211,9 +202,10 @@ export class RefExtKind extends ElementKind {
   }
 }
 
-/** Registers the track piece kind and the joining of free ends after drags. */
-export function registerTrackKinds(kinds: ElementKinds): void {
-  kinds.register(new RefExtKind());
+/** Registers the track piece and track annotation kinds and the joining of free ends after drags. */
+export function registerTrackKinds(kinds: ElementKinds, options: RefExtKindOptions = {}): void {
+  kinds.register(new RefExtKind(options));
+  kinds.register(new TrackAnnotationKind());
   kinds.addAutoConnector((model, moved) => {
     const pieces = moved.filter((e): e is RefExt => e instanceof RefExt);
     if (pieces.length === 0) return [];

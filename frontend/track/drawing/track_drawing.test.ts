@@ -1,0 +1,246 @@
+// Drawing placed pieces: which parts each display bit draws, the sleeper
+// rules, the drawing cache (shared between pieces, kept across moves, rebuilt
+// on a display or profile change), the 3-D body and its too-tight warning, and
+// golden pictures of a small oval of the shipped H0 library drawn by the
+// software 2-D and 3-D renderers. QUARN_UPDATE_GOLDEN=1 rewrites the pictures.
+import { existsSync, readFileSync, writeFileSync } from "node:fs";
+import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
+import { beforeAll, describe, expect, it } from "vitest";
+import { Pose } from "../../platform/core/pose";
+import { Vec3 } from "../../platform/core/vec3";
+import type { PixelRenderer } from "../../render/cpu/pixel_renderer";
+import { Software2DRenderer } from "../../render/cpu/software_2d_renderer";
+import { SoftwareRenderer } from "../../render/cpu/software_renderer";
+import type { CameraPose } from "../../render/scene/camera";
+import { Scene } from "../../render/scene/scene";
+import { compareImages, decodePng, encodePng } from "../../render/testing/png";
+import { GOLDEN_OUTLIERS, GOLDEN_TOLERANCE } from "../../render/testing/golden_images";
+import { bareCanvas, smallSceneLights } from "../../render/testing/small_scene";
+import type { ModuleRegistry } from "../library/module_registry";
+import type { Rail } from "../model/rail";
+import type { RefExt } from "../placed/ref_ext";
+import { shippedRegistry, TrackPlan } from "../testing/shipped_library";
+import { railOf } from "../testing/track_registry";
+import { BEDDING_FILL, CENTER_LINE, SLEEPERS, TRACK_BODY_3D, TRACK_LINES } from "./display_bits";
+import { TrackDrawingCache } from "./drawing_cache";
+import { pieceDrawing } from "./piece_drawing";
+import { producedText, railInfo } from "./rail_info";
+import { sleeperPositions, trackBody } from "./track_body_3d";
+import { flatDrawing, sleeperCount } from "./track_drawing_2d";
+
+const H0 = "Quillmore H0";
+const STRAIGHT = "QH 2230 Straight 230 mm";
+const frontend = join(dirname(fileURLToPath(import.meta.url)), "..", "..");
+let modules: ModuleRegistry;
+let curve30: string;
+
+beforeAll(async () => {
+  modules = await shippedRegistry();
+  await modules.whenLoaded(H0);
+  curve30 = [...modules.record(H0)!.rails.keys()].find((name) => name.startsWith("QH 2301"))!;
+});
+
+/** Two straights and twelve R1 curves, joined all round, centred near the origin. */
+function oval(plan: TrackPlan, bits: number): RefExt[] {
+  const names = [STRAIGHT, ...Array<string>(6).fill(curve30), STRAIGHT, ...Array<string>(6).fill(curve30)];
+  const pieces = [plan.place(H0, names[0]!, new Pose(new Vec3(-115, -360, 0)))];
+  for (const name of names.slice(1)) pieces.push(plan.attach(H0, name, pieces[pieces.length - 1]!, "c1"));
+  for (let i = 0; i < pieces.length; i++) {
+    const next = pieces[(i + 1) % pieces.length]!;
+    pieces[i]!.connections.set("c1", next.id);
+    next.connections.set("c0", pieces[i]!.id);
+  }
+  for (const piece of pieces) piece.displayBits = bits;
+  return pieces;
+}
+
+function triangles(group: ReturnType<typeof flatDrawing>): number {
+  return group.meshes().reduce((sum, mesh) => sum + mesh.triangleCount, 0);
+}
+
+describe("flat drawing", () => {
+  it.each([
+    ["bedding only", BEDDING_FILL, 1, 0],
+    ["sleepers only", SLEEPERS, 1, 0],
+    ["centre line", CENTER_LINE, 0, 1],
+    ["rail lines", TRACK_LINES, 0, 2],
+    ["the default 108 (bedding lines and fill, separators, connection marks)", 108, 2, 4],
+  ])("%s", (_, bits, fillMeshes, expectedLines) => {
+    const plan = new TrackPlan(modules);
+    const piece = plan.place(H0, STRAIGHT);
+    const drawing = flatDrawing(piece, { bits });
+    const lineMeshes = drawing.meshes().filter((m) => m.primitive === 1);
+    const fills = drawing.meshes().filter((m) => m.primitive === 0);
+    expect(fills.length).toBe(fillMeshes > 0 ? Math.min(fillMeshes, 1) : 0);
+    expect(lineMeshes.reduce((sum, m) => sum + m.lineCount, 0) > 0).toBe(expectedLines > 0);
+  });
+
+  it("draws round(L / (3 bedding / 5)) sleepers", () => {
+    const plan = new TrackPlan(modules);
+    const piece = plan.place(H0, STRAIGHT);
+    expect(sleeperCount(230, 30)).toBe(13);
+    expect(triangles(flatDrawing(piece, { bits: SLEEPERS }))).toBe(13 * 2);
+  });
+
+  it("marks a reshaped piece tighter than its smallest radius in red", () => {
+    const plan = new TrackPlan(modules);
+    const piece = plan.place(H0, "QH 2901 Flexible track 690 mm");
+    piece.setModifiedRail(curvedRail(200, 40));
+    piece.minRadius = 300;
+    const red = flatDrawing(piece, { bits: 0 }).meshes().flatMap((m) => [...m.colors.slice(0, m.vertexCount * 4)]);
+    expect(red.length).toBeGreaterThan(0);
+    expect(red[0]).toBeCloseTo(0.9, 5);
+  });
+});
+
+/** A one-curve rail of the radius and angle, as a reshaped piece carries it. */
+function curvedRail(radius: number, degrees: number): Rail {
+  const a = (degrees * Math.PI) / 180;
+  const end = `${radius * Math.sin(a)},0,${radius - radius * Math.cos(a)}`;
+  return railOf(
+    `<Rail name="bent" kind="flex"><Path name="p0" a="c0" b="c1"><CSeg rad="${radius}" arc="${degrees}" track="true"/></Path>` +
+      `<Connector name="c0" dir="-1,0,0"/><Connector name="c1" pos="${end}" dir="${Math.cos(a)},0,${Math.sin(a)}"/></Rail>`,
+  );
+}
+
+describe("sleeper rule", () => {
+  it.each([
+    [230, 18, 1, [13, 7, 223]],
+    [230, 18, 2, [12, 230 / 24, 230 - 230 / 24]],
+    [5, 18, 1, [1, 2.5, 2.5]],
+  ])("L %d, spacing %d, %d routes", (length, spacing, routes, [count, first, last]) => {
+    const positions = sleeperPositions(length, spacing, routes);
+    expect(positions.length).toBe(count);
+    expect(positions[0]).toBeCloseTo(first!, 9);
+    expect(positions[positions.length - 1]).toBeCloseTo(last!, 9);
+  });
+});
+
+describe("drawing cache", () => {
+  it("shares one drawing between pieces drawn alike and keeps it across moves", () => {
+    const plan = new TrackPlan(modules);
+    const pieces = oval(plan, 108);
+    const cache = new TrackDrawingCache();
+    for (const piece of pieces) pieceDrawing(piece, cache);
+    expect(cache.builds).toBe(2);
+    expect(cache.reuses).toBe(12);
+    const moved = pieces[0]!;
+    moved.setPose(new Pose(new Vec3(500, 0, 0)));
+    const drawing = pieceDrawing(moved, cache);
+    expect(cache.builds).toBe(2);
+    expect(drawing.bounds().center().x).toBeGreaterThan(500);
+  });
+
+  it.each([
+    ["display bits", (p: RefExt) => (p.displayBits = 108 | SLEEPERS)],
+    ["a height profile", (p: RefExt) => p.setHeightRecord("c1", { height: 10, grade: 0, cant: 0, cantRate: 0 })],
+    ["the bedding colour", (p: RefExt) => (p.beddingColor = { r: 0, g: 0.5, b: 0, a: 1 })],
+    ["a join", (p: RefExt) => p.connections.set("c1", "other")],
+  ])("rebuilds after a change of %s", (_, change) => {
+    const plan = new TrackPlan(modules);
+    const piece = plan.place(H0, STRAIGHT);
+    const cache = new TrackDrawingCache();
+    pieceDrawing(piece, cache);
+    change(piece);
+    pieceDrawing(piece, cache);
+    expect(cache.builds).toBe(2);
+  });
+});
+
+describe("3-D track body", () => {
+  it("sweeps ballast and rails and lays sleepers below the rail top", () => {
+    const plan = new TrackPlan(modules);
+    const body = trackBody(plan.place(H0, STRAIGHT), { bits: TRACK_BODY_3D });
+    const box = body.bounds();
+    expect(box.upper.z).toBeLessThanOrEqual(1e-6);
+    expect(box.lower.z).toBeLessThan(-8);
+    expect(box.upper.x - box.lower.x).toBeCloseTo(230, 0);
+    expect(box.upper.y - box.lower.y).toBeGreaterThan(30);
+  });
+
+  it("leaves out a route too tight to sweep and warns once", () => {
+    const plan = new TrackPlan(modules);
+    const piece = plan.place(H0, "QH 2901 Flexible track 690 mm");
+    piece.setModifiedRail(curvedRail(10, 90));
+    const warnings: string[] = [];
+    const body = trackBody(piece, { bits: TRACK_BODY_3D, warn: (m) => warnings.push(m) });
+    expect(body.meshes().length).toBe(0);
+    expect(warnings).toEqual(["Quillmore H0 / QH 2901 Flexible track 690 mm: a route is too tight for its profile to sweep, left out of the 3D body"]);
+  });
+});
+
+const WIDTH = 480;
+const HEIGHT = 360;
+const CLEAR = { r: 0.93, g: 0.95, b: 0.9, a: 1 };
+
+async function picture(renderer: PixelRenderer, bits: number, pose: CameraPose, zoom: number) {
+  const plan = new TrackPlan(modules);
+  const cache = new TrackDrawingCache();
+  const scene = new Scene();
+  scene.createLayer("plan");
+  for (const piece of oval(plan, bits)) scene.addObject("plan", pieceDrawing(piece, cache));
+  renderer.setScene(scene);
+  renderer.setLights(smallSceneLights());
+  renderer.setClearColor(CLEAR);
+  renderer.setZoom(zoom);
+  await renderer.initialize(bareCanvas(WIDTH, HEIGHT));
+  renderer.render(pose);
+  return { width: WIDTH, height: HEIGHT, data: renderer.buffer!.data };
+}
+
+describe("golden pictures of a small H0 oval", () => {
+  const centre = new Vec3(0, 0, 0);
+  const eye = new Vec3(500, -900, 600);
+  it.each([
+    ["software 2-D", "track/drawing/testdata/oval_software_2d.png", () => picture(new Software2DRenderer(), 108 | SLEEPERS | TRACK_LINES, { position: new Vec3(0, 0, 1000), direction: new Vec3(0, 0, 1), up: new Vec3(0, 1, 0) }, 0.36)],
+    ["software 3-D", "track/drawing/testdata/oval_software_3d.png", () => picture(new SoftwareRenderer(), 108 | TRACK_BODY_3D, { position: centre.add(eye), direction: eye.normalize(), up: new Vec3(0, 0, 1) }, 1)],
+  ])("%s matches its golden picture", async (_, file, draw) => {
+    const image = await draw();
+    const path = join(frontend, file);
+    if (process.env["QUARN_UPDATE_GOLDEN"] === "1") writeFileSync(path, encodePng(image));
+    expect(existsSync(path), `${file} is missing; QUARN_UPDATE_GOLDEN=1 writes it`).toBe(true);
+    const golden = decodePng(new Uint8Array(readFileSync(path)));
+    expect(compareImages(image, golden, GOLDEN_TOLERANCE).differing).toBeLessThanOrEqual(WIDTH * HEIGHT * GOLDEN_OUTLIERS);
+  });
+});
+
+describe("rail info", () => {
+  it("shows the piece and its module with the build depth from the profile", () => {
+    const plan = new TrackPlan(modules);
+    const [element, module] = railInfo(plan.place(H0, STRAIGHT));
+    expect(element!.rows.slice(0, 3)).toEqual([
+      { label: "Name:", value: STRAIGHT },
+      { label: "Type:", value: "Straight" },
+      { label: "Length:", value: "230" },
+    ]);
+    const rows = Object.fromEntries(module!.rows.map((r) => [r.label, r.value]));
+    expect(rows["Manufacturer:"]).toBe("Quillmore Trackworks");
+    expect(rows["Produced:"]).toBe("since 2019");
+    expect(rows["Scale:"]).toBe("1:87");
+    expect(rows["Track width:"]).toBe("16.5 mm");
+    expect(rows["Build depth:"]).toBe("rail 2.5 + sleeper 1.98 + bedding 8 = 12.48 mm");
+  });
+
+  it.each([
+    [2001, 2010, "2001 - 2010"],
+    [2001, undefined, "since 2001"],
+    [undefined, 2010, "until 2010"],
+  ])("production %s to %s reads %s", (from, till, text) => {
+    expect(producedText(from, till)).toBe(text);
+  });
+});
+
+describe("drawing cache of reshaped pieces", () => {
+  it("never reuses the drawing of another reshaped rail", () => {
+    const plan = new TrackPlan(modules);
+    const piece = plan.place(H0, "QH 2901 Flexible track 690 mm");
+    const cache = new TrackDrawingCache();
+    piece.setModifiedRail(curvedRail(400, 30));
+    const first = pieceDrawing(piece, cache).bounds();
+    piece.setModifiedRail(curvedRail(400, 60));
+    const second = pieceDrawing(piece, cache).bounds();
+    expect(cache.builds).toBe(2);
+    expect(second.upper.y).toBeGreaterThan(first.upper.y + 10);
+  });
+});
