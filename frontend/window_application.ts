@@ -1,8 +1,20 @@
 // The application of one window as far as it is built: the window's plan
-// document under its document session, the file flows, the session's status
-// elements, toasts, themes, external links and the help opener. Start-up
-// step 12 builds it; the later steps use what it offers.
+// document under its document session, the file flows, the application frame
+// with the plan editor and its views, the track libraries, the texture store,
+// toasts, themes, external links and the help opener. Start-up step 12 builds
+// it; the later steps use what it offers.
 import { PlanDocument, encodePlanDocument, readPlanDocument, writePlanDocument } from "./document/plan/plan_document";
+import { PlanModel } from "./document/plan/plan_model";
+import { ApplicationFrame } from "./editor/frame/application_frame";
+import { registerFrameSettings } from "./editor/frame/frame_settings";
+import { setUpLoadedPlan, setUpNewPlan, writeViewRecords } from "./editor/frame/plan_setup";
+import { installTrackModes } from "./editor/frame/track_mode_hookup";
+import { GraphicsQualityRule, registerViewSettings } from "./editor/views/graphics_quality";
+import { createPageTextureStore } from "./render/textures/page_textures";
+import { rendererFactories } from "./render/webgl/webgl_factories";
+import { fetchPageAsset } from "./track/library/library_services";
+import { ModuleRegistry } from "./track/library/module_registry";
+import { PlanLibraryStore } from "./track/library/plan_library_store";
 import { nodeItems } from "./document/syntax/document_node";
 import { readDocument } from "./document/syntax/layout_reader";
 import { writeDocument } from "./document/syntax/layout_writer";
@@ -24,11 +36,23 @@ import { installExternalLinks, registerExternalLinkSettings } from "./platform/u
 import { followThemeSetting, followWindowHeight } from "./platform/ui/theme";
 import { presentNoticesAsToasts, setToastHost } from "./platform/ui/toasts";
 
+/** What the frame does around reading, writing and emptying the plan. */
+export interface PlanDocumentHooks {
+  /** Waited for before a plan is read (the track libraries must know their own versions first). */
+  beforeLoad?(): Promise<void>;
+  beforeWrite?(): void;
+  afterLoad?(): void;
+  afterReset?(): void;
+}
+
 /** The window's plan as the session's flows see it: the plan reader and writer over one `PlanDocument`. */
 export class PlanWindowDocument implements WindowDocument {
+  hooks: PlanDocumentHooks = {};
+
   constructor(readonly plan: PlanDocument = new PlanDocument()) {}
 
   serialize(): Uint8Array {
+    this.hooks.beforeWrite?.();
     return encodePlanDocument(this.plan);
   }
 
@@ -37,12 +61,15 @@ export class PlanWindowDocument implements WindowDocument {
     const root = readDocument(bytes);
     if (root === undefined) throw new Error(`${name} is not a layout document`);
     if (root._type !== "Plan") throw new Error(`${name} is not a plan (its root element is ${root._type})`);
+    await this.hooks.beforeLoad?.();
     readPlanDocument(root, this.plan);
+    this.hooks.afterLoad?.();
   }
 
   reset(): void {
     this.plan.model.reset();
     this.plan.layers.clear();
+    this.hooks.afterReset?.();
   }
 
   /** The plan's document text (plan form). */
@@ -52,7 +79,7 @@ export class PlanWindowDocument implements WindowDocument {
 }
 
 /** What the state probe reads of the window. */
-function stateSource(document: PlanWindowDocument, session: DocumentSession): StateSource {
+function stateSource(document: PlanWindowDocument, session: DocumentSession, frame: ApplicationFrame): StateSource {
   const model = document.plan.model;
   return {
     modified: () => session.isModified,
@@ -63,10 +90,10 @@ function stateSource(document: PlanWindowDocument, session: DocumentSession): St
       for (const node of nodeItems(writePlanDocument(document.plan))) counts[node._type] = (counts[node._type] ?? 0) + 1;
       return counts;
     },
-    selectionCount: () => 0,
+    selectionCount: () => frame.editor.selection.idList.length,
     canUndo: () => model.canUndo(),
     canRedo: () => model.canRedo(),
-    mode: () => "",
+    mode: () => frame.editor.mode?.name ?? frame.editor.state,
     documentText: () => document.documentText(),
   };
 }
@@ -85,6 +112,8 @@ export interface WindowApplication extends PageApplication {
   session: DocumentSession;
   files: DocumentFiles;
   status: SessionStatus;
+  frame: ApplicationFrame;
+  libraries: ModuleRegistry;
 }
 
 function canRename(bridge: PlatformBridge, handle: FileHandle | null): boolean {
@@ -104,7 +133,16 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
   const saveTheSettings = () => saveSettings(settings, store, bridge);
   installExternalLinks(settings, saveTheSettings);
 
-  const windowDocument = new PlanWindowDocument();
+  registerFrameSettings(settings);
+  registerViewSettings(settings);
+  new GraphicsQualityRule(settings, () => void saveTheSettings()).follow();
+  const textures = createPageTextureStore();
+  textures.catalogueLoaded.catch((error: unknown) => console.warn("The texture catalogue could not be loaded:", error));
+
+  const libraries = new ModuleRegistry({ fetchAsset: fetchPageAsset });
+  const librariesStarted = libraries.start().catch((error: unknown) => console.error("The track libraries could not be started:", error));
+  const planModel = new PlanModel({ data: new Map([["modules", libraries]]) });
+  const windowDocument = new PlanWindowDocument(new PlanDocument(planModel, { libraries: new PlanLibraryStore(libraries) }));
   const model = windowDocument.plan.model;
   const session = new DocumentSession({
     modifiedSource: { isModified: () => model.isModified(), markUnmodified: () => model.markSaved() },
@@ -114,11 +152,36 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
   model.onChange(() => session.contentChanged());
   const files = new DocumentFiles({ session, document: windowDocument, settings, bridge });
   const status = new SessionStatus(session, settings, () => void files.rename());
-  const footer = document.createElement("footer");
-  footer.id = "status-bar";
-  footer.className = "status-bar";
-  footer.append(status.element());
-  document.body.append(footer);
+  const frame = new ApplicationFrame({
+    settings,
+    plan: windowDocument.plan,
+    libraries,
+    sessionElement: status.element(),
+    host: document.body,
+    platform: bridge.isMac ? "mac" : "other",
+    rendererFactories: rendererFactories(),
+    textures: textures.store,
+    toolbarHandlers: { load: () => files.openPlan(), save: () => files.save() },
+    commandHandlers: {
+      saveCurrent: () => void files.save(),
+      savePlanAs: () => void files.saveAs(),
+      loadPlan: () => void files.openPlan(),
+    },
+    saveSettings: () => void saveTheSettings(),
+  });
+  installTrackModes(frame);
+  windowDocument.hooks = {
+    beforeLoad: () => librariesStarted,
+    beforeWrite: () => writeViewRecords(frame, model),
+    afterLoad: () => setUpLoadedPlan(frame, model),
+    afterReset: () => setUpNewPlan(frame, model, settings),
+  };
+  setUpNewPlan(frame, model, settings);
+  void libraries.ready.then(() => {
+    if (frame.activeLibraries.size > 0) return;
+    const first = libraries.allModuleInfos().keys().next();
+    if (first.done !== true) frame.activateLibrary(first.value);
+  });
 
   return {
     settings,
@@ -126,7 +189,11 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
     session,
     files,
     status,
-    stateSource: stateSource(windowDocument, session),
+    frame,
+    libraries,
+    stateSource: stateSource(windowDocument, session, frame),
+    trackCatalogReady: () => libraries.ready,
+    resize: () => void frame.resize(),
     markUnmodified: () => session.markUnmodified(),
     documentLoader: files.documentLoaderDeps(),
     createDrawingEditor: () => {
@@ -134,6 +201,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
       settings.addListener(() => {
         const translator = parts.translator();
         if (translator) void followLanguageSetting(settings, translator);
+        frame.applySettings();
       });
     },
     hasDocumentHandle: () => session.handle !== null,

@@ -78,7 +78,8 @@ const workerFiles = Object.fromEntries(workers.map((w) => [w.name, `/${w.file}`]
 const main = await bundle("main.ts", define(workerFiles));
 const fontError = copyFonts(dist);
 if (fontError !== undefined) fail(fontError);
-const cssFile = emitHashed(Buffer.concat([readFileSync(join(root, "styles", "main.css")), Buffer.from("\n"), readFileSync(join(root, "styles", "fonts.css"))]), ".css");
+const styleSheets = ["main.css", "fonts.css", "frame.css"].map((name) => readFileSync(join(root, "styles", name)).toString("utf8"));
+const cssFile = emitHashed(Buffer.from(styleSheets.join("\n")), ".css");
 const baseCssFile = emitHashed(readFileSync(join(root, "styles", "base.css")), ".css");
 
 page("index.html", { MAIN_JS: main.file, MAIN_CSS: cssFile, BASE_CSS: baseCssFile });

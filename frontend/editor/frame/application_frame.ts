@@ -1,0 +1,549 @@
+// The application frame: the page's main window content around the plan
+// editor. It lays out the top toolbar, the quick-pick bar, the left tool
+// panel, the plan view with its view-mode buttons, the right panel and the
+// status bar; creates the main `VectorEditor` with its renderer and
+// environment; binds the application commands; and adapts the panels to the
+// window width.
+import { Box3 } from "../../platform/core/box";
+import { Vec2 } from "../../platform/core/vec2";
+import { Vec3 } from "../../platform/core/vec3";
+import { tr } from "../../platform/i18n/page_translator";
+import type { SettingsRegistry } from "../../platform/settings/settings_registry";
+import { elementRegistry } from "../../document/elements/element_registry";
+import type { PlanElement } from "../../document/elements/plan_element";
+import { PositionedElement } from "../../document/elements/positioned_element";
+import type { PlanDocument } from "../../document/plan/plan_document";
+import { rendererCandidates, type BackEnd, type RendererFactories } from "../../render/viewer/renderer_choice";
+import type { RendererName } from "../../render/scene/renderer";
+import { SceneViewer } from "../../render/viewer/scene_viewer";
+import type { TextureStore } from "../../render/textures/texture_store";
+import type { ModuleRegistry } from "../../track/library/module_registry";
+import { RefExt } from "../../track/placed/ref_ext";
+import { attachClipboardEvents } from "../clipboard/clipboard_events";
+import { pasteRecords } from "../clipboard/paste_records";
+import { attachKeyEvents } from "../commands/key_events";
+import { KeyboardManager } from "../commands/keyboard_manager";
+import type { CommandHandlers } from "../commands/register_commands";
+import type { ShortcutPlatform } from "../commands/shortcut_keys";
+import { bindEditorCommands } from "../core/editor_command_handlers";
+import { viewerTarget } from "../core/editor_services";
+import { ElementKinds } from "../core/element_kinds";
+import { VectorEditor } from "../core/vector_editor";
+import { registerTrackKinds } from "../kinds/ref_ext_kind";
+import { ModeChooser } from "../modes/mode_chooser";
+import { openFloatingToolWindow } from "../modes/tool_window";
+import { PlanView } from "../overlays/plan_view";
+import { FramingMemory, orbitFrame } from "../views/view_framing";
+import { rendererKind, rendererSetting, type ViewKind } from "../views/view_kinds";
+import { ViewEnvironment } from "../views/view_environment";
+import { chooseColor } from "./color_choice";
+import { alignSelection, type AlignRules } from "./align";
+import { frameMenuEntries, type FlexSplitter } from "./frame_context_menu";
+import { FrameModes, type FrameModeName, type InsertTemplate } from "./frame_modes";
+import { LEFT_TOOLBAR_STATE, RIGHT_TOOLBAR_VISIBLE, SHOW_QUICK_PICK } from "./frame_settings";
+import { FrameStatus } from "./frame_status";
+import { startDragIn } from "./drag_in";
+import { LeftPanel, type DrawingTool } from "./left_panel";
+import { Overview } from "./overview";
+import { QuickPickBar } from "./quick_pick_bar";
+import type { QuickPickItem, QuickPickSource } from "./quick_pick_items";
+import { LeftToolbarCycle, panelsForWidth, readLeftToolbarState, type PanelStates } from "./toolbar_rules";
+import { TopToolbar, type ToolbarAction } from "./top_toolbar";
+import { ViewModeOverlay } from "./view_mode_overlay";
+
+export interface FrameOptions {
+  settings: SettingsRegistry;
+  plan: PlanDocument;
+  /** The track-system libraries of the page. */
+  libraries: ModuleRegistry;
+  /** The session's plan name and saved-state rows. */
+  sessionElement: HTMLElement;
+  /** Where the frame goes (the page body). */
+  host: HTMLElement;
+  platform: ShortcutPlatform;
+  rendererFactories?: RendererFactories;
+  textures?: TextureStore;
+  /** Handlers of the toolbar's file buttons. */
+  toolbarHandlers?: Partial<Record<ToolbarAction, () => unknown>>;
+  /** The application commands the frame does not serve itself (file commands and the like). */
+  commandHandlers?: CommandHandlers;
+  overview?: boolean;
+  viewModeButtons?: boolean;
+  externalStatus?: HTMLElement;
+  saveSettings?: () => void;
+}
+
+const SET_STROKE_ICON = "M20 80l10-30 40-40 20 20-40 40zM20 80l30-10";
+const SET_FILL_ICON = "M25 45l30-30 30 30-30 30zM80 65a6 10 0 1 0 12 0l-6-12z";
+const PATH_ICON = "M15 80C30 20 70 80 85 20";
+const POLYLINE_ICON = "M15 80l25-50 20 30 25-45";
+const RECT_ICON = "M20 25h60v50H20z";
+const CSEG_ICON = "M20 75a40 40 0 0 1 60 -40";
+const MEASURE_ICON = "M10 60h80v20H10zM25 60v10M40 60v14M55 60v10M70 60v14";
+const LINK_ICON = "M40 60l20-20M30 50l-10 10a10 10 0 0 0 20 20l10-10M70 50l10-10a10 10 0 0 0-20-20L50 30";
+const TEXT_ICON = "M20 20h60M50 20v65M35 85h30";
+
+export class ApplicationFrame {
+  readonly element: HTMLElement;
+  readonly editor: VectorEditor;
+  readonly view: PlanView;
+  readonly viewer: SceneViewer;
+  readonly keyboard: KeyboardManager;
+  readonly modes: FrameModes;
+  readonly quickPick: QuickPickBar;
+  readonly status: FrameStatus;
+  readonly toolbar: TopToolbar;
+  readonly left: LeftPanel;
+  readonly overview: Overview | undefined;
+  readonly overlay: ViewModeOverlay;
+  readonly environment: ViewEnvironment;
+  readonly rightPanel: HTMLElement;
+  readonly quickPickContainer: HTMLElement;
+  /** The libraries whose pieces the quick-pick bar offers. */
+  readonly activeLibraries = new Set<string>();
+  /** Splits flex track; the track editing modes supply it. */
+  flexSplitter: FlexSplitter | undefined;
+  private readonly settings: SettingsRegistry;
+  private readonly cycle: LeftToolbarCycle;
+  private readonly leftHandle: HTMLElement;
+  private readonly rightHandle: HTMLElement;
+  private readonly templateListeners = new Set<(template: InsertTemplate | undefined) => void>();
+  private readonly framing = new FramingMemory();
+  private shownLeft: number;
+  private rendererShown: string | undefined;
+
+  constructor(private readonly options: FrameOptions) {
+    const { settings, plan } = options;
+    this.settings = settings;
+    // The structure is set on the elements themselves, as the plan view does
+    // for its own; frame.css gives the looks.
+    this.element = styled("div", "app-frame", { position: "fixed", inset: "0", display: "flex", flexDirection: "column" });
+    const top = styled("div", "frame-top", { flex: "none", display: "flex", flexDirection: "column" });
+    const middle = styled("div", "frame-middle", { flex: "1", minHeight: "0", display: "flex" });
+    const planArea = styled("div", "plan-area", { position: "relative", flex: "1", minWidth: "0", overflow: "hidden" });
+    this.rightPanel = document.createElement("div");
+    this.rightPanel.className = "right-tool-panel";
+    const footer = styled("footer", "footer", { flex: "none", display: "flex", alignItems: "center", minHeight: "24px" });
+    footer.id = "status-bar";
+    this.element.append(top, middle, footer);
+    options.host.append(this.element);
+
+    const kinds = new ElementKinds();
+    registerTrackKinds(kinds);
+    this.editor = new VectorEditor({ model: plan.model, settings, layers: plan.layers, kinds, container: planArea, main: true });
+    const editor = this.editor;
+    editor.hostSystem = options.platform === "mac" ? "macos" : editor.hostSystem;
+
+    this.modes = new FrameModes({
+      editor,
+      insertTemplate: () => this.insertTemplate(),
+      quickPickList: () => this.quickPick.shownItems().map(templateOf),
+      onTemplateChange: (listener) => {
+        this.templateListeners.add(listener);
+        return () => this.templateListeners.delete(listener);
+      },
+      strokeColor: () => editor.strokeColor,
+      fillColor: () => editor.fillColor,
+    }, () => this.left?.refreshTools());
+
+    this.toolbar = new TopToolbar({
+      handlers: options.toolbarHandlers ?? {},
+      undo: () => editor.undo(),
+      redo: () => editor.redo(),
+      toggles: editor.modifierToggles,
+      search: {
+        changed: (text) => this.quickPick.setSearch(text),
+        enter: () => {
+          const first = this.quickPick.shownItems()[0];
+          if (first === undefined) return false;
+          this.quickPick.setTemplate(first);
+          return true;
+        },
+      },
+    });
+    editor.modes.frameActionContainer = this.toolbar.actionContainer;
+
+    this.quickPickContainer = document.createElement("div");
+    this.quickPickContainer.className = "quick-pick-container";
+    this.quickPick = new QuickPickBar({
+      settings,
+      sources: () => this.quickPickSources(),
+      templateChanged: (item) => {
+        for (const listener of this.templateListeners) listener(item === undefined ? undefined : templateOf(item));
+      },
+      dragOut: (item, event, image) => this.dragPieceIn(item, event, image),
+      ...(options.saveSettings ? { saveSettings: options.saveSettings } : {}),
+    });
+    this.quickPickContainer.append(this.quickPick.element);
+    top.append(this.toolbar.element, this.quickPickContainer);
+
+    this.overview = options.overview === false ? undefined : new Overview(editor);
+    this.left = new LeftPanel({
+      tools: this.drawingTools(),
+      startMode: (name) => this.startMode(name),
+      hasMode: (name) => this.modes.has(name),
+      developer: () => settings.getBoolean("devel"),
+      align: (rules) => this.align(rules),
+      railTypesChanged: (shown) => this.quickPick.setKinds(shown),
+      ...(this.overview ? { overview: this.overview.element } : {}),
+    });
+    editor.modes.propertyContainer = this.left.properties;
+    editor.modes.chooser = new ModeChooser(
+      {
+        translate: () => editor.runCommand("translate"),
+        rotate: () => editor.runCommand("rotate"),
+        enter: (mode) => editor.enterMode(mode),
+      },
+      this.left.modeChooserContainer,
+      openFloatingToolWindow,
+    );
+    middle.append(this.left.element, planArea, this.rightPanel);
+
+    this.view = new PlanView(editor, planArea, { ...(options.saveSettings ? { saveSettings: options.saveSettings } : {}) });
+    this.leftHandle = this.handle("expand-handle right", () => this.stepLeftToolbar());
+    this.rightHandle = this.handle("expand-handle left", () => this.toggleRightPanel());
+    planArea.append(this.leftHandle, this.rightHandle);
+    this.overlay = new ViewModeOverlay((kind) => this.setView(kind));
+    if (options.viewModeButtons !== false) planArea.append(this.overlay.element);
+
+    this.rendererShown = this.rendererKindOf(editor.kind);
+    this.viewer = new SceneViewer(this.view.pointer.canvas, editor.scene, this.rendererShown, {
+      ...(options.rendererFactories ? { factories: options.rendererFactories } : {}),
+    });
+    if (options.textures) this.viewer.setTextureStore(options.textures);
+    this.environment = new ViewEnvironment({
+      settings,
+      target: this.viewer,
+      shared: new Map(),
+      paintTexture: (id, width, height, rgba) => paintTexture(options.textures, id, width, height, rgba),
+    });
+    this.viewer.beforeDraw.push(() => {
+      const pose = editor.camera.cameraPose();
+      this.environment.apply({ kind: editor.kind, eye: pose.position, forward: Vec3.from(pose.direction).negate() });
+    });
+    editor.setRenderTarget(viewerTarget(this.viewer));
+    void this.viewer.ready.then(() => editor.requestRedraw());
+
+    this.status = new FrameStatus(options.sessionElement, options.externalStatus);
+    footer.append(this.status.element);
+
+    this.keyboard = new KeyboardManager({ settings, platform: options.platform });
+    bindEditorCommands(editor, this.keyboard, { ...this.frameCommandHandlers(), ...(options.commandHandlers ?? {}) });
+    attachKeyEvents(this.keyboard);
+    attachClipboardEvents(editor);
+    editor.callbacks.pasteHandler = (clipboard) => typeof pasteRecords(editor, clipboard.json ?? clipboard.text) !== "string";
+    editor.menuSources.frame = () =>
+      frameMenuEntries({ editor, run: (id) => void editor.runCommand(id), canPaste: () => editor.canPerform("paste"), flexSplitter: () => this.flexSplitter });
+    this.wireEditorCallbacks();
+    this.view.pointer.canvas.addEventListener("contextmenu", (event) => this.takeTemplateFromPlan(event), { capture: true });
+
+    this.cycle = new LeftToolbarCycle(readLeftToolbarState(settings.getInteger(LEFT_TOOLBAR_STATE)));
+    this.shownLeft = this.cycle.state;
+    options.libraries.onModulesChanged(() => this.quickPick.rebuild());
+    window.addEventListener("resize", () => this.resize());
+    this.applySettings();
+    this.setView(editor.kind);
+  }
+
+  // ---- editor wiring ----
+
+  private wireEditorCallbacks(): void {
+    const editor = this.editor;
+    const unit = () => this.settings.getSingleSelect("defaultLengthUnit");
+    editor.callbacks.modeEntered = (name) => {
+      this.left.setModeActive(true);
+      this.setInsertingRails(name === "inserting_rails");
+    };
+    editor.callbacks.modeLeft = () => {
+      this.left.setModeActive(false);
+      this.setInsertingRails(false);
+    };
+    editor.callbacks.hover = (position, element) => {
+      const piece = element instanceof RefExt ? element.railName : undefined;
+      this.status.showPosition(position, unit(), element === undefined ? undefined : { id: element.id, ...(piece ? { pieceName: piece } : {}) });
+    };
+    editor.callbacks.middleClick = () => {
+      if (this.settings.isRegisteredAs("quarn.middleClickAddsTrack", "BOOLEAN") && this.settings.getBoolean("quarn.middleClickAddsTrack")) this.startMode("inserting_rails");
+    };
+    editor.selectionChangeListeners.add((selected) => this.showSelection(selected));
+    editor.callbacks.meshJobStatus = () => this.showJobs();
+  }
+
+  private setInsertingRails(inserting: boolean): void {
+    this.left.setInsertingRails(inserting);
+    this.toolbar.searchField.hidden = inserting;
+  }
+
+  private showSelection(selected: readonly PlanElement[]): void {
+    const editor = this.editor;
+    const positioned = selected.filter((e): e is PositionedElement => e instanceof PositionedElement);
+    if (positioned.length === 0) {
+      this.status.showSelection(undefined, "mm");
+      return;
+    }
+    const box = new Box3();
+    for (const element of positioned) box.addBox(editor.kinds.bounds(element));
+    this.status.showSelection(box.isEmpty() ? undefined : box, this.settings.getSingleSelect("defaultLengthUnit"));
+  }
+
+  private showJobs(): void {
+    const busy = this.editor.meshJobs?.busyElements();
+    let active = 0;
+    let queued = 0;
+    for (const state of busy?.values() ?? []) {
+      if (state === "running") active++;
+      else queued++;
+    }
+    this.status.showJobs({ active, queued });
+  }
+
+  private frameCommandHandlers(): CommandHandlers {
+    return {
+      findTrack: () => this.toolbar.focusSearch(),
+      addNewRail: () => void this.startMode("inserting_rails"),
+      toggle2d3d: () => this.setView(this.editor.kind === "2d" ? "3d_quarn" : "2d"),
+    };
+  }
+
+  private drawingTools(): DrawingTool[] {
+    return [
+      { id: "set-stroke-color", hint: "Set stroke color", icon: SET_STROKE_ICON, action: () => void this.chooseColor("color") },
+      { id: "set-fill-color", hint: "Set fill color", icon: SET_FILL_ICON, action: () => void this.chooseColor("fillcolor") },
+      { id: "mode-path/new", hint: "New Path", icon: PATH_ICON, mode: "path" },
+      { id: "mode-polyline/new", hint: "New polyline", icon: POLYLINE_ICON, mode: "polyline" },
+      { id: "link-elements", hint: "Link elements", icon: LINK_ICON, developer: true, action: () => void this.editor.runCommand("link") },
+      {
+        id: "mode-rect/new",
+        hint: "New Rectangle",
+        icon: RECT_ICON,
+        developer: true,
+        action: () => {
+          this.editor.clearSelection();
+          this.startMode("rect");
+        },
+      },
+      { id: "mode-cseg/new", hint: "New circle segment", icon: CSEG_ICON, developer: true, mode: "cseg" },
+      { id: "measure-elements", hint: "Measure elements", icon: MEASURE_ICON, developer: true, mode: "measure" },
+      { id: "add-text", hint: "Add Text", icon: TEXT_ICON, developer: true, action: () => this.addText() },
+    ];
+  }
+
+  private startMode(name: FrameModeName): boolean {
+    return this.modes.start(name);
+  }
+
+  /** The colour dialog of the stroke or fill colour; it becomes the colour of new drawing elements. */
+  private async chooseColor(attribute: "color" | "fillcolor"): Promise<void> {
+    await chooseColor(this.editor, attribute);
+  }
+
+  private addText(): void {
+    const text = elementRegistry.create("Text", this.editor.model.context);
+    if (text !== undefined) this.editor.insertElement(text);
+  }
+
+  private align(rules: AlignRules): void {
+    const editor = this.editor;
+    alignSelection(
+      {
+        selected: () => editor.selection.normalised().filter((e): e is PositionedElement => e instanceof PositionedElement),
+        bounds: (element) => editor.kinds.bounds(element),
+        commitPoses: (copies) => {
+          editor.model.inChangeGroup(() => editor.model.setPoses(copies));
+          editor.rebuildScene();
+        },
+      },
+      rules,
+    );
+  }
+
+  // ---- quick-pick bar ----
+
+  private quickPickSources(): QuickPickSource[] {
+    const sources: QuickPickSource[] = [];
+    for (const name of this.activeLibraries) {
+      const record = this.options.libraries.record(name);
+      if (record?.state === 3) sources.push({ moduleName: name, rails: record.rails.values() });
+    }
+    return sources;
+  }
+
+  /** Activates a library for the quick-pick bar and loads it when needed. */
+  activateLibrary(name: string): void {
+    if (this.activeLibraries.has(name)) return;
+    this.activeLibraries.add(name);
+    this.options.libraries.getModule(name, () => this.quickPick.rebuild());
+    this.quickPick.rebuild();
+  }
+
+  /** Activates the libraries the plan's track uses. */
+  activateUsedLibraries(): void {
+    for (const element of this.editor.model.allElements()) {
+      if (element instanceof RefExt && element.moduleName !== "") this.activateLibrary(element.moduleName);
+    }
+  }
+
+  /** Alt+right-click on a placed track piece makes its piece the insert template. */
+  private takeTemplateFromPlan(event: MouseEvent): void {
+    if (!event.altKey) return;
+    const canvas = this.view.pointer.canvas;
+    const rect = canvas.getBoundingClientRect();
+    const scale = canvas.width / Math.max(rect.width, 1);
+    const point = new Vec2((event.clientX - rect.left) * scale, (rect.bottom - event.clientY) * scale);
+    const hit = this.editor.elementAt(this.editor.camera.ray(point), point);
+    if (!(hit?.element instanceof RefExt)) return;
+    event.preventDefault();
+    event.stopImmediatePropagation();
+    this.activateLibrary(hit.element.moduleName);
+    this.quickPick.setTemplateByName(hit.element.moduleName, hit.element.railName);
+  }
+
+  insertTemplate(): InsertTemplate | undefined {
+    const item = this.quickPick.insertTemplate();
+    return item === undefined ? undefined : templateOf(item);
+  }
+
+  private dragPieceIn(item: QuickPickItem, event: PointerEvent, image: HTMLCanvasElement | undefined): void {
+    startDragIn(event, {
+      editor: this.editor,
+      canvas: this.view.pointer.canvas,
+      deviceScale: () => 1,
+      create: () => {
+        const piece = new RefExt();
+        piece.id = this.editor.model.newId();
+        piece.moduleName = item.moduleName;
+        piece.railName = item.rail.id;
+        return piece;
+      },
+      ...(image ? { image } : {}),
+    });
+  }
+
+  // ---- views ----
+
+  private rendererKindOf(kind: ViewKind): string {
+    const setting = rendererSetting(kind);
+    return rendererKind(kind, this.settings.isRegisteredAs(setting, "SINGLESELECT") ? this.settings.getSingleSelect(setting) : "");
+  }
+
+  /** Shows a view kind: the renderer of its setting, the 3-D views framed on the plan the first time. */
+  setView(kind: ViewKind, frame = false): void {
+    const editor = this.editor;
+    if (this.framing.shouldFrame(kind, frame)) {
+      const { target, radius, height } = orbitFrame(editor.sceneBounds(false));
+      const position = target.add(new Vec3(0, -radius, height));
+      editor.camera.pose = { position, direction: position.sub(target).normalize(), up: new Vec3(0, 0, 1) };
+    }
+    editor.setViewKind(kind);
+    this.showRendererOf(kind);
+    this.overlay.show(kind);
+  }
+
+  /**
+   * Gives the view kind the renderer of its setting. When the back end that the
+   * kind would start is the one already drawing (both views on WebGL), it stays:
+   * a replacement on the same canvas would only find the context of the one
+   * it replaced lost.
+   */
+  private showRendererOf(kind: ViewKind): void {
+    const wanted = this.rendererKindOf(kind);
+    if (wanted === this.rendererShown) return;
+    this.rendererShown = wanted;
+    const factories = this.options.rendererFactories ?? {};
+    const first = rendererCandidates(wanted).find((candidate) => typeof candidate === "string" && factories[candidate] !== undefined);
+    if (first !== undefined && first === BACK_END_OF[this.viewer.renderer.rendererName]) return;
+    void this.viewer.setRendererKind(wanted).then(() => this.editor.requestRedraw());
+  }
+
+  /** A new plan: the orbiting views frame it again. */
+  resetFraming(): void {
+    this.framing.reset();
+  }
+
+  // ---- panels ----
+
+  private handle(className: string, action: () => void): HTMLElement {
+    const handle = document.createElement("button");
+    handle.type = "button";
+    handle.className = className;
+    Object.assign(handle.style, { position: "absolute", top: "50%", zIndex: "6", ...(className.endsWith("right") ? { left: "0" } : { right: "0" }) });
+    handle.addEventListener("click", action);
+    return handle;
+  }
+
+  private storedPanels(): PanelStates {
+    return { left: this.cycle.state, rightVisible: this.settings.getBoolean(RIGHT_TOOLBAR_VISIBLE) };
+  }
+
+  private stepLeftToolbar(): void {
+    const state = this.cycle.step();
+    this.settings.setInteger(LEFT_TOOLBAR_STATE, state);
+    this.options.saveSettings?.();
+    this.resize();
+  }
+
+  private toggleRightPanel(): void {
+    this.settings.setBoolean(RIGHT_TOOLBAR_VISIBLE, !this.settings.getBoolean(RIGHT_TOOLBAR_VISIBLE));
+    this.options.saveSettings?.();
+    this.resize();
+  }
+
+  /** The panels the window width allows (the stored states stay as they are). */
+  resize(width = window.innerWidth): PanelStates {
+    const shown = panelsForWidth(width, this.storedPanels());
+    const wasHidden = this.shownLeft === 0;
+    this.left.show(shown.left);
+    this.shownLeft = shown.left;
+    this.rightPanel.hidden = !shown.rightVisible;
+    const hint = this.cycle.hint();
+    this.leftHandle.title = tr(hint.key, hint.text);
+    this.rightHandle.title = this.settings.getBoolean(RIGHT_TOOLBAR_VISIBLE) ? tr("frame/collapse-object-panel", "Collapse object panel") : tr("frame/show-object-panel", "Show object panel");
+    if (wasHidden && shown.left !== 0) this.overview?.refit();
+    this.view.pointer.resize();
+    this.editor.requestRedraw();
+    return shown;
+  }
+
+  /** The settings the frame follows: the quick-pick bar, scroll bars and renderers, the touch layout. */
+  applySettings(): void {
+    const settings = this.settings;
+    this.quickPickContainer.hidden = !settings.getBoolean(SHOW_QUICK_PICK);
+    const touch = settings.isRegisteredAs("optimizeForTouch", "BOOLEAN") && settings.getBoolean("optimizeForTouch");
+    this.toolbar.setTouchMode(touch);
+    document.documentElement.classList.toggle("touch-layout", touch);
+    this.left.refreshTools();
+    this.showRendererOf(this.editor.kind);
+    this.resize();
+  }
+}
+
+function styled<K extends keyof HTMLElementTagNameMap>(tag: K, className: string, style: Partial<CSSStyleDeclaration>): HTMLElementTagNameMap[K] {
+  const element = document.createElement(tag);
+  element.className = className;
+  Object.assign(element.style, style);
+  return element;
+}
+
+const BACK_END_OF: Partial<Record<RendererName, BackEnd>> = {
+  WebGlRenderer: "webgl",
+  SoftwareRenderer: "software-3d",
+  Software2DRenderer: "software-2d",
+  CanvasWireframeRenderer: "canvas-wireframe",
+};
+
+function templateOf(item: QuickPickItem): InsertTemplate {
+  return { moduleName: item.moduleName, railName: item.rail.id };
+}
+
+function paintTexture(store: TextureStore | undefined, id: string, width: number, height: number, rgba: Uint8ClampedArray): void {
+  if (store === undefined) return;
+  const canvas = document.createElement("canvas");
+  canvas.width = width;
+  canvas.height = height;
+  const context = canvas.getContext("2d");
+  if (context === null) return;
+  const image = context.createImageData(width, height);
+  image.data.set(rgba);
+  context.putImageData(image, 0, 0);
+  store.setCanvasTexture(id, canvas);
+}

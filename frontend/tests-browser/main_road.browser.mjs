@@ -1,0 +1,204 @@
+// The main road of the application in headless chromium under the fake
+// desktop host: curves dragged from the quick-pick bar into an empty plan and
+// onto a free connector (they join), an oval of the shipped H0 library with
+// two turnouts laid the same way, saved with the toolbar's Save button, the
+// window closed, the plan opened again in a new window: the same state hash,
+// and no free connector but the turnouts' branches.
+import assert from "node:assert/strict";
+import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
+import { build } from "esbuild";
+
+const platform = join(dirname(fileURLToPath(import.meta.url)), "..", "platform");
+const PLAN_PATH = "/home/user/plans/oval.qzf";
+const CURVE = "QH 2301 Curve R1 30°";
+const STRAIGHT = "QH 2230 Straight 230 mm";
+const TURNOUT = "QH 2401 Turnout left 15°";
+
+let fakeHostSource;
+
+/** Starts the page under a fake host whose file system holds `files`. */
+export async function startWithHost(page, baseUrl, files = {}) {
+  fakeHostSource ??= (
+    await build({ entryPoints: [join(platform, "testing/fake_host.ts")], bundle: true, format: "iife", globalName: "__fakeHostModule", target: "es2022", write: false, logLevel: "error" })
+  ).outputFiles[0].text;
+  await page.addInitScript({
+    content: `${fakeHostSource}
+      const shell = new __fakeHostModule.FakeShell();
+      for (const [path, text] of Object.entries(${JSON.stringify(files)})) shell.files.addFile(path, text);
+      window.__fakeShell = shell;
+      window.__QUARN_HOST__ = shell.page("main");`,
+  });
+  const errors = [];
+  page.on("pageerror", (error) => errors.push(error));
+  await page.goto(`${baseUrl}/index.html`);
+  await page.waitForSelector("body.quarn-ready");
+  await page.waitForSelector(".quick-pick-cell");
+  return errors;
+}
+
+const probe = (page) => page.evaluate(() => window.__quarn_state());
+
+/** The plan's pieces: id, rail, and each connector's client point and join. */
+export const pieces = (page) =>
+  page.evaluate(() => {
+    const { editor, view } = window.quarn.frame;
+    const rect = view.pointer.canvas.getBoundingClientRect();
+    const height = view.pointer.canvas.height;
+    return editor.model.elements
+      .filter((e) => e.type === "RefExt")
+      .map((piece) => ({
+        id: piece.id,
+        rail: piece.railName,
+        connectors: [...piece.connectorPoses()].map(([name, pose]) => {
+          const screen = editor.worldToScreen(pose.position);
+          return { name, joined: piece.connections.get(name), x: rect.left + screen.x, y: rect.top + (height - screen.y) };
+        }),
+      }));
+  });
+
+const freeConnectors = (list) => list.flatMap((p) => p.connectors.filter((c) => c.joined === undefined).map((c) => ({ ...c, piece: p.id, rail: p.rail })));
+
+/** Drags the piece's quick-pick cell to a client point and lets it go there. */
+export async function dragFromQuickPick(page, rail, to) {
+  const cell = page.locator(`.quick-pick-cell[data-rail="${rail}"]`);
+  await cell.scrollIntoViewIfNeeded();
+  const box = await cell.boundingBox();
+  await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+  await page.mouse.down();
+  await page.mouse.move(box.x + box.width / 2, box.y + box.height + 20, { steps: 4 });
+  await page.mouse.move(to.x, to.y, { steps: 12 });
+  await page.mouse.up();
+  await page.waitForTimeout(50);
+}
+
+/** Shows the plan at a zoom where the oval fits, centred on a point. */
+const zoomOut = (page, x, y, zoom) =>
+  page.evaluate(
+    ([x, y, zoom]) => {
+      const { editor } = window.quarn.frame;
+      editor.camera.center = editor.camera.center.add({ x: x - editor.camera.center.x, y: y - editor.camera.center.y, z: 0 });
+      editor.camera.zoom = zoom;
+      editor.camera.changed();
+      editor.drawFrame();
+    },
+    [x, y, zoom],
+  );
+
+/** Adds the piece at the free end that the chain grows from: the last piece's through connector "c1". */
+async function extend(page, rail) {
+  const before = await pieces(page);
+  const last = before.at(-1);
+  const end = last.connectors.find((c) => c.name === "c1" && c.joined === undefined);
+  assert.ok(end, `${last.rail} has a free through end`);
+  await dragFromQuickPick(page, rail, end);
+  const after = await pieces(page);
+  assert.equal(after.length, before.length + 1, `${rail} was laid`);
+  assert.ok(
+    after.at(-1).connectors.some((c) => c.joined === last.id),
+    `${rail} joined ${last.rail} (${JSON.stringify(after.at(-1).connectors)})`,
+  );
+}
+
+/** Lays the two curves, then the oval: twelve R1 curves, two turnouts and two straights. */
+export async function layOval(page) {
+  const canvas = await page.locator(".plan-view canvas").first().boundingBox();
+  await zoomOut(page, 0, 300, 0.35);
+  await dragFromQuickPick(page, CURVE, { x: canvas.x + canvas.width * 0.4, y: canvas.y + canvas.height * 0.8 });
+  let list = await pieces(page);
+  assert.equal(list.length, 1);
+  assert.equal(list[0].rail, CURVE);
+  await extend(page, CURVE);
+  list = await pieces(page);
+  assert.equal(list[1].connectors.find((c) => c.joined === list[0].id)?.joined, list[0].id);
+  assert.ok(list[0].connectors.some((c) => c.joined === list[1].id), "the first curve names the second as joined");
+  for (let i = 0; i < 4; i++) await extend(page, CURVE);
+  await extend(page, TURNOUT);
+  await extend(page, STRAIGHT);
+  for (let i = 0; i < 6; i++) await extend(page, CURVE);
+  await extend(page, TURNOUT);
+  await extend(page, STRAIGHT);
+}
+
+export const tests = [
+  {
+    name: "curves from the quick-pick bar join, an oval with two turnouts is laid, saved and opened again unchanged",
+    async run(page, baseUrl) {
+      const errors = await startWithHost(page, baseUrl, { "/home/user/plans/notes.txt": "" });
+      assert.equal((await probe(page)).elementCount, 1, "an empty plan holds only its properties");
+      await layOval(page);
+      const laid = await pieces(page);
+      assert.equal(laid.length, 16);
+      const free = freeConnectors(laid);
+      assert.deepEqual(free.map((c) => c.rail), [TURNOUT, TURNOUT], "only the turnouts' branches are free");
+
+      await page.evaluate((path) => window.__fakeShell.dialogAnswers.save.push(path), PLAN_PATH);
+      await page.click(".toolbar-save");
+      await page.waitForFunction(() => window.__quarn_state().modified === false && window.__quarn_state().fileName === "oval.qzf");
+      const saved = await probe(page);
+      const text = await page.evaluate((p) => new TextDecoder().decode(window.__fakeShell.files.files.get(p)), PLAN_PATH);
+      assert.match(text, /<Plan version="5"/);
+      assert.deepEqual(errors, []);
+      await page.close();
+
+      const second = await page.context().newPage();
+      const secondErrors = await startWithHost(second, baseUrl, { [PLAN_PATH]: text });
+      await second.evaluate((path) => window.__fakeShell.dialogAnswers.open.push(path), PLAN_PATH);
+      await second.evaluate(() => window.quarn.files.openPlan());
+      const reopened = await probe(second);
+      assert.deepEqual([reopened.fileName, reopened.stateHash, reopened.types.RefExt], ["oval.qzf", saved.stateHash, 16]);
+      const again = await pieces(second);
+      assert.deepEqual(freeConnectors(again).map((c) => c.rail), [TURNOUT, TURNOUT]);
+
+      await second.click('[class~="3d-button"]');
+      await second.waitForTimeout(300);
+      const view = await second.evaluate(() => ({ kind: window.quarn.frame.editor.kind, renderer: window.quarn.frame.viewer.renderer.rendererName, errors: document.querySelectorAll(".toast-error").length }));
+      assert.deepEqual(view, { kind: "3d_quarn", renderer: "WebGlRenderer", errors: 0 });
+      assert.equal(await second.getAttribute('[class~="3d-button"]', "class"), "view-mode-button 3d-button selected");
+      assert.deepEqual(secondErrors, []);
+    },
+  },
+  {
+    name: "the quick-pick search narrows the bar, Enter makes the first match the insert template, and a search without match empties it",
+    async run(page, baseUrl) {
+      await startWithHost(page, baseUrl);
+      await page.fill(".track-search", "R360");
+      const shown = await page.$$eval(".quick-pick-cell", (cells) => cells.map((c) => c.dataset.rail));
+      assert.deepEqual(shown, ["QH 2302 Curve R1 15°", "QH 2301 Curve R1 30°", "QH 2411 Curved turnout left", "QH 2412 Curved turnout right"]);
+      await page.press(".track-search", "Enter");
+      assert.equal(await page.inputValue(".track-search"), "");
+      assert.deepEqual(await page.evaluate(() => window.quarn.frame.insertTemplate()), { moduleName: "Quillmore H0", railName: "QH 2302 Curve R1 15°" });
+      await page.fill(".track-search", "no such piece");
+      assert.equal(await page.locator(".quick-pick-cell").count(), 0);
+      await page.press(".track-search", "Enter");
+      assert.equal(await page.inputValue(".track-search"), "no such piece");
+      await page.press(".track-search", "Escape");
+      assert.ok((await page.locator(".quick-pick-cell").count()) > 10);
+    },
+  },
+  {
+    name: "the window width hides the panels at 340 px and brings them back at 1000 px; the left handle steps through its states",
+    async run(page, baseUrl) {
+      await startWithHost(page, baseUrl);
+      const shown = () =>
+        page.evaluate(() => ({
+          left: !document.querySelector(".left-tool-panel").hidden,
+          tools: !document.querySelector(".left-tools").hidden,
+          right: !document.querySelector(".right-tool-panel").hidden,
+        }));
+      await page.setViewportSize({ width: 340, height: 700 });
+      await page.waitForFunction(() => document.querySelector(".left-tool-panel").hidden);
+      assert.deepEqual(await shown(), { left: false, tools: false, right: false });
+      await page.setViewportSize({ width: 1000, height: 700 });
+      await page.waitForFunction(() => !document.querySelector(".left-tool-panel").hidden);
+      assert.deepEqual(await shown(), { left: true, tools: true, right: true });
+      const hints = [];
+      for (let i = 0; i < 4; i++) {
+        hints.push(await page.getAttribute(".expand-handle.right", "title"));
+        await page.click(".expand-handle.right");
+      }
+      assert.deepEqual(hints, ["Collapse to small toolbar", "Hide toolbar", "Show small toolbar", "Show big toolbar"]);
+      assert.deepEqual(await shown(), { left: true, tools: true, right: true });
+    },
+  },
+];
