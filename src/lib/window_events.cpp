@@ -9,10 +9,6 @@ using webshell::Json;
 using webshell::Runtime;
 using webshell::WindowEvent;
 
-bool is_app_window_label(std::string_view label) {
-  return label == "main" || label.substr(0, 4) == "tab-" || label.substr(0, 4) == "win-";
-}
-
 Json menu_click_payload(std::string_view id, std::string_view target_window_label) {
   Json payload = Json::object();
   payload["id"] = std::string(id);

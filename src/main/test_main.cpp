@@ -11,6 +11,14 @@
 //                         loaded and print "TEST-WINDOW <label> <json>"
 //   --test-fail-context   make the context build fail
 //   --test-slow-mesh-op   mesh_op answers its request bytes after 1 s
+//   --test-echo-mesh-op   mesh_op answers its request bytes at once
+//   --test-dialogs        the file dialogs ask no one: each takes the next
+//                         answer queued with test_dialog_answer (cancelled
+//                         when none is), and prints "TEST-DIALOG <kind>
+//                         <options>"
+//   --test-main-loop-probe
+//                         time the main loop's delays; test_main_loop_probe
+//                         answers them since its last call
 //   --test-announce       print "TEST-BUS <session bus address>" at setup
 //   --test-record-plugin-calls
 //                         print "TEST-PLUGIN-CALL <command> <json body>" for
@@ -26,9 +34,11 @@
 //   --test-http-scope=PATTERN
 //                         the HTTP commands may also reach the addresses of
 //                         the URL pattern (a server of the test)
-// and two commands for the pages: test_state answers the managed states,
-// the windows and the later launches received; test_log {line} prints
-// "TEST-LOG <line>".
+// and commands for the pages: test_state answers the managed states, the
+// windows and the later launches received; test_log {line} prints
+// "TEST-LOG <line>"; test_dialog_answer {kind: "open" | "save", path: text
+// or null} queues a dialog's answer; test_main_loop_probe answers
+// {longest_ms, blocked_ms, main_cpu_ms, ticks, peak_rss_mb}.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -37,17 +47,21 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
+#include "main_loop_probe.h"
 #include "quarn/bodies.h"
 #include "quarn/print/gtk_pdf_printer.h"
 #include "quarn/print/print_request.h"
 #include "quarn/run.h"
+#include "test_dialogs.h"
 #include "webshell/args.h"
+#include "webshell/plugins.h"
 
 namespace {
 
@@ -59,6 +73,9 @@ struct TestOptions {
   std::map<std::string, std::string> window_scripts;
   bool fail_context = false;
   bool slow_mesh_op = false;
+  bool echo_mesh_op = false;
+  bool dialogs = false;
+  bool main_loop_probe = false;
   bool announce = false;
   bool record_plugin_calls = false;
   bool record_commands = false;
@@ -88,6 +105,12 @@ std::vector<std::string> take_test_options(const std::vector<std::string>& args,
       options.fail_context = true;
     } else if (a == "--test-slow-mesh-op") {
       options.slow_mesh_op = true;
+    } else if (a == "--test-echo-mesh-op") {
+      options.echo_mesh_op = true;
+    } else if (a == "--test-dialogs") {
+      options.dialogs = true;
+    } else if (a == "--test-main-loop-probe") {
+      options.main_loop_probe = true;
     } else if (a == "--test-announce") {
       options.announce = true;
     } else if (a == "--test-record-plugin-calls") {
@@ -197,7 +220,34 @@ class RecordingPlugin final : public webshell::Plugin {
   std::unique_ptr<webshell::Plugin> inner_;
 };
 
-void install(const std::shared_ptr<TestOptions>& options, quarn::AppHooks& hooks, webshell::Builder& builder) {
+// test_dialog_answer {kind, path}: queues the answer of the next dialog of
+// that kind.
+void queue_dialog_answer(quarn::test_build::ScriptedDialogs& dialogs, webshell::Invoke& call) {
+  std::string kind;
+  std::optional<std::string> path;
+  webshell::ArgReader args(call);
+  if (!args.text("kind", kind).optional_text("path", path).ok()) return call.reply.reject(args.error());
+  if (!dialogs.queue(kind, std::move(path)))
+    return call.reply.reject("test_dialog_answer: unknown kind " + kind + " (open or save)");
+  call.reply.resolve(Json(nullptr));
+}
+
+Json reading_json(const quarn::test_build::MainLoopReading& reading) {
+  return Json{{"longest_ms", reading.longest_ms},
+              {"blocked_ms", reading.blocked_ms},
+              {"main_cpu_ms", reading.main_cpu_ms},
+              {"ticks", reading.ticks},
+              {"peak_rss_mb", reading.peak_rss_mb}};
+}
+
+// The test build's own services, made once and shared by its hooks.
+struct TestServices {
+  std::shared_ptr<quarn::test_build::ScriptedDialogs> dialogs;
+  std::shared_ptr<quarn::test_build::MainLoopProbe> probe;
+};
+
+void install(const std::shared_ptr<TestOptions>& options, const TestServices& services, quarn::AppHooks& hooks,
+             webshell::Builder& builder) {
   auto second = std::make_shared<SecondLaunches>();
   hooks.second_launch = [second, inner = hooks.second_launch](webshell::Runtime& runtime,
                                                               const std::vector<std::string>& args,
@@ -210,7 +260,16 @@ void install(const std::shared_ptr<TestOptions>& options, quarn::AppHooks& hooks
     }
     if (inner) inner(runtime, args, cwd);
   };
-  hooks.invoke = [options, second, inner = hooks.invoke](webshell::Runtime& runtime, webshell::Invoke& call) {
+  hooks.invoke = [options, services, second, inner = hooks.invoke](webshell::Runtime& runtime,
+                                                                  webshell::Invoke& call) {
+    if (call.command == "test_dialog_answer" && services.dialogs) {
+      queue_dialog_answer(*services.dialogs, call);
+      return true;
+    }
+    if (call.command == "test_main_loop_probe" && services.probe) {
+      call.reply.resolve(reading_json(services.probe->take()));
+      return true;
+    }
     if (call.command == "test_state") {
       call.reply.resolve(test_state(runtime, *second));
       return true;
@@ -234,6 +293,12 @@ void install(const std::shared_ptr<TestOptions>& options, quarn::AppHooks& hooks
     hooks.setup = [inner = hooks.setup](webshell::Runtime& runtime) {
       const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
       print_line(std::string("TEST-BUS ") + (bus != nullptr ? bus : ""));
+      return inner(runtime);
+    };
+  }
+  if (services.probe) {
+    hooks.setup = [probe = services.probe, inner = hooks.setup](webshell::Runtime& runtime) {
+      probe->start();
       return inner(runtime);
     };
   }
@@ -264,6 +329,9 @@ int main(int argc, char** argv) {
       throw std::runtime_error("the test build was asked to fail");
     };
   }
+  if (options->echo_mesh_op) {
+    start.bodies.mesh_op = [](webshell::Bytes request) -> tessel::Result<webshell::Bytes> { return request; };
+  }
   if (options->slow_mesh_op) {
     start.bodies.mesh_op = [](webshell::Bytes request) -> tessel::Result<webshell::Bytes> {
       std::this_thread::sleep_for(std::chrono::seconds(1));
@@ -290,11 +358,19 @@ int main(int argc, char** argv) {
       return context;
     };
   }
-  start.customize = [options](quarn::AppHooks& hooks, webshell::Builder& builder) { install(options, hooks, builder); };
-  if (options->record_plugin_calls) {
-    start.extend = [](webshell::Builder& builder) {
-      for (auto& plugin : builder.plugins()) plugin = std::make_unique<RecordingPlugin>(std::move(plugin));
-    };
-  }
+  TestServices services;
+  if (options->dialogs)
+    services.dialogs = std::make_shared<quarn::test_build::ScriptedDialogs>(
+        [](const std::string& line) { print_line("TEST-DIALOG " + line); });
+  if (options->main_loop_probe) services.probe = std::make_shared<quarn::test_build::MainLoopProbe>();
+  start.customize = [options, services](quarn::AppHooks& hooks, webshell::Builder& builder) {
+    install(options, services, hooks, builder);
+  };
+  start.extend = [options, dialogs = services.dialogs](webshell::Builder& builder) {
+    for (auto& plugin : builder.plugins()) {
+      if (dialogs && plugin->name() == "dialog") plugin = webshell::dialog_plugin(dialogs);
+      if (options->record_plugin_calls) plugin = std::make_unique<RecordingPlugin>(std::move(plugin));
+    }
+  };
   return quarn::app_main(std::move(args), std::move(start));
 }

@@ -177,7 +177,9 @@ answers.push(await open("doc/en/other.html"));
 await sleep(300);
 state = await host.core.invoke("test_state");
 await host.core.invoke("test_log", { line: JSON.stringify({ answers, windows: state.windows }) });
-await new Promise(() => {});
+// Waits for the end of the program; the page holds on to the promise, which
+// the collector would otherwise take, ending the script early.
+await new Promise((done) => (window.__keepWaiting = done));
 )JS";
 
 // In the help window: a link to another origin, clicked; then a quit.

@@ -169,7 +169,9 @@ namespace {
 
 const char* kQuitScript = R"JS(
 await window.__QUARN_HOST__.core.invoke("quit_app");
-await new Promise(() => {});
+// Waits for the end of the program; the page holds on to the promise, which
+// the collector would otherwise take, ending the script early.
+await new Promise((done) => (window.__keepWaiting = done));
 )JS";
 
 // The page refuses the first close and lets the second one through; a
@@ -193,7 +195,9 @@ for (let i = 0; i < 200; i++) {
 }
 await host.core.invoke("test_log", { line: JSON.stringify({ refusals, quitting: state.quitting, windows: state.windows }) });
 await host.core.invoke("quit_app");
-await new Promise(() => {});
+// Waits for the end of the program; the page holds on to the promise, which
+// the collector would otherwise take, ending the script early.
+await new Promise((done) => (window.__keepWaiting = done));
 )JS";
 
 const char* kOrderScript = R"JS(

@@ -4,8 +4,8 @@
 // for a union and a classification of two 20,000-triangle spheres.
 //
 // The bridge runs entirely on the calling worker; the main thread has no
-// part in it (the window shell's reading of the request body and sending of
-// the reply on the main thread are outside this benchmark).
+// part in it. The window shell's reading of the request body and sending of
+// the reply on the main thread are measured by mesh_op_window_bench.
 //
 // Counters: MB (body size), GB_per_s (body bytes through the bridge per
 // second), ok (1 when the service answered bytes), peak_rss_MB (the
@@ -13,15 +13,12 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
-#include <cmath>
-#include <cstring>
-#include <numbers>
 #include <string>
 #include <vector>
 
 #include "quarn/mesh_ops/mesh_op.h"
+#include "sphere_requests.h"
 #include "tessel/service.h"
-#include "wire/mesh_writer.h"
 
 namespace quarn::mesh_ops {
 namespace {
@@ -58,47 +55,8 @@ void BM_MeshOpEcho(benchmark::State& state) {
 }
 BENCHMARK(BM_MeshOpEcho)->Arg(64 << 10)->Arg(4 << 20)->Arg(64 << 20)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// A closed UV sphere with welded vertices: 2 * slices * (stacks - 1)
-// triangles, outward facing.
-tessel::Mesh sphere(double cx, int slices, int stacks) {
-  tessel::Mesh mesh;
-  mesh.positions.push_back({cx, 0, 1});
-  for (int i = 1; i < stacks; ++i) {
-    const double theta = std::numbers::pi * i / stacks;
-    for (int j = 0; j < slices; ++j) {
-      const double phi = 2 * std::numbers::pi * j / slices;
-      mesh.positions.push_back({cx + std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi), std::cos(theta)});
-    }
-  }
-  mesh.positions.push_back({cx, 0, -1});
-  const auto ring = [&](int i, int j) { return static_cast<std::uint32_t>(1 + (i - 1) * slices + (j % slices)); };
-  const auto bottom = static_cast<std::uint32_t>(mesh.positions.size() - 1);
-  for (int j = 0; j < slices; ++j) mesh.triangles.push_back({0, ring(1, j), ring(1, j + 1)});
-  for (int i = 1; i + 1 < stacks; ++i) {
-    for (int j = 0; j < slices; ++j) {
-      mesh.triangles.push_back({ring(i, j), ring(i + 1, j), ring(i + 1, j + 1)});
-      mesh.triangles.push_back({ring(i, j), ring(i + 1, j + 1), ring(i, j + 1)});
-    }
-  }
-  for (int j = 0; j < slices; ++j) mesh.triangles.push_back({bottom, ring(stacks - 1, j + 1), ring(stacks - 1, j)});
-  mesh.materials = {tessel::Json::object({{"name", "stone"}})};
-  return mesh;
-}
-
-Bytes two_sphere_request(const std::string& op) {
-  const std::vector<tessel::Mesh> meshes = {sphere(0, 100, 101), sphere(0.6, 100, 101)};
-  const Bytes buffer = *tessel::encode_mesh_buffer(meshes);
-  const std::string header = tessel::Json::object({{"op", op}}).dump();
-  Bytes request = {'M', 'O', 'P', 'R', 1, 0, 0, 0};
-  const auto length = static_cast<std::uint32_t>(header.size());
-  for (int shift = 0; shift < 32; shift += 8) request.push_back(static_cast<std::uint8_t>(length >> shift));
-  request.insert(request.end(), header.begin(), header.end());
-  request.insert(request.end(), buffer.begin(), buffer.end());
-  return request;
-}
-
 void BM_MeshOpTwoSpheres(benchmark::State& state, const std::string& op) {
-  const Bytes body = two_sphere_request(op);
+  const Bytes body = bench::two_sphere_request(op);
   const MeshService service = tessel::run_mesh_request;
   bool ok = true;
   for (auto _ : state) {

@@ -12,12 +12,6 @@ WindowFocus focused(std::string label) { return {std::move(label), true}; }
 WindowFocus unfocused(std::string label) { return {std::move(label), false}; }
 WindowFocus failing(std::string label) { return {std::move(label), std::nullopt}; }
 
-TEST(CaptureWindow, ApplicationWindowLabels) {
-  for (const char* label : {"main", "tab-", "tab-1712345678901", "win-x"}) EXPECT_TRUE(is_app_window_label(label)) << label;
-  for (const char* label : {"ta", "Main", "mainx", "preview", "help-manual", "", "tab"})
-    EXPECT_FALSE(is_app_window_label(label)) << label;
-}
-
 TEST(CaptureWindow, TheFocusedApplicationWindowElseMain) {
   struct Case {
     const char* name;

@@ -23,16 +23,15 @@ std::string theme(GtkSettings* settings) {
   return dark ? "dark" : "light";
 }
 
-std::vector<std::uint8_t> read_all(GInputStream* stream) {
-  std::vector<std::uint8_t> bytes;
-  if (stream == nullptr) return bytes;
+bool read_body(GInputStream* stream, std::vector<std::uint8_t>& bytes, std::size_t limit) {
+  if (stream == nullptr) return true;
   guint8 buffer[65536];
-  for (;;) {
-    gssize n = g_input_stream_read(stream, buffer, sizeof buffer, nullptr, nullptr);
-    if (n <= 0) break;
+  while (bytes.size() < limit) {
+    const gssize n = g_input_stream_read(stream, buffer, sizeof buffer, nullptr, nullptr);
+    if (n <= 0) return true;
     bytes.insert(bytes.end(), buffer, buffer + n);
   }
-  return bytes;
+  return false;
 }
 
 std::string origin_header(WebKitURISchemeRequest* request) {

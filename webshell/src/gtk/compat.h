@@ -5,6 +5,7 @@
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -19,8 +20,10 @@ bool is_minimized(GtkWindow* window);
 // theme whose name ends in "-dark"), else "light".
 std::string theme(GtkSettings* settings);
 
-// The whole body of a scheme request; WebKit hands it over as a stream.
-std::vector<std::uint8_t> read_all(GInputStream* stream);
+// Appends the body of a scheme request, which WebKit hands over as a stream,
+// to `bytes` until the stream ends (true) or `bytes` holds at least `limit`
+// bytes (false: more may follow). No stream is an empty body.
+bool read_body(GInputStream* stream, std::vector<std::uint8_t>& bytes, std::size_t limit);
 
 // The request's "Origin" header, empty when it has none.
 std::string origin_header(WebKitURISchemeRequest* request);

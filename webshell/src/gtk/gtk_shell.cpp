@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <utility>
 
 #include "../ipc_protocol.h"
@@ -20,6 +21,11 @@ constexpr const char* kDeliverScript =
     "const host = window.__QUARN_HOST__; if (host && host.__deliver) host.__deliver(name, target, payload);";
 
 using NavigationHook = std::function<bool(const std::string&)>;
+
+// A call body up to this size is read on the main loop, so that small calls
+// keep the order the page sent them in; the rest of a larger one is read on
+// a worker.
+constexpr std::size_t kBodyReadOnMainLoop = std::size_t{1} << 20;
 
 // Navigations of a window with a navigation hook: the hook decides each one
 // of its web view (links, scripts, redirects, the first load).
@@ -344,16 +350,45 @@ void GtkShell::handle_call(WebKitURISchemeRequest* request, const std::string& c
     return;
   }
   SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
-  const char* content_type = headers != nullptr ? soup_message_headers_get_content_type(headers, nullptr) : nullptr;
+  const char* type = headers != nullptr ? soup_message_headers_get_content_type(headers, nullptr) : nullptr;
+  const std::string content_type = type != nullptr ? type : "application/json";
   GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
-  Bytes bytes = gtk_compat::read_all(stream);
-  if (stream != nullptr) g_object_unref(stream);
-  IpcBodyResult body = ipc_body(content_type != nullptr ? content_type : "application/json", std::move(bytes));
-  if (!body.body) {
-    reply.reject(command + ": " + body.error);
+  Bytes bytes;
+  if (gtk_compat::read_body(stream, bytes, kBodyReadOnMainLoop)) {
+    if (stream != nullptr) g_object_unref(stream);
+    route_call(entry->label, command, content_type, std::move(bytes), std::move(reply));
     return;
   }
-  Invoke call{command, std::move(*body.body), entry->label, std::string(kAppOrigin), reply};
+  // A large body is read on a worker, where copying it holds nobody up. The
+  // stream copies from the request's bytes in memory, which stay with it
+  // until it goes; it goes on the main thread, where WebKit's objects belong.
+  tasks_.spawn([this, stream, label = entry->label, command, content_type, bytes = std::move(bytes),
+                reply = std::move(reply)]() mutable {
+    gtk_compat::read_body(stream, bytes, std::numeric_limits<std::size_t>::max());
+    post_to_main([this, stream, label = std::move(label), command = std::move(command),
+                  content_type = std::move(content_type), bytes = std::move(bytes), reply = std::move(reply)]() mutable {
+      g_object_unref(stream);
+      route_call(label, command, content_type, std::move(bytes), std::move(reply));
+    });
+  });
+}
+
+void GtkShell::route_call(const std::string& label, const std::string& command, const std::string& content_type,
+                          Bytes body, Reply reply) {
+  // The window may have gone, or left the application's pages, while its
+  // call's body was read.
+  const WindowEntry* entry = find(label);
+  const char* view_uri = entry != nullptr ? webkit_web_view_get_uri(entry->view) : nullptr;
+  if (view_uri == nullptr || !is_app_page(view_uri)) {
+    reply.reject("command " + command + " is not allowed from this page");
+    return;
+  }
+  IpcBodyResult parsed = ipc_body(content_type, std::move(body));
+  if (!parsed.body) {
+    reply.reject(command + ": " + parsed.error);
+    return;
+  }
+  Invoke call{command, std::move(*parsed.body), label, std::string(kAppOrigin), reply};
   router_->route(*this, call);
 }
 

@@ -75,6 +75,8 @@ class GtkShell final : public Runtime, private PluginHost {
 
   void start();
   void handle_call(WebKitURISchemeRequest* request, const std::string& command);
+  void route_call(const std::string& label, const std::string& command, const std::string& content_type, Bytes body,
+                  Reply reply);
   void publish(std::optional<std::string> target, std::string event, Json payload, std::string source);
   void deliver(const WindowEntry& entry, const std::string& event, const std::optional<std::string>& target,
                const std::string& payload_text);

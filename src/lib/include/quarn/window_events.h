@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "quarn/states.h"
+#include "quarn/window_labels.h"
 #include "webshell/runtime.h"
 #include "webshell/window.h"
 
@@ -16,9 +17,6 @@ namespace quarn {
 
 inline constexpr std::string_view kMenuClickEvent = "quarn-menu-click";
 inline constexpr std::string_view kCloseCancelledEvent = "close-cancelled";
-
-// "main", or a label that begins with "tab-" or "win-" (byte-exact).
-bool is_app_window_label(std::string_view label);
 
 // The payload of "quarn-menu-click": {"id", "target_window_label"} in that order.
 webshell::Json menu_click_payload(std::string_view id, std::string_view target_window_label);

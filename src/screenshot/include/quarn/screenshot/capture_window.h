@@ -5,7 +5,6 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <string_view>
 
 namespace quarn::screenshot {
 
@@ -15,9 +14,6 @@ struct WindowFocus {
   std::string label;
   std::optional<bool> focused;
 };
-
-// "main", or a label beginning "tab-" or "win-".
-bool is_app_window_label(std::string_view label);
 
 // Walks the windows in the order given and takes the first focused
 // application window; windows whose focus query failed are skipped. Without

@@ -1,0 +1,131 @@
+// Window test of a window's document session in the real application
+// window: a plan file is opened, changed, saved, saved under a new name and
+// renamed, with the test build's scripted file dialogs in place of a user;
+// the window title follows each step and the files on disk read back equal.
+#include <string>
+#include <vector>
+
+#include "app_window_test.h"
+
+namespace {
+
+using DocumentSessionWindowTest = AppWindowTest;
+using Json = AppWindowTest::Json;
+
+const char* kPlanText =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<Plan version=\"5\"><Polygon id=\"1\" pos=\"10,20,0\"/><Polygon id=\"2\" pos=\"30,40,0\"/></Plan>";
+
+// FOLDER is the folder of the plans, with a trailing "/".
+const char* kSessionScript = R"JS(
+const host = window.__QUARN_HOST__;
+await new Promise((done) => {
+  const check = () => (document.body.classList.contains("quarn-ready") ? done() : setTimeout(check, 20));
+  check();
+});
+const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
+const app = window.quarn;
+const model = app.plan.model;
+const answer = (kind, path) => host.core.invoke("test_dialog_answer", { kind, path });
+// The document's title and, once it has followed, the window's.
+const titles = async () => {
+  let shown = await host.window.title();
+  for (let i = 0; i < 100 && shown !== document.title; i++) {
+    await sleep(20);
+    shown = await host.window.title();
+  }
+  return { page: document.title, window: shown };
+};
+// The plan's drawn elements (the plan's own properties are an element of the model too).
+const state = () => ({
+  name: app.session.nameShown,
+  modified: app.session.isModified,
+  elements: model.elements.filter((element) => element.type === "Polygon").length,
+});
+const steps = {};
+steps.start = { ...(await titles()), ...state() };
+
+await answer("open", FOLDER + "yard.qzf");
+await app.files.openPlan();
+steps.opened = { ...(await titles()), ...state() };
+
+model.delete([model.elements[0]]);
+steps.changed = { ...(await titles()), ...state() };
+
+steps.saved = { result: await app.files.save(), ...(await titles()), ...state() };
+
+await answer("save", FOLDER + "yard-east.qzf");
+steps.savedAs = { result: await app.files.saveAs(), ...(await titles()), ...state() };
+
+steps.renamedToTaken = { result: await app.files.renameTo("depot"), ...(await titles()), ...state() };
+steps.renamed = { result: await app.files.renameTo("station"), ...(await titles()), ...state() };
+
+// The plan as the window holds it: its elements and its layers.
+const content = () =>
+  JSON.stringify({ elements: model.elements.map((element) => element.toNode(false, {})), layers: app.plan.layers.layers });
+steps.beforeReopening = content();
+await answer("open", FOLDER + "station.qzf");
+await app.files.openPlan();
+steps.reopened = { ...(await titles()), ...state() };
+steps.readBack = content();
+return steps;
+)JS";
+
+TEST_F(DocumentSessionWindowTest, APlanIsOpenedChangedSavedSavedAsAndRenamedAndReadsBackEqual) {
+  write("yard.qzf", kPlanText);
+  write("depot.qzf", kPlanText);
+  std::string script = kSessionScript;
+  for (auto at = script.find("FOLDER"); at != std::string::npos; at = script.find("FOLDER"))
+    script.replace(at, 6, Json(path("")).dump());
+  const ProcessResult run = launch({"--test-dialogs", "--test-script=" + write("session.js", script)});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const Json steps = result_of(run);
+  ASSERT_TRUE(steps.is_object()) << run.out << run.err;
+
+  const auto title = [](const Json& step) { return step["window"].get<std::string>(); };
+  const std::string start = title(steps["start"]);
+  EXPECT_TRUE(start.starts_with("Quarn - ") && start.ends_with(" unnamed.qzf")) << start;
+  for (const char* step : {"start", "opened", "changed", "savedAs", "renamed", "reopened"})
+    EXPECT_EQ(steps[step]["window"], steps[step]["page"]) << "the window title did not follow at " << step;
+
+  EXPECT_EQ(title(steps["opened"]), "Quarn - yard.qzf");
+  EXPECT_EQ(steps["opened"]["modified"], false);
+  EXPECT_EQ(steps["opened"]["elements"], 2);
+  EXPECT_EQ(steps["changed"]["modified"], true);
+  EXPECT_EQ(steps["changed"]["elements"], 1);
+  EXPECT_EQ(steps["saved"]["result"], true);
+  EXPECT_EQ(steps["saved"]["modified"], false);
+  EXPECT_EQ(steps["savedAs"]["result"], true);
+  EXPECT_EQ(title(steps["savedAs"]), "Quarn - yard-east.qzf");
+  EXPECT_EQ(steps["renamedToTaken"]["result"], "target_exists");
+  EXPECT_EQ(title(steps["renamedToTaken"]), "Quarn - yard-east.qzf");
+  EXPECT_EQ(read("depot.qzf"), kPlanText) << "a plan in the way of a rename was changed";
+  EXPECT_EQ(steps["renamed"]["result"], "ok");
+  EXPECT_EQ(title(steps["renamed"]), "Quarn - station.qzf");
+  EXPECT_EQ(title(steps["reopened"]), "Quarn - station.qzf");
+  EXPECT_EQ(steps["reopened"]["elements"], 1);
+  EXPECT_EQ(steps["reopened"]["modified"], false);
+  EXPECT_EQ(steps["readBack"], steps["beforeReopening"]) << "the plan read back differs from the one saved";
+
+  // Saving in place asked no one: two open dialogs and the one of Save as,
+  // which suggested the plan's own path.
+  std::vector<std::string> kinds;
+  for (const std::string& line : lines_after(run.out, "TEST-DIALOG")) kinds.push_back(line.substr(0, line.find(' ')));
+  EXPECT_EQ(kinds, (std::vector<std::string>{"open", "save", "open"})) << run.out;
+  const std::vector<std::string> dialogs = lines_after(run.out, "TEST-DIALOG");
+  if (dialogs.size() == 3) {
+    const Json save = Json::parse(dialogs[1].substr(5), nullptr, false);
+    EXPECT_EQ(save["defaultPath"], path("yard.qzf"));
+  }
+
+  // Both files hold the changed plan: the second polygon only.
+  EXPECT_FALSE(std::filesystem::exists(path("yard-east.qzf"))) << "the renamed file is still there";
+  for (const char* file : {"yard.qzf", "station.qzf"}) {
+    const std::string saved = read(file);
+    EXPECT_NE(saved.find("<Plan version=\"5\""), std::string::npos) << file << ": " << saved;
+    EXPECT_NE(saved.find("<Polygon id=\"2\" pos=\"30,40,0\"/>"), std::string::npos) << file << ": " << saved;
+    EXPECT_EQ(saved.find("<Polygon id=\"1\""), std::string::npos) << file << ": " << saved;
+  }
+}
+
+}  // namespace
