@@ -191,7 +191,8 @@ export class Drawing {
     const z = 0;
     const corners = [new Vec3(0, 0, z), new Vec3(width, 0, z), new Vec3(width, height, z), new Vec3(0, height, z)].map((p) => this.transform.applyToPoint(p));
     const u = (x: number) => (flipX ? 1 - x : x);
-    const v = (y: number) => (flipY ? y : 1 - y);
+    // Picture coordinates run upwards (v = 0 is the bottom row), as every renderer samples them.
+    const v = (y: number) => (flipY ? 1 - y : y);
     this.quads.push({
       corners: corners as [Vec3, Vec3, Vec3, Vec3],
       uvs: [new Vec2(u(0), v(0)), new Vec2(u(1), v(0)), new Vec2(u(1), v(1)), new Vec2(u(0), v(1))],

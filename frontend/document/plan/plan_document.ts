@@ -8,6 +8,9 @@ import { encodeUtf8Document } from "../syntax/layout_writer";
 import { elementRegistry, type ElementRegistry } from "../elements/element_registry";
 import type { PlanElement, WriteOptions } from "../elements/plan_element";
 import { PositionedElement } from "../elements/positioned_element";
+import { textRectFromText } from "../drawing/legacy_text";
+import { TextElement } from "../drawing/text_element";
+import { canvasDevice, fixedDevice, type MeasuringDevice } from "../richtext/text_metrics";
 import { installCarriedLibraries, updateCarriedLibraries, usedLibraryNames, type TrackLibraryStore } from "./carried_libraries";
 import { DEFAULT_LAYER, LayerSet, LAYERS_TYPE, LayersElement } from "./layers";
 import { PlanModel } from "./plan_model";
@@ -80,6 +83,25 @@ function legacyLayers(element: PlanElement): void {
   for (const child of element.children ?? []) if (child instanceof PositionedElement) child.layer = undefined;
 }
 
+/** A legacy plan's single-line texts, also inside groups, become text boxes of their measured size. */
+function textsAsBoxes(element: PlanElement): PlanElement {
+  if (element instanceof TextElement) return textRectFromText(element, pageMeasuringDevice());
+  if (element.children !== undefined) {
+    element.children = element.children.map((child) => {
+      const converted = textsAsBoxes(child);
+      converted.parent = element;
+      return converted;
+    });
+  }
+  return element;
+}
+
+/** Measures with a canvas of the page when there is one (the shipped fonts), else in fixed proportions. */
+function pageMeasuringDevice(): MeasuringDevice {
+  const context = typeof OffscreenCanvas === "function" ? new OffscreenCanvas(1, 1).getContext("2d") : null;
+  return context === null ? fixedDevice(0.6, 0.8, 0.2) : canvasDevice(context);
+}
+
 /** Fills the plan's model and layers from the root node of a plan document. */
 export function readPlanDocument(root: DocumentNode, plan: PlanDocument): void {
   const { model, layers, services } = plan;
@@ -101,7 +123,8 @@ export function readPlanDocument(root: DocumentNode, plan: PlanDocument): void {
       }
       const built = registry.build(node, legacy, model.context);
       for (const taken of legacy ? withTrainsTakenOut(built) : [built]) {
-        const element = legacy && services.fromLegacyElement ? services.fromLegacyElement(taken, scale) : taken;
+        const boxed = legacy ? textsAsBoxes(taken) : taken;
+        const element = legacy && services.fromLegacyElement ? services.fromLegacyElement(boxed, scale) : boxed;
         if (legacy) legacyLayers(element);
         if (element instanceof PositionedElement && element.layer !== undefined) usedLayers.add(element.layer);
         elements.push(element);

@@ -18,6 +18,7 @@ import { bindEditorCommands } from "../core/editor_command_handlers";
 import { ElementKinds } from "../core/element_kinds";
 import { VectorEditor, type EditorState, type VectorEditorOptions } from "../core/vector_editor";
 import type { KeyState } from "../input/modifiers";
+import { registerDrawingKinds } from "../kinds/drawing_kinds";
 import { registerTrackKinds } from "../kinds/ref_ext_kind";
 import { ManualClock } from "./manual_clock";
 import { RecordingLog, RecordingUi, testSettings } from "./test_services";
@@ -73,6 +74,7 @@ export class EditorDriver {
       ui: options.ui ?? this.ui,
       log: options.log ?? this.log,
     });
+    if (options.kinds === undefined) registerDrawingKinds(kinds, { model: this.model, view: () => (this.editor.kind === "2d" ? "2d" : "3d") });
     this.keyboard = new KeyboardManager({ settings: this.settings, platform: "other", log: { warn: () => undefined, error: (m) => this.log.error(String(m)) } });
     bindEditorCommands(this.editor, this.keyboard, {});
     this.editor.resize(options.width ?? 800, options.height ?? 600, 1);

@@ -1,7 +1,8 @@
 // A page with one plan editor for the browser tests: the plan view on a real
-// canvas drawn by the software 2-D renderer, the keyboard with both command
-// tables, the page's clipboard events and a plan of track pieces of the
-// shipped H0 library (whose files the test hands over).
+// canvas drawn by the software 2-D renderer (texts through the page's texture
+// manager), the keyboard with both command tables, the page's clipboard
+// events and a plan of track pieces of the shipped H0 library (whose files
+// the test hands over).
 import { Pose } from "../../platform/core/pose";
 import { Vec3 } from "../../platform/core/vec3";
 import { registerApplicationSettings } from "../../platform/settings/application_settings";
@@ -13,6 +14,8 @@ import type { PositionedElement } from "../../document/elements/positioned_eleme
 import { LayerSet } from "../../document/plan/layers";
 import { PlanModel } from "../../document/plan/plan_model";
 import { registerPlanTypes } from "../../document/plan/plan_types";
+import { pageTextureManager } from "../../render/textures/page_texture_manager";
+import { TextureStore } from "../../render/textures/texture_store";
 import { SceneViewer } from "../../render/viewer/scene_viewer";
 import { ModuleRegistry } from "../../track/library/module_registry";
 import { RefExt } from "../../track/placed/ref_ext";
@@ -25,6 +28,7 @@ import { bindEditorCommands } from "../core/editor_command_handlers";
 import { viewerTarget } from "../core/editor_services";
 import { ElementKinds } from "../core/element_kinds";
 import { VectorEditor } from "../core/vector_editor";
+import { registerDrawingKinds } from "../kinds/drawing_kinds";
 import { registerTrackKinds } from "../kinds/ref_ext_kind";
 import { PlanView } from "../overlays/plan_view";
 
@@ -72,9 +76,13 @@ export async function startPlanViewPage(files: Record<string, string>): Promise<
   Object.assign(host.style, { position: "absolute", left: "0", top: "0", width: "900px", height: "640px" });
   document.body.append(host);
   const editor = new VectorEditor({ model, settings, layers: new LayerSet(), kinds, container: host });
+  registerDrawingKinds(kinds, { model, view: () => (editor.kind === "2d" ? "2d" : "3d") });
   const view = new PlanView(editor, host);
   const viewer = new SceneViewer(view.pointer.canvas, editor.scene, "software-2d", { log: { log() {}, warn() {}, error() {} } });
   await viewer.ready;
+  const textures = new TextureStore();
+  viewer.setTextureStore(textures);
+  model.context.data.set("textureManager", pageTextureManager(textures));
   editor.setRenderTarget(viewerTarget(viewer));
   const keyboard = new KeyboardManager({ settings, platform: "other" });
   bindEditorCommands(editor, keyboard, {});
