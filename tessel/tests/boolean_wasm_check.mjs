@@ -1,9 +1,12 @@
 // Checks that the WebAssembly build answers the boolean operations with the
 // same bytes as the native service: builds requests (overlapping cubes,
 // a cube bored by a cylinder, a fold of ten boxes, an operand with
-// materials, normals and texture coordinates, two UV spheres), runs each
-// through tessel-run and through the module's exports, and compares the
-// replies byte for byte; the cube cases' volumes and areas are checked too.
+// materials, normals and texture coordinates, two UV spheres, and operands
+// that share face planes: cubes on one face, stacked and identical boxes, a
+// box inside a box on a common face, a plate with 100 cut-outs and a slab on
+// a 45-degree roof slope), runs each through tessel-run and through the
+// module's exports, and compares the replies byte for byte; the volumes and
+// areas of the cube and coplanar cases are checked too.
 //
 //   node tessel/tests/boolean_wasm_check.mjs <tessel.wasm> <tessel-run>
 //
@@ -52,6 +55,59 @@ function box([x0, y0, z0], [x1, y1, z1]) {
   const triangles = [[0, 2, 1], [1, 2, 3], [4, 5, 6], [5, 7, 6], [0, 1, 4], [1, 5, 4],
     [2, 6, 3], [3, 6, 7], [0, 4, 2], [2, 4, 6], [1, 3, 5], [3, 7, 5]];
   return { triangles, positions };
+}
+
+// Several boxes in one mesh.
+function boxes(list) {
+  const positions = [];
+  const triangles = [];
+  for (const [lo, hi] of list) {
+    const b = box(lo, hi);
+    const base = positions.length;
+    positions.push(...b.positions);
+    triangles.push(...b.triangles.map((t) => t.map((i) => i + base)));
+  }
+  return { triangles, positions };
+}
+
+// A prism along y from 0 to 3 over the triangle (0, 0), (2, 0), (1, 1) in x
+// and z, its slopes built at 45 degrees by cosine and sine, n pieces along y
+// and k along each slope, the gables fans around an inner point.
+function roof(n, k) {
+  const c = Math.cos(Math.PI / 4);
+  const s = Math.sin(Math.PI / 4);
+  const profile = [];
+  for (let j = 0; j <= k; j++) { const t = (Math.SQRT2 * j) / k; profile.push([t * c, t * s]); }
+  for (let j = k - 1; j >= 0; j--) { const t = (Math.SQRT2 * j) / k; profile.push([2 - t * c, t * s]); }
+  const m = profile.length;
+  const positions = [];
+  for (let i = 0; i <= n; i++) for (const [x, z] of profile) positions.push([x, (3 * i) / n, z]);
+  const v = (i, q) => i * m + (q % m);
+  const triangles = [];
+  for (let i = 0; i < n; i++) {
+    for (let q = 0; q < m; q++) triangles.push([v(i, q), v(i, q + 1), v(i + 1, q + 1)], [v(i, q), v(i + 1, q + 1), v(i + 1, q)]);
+  }
+  for (const i of [0, n]) {
+    const centre = positions.length;
+    positions.push([1, (3 * i) / n, 0.3]);
+    for (let q = 0; q < m; q++) triangles.push(i === 0 ? [centre, v(i, q + 1), v(i, q)] : [centre, v(i, q), v(i, q + 1)]);
+  }
+  return { triangles, positions };
+}
+
+// A slab standing on the roof's left slope over t in [t0, t1] along it and
+// y in [y0, y1], rising by the thickness along the slope's normal.
+function slopeSlab(t0, t1, y0, y1, thickness) {
+  const c = Math.cos(Math.PI / 4);
+  const s = Math.sin(Math.PI / 4);
+  const positions = [];
+  for (let i = 0; i < 8; i++) {
+    const t = i & 1 ? t1 : t0;
+    const y = i & 2 ? y1 : y0;
+    const h = i & 4 ? thickness : 0;
+    positions.push([t * c - h * s, y, t * s + h * c]);
+  }
+  return { triangles: box([0, 0, 0], [1, 1, 1]).triangles, positions };
 }
 
 function cylinder(cx, cy, r, z0, z1, sides) {
@@ -128,6 +184,17 @@ const dressed = {
   normals: Array(8).fill([0, 0.6, 0.8]),
   uvs: Array.from({ length: 8 }, (_, i) => [0.125 * i, 0.5]),
 };
+const holes = [];
+for (let i = 0; i < 10; i++) {
+  for (let j = 0; j < 10; j++) holes.push([[i + 0.3, j + 0.3, 0], [i + 0.7, j + 0.7, 0.2]]);
+}
+const plate = [box([0, 0, 0], [10, 10, 0.2]), boxes(holes)];
+const sharing = [box([0, 0, 0], [1, 1, 1]), box([0, 0, 1], [1, 1, 2])];
+const stacked = [box([0, 0, 0], [2, 2, 1]), box([0.5, 0.5, 1], [1.5, 1.5, 2])];
+const identical = [box([0, 0, 0], [1, 1, 1]), box([0, 0, 0], [1, 1, 1])];
+const nested = [box([0, 0, 0], [3, 3, 2]), box([1, 1, 0], [2, 2, 1])];
+const roofAndSlab = [roof(12, 8), slopeSlab(0.3, 1.1, 0.5, 2.5, 0.3)];
+const slabVolume = 0.8 * 2 * 0.3;
 const cases = [
   { name: 'cubes union', op: 'union', meshes: cubes, volume: 1.875, area: 10.5 },
   { name: 'cubes intersect', op: 'intersect', meshes: cubes, volume: 0.125, area: 1.5 },
@@ -137,6 +204,18 @@ const cases = [
   { name: 'dressed cube minus cube', op: 'subtract', meshes: [dressed, { ...cubes[1], materials: [{ m: 'glass' }] }] },
   { name: 'spheres subtract', op: 'subtract', meshes: [sphere([0, 0, 0], 1, 60, 30), sphere([0.5, 0.25, 0.125], 1, 50, 25)] },
   { name: 'spheres intersect', op: 'intersect', meshes: [sphere([0, 0, 0], 1, 60, 30), sphere([0.5, 0.25, 0.125], 1, 50, 25)] },
+  { name: 'cubes sharing a face union', op: 'union', meshes: sharing, volume: 2, area: 10 },
+  { name: 'cubes sharing a face intersect', op: 'intersect', meshes: sharing, volume: 0, area: 0 },
+  { name: 'cubes sharing a face subtract', op: 'subtract', meshes: sharing, volume: 1, area: 6 },
+  { name: 'stacked boxes union', op: 'union', meshes: stacked, volume: 5, area: 20 },
+  { name: 'stacked boxes subtract', op: 'subtract', meshes: stacked, volume: 4, area: 16 },
+  { name: 'identical cubes union', op: 'union', meshes: identical, volume: 1, area: 6 },
+  { name: 'identical cubes subtract', op: 'subtract', meshes: identical, volume: 0, area: 0 },
+  { name: 'box inside a box subtract', op: 'subtract', meshes: nested, volume: 17, area: 46 },
+  { name: 'box inside a box intersect', op: 'intersect', meshes: nested, volume: 1, area: 6 },
+  { name: 'plate with 100 cut-outs', op: 'subtract', meshes: plate, volume: 20 - 100 * 0.4 * 0.4 * 0.2, area: 208 },
+  { name: 'slab on a roof slope union', op: 'union', meshes: roofAndSlab, volume: 3 + slabVolume },
+  { name: 'slab on a roof slope subtract', op: 'subtract', meshes: roofAndSlab, volume: 3 },
 ];
 
 function main() {
@@ -163,7 +242,7 @@ function main() {
       if (c.volume !== undefined) {
         const { volume, area } = measure(native);
         if (Math.abs(volume - c.volume) > 1e-9) problems.push(`volume ${volume}, not ${c.volume}`);
-        if (Math.abs(area - c.area) > 1e-9) problems.push(`area ${area}, not ${c.area}`);
+        if (c.area !== undefined && Math.abs(area - c.area) > 1e-9) problems.push(`area ${area}, not ${c.area}`);
       }
       if (problems.length > 0) {
         failed++;

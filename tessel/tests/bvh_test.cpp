@@ -311,41 +311,5 @@ TEST(BvhTest, TheEmptyHierarchyHandsTheVisitorItsEmptyRoot) {
   EXPECT_EQ(visitor.visited, (std::vector<Ids>{{}}));
 }
 
-// A stand-in for the boolean engine's operand cache: each triangle item
-// crosses once with a given sign, and one item makes the ray ambiguous.
-struct FakeCache {
-  std::vector<std::int32_t> signs;  // 0: ambiguous
-  mutable std::vector<std::uint32_t> tested;
-};
-
-std::optional<RayCrossings> ray_crossings(const FakeCache& cache, Point3, Point3, std::span<const std::uint32_t> items) {
-  RayCrossings found;
-  for (std::uint32_t item : items) {
-    cache.tested.push_back(item);
-    if (cache.signs[item] == 0) return std::nullopt;
-    ++found.count;
-    found.winding += cache.signs[item];
-  }
-  return found;
-}
-
-TEST(BvhTest, TheRayWalkStateSumsCrossingsAndStopsWhenAmbiguous) {
-  const Bvh bvh = two_leaves();
-  FakeCache cache{{1, 1, -1, 1, 1, 1, -1, 1, 1, 1, 1, 1, 1, 1}, {}};
-  RayWalkState<FakeCache> state{false, cache, {-5, 0, 0}, {1, 0, 0}};
-  cast_ray(bvh, 0, state.origin, state.direction, kInf, state);
-  EXPECT_FALSE(state.stopped);
-  EXPECT_EQ(state.crossings, 14);
-  EXPECT_EQ(state.winding, 10);
-
-  // Ambiguous in the first leaf reached: no other item is tested.
-  FakeCache ambiguous{{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 1, 1, 1}, {}};
-  RayWalkState<FakeCache> stopped{false, ambiguous, {20, 0, 0}, {-1, 0, 0}};
-  EXPECT_EQ(cast_ray(bvh, 0, stopped.origin, stopped.direction, kInf, stopped), -kInf);
-  EXPECT_TRUE(stopped.stopped);
-  EXPECT_EQ(stopped.crossings, 0);
-  EXPECT_EQ(ambiguous.tested, (Ids{7, 8, 9, 10}));
-}
-
 }  // namespace
 }  // namespace tessel

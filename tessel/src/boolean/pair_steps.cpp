@@ -1,10 +1,11 @@
 // The three pair steps, one family that differs only in its table of sides.
 //
-// Faces of A and B that lie in one plane are, for now, decided by the
-// clips' coplanar splitting alone, as with the "implicit" plane handling:
-// no coplanar pre-pass or region resolution runs ahead of the clips, so the
-// step's fragment list starts with the first clip's fragments and the clips
-// get no skip sets.
+// With a coplanar context (any plane handling but "implicit", operand boxes
+// that overlap), the pre-pass may replace both operands by snapped copies,
+// which every later stage of the step then uses; the coplanar resolution's
+// fragments open the step's fragment list and its handled triangles are the
+// clips' skip sets. Without one, the list starts with the first clip's
+// fragments and the clips skip nothing.
 #include "boolean/pair_steps.h"
 
 #include <utility>
@@ -12,6 +13,8 @@
 #include "boolean/assemble.h"
 #include "boolean/materials.h"
 #include "clip/clip_operands.h"
+#include "coplanar_resolve/coplanar_prepass.h"
+#include "coplanar_resolve/resolve_coplanar.h"
 
 namespace tessel {
 namespace {
@@ -40,11 +43,20 @@ FragmentSource source_of(std::optional<std::vector<std::uint32_t>> map, SourceFl
   return FragmentSource{std::move(map), flags.drop_coplanar_same, flags.drop_coplanar_opposite, flags.flip};
 }
 
-std::vector<Fragment> clip_side(const ClipSide& side) {
-  return clip_operands(side.other_cache, side.mesh, side.keep_inside, side.source, nullptr);
+std::vector<Fragment> clip_side(const ClipSide& side, const TriangleSet* skip) {
+  return clip_operands(side.other_cache, side.mesh, side.keep_inside, side.source, skip);
 }
 
-Mesh pair_step(const Mesh& a, const Mesh& b, const BooleanOptions& options, const StepKind& kind) {
+Mesh pair_step(const Mesh& input_a, const Mesh& input_b, const BooleanOptions& options, const StepKind& kind) {
+  std::optional<CoplanarContext> context = prepare_coplanar_context(input_a, input_b, options);
+  std::optional<SnappedOperands> snapped;
+  if (context) {
+    snapped = kind.a_first ? prepare_coplanar_operands(*context, input_a, input_b)
+                           : prepare_coplanar_operands(*context, input_b, input_a);
+  }
+  const Mesh& a = !snapped ? input_a : kind.a_first ? *snapped->first : *snapped->second;
+  const Mesh& b = !snapped ? input_b : kind.a_first ? *snapped->second : *snapped->first;
+
   MaterialTables tables = merge_material_tables(a, b);
   const ResultLists lists{a.normals || b.normals, !a.vertex_materials && !b.vertex_materials, a.uvs || b.uvs};
   const OperandCache cache_a = build_operand_cache(a, options.inside_test_mode);
@@ -59,8 +71,16 @@ Mesh pair_step(const Mesh& a, const Mesh& b, const BooleanOptions& options, cons
   const ClipSide& first = kind.a_first ? a_side : b_side;
   const ClipSide& second = kind.a_first ? b_side : a_side;
 
-  std::vector<Fragment> fragments = clip_side(first);
-  fragments = append_fragment_lists(std::move(fragments), clip_side(second));
+  const bool skips = context.has_value();
+  CoplanarResult coplanar;
+  if (context) {
+    coplanar = resolve_coplanar(first, second, *context);
+    context.reset();
+  }
+  std::vector<Fragment> fragments = std::move(coplanar.fragments);
+  fragments = append_fragment_lists(std::move(fragments), clip_side(first, skips ? &coplanar.first_handled : nullptr));
+  fragments =
+      append_fragment_lists(std::move(fragments), clip_side(second, skips ? &coplanar.second_handled : nullptr));
   return assemble_boolean_result(std::move(tables.materials), std::move(fragments), lists);
 }
 

@@ -17,25 +17,19 @@
 // Where A and B share a face plane, a union or an intersection keeps B's
 // copy when the faces point the same way and neither copy when they point
 // opposite ways; a subtraction keeps neither when they point the same way
-// and B's copy, reversed, when they point opposite ways. Those pieces are
-// decided as the clips cut them (clip/coplanar_split.h).
+// and B's copy, reversed, when they point opposite ways. Unless the plane
+// handling is "implicit", a coplanar pre-pass snaps both operands onto their
+// shared planes and the coplanar resolution tiles those planes before the
+// clips (coplanar_resolve/); the clips then skip the triangles it handled
+// and decide the rest as they cut them (clip/coplanar_split.h).
 #pragma once
 
 #include <cstdint>
 
-#include "cache/operand_cache.h"
-#include "clip/fragment.h"
+#include "boolean/clip_side.h"
 #include "tessel/boolean.h"
 
 namespace tessel {
-
-// The arguments of one clip.
-struct ClipSide {
-  const Mesh& mesh;  // the operand whose triangles are cut
-  const OperandCache& other_cache;
-  const FragmentSource& source;
-  std::uint8_t keep_inside;  // 1 keeps what the other operand's test finds inside
-};
 
 // Each reads A and B (valid meshes) and returns a new mesh.
 Mesh union_pair(const Mesh& a, const Mesh& b, const BooleanOptions& options);

@@ -2,9 +2,8 @@
 // every node whose bounds the half-line origin + t x direction (t >= 0)
 // meets, handing each node's items to a visitor that returns the new cut-off
 // distance. A visitor returning -infinity stops the walk from testing any
-// further items. RayWalkState is the point-in-solid test's visitor: it sums
-// the crossings that ray_crossings reports for the operand cache and stops
-// at the first ambiguous answer.
+// further items. RayCrossings is what the point-in-solid test counts along
+// one ray.
 #pragma once
 
 #include <array>
@@ -90,35 +89,6 @@ double cast_ray(const Bvh& bvh, std::uint32_t start, Point3 origin, Point3 direc
 struct RayCrossings {
   std::int32_t count = 0;
   std::int32_t winding = 0;
-};
-
-// The point-in-solid test's walk state, one per ray. Cache is the boolean
-// engine's operand cache; the function
-//   std::optional<RayCrossings> ray_crossings(const Cache&, Point3 origin, Point3 direction,
-//                                             std::span<const std::uint32_t> triangles)
-// is found beside it and answers none for an ambiguous ray.
-template <typename Cache>
-struct RayWalkState {
-  bool stopped = false;
-  const Cache& cache;
-  Point3 origin;
-  Point3 direction;
-  std::int32_t crossings = 0;
-  std::int32_t winding = 0;
-
-  double operator()(std::span<const std::uint32_t> items) {
-    constexpr double kInf = std::numeric_limits<double>::infinity();
-    if (stopped) return -kInf;
-    const std::optional<RayCrossings> found = ray_crossings(cache, origin, direction, items);
-    if (!found) {
-      stopped = true;
-      return -kInf;
-    }
-    // Two's-complement sums, as the counters wrap rather than overflow.
-    crossings = static_cast<std::int32_t>(static_cast<std::uint32_t>(crossings) + static_cast<std::uint32_t>(found->count));
-    winding = static_cast<std::int32_t>(static_cast<std::uint32_t>(winding) + static_cast<std::uint32_t>(found->winding));
-    return kInf;
-  }
 };
 
 }  // namespace tessel

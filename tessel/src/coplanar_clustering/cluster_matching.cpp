@@ -1,0 +1,255 @@
+// Cluster matching by a disjoint-set forest over the triangles of both
+// meshes, and the extension of matched clusters by a plane index.
+#include "coplanar_clustering/cluster_matching.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <unordered_map>
+
+#include "predicates/vector.h"
+
+namespace tessel {
+namespace {
+
+constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
+
+std::uint32_t find_root(std::vector<std::uint32_t>& parent, std::uint32_t x) {
+  std::uint32_t root = x;
+  while (parent[root] != root) root = parent[root];
+  while (parent[x] != root) {
+    const std::uint32_t next = parent[x];
+    parent[x] = root;
+    x = next;
+  }
+  return root;
+}
+
+bool corners_within(const ClusterTriangle& t, Point3 normal, double offset, double tolerance) {
+  for (const Point3& c : t.corners) {
+    if (!(std::fabs(dot(normal, c) + offset) <= tolerance)) return false;
+  }
+  return true;
+}
+
+std::vector<const ClusterTriangle*> sequence_of(const std::vector<PlanarCluster>& clusters) {
+  std::vector<const ClusterTriangle*> sequence;
+  for (const PlanarCluster& c : clusters) {
+    for (const ClusterTriangle& m : c.members) sequence.push_back(&m);
+  }
+  return sequence;
+}
+
+std::size_t triangle_span(const std::vector<const ClusterTriangle*>& sequence) {
+  std::size_t n = 0;
+  for (const ClusterTriangle* t : sequence) n = std::max<std::size_t>(n, std::size_t{t->triangle} + 1);
+  return n;
+}
+
+// Records of the second sequence stored under one cell key. A group of more
+// than one record, or a paired one, holds records that all paired and lie
+// in one set.
+struct CellGroup {
+  std::vector<std::size_t> members;  // positions in the second sequence
+  bool paired = false;
+};
+
+struct MatchGroup {
+  bool has_plane = false;
+  Point3 normal;
+  double offset = 0;
+  std::vector<std::uint32_t> first_triangles;
+  std::vector<std::uint32_t> second_triangles;
+  std::uint64_t plane_weight = 0;
+};
+
+}  // namespace
+
+std::vector<MatchedCluster> cluster_coplanar(const std::vector<PlanarCluster>& first,
+                                             const std::vector<PlanarCluster>& second,
+                                             const ClusteringOptions& options) {
+  const std::vector<const ClusterTriangle*> seq1 = sequence_of(first);
+  const std::vector<const ClusterTriangle*> seq2 = sequence_of(second);
+  if (seq1.empty() || seq2.empty()) return {};
+  double l = 0, r = 0;
+  for (const auto* list : {&first, &second}) {
+    for (const PlanarCluster& c : *list) {
+      l = nan_max(l, c.longest_edge);
+      r = nan_max(r, length(c.anchor));
+    }
+  }
+  const ClusterTolerances tol = cluster_tolerances(options, l, r);
+  const double widen_cos = std::cos(4 * tol.angle);
+  const double widen_tolerance = 4 * tol.plane_tolerance;
+
+  std::unordered_map<PlaneCellKey, std::vector<CellGroup>, PlaneCellKeyHash> candidate_table;
+  for (std::size_t i = 0; i < seq2.size(); ++i) {
+    candidate_table[plane_cell_key(seq2[i]->normal, seq2[i]->offset, tol)].push_back({{i}, false});
+  }
+
+  const std::size_t span1 = triangle_span(seq1), span2 = triangle_span(seq2);
+  const std::size_t nodes = 2 * std::max(span1, span2);
+  std::vector<std::uint32_t> parent(nodes, kNone);
+  std::vector<std::uint32_t> cluster_of(span1, kNone);
+  std::vector<std::uint64_t> matched_count(first.size(), 0);
+  const auto touch = [&parent](std::uint32_t node) {
+    if (parent[node] == kNone) parent[node] = node;
+  };
+
+  // A test of s against r can change nothing once both have paired and lie
+  // in one set, so such tests are left out; whole groups of one cell whose
+  // records all paired into one set are passed over at once. The sets and
+  // the paired flags come out as if every candidate pair had been tested.
+  const auto node_paired = [&parent](std::uint32_t node) { return parent[node] != kNone; };
+  std::unordered_map<std::uint32_t, std::size_t> merged_at;
+  for (std::size_t c = 0; c < first.size(); ++c) {
+    for (const ClusterTriangle& s : first[c].members) {
+      cluster_of[s.triangle] = static_cast<std::uint32_t>(c);
+      const std::uint32_t a = 2 * s.triangle;
+      bool paired = false;
+      const auto joined = [&](const CellGroup& g) {
+        return paired && g.paired &&
+               find_root(parent, 2 * seq2[g.members.front()]->triangle + 1) == find_root(parent, a);
+      };
+      for (const PlaneCellKey& key : candidate_keys(s.normal, s.offset, tol)) {
+        const auto found = candidate_table.find(key);
+        if (found == candidate_table.end()) continue;
+        std::vector<CellGroup>& groups = found->second;
+        for (CellGroup& g : groups) {
+          if (joined(g)) continue;
+          bool all_paired = true;
+          for (const std::size_t position : g.members) {
+            if (joined(g)) break;
+            const ClusterTriangle& r2 = *seq2[position];
+            const std::uint32_t b = 2 * r2.triangle + 1;
+            if (std::fabs(dot(s.normal, r2.normal)) >= tol.cos_angle &&
+                corners_within(s, r2.normal, r2.offset, tol.plane_tolerance) &&
+                corners_within(r2, s.normal, s.offset, tol.plane_tolerance)) {
+              paired = true;
+              touch(a);
+              touch(b);
+              const std::uint32_t root_a = find_root(parent, a);
+              const std::uint32_t root_b = find_root(parent, b);
+              if (root_a != root_b) parent[root_a] = root_b;
+            }
+            all_paired = all_paired && node_paired(b);
+          }
+          g.paired = g.paired || all_paired;
+        }
+        // Paired groups of one set become one group, the first one's place kept.
+        merged_at.clear();
+        std::vector<CellGroup> kept;
+        kept.reserve(groups.size());
+        for (CellGroup& g : groups) {
+          if (g.paired) {
+            const std::uint32_t root = find_root(parent, 2 * seq2[g.members.front()]->triangle + 1);
+            const auto [at, fresh] = merged_at.try_emplace(root, kept.size());
+            if (!fresh) {
+              std::vector<std::size_t>& into = kept[at->second].members;
+              into.insert(into.end(), g.members.begin(), g.members.end());
+              continue;
+            }
+          }
+          kept.push_back(std::move(g));
+        }
+        groups = std::move(kept);
+      }
+      if (paired) ++matched_count[c];
+    }
+  }
+
+  std::vector<std::uint32_t> group_of_root(nodes, kNone);
+  std::vector<MatchGroup> groups;
+  for (const ClusterTriangle* s : seq1) {
+    const std::uint32_t node = 2 * s->triangle;
+    if (parent[node] == kNone) continue;
+    const std::uint32_t root = find_root(parent, node);
+    if (group_of_root[root] == kNone) {
+      group_of_root[root] = static_cast<std::uint32_t>(groups.size());
+      groups.emplace_back();
+    }
+    MatchGroup& g = groups[group_of_root[root]];
+    g.first_triangles.push_back(s->triangle);
+    const std::uint32_t c = cluster_of[s->triangle];
+    if (!g.has_plane || matched_count[c] > g.plane_weight) {
+      g.has_plane = true;
+      g.normal = first[c].normal;
+      g.offset = first[c].offset;
+      g.plane_weight = matched_count[c];
+    }
+  }
+  for (const ClusterTriangle* r2 : seq2) {
+    const std::uint32_t node = 2 * r2->triangle + 1;
+    if (parent[node] == kNone) continue;
+    groups[group_of_root[find_root(parent, node)]].second_triangles.push_back(r2->triangle);
+  }
+
+  std::vector<std::uint8_t> used_first(span1, 0), used_second(span2, 0);
+  for (const MatchGroup& g : groups) {
+    for (const std::uint32_t t : g.first_triangles) used_first[t] = 1;
+    for (const std::uint32_t t : g.second_triangles) used_second[t] = 1;
+  }
+  std::vector<std::size_t> order(groups.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(), [&groups](std::size_t x, std::size_t y) {
+    return groups[x].first_triangles.size() + groups[x].second_triangles.size() >
+           groups[y].first_triangles.size() + groups[y].second_triangles.size();
+  });
+
+  std::vector<MatchedCluster> result;
+  const auto widen = [&](const std::vector<const ClusterTriangle*>& sequence, std::vector<std::uint8_t>& used,
+                         const MatchGroup& g, std::vector<std::uint32_t>& out) {
+    for (const ClusterTriangle* t : sequence) {
+      if (used[t->triangle]) continue;
+      if (!(std::fabs(dot(t->normal, g.normal)) >= widen_cos)) continue;
+      if (!corners_within(*t, g.normal, g.offset, widen_tolerance)) continue;
+      used[t->triangle] = 1;
+      out.push_back(t->triangle);
+    }
+  };
+  for (const std::size_t index : order) {
+    MatchGroup& g = groups[index];
+    if (!g.has_plane) continue;
+    widen(seq1, used_first, g, g.first_triangles);
+    widen(seq2, used_second, g, g.second_triangles);
+    result.push_back({g.first_triangles, g.second_triangles, g.normal, g.offset});
+  }
+  return result;
+}
+
+void extend_matched_clusters(const Mesh& mesh, const Aabb& box, std::vector<MatchedCluster>& matched, std::uint8_t side,
+                             const ClusteringOptions& options) {
+  if (matched.empty()) return;
+  const ClusterTolerances tol = mesh_cluster_tolerances(mesh, options);
+  const double g = tol.plane_tolerance;
+  Aabb grown = box;
+  grown.min = grown.min - Point3{g, g, g};
+  grown.max = grown.max + Point3{g, g, g};
+  std::unordered_map<PlaneCellKey, std::vector<std::size_t>, PlaneCellKeyHash> plane_index;
+  for (std::size_t i = 0; i < matched.size(); ++i) {
+    plane_index[plane_cell_key(matched[i].normal, matched[i].offset, tol)].push_back(i);
+  }
+  for (std::size_t t = 0; t < mesh.triangles.size(); ++t) {
+    const TriangleIndices& v = mesh.triangles[t];
+    const std::array<Point3, 3> p{mesh.positions[v[0]], mesh.positions[v[1]], mesh.positions[v[2]]};
+    if (triangle_meets_box(p, grown)) continue;
+    const std::optional<ClusterTriangle> ct = make_cluster_triangle(p[0], p[1], p[2]);
+    if (!ct) continue;
+    bool accepted = false;
+    for (const PlaneCellKey& key : candidate_keys(ct->normal, ct->offset, tol)) {
+      const auto found = plane_index.find(key);
+      if (found == plane_index.end()) continue;
+      for (const std::size_t m : found->second) {
+        MatchedCluster& cluster = matched[m];
+        if (!(std::fabs(dot(cluster.normal, ct->normal)) >= tol.cos_angle)) continue;
+        if (!corners_within(*ct, cluster.normal, cluster.offset, tol.plane_tolerance)) continue;
+        (side == 0 ? cluster.first_triangles : cluster.second_triangles).push_back(static_cast<std::uint32_t>(t));
+        accepted = true;
+        break;
+      }
+      if (accepted) break;
+    }
+  }
+}
+
+}  // namespace tessel

@@ -1,0 +1,101 @@
+// Planar clusters of one mesh: its triangles gathered into groups whose
+// planes agree within an angle and a distance tolerance, with the plane
+// record, tolerance set and hash key that the matching of two meshes'
+// clusters shares with it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <vector>
+
+#include "bvh/aabb.h"
+#include "tessel/mesh.h"
+
+namespace tessel {
+
+struct ClusteringOptions {
+  std::optional<double> angle;     // radians; 0.001 when unset
+  std::optional<double> distance;  // model units; derived from the mesh when unset
+  std::optional<Aabb> box;         // when set, only triangles near the box are clustered
+};
+
+struct ClusterTolerances {
+  double angle = 0;
+  double cos_angle = 0;
+  double chord = 0;  // distance between two unit vectors `angle` apart
+  double plane_tolerance = 0;
+  double offset_margin = 0;
+  double normal_cell = 0;
+  double offset_cell = 0;
+};
+
+// l is the longest triangle edge, r the largest distance of a position (or a
+// cluster anchor) from the origin.
+ClusterTolerances cluster_tolerances(const ClusteringOptions& options, double l, double r);
+// The tolerances of one mesh: l its longest triangle edge, r over all positions.
+ClusterTolerances mesh_cluster_tolerances(const Mesh& mesh, const ClusteringOptions& options);
+
+inline constexpr std::uint32_t kUnsetTriangle = std::numeric_limits<std::uint32_t>::max();
+
+// The plane of one triangle, its normal turned so that its component of
+// largest magnitude is positive (ties to x, then y).
+struct ClusterTriangle {
+  Point3 normal;
+  double offset = 0;
+  std::array<Point3, 3> corners;
+  double longest_edge = 0;
+  std::uint32_t triangle = kUnsetTriangle;
+};
+
+struct PlanarCluster {
+  std::vector<std::uint32_t> triangles;  // ascending; the first founded the cluster
+  std::vector<ClusterTriangle> members;  // one per entry of triangles
+  Point3 normal;                         // the founding triangle's plane
+  double offset = 0;
+  Point3 anchor;  // the founding triangle's first corner
+  double longest_edge = 0;
+};
+
+// Cells of a plane's normal x, y, z and offset.
+struct PlaneCellKey {
+  std::array<std::int64_t, 4> cells;
+  friend bool operator==(const PlaneCellKey&, const PlaneCellKey&) = default;
+};
+
+struct PlaneCellKeyHash {
+  std::size_t operator()(const PlaneCellKey& key) const;
+};
+
+// floor(v / s) as i64, saturated at the ends of the range, NaN giving 0.
+std::int64_t cell_of(double v, double s);
+PlaneCellKey plane_cell_key(Point3 normal, double offset, const ClusterTolerances& tolerances);
+
+// Clears out, then the value's own cell and at most one neighbour cell
+// whose border lies within the margin.
+void cell_candidates(double value, double cell, double margin, std::vector<std::int64_t>& out);
+
+// The keys of cells a plane may share with a matching plane: 1 to 16 keys
+// of the plane itself, its own key first (x outermost, offset innermost,
+// own cell before neighbour in each coordinate), then as many of the same
+// plane with normal and offset negated. A normal whose two largest
+// components have nearly equal size and opposite sign turns canonical
+// either way by rounding, so one plane's triangles can carry opposite
+// canonical normals; the second set of keys finds them.
+std::vector<PlaneCellKey> candidate_keys(Point3 normal, double offset, const ClusterTolerances& tolerances);
+
+// The largest edge length over the mesh's triangles; 0 without triangles.
+double mesh_longest_edge(const Mesh& mesh);
+
+// None for a degenerate triangle.
+std::optional<ClusterTriangle> make_cluster_triangle(Point3 a, Point3 b, Point3 c);
+
+// Whether the closed corner bounds of the triangle meet the box.
+bool triangle_meets_box(const std::array<Point3, 3>& corners, const Aabb& box);
+
+// The clusters in the order of their founding triangles. The mesh must be
+// valid (every vertex index below its position count).
+std::vector<PlanarCluster> cluster_mesh_planes(const Mesh& mesh, const ClusteringOptions& options);
+
+}  // namespace tessel

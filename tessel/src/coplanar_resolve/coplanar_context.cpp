@@ -1,0 +1,55 @@
+// The coplanar context and its cache of shared planes.
+#include "coplanar_resolve/coplanar_context.h"
+
+namespace tessel {
+namespace {
+
+Aabb position_box(const Mesh& mesh) {
+  Aabb box;
+  for (const Point3& p : mesh.positions) box.include(p);
+  return box;
+}
+
+}  // namespace
+
+std::optional<CoplanarContext> prepare_coplanar_context(const Mesh& a, const Mesh& b, const BooleanOptions& options) {
+  if (options.plane_handling & 1) return std::nullopt;
+  const Aabb box_a = position_box(a), box_b = position_box(b);
+  const bool overlap = box_b.min.x <= box_a.max.x && box_a.min.x <= box_b.max.x && box_b.min.y <= box_a.max.y &&
+                       box_a.min.y <= box_b.max.y && box_b.min.z <= box_a.max.z && box_a.min.z <= box_b.max.z;
+  if (!overlap) return std::nullopt;
+  Aabb region;
+  region.min = {std::max(box_a.min.x, box_b.min.x), std::max(box_a.min.y, box_b.min.y),
+                std::max(box_a.min.z, box_b.min.z)};
+  region.max = {std::min(box_a.max.x, box_b.max.x), std::min(box_a.max.y, box_b.max.y),
+                std::min(box_a.max.z, box_b.max.z)};
+  CoplanarContext context;
+  context.cluster_options.box = region;
+  context.region = region;
+  return context;
+}
+
+void ensure_mesh_clusters(CoplanarContext& context, const Mesh& mesh) {
+  if (context.mesh_clusters.contains(&mesh)) return;
+  context.mesh_clusters.emplace(&mesh, cluster_mesh_planes(mesh, context.cluster_options));
+}
+
+std::span<const MatchedCluster> find_coplanar_clusters(CoplanarContext& context, const Mesh& first,
+                                                       const Mesh& second) {
+  if (context.cached_pairs && context.cached_first == &first && context.cached_second == &second) {
+    return *context.cached_pairs;
+  }
+  ensure_mesh_clusters(context, first);
+  ensure_mesh_clusters(context, second);
+  const ClusteringOptions defaults;
+  std::vector<MatchedCluster> pairs =
+      cluster_coplanar(context.mesh_clusters.at(&first), context.mesh_clusters.at(&second), defaults);
+  extend_matched_clusters(first, context.region, pairs, 0, defaults);
+  extend_matched_clusters(second, context.region, pairs, 1, defaults);
+  context.cached_pairs = std::move(pairs);
+  context.cached_first = &first;
+  context.cached_second = &second;
+  return *context.cached_pairs;
+}
+
+}  // namespace tessel
