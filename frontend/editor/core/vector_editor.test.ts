@@ -50,6 +50,18 @@ describe("the editor's scene", () => {
     expect(drawn.meshes()[0]!.colors[0]).toBeGreaterThan(0.5);
   });
 
+  it("draws anew when the view changes between plan and 3-D, and reuses the drawing within one", () => {
+    const d = driver();
+    const a = d.model.find("a") as PositionedElement;
+    const planDrawing = a.caches.drawing2d;
+    expect(planDrawing).toBeDefined();
+    d.editor.setViewKind("3d");
+    const drawing3d = a.caches.drawing2d;
+    expect(drawing3d).not.toBe(planDrawing);
+    d.editor.rebuildScene();
+    expect(a.caches.drawing2d).toBe(drawing3d);
+  });
+
   it.each([
     ["the page rectangle", { pageRectangle: Box2.of([new Vec2(0, 0), new Vec2(210, 297)]) }, [0, 0, 210, 297]],
     ["the empty-scene size without a page", { pageRectangle: new Box2() }, [-500, -500, 500, 500]],

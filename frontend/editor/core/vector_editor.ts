@@ -580,6 +580,10 @@ export class VectorEditor {
   // ---- view ----
 
   setViewKind(kind: ViewKind): void {
+    // Cached drawings belong to the view they were made for; the other view draws anew.
+    if ((kind === "2d") !== (this.kind === "2d")) {
+      for (const element of this.model.allElements()) if (element instanceof PositionedElement) element.caches.drawing2d = undefined;
+    }
     this.kind = kind;
     this.camera.orthographic = kind === "2d";
     this.camera.changed();
