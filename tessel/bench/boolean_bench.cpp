@@ -10,12 +10,11 @@
 #include <sys/resource.h>
 #include <tbb/global_control.h>
 
-#include <cmath>
-#include <numbers>
 #include <string>
 #include <vector>
 
 #include "boolean/pair_steps.h"
+#include "boolean_fixtures.h"
 #include "tessel/service.h"
 #include "wire/mesh_writer.h"
 
@@ -28,33 +27,6 @@ double peak_rss_mib() {
   return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
-// 2 x slices x (stacks - 1) triangles, outward-facing, vertices shared.
-Mesh uv_sphere(Point3 centre, double radius, int slices, int stacks) {
-  Mesh mesh;
-  mesh.positions.push_back({centre.x, centre.y, centre.z + radius});
-  for (int j = 1; j < stacks; ++j) {
-    const double polar = std::numbers::pi * j / stacks;
-    for (int i = 0; i < slices; ++i) {
-      const double azimuth = 2 * std::numbers::pi * i / slices;
-      mesh.positions.push_back({centre.x + radius * std::sin(polar) * std::cos(azimuth),
-                                centre.y + radius * std::sin(polar) * std::sin(azimuth),
-                                centre.z + radius * std::cos(polar)});
-    }
-  }
-  const auto south = static_cast<std::uint32_t>(mesh.positions.size());
-  mesh.positions.push_back({centre.x, centre.y, centre.z - radius});
-  const auto ring = [slices](int j, int i) { return static_cast<std::uint32_t>(1 + (j - 1) * slices + (i % slices)); };
-  for (int i = 0; i < slices; ++i) mesh.triangles.push_back({0, ring(1, i), ring(1, i + 1)});
-  for (int j = 1; j + 1 < stacks; ++j) {
-    for (int i = 0; i < slices; ++i) {
-      mesh.triangles.push_back({ring(j, i), ring(j + 1, i), ring(j + 1, i + 1)});
-      mesh.triangles.push_back({ring(j, i), ring(j + 1, i + 1), ring(j, i + 1)});
-    }
-  }
-  for (int i = 0; i < slices; ++i) mesh.triangles.push_back({ring(stacks - 1, i), south, ring(stacks - 1, i + 1)});
-  return mesh;
-}
-
 // Slices and stacks for 5,000, 50,000 and 200,000 triangles per sphere.
 struct SphereSize {
   int slices;
@@ -63,8 +35,8 @@ struct SphereSize {
 constexpr SphereSize kSizes[] = {{100, 26}, {250, 101}, {500, 201}};
 
 std::vector<std::uint8_t> subtract_request(SphereSize size) {
-  const std::vector<Mesh> meshes{uv_sphere({0, 0, 0}, 1, size.slices, size.stacks),
-                                 uv_sphere({0.5, 0.25, 0.125}, 1, size.slices, size.stacks)};
+  const std::vector<Mesh> meshes{testing::uv_sphere_mesh({0, 0, 0}, 1, size.slices, size.stacks),
+                                 testing::uv_sphere_mesh({0.5, 0.25, 0.125}, 1, size.slices, size.stacks)};
   const std::string header = R"({"op":"subtract"})";
   std::vector<std::uint8_t> bytes{'M', 'O', 'P', 'R', 1, 0, 0, 0};
   const auto length = static_cast<std::uint32_t>(header.size());
@@ -109,8 +81,8 @@ BENCHMARK(BM_SphereMinusSphere)
 void BM_SubtractPairStep(benchmark::State& state) {
   const SphereSize size = kSizes[state.range(0)];
   const auto threads = static_cast<std::size_t>(state.range(1));
-  const Mesh a = uv_sphere({0, 0, 0}, 1, size.slices, size.stacks);
-  const Mesh b = uv_sphere({0.5, 0.25, 0.125}, 1, size.slices, size.stacks);
+  const Mesh a = testing::uv_sphere_mesh({0, 0, 0}, 1, size.slices, size.stacks);
+  const Mesh b = testing::uv_sphere_mesh({0.5, 0.25, 0.125}, 1, size.slices, size.stacks);
   tbb::global_control limit(tbb::global_control::max_allowed_parallelism, threads);
   std::size_t triangles = 0;
   for (auto _ : state) {

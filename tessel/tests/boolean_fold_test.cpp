@@ -7,7 +7,9 @@
 
 #include "boolean/pair_steps.h"
 #include "boolean_fixtures.h"
+#include "classifier/classify_report.h"
 #include "mesh_checks.h"
+#include "structure/mesh_structure.h"
 #include "tessel/boolean.h"
 
 namespace tessel {
@@ -49,6 +51,28 @@ TEST(BooleanFoldTest, OverlappingCubes) {
     ExpectVolume(r, c.volume, 1e-9);
     ExpectArea(r, c.area, 1e-9);
     ExpectClosed(r, 1e-12);
+  }
+}
+
+// A UV sphere that pokes out through all six faces of the unit cube: the
+// clips leave the cube's faces and the sphere's caps with vertices inside
+// each other's edges along the cut lines, which the clean-up must close.
+TEST(BooleanFoldTest, ACubeAndASphereThroughItsFacesComeOutManifoldWatertight) {
+  const std::vector<Mesh> ab{unit_cube_at({0, 0, 0}), testing::uv_sphere_mesh({0.5, 0.5, 0.5}, 0.6, 32, 16)};
+  const struct {
+    const char* name;
+    Result<std::optional<Mesh>> (*op)(std::span<const Mesh>, const BooleanOptions&);
+  } cases[] = {{"union", boolean_union}, {"subtract", boolean_subtract}, {"intersect", boolean_intersect}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Mesh r = result_of(c.op(ab, kOptions));
+    Result<MeshStructure> s = build_structure(r);
+    ASSERT_TRUE(s);
+    const ClassifyReport report = classify_mesh(*s, false);
+    EXPECT_EQ(report.boundaryEdgeCount, 0u);
+    EXPECT_EQ(report.tJunctionCount, 0u);
+    EXPECT_STREQ(watertight_class_text(report.watertightClass), "manifold-watertight");
+    ExpectClosed(r, 1e-9);
   }
 }
 

@@ -1,9 +1,14 @@
 // The boolean fold's post passes: the simplification of a grown step result
-// and the final clean-up (weld, repair, duplicate removal, simplification).
+// and the final clean-up (weld, repair, duplicate removal, crack closing,
+// simplification), the same whatever the number of threads.
 #include <gtest/gtest.h>
+#include <tbb/global_control.h>
 
+#include <optional>
 #include <string>
 
+#include "boolean/pair_steps.h"
+#include "boolean_fixtures.h"
 #include "fixer/boolean_post_passes.h"
 #include "simplifier_fixtures.h"
 
@@ -116,6 +121,33 @@ TEST(SimplifierPostPassesTest, AUnionOfTwoBoxesSharingNoPlaneComesOutClosedWithF
     EXPECT_LT(cleaned.triangles.size(), mesh.triangles.size());
     fixtures::expect_closed(cleaned);
     EXPECT_NEAR(fixtures::signed_volume(cleaned), 1.7375, 1e-12);
+  }
+}
+
+// The clean-up's passes test vertices on the data-parallel pool: the result
+// must not depend on how many threads it has.
+TEST(SimplifierPostPassesTest, TheCleanUpGivesTheSameMeshOnOneThreadAndOnEight) {
+  const fixtures::Box a{{0, 0, 0}, {1, 1, 1}}, b{{0.5, 0.25, 0.3}, {1.5, 1.25, 1.3}};
+  const Mesh meshes[] = {
+      subtract_pair(testing::uv_sphere_mesh({0, 0, 0}, 1, 60, 31),
+                    testing::uv_sphere_mesh({0.5, 0.25, 0.125}, 1, 60, 31), BooleanOptions{}),
+      fixtures::union_of_boxes(a, b, 12, true),
+  };
+  for (const Mesh& mesh : meshes) {
+    std::optional<Mesh> by_threads[2];
+    for (const int threads : {1, 8}) {
+      const tbb::global_control limit(tbb::global_control::max_allowed_parallelism, threads);
+      Result<std::optional<Mesh>> result = clean_boolean_result(mesh);
+      ASSERT_TRUE(result.ok() && result->has_value());
+      by_threads[threads == 1 ? 0 : 1] = std::move(*result);
+    }
+    const Mesh &one = *by_threads[0], &eight = *by_threads[1];
+    EXPECT_LT(one.triangles.size(), mesh.triangles.size());
+    EXPECT_EQ(one.triangles, eight.triangles);
+    EXPECT_EQ(one.positions, eight.positions);
+    EXPECT_EQ(one.vertex_materials, eight.vertex_materials);
+    EXPECT_EQ(one.normals, eight.normals);
+    EXPECT_EQ(one.uvs, eight.uvs);
   }
 }
 

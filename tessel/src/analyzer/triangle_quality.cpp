@@ -1,11 +1,12 @@
 // Collapsed, degenerate and repeated triangles of a structure.
 #include "analyzer/triangle_quality.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
-#include <unordered_set>
+#include <tuple>
 
-#include "grid/integer_map.h"
+#include "parallel.h"
 #include "predicates/triangle.h"
 
 namespace tessel {
@@ -14,10 +15,11 @@ namespace {
 
 using WeldedTriple = std::array<std::uint32_t, 3>;
 
-struct TripleHash {
-  std::size_t operator()(const WeldedTriple& w) const {
-    const std::uint64_t low = (std::uint64_t{w[0]} << 32) | w[1];
-    return static_cast<std::size_t>(splitmix64(splitmix64(low) ^ w[2]));
+struct KeyedTriangle {
+  WeldedTriple key;
+  std::uint32_t triangle;
+  bool operator<(const KeyedTriangle& o) const {
+    return std::tie(key[0], key[1], key[2], triangle) < std::tie(o.key[0], o.key[1], o.key[2], o.triangle);
   }
 };
 
@@ -46,21 +48,33 @@ bool is_collapsed_triangle(const MeshStructure& s, std::uint32_t t) {
 }
 
 std::vector<std::uint32_t> find_degenerate_triangles(const MeshStructure& s) {
+  // One flag per triangle, tested on the pool, then gathered in id order.
+  const std::vector<std::uint8_t> degenerate = parallel_map_indexed(s.triangles.size(), [&](std::size_t t) {
+    const auto id = static_cast<std::uint32_t>(t);
+    return static_cast<std::uint8_t>(!is_removed(s, id) && is_degenerate_live(s, id));
+  });
   std::vector<std::uint32_t> found;
-  for (std::uint32_t t = 0; t < s.triangles.size(); ++t) {
-    if (!is_removed(s, t) && is_degenerate_live(s, t)) found.push_back(t);
+  for (std::uint32_t t = 0; t < degenerate.size(); ++t) {
+    if (degenerate[t] != 0) found.push_back(t);
   }
   return found;
 }
 
 std::vector<std::uint32_t> find_duplicate_triangles(const MeshStructure& s) {
-  std::vector<std::uint32_t> found;
-  std::unordered_set<WeldedTriple, TripleHash> seen;
+  // Sorting (key, id) brings each repeated set together with its first
+  // triangle in front; the others are the repeats.
+  std::vector<KeyedTriangle> keyed;
+  keyed.reserve(s.triangles.size() - s.removed_count);
   for (std::uint32_t t = 0; t < s.triangles.size(); ++t) {
     if (is_removed(s, t) || is_collapsed_triangle(s, t)) continue;
-    const WeldedTriple key = rotated_to_smallest(welded_corner(s, t, 0), welded_corner(s, t, 1), welded_corner(s, t, 2));
-    if (!seen.insert(key).second) found.push_back(t);
+    keyed.push_back({rotated_to_smallest(welded_corner(s, t, 0), welded_corner(s, t, 1), welded_corner(s, t, 2)), t});
   }
+  std::sort(keyed.begin(), keyed.end());
+  std::vector<std::uint32_t> found;
+  for (std::size_t i = 1; i < keyed.size(); ++i) {
+    if (keyed[i].key == keyed[i - 1].key) found.push_back(keyed[i].triangle);
+  }
+  std::sort(found.begin(), found.end());
   return found;
 }
 

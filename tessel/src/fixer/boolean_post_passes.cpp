@@ -1,9 +1,10 @@
-// The boolean fold's post passes on the structure, the repair and the
+// The boolean fold's post passes on the structure, the repairs and the
 // simplifier.
 #include "fixer/boolean_post_passes.h"
 
 #include "analyzer/triangle_quality.h"
 #include "fixer/degenerate_repair.h"
+#include "fixer/t_junction_repair.h"
 #include "simplifier/simplifier.h"
 #include "structure/mesh_structure.h"
 
@@ -13,6 +14,11 @@ namespace {
 
 constexpr std::size_t kGrownMinimum = 201;
 constexpr double kGrowthFactor = 1.1;
+constexpr int kTJunctionPasses = 8;
+// A vertex of a crack lies on the other side's edge up to rounding and the
+// weld's move of at most t. A wider band also catches the vertices of thin
+// strips along a gently curved cut, whose splits would fold the surface.
+constexpr double kTJunctionTolerance = 0.25;
 
 // Every option absent and mode 1: the post passes' one way of simplifying.
 void simplify_planar(MeshStructure& s) {
@@ -38,9 +44,15 @@ Result<std::optional<Mesh>> clean_boolean_result(const Mesh& mesh) {
   if (mesh.triangles.empty()) return std::optional<Mesh>();
   Result<MeshStructure> s = build_structure(mesh);
   if (!s) return fail("clean_boolean_result: " + s.error());
-  fix_degenerate_triangles(*s, 2 * weld_tolerance(*s));
-  for (std::uint32_t t : find_duplicate_triangles(*s)) remove_triangle(*s, t);
+  const double t = weld_tolerance(*s);
+  fix_degenerate_triangles(*s, 2 * t);
+  for (std::uint32_t triangle : find_duplicate_triangles(*s)) remove_triangle(*s, triangle);
+  // Cracks are closed before simplifying, so that the planar sweeps see
+  // whole patches across them, and once more after, for a crack a sweep may
+  // open where a vertex left one plane but kept its place in another.
+  close_t_junctions(*s, kTJunctionTolerance * t, kTJunctionPasses);
   simplify_planar(*s);
+  close_t_junctions(*s, kTJunctionTolerance * t, kTJunctionPasses);
   return std::optional<Mesh>(structure_to_mesh(*s));
 }
 

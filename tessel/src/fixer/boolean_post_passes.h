@@ -1,9 +1,10 @@
 // The two post passes of a boolean fold: the simplification of a step result
 // that has grown, and the final clean-up of the fold's result (welded,
-// degenerate triangles repaired, duplicate triangles removed, then
-// simplified: edge-collapse passes first, then planar patches
-// re-triangulated). Both work on a structure built from the mesh and hand
-// back a new mesh; the given mesh is not changed.
+// degenerate triangles repaired, duplicate triangles removed, T-junction
+// cracks closed, then simplified: edge-collapse passes first, then planar
+// patches re-triangulated; then any crack the simplifier opened closed).
+// Both work on a structure built from the mesh and hand back a new mesh; the
+// given mesh is not changed.
 #pragma once
 
 #include <cstdint>

@@ -73,11 +73,16 @@ bool texture_is_affine(std::span<const TextureSample> records, double floor) {
 }  // namespace
 
 bool group_attributes_agree(Simplifier& simplifier, std::span<const std::uint32_t> triangles) {
+  return group_attributes_agree(simplifier, triangles, simplifier.scratch);
+}
+
+bool group_attributes_agree(const Simplifier& simplifier, std::span<const std::uint32_t> triangles,
+                            SimplifierScratch& scratch) {
   if (triangles.empty()) return true;
   const MeshStructure& s = simplifier.structure;
   const std::optional<Point3> normal = structure_triangle_normal(s, triangles.front());
   if (!normal) return false;
-  std::vector<std::uint32_t>& corners = simplifier.scratch.corner_ids;
+  std::vector<std::uint32_t>& corners = scratch.corner_ids;
   corners.clear();
   for (std::uint32_t t : triangles) {
     for (std::uint32_t k : s.triangles[t]) {
@@ -96,24 +101,24 @@ bool group_attributes_agree(Simplifier& simplifier, std::span<const std::uint32_
   if (m0 >= s.materials.size() || !has_texture(s.materials[m0])) return true;
 
   const PlaneAxes axes = plane_frame(*normal);
-  std::vector<TextureSample>& records = simplifier.scratch.texture_records;
+  std::vector<TextureSample>& records = scratch.texture_records;
   records.clear();
   texture_frame_samples(corners, s, axes.u, axes.v, records);
   return texture_is_affine(records, simplifier.uv_tolerance_floor);
 }
 
-bool vertex_attributes_agree(Simplifier& simplifier, std::uint32_t w) {
+bool vertex_attributes_agree(const Simplifier& simplifier, std::uint32_t w, SimplifierScratch& scratch) {
   const MeshStructure& s = simplifier.structure;
-  std::vector<std::uint32_t>& live = simplifier.scratch.vertex_triangles;
+  std::vector<std::uint32_t>& live = scratch.vertex_triangles;
   live.clear();
   for (std::uint32_t t : s.welded[w].incident) {
     if (!is_removed(s, t)) live.push_back(t);
   }
   if (live.empty()) return false;
-  PlaneGroups& groups = simplifier.scratch.groups;
+  PlaneGroups& groups = scratch.groups;
   if (!plane_groups(s, live, simplifier.cos_limit, groups)) return false;
   for (std::size_t g = 0; g < groups.size(); ++g) {
-    if (!group_attributes_agree(simplifier, groups.triangles(g))) return false;
+    if (!group_attributes_agree(simplifier, groups.triangles(g), scratch)) return false;
   }
   return true;
 }

@@ -2,8 +2,18 @@
 // each closed-fan vertex i absorbs the first neighbours d whose edge may go.
 // There is no cost ordering: the first acceptable edge in sweep order is
 // collapsed, always keeping i and removing d.
+//
+// The tests of every vertex that may have changed run first, all at once on
+// the data-parallel pool, against the structure as the pass finds it; the
+// walk in id order then skips the vertices that offer no collapse and whose
+// surroundings no collapse of the walk has touched. The walk makes the same
+// collapses as testing every vertex in turn, whatever the number of threads.
 #include <algorithm>
+#include <optional>
+#include <vector>
 
+#include "parallel.h"
+#include "simplifier/edit_stamps.h"
 #include "simplifier/simplifier.h"
 
 namespace tessel {
@@ -14,21 +24,32 @@ bool contains(const std::vector<std::uint32_t>& list, std::uint32_t value) {
   return std::find(list.begin(), list.end(), value) != list.end();
 }
 
+// The unit normals of all triangles, made on the pool before the tests of a
+// pass, while nothing changes.
+using NormalTable = std::vector<std::optional<Point3>>;
+
+// The unit normal of triangle t: from the table when one is given, else
+// computed; the two agree while the structure is as the table found it.
+std::optional<Point3> normal_of(const MeshStructure& s, const NormalTable* table, std::uint32_t t) {
+  if (table != nullptr && t < table->size()) return (*table)[t];
+  return structure_triangle_normal(s, t);
+}
+
 // The edge (i, d) carries exactly two triangles with normals.
-bool has_two_sound_triangles(const MeshStructure& s, const std::vector<std::uint32_t>& on_edge) {
+bool has_two_sound_triangles(const MeshStructure& s, const NormalTable* table, const std::vector<std::uint32_t>& on_edge) {
   const auto sound = std::count_if(on_edge.begin(), on_edge.end(),
-                                   [&](std::uint32_t t) { return structure_triangle_normal(s, t).has_value(); });
+                                   [&](std::uint32_t t) { return normal_of(s, table, t).has_value(); });
   return sound == 2;
 }
 
 // Every triangle of d that moves with it (not on the edge) stays sound and
 // keeps its normal within the cosine limit when d sits at i's position.
-bool moving_triangles_hold(const MeshStructure& s, std::uint32_t i, std::uint32_t d,
+bool moving_triangles_hold(const MeshStructure& s, const NormalTable* table, std::uint32_t i, std::uint32_t d,
                            const std::vector<std::uint32_t>& on_edge, double cos_limit) {
   const Point3 target = s.welded[i].position;
   for (std::uint32_t t : s.welded[d].incident) {
     if (contains(on_edge, t) || is_removed(s, t)) continue;
-    const std::optional<Point3> before = structure_triangle_normal(s, t);
+    const std::optional<Point3> before = normal_of(s, table, t);
     if (!before) continue;
     Point3 corners[3];
     for (int corner = 0; corner < 3; ++corner) {
@@ -52,31 +73,80 @@ void remove_collapsed_around(MeshStructure& s, std::uint32_t keep, std::vector<s
   }
 }
 
+// Whether the edge (i, d) may be collapsed into i, as the structure stands.
+// The tests only read, so their order does not change the answer; the one
+// that refuses most edges of a curved surface, the turn of the moving
+// triangles, runs before the closed-fan test of d.
+bool edge_may_collapse(const Simplifier& simplifier, const NormalTable* table, std::uint32_t i, std::uint32_t d,
+                       SimplifierScratch& scratch) {
+  const MeshStructure& s = simplifier.structure;
+  if (d == i || s.welded[d].incident.empty()) return false;
+  triangles_on_edge(s, i, d, scratch.edge_triangles);
+  if (!has_two_sound_triangles(s, table, scratch.edge_triangles)) return false;
+  if (!moving_triangles_hold(s, table, i, d, scratch.edge_triangles, simplifier.cos_limit)) return false;
+  if (!is_closed_fan_vertex(s, d)) return false;
+  return s.no_vertex_materials ||
+         (vertex_attributes_agree(simplifier, d, scratch) && vertex_attributes_agree(simplifier, i, scratch));
+}
+
+// Whether i may take part in a collapse at all.
+bool may_keep(const MeshStructure& s, std::uint32_t i) {
+  return !s.welded[i].incident.empty() && is_closed_fan_vertex(s, i);
+}
+
+// True when no edge of i may be collapsed into i.
+bool offers_no_collapse(const Simplifier& simplifier, const NormalTable& table, std::uint32_t i,
+                        SimplifierScratch& scratch) {
+  if (!may_keep(simplifier.structure, i)) return true;
+  vertex_neighbours(simplifier.structure, i, scratch.neighbours);
+  return std::none_of(scratch.neighbours.begin(), scratch.neighbours.end(),
+                      [&](std::uint32_t d) { return edge_may_collapse(simplifier, &table, i, d, scratch); });
+}
+
+// Every live triangle of i or d: the triangles whose corners a collapse of
+// (i, d) can change, with the triangles it removes.
+void collapse_surroundings(const MeshStructure& s, std::uint32_t i, std::uint32_t d, std::vector<std::uint32_t>& out) {
+  out = s.welded[i].incident;
+  out.insert(out.end(), s.welded[d].incident.begin(), s.welded[d].incident.end());
+}
+
 }  // namespace
 
-std::uint64_t collapse_pass(Simplifier& simplifier, std::uint64_t target) {
+std::uint64_t collapse_pass(Simplifier& simplifier, std::uint64_t target, EditStamps& stamps) {
   MeshStructure& s = simplifier.structure;
   SimplifierScratch& scratch = simplifier.scratch;
+  fit_edit_stamps(stamps, s);
+  const std::vector<std::uint32_t> untested = vertices_to_test(stamps, s, true);
+  if (!untested.empty()) {
+    const NormalTable normals = parallel_map_indexed(
+        s.triangles.size(), [&](std::size_t t) { return structure_triangle_normal(s, static_cast<std::uint32_t>(t)); });
+    mark_idle_vertices<SimplifierScratch>(stamps, untested, [&](std::uint32_t i, SimplifierScratch& own) {
+      return offers_no_collapse(simplifier, normals, i, own);
+    });
+  }
   const std::uint64_t live0 = s.triangles.size() - s.removed_count;
   const std::uint64_t removals0 = s.removals_total;
   std::uint64_t estimate = live0;
   for (std::uint32_t i = 0; i < s.welded.size() && estimate > target; ++i) {
-    if (s.welded[i].incident.empty() || !is_closed_fan_vertex(s, i)) continue;
-    vertex_neighbours(s, i, scratch.neighbours);
-    for (std::uint32_t d : scratch.neighbours) {
-      if (estimate <= target) break;
-      if (s.welded[d].incident.empty() || !is_closed_fan_vertex(s, d) || d == i) continue;
-      triangles_on_edge(s, i, d, scratch.edge_triangles);
-      if (!has_two_sound_triangles(s, scratch.edge_triangles)) continue;
-      if (!moving_triangles_hold(s, i, d, scratch.edge_triangles, simplifier.cos_limit)) continue;
-      if (!s.no_vertex_materials &&
-          !(vertex_attributes_agree(simplifier, d) && vertex_attributes_agree(simplifier, i))) {
-        continue;
+    if (idle_ring_untouched(stamps, s, i)) continue;
+    bool changed_or_stopped = false;
+    if (may_keep(s, i)) {
+      vertex_neighbours(s, i, scratch.neighbours);
+      for (std::uint32_t d : scratch.neighbours) {
+        if (estimate <= target) {
+          changed_or_stopped = true;
+          break;
+        }
+        if (!edge_may_collapse(simplifier, nullptr, i, d, scratch)) continue;
+        collapse_surroundings(s, i, d, scratch.fan);
+        touch_corners(stamps, s, scratch.fan);
+        if (!collapse_edge(s, i, d, scratch.collapse)) continue;
+        changed_or_stopped = true;
+        remove_collapsed_around(s, i, scratch.fan);
+        estimate = live0 - (s.removals_total - removals0);
       }
-      if (!collapse_edge(s, i, d, scratch.collapse)) continue;
-      remove_collapsed_around(s, i, scratch.fan);
-      estimate = live0 - (s.removals_total - removals0);
     }
+    if (!changed_or_stopped) mark_idle(stamps, i);
   }
   return s.removals_total - removals0;
 }

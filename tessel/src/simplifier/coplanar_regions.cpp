@@ -7,12 +7,20 @@
 // mesh vertex that the patch already used at that place, so normals, texture
 // coordinates and materials travel with the ids unchanged. A replacement is
 // all or nothing: every test runs before the first removal.
+//
+// Each sweep first runs the tests that come before the triangulation for
+// every vertex that may have changed, all at once on the data-parallel pool;
+// the walk in id order then skips the vertices none of whose patches passes
+// them and whose triangles no replacement of the walk has touched. The walk
+// makes the same replacements as testing every vertex in turn, whatever the
+// number of threads, and only the walk triangulates.
 #include <algorithm>
 #include <cmath>
 
 #include "geom2d/planar_measures.h"
 #include "geom2d/triangulate.h"
 #include "grid/integer_map.h"
+#include "simplifier/edit_stamps.h"
 #include "simplifier/simplifier.h"
 
 namespace tessel {
@@ -117,28 +125,62 @@ std::optional<std::vector<std::uint64_t>> covering_triangulation(std::vector<std
   return std::nullopt;
 }
 
-// Replaces the patch around `centre` when every test passes; answers the
-// triangles saved, 0 when the structure stays as it was.
-std::uint64_t replace_patch(Simplifier& simplifier, std::uint32_t centre, Point3 normal,
-                            std::span<const std::uint32_t> patch) {
-  MeshStructure& s = simplifier.structure;
-  SimplifierScratch& scratch = simplifier.scratch;
-  if (!s.no_vertex_materials && !group_attributes_agree(simplifier, patch)) return 0;
-  if (!collect_boundary(s, patch, scratch.boundary_edges)) return 0;
-  if (!walk_loop(scratch.boundary_edges, scratch.loop)) return 0;
+// The tests of a patch replacement before the triangulation: true when they
+// pass, with the outline in scratch.outline and its points in the plane
+// frame in scratch.outline_points.
+bool patch_passes_outline_tests(const Simplifier& simplifier, std::uint32_t centre, Point3 normal,
+                                std::span<const std::uint32_t> patch, SimplifierScratch& scratch) {
+  const MeshStructure& s = simplifier.structure;
+  if (!s.no_vertex_materials && !group_attributes_agree(simplifier, patch, scratch)) return false;
+  if (!collect_boundary(s, patch, scratch.boundary_edges)) return false;
+  if (!walk_loop(scratch.boundary_edges, scratch.loop)) return false;
   std::vector<std::uint32_t>& outline = scratch.outline;
-  if (!outline_without_centre(s, centre, scratch.loop, simplifier.cos_limit, outline)) return 0;
-  if (outline.size() < 3 || outline.size() - 2 >= patch.size()) return 0;
+  if (!outline_without_centre(s, centre, scratch.loop, simplifier.cos_limit, outline)) return false;
+  if (outline.size() < 3 || outline.size() - 2 >= patch.size()) return false;
 
   const PlaneAxes axes = plane_frame(normal);
-  std::vector<Point2> points;
+  std::vector<Point2>& points = scratch.outline_points;
+  points.clear();
   points.reserve(outline.size());
   for (std::uint32_t w : outline) {
     const Point3 p = s.welded[w].position;
     points.push_back({dot(p, axes.u), dot(p, axes.v)});
   }
+  return !(std::fabs(polygon_area_2d(points)) < kMinArea);
+}
+
+// The live triangles of w, in incident order.
+void live_triangles_of(const MeshStructure& s, std::uint32_t w, std::vector<std::uint32_t>& out) {
+  out.clear();
+  for (std::uint32_t t : s.welded[w].incident) {
+    if (!is_removed(s, t)) out.push_back(t);
+  }
+}
+
+// True when no patch around w passes the outline tests, so that the sweep
+// would leave w as it is.
+bool offers_no_replacement(const Simplifier& simplifier, std::uint32_t w, SimplifierScratch& scratch) {
+  const MeshStructure& s = simplifier.structure;
+  live_triangles_of(s, w, scratch.vertex_triangles);
+  if (scratch.vertex_triangles.size() < 2) return true;
+  PlaneGroups& groups = scratch.groups;
+  plane_groups(s, scratch.vertex_triangles, simplifier.cos_limit, groups);
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    if (patch_passes_outline_tests(simplifier, w, groups.normal(g), groups.triangles(g), scratch)) return false;
+  }
+  return true;
+}
+
+// Replaces the patch around `centre` when every test passes; answers the
+// triangles saved, 0 when the structure stays as it was.
+std::uint64_t replace_patch(Simplifier& simplifier, std::uint32_t centre, Point3 normal,
+                            std::span<const std::uint32_t> patch, EditStamps& stamps) {
+  MeshStructure& s = simplifier.structure;
+  SimplifierScratch& scratch = simplifier.scratch;
+  if (!patch_passes_outline_tests(simplifier, centre, normal, patch, scratch)) return 0;
+  std::vector<std::uint32_t>& outline = scratch.outline;
+  std::vector<Point2>& points = scratch.outline_points;
   const double area = std::fabs(polygon_area_2d(points));
-  if (area < kMinArea) return 0;
   const std::optional<std::vector<std::uint64_t>> indices = covering_triangulation(outline, points, area);
   if (!indices) return 0;
 
@@ -160,6 +202,7 @@ std::uint64_t replace_patch(Simplifier& simplifier, std::uint32_t centre, Point3
     made.push_back(dot(*facing, normal) < 0 ? TriangleIndices{ka, kc, kb} : TriangleIndices{ka, kb, kc});
   }
 
+  touch_corners(stamps, s, patch);
   for (std::uint32_t t : patch) remove_triangle(s, t);
   for (const TriangleIndices& corners : made) {
     const auto id = static_cast<std::uint32_t>(s.triangles.size());
@@ -175,19 +218,26 @@ std::uint64_t simplify_coplanar_regions(Simplifier& simplifier, std::uint64_t li
                                         std::uint64_t sweeps) {
   MeshStructure& s = simplifier.structure;
   SimplifierScratch& scratch = simplifier.scratch;
+  EditStamps stamps;
   for (std::uint64_t k = 0; k < sweeps && live > target; ++k) {
+    fit_edit_stamps(stamps, s);
+    mark_idle_vertices<SimplifierScratch>(stamps, vertices_to_test(stamps, s, false),
+                                          [&](std::uint32_t w, SimplifierScratch& own) {
+                                            return offers_no_replacement(simplifier, w, own);
+                                          });
     std::uint64_t saved = 0;
     for (std::uint32_t w = 0; w < s.welded.size(); ++w) {
-      if (s.welded[w].incident.empty()) continue;
-      scratch.vertex_triangles.clear();
-      for (std::uint32_t t : s.welded[w].incident) {
-        if (!is_removed(s, t)) scratch.vertex_triangles.push_back(t);
+      if (idle_untouched(stamps, w)) continue;
+      std::uint64_t saved_here = 0;
+      live_triangles_of(s, w, scratch.vertex_triangles);
+      if (scratch.vertex_triangles.size() >= 2) {
+        plane_groups(s, scratch.vertex_triangles, simplifier.cos_limit, scratch.groups);
+        for (std::size_t g = 0; g < scratch.groups.size(); ++g) {
+          saved_here += replace_patch(simplifier, w, scratch.groups.normal(g), scratch.groups.triangles(g), stamps);
+        }
       }
-      if (scratch.vertex_triangles.size() < 2) continue;
-      plane_groups(s, scratch.vertex_triangles, simplifier.cos_limit, scratch.groups);
-      for (std::size_t g = 0; g < scratch.groups.size(); ++g) {
-        saved += replace_patch(simplifier, w, scratch.groups.normal(g), scratch.groups.triangles(g));
-      }
+      if (saved_here == 0) mark_idle(stamps, w);
+      saved += saved_here;
     }
     if (saved == 0) break;
     live -= saved;

@@ -60,8 +60,9 @@ std::uint64_t run_simplifier(Simplifier& simplifier, const SimplifyOptions& opti
 
   std::uint64_t live = live_count(simplifier.structure);
   if (limit > 0 && live > target) {
+    EditStamps stamps;
     for (std::uint64_t k = 1;; ++k) {
-      const std::uint64_t removed = collapse_pass(simplifier, target);
+      const std::uint64_t removed = collapse_pass(simplifier, target, stamps);
       if (removed == 0) break;
       live -= removed;
       if (k >= limit || live <= target) break;

@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+#include "geom2d/point2.h"
+#include "simplifier/edit_stamps.h"
 #include "simplifier/plane_groups.h"
 #include "simplifier/texture_samples.h"
 #include "structure/edits.h"
@@ -48,6 +50,7 @@ struct SimplifierScratch {
   std::vector<std::pair<std::uint32_t, std::uint32_t>> boundary_edges;  // directed, welded ids
   std::vector<std::uint32_t> loop;
   std::vector<std::uint32_t> outline;
+  std::vector<Point2> outline_points;  // the outline in the patch's plane frame
   std::vector<std::uint32_t> corner_ids;
   std::vector<TextureSample> texture_records;
 };
@@ -74,8 +77,10 @@ Simplifier new_simplifier(MeshStructure& s);
 std::uint64_t run_simplifier(Simplifier& simplifier, const SimplifyOptions& options);
 
 // One pass of edge collapses over the welded vertices, stopping once the
-// live count is at or below target; answers the triangles it removed.
-std::uint64_t collapse_pass(Simplifier& simplifier, std::uint64_t target);
+// live count is at or below target; answers the triangles it removed. The
+// stamps carry from one pass of a run to the next what the earlier passes
+// found; a run starts with fresh ones.
+std::uint64_t collapse_pass(Simplifier& simplifier, std::uint64_t target, EditStamps& stamps);
 
 // The planar sweeps, from a live count, until one saves nothing, `sweeps`
 // have run or live <= target; answers the live count at the end.
@@ -83,11 +88,16 @@ std::uint64_t simplify_coplanar_regions(Simplifier& simplifier, std::uint64_t li
                                         std::uint64_t sweeps);
 
 // Whether welded vertex w may take part in a collapse: it has live
-// triangles, all with normals, and each of their plane groups agrees.
-bool vertex_attributes_agree(Simplifier& simplifier, std::uint32_t w);
+// triangles, all with normals, and each of their plane groups agrees. It
+// only reads the simplifier, so that several threads may ask at once, each
+// with its own scratch.
+bool vertex_attributes_agree(const Simplifier& simplifier, std::uint32_t w, SimplifierScratch& scratch);
 
 // Whether the triangles agree in material class and, for a textured
-// material, map texture coordinates affinely over their plane.
+// material, map texture coordinates affinely over their plane. The form
+// taking a scratch only reads the simplifier, as above.
 bool group_attributes_agree(Simplifier& simplifier, std::span<const std::uint32_t> triangles);
+bool group_attributes_agree(const Simplifier& simplifier, std::span<const std::uint32_t> triangles,
+                            SimplifierScratch& scratch);
 
 }  // namespace tessel

@@ -1,0 +1,172 @@
+// The T-junction repair: open edges, the open-rim vertices inside them, and
+// the fan splits.
+#include "fixer/t_junction_repair.h"
+
+#include <cmath>
+#include <span>
+#include <vector>
+
+#include "bvh/bvh.h"
+#include "parallel.h"
+#include "predicates/vector.h"
+#include "structure/edits.h"
+
+namespace tessel {
+
+namespace {
+
+// One open edge: edge e of a live triangle, between welded vertices, in the
+// triangle's own direction.
+struct OpenEdge {
+  std::uint32_t triangle = 0;
+  std::uint32_t from = 0;
+  std::uint32_t to = 0;
+};
+
+// Whether a live triangle other than t uses both welded vertices a and b.
+bool edge_is_shared(const MeshStructure& s, std::uint32_t t, std::uint32_t a, std::uint32_t b) {
+  for (std::uint32_t u : s.welded[a].incident) {
+    if (u == t || is_removed(s, u)) continue;
+    for (int corner = 0; corner < 3; ++corner) {
+      if (welded_corner(s, u, corner) == b) return true;
+    }
+  }
+  return false;
+}
+
+// The open edges of the live, non-collapsed triangles, in ascending triangle
+// id and edge order; the triangles are tested on the pool.
+std::vector<OpenEdge> find_open_edges(const MeshStructure& s) {
+  const std::vector<std::uint8_t> open = parallel_map_indexed(s.triangles.size(), [&](std::size_t k) {
+    const auto t = static_cast<std::uint32_t>(k);
+    std::uint8_t mask = 0;
+    if (is_removed(s, t)) return mask;
+    const std::uint32_t w[3] = {welded_corner(s, t, 0), welded_corner(s, t, 1), welded_corner(s, t, 2)};
+    if (w[0] == w[1] || w[1] == w[2] || w[2] == w[0]) return mask;
+    for (int e = 0; e < 3; ++e) {
+      if (!edge_is_shared(s, t, w[e], w[(e + 1) % 3])) mask = static_cast<std::uint8_t>(mask | (1u << e));
+    }
+    return mask;
+  });
+  std::vector<OpenEdge> edges;
+  for (std::uint32_t t = 0; t < open.size(); ++t) {
+    for (int e = 0; e < 3; ++e) {
+      if ((open[t] >> e) & 1u) edges.push_back({t, welded_corner(s, t, e), welded_corner(s, t, (e + 1) % 3)});
+    }
+  }
+  return edges;
+}
+
+// The ends of the open edges, each once, in ascending welded id, each with
+// the open edges that end there, in edge order.
+struct OpenRim {
+  std::vector<std::uint32_t> vertices;
+  std::vector<std::vector<std::uint32_t>> edges;  // parallel to vertices
+};
+
+OpenRim open_rim(const MeshStructure& s, const std::vector<OpenEdge>& edges) {
+  std::vector<std::uint32_t> slot(s.welded.size(), 0);  // 1 + position in the rim, 0 for none
+  for (const OpenEdge& e : edges) slot[e.from] = slot[e.to] = 1;
+  OpenRim rim;
+  for (std::uint32_t w = 0; w < slot.size(); ++w) {
+    if (slot[w] == 0) continue;
+    rim.vertices.push_back(w);
+    slot[w] = static_cast<std::uint32_t>(rim.vertices.size());
+  }
+  rim.edges.resize(rim.vertices.size());
+  for (std::uint32_t k = 0; k < edges.size(); ++k) {
+    rim.edges[slot[edges[k].from] - 1].push_back(k);
+    rim.edges[slot[edges[k].to] - 1].push_back(k);
+  }
+  return rim;
+}
+
+// The distance of p from the line through a and b (|b - a| > 0).
+double distance_from_line(Point3 p, Point3 a, Point3 b) { return length(cross(p - a, b - a)) / length(b - a); }
+
+// Whether an open edge other than e ends at v, runs against e and lies along
+// e's line: the other side of a crack along e.
+bool lines_edge(const MeshStructure& s, const std::vector<OpenEdge>& edges, std::span<const std::uint32_t> at_v,
+                const OpenEdge& e, std::uint32_t v, double tolerance) {
+  const Point3 a = s.welded[e.from].position, b = s.welded[e.to].position;
+  for (std::uint32_t k : at_v) {
+    const OpenEdge& f = edges[k];
+    const std::uint32_t other = f.from == v ? f.to : f.from;
+    const Point3 direction = s.welded[f.to].position - s.welded[f.from].position;
+    if (!(dot(direction, b - a) < 0)) continue;
+    if (distance_from_line(s.welded[other].position, a, b) <= tolerance) return true;
+  }
+  return false;
+}
+
+// Whether welded vertex v lies inside the edge: within the tolerance of its
+// line and farther than the tolerance from both ends.
+bool lies_inside(const MeshStructure& s, const OpenEdge& e, std::uint32_t v, double tolerance) {
+  if (v == e.from || v == e.to) return false;
+  const Point3 a = s.welded[e.from].position, b = s.welded[e.to].position, p = s.welded[v].position;
+  const Point3 edge = b - a;
+  const double edge_length = length(edge);
+  if (!(edge_length > 2 * tolerance)) return false;
+  const double offset = dot(p - a, edge) / edge_length;
+  if (!(offset > tolerance && offset < edge_length - tolerance)) return false;
+  return distance_from_line(p, a, b) <= tolerance;
+}
+
+Aabb widened_box(const MeshStructure& s, const OpenEdge& e, double tolerance) {
+  const Point3 a = s.welded[e.from].position, b = s.welded[e.to].position;
+  Aabb box;
+  box.min = {std::fmin(a.x, b.x) - tolerance, std::fmin(a.y, b.y) - tolerance, std::fmin(a.z, b.z) - tolerance};
+  box.max = {std::fmax(a.x, b.x) + tolerance, std::fmax(a.y, b.y) + tolerance, std::fmax(a.z, b.z) + tolerance};
+  return box;
+}
+
+// One pass: answers the number of triangles split.
+std::uint64_t split_open_edges(MeshStructure& s, double tolerance) {
+  const std::vector<OpenEdge> edges = find_open_edges(s);
+  if (edges.empty()) return 0;
+  const OpenRim rim = open_rim(s, edges);
+  std::vector<Aabb> boxes;
+  boxes.reserve(edges.size());
+  for (const OpenEdge& e : edges) boxes.push_back(widened_box(s, e, tolerance));
+  const Bvh bvh = build_bvh(std::move(boxes));
+
+  // Per rim vertex, the open edges it lies inside, on the other side of a
+  // crack along them, found on the pool.
+  const std::vector<std::vector<std::uint32_t>> inside = parallel_map_indexed(rim.vertices.size(), [&](std::size_t k) {
+    const std::uint32_t v = rim.vertices[k];
+    const Point3 p = s.welded[v].position;
+    std::vector<std::uint32_t> candidates, found;
+    query_bvh(bvh, 0, Aabb{p, p}, candidates);
+    for (std::uint32_t e : candidates) {
+      if (lies_inside(s, edges[e], v, tolerance) && lines_edge(s, edges, rim.edges[k], edges[e], v, tolerance)) {
+        found.push_back(e);
+      }
+    }
+    return found;
+  });
+  std::vector<std::vector<std::uint32_t>> points(edges.size());
+  for (std::size_t k = 0; k < rim.vertices.size(); ++k) {
+    for (std::uint32_t e : inside[k]) points[e].push_back(rim.vertices[k]);
+  }
+
+  std::uint64_t split = 0;
+  for (std::size_t e = 0; e < edges.size(); ++e) {
+    if (points[e].empty() || is_removed(s, edges[e].triangle)) continue;
+    if (!split_triangle_on_edge(s, edges[e].triangle, edges[e].from, edges[e].to, points[e]).empty()) ++split;
+  }
+  return split;
+}
+
+}  // namespace
+
+std::uint64_t close_t_junctions(MeshStructure& s, double tolerance, int max_passes) {
+  std::uint64_t split = 0;
+  for (int pass = 0; pass < max_passes; ++pass) {
+    const std::uint64_t made = split_open_edges(s, tolerance);
+    if (made == 0) break;
+    split += made;
+  }
+  return split;
+}
+
+}  // namespace tessel
