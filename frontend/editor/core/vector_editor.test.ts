@@ -55,7 +55,7 @@ describe("the editor's scene", () => {
     const a = d.model.find("a") as PositionedElement;
     const planDrawing = a.caches.drawing2d;
     expect(planDrawing).toBeDefined();
-    d.editor.setViewKind("3d");
+    d.editor.setViewKind("3d_quarn");
     const drawing3d = a.caches.drawing2d;
     expect(drawing3d).not.toBe(planDrawing);
     d.editor.rebuildScene();
