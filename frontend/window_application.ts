@@ -8,6 +8,7 @@ import { PlanModel } from "./document/plan/plan_model";
 import { ApplicationFrame } from "./editor/frame/application_frame";
 import { registerFrameSettings } from "./editor/frame/frame_settings";
 import { setUpLoadedPlan, setUpNewPlan, writeViewRecords } from "./editor/frame/plan_setup";
+import { loadPlanInProcessing } from "./editor/frame/indefinite_processing";
 import { installTrackModes } from "./editor/frame/track_mode_hookup";
 import { GraphicsQualityRule, registerViewSettings } from "./editor/views/graphics_quality";
 import { createPageTextureStore } from "./render/textures/page_textures";
@@ -28,6 +29,7 @@ import { DocumentSession } from "./platform/session/document_session";
 import type { FileHandle } from "./platform/session/file_handle";
 import { SessionStatus } from "./platform/session/status_elements";
 import type { JsonStore } from "./platform/settings/json_store";
+import { UserFileCollection } from "./platform/settings/user_file_collection";
 import { saveSettings } from "./platform/settings/settings_storage";
 import type { SettingsRegistry } from "./platform/settings/settings_registry";
 import type { StateSource } from "./platform/state_probe";
@@ -38,8 +40,8 @@ import { presentNoticesAsToasts, setToastHost } from "./platform/ui/toasts";
 
 /** What the frame does around reading, writing and emptying the plan. */
 export interface PlanDocumentHooks {
-  /** Waited for before a plan is read (the track libraries must know their own versions first). */
-  beforeLoad?(): Promise<void>;
+  /** Runs the reading of a plan (inside the processing dialog, once the track libraries know their own versions). */
+  aroundLoad?(read: () => Promise<void>): Promise<void>;
   beforeWrite?(): void;
   afterLoad?(): void;
   afterReset?(): void;
@@ -61,9 +63,11 @@ export class PlanWindowDocument implements WindowDocument {
     const root = readDocument(bytes);
     if (root === undefined) throw new Error(`${name} is not a layout document`);
     if (root._type !== "Plan") throw new Error(`${name} is not a plan (its root element is ${root._type})`);
-    await this.hooks.beforeLoad?.();
-    readPlanDocument(root, this.plan);
-    this.hooks.afterLoad?.();
+    const read = async () => {
+      readPlanDocument(root, this.plan);
+      this.hooks.afterLoad?.();
+    };
+    await (this.hooks.aroundLoad ? this.hooks.aroundLoad(read) : read());
   }
 
   reset(): void {
@@ -168,10 +172,15 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
       loadPlan: () => void files.openPlan(),
     },
     saveSettings: () => void saveTheSettings(),
+    newElementStore: new UserFileCollection("new-elements"),
   });
   installTrackModes(frame);
   windowDocument.hooks = {
-    beforeLoad: () => librariesStarted,
+    aroundLoad: (read) =>
+      loadPlanInProcessing(frame.processing, async () => {
+        await librariesStarted;
+        await read();
+      }),
     beforeWrite: () => writeViewRecords(frame, model),
     afterLoad: () => setUpLoadedPlan(frame, model),
     afterReset: () => setUpNewPlan(frame, model, settings),

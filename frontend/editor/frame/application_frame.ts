@@ -7,15 +7,17 @@
 import { Box3 } from "../../platform/core/box";
 import { Vec2 } from "../../platform/core/vec2";
 import { Vec3 } from "../../platform/core/vec3";
+import { openManualPage } from "../../platform/i18n/help";
 import { tr } from "../../platform/i18n/page_translator";
 import type { SettingsRegistry } from "../../platform/settings/settings_registry";
+import type { FileStore } from "../../platform/settings/user_file_collection";
 import { elementRegistry } from "../../document/elements/element_registry";
 import type { PlanElement } from "../../document/elements/plan_element";
 import { PositionedElement } from "../../document/elements/positioned_element";
 import type { PlanDocument } from "../../document/plan/plan_document";
-import { rendererCandidates, type BackEnd, type RendererFactories } from "../../render/viewer/renderer_choice";
-import type { RendererName } from "../../render/scene/renderer";
+import type { RendererFactories } from "../../render/viewer/renderer_choice";
 import { SceneViewer } from "../../render/viewer/scene_viewer";
+import { pageTextureManager } from "../../render/textures/page_texture_manager";
 import type { TextureStore } from "../../render/textures/texture_store";
 import type { ModuleRegistry } from "../../track/library/module_registry";
 import { RefExt } from "../../track/placed/ref_ext";
@@ -29,12 +31,16 @@ import { bindEditorCommands } from "../core/editor_command_handlers";
 import { viewerTarget } from "../core/editor_services";
 import { ElementKinds } from "../core/element_kinds";
 import { VectorEditor } from "../core/vector_editor";
+import { registerDrawingKinds } from "../kinds/drawing_kinds";
 import { registerTrackKinds } from "../kinds/ref_ext_kind";
 import { ModeChooser } from "../modes/mode_chooser";
 import { openFloatingToolWindow } from "../modes/tool_window";
 import { PlanView } from "../overlays/plan_view";
 import { FramingMemory, orbitFrame } from "../views/view_framing";
-import { rendererKind, rendererSetting, type ViewKind } from "../views/view_kinds";
+import { isRidingView, rendererKind, rendererSetting, type ViewKind } from "../views/view_kinds";
+import { RidingView } from "../views/riding_view";
+import { sceneSurroundings } from "../views/scene_surroundings";
+import { SelectedPieceRider } from "../track_modes/riding_track";
 import { ViewEnvironment } from "../views/view_environment";
 import { chooseColor } from "./color_choice";
 import { alignSelection, type AlignRules } from "./align";
@@ -42,6 +48,10 @@ import { frameMenuEntries, type FlexSplitter } from "./frame_context_menu";
 import { FrameModes, type FrameModeName, type InsertTemplate } from "./frame_modes";
 import { LEFT_TOOLBAR_STATE, RIGHT_TOOLBAR_VISIBLE, SHOW_QUICK_PICK } from "./frame_settings";
 import { FrameStatus } from "./frame_status";
+import { IndefiniteProcessing } from "./indefinite_processing";
+import { annotationButton } from "./insert_buttons";
+import { newTrackAnnotation } from "./new_element_dialog";
+import { NewElementMemory, pageLifetimeStore } from "./new_element_memory";
 import { startDragIn } from "./drag_in";
 import { LeftPanel, type DrawingTool } from "./left_panel";
 import { Overview } from "./overview";
@@ -71,6 +81,8 @@ export interface FrameOptions {
   viewModeButtons?: boolean;
   externalStatus?: HTMLElement;
   saveSettings?: () => void;
+  /** The user-file collection "new-elements"; without it the last choices last for the page's lifetime. */
+  newElementStore?: FileStore;
 }
 
 const SET_STROKE_ICON = "M20 80l10-30 40-40 20 20-40 40zM20 80l30-10";
@@ -97,10 +109,16 @@ export class ApplicationFrame {
   readonly overview: Overview | undefined;
   readonly overlay: ViewModeOverlay;
   readonly environment: ViewEnvironment;
+  /** The camera of the riding views and the looks that turn it. */
+  readonly riding: RidingView;
   readonly rightPanel: HTMLElement;
   readonly quickPickContainer: HTMLElement;
   /** The libraries whose pieces the quick-pick bar offers. */
   readonly activeLibraries = new Set<string>();
+  /** The processing dialog of the page (a plan being read). */
+  readonly processing = new IndefiniteProcessing();
+  /** The last choices of the new-element dialogs. */
+  readonly newElementMemory: NewElementMemory;
   /** Splits flex track; the track editing modes supply it. */
   flexSplitter: FlexSplitter | undefined;
   private readonly settings: SettingsRegistry;
@@ -115,6 +133,7 @@ export class ApplicationFrame {
   constructor(private readonly options: FrameOptions) {
     const { settings, plan } = options;
     this.settings = settings;
+    this.newElementMemory = new NewElementMemory(options.newElementStore ?? pageLifetimeStore());
     // The structure is set on the elements themselves, as the plan view does
     // for its own; frame.css gives the looks.
     this.element = styled("div", "app-frame", { position: "fixed", inset: "0", display: "flex", flexDirection: "column" });
@@ -132,6 +151,14 @@ export class ApplicationFrame {
     registerTrackKinds(kinds);
     this.editor = new VectorEditor({ model: plan.model, settings, layers: plan.layers, kinds, container: planArea, main: true });
     const editor = this.editor;
+    registerDrawingKinds(kinds, { model: plan.model, view: () => (editor.kind === "2d" ? "2d" : "3d") });
+    if (options.textures) editor.setContextValue("textureManager", pageTextureManager(options.textures));
+    const followTextsIn3d = () => {
+      const on = settings.isRegisteredAs("render3dText", "BOOLEAN") && settings.getBoolean("render3dText");
+      if (editor.contextValue("render3dText") !== on) editor.setContextValue("render3dText", on);
+    };
+    followTextsIn3d();
+    settings.addListener(followTextsIn3d);
     editor.hostSystem = options.platform === "mac" ? "macos" : editor.hostSystem;
 
     this.modes = new FrameModes({
@@ -185,6 +212,8 @@ export class ApplicationFrame {
       developer: () => settings.getBoolean("devel"),
       align: (rules) => this.align(rules),
       railTypesChanged: (shown) => this.quickPick.setKinds(shown),
+      multiButtons: [annotationButton(editor, () => settings.getBoolean("devel"))],
+      openHelp: (topic) => void openManualPage(topic).catch((error: unknown) => console.warn("Could not open the help page", topic, error)),
       ...(this.overview ? { overview: this.overview.element } : {}),
     });
     editor.modes.propertyContainer = this.left.properties;
@@ -203,7 +232,7 @@ export class ApplicationFrame {
     this.leftHandle = this.handle("expand-handle right", () => this.stepLeftToolbar());
     this.rightHandle = this.handle("expand-handle left", () => this.toggleRightPanel());
     planArea.append(this.leftHandle, this.rightHandle);
-    this.overlay = new ViewModeOverlay((kind) => this.setView(kind));
+    this.overlay = new ViewModeOverlay((kind) => this.setView(kind), (style) => this.riding.camera.setFollowStyle(style));
     if (options.viewModeButtons !== false) planArea.append(this.overlay.element);
 
     this.rendererShown = this.rendererKindOf(editor.kind);
@@ -223,6 +252,7 @@ export class ApplicationFrame {
     });
     editor.setRenderTarget(viewerTarget(this.viewer));
     void this.viewer.ready.then(() => editor.requestRedraw());
+    this.riding = this.wireRidingView();
 
     this.status = new FrameStatus(options.sessionElement, options.externalStatus);
     footer.append(this.status.element);
@@ -251,7 +281,7 @@ export class ApplicationFrame {
     const editor = this.editor;
     const unit = () => this.settings.getSingleSelect("defaultLengthUnit");
     editor.callbacks.modeEntered = (name) => {
-      this.left.setModeActive(true);
+      this.left.setModeActive(true, name);
       this.setInsertingRails(name === "inserting_rails");
     };
     editor.callbacks.modeLeft = () => {
@@ -302,6 +332,10 @@ export class ApplicationFrame {
       findTrack: () => this.toolbar.focusSearch(),
       addNewRail: () => void this.startMode("inserting_rails"),
       toggle2d3d: () => this.setView(this.editor.kind === "2d" ? "3d_quarn" : "2d"),
+      rideCamera: () => this.setView("3d_camera"),
+      followCamera: () => this.setView("3d_follow"),
+      cockpitLookUp: (held) => this.riding.holdLook("up", held === true),
+      cockpitLookDown: (held) => this.riding.holdLook("down", held === true),
     };
   }
 
@@ -340,6 +374,11 @@ export class ApplicationFrame {
   private addText(): void {
     const text = elementRegistry.create("Text", this.editor.model.context);
     if (text !== undefined) this.editor.insertElement(text);
+  }
+
+  /** "New track annotation": the dialog, then the marker hangs at the pointer until dropped. */
+  newTrackAnnotation(): Promise<unknown> {
+    return newTrackAnnotation(this.editor, this.newElementMemory, this.settings.getBoolean("devel"));
   }
 
   private align(rules: AlignRules): void {
@@ -428,6 +467,8 @@ export class ApplicationFrame {
 
   /** Shows a view kind: the renderer of its setting, the 3-D views framed on the plan the first time. */
   setView(kind: ViewKind, frame = false): void {
+    // A riding view with nothing to ride shows the 3-D view framed on the plan.
+    if (!this.riding.enter(kind) && isRidingView(kind)) return this.setView("3d_quarn", true);
     const editor = this.editor;
     if (this.framing.shouldFrame(kind, frame)) {
       const { target, radius, height } = orbitFrame(editor.sceneBounds(false));
@@ -439,20 +480,41 @@ export class ApplicationFrame {
     this.overlay.show(kind);
   }
 
-  /**
-   * Gives the view kind the renderer of its setting. When the back end that the
-   * kind would start is the one already drawing (both views on WebGL), it stays:
-   * a replacement on the same canvas would only find the context of the one
-   * it replaced lost.
-   */
+  /** Gives the view kind the renderer of its setting. */
   private showRendererOf(kind: ViewKind): void {
     const wanted = this.rendererKindOf(kind);
     if (wanted === this.rendererShown) return;
     this.rendererShown = wanted;
-    const factories = this.options.rendererFactories ?? {};
-    const first = rendererCandidates(wanted).find((candidate) => typeof candidate === "string" && factories[candidate] !== undefined);
-    if (first !== undefined && first === BACK_END_OF[this.viewer.renderer.rendererName]) return;
     void this.viewer.setRendererKind(wanted).then(() => this.editor.requestRedraw());
+  }
+
+  /**
+   * The riding views: a rider on the selected placed piece; each animation frame
+   * the riding camera places the 3-D camera and asks for the next frame; Shift-
+   * and two-finger drags over the plan turn its look.
+   */
+  private wireRidingView(): RidingView {
+    const editor = this.editor;
+    const rides = new SelectedPieceRider((id) => editor.findElement(id));
+    const rideable = () => rides.riderFor(editor.selectedElements(), this.environment.planScale);
+    const riding = new RidingView({ planScale: () => this.environment.planScale, surroundings: sceneSurroundings(editor.scene), rideable });
+    editor.callbacks.clockTick = (elapsed) => {
+      const camera = editor.camera;
+      const pose = riding.frame(elapsed, camera.width / camera.height);
+      if (pose === undefined) return;
+      camera.pose = pose;
+      camera.changed();
+    };
+    this.viewer.afterDraw.push(() => {
+      if (riding.riding) editor.requestRedraw();
+    });
+    const pointer = this.view.pointer;
+    pointer.pressHandlers.unshift((positions, _button, details) => riding.press(positions, details.shiftKey));
+    pointer.moveHandlers.unshift((positions) => riding.move(positions, editor.camera.width));
+    pointer.releaseHandlers.unshift(() => riding.release());
+    pointer.gestureHandlers.unshift((_scale, _zoom, centre) => riding.move([centre], editor.camera.width) || riding.riding);
+    editor.selectionChangeListeners.add(() => this.overlay.offerRiding(riding.riding || rideable() !== undefined));
+    return riding;
   }
 
   /** A new plan: the orbiting views frame it again. */
@@ -523,13 +585,6 @@ function styled<K extends keyof HTMLElementTagNameMap>(tag: K, className: string
   Object.assign(element.style, style);
   return element;
 }
-
-const BACK_END_OF: Partial<Record<RendererName, BackEnd>> = {
-  WebGlRenderer: "webgl",
-  SoftwareRenderer: "software-3d",
-  Software2DRenderer: "software-2d",
-  CanvasWireframeRenderer: "canvas-wireframe",
-};
 
 function templateOf(item: QuickPickItem): InsertTemplate {
   return { moduleName: item.moduleName, railName: item.rail.id };

@@ -1,11 +1,13 @@
-// The left tool panel: the drawing toolbar, and in its big state the
-// overview, the rail-type filter, the mode chooser, the Properties panel and
+// The left tool panel: the drawing toolbar with its multi-option buttons, and
+// in its big state the overview, the rail-type filter, the mode chooser, the Properties panel and
 // the Align panel.
 import { tr } from "../../platform/i18n/page_translator";
 import { IconButton } from "../../platform/ui/icon_button";
+import { ICON_PATHS } from "../../platform/ui/icons";
 import { RAIL_KINDS } from "../../track/model/rail_kinds";
 import { ALIGN_BUTTONS, type AlignRules } from "./align";
 import type { FrameModeName } from "./frame_modes";
+import type { MultiOptionButton } from "./multi_option_button";
 import type { LeftToolbarState } from "./toolbar_rules";
 
 export interface DrawingTool {
@@ -28,6 +30,10 @@ export interface LeftPanelOptions {
   /** The rail-type filter changed: the kinds shown. */
   railTypesChanged: (kinds: ReadonlySet<string>) => void;
   overview?: HTMLElement;
+  /** The multi-option buttons after the tools (annotation kinds, insert groups). */
+  multiButtons?: readonly MultiOptionButton[];
+  /** Opens a page of the manual (the active mode's help). */
+  openHelp?: (topic: string) => void;
 }
 
 const ALIGN_ICONS: Record<string, string> = {
@@ -50,6 +56,8 @@ export class LeftPanel {
   readonly properties: HTMLElement;
   readonly railTypeFilter: HTMLElement;
   private readonly propertiesTitle: HTMLElement;
+  private readonly modeHelp: IconButton;
+  private helpTopic: string | undefined;
   private readonly toolButtons: { tool: DrawingTool; button: IconButton }[] = [];
   private readonly shownKinds = new Set<string>(RAIL_KINDS);
 
@@ -64,6 +72,7 @@ export class LeftPanel {
       this.toolButtons.push({ tool, button });
       this.toolbar.append(button.element());
     }
+    for (const multi of options.multiButtons ?? []) this.toolbar.append(multi.element);
     this.tools = document.createElement("div");
     this.tools.className = "left-tools";
     if (options.overview) this.tools.append(options.overview);
@@ -73,6 +82,16 @@ export class LeftPanel {
     this.properties = document.createElement("div");
     this.properties.className = "properties-panel";
     this.propertiesTitle = this.title("frame/properties", "Properties");
+    this.modeHelp = new IconButton({
+      icon: ICON_PATHS.question,
+      hint: tr("frame/mode-help", "Help on this mode"),
+      hoverable: true,
+      action: () => {
+        if (this.helpTopic !== undefined) this.options.openHelp?.(this.helpTopic);
+      },
+    });
+    this.modeHelp.addClass("mode-help");
+    this.propertiesTitle.append(this.modeHelp.element());
     this.setModeActive(false);
     this.tools.append(this.railTypeFilter, this.separator(), this.modeChooserContainer, this.separator(), this.propertiesTitle, this.properties, this.makeAlignPanel());
     this.element.append(this.toolbar, this.tools);
@@ -91,6 +110,7 @@ export class LeftPanel {
       button.setHidden(tool.developer === true && !developer);
       button.setDisabled(tool.mode !== undefined && !this.options.hasMode(tool.mode));
     }
+    for (const multi of this.options.multiButtons ?? []) multi.refresh();
   }
 
   private title(key: string, text: string): HTMLElement {
@@ -147,10 +167,17 @@ export class LeftPanel {
     this.element.dataset.state = String(state);
   }
 
-  /** The Properties panel (the mode's property container) shows while a mode is active. */
-  setModeActive(active: boolean): void {
+  /** The Properties panel (the mode's property container) shows while a mode is active, with the mode's help topic (its name + "-help"). */
+  setModeActive(active: boolean, modeName?: string): void {
     this.propertiesTitle.hidden = !active;
     this.properties.hidden = !active;
+    this.helpTopic = active && modeName !== undefined && modeName !== "" ? `${modeName}-help` : undefined;
+    this.modeHelp.setHidden(this.helpTopic === undefined || this.options.openHelp === undefined);
+  }
+
+  /** The help topic offered for the active mode. */
+  get modeHelpTopic(): string | undefined {
+    return this.helpTopic;
   }
 
   /** The filter and the track search are hidden while rails are inserted. */

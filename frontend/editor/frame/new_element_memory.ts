@@ -93,6 +93,18 @@ export class NewElementMemory {
   }
 }
 
+/** A store that keeps the record for the page's lifetime, for a page without the user-file collection. */
+export function pageLifetimeStore(name = NEW_ELEMENTS_COLLECTION): FileStore {
+  const files = new Map<string, Uint8Array>();
+  return {
+    name,
+    list: async () => [...files.keys()],
+    read: async (file) => files.get(file) ?? null,
+    write: async (file, bytes) => void files.set(file, bytes),
+    delete: async (file) => void files.delete(file),
+  };
+}
+
 /** A new-element dialog: shown with the restored choice, answers the confirmed one or null. */
 export type NewElementDialog = (restored: RestoredChoice) => Promise<NewElementResult | null>;
 

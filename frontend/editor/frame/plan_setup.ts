@@ -1,7 +1,8 @@
 // Setting a plan up in the frame: a new plan gets the default plan scale; a
 // loaded plan keeps the scale it was saved with. Both read their view
 // records; a loaded plan taller than 100 mm opens in the 3-D view framed on
-// it, else in 2-D. Before saving, the view records are written back.
+// it, else in 2-D. Before saving, the view records are written back. A plan
+// scale confirmed in the plan properties becomes the default of new plans.
 import type { SettingsRegistry } from "../../platform/settings/settings_registry";
 import type { PlanModel } from "../../document/plan/plan_model";
 import type { ApplicationFrame } from "./application_frame";
@@ -34,6 +35,22 @@ export function setUpLoadedPlan(frame: ApplicationFrame, model: PlanModel): void
   const tall = !bounds.isEmpty() && bounds.size().z > TALL_PLAN_MM;
   frame.setView(tall ? "3d_quarn" : "2d", tall);
   if (!tall) frame.editor.fitView();
+}
+
+/**
+ * "Plan Properties…" confirmed: the plan's scale becomes "defaultPlanScale"
+ * (kept within its bounds), the scale of plans created from now on. The open
+ * plan and plans loaded later keep their own scale. Answers whether the
+ * setting changed.
+ */
+export function storeDefaultPlanScale(model: PlanModel, settings: SettingsRegistry, save?: () => void): boolean {
+  const scale = model.existingProperties()?.scale();
+  if (scale === undefined || !Number.isFinite(scale) || scale <= 0) return false;
+  const before = settings.getFloat(DEFAULT_PLAN_SCALE);
+  settings.setFloat(DEFAULT_PLAN_SCALE, scale);
+  if (settings.getFloat(DEFAULT_PLAN_SCALE) === before) return false;
+  save?.();
+  return true;
 }
 
 /**

@@ -1,6 +1,8 @@
 // Joins the track editing modes to the frame: the buttons and commands that
 // start them by name, the single-element editors of placed pieces and arcs,
-// and the track entries of the element context menu.
+// the track entries of the element context menu and the splitter of flex
+// track.
+import { EditorFlexSplitter } from "../track_modes/flex_split";
 import { measureSelection } from "../track_modes/measure_command";
 import { registerTrackEditors, TRACK_MODE_FACTORIES, trackMenuEntries } from "../track_modes/register_track_modes";
 import type { ApplicationFrame } from "./application_frame";
@@ -20,10 +22,12 @@ export function installTrackModes(frame: ApplicationFrame): () => void {
     }),
     registerTrackEditors({ editor }),
   ];
+  frame.flexSplitter = new EditorFlexSplitter(editor);
   const before = editor.menuSources.element;
   editor.menuSources.element = (element) => [...(before?.(element) ?? []), ...trackMenuEntries({ editor }, element)];
   return () => {
     removers.forEach((remove) => remove());
     editor.menuSources.element = before;
+    frame.flexSplitter = undefined;
   };
 }

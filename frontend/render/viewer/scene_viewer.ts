@@ -100,7 +100,7 @@ export class SceneViewer {
       return this.ready;
     }
     this.kind = kind;
-    this.renderer.destroy();
+    leaveCanvas(this.renderer);
     this.renderer = new Renderer();
     this.activeKind = undefined;
     this.ready = this.choose(kind);
@@ -125,7 +125,8 @@ export class SceneViewer {
         this.log.warn("failed to initialize renderer, trying fallback", name, error);
       }
       if (request !== this.request) {
-        renderer.destroy();
+        if (this.destroyed) renderer.destroy();
+        else leaveCanvas(renderer);
         return;
       }
       if (started) {
@@ -329,6 +330,22 @@ export class SceneViewer {
     this.renderer.destroy();
     this.renderer = new Renderer();
   }
+}
+
+/** A renderer that can leave its canvas without giving up the canvas's graphics context. */
+interface ContextKeeping {
+  release(): void;
+}
+
+/**
+ * Frees a renderer whose canvas the viewer keeps for the next renderer. A WebGL
+ * canvas has one context for its lifetime: losing it on the way out would leave the
+ * next renderer only a lost context, so a renderer that can release it does so.
+ */
+function leaveCanvas(renderer: Renderer): void {
+  const keeping = renderer as Renderer & Partial<ContextKeeping>;
+  if (typeof keeping.release === "function") keeping.release();
+  else renderer.destroy();
 }
 
 /** A preview canvas: WebGL, else the software renderer; the first that starts gets the textures and a transparent background. */

@@ -828,6 +828,15 @@ export class WebGlRenderer extends Renderer implements GpuTextureHolder {
   };
 
   override destroy(): void {
+    this.free(true);
+  }
+
+  /** Frees as destroy does but leaves the canvas's context alive for the renderer that takes the canvas next. */
+  release(): void {
+    this.free(false);
+  }
+
+  private free(loseContext: boolean): void {
     this.log.log("Freeing WebGL resources");
     this.unlisten();
     this.unsubscribeTextures?.();
@@ -839,7 +848,7 @@ export class WebGlRenderer extends Renderer implements GpuTextureHolder {
       this.sunTarget?.destroy();
       this.coneTarget?.destroy();
       this.store?.releaseHolder(this);
-      gl.getExtension("WEBGL_lose_context")?.loseContext();
+      if (loseContext) gl.getExtension("WEBGL_lose_context")?.loseContext();
     }
     this.environment = undefined;
     this.programs = undefined;

@@ -1,0 +1,148 @@
+// The new-element dialog: the kind of the new element and its fields, with
+// the title and help topic of its element type, started from the last choice
+// for that type; and the track annotation's dialog, whose confirmed marker
+// hangs at the pointer until it is dropped.
+import { tr } from "../../platform/i18n/page_translator";
+import { manualHeaderIcon, openDialog, type DialogResult } from "../../platform/ui/dialog";
+import type { ListOption } from "../../platform/ui/popup_list";
+import { SingleSelect } from "../../platform/ui/single_select";
+import { ANNOTATION_KINDS, TrackAnnotation, type AnnotationKind } from "../../track/drawing/track_annotation";
+import type { VectorEditor } from "../core/vector_editor";
+import { NEW_ELEMENT_DIALOGS, runNewElementDialog, type NewElementMemory, type NewElementResult, type RestoredChoice, type Values } from "./new_element_memory";
+
+export const NEW_ELEMENT_NAMESPACE = "new-element-dialog";
+
+export interface NewElementField {
+  id: string;
+  label: string;
+  type: "number" | "text" | "checkbox";
+  initial: number | string | boolean;
+}
+
+export interface NewElementDialogSpec {
+  /** The element type: names the title and the memory's entry. */
+  type: string;
+  /** A title of its own (insert-group items); else the type's title. */
+  title?: { key: string; text: string };
+  /** The explanation under the title (an insert-group item's hint). */
+  explanation?: string;
+  help?: string;
+  kinds: readonly ListOption[];
+  /** The fields of a kind. */
+  fields?: (kind: string) => readonly NewElementField[];
+}
+
+/** What the dialog's content holds: the kind chosen and the field inputs. */
+export interface NewElementForm {
+  element: HTMLElement;
+  result(): NewElementResult;
+}
+
+function fieldInput(field: NewElementField, value: unknown): HTMLInputElement {
+  const input = document.createElement("input");
+  input.name = field.id;
+  input.className = "new-element-field";
+  if (field.type === "checkbox") {
+    input.type = "checkbox";
+    input.checked = typeof value === "boolean" ? value : field.initial === true;
+  } else {
+    input.type = field.type;
+    const shown = typeof value === typeof field.initial ? value : field.initial;
+    input.value = String(shown);
+  }
+  return input;
+}
+
+function fieldValue(field: NewElementField, input: HTMLInputElement): unknown {
+  if (field.type === "checkbox") return input.checked;
+  if (field.type === "number") {
+    const value = Number(input.value.replace(",", "."));
+    return Number.isFinite(value) ? value : field.initial;
+  }
+  return input.value;
+}
+
+/** The dialog's form: the restored kind when offered (else the first), the restored fields of that kind over the defaults. */
+export function newElementForm(spec: NewElementDialogSpec, restored: RestoredChoice): NewElementForm {
+  const element = document.createElement("div");
+  element.className = "new-element-dialog";
+  if (spec.explanation !== undefined) {
+    const explanation = document.createElement("p");
+    explanation.className = "new-element-explanation";
+    explanation.textContent = spec.explanation;
+    element.append(explanation);
+  }
+  const offered = spec.kinds.filter((option) => !option.disabled && !option.header);
+  let kind = offered.some((option) => option.id === restored.kind) ? restored.kind! : (offered[0]?.id ?? "");
+  let parameters: Values = kind === restored.kind ? restored.parameters : {};
+  let inputs: [NewElementField, HTMLInputElement][] = [];
+  const fieldBox = document.createElement("div");
+  fieldBox.className = "new-element-fields";
+  const showFields = (fields: Values) => {
+    fieldBox.replaceChildren();
+    inputs = (spec.fields?.(kind) ?? []).map((field) => [field, fieldInput(field, fields[field.id])]);
+    for (const [field, input] of inputs) {
+      const label = document.createElement("label");
+      label.textContent = tr(`${spec.type}/${field.id}`, field.label, NEW_ELEMENT_NAMESPACE);
+      label.append(input);
+      fieldBox.append(label);
+    }
+  };
+  if (offered.length > 1) {
+    const select = new SingleSelect(offered, kind, (id) => {
+      kind = id;
+      parameters = {};
+      showFields({});
+    });
+    select.addClass("new-element-kind");
+    element.append(select.element());
+  }
+  showFields(kind === restored.kind ? restored.fields : {});
+  element.append(fieldBox);
+  return {
+    element,
+    result: () => ({ kind, fields: Object.fromEntries(inputs.map(([field, input]) => [field.id, fieldValue(field, input)])), parameters }),
+  };
+}
+
+/** The title of the spec's dialog: its own, else the type's (text group "new-element-dialog"). */
+export function newElementTitle(spec: NewElementDialogSpec): string {
+  if (spec.title !== undefined) return tr(spec.title.key, spec.title.text, NEW_ELEMENT_NAMESPACE);
+  return tr(spec.type, NEW_ELEMENT_DIALOGS[spec.type]?.title ?? spec.type, NEW_ELEMENT_NAMESPACE);
+}
+
+/** Shows the dialog over the platform's dialog frame; answers the confirmed choice or null. */
+export async function openNewElementDialog(spec: NewElementDialogSpec, restored: RestoredChoice): Promise<NewElementResult | null> {
+  const form = newElementForm(spec, restored);
+  const help = spec.help ?? NEW_ELEMENT_DIALOGS[spec.type]?.help;
+  const answer: DialogResult = await openDialog(newElementTitle(spec), form.element, ["CLOSE", "OK"], {
+    ...(help !== undefined ? { headerIcons: [manualHeaderIcon(help)] } : {}),
+  });
+  return answer === "OK" ? form.result() : null;
+}
+
+/** The annotation kinds the dialog offers (developer-only kinds only with developer features). */
+export function annotationKindOptions(developer: boolean): ListOption[] {
+  return (Object.entries(ANNOTATION_KINDS) as [AnnotationKind, (typeof ANNOTATION_KINDS)[AnnotationKind]][])
+    .filter(([, info]) => developer || info.developerOnly !== true)
+    .map(([id, info]) => ({ id, text: tr(`annotation-kind/${id}`, info.label) }));
+}
+
+/** "New track annotation": asks for the kind (starting from the last one) and hangs the new marker at the pointer. */
+export async function newTrackAnnotation(
+  editor: VectorEditor,
+  memory: NewElementMemory,
+  developer: boolean,
+  dialog: (spec: NewElementDialogSpec, restored: RestoredChoice) => Promise<NewElementResult | null> = openNewElementDialog,
+): Promise<TrackAnnotation | undefined> {
+  const spec: NewElementDialogSpec = { type: "annotation", kinds: annotationKindOptions(developer) };
+  const result = await runNewElementDialog(memory, spec.type, spec.kinds.map((kind) => kind.id), (restored) => dialog(spec, restored));
+  if (result === null) return undefined;
+  const marker = new TrackAnnotation();
+  marker.context = editor.model.context;
+  marker.id = editor.model.newId();
+  marker.kind = result.kind;
+  marker.ensureDefaults();
+  editor.insertElement(marker);
+  return marker;
+}

@@ -1,0 +1,104 @@
+// @vitest-environment happy-dom
+// The riding views in the application frame: the cockpit button rides a rider on
+// the selected placed piece and each drawn frame puts the 3-D camera at its eye;
+// with nothing to ride the frame shows the 3-D view framed on the plan.
+import { beforeAll, describe, expect, it } from "vitest";
+import { Vec3 } from "../../platform/core/vec3";
+import { registerApplicationSettings } from "../../platform/settings/application_settings";
+import { registerGeneralSettings } from "../../platform/settings/general_settings";
+import { SettingsRegistry } from "../../platform/settings/settings_registry";
+import { PlanDocument } from "../../document/plan/plan_document";
+import { PlanModel } from "../../document/plan/plan_model";
+import type { ModuleRegistry } from "../../track/library/module_registry";
+import { PlanLibraryStore } from "../../track/library/plan_library_store";
+import { RefExt } from "../../track/placed/ref_ext";
+import { shippedRegistry } from "../../track/testing/shipped_library";
+import { registerViewSettings } from "../views/graphics_quality";
+import { ApplicationFrame } from "./application_frame";
+import { registerFrameSettings } from "./frame_settings";
+
+const H0 = "Quillmore H0";
+let libraries: ModuleRegistry;
+beforeAll(async () => {
+  libraries = await shippedRegistry();
+  await libraries.whenLoaded(H0);
+});
+
+function frame(): ApplicationFrame {
+  const settings = new SettingsRegistry();
+  registerApplicationSettings(settings, { platform: "linux" });
+  registerGeneralSettings(settings, { languages: [] });
+  registerFrameSettings(settings);
+  registerViewSettings(settings);
+  const model = new PlanModel({ data: new Map([["modules", libraries]]) });
+  const plan = new PlanDocument(model, { libraries: new PlanLibraryStore(libraries) });
+  const host = document.createElement("div");
+  document.body.append(host);
+  return new ApplicationFrame({ settings, plan, libraries, sessionElement: document.createElement("div"), host, platform: "other", overview: false });
+}
+
+function placeStraight(shown: ApplicationFrame): RefExt {
+  const piece = new RefExt();
+  piece.id = "straight";
+  piece.moduleName = H0;
+  piece.railName = "QH 2230 Straight 230 mm";
+  shown.editor.addElements(undefined, [piece], true);
+  return shown.editor.findElement(piece.id) as RefExt;
+}
+
+const click = (shown: ApplicationFrame, name: string) => shown.overlay.element.querySelector<HTMLButtonElement>(`[class~="${name}"]`)!.click();
+
+describe("riding views in the frame", () => {
+  it("the cockpit button rides the selected piece and each frame looks from the rider's eye along the track", () => {
+    const shown = frame();
+    const piece = placeStraight(shown);
+    expect(shown.overlay.ridingGroup.hidden).toBe(false);
+    click(shown, "cockpit-button");
+    expect(shown.editor.kind).toBe("3d_camera");
+    shown.editor.drawFrame();
+    const pose = shown.editor.camera.pose;
+    const ridden = shown.riding.camera.ridden!.viewpoint();
+    expect(Vec3.from(pose.position).distance(Vec3.from(ridden.position))).toBeLessThan(1e-9);
+    const along = piece.connectorPose("c1")!.position.sub(piece.connectorPose("c0")!.position).normalize();
+    expect(Vec3.from(pose.direction).negate().dot(along)).toBeCloseTo(1, 6);
+
+    click(shown, "follow-button");
+    expect(shown.editor.kind).toBe("3d_follow");
+    expect(shown.riding.camera.ridden?.viewpoint()).toEqual(ridden);
+    shown.editor.destroy();
+  });
+
+  it("held PageUp tilts the cockpit view until released; a Shift-drag over the plan turns it", () => {
+    const shown = frame();
+    placeStraight(shown);
+    click(shown, "cockpit-button");
+    document.dispatchEvent(new KeyboardEvent("keydown", { key: "PageUp", code: "PageUp", bubbles: true }));
+    for (let i = 0; i < 5; i++) shown.riding.frame(100, 1);
+    const tilted = shown.riding.camera.look.pitch;
+    expect(tilted).toBeGreaterThan(0);
+    document.dispatchEvent(new KeyboardEvent("keyup", { key: "PageUp", code: "PageUp", bubbles: true }));
+    for (let i = 0; i < 10; i++) shown.riding.frame(100, 1);
+    const settled = shown.riding.camera.look.pitch;
+    shown.riding.frame(100, 1);
+    expect(shown.riding.camera.look.pitch).toBe(settled);
+
+    const canvas = shown.view.pointer.canvas;
+    const pointer = (type: string, x: number) =>
+      canvas.dispatchEvent(new PointerEvent(type, { clientX: x, clientY: 10, shiftKey: true, pointerId: 1, pointerType: "mouse", button: 0, buttons: 1, bubbles: true }));
+    pointer("pointerdown", 10);
+    pointer("pointermove", 20);
+    pointer("pointermove", 60);
+    pointer("pointerup", 60);
+    expect(shown.riding.camera.look.yaw).toBeGreaterThan(0);
+    expect(shown.editor.selectedElements().map((element) => element.id)).toEqual(["straight"]);
+    shown.editor.destroy();
+  });
+
+  it("with nothing selected to ride, a riding view falls back to the 3-D view", () => {
+    const shown = frame();
+    expect(shown.overlay.ridingGroup.hidden).toBe(true);
+    shown.setView("3d_camera");
+    expect(shown.editor.kind).toBe("3d_quarn");
+    shown.editor.destroy();
+  });
+});
