@@ -15,6 +15,7 @@
 #include "clip/clip_operands.h"
 #include "coplanar_resolve/coplanar_prepass.h"
 #include "coplanar_resolve/resolve_coplanar.h"
+#include "parallel.h"
 
 namespace tessel {
 namespace {
@@ -59,8 +60,16 @@ Mesh pair_step(const Mesh& input_a, const Mesh& input_b, const BooleanOptions& o
 
   MaterialTables tables = merge_material_tables(a, b);
   const ResultLists lists{a.normals || b.normals, !a.vertex_materials && !b.vertex_materials, a.uvs || b.uvs};
-  const OperandCache cache_a = build_operand_cache(a, options.inside_test_mode);
-  const OperandCache cache_b = build_operand_cache(b, options.inside_test_mode);
+  // The two caches are built at once, so that the serial parts of their
+  // builds overlap. When the operands' triangles may meet, the clips will
+  // ask for both caches' representative planes, whose builds are serial:
+  // they are made here, side by side, rather than one by one in the clips.
+  OperandCache cache_a, cache_b;
+  parallel_invoke([&] { cache_a = build_operand_cache(a, options.inside_test_mode); },
+                  [&] { cache_b = build_operand_cache(b, options.inside_test_mode); });
+  if (boxes_overlap(cache_a.triangle_bounds, cache_b.triangle_bounds)) {
+    parallel_invoke([&] { get_representative_planes(cache_a); }, [&] { get_representative_planes(cache_b); });
+  }
 
   std::optional<std::vector<std::uint32_t>> a_map;
   if (kind.a_mapped) a_map = std::move(tables.a_map);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <optional>
 #include <unordered_map>
 
 #include "predicates/vector.h"
@@ -63,6 +64,44 @@ struct MatchGroup {
   std::uint64_t plane_weight = 0;
 };
 
+// The positions of a sequence's records filed by the cells of their
+// normals, for the widening, which can only take a record whose normal lies
+// within chord of the group's plane normal, one way round or the other. The
+// cells are over twice that wide, so every such record lies in the cell of
+// the plane normal (or of its negation) or in a cell next to it.
+class NormalCells {
+ public:
+  NormalCells(const std::vector<const ClusterTriangle*>& sequence, double chord) : cell_(2 * chord + 1e-9) {
+    for (std::size_t i = 0; i < sequence.size(); ++i) cells_[key_of(sequence[i]->normal, 0, 0, 0)].push_back(i);
+  }
+
+  // The positions of the records near the normal, ascending, each once.
+  void near(Point3 normal, std::vector<std::size_t>& out) {
+    out.clear();
+    for (const Point3 n : {normal, normal * -1.0}) {
+      for (const std::int64_t dx : {-1, 0, 1}) {
+        for (const std::int64_t dy : {-1, 0, 1}) {
+          for (const std::int64_t dz : {-1, 0, 1}) {
+            if (const std::vector<std::size_t>* found = cells_.find(key_of(n, dx, dy, dz))) {
+              out.insert(out.end(), found->begin(), found->end());
+            }
+          }
+        }
+      }
+    }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+  }
+
+ private:
+  PlaneCellKey key_of(Point3 n, std::int64_t dx, std::int64_t dy, std::int64_t dz) const {
+    return {{cell_of(n.x, cell_) + dx, cell_of(n.y, cell_) + dy, cell_of(n.z, cell_) + dz, 0}};
+  }
+
+  double cell_;
+  PlaneCellTable<std::vector<std::size_t>> cells_;
+};
+
 }  // namespace
 
 std::vector<MatchedCluster> cluster_coplanar(const std::vector<PlanarCluster>& first,
@@ -82,7 +121,7 @@ std::vector<MatchedCluster> cluster_coplanar(const std::vector<PlanarCluster>& f
   const double widen_cos = std::cos(4 * tol.angle);
   const double widen_tolerance = 4 * tol.plane_tolerance;
 
-  std::unordered_map<PlaneCellKey, std::vector<CellGroup>, PlaneCellKeyHash> candidate_table;
+  PlaneCellTable<std::vector<CellGroup>> candidate_table;
   for (std::size_t i = 0; i < seq2.size(); ++i) {
     candidate_table[plane_cell_key(seq2[i]->normal, seq2[i]->offset, tol)].push_back({{i}, false});
   }
@@ -102,6 +141,7 @@ std::vector<MatchedCluster> cluster_coplanar(const std::vector<PlanarCluster>& f
   // the paired flags come out as if every candidate pair had been tested.
   const auto node_paired = [&parent](std::uint32_t node) { return parent[node] != kNone; };
   std::unordered_map<std::uint32_t, std::size_t> merged_at;
+  CandidateKeys keys;
   for (std::size_t c = 0; c < first.size(); ++c) {
     for (const ClusterTriangle& s : first[c].members) {
       cluster_of[s.triangle] = static_cast<std::uint32_t>(c);
@@ -111,10 +151,11 @@ std::vector<MatchedCluster> cluster_coplanar(const std::vector<PlanarCluster>& f
         return paired && g.paired &&
                find_root(parent, 2 * seq2[g.members.front()]->triangle + 1) == find_root(parent, a);
       };
-      for (const PlaneCellKey& key : candidate_keys(s.normal, s.offset, tol)) {
-        const auto found = candidate_table.find(key);
-        if (found == candidate_table.end()) continue;
-        std::vector<CellGroup>& groups = found->second;
+      fill_candidate_keys(s.normal, s.offset, tol, keys);
+      for (const PlaneCellKey& key : keys) {
+        std::vector<CellGroup>* found = candidate_table.find(key);
+        if (!found) continue;
+        std::vector<CellGroup>& groups = *found;
         for (CellGroup& g : groups) {
           if (joined(g)) continue;
           bool all_paired = true;
@@ -136,7 +177,9 @@ std::vector<MatchedCluster> cluster_coplanar(const std::vector<PlanarCluster>& f
           }
           g.paired = g.paired || all_paired;
         }
-        // Paired groups of one set become one group, the first one's place kept.
+        // Paired groups of one set become one group, the first one's place
+        // kept; with fewer than two paired groups nothing merges.
+        if (std::count_if(groups.begin(), groups.end(), [](const CellGroup& g) { return g.paired; }) < 2) continue;
         merged_at.clear();
         std::vector<CellGroup> kept;
         kept.reserve(groups.size());
@@ -197,21 +240,40 @@ std::vector<MatchedCluster> cluster_coplanar(const std::vector<PlanarCluster>& f
   });
 
   std::vector<MatchedCluster> result;
-  const auto widen = [&](const std::vector<const ClusterTriangle*>& sequence, std::vector<std::uint8_t>& used,
-                         const MatchGroup& g, std::vector<std::uint32_t>& out) {
-    for (const ClusterTriangle* t : sequence) {
-      if (used[t->triangle]) continue;
-      if (!(std::fabs(dot(t->normal, g.normal)) >= widen_cos)) continue;
-      if (!corners_within(*t, g.normal, g.offset, widen_tolerance)) continue;
-      used[t->triangle] = 1;
-      out.push_back(t->triangle);
+  const auto take = [&](const ClusterTriangle& t, std::vector<std::uint8_t>& used, const MatchGroup& g,
+                        std::vector<std::uint32_t>& out) {
+    if (used[t.triangle]) return;
+    if (!(std::fabs(dot(t.normal, g.normal)) >= widen_cos)) return;
+    if (!corners_within(t, g.normal, g.offset, widen_tolerance)) return;
+    used[t.triangle] = 1;
+    out.push_back(t.triangle);
+  };
+  // Unit normals with |cos| >= widen_cos lie within this chord of each other
+  // (one of them negated). For a narrow angle the widening visits only the
+  // records filed near the plane normal, in sequence order, which takes the
+  // same records as visiting every record.
+  const double widen_chord = 2 * std::sin(2 * tol.angle);
+  const bool filed = !groups.empty() && widen_chord > 0 && widen_chord < 0.25;
+  std::optional<NormalCells> cells1, cells2;
+  if (filed) {
+    cells1.emplace(seq1, widen_chord);
+    cells2.emplace(seq2, widen_chord);
+  }
+  std::vector<std::size_t> near;
+  const auto widen = [&](const std::vector<const ClusterTriangle*>& sequence, std::optional<NormalCells>& cells,
+                         std::vector<std::uint8_t>& used, const MatchGroup& g, std::vector<std::uint32_t>& out) {
+    if (!cells) {
+      for (const ClusterTriangle* t : sequence) take(*t, used, g, out);
+      return;
     }
+    cells->near(g.normal, near);
+    for (const std::size_t position : near) take(*sequence[position], used, g, out);
   };
   for (const std::size_t index : order) {
     MatchGroup& g = groups[index];
     if (!g.has_plane) continue;
-    widen(seq1, used_first, g, g.first_triangles);
-    widen(seq2, used_second, g, g.second_triangles);
+    widen(seq1, cells1, used_first, g, g.first_triangles);
+    widen(seq2, cells2, used_second, g, g.second_triangles);
     result.push_back({g.first_triangles, g.second_triangles, g.normal, g.offset});
   }
   return result;
@@ -225,10 +287,11 @@ void extend_matched_clusters(const Mesh& mesh, const Aabb& box, std::vector<Matc
   Aabb grown = box;
   grown.min = grown.min - Point3{g, g, g};
   grown.max = grown.max + Point3{g, g, g};
-  std::unordered_map<PlaneCellKey, std::vector<std::size_t>, PlaneCellKeyHash> plane_index;
+  PlaneCellTable<std::vector<std::size_t>> plane_index;
   for (std::size_t i = 0; i < matched.size(); ++i) {
     plane_index[plane_cell_key(matched[i].normal, matched[i].offset, tol)].push_back(i);
   }
+  CandidateKeys keys;
   for (std::size_t t = 0; t < mesh.triangles.size(); ++t) {
     const TriangleIndices& v = mesh.triangles[t];
     const std::array<Point3, 3> p{mesh.positions[v[0]], mesh.positions[v[1]], mesh.positions[v[2]]};
@@ -236,10 +299,11 @@ void extend_matched_clusters(const Mesh& mesh, const Aabb& box, std::vector<Matc
     const std::optional<ClusterTriangle> ct = make_cluster_triangle(p[0], p[1], p[2]);
     if (!ct) continue;
     bool accepted = false;
-    for (const PlaneCellKey& key : candidate_keys(ct->normal, ct->offset, tol)) {
-      const auto found = plane_index.find(key);
-      if (found == plane_index.end()) continue;
-      for (const std::size_t m : found->second) {
+    fill_candidate_keys(ct->normal, ct->offset, tol, keys);
+    for (const PlaneCellKey& key : keys) {
+      const std::vector<std::size_t>* found = plane_index.find(key);
+      if (!found) continue;
+      for (const std::size_t m : *found) {
         MatchedCluster& cluster = matched[m];
         if (!(std::fabs(dot(cluster.normal, ct->normal)) >= tol.cos_angle)) continue;
         if (!corners_within(*ct, cluster.normal, cluster.offset, tol.plane_tolerance)) continue;

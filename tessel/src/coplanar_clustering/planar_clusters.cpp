@@ -1,9 +1,10 @@
 // Planar clustering of one mesh by a hash index of founding planes.
 #include "coplanar_clustering/planar_clusters.h"
 
+#include <algorithm>
 #include <cmath>
-#include <unordered_map>
 
+#include "parallel.h"
 #include "predicates/vector.h"
 #include "seeded_hash.h"
 
@@ -48,30 +49,38 @@ PlaneCellKey plane_cell_key(Point3 normal, double offset, const ClusterTolerance
            cell_of(offset, t.offset_cell)}};
 }
 
-void cell_candidates(double value, double cell, double margin, std::vector<std::int64_t>& out) {
-  out.clear();
-  const std::int64_t k = cell_of(value, cell);
-  out.push_back(k);
-  const double floor_k = std::floor(value / cell);
-  if (margin > value - floor_k * cell) {
-    out.push_back(k - 1);
-  } else if (margin > (floor_k + 1) * cell - value) {
-    out.push_back(k + 1);
-  }
-}
-
 namespace {
 
-void append_keys(Point3 normal, double offset, const ClusterTolerances& t, std::vector<PlaneCellKey>& keys) {
-  std::vector<std::int64_t> xs, ys, zs, ds;
-  cell_candidates(normal.x, t.normal_cell, t.chord, xs);
-  cell_candidates(normal.y, t.normal_cell, t.chord, ys);
-  cell_candidates(normal.z, t.normal_cell, t.chord, zs);
-  cell_candidates(offset, t.offset_cell, t.offset_margin, ds);
-  for (const std::int64_t x : xs) {
-    for (const std::int64_t y : ys) {
-      for (const std::int64_t z : zs) {
-        for (const std::int64_t d : ds) keys.push_back({{x, y, z, d}});
+// Triangles per task of the pass that makes the triangle planes.
+constexpr std::size_t kTrianglesPerTask = 4096;
+
+// The value's own cell, then at most one neighbour cell whose border lies
+// within the margin; the count of cells written.
+std::size_t cells_near(double value, double cell, double margin, std::array<std::int64_t, 2>& out) {
+  const std::int64_t k = cell_of(value, cell);
+  out[0] = k;
+  const double floor_k = std::floor(value / cell);
+  if (margin > value - floor_k * cell) {
+    out[1] = k - 1;
+    return 2;
+  }
+  if (margin > (floor_k + 1) * cell - value) {
+    out[1] = k + 1;
+    return 2;
+  }
+  return 1;
+}
+
+void append_keys(Point3 normal, double offset, const ClusterTolerances& t, CandidateKeys& out) {
+  std::array<std::int64_t, 2> xs, ys, zs, ds;
+  const std::size_t nx = cells_near(normal.x, t.normal_cell, t.chord, xs);
+  const std::size_t ny = cells_near(normal.y, t.normal_cell, t.chord, ys);
+  const std::size_t nz = cells_near(normal.z, t.normal_cell, t.chord, zs);
+  const std::size_t nd = cells_near(offset, t.offset_cell, t.offset_margin, ds);
+  for (std::size_t x = 0; x < nx; ++x) {
+    for (std::size_t y = 0; y < ny; ++y) {
+      for (std::size_t z = 0; z < nz; ++z) {
+        for (std::size_t d = 0; d < nd; ++d) out.keys[out.size++] = {{xs[x], ys[y], zs[z], ds[d]}};
       }
     }
   }
@@ -79,12 +88,22 @@ void append_keys(Point3 normal, double offset, const ClusterTolerances& t, std::
 
 }  // namespace
 
+void cell_candidates(double value, double cell, double margin, std::vector<std::int64_t>& out) {
+  std::array<std::int64_t, 2> cells;
+  const std::size_t count = cells_near(value, cell, margin, cells);
+  out.assign(cells.begin(), cells.begin() + static_cast<std::ptrdiff_t>(count));
+}
+
+void fill_candidate_keys(Point3 normal, double offset, const ClusterTolerances& t, CandidateKeys& out) {
+  out.size = 0;
+  append_keys(normal, offset, t, out);
+  append_keys(normal * -1.0, -offset, t, out);
+}
+
 std::vector<PlaneCellKey> candidate_keys(Point3 normal, double offset, const ClusterTolerances& t) {
-  std::vector<PlaneCellKey> keys;
-  keys.reserve(32);
-  append_keys(normal, offset, t, keys);
-  append_keys(normal * -1.0, -offset, t, keys);
-  return keys;
+  CandidateKeys keys;
+  fill_candidate_keys(normal, offset, t, keys);
+  return {keys.begin(), keys.end()};
 }
 
 double mesh_longest_edge(const Mesh& mesh) {
@@ -124,24 +143,36 @@ std::vector<PlanarCluster> cluster_mesh_planes(const Mesh& mesh, const Clusterin
     box->min = box->min - Point3{g, g, g};
     box->max = box->max + Point3{g, g, g};
   }
+  // The planes of the triangles are independent of each other and are made
+  // on the pool; the clusters then grow in triangle order.
+  const std::size_t count = mesh.triangles.size();
+  std::vector<std::optional<ClusterTriangle>> planes(count);
+  const std::size_t tasks = (count + kTrianglesPerTask - 1) / kTrianglesPerTask;
+  parallel_for_indexed(tasks, [&](std::size_t task) {
+    const std::size_t end = std::min(count, (task + 1) * kTrianglesPerTask);
+    for (std::size_t t = task * kTrianglesPerTask; t < end; ++t) {
+      const TriangleIndices& v = mesh.triangles[t];
+      const std::array<Point3, 3> p{mesh.positions[v[0]], mesh.positions[v[1]], mesh.positions[v[2]]};
+      if (box && !triangle_meets_box(p, *box)) continue;
+      planes[t] = make_cluster_triangle(p[0], p[1], p[2]);
+      if (planes[t]) planes[t]->triangle = static_cast<std::uint32_t>(t);
+    }
+  });
   struct Entry {
     Point3 anchor;
     std::size_t cluster;
   };
   std::vector<PlanarCluster> clusters;
-  std::unordered_map<PlaneCellKey, std::vector<Entry>, PlaneCellKeyHash> index;
-  for (std::size_t t = 0; t < mesh.triangles.size(); ++t) {
-    const TriangleIndices& v = mesh.triangles[t];
-    const std::array<Point3, 3> p{mesh.positions[v[0]], mesh.positions[v[1]], mesh.positions[v[2]]};
-    if (box && !triangle_meets_box(p, *box)) continue;
-    std::optional<ClusterTriangle> ct = make_cluster_triangle(p[0], p[1], p[2]);
+  PlaneCellTable<std::vector<Entry>> index;
+  CandidateKeys keys;
+  for (const std::optional<ClusterTriangle>& ct : planes) {
     if (!ct) continue;
-    ct->triangle = static_cast<std::uint32_t>(t);
     std::optional<std::size_t> accepted;
-    for (const PlaneCellKey& key : candidate_keys(ct->normal, ct->offset, tolerances)) {
-      const auto found = index.find(key);
-      if (found == index.end()) continue;
-      for (const Entry& entry : found->second) {
+    fill_candidate_keys(ct->normal, ct->offset, tolerances, keys);
+    for (const PlaneCellKey& key : keys) {
+      const std::vector<Entry>* found = index.find(key);
+      if (!found) continue;
+      for (const Entry& entry : *found) {
         const PlanarCluster& c = clusters[entry.cluster];
         if (std::fabs(dot(c.normal, ct->normal)) >= tolerances.cos_angle &&
             std::fabs(dot(ct->normal, entry.anchor) + ct->offset) <= tolerances.plane_tolerance) {

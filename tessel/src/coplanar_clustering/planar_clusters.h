@@ -85,6 +85,69 @@ void cell_candidates(double value, double cell, double margin, std::vector<std::
 // canonical normals; the second set of keys finds them.
 std::vector<PlaneCellKey> candidate_keys(Point3 normal, double offset, const ClusterTolerances& tolerances);
 
+// The keys of candidate_keys, in the same order, in a fixed buffer: the
+// per-triangle loops ask for them without allocating.
+struct CandidateKeys {
+  std::array<PlaneCellKey, 32> keys;
+  std::size_t size = 0;
+  const PlaneCellKey* begin() const { return keys.data(); }
+  const PlaneCellKey* end() const { return keys.data() + size; }
+};
+void fill_candidate_keys(Point3 normal, double offset, const ClusterTolerances& tolerances, CandidateKeys& out);
+
+// A table from plane cell keys to values by open addressing, for the
+// per-triangle lookups of the clustering; it is never iterated, so its
+// layout has no effect on any result.
+template <typename V>
+class PlaneCellTable {
+ public:
+  // Null when the key has no entry.
+  V* find(const PlaneCellKey& key) {
+    if (slots_.empty()) return nullptr;
+    for (std::size_t i = PlaneCellKeyHash{}(key) & mask();; i = (i + 1) & mask()) {
+      const Slot& slot = slots_[i];
+      if (slot.value == kEmpty) return nullptr;
+      if (slot.key == key) return &values_[slot.value];
+    }
+  }
+
+  // The key's value, a default one inserted when the key has none.
+  V& operator[](const PlaneCellKey& key) {
+    if (2 * (values_.size() + 1) > slots_.size()) grow();
+    std::size_t i = PlaneCellKeyHash{}(key) & mask();
+    for (;; i = (i + 1) & mask()) {
+      Slot& slot = slots_[i];
+      if (slot.value == kEmpty) break;
+      if (slot.key == key) return values_[slot.value];
+    }
+    slots_[i] = {key, static_cast<std::uint32_t>(values_.size())};
+    return values_.emplace_back();
+  }
+
+ private:
+  static constexpr std::uint32_t kEmpty = std::numeric_limits<std::uint32_t>::max();
+  struct Slot {
+    PlaneCellKey key;
+    std::uint32_t value = kEmpty;
+  };
+
+  std::size_t mask() const { return slots_.size() - 1; }
+
+  void grow() {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(old.empty() ? 64 : 2 * old.size(), Slot{});
+    for (const Slot& slot : old) {
+      if (slot.value == kEmpty) continue;
+      std::size_t i = PlaneCellKeyHash{}(slot.key) & mask();
+      while (slots_[i].value != kEmpty) i = (i + 1) & mask();
+      slots_[i] = slot;
+    }
+  }
+
+  std::vector<Slot> slots_;  // a power of two of them, at most half in use
+  std::vector<V> values_;
+};
+
 // The largest edge length over the mesh's triangles; 0 without triangles.
 double mesh_longest_edge(const Mesh& mesh);
 

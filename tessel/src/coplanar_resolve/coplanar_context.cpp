@@ -1,6 +1,8 @@
 // The coplanar context and its cache of shared planes.
 #include "coplanar_resolve/coplanar_context.h"
 
+#include "parallel.h"
+
 namespace tessel {
 namespace {
 
@@ -38,6 +40,14 @@ std::span<const MatchedCluster> find_coplanar_clusters(CoplanarContext& context,
                                                        const Mesh& second) {
   if (context.cached_pairs && context.cached_first == &first && context.cached_second == &second) {
     return *context.cached_pairs;
+  }
+  if (&first != &second && !context.mesh_clusters.contains(&first) && !context.mesh_clusters.contains(&second)) {
+    // Neither mesh is clustered yet: both are clustered at once.
+    std::vector<PlanarCluster> first_clusters, second_clusters;
+    parallel_invoke([&] { first_clusters = cluster_mesh_planes(first, context.cluster_options); },
+                    [&] { second_clusters = cluster_mesh_planes(second, context.cluster_options); });
+    context.mesh_clusters.emplace(&first, std::move(first_clusters));
+    context.mesh_clusters.emplace(&second, std::move(second_clusters));
   }
   ensure_mesh_clusters(context, first);
   ensure_mesh_clusters(context, second);
