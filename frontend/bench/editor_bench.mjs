@@ -7,44 +7,25 @@
 // in view, each as milliseconds and as a share of one 60 Hz frame (16.7 ms)
 // in the same run, and prints the peak memory.
 // Usage: node bench/editor_bench.mjs [rows] [pieces per row] [moves]
-import { build } from "esbuild";
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
-import { dirname, join, resolve } from "node:path";
-import { fileURLToPath, pathToFileURL } from "node:url";
+import { importEntry, LIBRARY_ENTRY, loadShippedLibrary, printPeakMemory } from "./bench_support.mjs";
 
-const root = resolve(dirname(fileURLToPath(import.meta.url)), "..");
 const rows = Number(process.argv[2] ?? 50);
 const perRow = Number(process.argv[3] ?? 100);
 const moves = Number(process.argv[4] ?? 200);
 const FRAME_MS = 1000 / 60;
 
-const entry = `
+const entry = `${LIBRARY_ENTRY}
 import { Pose } from "./platform/core/pose";
 import { Vec2 } from "./platform/core/vec2";
 import { Vec3 } from "./platform/core/vec3";
-import { ElementRegistry } from "./document/elements/element_registry";
-import { registerElementTypes } from "./document/elements/element_types";
 import { PlanModel } from "./document/plan/plan_model";
 import { LayerSet } from "./document/plan/layers";
-import { registerTrackElementTypes } from "./track/register";
-import { ModuleRegistry } from "./track/library/module_registry";
 import { RefExt } from "./track/placed/ref_ext";
 import { ElementKinds } from "./editor/core/element_kinds";
 import { VectorEditor } from "./editor/core/vector_editor";
 import { registerTrackKinds } from "./editor/kinds/ref_ext_kind";
 import { ManualClock } from "./editor/testing/manual_clock";
 import { testSettings, RecordingLog, RecordingUi } from "./editor/testing/test_services";
-
-export async function loadLibrary(readAsset) {
-  const elements = new ElementRegistry();
-  registerElementTypes(elements);
-  registerTrackElementTypes(elements);
-  const modules = new ModuleRegistry({ fetchAsset: async (path) => readAsset(path) }, elements);
-  await modules.start();
-  await modules.whenLoaded("Quillmore H0");
-  return modules;
-}
 
 const NO_KEYS = { shift: false, ctrl: false, alt: false, meta: false };
 
@@ -125,23 +106,9 @@ export function dragMoves(setup, n) {
 }
 `;
 
-const bundle = await build({
-  stdin: { contents: entry, resolveDir: root, loader: "ts" },
-  bundle: true,
-  format: "esm",
-  platform: "node",
-  target: "es2022",
-  write: false,
-  logLevel: "error",
-  external: ["vitest"],
-});
-const folder = mkdtempSync(join(tmpdir(), "editor-bench-"));
-const file = join(folder, "bench.mjs");
-writeFileSync(file, bundle.outputFiles[0].text);
-const api = await import(pathToFileURL(file).href);
-rmSync(folder, { recursive: true, force: true });
+const api = await importEntry(entry, "editor-bench", ["vitest"]);
 
-const modules = await api.loadLibrary((path) => new Uint8Array(readFileSync(join(root, "assets", path))));
+const modules = await loadShippedLibrary(api);
 const setup = api.makeEditor(modules, rows, perRow);
 const pieces = rows * perRow;
 const views = [
@@ -160,4 +127,4 @@ for (const v of views) {
   console.log(`${v.name}: hover ${hover.toFixed(2)} ms (${(hover / FRAME_MS).toFixed(3)} of a frame), drag ${drag.ms.toFixed(2)} ms (${(drag.ms / FRAME_MS).toFixed(3)} of a frame, ${drag.snapped} moves snapped)`);
 }
 console.log(`worst per move: ${worst.toFixed(2)} ms = ${(worst / FRAME_MS).toFixed(3)} of a 60 Hz frame (goal below 1)`);
-console.log(`peak memory (max RSS): ${(process.resourceUsage().maxRSS / 1024).toFixed(0)} MiB`);
+printPeakMemory();

@@ -5,11 +5,8 @@
 // and the peak memory, and checks that undo and redo reach the very same
 // document texts as the edits did.
 // Usage: node bench/plan_model_bench.mjs [edit count] [element count]
-import { build } from "esbuild";
-import { dirname, resolve } from "node:path";
-import { fileURLToPath } from "node:url";
+import { importEntry, peakMemoryMiB } from "./bench_support.mjs";
 
-const root = resolve(dirname(fileURLToPath(import.meta.url)), "..");
 const edits = Number(process.argv[2] ?? 10000);
 const elements = Number(process.argv[3] ?? 1000);
 
@@ -19,16 +16,7 @@ export { elementBuilder, modelText, placed, planRegistry } from "./document/plan
 export { Pose } from "./platform/core/pose";
 export { Vec3 } from "./platform/core/vec3";
 `;
-const bundle = await build({
-  stdin: { contents: entry, resolveDir: root, loader: "ts" },
-  bundle: true,
-  format: "esm",
-  platform: "node",
-  target: "es2022",
-  write: false,
-  logLevel: "error",
-});
-const api = await import(`data:text/javascript;base64,${Buffer.from(bundle.outputFiles[0].text).toString("base64")}`);
+const api = await importEntry(entry, "plan-model-bench");
 const { PlanModel, elementBuilder, modelText, placed, planRegistry, Pose, Vec3 } = api;
 
 const make = elementBuilder(planRegistry());
@@ -124,4 +112,4 @@ console.log(`  redo all ${edits}           ${redoMs.toFixed(1)} ms`);
 console.log(`  records replayed per undo: median ${replays[replays.length >> 1]}, max ${replays.at(-1)}, ${long} undos replayed more than ${model.snapshotInterval}`);
 console.log(`  documents checked at ${texts.size} points: undo and redo gave the same texts`);
 console.log(`  heap used at the end      ${mib(process.memoryUsage().heapUsed)}`);
-console.log(`  peak resident set size    ${mib(process.resourceUsage().maxRSS * 1024)}`);
+console.log(`  peak resident set size    ${peakMemoryMiB().toFixed(1)} MiB`);

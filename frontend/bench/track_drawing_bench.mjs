@@ -4,37 +4,18 @@
 // drawing built anew), in the same process; the same is timed for the 3-D
 // track body. Prints time, ratio and peak memory.
 // Usage: node bench/track_drawing_bench.mjs [pieces]
-import { build } from "esbuild";
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
-import { dirname, join, resolve } from "node:path";
-import { fileURLToPath, pathToFileURL } from "node:url";
+import { importEntry, LIBRARY_ENTRY, loadShippedLibrary, printPeakMemory } from "./bench_support.mjs";
 
-const root = resolve(dirname(fileURLToPath(import.meta.url)), "..");
 const count = Number(process.argv[2] ?? 2000);
 
-const entry = `
+const entry = `${LIBRARY_ENTRY}
 import { Pose } from "./platform/core/pose";
 import { Vec3 } from "./platform/core/vec3";
 import { createElementContext } from "./document/elements/element_context";
-import { ElementRegistry } from "./document/elements/element_registry";
-import { registerElementTypes } from "./document/elements/element_types";
-import { registerTrackElementTypes } from "./track/register";
-import { ModuleRegistry } from "./track/library/module_registry";
 import { RefExt } from "./track/placed/ref_ext";
 import { TrackDrawingCache } from "./track/drawing/drawing_cache";
 import { pieceDrawing } from "./track/drawing/piece_drawing";
 export { TrackDrawingCache, pieceDrawing };
-
-export async function loadLibrary(readAsset) {
-  const elements = new ElementRegistry();
-  registerElementTypes(elements);
-  registerTrackElementTypes(elements);
-  const modules = new ModuleRegistry({ fetchAsset: async (path) => readAsset(path) }, elements);
-  await modules.start();
-  await modules.whenLoaded("Quillmore H0");
-  return modules;
-}
 
 export function makePieces(modules, count, bits) {
   const context = createElementContext({ findElement: () => undefined, data: new Map([["modules", modules]]) });
@@ -54,14 +35,9 @@ export function makePieces(modules, count, bits) {
 }
 `;
 
-const bundle = await build({ stdin: { contents: entry, resolveDir: root, loader: "ts" }, bundle: true, format: "esm", platform: "node", target: "es2022", write: false, logLevel: "error" });
-const folder = mkdtempSync(join(tmpdir(), "track-drawing-bench-"));
-const file = join(folder, "bench.mjs");
-writeFileSync(file, bundle.outputFiles[0].text);
-const api = await import(pathToFileURL(file).href);
-rmSync(folder, { recursive: true, force: true });
+const api = await importEntry(entry, "track-drawing-bench");
 
-const modules = await api.loadLibrary((path) => new Uint8Array(readFileSync(join(root, "assets", path))));
+const modules = await loadShippedLibrary(api);
 const median = (run, rounds) => {
   const times = [];
   for (let i = 0; i < rounds; i++) {
@@ -84,4 +60,4 @@ for (const [label, bits] of [["2-D (vm 108 + sleepers + rails)", 108 | 16 | 2], 
   }, 3);
   console.log(`${label}: ${count} pieces, shared cache ${shared.toFixed(1)} ms, every drawing built ${fresh.toFixed(1)} ms, ratio ${(fresh / shared).toFixed(1)}`);
 }
-console.log(`peak memory (max RSS): ${(process.resourceUsage().maxRSS / 1024).toFixed(0)} MiB`);
+printPeakMemory();

@@ -5,39 +5,20 @@
 // (every open connector against every other in order) in the same process, the
 // pairs of both are compared, and time, ratio and peak memory are printed.
 // Usage: node bench/track_join_bench.mjs [rows] [pieces per row]
-import { build } from "esbuild";
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
-import { dirname, join, resolve } from "node:path";
-import { fileURLToPath, pathToFileURL } from "node:url";
+import { importEntry, LIBRARY_ENTRY, loadShippedLibrary, printPeakMemory } from "./bench_support.mjs";
 
-const root = resolve(dirname(fileURLToPath(import.meta.url)), "..");
 const rows = Number(process.argv[2] ?? 50);
 const perRow = Number(process.argv[3] ?? 100);
 const existingPerRow = 20;
 
-const entry = `
+const entry = `${LIBRARY_ENTRY}
 import { Pose } from "./platform/core/pose";
 import { Vec3 } from "./platform/core/vec3";
 import { createElementContext } from "./document/elements/element_context";
-import { ElementRegistry } from "./document/elements/element_registry";
-import { registerElementTypes } from "./document/elements/element_types";
-import { registerTrackElementTypes } from "./track/register";
-import { ModuleRegistry } from "./track/library/module_registry";
 import { RefExt } from "./track/placed/ref_ext";
 import { joinFreeEnds } from "./track/placed/joining";
 import { joinable } from "./track/placed/connector_rule";
 export { joinFreeEnds };
-
-export async function loadLibrary(readAsset) {
-  const elements = new ElementRegistry();
-  registerElementTypes(elements);
-  registerTrackElementTypes(elements);
-  const modules = new ModuleRegistry({ fetchAsset: async (path) => readAsset(path) }, elements);
-  await modules.start();
-  await modules.whenLoaded("Quillmore H0");
-  return modules;
-}
 
 /** The plan: existing rows ending at x = 0, then the pasted rows starting there. */
 export function makePlan(modules, rows, perRow, existingPerRow) {
@@ -103,22 +84,9 @@ export function quadraticJoin(plan, pasted) {
 }
 `;
 
-const bundle = await build({
-  stdin: { contents: entry, resolveDir: root, loader: "ts" },
-  bundle: true,
-  format: "esm",
-  platform: "node",
-  target: "es2022",
-  write: false,
-  logLevel: "error",
-});
-const folder = mkdtempSync(join(tmpdir(), "track-join-bench-"));
-const file = join(folder, "bench.mjs");
-writeFileSync(file, bundle.outputFiles[0].text);
-const api = await import(pathToFileURL(file).href);
-rmSync(folder, { recursive: true, force: true });
+const api = await importEntry(entry, "track-join-bench");
 
-const modules = await api.loadLibrary((path) => new Uint8Array(readFileSync(join(root, "assets", path))));
+const modules = await loadShippedLibrary(api);
 const median = (run, rounds) => {
   const times = [];
   let result;
@@ -143,5 +111,5 @@ console.log(`indexed join: ${indexed.ms.toFixed(1)} ms (with the links applied: 
 console.log(`join as written: ${reference.ms.toFixed(1)} ms`);
 console.log(`ratio written / indexed: ${(reference.ms / indexed.ms).toFixed(1)}`);
 console.log(`same pairs: ${same}`);
-console.log(`peak memory (max RSS): ${(process.resourceUsage().maxRSS / 1024).toFixed(0)} MiB`);
+printPeakMemory();
 if (!same) process.exit(1);

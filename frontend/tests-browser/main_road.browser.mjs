@@ -5,39 +5,19 @@
 // window closed, the plan opened again in a new window: the same state hash,
 // and no free connector but the turnouts' branches.
 import assert from "node:assert/strict";
-import { dirname, join } from "node:path";
-import { fileURLToPath } from "node:url";
-import { build } from "esbuild";
+import { probe, startWithHost as startUnderHost } from "./page_helpers.mjs";
 
-const platform = join(dirname(fileURLToPath(import.meta.url)), "..", "platform");
 const PLAN_PATH = "/home/user/plans/oval.qzf";
 const CURVE = "QH 2301 Curve R1 30°";
 const STRAIGHT = "QH 2230 Straight 230 mm";
 const TURNOUT = "QH 2401 Turnout left 15°";
 
-let fakeHostSource;
-
-/** Starts the page under a fake host whose file system holds `files`. */
+/** Starts the page under a fake host whose file system holds `files`, with the quick-pick bar shown. */
 export async function startWithHost(page, baseUrl, files = {}) {
-  fakeHostSource ??= (
-    await build({ entryPoints: [join(platform, "testing/fake_host.ts")], bundle: true, format: "iife", globalName: "__fakeHostModule", target: "es2022", write: false, logLevel: "error" })
-  ).outputFiles[0].text;
-  await page.addInitScript({
-    content: `${fakeHostSource}
-      const shell = new __fakeHostModule.FakeShell();
-      for (const [path, text] of Object.entries(${JSON.stringify(files)})) shell.files.addFile(path, text);
-      window.__fakeShell = shell;
-      window.__QUARN_HOST__ = shell.page("main");`,
-  });
-  const errors = [];
-  page.on("pageerror", (error) => errors.push(error));
-  await page.goto(`${baseUrl}/index.html`);
-  await page.waitForSelector("body.quarn-ready");
+  const errors = await startUnderHost(page, baseUrl, files);
   await page.waitForSelector(".quick-pick-cell");
   return errors;
 }
-
-const probe = (page) => page.evaluate(() => window.__quarn_state());
 
 /** The plan's pieces: id, rail, and each connector's client point and join. */
 export const pieces = (page) =>

@@ -3,34 +3,15 @@
 // save it, save it under a new name and rename it; the title follows and the
 // files in the host's file system read back equal.
 import assert from "node:assert/strict";
-import { dirname, join } from "node:path";
-import { fileURLToPath } from "node:url";
-import { build } from "esbuild";
+import { platformScript, probe, startWithHost as startUnderHost } from "./page_helpers.mjs";
 
-const platform = join(dirname(fileURLToPath(import.meta.url)), "..", "platform");
 const PLAN_PATH = "/home/user/plans/yard.qzf";
 const PLAN_TEXT = '<?xml version="1.0" encoding="UTF-8"?>\n<Plan version="5"><Polygon id="1" pos="10,20,0"/><Polygon id="2" pos="30,40,0"/></Plan>';
 
-async function bundled(file, globalName) {
-  const result = await build({ entryPoints: [join(platform, file)], bundle: true, format: "iife", globalName, target: "es2022", write: false, logLevel: "error" });
-  return result.outputFiles[0].text;
-}
-
-/** Starts the page under a fake host whose file system holds `files`. */
+/** Starts the page under a fake host whose file system holds `files`, with the state hash module on the page. */
 async function startWithHost(page, baseUrl, files) {
-  const fakeHost = await bundled("testing/fake_host.ts", "__fakeHostModule");
-  await page.addInitScript({
-    content: `${fakeHost}
-      const shell = new __fakeHostModule.FakeShell();
-      for (const [path, text] of Object.entries(${JSON.stringify(files)})) shell.files.addFile(path, text);
-      window.__fakeShell = shell;
-      window.__QUARN_HOST__ = shell.page("main");`,
-  });
-  const errors = [];
-  page.on("pageerror", (error) => errors.push(error));
-  await page.goto(`${baseUrl}/index.html`);
-  await page.waitForSelector("body.quarn-ready");
-  await page.addScriptTag({ content: await bundled("state_hash.ts", "__stateHash") });
+  const errors = await startUnderHost(page, baseUrl, files);
+  await page.addScriptTag({ content: await platformScript("state_hash.ts", "__stateHash") });
   return errors;
 }
 
@@ -39,8 +20,6 @@ const fileText = (page, path) =>
     const bytes = window.__fakeShell.files.files.get(p);
     return bytes ? new TextDecoder().decode(bytes) : null;
   }, path);
-
-const probe = (page) => page.evaluate(() => window.__quarn_state());
 
 export const tests = [
   {

@@ -34,12 +34,21 @@ class AppWindowTest : public ::testing::Test {
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
-  // Runs the test build with `args` from the test's folder until it ends.
-  ProcessResult launch(const std::vector<std::string>& args, int timeout_seconds = 120) {
+  // The environment of a run: the test's own configuration and data folders.
+  std::map<std::string, std::string> env() const {
+    return {{"XDG_CONFIG_HOME", (dir_ / "config").string()}, {"XDG_DATA_HOME", (dir_ / "data").string()}};
+  }
+
+  // The command line of the test build with `args` in a session bus of its own.
+  static std::vector<std::string> command(const std::vector<std::string>& args) {
     std::vector<std::string> argv = {"dbus-run-session", "--", QUARN_TEST_BINARY};
     argv.insert(argv.end(), args.begin(), args.end());
-    return run_process(argv, dir_.string(), timeout_seconds,
-                       {{"XDG_CONFIG_HOME", (dir_ / "config").string()}, {"XDG_DATA_HOME", (dir_ / "data").string()}});
+    return argv;
+  }
+
+  // Runs the test build with `args` from the test's folder until it ends.
+  ProcessResult launch(const std::vector<std::string>& args, int timeout_seconds = 120) {
+    return run_process(command(args), dir_.string(), timeout_seconds, env());
   }
 
   std::string write(const std::string& name, const std::string& content) const {

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "app_window_test.h"
 #include "process.h"
 
 namespace fs = std::filesystem;
@@ -25,42 +26,13 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-class LaunchWindowTest : public ::testing::Test {
+class LaunchWindowTest : public AppWindowTest {
  protected:
-  void SetUp() override {
-    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "window tests need a display: run them under xvfb-run";
-    dir_ = fs::temp_directory_path() / ("quarn-launch-test-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_ / "config");
-    fs::create_directories(dir_ / "data");
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  std::map<std::string, std::string> env() const {
-    return {{"XDG_CONFIG_HOME", (dir_ / "config").string()}, {"XDG_DATA_HOME", (dir_ / "data").string()}};
-  }
-
   // The test build in its own session bus, started from the test's folder.
-  std::unique_ptr<ChildProcess> start(std::vector<std::string> args) {
-    std::vector<std::string> argv = {"dbus-run-session", "--", QUARN_TEST_BINARY};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return std::make_unique<ChildProcess>(argv, dir_.string(), env());
+  std::unique_ptr<ChildProcess> start(const std::vector<std::string>& args) {
+    return std::make_unique<ChildProcess>(command(args), dir_.string(), env());
   }
 
-  std::string write(const std::string& name, const std::string& content) {
-    const fs::path path = dir_ / name;
-    std::ofstream(path) << content;
-    return path.string();
-  }
-
-  static std::vector<std::string> lines_after(const std::string& out, const std::string& tag) {
-    std::vector<std::string> found;
-    std::istringstream lines(out);
-    for (std::string line; std::getline(lines, line);)
-      if (line.starts_with(tag + " ")) found.push_back(line.substr(tag.size() + 1));
-    return found;
-  }
   static std::string line_after(const std::string& out, const std::string& tag) {
     auto found = lines_after(out, tag);
     return found.empty() ? "" : found.front();
@@ -76,8 +48,6 @@ class LaunchWindowTest : public ::testing::Test {
     }
     return found;
   }
-
-  fs::path dir_;
 };
 
 // Drains the launch files unless the page already has, then ends.

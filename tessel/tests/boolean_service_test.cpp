@@ -11,9 +11,8 @@
 
 #include "boolean_fixtures.h"
 #include "mesh_checks.h"
+#include "service_requests.h"
 #include "tessel/service.h"
-#include "wire/mesh_reader.h"
-#include "wire/mesh_writer.h"
 
 namespace tessel {
 namespace {
@@ -22,29 +21,12 @@ using testing::box_mesh;
 using testing::cylinder_mesh;
 using testing::unit_cube_at;
 
-std::vector<std::uint8_t> request_bytes(const std::string& header, std::span<const Mesh> meshes) {
-  std::vector<std::uint8_t> bytes{'M', 'O', 'P', 'R', 1, 0, 0, 0};
-  const auto length = static_cast<std::uint32_t>(header.size());
-  for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<std::uint8_t>(length >> (8 * i)));
-  bytes.insert(bytes.end(), header.begin(), header.end());
-  const Result<std::vector<std::uint8_t>> buffer = encode_mesh_buffer(meshes);
-  EXPECT_TRUE(buffer);
-  bytes.insert(bytes.end(), buffer->begin(), buffer->end());
-  return bytes;
-}
-
 std::vector<std::uint8_t> reply_bytes(const std::string& op, std::span<const Mesh> meshes) {
-  const Result<std::vector<std::uint8_t>> reply = run_mesh_request(request_bytes(R"({"op":")" + op + "\"}", meshes));
-  EXPECT_TRUE(reply) << (reply ? "" : reply.error());
-  return reply ? *reply : std::vector<std::uint8_t>{};
+  return testing::reply_bytes(R"({"op":")" + op + "\"}", meshes);
 }
 
 Mesh reply_mesh(const std::string& op, std::span<const Mesh> meshes) {
-  const std::vector<std::uint8_t> bytes = reply_bytes(op, meshes);
-  auto decoded = decode_mesh_buffer(bytes);
-  auto* list = std::get_if<std::vector<Mesh>>(&decoded);
-  EXPECT_TRUE(list && list->size() == 1);
-  return list && list->size() == 1 ? std::move(list->front()) : Mesh{};
+  return testing::single_reply_mesh(R"({"op":")" + op + "\"}", meshes);
 }
 
 TEST(BooleanServiceTest, OverlappingUnitCubes) {

@@ -1,30 +1,19 @@
 // The common part of `Shape` and `TextRect`: a box of width x height in the
 // element's frame with a rich text laid out inside it minus the paddings,
 // placed vertically by `vAlign`, and the mirror rules that keep the box readable.
-import type { Ray } from "../../platform/core/geometry3";
-import { Mat4 } from "../../platform/core/mat4";
-import type { Vec2 } from "../../platform/core/vec2";
-import type { Vec3 } from "../../platform/core/vec3";
+import type { Mat4 } from "../../platform/core/mat4";
 import { ParametricElement } from "../elements/parametric_element";
 import type { PlanElement } from "../elements/plan_element";
-import type { PickLine } from "../elements/positioned_element";
-import { boxAnchors, resolveBoxPositionId, toWorld } from "../links/drawing_anchors";
-import type { LinkAnchor } from "../links/link_types";
 import type { Alignment, StyledRun } from "../properties/rich_text_runs";
 import { RichText } from "../richtext/rich_text";
 import type { VerticalAnchor } from "../richtext/text_drawing";
-import type { Drawing } from "./drawing_data";
-import { boxOutline, nearestToRay, unmirroredBox, type DrawingElement, type DrawingView, type Padding, type TextBox } from "./drawing_element";
+import { planarScale, withBoxFootprint } from "./box_footprint";
+import { unmirroredBox, type Padding, type TextBox } from "./drawing_element";
 
 const SWAPPED_ALIGNMENTS: Partial<Record<Alignment, Alignment>> = { left: "right", right: "left", start: "end", end: "start" };
 
-export abstract class BoxElement extends ParametricElement implements DrawingElement {
-  declare width: number;
-  declare height: number;
-
+export abstract class BoxElement extends withBoxFootprint(ParametricElement) {
   protected abstract defaultVAlign(): VerticalAnchor;
-
-  abstract drawLocal(drawing: Drawing, view: DrawingView): void;
 
   override assignFrom(source: PlanElement): void {
     super.assignFrom(source);
@@ -54,26 +43,6 @@ export abstract class BoxElement extends ParametricElement implements DrawingEle
     return { text, width: this.width, height: this.height, anchor: this.vAlign(), padding: this.padding(), transform: this.worldTransform(true) };
   }
 
-  pickOutline(): { points: Vec2[]; closed: boolean }[] {
-    return boxOutline(this.width, this.height);
-  }
-
-  picksInside(): boolean {
-    return true;
-  }
-
-  nearestToRay(ray: Ray): Vec3 | undefined {
-    return nearestToRay(this, ray);
-  }
-
-  override anchors(pickLine?: PickLine): LinkAnchor[] {
-    return [...super.anchors(pickLine), ...toWorld(boxAnchors(this.width, this.height, this), this.worldTransform(true))];
-  }
-
-  override resolvePositionId(positionId: string): LinkAnchor | undefined {
-    return resolveBoxPositionId(positionId, this.width, this.height);
-  }
-
   /** Toggles the type's own flip flags for a mirror (shapes). */
   protected mirrorFlags(_leftRight: boolean): void {}
 
@@ -84,9 +53,7 @@ export abstract class BoxElement extends ParametricElement implements DrawingEle
    * moves so that it covers the mirrored place.
    */
   protected override applyLocalTransform(local: Mat4): boolean {
-    const l = local.m;
-    const determinant = l[0]! * l[5]! - l[4]! * l[1]!;
-    const scale = Math.sqrt(Math.abs(determinant));
+    const { determinant, scale } = planarScale(local);
     if (Math.abs(scale - 1) > 1e-9) {
       this.width *= scale;
       this.height *= scale;

@@ -1,11 +1,10 @@
 // `TextRect` (kind "text_rect"): a text box with background, frame and a
 // rich text; its size mode tells the text editor how to size the box.
-import { Vec2 } from "../../platform/core/vec2";
 import type { PlanElement, WriteOptions } from "../elements/plan_element";
 import type { DocumentNode } from "../syntax/document_node";
-import { formatNumber } from "../syntax/attribute_texts";
 import type { VerticalAnchor } from "../richtext/text_drawing";
 import { BoxElement } from "./box_element";
+import { drawBoxFrame, frameAttributes } from "./box_footprint";
 import type { Drawing } from "./drawing_data";
 import { numberOrUndefined, TRANSPARENT, type DrawingView } from "./drawing_element";
 import { drawTextPicture, renders3dText } from "./text_pictures";
@@ -52,11 +51,9 @@ export class TextRect extends BoxElement {
   protected override ownAttribute(name: string): string | undefined {
     switch (name) {
       case "width":
-        return formatNumber(this.width);
       case "height":
-        return formatNumber(this.height);
       case "line-width":
-        return formatNumber(this.lineWidth);
+        return frameAttributes(this)[name];
       case "size-mode":
         return this.sizeMode;
       default:
@@ -66,9 +63,7 @@ export class TextRect extends BoxElement {
 
   protected override writeAttributes(node: DocumentNode, legacy: boolean, options: WriteOptions): void {
     super.writeAttributes(node, legacy, options);
-    node["width"] = formatNumber(this.width);
-    node["height"] = formatNumber(this.height);
-    node["line-width"] = formatNumber(this.lineWidth);
+    Object.assign(node, frameAttributes(this));
     if (this.sizeMode !== "unlimited") node["size-mode"] = this.sizeMode;
   }
 
@@ -84,8 +79,6 @@ export class TextRect extends BoxElement {
       drawTextPicture(drawing, this, box, this.fillColor, this.lineColor, this.lineWidth);
       return;
     }
-    const corners = [new Vec2(0, 0), new Vec2(this.width, 0), new Vec2(this.width, this.height), new Vec2(0, this.height)];
-    drawing.fill([corners], this.fillColor ?? TRANSPARENT);
-    drawing.stroke(corners, true, this.lineColor ?? TRANSPARENT, this.lineWidth);
+    drawBoxFrame(drawing, this.width, this.height, this.fillColor ?? TRANSPARENT, this.lineColor ?? TRANSPARENT, this.lineWidth);
   }
 }

@@ -6,7 +6,7 @@ import { elementRegistry } from "../../document/elements/element_registry";
 import { registerElementTypes } from "../../document/elements/element_types";
 import { registerTrackElementTypes } from "../../track/register";
 import { fakeCanvas } from "../../render/testing/fake_canvas";
-import { at, H0, STRAIGHT, trackDriver } from "../testing/track_fixture";
+import { joinedStraights } from "../testing/track_fixture";
 import { MATERIALS_RECORD } from "./copy_payload";
 import { pasteRecords, readElementRecords } from "./paste_records";
 import { CanvasDrawingTarget, pictureSize } from "./selection_png";
@@ -14,25 +14,9 @@ import { CanvasDrawingTarget, pictureSize } from "./selection_png";
 registerElementTypes(elementRegistry);
 registerTrackElementTypes(elementRegistry);
 
-async function plan() {
-  const driver = await trackDriver();
-  driver.place(H0, STRAIGHT, at(0, 0), "1");
-  driver.place(H0, STRAIGHT, at(230, 0), "2");
-  driver.place(H0, STRAIGHT, at(460, 0), "3");
-  driver.model.inChangeGroup(() =>
-    driver.model.link([
-      { a: { eid: "1", lid: "c1" }, b: { eid: "2", lid: "c0" } },
-      { a: { eid: "2", lid: "c1" }, b: { eid: "3", lid: "c0" } },
-    ]),
-  );
-  driver.model.resetHistory(true);
-  driver.view(new Vec3(300, 0, 0), 1);
-  return driver;
-}
-
 describe("the copy payload", () => {
   it("holds element records at their world places with links among them kept, others cut, and a materials record", async () => {
-    const driver = await plan();
+    const driver = await joinedStraights();
     driver.click(new Vec3(100, 0, 0)).click(new Vec3(300, 0, 0), { ctrl: true });
     const payload = await driver.editor.copyPayload();
     const records = JSON.parse(payload.json) as { _type: string; id?: string; pos?: string; _items?: { _type: string; id: string; to?: string }[] }[];
@@ -45,7 +29,7 @@ describe("the copy payload", () => {
   });
 
   it("adds an SVG drawing that becomes the text and carries the JSON", async () => {
-    const driver = await plan();
+    const driver = await joinedStraights();
     driver.settings.setBoolean("clipboardCopySvg", true);
     driver.click(new Vec3(100, 0, 0));
     const payload = await driver.editor.copyPayload();
@@ -57,7 +41,7 @@ describe("the copy payload", () => {
   });
 
   it("pastes the records back with new ids, joined to each other only, and selects them", async () => {
-    const driver = await plan();
+    const driver = await joinedStraights();
     driver.click(new Vec3(100, 0, 0)).click(new Vec3(300, 0, 0), { ctrl: true });
     const payload = await driver.editor.copyPayload();
     const pasted = pasteRecords(driver.editor, payload.json);

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { Vec3 } from "../../platform/core/vec3";
 import { EditorMode } from "../modes/editor_mode";
-import { at, H0, STRAIGHT, trackDriver } from "../testing/track_fixture";
+import { joinedStraights } from "../testing/track_fixture";
 import type { EditAction } from "./edit_actions";
 
 class Tool extends EditorMode {
@@ -14,27 +14,11 @@ class Tool extends EditorMode {
   }
 }
 
-async function plan() {
-  const driver = await trackDriver();
-  driver.place(H0, STRAIGHT, at(0, 0), "1");
-  driver.place(H0, STRAIGHT, at(230, 0), "2");
-  driver.place(H0, STRAIGHT, at(460, 0), "3");
-  driver.model.inChangeGroup(() =>
-    driver.model.link([
-      { a: { eid: "1", lid: "c1" }, b: { eid: "2", lid: "c0" } },
-      { a: { eid: "2", lid: "c1" }, b: { eid: "3", lid: "c0" } },
-    ]),
-  );
-  driver.model.resetHistory(true);
-  driver.view(new Vec3(300, 0, 0), 1);
-  return driver;
-}
-
 const actions: EditAction[] = ["undo", "redo", "selectAll", "delete", "cut", "copy", "paste"];
 
 describe("which edit actions can run", () => {
   it("depends on the history, the selection, a mode, a drag and the paste handler", async () => {
-    const driver = await plan();
+    const driver = await joinedStraights();
     const editor = driver.editor;
     const can = () => actions.filter((a) => editor.canPerform(a));
     expect(can()).toEqual(["selectAll"]);
@@ -53,7 +37,7 @@ describe("which edit actions can run", () => {
 
 describe("running edit actions", () => {
   it("deletes with the links detached and selects the first linked survivor", async () => {
-    const driver = await plan();
+    const driver = await joinedStraights();
     driver.click(new Vec3(300, 0, 0));
     driver.keyDown("Delete", { code: "Delete" });
     driver.expectNoElement("2").expectSelection(["1"]);
@@ -63,7 +47,7 @@ describe("running edit actions", () => {
   });
 
   it("Backspace deletes too, and Ctrl+A selects everything at the level", async () => {
-    const driver = await plan();
+    const driver = await joinedStraights();
     driver.keyDown("a", { ctrl: true });
     driver.expectSelection(["1", "2", "3"]);
     driver.keyDown("Backspace", { code: "Backspace" });
@@ -71,7 +55,7 @@ describe("running edit actions", () => {
   });
 
   it("offers an action to the active mode first; a mode that does not take it is left", async () => {
-    const driver = await plan();
+    const driver = await joinedStraights();
     const tool = new Tool();
     driver.editor.enterMode(tool);
     driver.editor.perform("delete");
@@ -82,7 +66,7 @@ describe("running edit actions", () => {
   });
 
   it("runs menu commands through the mode first, else leaves it and runs the command", async () => {
-    const driver = await plan();
+    const driver = await joinedStraights();
     const tool = new Tool();
     driver.editor.enterMode(tool);
     expect(driver.editor.runCommand("delete")).toBe(true);
@@ -92,7 +76,7 @@ describe("running edit actions", () => {
   });
 
   it("does not run navigation commands while a mode is active or elements are dragged", async () => {
-    const driver = await plan();
+    const driver = await joinedStraights();
     driver.editor.enterMode(new Tool());
     driver.keyDown("a", { ctrl: true });
     driver.expectSelection([]).expectMode("tool");

@@ -17,8 +17,9 @@ import { bezierSegment, cubicControls, railWithSegment, singleSegment } from "..
 import { RefExt } from "../../track/placed/ref_ext";
 import type { Handle } from "../handles/handle";
 import { PointHandle } from "../handles/point_handle";
-import { EditorMode, type ModeContext, type ModePointerMove, type ModeViewKind } from "../modes/editor_mode";
-import { commitReshaped, drawPieces, nearestConnector, workingCopy, type TrackModeContext } from "./track_mode_support";
+import type { ModeContext, ModePointerMove, ModeViewKind } from "../modes/editor_mode";
+import { FlexReshapeEditor } from "./flex_reshape_editor";
+import { nearestConnector, type TrackModeContext } from "./track_mode_support";
 
 export const DIRECTION_HANDLE_DISTANCE = 100;
 const POLYGON_DASHES = [6, 4];
@@ -28,27 +29,18 @@ export function isBezierFlex(element: PlanElement): element is RefExt {
   return element instanceof RefExt && element.modifiedRail !== undefined && singleSegment(element.modifiedRail) instanceof BezSeg;
 }
 
-export class FlexBezierEditor extends EditorMode {
+export class FlexBezierEditor extends FlexReshapeEditor {
   readonly name = "flex-editor";
-  changed = false;
-  readonly moved = new Set<string>();
   /** Control points in the piece's frame. */
   controls: Vec3[] = [];
-  private working: RefExt | undefined;
-  private base: Rail | undefined;
   private alternative = false;
 
-  constructor(
-    private readonly track: TrackModeContext,
-    private readonly piece: RefExt,
-  ) {
-    super();
+  protected startRail(): Rail | undefined {
+    return this.piece.modifiedRail;
   }
 
   override enter(context: ModeContext, viewKind: ModeViewKind): void {
     super.enter(context, viewKind);
-    this.working = workingCopy(this.track.editor, this.piece);
-    this.base = this.piece.modifiedRail?.clone() as Rail | undefined;
     const segment = singleSegment(this.base);
     this.controls = cubicControls(segment, new Pose());
     if (segment instanceof BezSeg && segment.controls.length < 4) this.rebuild();
@@ -178,9 +170,7 @@ export class FlexBezierEditor extends EditorMode {
 
   private rebuild(): void {
     if (this.base === undefined || this.working === undefined) return;
-    this.working.setModifiedRail(railWithSegment(this.base, bezierSegment(this.controls), this.connectorPose("c0"), this.connectorPose("c1")));
-    this.changed = true;
-    if (this.context !== undefined) drawPieces(this.track.editor, this.context.hints, [this.working]);
+    this.showRail(railWithSegment(this.base, bezierSegment(this.controls), this.connectorPose("c0"), this.connectorPose("c1")));
     this.drawPolygon();
   }
 
@@ -190,10 +180,6 @@ export class FlexBezierEditor extends EditorMode {
     context.hintsBelow.clear();
     for (const dash of splitDashes(this.controls.map((p) => this.world(p)), POLYGON_DASHES)) context.hintsBelow.addPath(dash, POLYGON_COLOR);
     context.hintsBelow.update();
-  }
-
-  leave(): void {
-    if (this.changed && this.working !== undefined) commitReshaped(this.track.editor, this.working, this.moved);
   }
 }
 

@@ -11,8 +11,9 @@ import { LSeg } from "../../track/model/track_segments";
 import { clampTrim, singleSegment, trimmedStraight } from "../../track/placed/flex_geometry";
 import { RefExt } from "../../track/placed/ref_ext";
 import { PointHandle } from "../handles/point_handle";
-import { EditorMode, type ModeContext, type ModeViewKind } from "../modes/editor_mode";
-import { commitReshaped, drawPieces, workingCopy, type TrackModeContext } from "./track_mode_support";
+import type { ModeContext, ModeViewKind } from "../modes/editor_mode";
+import { FlexReshapeEditor } from "./flex_reshape_editor";
+import type { TrackModeContext } from "./track_mode_support";
 
 /** A flex piece with one route of one straight. */
 export function isStraightFlex(element: PlanElement): element is RefExt {
@@ -21,26 +22,17 @@ export function isStraightFlex(element: PlanElement): element is RefExt {
   return rail?.kind === "flex" && singleSegment(rail) instanceof LSeg;
 }
 
-export class FlexStraightEditor extends EditorMode {
+export class FlexStraightEditor extends FlexReshapeEditor {
   readonly name = "flex-straight-editor";
-  changed = false;
-  readonly moved = new Set<string>();
   start = 0;
   end = 0;
-  private working: RefExt | undefined;
-  private base: Rail | undefined;
 
-  constructor(
-    private readonly track: TrackModeContext,
-    private readonly piece: RefExt,
-  ) {
-    super();
+  protected startRail(): Rail | undefined {
+    return this.piece.sourceRail();
   }
 
   override enter(context: ModeContext, viewKind: ModeViewKind): void {
     super.enter(context, viewKind);
-    this.working = workingCopy(this.track.editor, this.piece);
-    this.base = this.piece.sourceRail()?.clone() as Rail | undefined;
     const segment = singleSegment(this.base);
     if (!(segment instanceof LSeg)) return;
     this.start = 0;
@@ -81,19 +73,13 @@ export class FlexStraightEditor extends EditorMode {
     [this.start, this.end] = clampTrim(this.start, this.end, which, distance);
     const rail = this.base === undefined ? undefined : trimmedStraight(this.base, this.start, this.end);
     if (rail === undefined || this.working === undefined) return;
-    this.working.setModifiedRail(rail);
-    this.changed = true;
     const segment = singleSegment(this.base) as LSeg;
     const origin = segment.position;
     for (const [name, c] of this.base!.connectors) {
       const atStart = c.position.distance(origin) <= c.position.distance(origin.add(segment.direction.scale(segment.len)));
       if ((atStart && which === "start") || (!atStart && which === "end")) this.moved.add(name);
     }
-    if (this.context !== undefined) drawPieces(this.track.editor, this.context.hints, [this.working]);
-  }
-
-  leave(): void {
-    if (this.changed && this.working !== undefined) commitReshaped(this.track.editor, this.working, this.moved);
+    this.showRail(rail);
   }
 }
 

@@ -7,6 +7,7 @@ import { Vec3 } from "../../platform/core/vec3";
 import { BezSeg, CSeg, LSeg } from "../../track/model/track_segments";
 import { arcControlLength, asBezierRail, elevatedToCubic, replacementRail, singleSegment, trimmedStraight } from "../../track/placed/flex_geometry";
 import type { RefExt } from "../../track/placed/ref_ext";
+import { joinBothWays } from "../../track/testing/h0_fixture";
 import { at, H0, STRAIGHT, trackDriver } from "../testing/track_fixture";
 import { FlexBezierEditor } from "./flex_bezier_editor";
 import { flexMenuEntries, replaceWith, reshapePiece } from "./flex_menu";
@@ -90,8 +91,7 @@ describe("reshaping geometry", () => {
     const d = await trackDriver();
     const piece = d.place(H0, FLEX, at(0, 0), "f");
     const other = d.place(H0, STRAIGHT, at(690, 0), "o");
-    piece.connections.set("c1", "o");
-    other.connections.set("c0", "f");
+    joinBothWays(piece, "c1", other, "c0");
     expect(replaceWith(d.editor, piece, { kind: "straight", length: 100 })).toBe(true);
     const replaced = d.model.find("f") as RefExt;
     expect(near(replaced.connectorPose("c1")?.position, new Vec3(690, 0, 0))).toBe(true);

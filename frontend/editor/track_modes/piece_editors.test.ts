@@ -4,6 +4,7 @@
 import { describe, expect, it } from "vitest";
 import { Vec3 } from "../../platform/core/vec3";
 import { RefExt } from "../../track/placed/ref_ext";
+import { joinBothWays } from "../../track/testing/h0_fixture";
 import { at, H0, STRAIGHT, trackDriver } from "../testing/track_fixture";
 import { frameMenuEntries } from "./frame_commands";
 import { createLabelEditor } from "./label_editor";
@@ -43,8 +44,7 @@ describe("ramp editor mode", () => {
     const d = await trackDriver();
     const a = d.place(H0, STRAIGHT, at(0, 0), "a");
     const b = d.place(H0, STRAIGHT, at(230, 0), "b");
-    a.connections.set("c1", "b");
-    b.connections.set("c0", "a");
+    joinBothWays(a, "c1", b, "c0");
     d.model.resetHistory(true);
     d.editor.select([a, b], true);
     const mode = createRampEditor({ editor: d.editor })!;

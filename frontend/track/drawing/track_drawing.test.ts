@@ -20,7 +20,8 @@ import { bareCanvas, smallSceneLights } from "../../render/testing/small_scene";
 import type { ModuleRegistry } from "../library/module_registry";
 import type { Rail } from "../model/rail";
 import type { RefExt } from "../placed/ref_ext";
-import { shippedRegistry, TrackPlan } from "../testing/shipped_library";
+import { H0, joinBothWays, loadedH0, STRAIGHT } from "../testing/h0_fixture";
+import { TrackPlan } from "../testing/shipped_library";
 import { railOf } from "../testing/track_registry";
 import { BEDDING_FILL, CENTER_LINE, SLEEPERS, TRACK_BODY_3D, TRACK_LINES } from "./display_bits";
 import { TrackDrawingCache } from "./drawing_cache";
@@ -29,16 +30,12 @@ import { producedText, railInfo } from "./rail_info";
 import { sleeperPositions, trackBody } from "./track_body_3d";
 import { flatDrawing, sleeperCount } from "./track_drawing_2d";
 
-const H0 = "Quillmore H0";
-const STRAIGHT = "QH 2230 Straight 230 mm";
 const frontend = join(dirname(fileURLToPath(import.meta.url)), "..", "..");
 let modules: ModuleRegistry;
 let curve30: string;
 
 beforeAll(async () => {
-  modules = await shippedRegistry();
-  await modules.whenLoaded(H0);
-  curve30 = [...modules.record(H0)!.rails.keys()].find((name) => name.startsWith("QH 2301"))!;
+  ({ modules, curve30 } = await loadedH0());
 });
 
 /** Two straights and twelve R1 curves, joined all round, centred near the origin. */
@@ -48,8 +45,7 @@ function oval(plan: TrackPlan, bits: number): RefExt[] {
   for (const name of names.slice(1)) pieces.push(plan.attach(H0, name, pieces[pieces.length - 1]!, "c1"));
   for (let i = 0; i < pieces.length; i++) {
     const next = pieces[(i + 1) % pieces.length]!;
-    pieces[i]!.connections.set("c1", next.id);
-    next.connections.set("c0", pieces[i]!.id);
+    joinBothWays(pieces[i]!, "c1", next, "c0");
   }
   for (const piece of pieces) piece.displayBits = bits;
   return pieces;

@@ -6,22 +6,19 @@ import { Vec3 } from "../../platform/core/vec3";
 import { Polyline3d } from "../geometry/polyline3d";
 import type { ModuleRegistry } from "../library/module_registry";
 import type { RefExt } from "../placed/ref_ext";
-import { shippedRegistry, TrackPlan } from "../testing/shipped_library";
+import { H0, joinBothWays, loadedH0, STRAIGHT } from "../testing/h0_fixture";
+import { TrackPlan } from "../testing/shipped_library";
 import { cantProfile, modelSpeed, requiredCant } from "./cant_profile";
 import { gradeProfile } from "./grade_profile";
 import { applyRamp, computeRamp, defaultRampInputs, reversedChain } from "./ramp";
 import { buildChain, type ChainLink } from "./ramp_chain";
 import { gradeLine } from "./ramp_status";
 
-const H0 = "Quillmore H0";
-const STRAIGHT = "QH 2230 Straight 230 mm";
 let modules: ModuleRegistry;
 let curve30: string;
 
 beforeAll(async () => {
-  modules = await shippedRegistry();
-  await modules.whenLoaded(H0);
-  curve30 = [...modules.record(H0)!.rails.keys()].find((name) => name.startsWith("QH 2301"))!;
+  ({ modules, curve30 } = await loadedH0());
 });
 
 const degrees = (a: number) => (a * 180) / Math.PI;
@@ -43,8 +40,7 @@ function joinedChain(plan: TrackPlan, names: readonly string[]): RefExt[] {
   for (const name of names.slice(1)) {
     const previous = pieces[pieces.length - 1]!;
     const next = plan.attach(H0, name, previous, "c1");
-    previous.connections.set("c1", next.id);
-    next.connections.set("c0", previous.id);
+    joinBothWays(previous, "c1", next, "c0");
     pieces.push(next);
   }
   return pieces;

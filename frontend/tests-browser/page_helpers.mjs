@@ -1,0 +1,38 @@
+// Page set-up shared by the browser tests that run the application under the
+// fake desktop host: platform modules bundled into page scripts, the start of
+// a page whose host's file system holds given files, and the state probe.
+import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
+import { build } from "esbuild";
+
+const platform = join(dirname(fileURLToPath(import.meta.url)), "..", "platform");
+const bundles = new Map();
+
+/** A module of the platform folder bundled into a script that sets `globalName` (built once per run). */
+export async function platformScript(file, globalName) {
+  const key = `${file} ${globalName}`;
+  if (!bundles.has(key)) {
+    const result = await build({ entryPoints: [join(platform, file)], bundle: true, format: "iife", globalName, target: "es2022", write: false, logLevel: "error" });
+    bundles.set(key, result.outputFiles[0].text);
+  }
+  return bundles.get(key);
+}
+
+/** Starts the page under a fake host whose file system holds `files` and waits until it is ready; returns the page errors seen from then on. */
+export async function startWithHost(page, baseUrl, files = {}) {
+  await page.addInitScript({
+    content: `${await platformScript("testing/fake_host.ts", "__fakeHostModule")}
+      const shell = new __fakeHostModule.FakeShell();
+      for (const [path, text] of Object.entries(${JSON.stringify(files)})) shell.files.addFile(path, text);
+      window.__fakeShell = shell;
+      window.__QUARN_HOST__ = shell.page("main");`,
+  });
+  const errors = [];
+  page.on("pageerror", (error) => errors.push(error));
+  await page.goto(`${baseUrl}/index.html`);
+  await page.waitForSelector("body.quarn-ready");
+  return errors;
+}
+
+/** The application's state probe. */
+export const probe = (page) => page.evaluate(() => window.__quarn_state());
