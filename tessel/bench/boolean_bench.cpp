@@ -7,25 +7,19 @@
 // bench/boolean_bench.mjs. Prints milliseconds per run, the result's
 // triangle count and the process's peak resident memory.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 #include <tbb/global_control.h>
 
 #include <string>
 #include <vector>
 
 #include "boolean/pair_steps.h"
+#include "bench_support.h"
 #include "boolean_fixtures.h"
+#include "request_encoding.h"
 #include "tessel/service.h"
-#include "wire/mesh_writer.h"
 
 namespace tessel {
 namespace {
-
-double peak_rss_mib() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
 
 // Slices and stacks for 5,000, 50,000 and 200,000 triangles per sphere.
 struct SphereSize {
@@ -37,20 +31,7 @@ constexpr SphereSize kSizes[] = {{100, 26}, {250, 101}, {500, 201}};
 std::vector<std::uint8_t> subtract_request(SphereSize size) {
   const std::vector<Mesh> meshes{testing::uv_sphere_mesh({0, 0, 0}, 1, size.slices, size.stacks),
                                  testing::uv_sphere_mesh({0.5, 0.25, 0.125}, 1, size.slices, size.stacks)};
-  const std::string header = R"({"op":"subtract"})";
-  std::vector<std::uint8_t> bytes{'M', 'O', 'P', 'R', 1, 0, 0, 0};
-  const auto length = static_cast<std::uint32_t>(header.size());
-  for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<std::uint8_t>(length >> (8 * i)));
-  bytes.insert(bytes.end(), header.begin(), header.end());
-  const Result<std::vector<std::uint8_t>> buffer = encode_mesh_buffer(meshes);
-  bytes.insert(bytes.end(), buffer->begin(), buffer->end());
-  return bytes;
-}
-
-std::uint32_t reply_triangles(const std::vector<std::uint8_t>& reply) {
-  std::uint32_t t = 0;
-  for (int i = 0; i < 4; ++i) t |= static_cast<std::uint32_t>(reply[20 + i]) << (8 * i);
-  return t;
+  return *testing::encode_request(R"({"op":"subtract"})", meshes);
 }
 
 void BM_SphereMinusSphere(benchmark::State& state) {
@@ -65,12 +46,12 @@ void BM_SphereMinusSphere(benchmark::State& state) {
       state.SkipWithError(reply.error().c_str());
       return;
     }
-    triangles = reply_triangles(*reply);
+    triangles = testing::reply_triangles(*reply);
     benchmark::DoNotOptimize(reply->data());
   }
   state.counters["input_triangles"] = 4.0 * size.slices * (size.stacks - 1);
   state.counters["result_triangles"] = triangles;
-  state.counters["peak_rss_MiB"] = peak_rss_mib();
+  state.counters["peak_rss_MiB"] = bench::peak_rss_mib();
 }
 BENCHMARK(BM_SphereMinusSphere)
     ->ArgNames({"size", "threads"})
@@ -91,7 +72,7 @@ void BM_SubtractPairStep(benchmark::State& state) {
     benchmark::DoNotOptimize(result.positions.data());
   }
   state.counters["result_triangles"] = static_cast<double>(triangles);
-  state.counters["peak_rss_MiB"] = peak_rss_mib();
+  state.counters["peak_rss_MiB"] = bench::peak_rss_mib();
 }
 BENCHMARK(BM_SubtractPairStep)
     ->ArgNames({"size", "threads"})

@@ -5,41 +5,18 @@
 // in the plate's face planes. Prints milliseconds per run, the result's
 // triangle count and the process's peak resident memory.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "bench_support.h"
 #include "coplanar_fixtures.h"
+#include "request_encoding.h"
 #include "tessel/service.h"
-#include "wire/mesh_writer.h"
 
 namespace tessel {
 namespace {
-
-double peak_rss_mib() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
-
-std::vector<std::uint8_t> request(const std::string& op, const std::vector<Mesh>& meshes) {
-  const std::string header = R"({"op":")" + op + "\"}";
-  std::vector<std::uint8_t> bytes{'M', 'O', 'P', 'R', 1, 0, 0, 0};
-  const auto length = static_cast<std::uint32_t>(header.size());
-  for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<std::uint8_t>(length >> (8 * i)));
-  bytes.insert(bytes.end(), header.begin(), header.end());
-  const Result<std::vector<std::uint8_t>> buffer = encode_mesh_buffer(meshes);
-  bytes.insert(bytes.end(), buffer->begin(), buffer->end());
-  return bytes;
-}
-
-std::uint32_t reply_triangles(const std::vector<std::uint8_t>& reply) {
-  std::uint32_t t = 0;
-  for (int i = 0; i < 4; ++i) t |= static_cast<std::uint32_t>(reply[20 + i]) << (8 * i);
-  return t;
-}
 
 // The box [lo, hi] whose top face is a grid of n x n squares (2 n^2
 // triangles) and whose other faces are two triangles each; the grid's
@@ -77,7 +54,7 @@ void BM_BoxesSharingATessellatedFace(benchmark::State& state) {
   const int n = kGrid[state.range(0)];
   const std::vector<Mesh> meshes{box_with_grid_top({0, 0, 0}, {1, 1, 1}, n),
                                  box_with_grid_bottom({0.1, 0.1, 1}, {0.9, 0.9, 2}, n)};
-  const std::vector<std::uint8_t> bytes = request("union", meshes);
+  const std::vector<std::uint8_t> bytes = *testing::encode_request(R"({"op":"union"})", meshes);
   std::uint32_t triangles = 0;
   for (auto _ : state) {
     Result<std::vector<std::uint8_t>> reply = run_mesh_request(bytes);
@@ -85,18 +62,18 @@ void BM_BoxesSharingATessellatedFace(benchmark::State& state) {
       state.SkipWithError(reply.error().c_str());
       return;
     }
-    triangles = reply_triangles(*reply);
+    triangles = testing::reply_triangles(*reply);
     benchmark::DoNotOptimize(reply->data());
   }
   state.counters["face_triangles"] = 2.0 * n * n;
   state.counters["result_triangles"] = triangles;
-  state.counters["peak_rss_MiB"] = peak_rss_mib();
+  state.counters["peak_rss_MiB"] = bench::peak_rss_mib();
 }
 BENCHMARK(BM_BoxesSharingATessellatedFace)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_PlateWithAHundredCutOuts(benchmark::State& state) {
   const auto [plate, holes] = testing::plate_with_cutouts(10);
-  const std::vector<std::uint8_t> bytes = request("subtract", {plate, holes});
+  const std::vector<std::uint8_t> bytes = *testing::encode_request(R"({"op":"subtract"})", std::vector<Mesh>{plate, holes});
   std::uint32_t triangles = 0;
   for (auto _ : state) {
     Result<std::vector<std::uint8_t>> reply = run_mesh_request(bytes);
@@ -104,11 +81,11 @@ void BM_PlateWithAHundredCutOuts(benchmark::State& state) {
       state.SkipWithError(reply.error().c_str());
       return;
     }
-    triangles = reply_triangles(*reply);
+    triangles = testing::reply_triangles(*reply);
     benchmark::DoNotOptimize(reply->data());
   }
   state.counters["result_triangles"] = triangles;
-  state.counters["peak_rss_MiB"] = peak_rss_mib();
+  state.counters["peak_rss_MiB"] = bench::peak_rss_mib();
 }
 BENCHMARK(BM_PlateWithAHundredCutOuts)->Unit(benchmark::kMillisecond)->UseRealTime();
 

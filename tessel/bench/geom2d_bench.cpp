@@ -4,12 +4,12 @@
 // plate with 196 holes). Each reports the process's peak resident memory so
 // far; bench/earcut_compare compares the triangulation with earcut.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <optional>
 #include <vector>
 
 #include "../tests/geom2d_property_cases.h"
+#include "bench_support.h"
 #include "geom2d/hole_bridging.h"
 #include "geom2d/triangulate.h"
 
@@ -17,12 +17,6 @@ namespace {
 
 using tessel::Point2;
 namespace cases = tessel::property_cases;
-
-double peak_rss_mib() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
 
 void run_triangulation(benchmark::State& state, const std::vector<Point2>& outline) {
   std::size_t triangles = 0;
@@ -33,7 +27,7 @@ void run_triangulation(benchmark::State& state, const std::vector<Point2>& outli
   }
   state.counters["vertices"] = static_cast<double>(outline.size());
   state.counters["triangles"] = static_cast<double>(triangles);
-  state.counters["peak_rss_MiB"] = peak_rss_mib();
+  state.counters["peak_rss_MiB"] = tessel::bench::peak_rss_mib();
 }
 
 void BM_EarClipStar(benchmark::State& state) {
@@ -60,7 +54,7 @@ void BM_BridgePlate196Holes(benchmark::State& state) {
   }
   state.counters["holes"] = static_cast<double>(plate.holes.size());
   state.counters["outline_points"] = static_cast<double>(points);
-  state.counters["peak_rss_MiB"] = peak_rss_mib();
+  state.counters["peak_rss_MiB"] = tessel::bench::peak_rss_mib();
 }
 BENCHMARK(BM_BridgePlate196Holes)->Unit(benchmark::kMillisecond);
 
@@ -74,7 +68,7 @@ void BM_BridgeAndTriangulatePlate196Holes(benchmark::State& state) {
     benchmark::DoNotOptimize(triangles);
   }
   state.counters["triangles"] = static_cast<double>(triangles);
-  state.counters["peak_rss_MiB"] = peak_rss_mib();
+  state.counters["peak_rss_MiB"] = tessel::bench::peak_rss_mib();
 }
 BENCHMARK(BM_BridgeAndTriangulatePlate196Holes)->Unit(benchmark::kMillisecond);
 

@@ -10,7 +10,6 @@
 // resident memory (run one benchmark per process for a clean peak).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
-#include <sys/resource.h>
 
 #include <cmath>
 #include <cstdint>
@@ -18,6 +17,7 @@
 #include <random>
 #include <vector>
 
+#include "bench_support.h"
 #include "mesh_structure2d/boundary_loops.h"
 #include "mesh_structure2d/refine.h"
 #include "mesh_structure2d/structure2d.h"
@@ -26,12 +26,6 @@
 
 namespace tessel {
 namespace {
-
-double peak_rss_mib() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
 
 double heap_in_use_mib() { return static_cast<double>(mallinfo2().uordblks) / (1024.0 * 1024.0); }
 
@@ -70,7 +64,7 @@ void BM_Arrangement(benchmark::State& state) {
   }
   state.counters["loops"] = static_cast<double>(loops);
   state.counters["result_heap_MiB"] = kept;
-  state.counters["peak_rss_MiB"] = peak_rss_mib();
+  state.counters["peak_rss_MiB"] = bench::peak_rss_mib();
 }
 BENCHMARK(BM_Arrangement)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
@@ -116,7 +110,7 @@ void BM_StructureBuild(benchmark::State& state) {
     benchmark::DoNotOptimize(structure);
   }
   state.counters["triangles"] = static_cast<double>(records.size());
-  state.counters["peak_rss_MiB"] = peak_rss_mib();
+  state.counters["peak_rss_MiB"] = bench::peak_rss_mib();
 }
 BENCHMARK(BM_StructureBuild)->Unit(benchmark::kMillisecond);
 
@@ -135,7 +129,7 @@ void BM_StructureRefine(benchmark::State& state) {
   state.counters["triangles"] = static_cast<double>(records.size());
   state.counters["replaced"] = static_cast<double>(replaced);
   state.counters["slots_after"] = static_cast<double>(slots);
-  state.counters["peak_rss_MiB"] = peak_rss_mib();
+  state.counters["peak_rss_MiB"] = bench::peak_rss_mib();
 }
 BENCHMARK(BM_StructureRefine)->Unit(benchmark::kMillisecond);
 
@@ -153,7 +147,7 @@ void BM_StructureGroupsAndBoundary(benchmark::State& state) {
     benchmark::DoNotOptimize(points);
   }
   state.counters["boundary_points"] = static_cast<double>(points);
-  state.counters["peak_rss_MiB"] = peak_rss_mib();
+  state.counters["peak_rss_MiB"] = bench::peak_rss_mib();
 }
 BENCHMARK(BM_StructureGroupsAndBoundary)->Unit(benchmark::kMillisecond);
 

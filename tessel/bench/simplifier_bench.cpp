@@ -13,10 +13,10 @@
 // Each prints its times, the ratio, the triangle counts before and after and
 // the process's peak resident memory.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <chrono>
 
+#include "bench_support.h"
 #include "boolean_fixtures.h"
 #include "fixer/boolean_post_passes.h"
 #include "simplifier_mesh_fixtures.h"
@@ -28,12 +28,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-
-double peak_rss_mib() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
 
 void clean_against_round_trip(benchmark::State& state, const Mesh& mesh) {
   double subject = 0, reference = 0;
@@ -65,7 +59,7 @@ void clean_against_round_trip(benchmark::State& state, const Mesh& mesh) {
   state.counters["ratio"] = subject / reference;
   state.counters["triangles_in"] = static_cast<double>(mesh.triangles.size());
   state.counters["triangles_out"] = static_cast<double>(after);
-  state.counters["peak_rss_MiB"] = peak_rss_mib();
+  state.counters["peak_rss_MiB"] = bench::peak_rss_mib();
 }
 
 const fixtures::Box kFirst{{0, 0, 0}, {1, 1, 1}};

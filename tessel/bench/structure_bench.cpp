@@ -11,7 +11,6 @@
 // process's peak resident memory.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
-#include <sys/resource.h>
 #include <tbb/global_control.h>
 
 #include <algorithm>
@@ -22,6 +21,7 @@
 #include <random>
 #include <unordered_map>
 
+#include "bench_support.h"
 #include "bvh/bvh.h"
 #include "bvh/ray_walk.h"
 #include "grid/vertex_grid.h"
@@ -33,12 +33,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-
-double peak_rss_mib() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
 
 double heap_in_use_mib() { return static_cast<double>(mallinfo2().uordblks) / (1024.0 * 1024.0); }
 
@@ -99,7 +93,7 @@ void report(benchmark::State& state, double subject, double reference, int runs,
   state.counters["reference_ms"] = reference / runs * 1e3;
   state.counters["ratio"] = subject / reference;
   state.counters["kept_MiB"] = kept_mib;
-  state.counters["peak_rss_MiB"] = peak_rss_mib();
+  state.counters["peak_rss_MiB"] = bench::peak_rss_mib();
 }
 
 void BM_WeldSphere(benchmark::State& state) {
@@ -150,7 +144,7 @@ void BM_BuildStructureSphere(benchmark::State& state) {
     benchmark::DoNotOptimize(s.ok());
   }
   state.counters["kept_MiB"] = kept;
-  state.counters["peak_rss_MiB"] = peak_rss_mib();
+  state.counters["peak_rss_MiB"] = bench::peak_rss_mib();
 }
 BENCHMARK(BM_BuildStructureSphere)->Iterations(3)->Unit(benchmark::kMillisecond);
 

@@ -8,12 +8,12 @@
 // allocator may have to fault in as the operation's lists), peak_rss_MB (the
 // process's peak resident memory so far).
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <chrono>
 #include <cstring>
 #include <vector>
 
+#include "bench_support.h"
 #include "wire/mesh_reader.h"
 #include "wire/mesh_writer.h"
 
@@ -60,12 +60,6 @@ double seconds_of(auto&& run) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-double peak_rss_mb() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
-
 // Each iteration times the operation and, right beside it, the two
 // references, so that the ratios hold even when the machine's load changes
 // during the run. The reported time is the operation's alone.
@@ -88,7 +82,7 @@ void run_against_references(benchmark::State& state, const std::vector<std::uint
   state.counters["MB"] = static_cast<double>(bytes.size()) / 1e6;
   state.counters["memcpy_passes"] = operation_seconds / memcpy_seconds;
   state.counters["fresh_copies"] = operation_seconds / fresh_seconds;
-  state.counters["peak_rss_MB"] = peak_rss_mb();
+  state.counters["peak_rss_MB"] = bench::peak_rss_mib();
 }
 
 void BM_Decode(benchmark::State& state) {

@@ -11,24 +11,19 @@
 #include <variant>
 #include <vector>
 
+#include "request_encoding.h"
 #include "tessel/mesh.h"
 #include "tessel/result.h"
 #include "tessel/service.h"
 #include "wire/mesh_reader.h"
-#include "wire/mesh_writer.h"
 
 namespace tessel::testing {
 
 // A request: the magic and version, the header's length and text, then the meshes' buffer.
 inline std::vector<std::uint8_t> request_bytes(const std::string& header, std::span<const Mesh> meshes) {
-  std::vector<std::uint8_t> bytes{'M', 'O', 'P', 'R', 1, 0, 0, 0};
-  const auto length = static_cast<std::uint32_t>(header.size());
-  for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<std::uint8_t>(length >> (8 * i)));
-  bytes.insert(bytes.end(), header.begin(), header.end());
-  const Result<std::vector<std::uint8_t>> buffer = encode_mesh_buffer(meshes);
-  EXPECT_TRUE(buffer);
-  if (buffer) bytes.insert(bytes.end(), buffer->begin(), buffer->end());
-  return bytes;
+  Result<std::vector<std::uint8_t>> bytes = encode_request(header, meshes);
+  EXPECT_TRUE(bytes) << (bytes ? "" : bytes.error());
+  return bytes ? std::move(*bytes) : std::vector<std::uint8_t>{};
 }
 
 // The reply to a request that must succeed (empty, with a failed expectation, when it does not).

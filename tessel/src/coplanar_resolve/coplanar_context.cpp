@@ -54,8 +54,10 @@ std::span<const MatchedCluster> find_coplanar_clusters(CoplanarContext& context,
   const ClusteringOptions defaults;
   std::vector<MatchedCluster> pairs =
       cluster_coplanar(context.mesh_clusters.at(&first), context.mesh_clusters.at(&second), defaults);
-  extend_matched_clusters(first, context.region, pairs, 0, defaults);
-  extend_matched_clusters(second, context.region, pairs, 1, defaults);
+  // The two extensions are independent: the first only appends to each
+  // cluster's first_triangles, the second only to its second_triangles.
+  parallel_invoke([&] { extend_matched_clusters(first, context.region, pairs, 0, defaults); },
+                  [&] { extend_matched_clusters(second, context.region, pairs, 1, defaults); });
   context.cached_pairs = std::move(pairs);
   context.cached_first = &first;
   context.cached_second = &second;
