@@ -69,7 +69,7 @@ export function registerGeneralSettings(registry: SettingsRegistry, options: Gen
     )
     .site();
   registry.registerBoolean("optimizeForTouch", "general", "Optimize for touch", "Larger controls for touch screens", false);
-  registry.registerSingleSelect("defaultLengthUnit", LENGTH_UNITS, "general", "Length unit", "The unit lengths are shown in", "mm");
+  registry.registerSingleSelect("defaultLengthUnit", LENGTH_UNITS, "general", "Unit for length and distance", "Unit for displaying length/distance.", "mm");
 
   registry.registerBoolean("showInputOverlay", "developer", "Show input overlay", "Shows the keys and pointer buttons pressed", false);
   registry.registerBoolean("recordEditJournal", "developer", "Record edit journal", "Records every edit of the plan for diagnosis", false);
