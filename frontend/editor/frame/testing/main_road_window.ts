@@ -117,16 +117,29 @@ export interface Picture {
   difference: Difference | undefined;
 }
 
-/** Draws a frame and reads the plan canvas in the same task. */
+const samePixels = (a: Uint8ClampedArray, b: Uint8ClampedArray) => a.length === b.length && a.every((value, i) => value === b[i]);
+
+/**
+ * Draws frames and reads the plan canvas in the same task until two readings
+ * a few frames apart agree, so that what is still arriving (a loading
+ * library, a fading highlight, the window settling on a busy machine) is in
+ * the picture or gone from it.
+ */
 async function picture(golden: string | undefined, aim: () => void = () => undefined): Promise<Picture> {
   const { editor, view, viewer } = app().frame;
   await viewer.ready;
-  await frameDone();
-  await frameDone();
-  aim();
-  editor.drawFrame();
   const canvas = view.pointer.canvas;
-  const pixels = pixelsOf(canvas);
+  let pixels: Uint8ClampedArray | undefined;
+  for (let reading = 0; reading < 20; reading++) {
+    for (let frame = 0; frame < 4; frame++) await frameDone();
+    aim();
+    editor.drawFrame();
+    const next = pixelsOf(canvas);
+    const settled = pixels !== undefined && samePixels(pixels, next);
+    pixels = next;
+    if (settled) break;
+  }
+  if (pixels === undefined) throw new Error("the plan canvas could not be read");
   const copy = document.createElement("canvas");
   copy.width = canvas.width;
   copy.height = canvas.height;
