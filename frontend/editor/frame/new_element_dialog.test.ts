@@ -7,7 +7,7 @@ import { afterEach, describe, expect, it } from "vitest";
 import { closeTopDialog, openDialogCount } from "../../platform/ui/dialog";
 import type { FileStore } from "../../platform/settings/user_file_collection";
 import { EditorDriver } from "../testing/editor_driver";
-import { annotationKindOptions, newElementForm, newElementTitle, newTrackAnnotation, openNewElementDialog, type NewElementDialogSpec } from "./new_element_dialog";
+import { annotationKindOptions, newElementForm, newElementTitle, newTrackAnnotation, openNewElementDialog, type NewElementDialogSetup } from "./new_element_dialog";
 import { NewElementMemory } from "./new_element_memory";
 
 function memoryStore(): FileStore {
@@ -21,7 +21,7 @@ function memoryStore(): FileStore {
   };
 }
 
-const table: NewElementDialogSpec = {
+const table: NewElementDialogSetup = {
   type: "table",
   kinds: [
     { id: "rect", text: "Rectangle" },
@@ -41,8 +41,8 @@ describe("the new-element dialog", () => {
   it.each([
     ["the table's", table, "New baseboard"],
     ["an insert-group item's own", { ...table, type: "item", title: { key: "insert/bench", text: "Bench" } }, "Bench"],
-  ])("shows %s title", (_, spec, title) => {
-    expect(newElementTitle(spec)).toBe(title);
+  ])("shows %s title", (_, setup, title) => {
+    expect(newElementTitle(setup)).toBe(title);
   });
 
   it.each([
@@ -76,7 +76,7 @@ describe("a new track annotation", () => {
     const d = new EditorDriver();
     const memory = new NewElementMemory(memoryStore());
     const seen: (string | undefined)[] = [];
-    const dialog = async (_spec: NewElementDialogSpec, restored: { kind: string | undefined }) => {
+    const dialog = async (_setup: NewElementDialogSetup, restored: { kind: string | undefined }) => {
       seen.push(restored.kind);
       return { kind: "tunnel", fields: {}, parameters: {} };
     };

@@ -19,7 +19,7 @@ export interface NewElementField {
   initial: number | string | boolean;
 }
 
-export interface NewElementDialogSpec {
+export interface NewElementDialogSetup {
   /** The element type: names the title and the memory's entry. */
   type: string;
   /** A title of its own (insert-group items); else the type's title. */
@@ -63,16 +63,16 @@ function fieldValue(field: NewElementField, input: HTMLInputElement): unknown {
 }
 
 /** The dialog's form: the restored kind when offered (else the first), the restored fields of that kind over the defaults. */
-export function newElementForm(spec: NewElementDialogSpec, restored: RestoredChoice): NewElementForm {
+export function newElementForm(setup: NewElementDialogSetup, restored: RestoredChoice): NewElementForm {
   const element = document.createElement("div");
   element.className = "new-element-dialog";
-  if (spec.explanation !== undefined) {
+  if (setup.explanation !== undefined) {
     const explanation = document.createElement("p");
     explanation.className = "new-element-explanation";
-    explanation.textContent = spec.explanation;
+    explanation.textContent = setup.explanation;
     element.append(explanation);
   }
-  const offered = spec.kinds.filter((option) => !option.disabled && !option.header);
+  const offered = setup.kinds.filter((option) => !option.disabled && !option.header);
   let kind = offered.some((option) => option.id === restored.kind) ? restored.kind! : (offered[0]?.id ?? "");
   let parameters: Values = kind === restored.kind ? restored.parameters : {};
   let inputs: [NewElementField, HTMLInputElement][] = [];
@@ -80,10 +80,10 @@ export function newElementForm(spec: NewElementDialogSpec, restored: RestoredCho
   fieldBox.className = "new-element-fields";
   const showFields = (fields: Values) => {
     fieldBox.replaceChildren();
-    inputs = (spec.fields?.(kind) ?? []).map((field) => [field, fieldInput(field, fields[field.id])]);
+    inputs = (setup.fields?.(kind) ?? []).map((field) => [field, fieldInput(field, fields[field.id])]);
     for (const [field, input] of inputs) {
       const label = document.createElement("label");
-      label.textContent = tr(`${spec.type}/${field.id}`, field.label, NEW_ELEMENT_NAMESPACE);
+      label.textContent = tr(`${setup.type}/${field.id}`, field.label, NEW_ELEMENT_NAMESPACE);
       label.append(input);
       fieldBox.append(label);
     }
@@ -105,17 +105,17 @@ export function newElementForm(spec: NewElementDialogSpec, restored: RestoredCho
   };
 }
 
-/** The title of the spec's dialog: its own, else the type's (text group "new-element-dialog"). */
-export function newElementTitle(spec: NewElementDialogSpec): string {
-  if (spec.title !== undefined) return tr(spec.title.key, spec.title.text, NEW_ELEMENT_NAMESPACE);
-  return tr(spec.type, NEW_ELEMENT_DIALOGS[spec.type]?.title ?? spec.type, NEW_ELEMENT_NAMESPACE);
+/** The dialog's title: the one it is given, else its type's (text group "new-element-dialog"). */
+export function newElementTitle(setup: NewElementDialogSetup): string {
+  if (setup.title !== undefined) return tr(setup.title.key, setup.title.text, NEW_ELEMENT_NAMESPACE);
+  return tr(setup.type, NEW_ELEMENT_DIALOGS[setup.type]?.title ?? setup.type, NEW_ELEMENT_NAMESPACE);
 }
 
 /** Shows the dialog over the platform's dialog frame; answers the confirmed choice or null. */
-export async function openNewElementDialog(spec: NewElementDialogSpec, restored: RestoredChoice): Promise<NewElementResult | null> {
-  const form = newElementForm(spec, restored);
-  const help = spec.help ?? NEW_ELEMENT_DIALOGS[spec.type]?.help;
-  const answer: DialogResult = await openDialog(newElementTitle(spec), form.element, ["CLOSE", "OK"], {
+export async function openNewElementDialog(setup: NewElementDialogSetup, restored: RestoredChoice): Promise<NewElementResult | null> {
+  const form = newElementForm(setup, restored);
+  const help = setup.help ?? NEW_ELEMENT_DIALOGS[setup.type]?.help;
+  const answer: DialogResult = await openDialog(newElementTitle(setup), form.element, ["CLOSE", "OK"], {
     ...(help !== undefined ? { headerIcons: [manualHeaderIcon(help)] } : {}),
   });
   return answer === "OK" ? form.result() : null;
@@ -133,10 +133,10 @@ export async function newTrackAnnotation(
   editor: VectorEditor,
   memory: NewElementMemory,
   developer: boolean,
-  dialog: (spec: NewElementDialogSpec, restored: RestoredChoice) => Promise<NewElementResult | null> = openNewElementDialog,
+  dialog: (setup: NewElementDialogSetup, restored: RestoredChoice) => Promise<NewElementResult | null> = openNewElementDialog,
 ): Promise<TrackAnnotation | undefined> {
-  const spec: NewElementDialogSpec = { type: "annotation", kinds: annotationKindOptions(developer) };
-  const result = await runNewElementDialog(memory, spec.type, spec.kinds.map((kind) => kind.id), (restored) => dialog(spec, restored));
+  const setup: NewElementDialogSetup = { type: "annotation", kinds: annotationKindOptions(developer) };
+  const result = await runNewElementDialog(memory, setup.type, setup.kinds.map((kind) => kind.id), (restored) => dialog(setup, restored));
   if (result === null) return undefined;
   const marker = new TrackAnnotation();
   marker.context = editor.model.context;

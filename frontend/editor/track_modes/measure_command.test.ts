@@ -29,16 +29,16 @@ describe("measure", () => {
     [87, 230, 87],
   ])("at plan scale %d places the ends times the scale", async (scale, end, factor) => {
     const d = await trackDriver();
-    const [spec] = measureDimensions([d.place(H0, STRAIGHT, at(0, 0))], scale);
-    expect(spec!.b.x).toBeCloseTo(end * factor, 9);
+    const [dimension] = measureDimensions([d.place(H0, STRAIGHT, at(0, 0))], scale);
+    expect(dimension!.b.x).toBeCloseTo(end * factor, 9);
   });
 
   it("scales the style with the longest segment", async () => {
     const d = await trackDriver();
     const flex = d.place(H0, "QH 2901 Flexible track 690 mm", at(0, 0));
-    const [spec] = measureDimensions([flex], 1);
-    expect(spec!.indicatorSize).toBeCloseTo(6 * (690 / 250), 9);
-    expect(spec!.extensionLength).toBeCloseTo(10 * (690 / 250), 9);
+    const [dimension] = measureDimensions([flex], 1);
+    expect(dimension!.indicatorSize).toBeCloseTo(6 * (690 / 250), 9);
+    expect(dimension!.extensionLength).toBeCloseTo(10 * (690 / 250), 9);
   });
 
   it("adds the dimension lines in one step", async () => {

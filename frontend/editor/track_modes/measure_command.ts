@@ -20,7 +20,7 @@ const SIZE_REFERENCE = 250;
 /** The dimension style before sizing. */
 export const DIMENSION_STYLE = { textHeight: 5, indicatorSize: 6, gap: 2, extensionLength: 10, lineWidth: 0.5 };
 
-export interface DimensionSpec {
+export interface DimensionPlan {
   kind: "length" | "angle";
   pieceId: string;
   /** Positions: the segment ends (and the curve centre) in the plan, times the plan scale. */
@@ -50,8 +50,8 @@ function address(from: string, to: string, distance: number): string {
 }
 
 /** The dimension lines that measure the pieces; `displayUnit` is the length of the display unit in mm. */
-export function measureDimensions(pieces: readonly RefExt[], planScale: number, displayUnit = 1): DimensionSpec[] {
-  const found: Omit<DimensionSpec, "textHeight" | "indicatorSize" | "gap" | "extensionLength" | "lineWidth">[] = [];
+export function measureDimensions(pieces: readonly RefExt[], planScale: number, displayUnit = 1): DimensionPlan[] {
+  const found: Omit<DimensionPlan, "textHeight" | "indicatorSize" | "gap" | "extensionLength" | "lineWidth">[] = [];
   let longest = 0;
   let bedding = 0;
   for (const piece of pieces) {
@@ -97,30 +97,30 @@ export function measureDimensions(pieces: readonly RefExt[], planScale: number, 
     }
   }
   const factor = Math.max(1, longest / SIZE_REFERENCE / displayUnit);
-  return found.map((spec) => ({
-    ...spec,
+  return found.map((dimension) => ({
+    ...dimension,
     textHeight: DIMENSION_STYLE.textHeight * factor,
     indicatorSize: DIMENSION_STYLE.indicatorSize * factor,
-    gap: DIMENSION_STYLE.gap * factor + (spec.kind === "length" ? bedding / 2 : 0),
+    gap: DIMENSION_STYLE.gap * factor + (dimension.kind === "length" ? bedding / 2 : 0),
     extensionLength: DIMENSION_STYLE.extensionLength * factor,
     lineWidth: DIMENSION_STYLE.lineWidth * factor,
   }));
 }
 
-/** A dimension line element for the spec, built by the page's element types. */
-export function dimensionElement(spec: DimensionSpec, id: string, registry: ElementRegistry, editor: VectorEditor): PlanElement {
-  const node: DocumentNode = { _type: "DimensionLine", id, kind: spec.kind, posA: formatVec3(spec.a, false), posB: formatVec3(spec.b, false) };
-  if (spec.m !== undefined) node["posM"] = formatVec3(spec.m, false);
+/** The dimension line element of a planned dimension, built by the page's element types. */
+export function dimensionElement(dimension: DimensionPlan, id: string, registry: ElementRegistry, editor: VectorEditor): PlanElement {
+  const node: DocumentNode = { _type: "DimensionLine", id, kind: dimension.kind, posA: formatVec3(dimension.a, false), posB: formatVec3(dimension.b, false) };
+  if (dimension.m !== undefined) node["posM"] = formatVec3(dimension.m, false);
   const element = registry.build(node, false, editor.model.context);
   if (element instanceof ParametricElement) {
     const p = element.parameters;
-    p.set("measureType", "s", spec.kind);
-    p.set("textHeight", "f", spec.textHeight);
-    p.set("indicatorSize", "f", spec.indicatorSize);
-    p.set("gap", "f", spec.gap);
-    p.set("extensionLength", "f", spec.extensionLength);
-    p.set("labelOffset", "f", spec.labelOffset);
-    if (spec.kind === "angle") p.set("showRadius", "b", true);
+    p.set("measureType", "s", dimension.kind);
+    p.set("textHeight", "f", dimension.textHeight);
+    p.set("indicatorSize", "f", dimension.indicatorSize);
+    p.set("gap", "f", dimension.gap);
+    p.set("extensionLength", "f", dimension.extensionLength);
+    p.set("labelOffset", "f", dimension.labelOffset);
+    if (dimension.kind === "angle") p.set("showRadius", "b", true);
   }
   return element;
 }
@@ -131,13 +131,13 @@ export function measureSelection(editor: VectorEditor, registry: ElementRegistry
   if (pieces.length === 0) return [];
   const model = editor.model;
   const specs = measureDimensions(pieces, model.context.scale);
-  const elements = specs.map((spec) => dimensionElement(spec, model.newId(), registry, editor));
+  const elements = specs.map((dimension) => dimensionElement(dimension, model.newId(), registry, editor));
   model.inChangeGroup(() => {
     model.add(elements);
-    const pairs = specs.flatMap((spec, i) => {
+    const pairs = specs.flatMap((dimension, i) => {
       const id = elements[i]!.id;
-      const links = [["a", spec.linkA], ["b", spec.linkB], ...(spec.linkM === undefined ? [] : [["m", spec.linkM]])] as const;
-      return links.map(([lid, position]) => ({ a: { eid: id, lid }, b: { eid: spec.pieceId, lid: position } }));
+      const links = [["a", dimension.linkA], ["b", dimension.linkB], ...(dimension.linkM === undefined ? [] : [["m", dimension.linkM]])] as const;
+      return links.map(([lid, position]) => ({ a: { eid: id, lid }, b: { eid: dimension.pieceId, lid: position } }));
     });
     if (pairs.length > 0) model.link(pairs);
   });
