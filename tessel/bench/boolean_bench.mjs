@@ -17,6 +17,7 @@ import { join } from 'node:path';
 import { performance } from 'node:perf_hooks';
 import { pathToFileURL } from 'node:url';
 import { resourceUsage } from 'node:process';
+import { meshRequest } from './mesh_request.mjs';
 
 const SIZES = [
   { triangles: 5000, slices: 100, stacks: 26 },
@@ -43,36 +44,6 @@ function sphere([cx, cy, cz], r, slices, stacks) {
   }
   for (let i = 0; i < slices; i++) triangles.push(ring(stacks - 1, i), south, ring(stacks - 1, i + 1));
   return { positions: Float64Array.from(positions), triangles: Uint32Array.from(triangles) };
-}
-
-function subtractRequest(meshes) {
-  const header = Buffer.from('{"op":"subtract"}', 'utf8');
-  let size = 12 + header.length + 12;
-  for (const m of meshes) size += 16 + 2 + m.triangles.length * 4 + m.positions.length * 8;
-  const b = Buffer.alloc(size);
-  let at = 0;
-  const u32 = (v) => { b.writeUInt32LE(v, at); at += 4; };
-  b.write('MOPR', 0, 'latin1');
-  at = 4;
-  u32(1);
-  u32(header.length);
-  header.copy(b, at);
-  at += header.length;
-  b.write('MMSH', at, 'latin1');
-  at += 4;
-  u32(1);
-  u32(meshes.length);
-  for (const m of meshes) {
-    u32(0);
-    u32(m.positions.length / 3);
-    u32(m.triangles.length / 3);
-    u32(2);
-    b.write('[]', at, 'latin1');
-    at += 2;
-    for (const i of m.triangles) u32(i);
-    for (const c of m.positions) { b.writeDoubleLE(c, at); at += 8; }
-  }
-  return b;
 }
 
 function runTessel(instance, request) {
@@ -131,7 +102,7 @@ async function main() {
   console.log('size (triangles)  tessel ms  manifold ms  ratio  tessel tris  manifold tris');
   for (const size of SIZES) {
     const meshes = [sphere([0, 0, 0], 1, size.slices, size.stacks), sphere([0.5, 0.25, 0.125], 1, size.slices, size.stacks)];
-    const request = subtractRequest(meshes);
+    const request = meshRequest('{"op":"subtract"}', meshes);
     const ours = time(runs, () => runTessel(tessel, request));
     const theirs = time(runs, () => runManifold(manifold, meshes));
     console.log(`2 x ${String(size.triangles).padEnd(12)} ${ours.ms.toFixed(1).padStart(9)}  ${theirs.ms.toFixed(1).padStart(11)}  ` +

@@ -9,34 +9,7 @@
 //   node tessel/bench/classify_bench.mjs <tessel.wasm> [runs]
 import { performance } from 'node:perf_hooks';
 import { instantiate, runRequest } from '../tests/run_corpus_wasm.mjs';
-
-function meshRequest(header, positions, triangles) {
-  const h = Buffer.from(header, 'utf8');
-  const size = 12 + h.length + 12 + 16 + 2 + 12 * triangles.length / 3 + 8 * positions.length;
-  const b = Buffer.alloc(size);
-  let at = 0;
-  const u32 = (x) => { b.writeUInt32LE(x, at); at += 4; };
-  b.write('MOPR', 0, 'latin1');
-  at = 4;
-  u32(1);
-  u32(h.length);
-  h.copy(b, at);
-  at += h.length;
-  b.write('MMSH', at, 'latin1');
-  at += 4;
-  u32(1);
-  u32(1);
-  u32(0);
-  u32(positions.length / 3);
-  u32(triangles.length / 3);
-  u32(2);
-  b.write('[]', at, 'latin1');
-  at += 2;
-  for (const i of triangles) u32(i);
-  for (const x of positions) { b.writeDoubleLE(x, at); at += 8; }
-  if (at !== size) throw new Error(`request size ${at} != ${size}`);
-  return b;
-}
+import { meshRequest } from './mesh_request.mjs';
 
 // slices x (stacks - 1) x 2 triangles, as in classify_bench.cpp.
 function sphere(slices, stacks) {
@@ -93,7 +66,7 @@ const meshes = [
 for (const [kind, count, make] of meshes) {
   const { positions, triangles } = make();
   for (const dsi of [false, true]) {
-    const request = meshRequest(dsi ? '{"op":"classify"}' : '{"op":"classify","dsi":false}', positions, triangles);
+    const request = meshRequest(dsi ? '{"op":"classify"}' : '{"op":"classify","dsi":false}', [{ positions, triangles }]);
     const instance = instantiate(wasmPath);
     let total = 0;
     let reply;

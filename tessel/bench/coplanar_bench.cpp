@@ -6,6 +6,8 @@
 // triangle count and the process's peak resident memory.
 #include <benchmark/benchmark.h>
 
+#include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -48,6 +50,22 @@ Mesh box_with_grid_bottom(Point3 lo, Point3 hi, int n) {
   return mesh;
 }
 
+// Runs the request once per iteration; answers the reply's triangle count, or
+// nothing once a failed request has ended the benchmark with its error.
+std::optional<std::uint32_t> time_request(benchmark::State& state, std::span<const std::uint8_t> bytes) {
+  std::uint32_t triangles = 0;
+  for (auto _ : state) {
+    Result<std::vector<std::uint8_t>> reply = run_mesh_request(bytes);
+    if (!reply) {
+      state.SkipWithError(reply.error().c_str());
+      return std::nullopt;
+    }
+    triangles = testing::reply_triangles(*reply);
+    benchmark::DoNotOptimize(reply->data());
+  }
+  return triangles;
+}
+
 constexpr int kGrid[] = {22, 50, 100};  // 968, 5,000 and 20,000 triangles per shared face
 
 void BM_BoxesSharingATessellatedFace(benchmark::State& state) {
@@ -55,18 +73,10 @@ void BM_BoxesSharingATessellatedFace(benchmark::State& state) {
   const std::vector<Mesh> meshes{box_with_grid_top({0, 0, 0}, {1, 1, 1}, n),
                                  box_with_grid_bottom({0.1, 0.1, 1}, {0.9, 0.9, 2}, n)};
   const std::vector<std::uint8_t> bytes = *testing::encode_request(R"({"op":"union"})", meshes);
-  std::uint32_t triangles = 0;
-  for (auto _ : state) {
-    Result<std::vector<std::uint8_t>> reply = run_mesh_request(bytes);
-    if (!reply) {
-      state.SkipWithError(reply.error().c_str());
-      return;
-    }
-    triangles = testing::reply_triangles(*reply);
-    benchmark::DoNotOptimize(reply->data());
-  }
+  const std::optional<std::uint32_t> triangles = time_request(state, bytes);
+  if (!triangles) return;
   state.counters["face_triangles"] = 2.0 * n * n;
-  state.counters["result_triangles"] = triangles;
+  state.counters["result_triangles"] = *triangles;
   state.counters["peak_rss_MiB"] = bench::peak_rss_mib();
 }
 BENCHMARK(BM_BoxesSharingATessellatedFace)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -74,17 +84,9 @@ BENCHMARK(BM_BoxesSharingATessellatedFace)->DenseRange(0, 2)->Unit(benchmark::kM
 void BM_PlateWithAHundredCutOuts(benchmark::State& state) {
   const auto [plate, holes] = testing::plate_with_cutouts(10);
   const std::vector<std::uint8_t> bytes = *testing::encode_request(R"({"op":"subtract"})", std::vector<Mesh>{plate, holes});
-  std::uint32_t triangles = 0;
-  for (auto _ : state) {
-    Result<std::vector<std::uint8_t>> reply = run_mesh_request(bytes);
-    if (!reply) {
-      state.SkipWithError(reply.error().c_str());
-      return;
-    }
-    triangles = testing::reply_triangles(*reply);
-    benchmark::DoNotOptimize(reply->data());
-  }
-  state.counters["result_triangles"] = triangles;
+  const std::optional<std::uint32_t> triangles = time_request(state, bytes);
+  if (!triangles) return;
+  state.counters["result_triangles"] = *triangles;
   state.counters["peak_rss_MiB"] = bench::peak_rss_mib();
 }
 BENCHMARK(BM_PlateWithAHundredCutOuts)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -15,18 +15,14 @@
 
 #include "call_support.h"
 #include "fake_runtime.h"
+#include "plugin_answer.h"
 #include "webshell/plugins.h"
 
 namespace webshell {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Answer {
-  std::optional<Json> json;
-  std::optional<Bytes> raw;
-  std::optional<std::string> rejection;
-};
+using testing::Answer;
 
 Bytes framed(const Json& head, std::string_view data) {
   const std::string text = head.dump();
@@ -64,12 +60,7 @@ class FsPlugin : public ::testing::Test {
   std::string path(std::string_view relative) const { return (root_ / relative).string(); }
 
   Answer send(const std::string& command, InvokeBody body, const std::string& window = "main") {
-    auto sink = std::make_shared<testing::RecordingSink>();
-    Invoke invoke{"plugin:fs|" + command, std::move(body), window, "quarn://localhost", Reply(sink)};
-    PluginCall plugin_call{runtime_, *access_, command, invoke};
-    EXPECT_TRUE(plugin_->handle(plugin_call)) << command;
-    runtime_.run_pending();
-    return Answer{sink->json, sink->raw, sink->rejection};
+    return testing::send_command(*plugin_, runtime_, *access_, command, std::move(body), window);
   }
   Answer call(const std::string& command, const Json& body, const std::string& window = "main") {
     return send(command, InvokeBody(body), window);

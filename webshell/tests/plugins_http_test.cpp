@@ -15,6 +15,7 @@
 
 #include "call_support.h"
 #include "fake_runtime.h"
+#include "plugin_answer.h"
 #include "http_test_server.h"
 #include "plugins/http_rules.h"
 #include "webshell/plugins.h"
@@ -23,14 +24,9 @@ namespace webshell {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::Answer;
 using testing::ServerRequest;
 using testing::ServerResponse;
-
-struct Answer {
-  std::optional<Json> json;
-  std::optional<Bytes> raw;
-  std::optional<std::string> rejection;
-};
 
 ServerResponse route(const ServerRequest& request, int port) {
   const std::string self = "http://127.0.0.1:" + std::to_string(port);
@@ -82,12 +78,7 @@ class HttpPlugin : public ::testing::Test {
   }
 
   Answer send(const std::string& command, InvokeBody body, const std::string& window = "main") {
-    auto sink = std::make_shared<testing::RecordingSink>();
-    Invoke invoke{"plugin:http|" + command, std::move(body), window, "quarn://localhost", Reply(sink)};
-    PluginCall plugin_call{runtime_, *access_, command, invoke};
-    EXPECT_TRUE(plugin_->handle(plugin_call)) << command;
-    runtime_.run_pending();
-    return Answer{sink->json, sink->raw, sink->rejection};
+    return testing::send_command(*plugin_, runtime_, *access_, command, std::move(body), window);
   }
   Answer call(const std::string& command, const Json& body, const std::string& window = "main") {
     return send(command, InvokeBody(body), window);

@@ -6,7 +6,7 @@ import { Mat4 } from "../../platform/core/mat4";
 import { Pose } from "../../platform/core/pose";
 import { Vec3, X_AXIS, Z_AXIS } from "../../platform/core/vec3";
 import type { DocumentNode } from "../syntax/document_node";
-import { formatColor, formatVec3, parseColor, parseVec3, type Rgba } from "../syntax/attribute_texts";
+import { formatColor, formatVec3, parseColor, type Rgba } from "../syntax/attribute_texts";
 import { LinkRef } from "../links/link_ref";
 import { ProviderSlot } from "../links/provider_slot";
 import type { LinkAnchor, LinkDescriptor, LinkEndpoint, LinkPair, OpenFilter } from "../links/link_types";
@@ -14,6 +14,7 @@ import * as links from "../links/element_links";
 import { PlanElement, type WriteOptions } from "./plan_element";
 import { linearDeterminant, poseFromMatrix, poseMatrix, scaleMatrix } from "./pose_matrix";
 import { PartInstanceCache } from "./part_instance_cache";
+import { applyPoseAttribute } from "./pose_attributes";
 
 /** A cached drawing that can follow a move instead of being rebuilt. */
 export interface CachedDrawing {
@@ -92,16 +93,8 @@ export class PositionedElement extends PlanElement {
   }
 
   protected override applyAttribute(name: string, text: string, legacy: boolean): boolean {
+    if (applyPoseAttribute(this, name, text, legacy)) return true;
     switch (name) {
-      case "pos":
-        this.position = parseVec3(text, legacy);
-        return true;
-      case "dir":
-        this.direction = parseVec3(text, legacy);
-        return true;
-      case "up":
-        this.up = parseVec3(text, legacy);
-        return true;
       case "label":
         this.label = text;
         return true;

@@ -1,34 +1,24 @@
 // `LinkRef`: a child element holding one link of its parent to an endpoint of
 // another element; without a target the link is open.
 import type { DocumentNode } from "../syntax/document_node";
-import { PlanElement } from "../elements/plan_element";
-import { parseLinkType, type LinkEndpoint, type LinkType } from "./link_types";
+import type { PlanElement } from "../elements/plan_element";
+import { LinkChild } from "./link_child";
+import type { LinkEndpoint } from "./link_types";
 
-export class LinkRef extends PlanElement {
+export class LinkRef extends LinkChild {
   override type = "LinkRef";
   declare target: LinkEndpoint | undefined;
-  declare linkType: LinkType;
   private declare pendingElementId: string | undefined;
   private declare pendingLinkId: string | undefined;
 
   protected override resetState(): void {
     super.resetState();
     this.target = undefined;
-    this.linkType = "soft";
     this.pendingElementId = undefined;
     this.pendingLinkId = undefined;
   }
 
-  override hasModelId(): boolean {
-    return false;
-  }
-
-  /** The parent's link id. */
-  get linkId(): string {
-    return this.id;
-  }
-
-  protected override applyAttribute(name: string, text: string): boolean {
+  protected override applyAttribute(name: string, text: string, legacy: boolean): boolean {
     switch (name) {
       case "toElementId":
         this.pendingElementId = text;
@@ -36,11 +26,8 @@ export class LinkRef extends PlanElement {
       case "toLinkId":
         this.pendingLinkId = text;
         return true;
-      case "linkType":
-        this.linkType = parseLinkType(text);
-        return true;
       default:
-        return false;
+        return super.applyAttribute(name, text, legacy);
     }
   }
 
@@ -65,7 +52,6 @@ export class LinkRef extends PlanElement {
     if (!(source instanceof LinkRef)) throw new Error("assignFrom must be instance of LinkRef");
     super.assignFrom(source);
     this.target = source.target === undefined ? undefined : { ...source.target };
-    this.linkType = source.linkType;
   }
 
   override remapIds(ids: ReadonlyMap<string, string>): void {

@@ -3,18 +3,18 @@
 import type { Mat4 } from "../../platform/core/mat4";
 import type { Vec3 } from "../../platform/core/vec3";
 import type { DocumentNode } from "../syntax/document_node";
-import { formatVec3, parseVec3 } from "../syntax/attribute_texts";
-import { PlanElement } from "../elements/plan_element";
-import { parseLinkType, type LinkType } from "./link_types";
+import { formatVec3 } from "../syntax/attribute_texts";
+import type { PlanElement } from "../elements/plan_element";
+import { applyPoseAttribute } from "../elements/pose_attributes";
+import { LinkChild } from "./link_child";
 
-export class ProviderSlot extends PlanElement {
+export class ProviderSlot extends LinkChild {
   override type = "ProviderSlot";
   declare position: Vec3 | undefined;
   declare direction: Vec3 | undefined;
   declare up: Vec3 | undefined;
   /** The position id the slot follows when its element changes shape. */
   declare positionId: string | undefined;
-  declare linkType: LinkType;
 
   protected override resetState(): void {
     super.resetState();
@@ -22,40 +22,19 @@ export class ProviderSlot extends PlanElement {
     this.direction = undefined;
     this.up = undefined;
     this.positionId = undefined;
-    this.linkType = "soft";
-  }
-
-  override hasModelId(): boolean {
-    return false;
-  }
-
-  /** The slot's link id (its element id). */
-  get linkId(): string {
-    return this.id;
   }
 
   protected override applyAttribute(name: string, text: string, legacy: boolean): boolean {
+    if (applyPoseAttribute(this, name, text, legacy)) return true;
     switch (name) {
       case "linkId":
         this.id = text;
         return true;
-      case "pos":
-        this.position = parseVec3(text, legacy);
-        return true;
-      case "dir":
-        this.direction = parseVec3(text, legacy);
-        return true;
-      case "up":
-        this.up = parseVec3(text, legacy);
-        return true;
       case "posId":
         this.positionId = text;
         return true;
-      case "linkType":
-        this.linkType = parseLinkType(text);
-        return true;
       default:
-        return false;
+        return super.applyAttribute(name, text, legacy);
     }
   }
 
@@ -75,7 +54,6 @@ export class ProviderSlot extends PlanElement {
     this.direction = source.direction;
     this.up = source.up;
     this.positionId = source.positionId;
-    this.linkType = source.linkType;
   }
 
   /** Maps the slot pose by a transform of the element's own frame. */

@@ -125,6 +125,19 @@ function clamp(value: number, option: SettingOption): number {
   return result;
 }
 
+/** The option with its own copy of the choices (select types). */
+function withChoices(option: SettingOption, choices: readonly SettingChoice[]): SettingOption {
+  option.choices = choices.map((choice) => ({ ...choice }));
+  return option;
+}
+
+/** The option with its bounds (number types); a bound left out does not limit. */
+function withRange(option: SettingOption, minimum: number | undefined, maximum: number | undefined): SettingOption {
+  option.minimum = minimum;
+  option.maximum = maximum;
+  return option;
+}
+
 export class SettingsRegistry {
   private readonly options = new Map<string, SettingOption>();
   private readonly values = new Map<string, unknown>();
@@ -167,9 +180,7 @@ export class SettingsRegistry {
     description: string,
     defaultValue: string,
   ): SettingOption {
-    const created = new SettingOption("SINGLESELECT", key, group, title, description, defaultValue);
-    created.choices = choices.map((choice) => ({ ...choice }));
-    return this.register(created);
+    return this.register(withChoices(new SettingOption("SINGLESELECT", key, group, title, description, defaultValue), choices));
   }
 
   registerMultiSelect(
@@ -181,8 +192,7 @@ export class SettingsRegistry {
     defaultValue: string[],
   ): SettingOption {
     const created = new SettingOption("MULTISELECT", key, group, title, description, [...defaultValue]);
-    created.choices = choices.map((choice) => ({ ...choice }));
-    return this.register(created);
+    return this.register(withChoices(created, choices));
   }
 
   registerInteger(
@@ -194,10 +204,7 @@ export class SettingsRegistry {
     minimum?: number,
     maximum?: number,
   ): SettingOption {
-    const created = new SettingOption("INTEGER", key, group, title, description, defaultValue);
-    created.minimum = minimum;
-    created.maximum = maximum;
-    return this.register(created);
+    return this.register(withRange(new SettingOption("INTEGER", key, group, title, description, defaultValue), minimum, maximum));
   }
 
   registerFloat(
@@ -211,9 +218,7 @@ export class SettingsRegistry {
     quantity?: string,
     unit?: string,
   ): SettingOption {
-    const created = new SettingOption("FLOAT", key, group, title, description, defaultValue);
-    created.minimum = minimum;
-    created.maximum = maximum;
+    const created = withRange(new SettingOption("FLOAT", key, group, title, description, defaultValue), minimum, maximum);
     created.quantity = quantity;
     created.unit = unit;
     return this.register(created);

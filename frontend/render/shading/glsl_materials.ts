@@ -1,7 +1,8 @@
 // The material programs in GLSL ES 1.0: animated water, volumetric wood grain and
 // the camera-facing billboards fire and smoke. Each gives its vertex and
 // fragment main parts (the WebGL back end adds the shared library and the
-// attribute declarations) and the uniforms it reads, by stage.
+// attribute declarations, and to lit vertex stages `vertexToWorld` and
+// `passSurface`) and the uniforms it reads, by stage.
 
 export type MaterialProgramName = "water" | "wood" | "fire" | "smoke";
 export const MATERIAL_PROGRAM_NAMES: readonly MaterialProgramName[] = ["water", "wood", "fire", "smoke"];
@@ -45,20 +46,12 @@ float swellHeight(vec2 p) {
 const WATER_VERTEX = `
 ${WAVES}
 void main() {
-  vec4 world = vec4(aVertexPosition, 1.0);
-  vec3 normal = aVertexNormal;
-  if (transform) {
-    world = uObjectMatrix * world;
-    normal = (uObjectMatrix * vec4(normal, 0.0)).xyz;
-  }
+  vec4 world;
+  vec3 normal;
+  vertexToWorld(world, normal);
   float upness = clamp(normalize(normal).z, 0.0, 1.0);
   world.z += swellHeight(world.xy) * upness;
-  vWorld = world.xyz;
-  vNormal = normal;
-  vColor = aVertexColor;
-  vSurface = vec3(aMetalness, aRoughness, aEmission);
-  passShadowCoordinates(world);
-  gl_Position = mvpMatrix * world;
+  passSurface(world, normal);
 }
 `;
 
@@ -112,19 +105,11 @@ const WOOD_VERTEX = `
 uniform mat4 uMaterialMatrix;
 varying vec3 vGrainPoint;
 void main() {
-  vec4 world = vec4(aVertexPosition, 1.0);
-  vec3 normal = aVertexNormal;
-  vGrainPoint = (uMaterialMatrix * world).xyz;
-  if (transform) {
-    world = uObjectMatrix * world;
-    normal = (uObjectMatrix * vec4(normal, 0.0)).xyz;
-  }
-  vWorld = world.xyz;
-  vNormal = normal;
-  vColor = aVertexColor;
-  vSurface = vec3(aMetalness, aRoughness, aEmission);
-  passShadowCoordinates(world);
-  gl_Position = mvpMatrix * world;
+  vGrainPoint = (uMaterialMatrix * vec4(aVertexPosition, 1.0)).xyz;
+  vec4 world;
+  vec3 normal;
+  vertexToWorld(world, normal);
+  passSurface(world, normal);
 }
 `;
 

@@ -34,37 +34,54 @@ varying vec4 vColor;
 varying vec3 vSurface;
 `;
 
-function surfaceVertexHeader(flags: ShadingFlags, textured: boolean): string {
-  return `precision highp float;
-${flagDefines(flags)}
+const SURFACE_ATTRIBUTE_DECLARATIONS = `
 attribute vec3 aVertexPosition;
 attribute vec3 aVertexNormal;
 attribute vec4 aVertexColor;
 attribute float aMetalness;
 attribute float aRoughness;
 attribute float aEmission;
+`;
+
+/** The two halves of every lit vertex stage: the vertex into world space, and the world-space vertex handed on. */
+const SURFACE_VERTEX_STEPS = `
+void vertexToWorld(out vec4 world, out vec3 normal) {
+  world = vec4(aVertexPosition, 1.0);
+  normal = aVertexNormal;
+  if (transform) {
+    world = uObjectMatrix * world;
+    normal = (uObjectMatrix * vec4(normal, 0.0)).xyz;
+  }
+}
+void passSurface(vec4 world, vec3 normal) {
+  vWorld = world.xyz;
+  vNormal = normal;
+  vColor = aVertexColor;
+  vSurface = vec3(aMetalness, aRoughness, aEmission);
+  passShadowCoordinates(world);
+  gl_Position = mvpMatrix * world;
+}
+`;
+
+function surfaceVertexHeader(flags: ShadingFlags, textured: boolean): string {
+  return `precision highp float;
+${flagDefines(flags)}
+${SURFACE_ATTRIBUTE_DECLARATIONS}
 ${textured ? "attribute vec2 aTextureCoord;\nvarying vec2 vUv;" : ""}
 ${OBJECT_DECLARATIONS}
 ${SURFACE_VARYINGS}
 ${GLSL_SHADOW_VARYINGS}
+${SURFACE_VERTEX_STEPS}
 `;
 }
 
 const STANDARD_VERTEX_MAIN = (textured: boolean) => `
 void main() {
-  vec4 world = vec4(aVertexPosition, 1.0);
-  vec3 normal = aVertexNormal;
-  if (transform) {
-    world = uObjectMatrix * world;
-    normal = (uObjectMatrix * vec4(normal, 0.0)).xyz;
-  }
-  vWorld = world.xyz;
-  vNormal = normal;
-  vColor = aVertexColor;
-  vSurface = vec3(aMetalness, aRoughness, aEmission);
+  vec4 world;
+  vec3 normal;
+  vertexToWorld(world, normal);
   ${textured ? "vUv = aTextureCoord;" : ""}
-  passShadowCoordinates(world);
-  gl_Position = mvpMatrix * world;
+  passSurface(world, normal);
 }
 `;
 
@@ -229,12 +246,7 @@ export function materialProgramSource(name: MaterialProgramName, flags: ShadingF
   const vertex = shader.lit
     ? surfaceVertexHeader(own, false) + shader.vertex
     : `precision highp float;
-attribute vec3 aVertexPosition;
-attribute vec3 aVertexNormal;
-attribute vec4 aVertexColor;
-attribute float aMetalness;
-attribute float aRoughness;
-attribute float aEmission;
+${SURFACE_ATTRIBUTE_DECLARATIONS}
 ${OBJECT_DECLARATIONS}
 varying vec4 vColor;
 ${shader.vertex}`;
