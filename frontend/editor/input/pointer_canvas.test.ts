@@ -110,3 +110,38 @@ describe("pointer input", () => {
     expect(events[2]).toMatchObject({ zoom: 3 });
   });
 });
+
+describe("canvas size", () => {
+  function sized(width: number, height: number) {
+    const container = document.createElement("div");
+    const size = { width, height };
+    Object.defineProperty(container, "clientWidth", { get: () => size.width });
+    Object.defineProperty(container, "clientHeight", { get: () => size.height });
+    const canvas = new PointerCanvas(container, { deviceScale: () => 1 });
+    const heard: [number, number][] = [];
+    canvas.resizeHandlers.push((w, h) => void heard.push([w, h]));
+    return { canvas, size, heard };
+  }
+
+  it("tells the handlers of a new container size, also when a viewer drawing into the canvas gave it that size first", () => {
+    const { canvas, size, heard } = sized(809, 683);
+    expect(canvas.resize()).toBe(true);
+    Object.assign(size, { width: 780, height: 540 });
+    Object.assign(canvas.canvas, { width: 780, height: 540 });
+    expect(canvas.resize()).toBe(true);
+    expect(canvas.resize()).toBe(false);
+    expect(heard).toEqual([
+      [809, 683],
+      [780, 540],
+    ]);
+  });
+
+  it("keeps the canvas and its overlay at the container's size", () => {
+    const { canvas, size } = sized(300, 200);
+    const overlay = canvas.addOverlay();
+    canvas.resize();
+    Object.assign(size, { width: 320, height: 210 });
+    canvas.resize();
+    expect([canvas.canvas.width, canvas.canvas.height, overlay.width, overlay.height]).toEqual([320, 210, 320, 210]);
+  });
+});

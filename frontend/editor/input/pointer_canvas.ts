@@ -77,6 +77,8 @@ export class PointerCanvas {
   private readonly active = new Map<number, Tracked>();
   private gesture: Gesture | undefined;
   private readonly removers: (() => void)[] = [];
+  /** The size `resize` took last, in device pixels. */
+  private taken: { width: number; height: number } | undefined;
 
   constructor(container: HTMLElement, options: PointerCanvasOptions = {}) {
     this.container = container;
@@ -254,17 +256,23 @@ export class PointerCanvas {
     }
   }
 
-  /** Takes the container's size (or the fixed size) in device pixels; answers whether it changed. */
+  /**
+   * Takes the container's size (or the fixed size) in device pixels; answers
+   * whether it changed since the size taken last. The canvas itself is no
+   * measure of that: a viewer drawing into it may have given it the new size
+   * already, and the handlers must still hear of it.
+   */
   resize(notify = true): boolean {
     const scale = this.deviceScale();
     const width = Math.round(this.fixedSize?.width ?? this.container.clientWidth * scale);
     const height = Math.round(this.fixedSize?.height ?? this.container.clientHeight * scale);
-    if (width === this.canvas.width && height === this.canvas.height) return false;
-    this.canvas.width = width;
-    this.canvas.height = height;
-    if (this.overlay !== undefined) {
-      this.overlay.width = width;
-      this.overlay.height = height;
+    if (width === this.taken?.width && height === this.taken.height) return false;
+    this.taken = { width, height };
+    for (const canvas of [this.canvas, this.overlay]) {
+      if (canvas === undefined) continue;
+      // Setting a canvas's size clears it, even to the size it has.
+      if (canvas.width !== width) canvas.width = width;
+      if (canvas.height !== height) canvas.height = height;
     }
     if (notify) for (const handler of this.resizeHandlers) if (handler(width, height) === true) break;
     return true;

@@ -114,6 +114,8 @@ export interface Picture {
   dataUrl: string;
   width: number;
   height: number;
+  /** The size the view's camera works with when the picture is read: the canvas's size when it follows the canvas. */
+  camera: { width: number; height: number };
   difference: Difference | undefined;
 }
 
@@ -145,7 +147,8 @@ async function picture(golden: string | undefined, aim: () => void = () => undef
   copy.height = canvas.height;
   copy.getContext("2d")!.putImageData(new ImageData(new Uint8ClampedArray(pixels), canvas.width, canvas.height), 0, 0);
   const compared = golden === undefined ? undefined : difference(pixels, await pngPixels(golden), PICTURE_LIMITS.tolerance);
-  return { dataUrl: copy.toDataURL("image/png"), width: canvas.width, height: canvas.height, difference: compared };
+  const camera = { width: editor.camera.width, height: editor.camera.height };
+  return { dataUrl: copy.toDataURL("image/png"), width: canvas.width, height: canvas.height, camera, difference: compared };
 }
 
 /** The whole road; the golden pictures (base64 PNG) are compared when given. */

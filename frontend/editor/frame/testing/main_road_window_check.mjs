@@ -3,7 +3,8 @@
 // oval of the shipped H0 library with two turnouts is laid, saved through the
 // host's file system and opened again with the same state hash and only the
 // turnouts' branches free; the plan view and the framed 3-D view of the oval
-// are compared with their golden images within a tolerance.
+// are compared with their golden images within a tolerance, each read with
+// the view's camera at its canvas's size.
 // Usage: QUARN_TEST_BINARY=<build>/src/Quarn5_test node editor/frame/testing/main_road_window_check.mjs [--update-golden]
 // Ends "N passed, N failed".
 import { existsSync, readFileSync, writeFileSync } from "node:fs";
@@ -44,6 +45,13 @@ check("the oval has 16 pieces and only the turnouts' branches are free", road.pi
 check("the plan opened again has the state hash it was saved with", road.savedHash === road.reopenedHash, `${road.savedHash} / ${road.reopenedHash}`);
 check("the plan opened again has only the turnouts' branches free", onlyBranches(road.reopenedFree), JSON.stringify(road.reopenedFree));
 
+for (const [name, picture] of [
+  ["the plan view", road.plan],
+  ["the 3-D view", road.view3d],
+]) {
+  const { camera } = picture;
+  check(`${name}'s camera has the canvas's size`, camera.width === picture.width && camera.height === picture.height, `${camera.width} x ${camera.height} / ${picture.width} x ${picture.height}`);
+}
 for (const [name, picture, path] of [
   ["the plan view of the oval", road.plan, GOLDEN_2D],
   ["the 3-D view of the oval", road.view3d, GOLDEN_3D],
