@@ -1,13 +1,18 @@
-// Assembling a step's result mesh in one pass, all room reserved up front.
+// Assembling a step's result mesh: every triangle's place is counted first,
+// then the fragments are written in runs on the pool.
 #include "boolean/assemble.h"
 
 #include <cmath>
 #include <optional>
 
+#include "parallel.h"
 #include "predicates/triangle.h"
 
 namespace tessel {
 namespace {
+
+// Fragments per task of the pass that writes the result lists.
+constexpr std::size_t kFragmentsPerTask = 4096;
 
 // The unit normal of the first three corners by the plane rule, computed
 // only when normals are wanted.
@@ -27,30 +32,46 @@ Mesh assemble_boolean_result(std::vector<Json> materials, std::vector<Fragment> 
   Mesh mesh;
   mesh.materials = std::move(materials);
   if (lists.no_vertex_materials && mesh.materials.size() > 1) mesh.materials.resize(1);
-  const std::size_t corners = 3 * fragments.size();
-  mesh.positions.reserve(corners);
-  mesh.triangles.reserve(fragments.size());
-  if (lists.has_normals) mesh.normals.emplace().reserve(corners);
-  if (lists.has_uvs) mesh.uvs.emplace().reserve(corners);
-  if (!lists.no_vertex_materials) mesh.vertex_materials.emplace().reserve(corners);
-
-  for (Fragment& fragment : fragments) {
-    if (fragment.corners.size() < 3) continue;
-    std::optional<Point3> own_normal;
-    if (mesh.normals) own_normal = fragment_normal(fragment.corners);
-    const auto base = static_cast<std::uint32_t>(mesh.positions.size());
-    for (int k = 0; k < 3; ++k) {
-      const Corner& c = fragment.corners[k];
-      const std::optional<CornerAttributes>& a = c.attributes;
-      mesh.positions.push_back(c.position);
-      if (mesh.vertex_materials) mesh.vertex_materials->push_back(a ? a->material : 0);
-      if (mesh.normals) {
-        mesh.normals->push_back(a && a->normal ? *a->normal : (own_normal ? *own_normal : Point3{}));
-      }
-      if (mesh.uvs) mesh.uvs->push_back(a && a->uv ? *a->uv : Uv{0, 0});
-    }
-    mesh.triangles.push_back({base, base + 1, base + 2});
+  // Each fragment of three or more corners gives one triangle; its place in
+  // the lists is known up front, so the runs of fragments are written on the
+  // pool, and their corner lists freed there too.
+  const std::size_t runs = (fragments.size() + kFragmentsPerTask - 1) / kFragmentsPerTask;
+  std::vector<std::uint32_t> run_start(runs + 1, 0);
+  for (std::size_t run = 0; run < runs; ++run) {
+    const std::size_t end = std::min(fragments.size(), (run + 1) * kFragmentsPerTask);
+    std::uint32_t kept = 0;
+    for (std::size_t i = run * kFragmentsPerTask; i < end; ++i) kept += fragments[i].corners.size() >= 3 ? 1 : 0;
+    run_start[run + 1] = run_start[run] + kept;
   }
+  const std::size_t triangles = run_start[runs];
+  mesh.positions.resize(3 * triangles);
+  mesh.triangles.resize(triangles);
+  if (lists.has_normals) mesh.normals.emplace(3 * triangles);
+  if (lists.has_uvs) mesh.uvs.emplace(3 * triangles);
+  if (!lists.no_vertex_materials) mesh.vertex_materials.emplace(3 * triangles);
+
+  parallel_for_indexed(runs, [&](std::size_t run) {
+    const std::size_t end = std::min(fragments.size(), (run + 1) * kFragmentsPerTask);
+    std::uint32_t triangle = run_start[run];
+    for (std::size_t i = run * kFragmentsPerTask; i < end; ++i) {
+      std::vector<Corner> corners = std::move(fragments[i].corners);
+      if (corners.size() < 3) continue;
+      std::optional<Point3> own_normal;
+      if (mesh.normals) own_normal = fragment_normal(corners);
+      const std::uint32_t base = 3 * triangle;
+      for (std::uint32_t k = 0; k < 3; ++k) {
+        const Corner& c = corners[k];
+        const std::optional<CornerAttributes>& a = c.attributes;
+        mesh.positions[base + k] = c.position;
+        if (mesh.vertex_materials) (*mesh.vertex_materials)[base + k] = a ? a->material : 0;
+        if (mesh.normals) {
+          (*mesh.normals)[base + k] = a && a->normal ? *a->normal : (own_normal ? *own_normal : Point3{});
+        }
+        if (mesh.uvs) (*mesh.uvs)[base + k] = a && a->uv ? *a->uv : Uv{0, 0};
+      }
+      mesh.triangles[triangle++] = {base, base + 1, base + 2};
+    }
+  });
   return mesh;
 }
 

@@ -16,6 +16,8 @@ namespace tessel {
 namespace {
 
 constexpr std::size_t kGroupsPerTask = 64;
+// Fragments per task of the pass that turns a flipped operand's pieces over.
+constexpr std::size_t kFragmentsPerTask = 4096;
 
 double clip_tolerance(const Aabb& bounds) {
   const double diagonal = bounds.is_empty() ? 0 : length(bounds.max - bounds.min);
@@ -97,7 +99,11 @@ std::vector<Fragment> clip_operands(const OperandCache& other, const Mesh& mesh,
     out = clip_on_pool(context);
   }
   if (source.flip) {
-    for (Fragment& f : out) f.corners = reverse_corners(f.corners);
+    const std::size_t runs = (out.size() + kFragmentsPerTask - 1) / kFragmentsPerTask;
+    parallel_for_indexed(runs, [&out](std::size_t run) {
+      const std::size_t end = std::min(out.size(), (run + 1) * kFragmentsPerTask);
+      for (std::size_t i = run * kFragmentsPerTask; i < end; ++i) out[i].corners = reverse_corners(out[i].corners);
+    });
   }
   return out;
 }

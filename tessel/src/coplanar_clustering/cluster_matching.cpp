@@ -8,12 +8,16 @@
 #include <optional>
 #include <unordered_map>
 
+#include "coplanar_clustering/plane_cell_index.h"
+#include "parallel.h"
 #include "predicates/vector.h"
 
 namespace tessel {
 namespace {
 
 constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
+// Records per task of the pass that finds the records that pair.
+constexpr std::size_t kRecordsPerTask = 4096;
 
 std::uint32_t find_root(std::vector<std::uint32_t>& parent, std::uint32_t x) {
   std::uint32_t root = x;
@@ -121,10 +125,43 @@ std::vector<MatchedCluster> cluster_coplanar(const std::vector<PlanarCluster>& f
   const double widen_cos = std::cos(4 * tol.angle);
   const double widen_tolerance = 4 * tol.plane_tolerance;
 
-  PlaneCellTable<std::vector<CellGroup>> candidate_table;
+  const auto pair_test = [&tol](const ClusterTriangle& s, const ClusterTriangle& r2) {
+    return std::fabs(dot(s.normal, r2.normal)) >= tol.cos_angle &&
+           corners_within(s, r2.normal, r2.offset, tol.plane_tolerance) &&
+           corners_within(r2, s.normal, s.offset, tol.plane_tolerance);
+  };
+  std::vector<KeyedRecord> keyed2(seq2.size());
   for (std::size_t i = 0; i < seq2.size(); ++i) {
-    candidate_table[plane_cell_key(seq2[i]->normal, seq2[i]->offset, tol)].push_back({{i}, false});
+    keyed2[i] = {plane_cell_key(seq2[i]->normal, seq2[i]->offset, tol), static_cast<std::uint32_t>(i)};
   }
+  // A record of the first sequence that pairs with no candidate changes
+  // nothing below, so every record's tests are first made on the pool, and
+  // the sweep visits only the records that pair; without any, no plane is
+  // shared.
+  std::vector<std::uint8_t> pairs_some(seq1.size(), 0);
+  {
+    const PlaneCellIndex index2(keyed2);
+    parallel_for_indexed((seq1.size() + kRecordsPerTask - 1) / kRecordsPerTask, [&](std::size_t task) {
+      CandidateKeys task_keys;
+      const std::size_t end = std::min(seq1.size(), (task + 1) * kRecordsPerTask);
+      for (std::size_t i = task * kRecordsPerTask; i < end; ++i) {
+        fill_candidate_keys(seq1[i]->normal, seq1[i]->offset, tol, task_keys);
+        for (const PlaneCellKey& key : task_keys) {
+          for (const std::uint32_t position : index2.records_of(key)) {
+            if (pair_test(*seq1[i], *seq2[position])) {
+              pairs_some[i] = 1;
+              break;
+            }
+          }
+          if (pairs_some[i]) break;
+        }
+      }
+    });
+  }
+  if (std::find(pairs_some.begin(), pairs_some.end(), std::uint8_t{1}) == pairs_some.end()) return {};
+
+  PlaneCellTable<std::vector<CellGroup>> candidate_table;
+  for (std::size_t i = 0; i < seq2.size(); ++i) candidate_table[keyed2[i].key].push_back({{i}, false});
 
   const std::size_t span1 = triangle_span(seq1), span2 = triangle_span(seq2);
   const std::size_t nodes = 2 * std::max(span1, span2);
@@ -142,9 +179,11 @@ std::vector<MatchedCluster> cluster_coplanar(const std::vector<PlanarCluster>& f
   const auto node_paired = [&parent](std::uint32_t node) { return parent[node] != kNone; };
   std::unordered_map<std::uint32_t, std::size_t> merged_at;
   CandidateKeys keys;
+  std::size_t position1 = 0;
   for (std::size_t c = 0; c < first.size(); ++c) {
     for (const ClusterTriangle& s : first[c].members) {
       cluster_of[s.triangle] = static_cast<std::uint32_t>(c);
+      if (!pairs_some[position1++]) continue;
       const std::uint32_t a = 2 * s.triangle;
       bool paired = false;
       const auto joined = [&](const CellGroup& g) {
@@ -163,9 +202,7 @@ std::vector<MatchedCluster> cluster_coplanar(const std::vector<PlanarCluster>& f
             if (joined(g)) break;
             const ClusterTriangle& r2 = *seq2[position];
             const std::uint32_t b = 2 * r2.triangle + 1;
-            if (std::fabs(dot(s.normal, r2.normal)) >= tol.cos_angle &&
-                corners_within(s, r2.normal, r2.offset, tol.plane_tolerance) &&
-                corners_within(r2, s.normal, s.offset, tol.plane_tolerance)) {
+            if (pair_test(s, r2)) {
               paired = true;
               touch(a);
               touch(b);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "coplanar_clustering/plane_cell_index.h"
 #include "parallel.h"
 #include "predicates/vector.h"
 #include "seeded_hash.h"
@@ -158,40 +159,139 @@ std::vector<PlanarCluster> cluster_mesh_planes(const Mesh& mesh, const Clusterin
       if (planes[t]) planes[t]->triangle = static_cast<std::uint32_t>(t);
     }
   });
-  struct Entry {
-    Point3 anchor;
-    std::size_t cluster;
+  // Triangle t joins the first cluster, over its candidate keys in order and
+  // the clusters filed under each key in founding order, whose founding
+  // plane takes it; a triangle no cluster takes founds one. Which earlier
+  // triangles would take t does not depend on the clustering, so that is
+  // found on the pool first: a triangle that no earlier triangle would take
+  // founds a cluster for certain, and one whose first such triangle founded
+  // a cluster joins that one, as nothing before it in the search takes it.
+  std::vector<KeyedRecord> keyed;
+  keyed.reserve(count);
+  for (std::size_t t = 0; t < count; ++t) {
+    if (planes[t]) keyed.push_back({plane_cell_key(planes[t]->normal, planes[t]->offset, tolerances), planes[t]->triangle});
+  }
+  const PlaneCellIndex index(keyed);
+  const auto takes = [&](const ClusterTriangle& founder, const ClusterTriangle& ct) {
+    return std::fabs(dot(founder.normal, ct.normal)) >= tolerances.cos_angle &&
+           std::fabs(dot(ct.normal, founder.corners[0]) + ct.offset) <= tolerances.plane_tolerance;
   };
-  std::vector<PlanarCluster> clusters;
-  PlaneCellTable<std::vector<Entry>> index;
-  CandidateKeys keys;
-  for (const std::optional<ClusterTriangle>& ct : planes) {
-    if (!ct) continue;
-    std::optional<std::size_t> accepted;
-    fill_candidate_keys(ct->normal, ct->offset, tolerances, keys);
-    for (const PlaneCellKey& key : keys) {
-      const std::vector<Entry>* found = index.find(key);
-      if (!found) continue;
-      for (const Entry& entry : *found) {
-        const PlanarCluster& c = clusters[entry.cluster];
-        if (std::fabs(dot(c.normal, ct->normal)) >= tolerances.cos_angle &&
-            std::fabs(dot(ct->normal, entry.anchor) + ct->offset) <= tolerances.plane_tolerance) {
-          accepted = entry.cluster;
-          break;
+  // For each position in keyed of a triangle that some earlier one takes:
+  // the first such triangle and the numbers of the candidate keys.
+  struct Taken {
+    std::uint32_t position;
+    std::uint32_t first_taker;
+    std::uint32_t keys_begin;
+    std::uint32_t keys_end;
+  };
+  struct TakenRun {
+    std::vector<Taken> taken;
+    std::vector<std::uint32_t> key_ids;
+  };
+  const std::size_t runs = (keyed.size() + kTrianglesPerTask - 1) / kTrianglesPerTask;
+  std::vector<TakenRun> taken_runs = parallel_map_indexed(runs, [&](std::size_t run) {
+    TakenRun out;
+    CandidateKeys task_keys;
+    std::vector<std::uint32_t> ids;
+    const std::size_t end = std::min(keyed.size(), (run + 1) * kTrianglesPerTask);
+    for (std::size_t k = run * kTrianglesPerTask; k < end; ++k) {
+      const ClusterTriangle& ct = *planes[keyed[k].record];
+      fill_candidate_keys(ct.normal, ct.offset, tolerances, task_keys);
+      ids.clear();
+      std::optional<std::uint32_t> first_taker;
+      for (const PlaneCellKey& key : task_keys) {
+        const std::optional<std::uint32_t> id = index.key_id(key);
+        if (!id) continue;
+        ids.push_back(*id);
+        if (first_taker) continue;
+        for (const std::uint32_t u : index.records_of(*id)) {
+          if (u >= ct.triangle) break;
+          if (takes(*planes[u], ct)) {
+            first_taker = u;
+            break;
+          }
         }
       }
-      if (accepted) break;
+      if (!first_taker) continue;
+      const auto begin = static_cast<std::uint32_t>(out.key_ids.size());
+      out.key_ids.insert(out.key_ids.end(), ids.begin(), ids.end());
+      out.taken.push_back({static_cast<std::uint32_t>(k), *first_taker, begin,
+                           static_cast<std::uint32_t>(out.key_ids.size())});
+    }
+    return out;
+  });
+  // Founders are filed for the sweep only under the keys that a triangle
+  // some earlier one takes looks up.
+  std::vector<std::uint8_t> looked_up(index.key_count(), 0);
+  for (const TakenRun& run : taken_runs) {
+    for (const std::uint32_t id : run.key_ids) looked_up[id] = 1;
+  }
+  std::vector<std::vector<std::uint32_t>> founded_under(index.key_count());
+  std::vector<std::uint32_t> founders;
+  std::vector<std::uint32_t> cluster_of(count, kUnsetTriangle);
+  std::size_t run_index = 0, taken_index = 0;
+  for (std::size_t k = 0; k < keyed.size(); ++k) {
+    const KeyedRecord& r = keyed[k];
+    while (run_index < runs && taken_index == taken_runs[run_index].taken.size()) {
+      ++run_index;
+      taken_index = 0;
+    }
+    std::optional<std::uint32_t> accepted;
+    if (run_index < runs && taken_runs[run_index].taken[taken_index].position == k) {
+      const TakenRun& run = taken_runs[run_index];
+      const Taken& taken = run.taken[taken_index++];
+      const std::uint32_t first = cluster_of[taken.first_taker];
+      if (founders[first] == taken.first_taker) {
+        accepted = first;
+      } else {
+        const ClusterTriangle& ct = *planes[r.record];
+        for (std::uint32_t i = taken.keys_begin; i < taken.keys_end && !accepted; ++i) {
+          for (const std::uint32_t cluster : founded_under[run.key_ids[i]]) {
+            if (takes(*planes[founders[cluster]], ct)) {
+              accepted = cluster;
+              break;
+            }
+          }
+        }
+      }
     }
     if (accepted) {
-      PlanarCluster& c = clusters[*accepted];
-      c.triangles.push_back(ct->triangle);
-      c.longest_edge = std::max(c.longest_edge, ct->longest_edge);
-      c.members.push_back(*ct);
+      cluster_of[r.record] = *accepted;
       continue;
     }
-    index[plane_cell_key(ct->normal, ct->offset, tolerances)].push_back({ct->corners[0], clusters.size()});
-    clusters.push_back({{ct->triangle}, {*ct}, ct->normal, ct->offset, ct->corners[0], ct->longest_edge});
+    const std::uint32_t id = index.key_id_at(k);
+    if (looked_up[id]) founded_under[id].push_back(static_cast<std::uint32_t>(founders.size()));
+    cluster_of[r.record] = static_cast<std::uint32_t>(founders.size());
+    founders.push_back(r.record);
   }
+  // The clusters' member lists, each in triangle order, filled on the pool.
+  std::vector<std::uint32_t> member_begin(founders.size() + 1, 0);
+  for (const KeyedRecord& r : keyed) ++member_begin[cluster_of[r.record] + 1];
+  for (std::size_t c = 0; c < founders.size(); ++c) member_begin[c + 1] += member_begin[c];
+  std::vector<std::uint32_t> members(keyed.size());
+  {
+    std::vector<std::uint32_t> next(member_begin.begin(), member_begin.end() - 1);
+    for (const KeyedRecord& r : keyed) members[next[cluster_of[r.record]]++] = r.record;
+  }
+  std::vector<PlanarCluster> clusters(founders.size());
+  parallel_for_indexed((founders.size() + kTrianglesPerTask - 1) / kTrianglesPerTask, [&](std::size_t task) {
+    const std::size_t end = std::min(founders.size(), (task + 1) * kTrianglesPerTask);
+    for (std::size_t c = task * kTrianglesPerTask; c < end; ++c) {
+      const ClusterTriangle& founder = *planes[founders[c]];
+      PlanarCluster& cluster = clusters[c];
+      cluster.normal = founder.normal;
+      cluster.offset = founder.offset;
+      cluster.anchor = founder.corners[0];
+      cluster.longest_edge = founder.longest_edge;
+      const std::span<const std::uint32_t> list(members.data() + member_begin[c], member_begin[c + 1] - member_begin[c]);
+      cluster.triangles.assign(list.begin(), list.end());
+      cluster.members.reserve(list.size());
+      for (const std::uint32_t t : list) {
+        cluster.members.push_back(*planes[t]);
+        if (t != founders[c]) cluster.longest_edge = std::max(cluster.longest_edge, planes[t]->longest_edge);
+      }
+    }
+  });
   return clusters;
 }
 

@@ -61,7 +61,12 @@ struct PlanarCluster {
 // Cells of a plane's normal x, y, z and offset.
 struct PlaneCellKey {
   std::array<std::int64_t, 4> cells;
-  friend bool operator==(const PlaneCellKey&, const PlaneCellKey&) = default;
+  // Compared member by member: the table lookups compare keys in their
+  // innermost loop, where a library call for the whole array costs more.
+  friend bool operator==(const PlaneCellKey& a, const PlaneCellKey& b) {
+    return a.cells[0] == b.cells[0] && a.cells[1] == b.cells[1] && a.cells[2] == b.cells[2] &&
+           a.cells[3] == b.cells[3];
+  }
 };
 
 struct PlaneCellKeyHash {
@@ -103,12 +108,20 @@ class PlaneCellTable {
  public:
   // Null when the key has no entry.
   V* find(const PlaneCellKey& key) {
-    if (slots_.empty()) return nullptr;
-    for (std::size_t i = PlaneCellKeyHash{}(key) & mask();; i = (i + 1) & mask()) {
-      const Slot& slot = slots_[i];
-      if (slot.value == kEmpty) return nullptr;
-      if (slot.key == key) return &values_[slot.value];
-    }
+    const std::uint32_t value = value_of(key);
+    return value == kEmpty ? nullptr : &values_[value];
+  }
+  const V* find(const PlaneCellKey& key) const {
+    const std::uint32_t value = value_of(key);
+    return value == kEmpty ? nullptr : &values_[value];
+  }
+
+  // Room for that many keys without growing.
+  void reserve(std::size_t keys) {
+    std::size_t slots = slots_.empty() ? 64 : slots_.size();
+    while (2 * keys > slots) slots *= 2;
+    if (slots > slots_.size()) rehash(slots);
+    values_.reserve(keys);
   }
 
   // The key's value, a default one inserted when the key has none.
@@ -133,9 +146,19 @@ class PlaneCellTable {
 
   std::size_t mask() const { return slots_.size() - 1; }
 
-  void grow() {
+  std::uint32_t value_of(const PlaneCellKey& key) const {
+    if (slots_.empty()) return kEmpty;
+    for (std::size_t i = PlaneCellKeyHash{}(key) & mask();; i = (i + 1) & mask()) {
+      const Slot& slot = slots_[i];
+      if (slot.value == kEmpty || slot.key == key) return slot.value;
+    }
+  }
+
+  void grow() { rehash(slots_.empty() ? 64 : 2 * slots_.size()); }
+
+  void rehash(std::size_t slots) {
     std::vector<Slot> old = std::move(slots_);
-    slots_.assign(old.empty() ? 64 : 2 * old.size(), Slot{});
+    slots_.assign(slots, Slot{});
     for (const Slot& slot : old) {
       if (slot.value == kEmpty) continue;
       std::size_t i = PlaneCellKeyHash{}(slot.key) & mask();
