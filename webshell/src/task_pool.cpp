@@ -50,8 +50,9 @@ void TaskPool::worker() {
     if (stopping_) return;
     ++idle_;
     wake_.wait(guard, [this] { return stopping_ || wakeups_ > 0; });
-    if (stopping_) return;
-    --wakeups_;
+    // A pool that stops still runs what was spawned before: the loop drains
+    // the queue before the thread ends.
+    if (wakeups_ > 0) --wakeups_;
   }
 }
 
