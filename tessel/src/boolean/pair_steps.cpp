@@ -84,7 +84,7 @@ Mesh pair_step(const Mesh& input_a, const Mesh& input_b, const BooleanOptions& o
   CoplanarResult coplanar;
   if (context) {
     coplanar = resolve_coplanar(first, second, *context);
-    context.reset();
+    release_coplanar_context(context);
   }
   std::vector<Fragment> fragments = std::move(coplanar.fragments);
   fragments = append_fragment_lists(std::move(fragments), clip_side(first, skips ? &coplanar.first_handled : nullptr));

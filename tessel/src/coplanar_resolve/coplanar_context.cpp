@@ -1,10 +1,15 @@
 // The coplanar context and its cache of shared planes.
 #include "coplanar_resolve/coplanar_context.h"
 
+#include <algorithm>
+
 #include "parallel.h"
 
 namespace tessel {
 namespace {
+
+// Clusters per task of the pass that frees them.
+constexpr std::size_t kClustersPerTask = 4096;
 
 Aabb position_box(const Mesh& mesh) {
   Aabb box;
@@ -62,6 +67,17 @@ std::span<const MatchedCluster> find_coplanar_clusters(CoplanarContext& context,
   context.cached_first = &first;
   context.cached_second = &second;
   return *context.cached_pairs;
+}
+
+void release_coplanar_context(std::optional<CoplanarContext>& context) {
+  if (!context) return;
+  for (auto& [mesh, clusters] : context->mesh_clusters) {
+    parallel_for_indexed((clusters.size() + kClustersPerTask - 1) / kClustersPerTask, [&clusters](std::size_t task) {
+      const std::size_t end = std::min(clusters.size(), (task + 1) * kClustersPerTask);
+      for (std::size_t c = task * kClustersPerTask; c < end; ++c) clusters[c] = PlanarCluster{};
+    });
+  }
+  context.reset();
 }
 
 }  // namespace tessel

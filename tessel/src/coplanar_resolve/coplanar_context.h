@@ -36,4 +36,8 @@ std::span<const MatchedCluster> find_coplanar_clusters(CoplanarContext& context,
 // Clusters the mesh unless the context holds its clusters already.
 void ensure_mesh_clusters(CoplanarContext& context, const Mesh& mesh);
 
+// Ends the context; its clusters, one block per cluster, are freed on the
+// pool.
+void release_coplanar_context(std::optional<CoplanarContext>& context);
+
 }  // namespace tessel
