@@ -9,14 +9,19 @@
 //                       clipping leaves them; with and without per-vertex
 //                       materials, normals and texture coordinates;
 //   sphere              a curved closed surface, where every candidate edit is
-//                       tested and refused: the cost of the checks alone.
+//                       tested and refused: the cost of the checks alone;
+//   sphere minus sphere the pair step's result for two 200,000-triangle UV
+//                       spheres, at 1 and 8 threads of the data-parallel pool:
+//                       cracks along the cut, slivers and curved patches.
 // Each prints its times, the ratio, the triangle counts before and after and
 // the process's peak resident memory.
 #include <benchmark/benchmark.h>
+#include <tbb/global_control.h>
 
 #include <chrono>
 
 #include "bench_support.h"
+#include "boolean/pair_steps.h"
 #include "boolean_fixtures.h"
 #include "fixer/boolean_post_passes.h"
 #include "simplifier_mesh_fixtures.h"
@@ -84,6 +89,21 @@ void BM_CleanSphere(benchmark::State& state) {
   clean_against_round_trip(state, mesh);
 }
 BENCHMARK(BM_CleanSphere)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_CleanSphereMinusSphere(benchmark::State& state) {
+  const Mesh a = testing::uv_sphere_mesh({0, 0, 0}, 1, 500, 201);
+  const Mesh b = testing::uv_sphere_mesh({0.5, 0.25, 0.125}, 1, 500, 201);
+  const Mesh result = subtract_pair(a, b, BooleanOptions{});
+  tbb::global_control limit(tbb::global_control::max_allowed_parallelism, static_cast<std::size_t>(state.range(0)));
+  clean_against_round_trip(state, result);
+}
+BENCHMARK(BM_CleanSphereMinusSphere)
+    ->ArgNames({"threads"})
+    ->Arg(1)
+    ->Arg(8)
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tessel

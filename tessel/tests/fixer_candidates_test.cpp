@@ -75,6 +75,10 @@ TEST(FixerCandidatesTest, DuplicatesRepeatTheCyclicOrder) {
       {"the opposite cyclic order", {{0, 1, 2}, {0, 2, 1}}, false, {}},
       {"the first copy removed", {{0, 1, 2}, {3, 1, 0}, {0, 1, 2}}, true, {}},
       {"welded corners count, not mesh vertices", {{0, 1, 2}, {4, 1, 2}}, false, {1}},
+      {"two sets with different smallest corners, interleaved",
+       {{1, 2, 3}, {0, 1, 2}, {2, 3, 1}, {1, 2, 0}, {3, 1, 2}},
+       false,
+       {2, 3, 4}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

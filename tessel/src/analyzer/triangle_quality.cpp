@@ -15,13 +15,8 @@ namespace {
 
 using WeldedTriple = std::array<std::uint32_t, 3>;
 
-struct KeyedTriangle {
-  WeldedTriple key;
-  std::uint32_t triangle;
-  bool operator<(const KeyedTriangle& o) const {
-    return std::tie(key[0], key[1], key[2], triangle) < std::tie(o.key[0], o.key[1], o.key[2], o.triangle);
-  }
-};
+// The key of a triangle that takes no part; welded ids stay below 2^27.
+constexpr std::uint32_t kNoKey = 0xffffffffu;
 
 // The welded corners rotated cyclically to start at the smallest id.
 WeldedTriple rotated_to_smallest(std::uint32_t w0, std::uint32_t w1, std::uint32_t w2) {
@@ -61,18 +56,36 @@ std::vector<std::uint32_t> find_degenerate_triangles(const MeshStructure& s) {
 }
 
 std::vector<std::uint32_t> find_duplicate_triangles(const MeshStructure& s) {
-  // Sorting (key, id) brings each repeated set together with its first
-  // triangle in front; the others are the repeats.
-  std::vector<KeyedTriangle> keyed;
-  keyed.reserve(s.triangles.size() - s.removed_count);
-  for (std::uint32_t t = 0; t < s.triangles.size(); ++t) {
-    if (is_removed(s, t) || is_collapsed_triangle(s, t)) continue;
-    keyed.push_back({rotated_to_smallest(welded_corner(s, t, 0), welded_corner(s, t, 1), welded_corner(s, t, 2)), t});
+  // The keys are made on the pool. A repeated set shares its key's first
+  // corner, so a counting sort by that corner gathers each set in one
+  // bucket, in ascending id; sorting each bucket by the rest of the key keeps
+  // the first triangle of a set in front and the repeats after it.
+  const std::vector<WeldedTriple> keys = parallel_map_indexed(s.triangles.size(), [&](std::size_t k) {
+    const auto t = static_cast<std::uint32_t>(k);
+    if (is_removed(s, t) || is_collapsed_triangle(s, t)) return WeldedTriple{kNoKey, kNoKey, kNoKey};
+    return rotated_to_smallest(welded_corner(s, t, 0), welded_corner(s, t, 1), welded_corner(s, t, 2));
+  });
+  std::vector<std::uint32_t> start(s.welded.size() + 1, 0);
+  for (const WeldedTriple& key : keys) {
+    if (key[0] != kNoKey) ++start[key[0] + 1];
   }
-  std::sort(keyed.begin(), keyed.end());
+  for (std::size_t w = 1; w < start.size(); ++w) start[w] += start[w - 1];
+  std::vector<std::uint32_t> next(start.begin(), start.end() - 1);
+  std::vector<std::uint32_t> bucketed(start.back());
+  for (std::uint32_t t = 0; t < keys.size(); ++t) {
+    if (keys[t][0] != kNoKey) bucketed[next[keys[t][0]]++] = t;
+  }
+  const auto by_rest_of_key = [&](std::uint32_t a, std::uint32_t b) {
+    return std::tie(keys[a][1], keys[a][2], a) < std::tie(keys[b][1], keys[b][2], b);
+  };
   std::vector<std::uint32_t> found;
-  for (std::size_t i = 1; i < keyed.size(); ++i) {
-    if (keyed[i].key == keyed[i - 1].key) found.push_back(keyed[i].triangle);
+  for (std::size_t w = 0; w + 1 < start.size(); ++w) {
+    const auto first = bucketed.begin() + start[w], last = bucketed.begin() + start[w + 1];
+    if (last - first < 2) continue;
+    std::sort(first, last, by_rest_of_key);
+    for (auto it = first + 1; it != last; ++it) {
+      if (keys[*it] == keys[*(it - 1)]) found.push_back(*it);
+    }
   }
   std::sort(found.begin(), found.end());
   return found;

@@ -34,28 +34,65 @@ bool edge_is_shared(const MeshStructure& s, std::uint32_t t, std::uint32_t a, st
   return false;
 }
 
-// The open edges of the live, non-collapsed triangles, in ascending triangle
-// id and edge order; the triangles are tested on the pool.
-std::vector<OpenEdge> find_open_edges(const MeshStructure& s) {
-  const std::vector<std::uint8_t> open = parallel_map_indexed(s.triangles.size(), [&](std::size_t k) {
-    const auto t = static_cast<std::uint32_t>(k);
-    std::uint8_t mask = 0;
-    if (is_removed(s, t)) return mask;
-    const std::uint32_t w[3] = {welded_corner(s, t, 0), welded_corner(s, t, 1), welded_corner(s, t, 2)};
-    if (w[0] == w[1] || w[1] == w[2] || w[2] == w[0]) return mask;
-    for (int e = 0; e < 3; ++e) {
-      if (!edge_is_shared(s, t, w[e], w[(e + 1) % 3])) mask = static_cast<std::uint8_t>(mask | (1u << e));
-    }
-    return mask;
-  });
-  std::vector<OpenEdge> edges;
-  for (std::uint32_t t = 0; t < open.size(); ++t) {
-    for (int e = 0; e < 3; ++e) {
-      if ((open[t] >> e) & 1u) edges.push_back({t, welded_corner(s, t, e), welded_corner(s, t, (e + 1) % 3)});
-    }
+// Bit e set for each open edge e of triangle t; 0 for a removed or collapsed
+// triangle.
+std::uint8_t open_edge_mask(const MeshStructure& s, std::uint32_t t) {
+  std::uint8_t mask = 0;
+  if (is_removed(s, t)) return mask;
+  const std::uint32_t w[3] = {welded_corner(s, t, 0), welded_corner(s, t, 1), welded_corner(s, t, 2)};
+  if (w[0] == w[1] || w[1] == w[2] || w[2] == w[0]) return mask;
+  for (int e = 0; e < 3; ++e) {
+    if (!edge_is_shared(s, t, w[e], w[(e + 1) % 3])) mask = static_cast<std::uint8_t>(mask | (1u << e));
   }
-  return edges;
+  return mask;
 }
+
+// What the splits of one pass changed: the welded corners of the triangles
+// they removed and of those they made.
+struct SplitChanges {
+  std::vector<std::uint32_t> corners;
+};
+
+// The open-edge masks of every triangle, kept from pass to pass. A mask
+// depends only on its triangle, the incident lists of its corners and the
+// triangles in them; a split removes a triangle and links new ones, which
+// changes only the incident lists of their corners. So only the masks of the
+// new triangles and of the triangles with a corner among those (the removed
+// ones too) need remaking. Both the first making and the updates run on the
+// pool.
+class OpenEdgeMasks {
+ public:
+  explicit OpenEdgeMasks(const MeshStructure& s)
+      : masks_(parallel_map_indexed(s.triangles.size(),
+                                    [&](std::size_t t) { return open_edge_mask(s, static_cast<std::uint32_t>(t)); })) {}
+
+  void update(const MeshStructure& s, const SplitChanges& changes) {
+    std::vector<std::uint8_t> changed(s.welded.size(), 0);
+    for (std::uint32_t w : changes.corners) changed[w] = 1;
+    const std::size_t known = masks_.size();
+    masks_.resize(s.triangles.size(), 0);
+    parallel_for_indexed(s.triangles.size(), [&](std::size_t k) {
+      const auto t = static_cast<std::uint32_t>(k);
+      const bool stale = k >= known || changed[welded_corner(s, t, 0)] != 0 ||
+                         changed[welded_corner(s, t, 1)] != 0 || changed[welded_corner(s, t, 2)] != 0;
+      if (stale) masks_[t] = open_edge_mask(s, t);
+    });
+  }
+
+  // The open edges, in ascending triangle id and edge order.
+  std::vector<OpenEdge> open_edges(const MeshStructure& s) const {
+    std::vector<OpenEdge> edges;
+    for (std::uint32_t t = 0; t < masks_.size(); ++t) {
+      for (int e = 0; e < 3; ++e) {
+        if ((masks_[t] >> e) & 1u) edges.push_back({t, welded_corner(s, t, e), welded_corner(s, t, (e + 1) % 3)});
+      }
+    }
+    return edges;
+  }
+
+ private:
+  std::vector<std::uint8_t> masks_;
+};
 
 // The ends of the open edges, each once, in ascending welded id, each with
 // the open edges that end there, in edge order.
@@ -120,9 +157,10 @@ Aabb widened_box(const MeshStructure& s, const OpenEdge& e, double tolerance) {
   return box;
 }
 
-// One pass: answers the number of triangles split.
-std::uint64_t split_open_edges(MeshStructure& s, double tolerance) {
-  const std::vector<OpenEdge> edges = find_open_edges(s);
+// One pass over the open edges of the masks: answers the number of triangles
+// split, with what the splits changed.
+std::uint64_t split_open_edges(MeshStructure& s, double tolerance, const OpenEdgeMasks& masks, SplitChanges& changes) {
+  const std::vector<OpenEdge> edges = masks.open_edges(s);
   if (edges.empty()) return 0;
   const OpenRim rim = open_rim(s, edges);
   std::vector<Aabb> boxes;
@@ -151,8 +189,15 @@ std::uint64_t split_open_edges(MeshStructure& s, double tolerance) {
 
   std::uint64_t split = 0;
   for (std::size_t e = 0; e < edges.size(); ++e) {
-    if (points[e].empty() || is_removed(s, edges[e].triangle)) continue;
-    if (!split_triangle_on_edge(s, edges[e].triangle, edges[e].from, edges[e].to, points[e]).empty()) ++split;
+    const std::uint32_t t = edges[e].triangle;
+    if (points[e].empty() || is_removed(s, t)) continue;
+    const std::vector<std::uint32_t> made = split_triangle_on_edge(s, t, edges[e].from, edges[e].to, points[e]);
+    if (made.empty()) continue;
+    ++split;
+    for (int corner = 0; corner < 3; ++corner) changes.corners.push_back(welded_corner(s, t, corner));
+    for (std::uint32_t u : made) {
+      for (int corner = 0; corner < 3; ++corner) changes.corners.push_back(welded_corner(s, u, corner));
+    }
   }
   return split;
 }
@@ -161,8 +206,13 @@ std::uint64_t split_open_edges(MeshStructure& s, double tolerance) {
 
 std::uint64_t close_t_junctions(MeshStructure& s, double tolerance, int max_passes) {
   std::uint64_t split = 0;
+  if (max_passes <= 0) return split;
+  OpenEdgeMasks masks(s);
+  SplitChanges changes;
   for (int pass = 0; pass < max_passes; ++pass) {
-    const std::uint64_t made = split_open_edges(s, tolerance);
+    if (pass > 0) masks.update(s, changes);
+    changes.corners.clear();
+    const std::uint64_t made = split_open_edges(s, tolerance, masks, changes);
     if (made == 0) break;
     split += made;
   }

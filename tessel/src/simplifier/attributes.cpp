@@ -107,7 +107,8 @@ bool group_attributes_agree(const Simplifier& simplifier, std::span<const std::u
   return texture_is_affine(records, simplifier.uv_tolerance_floor);
 }
 
-bool vertex_attributes_agree(const Simplifier& simplifier, std::uint32_t w, SimplifierScratch& scratch) {
+bool vertex_attributes_agree(const Simplifier& simplifier, const TriangleNormals& normals, std::uint32_t w,
+                             SimplifierScratch& scratch) {
   const MeshStructure& s = simplifier.structure;
   std::vector<std::uint32_t>& live = scratch.vertex_triangles;
   live.clear();
@@ -116,7 +117,7 @@ bool vertex_attributes_agree(const Simplifier& simplifier, std::uint32_t w, Simp
   }
   if (live.empty()) return false;
   PlaneGroups& groups = scratch.groups;
-  if (!plane_groups(s, live, simplifier.cos_limit, groups)) return false;
+  if (!plane_groups(s, normals, live, simplifier.cos_limit, groups)) return false;
   for (std::size_t g = 0; g < groups.size(); ++g) {
     if (!group_attributes_agree(simplifier, groups.triangles(g), scratch)) return false;
   }

@@ -8,6 +8,8 @@
 // walk in id order then skips the vertices that offer no collapse and whose
 // surroundings no collapse of the walk has touched. The walk makes the same
 // collapses as testing every vertex in turn, whatever the number of threads.
+// Both read triangle normals from the run's table, which each collapse
+// brings up to date for the triangles whose corners it moved.
 #include <algorithm>
 #include <optional>
 #include <vector>
@@ -24,32 +26,22 @@ bool contains(const std::vector<std::uint32_t>& list, std::uint32_t value) {
   return std::find(list.begin(), list.end(), value) != list.end();
 }
 
-// The unit normals of all triangles, made on the pool before the tests of a
-// pass, while nothing changes.
-using NormalTable = std::vector<std::optional<Point3>>;
-
-// The unit normal of triangle t: from the table when one is given, else
-// computed; the two agree while the structure is as the table found it.
-std::optional<Point3> normal_of(const MeshStructure& s, const NormalTable* table, std::uint32_t t) {
-  if (table != nullptr && t < table->size()) return (*table)[t];
-  return structure_triangle_normal(s, t);
-}
-
 // The edge (i, d) carries exactly two triangles with normals.
-bool has_two_sound_triangles(const MeshStructure& s, const NormalTable* table, const std::vector<std::uint32_t>& on_edge) {
-  const auto sound = std::count_if(on_edge.begin(), on_edge.end(),
-                                   [&](std::uint32_t t) { return normal_of(s, table, t).has_value(); });
+bool has_two_sound_triangles(const MeshStructure& s, const TriangleNormals& normals,
+                             const std::vector<std::uint32_t>& on_edge) {
+  const auto sound =
+      std::count_if(on_edge.begin(), on_edge.end(), [&](std::uint32_t t) { return normals(s, t).has_value(); });
   return sound == 2;
 }
 
 // Every triangle of d that moves with it (not on the edge) stays sound and
 // keeps its normal within the cosine limit when d sits at i's position.
-bool moving_triangles_hold(const MeshStructure& s, const NormalTable* table, std::uint32_t i, std::uint32_t d,
+bool moving_triangles_hold(const MeshStructure& s, const TriangleNormals& normals, std::uint32_t i, std::uint32_t d,
                            const std::vector<std::uint32_t>& on_edge, double cos_limit) {
   const Point3 target = s.welded[i].position;
   for (std::uint32_t t : s.welded[d].incident) {
     if (contains(on_edge, t) || is_removed(s, t)) continue;
-    const std::optional<Point3> before = normal_of(s, table, t);
+    const std::optional<Point3> before = normals(s, t);
     if (!before) continue;
     Point3 corners[3];
     for (int corner = 0; corner < 3; ++corner) {
@@ -77,16 +69,16 @@ void remove_collapsed_around(MeshStructure& s, std::uint32_t keep, std::vector<s
 // The tests only read, so their order does not change the answer; the one
 // that refuses most edges of a curved surface, the turn of the moving
 // triangles, runs before the closed-fan test of d.
-bool edge_may_collapse(const Simplifier& simplifier, const NormalTable* table, std::uint32_t i, std::uint32_t d,
+bool edge_may_collapse(const Simplifier& simplifier, const TriangleNormals& normals, std::uint32_t i, std::uint32_t d,
                        SimplifierScratch& scratch) {
   const MeshStructure& s = simplifier.structure;
   if (d == i || s.welded[d].incident.empty()) return false;
   triangles_on_edge(s, i, d, scratch.edge_triangles);
-  if (!has_two_sound_triangles(s, table, scratch.edge_triangles)) return false;
-  if (!moving_triangles_hold(s, table, i, d, scratch.edge_triangles, simplifier.cos_limit)) return false;
+  if (!has_two_sound_triangles(s, normals, scratch.edge_triangles)) return false;
+  if (!moving_triangles_hold(s, normals, i, d, scratch.edge_triangles, simplifier.cos_limit)) return false;
   if (!is_closed_fan_vertex(s, d)) return false;
-  return s.no_vertex_materials ||
-         (vertex_attributes_agree(simplifier, d, scratch) && vertex_attributes_agree(simplifier, i, scratch));
+  return s.no_vertex_materials || (vertex_attributes_agree(simplifier, normals, d, scratch) &&
+                                   vertex_attributes_agree(simplifier, normals, i, scratch));
 }
 
 // Whether i may take part in a collapse at all.
@@ -95,12 +87,12 @@ bool may_keep(const MeshStructure& s, std::uint32_t i) {
 }
 
 // True when no edge of i may be collapsed into i.
-bool offers_no_collapse(const Simplifier& simplifier, const NormalTable& table, std::uint32_t i,
+bool offers_no_collapse(const Simplifier& simplifier, const TriangleNormals& normals, std::uint32_t i,
                         SimplifierScratch& scratch) {
   if (!may_keep(simplifier.structure, i)) return true;
   vertex_neighbours(simplifier.structure, i, scratch.neighbours);
   return std::none_of(scratch.neighbours.begin(), scratch.neighbours.end(),
-                      [&](std::uint32_t d) { return edge_may_collapse(simplifier, &table, i, d, scratch); });
+                      [&](std::uint32_t d) { return edge_may_collapse(simplifier, normals, i, d, scratch); });
 }
 
 // Every live triangle of i or d: the triangles whose corners a collapse of
@@ -112,14 +104,14 @@ void collapse_surroundings(const MeshStructure& s, std::uint32_t i, std::uint32_
 
 }  // namespace
 
-std::uint64_t collapse_pass(Simplifier& simplifier, std::uint64_t target, EditStamps& stamps) {
+std::uint64_t collapse_pass(Simplifier& simplifier, std::uint64_t target, EditStamps& stamps,
+                            TriangleNormals& normals) {
   MeshStructure& s = simplifier.structure;
   SimplifierScratch& scratch = simplifier.scratch;
   fit_edit_stamps(stamps, s);
+  normals.extend(s);
   const std::vector<std::uint32_t> untested = vertices_to_test(stamps, s, true);
   if (!untested.empty()) {
-    const NormalTable normals = parallel_map_indexed(
-        s.triangles.size(), [&](std::size_t t) { return structure_triangle_normal(s, static_cast<std::uint32_t>(t)); });
     mark_idle_vertices<SimplifierScratch>(stamps, untested, [&](std::uint32_t i, SimplifierScratch& own) {
       return offers_no_collapse(simplifier, normals, i, own);
     });
@@ -137,12 +129,14 @@ std::uint64_t collapse_pass(Simplifier& simplifier, std::uint64_t target, EditSt
           changed_or_stopped = true;
           break;
         }
-        if (!edge_may_collapse(simplifier, nullptr, i, d, scratch)) continue;
+        if (!edge_may_collapse(simplifier, normals, i, d, scratch)) continue;
         collapse_surroundings(s, i, d, scratch.fan);
         touch_corners(stamps, s, scratch.fan);
         if (!collapse_edge(s, i, d, scratch.collapse)) continue;
         changed_or_stopped = true;
         remove_collapsed_around(s, i, scratch.fan);
+        // The fan now lists every triangle the collapse re-pointed at i.
+        normals.refresh(s, scratch.fan);
         estimate = live0 - (s.removals_total - removals0);
       }
     }

@@ -13,7 +13,8 @@
 // the walk in id order then skips the vertices none of whose patches passes
 // them and whose triangles no replacement of the walk has touched. The walk
 // makes the same replacements as testing every vertex in turn, whatever the
-// number of threads, and only the walk triangulates.
+// number of threads, and only the walk triangulates. Triangle normals come
+// from the run's table, completed at the start of each sweep.
 #include <algorithm>
 #include <cmath>
 
@@ -131,6 +132,9 @@ std::optional<std::vector<std::uint64_t>> covering_triangulation(std::vector<std
 bool patch_passes_outline_tests(const Simplifier& simplifier, std::uint32_t centre, Point3 normal,
                                 std::span<const std::uint32_t> patch, SimplifierScratch& scratch) {
   const MeshStructure& s = simplifier.structure;
+  // One triangle's outline has at most three corners, never fewer than the
+  // patch's triangles plus two, so such a patch fails the count test below.
+  if (patch.size() < 2) return false;
   if (!s.no_vertex_materials && !group_attributes_agree(simplifier, patch, scratch)) return false;
   if (!collect_boundary(s, patch, scratch.boundary_edges)) return false;
   if (!walk_loop(scratch.boundary_edges, scratch.loop)) return false;
@@ -159,12 +163,13 @@ void live_triangles_of(const MeshStructure& s, std::uint32_t w, std::vector<std:
 
 // True when no patch around w passes the outline tests, so that the sweep
 // would leave w as it is.
-bool offers_no_replacement(const Simplifier& simplifier, std::uint32_t w, SimplifierScratch& scratch) {
+bool offers_no_replacement(const Simplifier& simplifier, const TriangleNormals& normals, std::uint32_t w,
+                           SimplifierScratch& scratch) {
   const MeshStructure& s = simplifier.structure;
   live_triangles_of(s, w, scratch.vertex_triangles);
   if (scratch.vertex_triangles.size() < 2) return true;
   PlaneGroups& groups = scratch.groups;
-  plane_groups(s, scratch.vertex_triangles, simplifier.cos_limit, groups);
+  plane_groups(s, normals, scratch.vertex_triangles, simplifier.cos_limit, groups);
   for (std::size_t g = 0; g < groups.size(); ++g) {
     if (patch_passes_outline_tests(simplifier, w, groups.normal(g), groups.triangles(g), scratch)) return false;
   }
@@ -215,15 +220,16 @@ std::uint64_t replace_patch(Simplifier& simplifier, std::uint32_t centre, Point3
 }  // namespace
 
 std::uint64_t simplify_coplanar_regions(Simplifier& simplifier, std::uint64_t live, std::uint64_t target,
-                                        std::uint64_t sweeps) {
+                                        std::uint64_t sweeps, TriangleNormals& normals) {
   MeshStructure& s = simplifier.structure;
   SimplifierScratch& scratch = simplifier.scratch;
   EditStamps stamps;
   for (std::uint64_t k = 0; k < sweeps && live > target; ++k) {
     fit_edit_stamps(stamps, s);
+    normals.extend(s);
     mark_idle_vertices<SimplifierScratch>(stamps, vertices_to_test(stamps, s, false),
                                           [&](std::uint32_t w, SimplifierScratch& own) {
-                                            return offers_no_replacement(simplifier, w, own);
+                                            return offers_no_replacement(simplifier, normals, w, own);
                                           });
     std::uint64_t saved = 0;
     for (std::uint32_t w = 0; w < s.welded.size(); ++w) {
@@ -231,7 +237,7 @@ std::uint64_t simplify_coplanar_regions(Simplifier& simplifier, std::uint64_t li
       std::uint64_t saved_here = 0;
       live_triangles_of(s, w, scratch.vertex_triangles);
       if (scratch.vertex_triangles.size() >= 2) {
-        plane_groups(s, scratch.vertex_triangles, simplifier.cos_limit, scratch.groups);
+        plane_groups(s, normals, scratch.vertex_triangles, simplifier.cos_limit, scratch.groups);
         for (std::size_t g = 0; g < scratch.groups.size(); ++g) {
           saved_here += replace_patch(simplifier, w, scratch.groups.normal(g), scratch.groups.triangles(g), stamps);
         }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "predicates/vector.h"
+#include "simplifier/triangle_normals.h"
 #include "structure/mesh_structure.h"
 
 namespace tessel {
@@ -41,6 +42,9 @@ class PlaneGroups {
 // joins no group; the answer is false when there was one.
 bool plane_groups(const MeshStructure& s, std::span<const std::uint32_t> triangles, double cos_limit,
                   PlaneGroups& out);
+// The same with the normals taken from a table.
+bool plane_groups(const MeshStructure& s, const TriangleNormals& normals, std::span<const std::uint32_t> triangles,
+                  double cos_limit, PlaneGroups& out);
 
 struct PlaneAxes {
   Point3 u, v;

@@ -59,16 +59,17 @@ std::uint64_t run_simplifier(Simplifier& simplifier, const SimplifyOptions& opti
   const std::uint64_t limit = options.max_iterations.value_or(kDefaultPassLimit);
 
   std::uint64_t live = live_count(simplifier.structure);
+  TriangleNormals normals;
   if (limit > 0 && live > target) {
     EditStamps stamps;
     for (std::uint64_t k = 1;; ++k) {
-      const std::uint64_t removed = collapse_pass(simplifier, target, stamps);
+      const std::uint64_t removed = collapse_pass(simplifier, target, stamps, normals);
       if (removed == 0) break;
       live -= removed;
       if (k >= limit || live <= target) break;
     }
   }
-  if (options.mode == kSimplifyModePlanar) return simplify_coplanar_regions(simplifier, live, target, limit);
+  if (options.mode == kSimplifyModePlanar) return simplify_coplanar_regions(simplifier, live, target, limit, normals);
   return live;
 }
 

@@ -22,6 +22,7 @@
 #include "simplifier/edit_stamps.h"
 #include "simplifier/plane_groups.h"
 #include "simplifier/texture_samples.h"
+#include "simplifier/triangle_normals.h"
 #include "structure/edits.h"
 #include "structure/mesh_structure.h"
 
@@ -79,19 +80,23 @@ std::uint64_t run_simplifier(Simplifier& simplifier, const SimplifyOptions& opti
 // One pass of edge collapses over the welded vertices, stopping once the
 // live count is at or below target; answers the triangles it removed. The
 // stamps carry from one pass of a run to the next what the earlier passes
-// found; a run starts with fresh ones.
-std::uint64_t collapse_pass(Simplifier& simplifier, std::uint64_t target, EditStamps& stamps);
+// found; a run starts with fresh ones. The normals are the run's table,
+// which the pass completes and keeps exact.
+std::uint64_t collapse_pass(Simplifier& simplifier, std::uint64_t target, EditStamps& stamps,
+                            TriangleNormals& normals);
 
 // The planar sweeps, from a live count, until one saves nothing, `sweeps`
-// have run or live <= target; answers the live count at the end.
+// have run or live <= target; answers the live count at the end. The
+// normals are the run's table, as above.
 std::uint64_t simplify_coplanar_regions(Simplifier& simplifier, std::uint64_t live, std::uint64_t target,
-                                        std::uint64_t sweeps);
+                                        std::uint64_t sweeps, TriangleNormals& normals);
 
 // Whether welded vertex w may take part in a collapse: it has live
 // triangles, all with normals, and each of their plane groups agrees. It
 // only reads the simplifier, so that several threads may ask at once, each
 // with its own scratch.
-bool vertex_attributes_agree(const Simplifier& simplifier, std::uint32_t w, SimplifierScratch& scratch);
+bool vertex_attributes_agree(const Simplifier& simplifier, const TriangleNormals& normals, std::uint32_t w,
+                             SimplifierScratch& scratch);
 
 // Whether the triangles agree in material class and, for a textured
 // material, map texture coordinates affinely over their plane. The form
