@@ -15,6 +15,7 @@
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 #include <tbb/parallel_invoke.h>
+#include <tbb/task_arena.h>
 #endif
 
 namespace tessel {
@@ -43,6 +44,20 @@ void parallel_invoke(First&& first, Second&& second) {
   second();
 #else
   tbb::parallel_invoke(first, second);
+#endif
+}
+
+// Runs the call on the calling thread. While the call waits for the tasks of
+// its own parallel loops, the thread takes up no task from outside the call:
+// for work under a lock or a one-time initialisation that another task could
+// ask for again.
+template <typename Call>
+  requires std::invocable<Call&>
+void run_isolated(Call&& call) {
+#ifdef TESSEL_SERIAL
+  call();
+#else
+  tbb::this_task_arena::isolate(call);
 #endif
 }
 

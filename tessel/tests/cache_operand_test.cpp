@@ -2,8 +2,13 @@
 // fixed rays, and the representative planes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
+#include <map>
+#include <random>
+#include <set>
 #include <span>
 
 #include "boolean_fixtures.h"
@@ -278,6 +283,86 @@ TEST(CacheOperandTest, NormalsInNeighbouringCellsStillSharePlanes) {
   const auto& planes = get_representative_planes(cache);
   ASSERT_TRUE(planes[0] && planes[1]);
   EXPECT_EQ(planes[1]->normal, planes[0]->normal);
+}
+
+// The representative planes by their plain definition: a stable sort by
+// area, then a search of all 27 cells around each normal's cell, in
+// lexicographic cell order and each cell's planes in the order stored.
+std::vector<std::optional<Plane>> plain_representative_planes(const OperandCache& cache) {
+  std::vector<PlaneCandidate> candidates =
+      collect_triangle_planes(cache, 0, static_cast<std::uint32_t>(cache.triangle_count()));
+  std::stable_sort(candidates.begin(), candidates.end(),
+                   [](const PlaneCandidate& a, const PlaneCandidate& b) { return a.area > b.area; });
+  const Aabb& bounds = cache.position_bounds;
+  const double reach = relative_tolerance(1e-7, bounds.is_empty() ? 0 : length(bounds.max - bounds.min));
+  const auto cell_of = [](double y) {
+    double r = std::floor(y + 0.5);
+    if (r - y > 0.5) r -= 1;
+    return static_cast<std::int64_t>(r);
+  };
+  std::map<std::array<std::int64_t, 3>, std::vector<Plane>> cells;
+  std::vector<std::optional<Plane>> result(cache.triangle_count());
+  for (const PlaneCandidate& candidate : candidates) {
+    const Point3 u = candidate.plane.normal;
+    const std::array<std::int64_t, 3> home{cell_of(u.x / 0.001), cell_of(u.y / 0.001), cell_of(u.z / 0.001)};
+    std::optional<Plane> match;
+    for (std::int64_t i = -1; i <= 1 && !match; ++i) {
+      for (std::int64_t j = -1; j <= 1 && !match; ++j) {
+        for (std::int64_t k = -1; k <= 1 && !match; ++k) {
+          const auto cell = cells.find({home[0] + i, home[1] + j, home[2] + k});
+          if (cell == cells.end()) continue;
+          for (const Plane& p : cell->second) {
+            if (dot(p.normal, u) >= 0.999999995 && std::fabs(p.d - candidate.plane.d) <= reach) {
+              match = p;
+              break;
+            }
+          }
+        }
+      }
+    }
+    if (!match) cells[home].push_back(candidate.plane);
+    result[candidate.triangle] = match ? *match : candidate.plane;
+  }
+  return result;
+}
+
+TEST(CacheOperandTest, RepresentativePlanesFollowTheirPlainDefinition) {
+  // A tilted plate of 2 x 90 x 90 triangles whose heights are jittered by
+  // about the offset limit: the normals spread over neighbouring cells, the
+  // offsets lie either side of the limit, and equal areas are common.
+  std::mt19937_64 random(7);
+  std::uniform_real_distribution<double> jitter(-3e-7, 3e-7);
+  Mesh plate;
+  constexpr std::uint32_t kSide = 90;
+  for (std::uint32_t r = 0; r <= kSide; ++r) {
+    for (std::uint32_t c = 0; c <= kSide; ++c) {
+      const double x = c * 0.01, y = r * 0.01;
+      plate.positions.push_back({x, y, 0.5 * x + 0.25 * y + (c % 7 == 0 ? 0 : jitter(random))});
+    }
+  }
+  for (std::uint32_t r = 0; r < kSide; ++r) {
+    for (std::uint32_t c = 0; c < kSide; ++c) {
+      const std::uint32_t a = r * (kSide + 1) + c, b = a + 1, d = a + kSide + 1, e = d + 1;
+      plate.triangles.push_back({a, b, e});
+      plate.triangles.push_back({a, e, d});
+    }
+  }
+  const Mesh sphere = testing::uv_sphere_mesh({0, 0, 0}, 1, 100, 40);
+  for (const Mesh* mesh : {static_cast<const Mesh*>(&plate), &sphere}) {
+    const OperandCache cache = build_operand_cache(*mesh, 0);
+    const auto& built = get_representative_planes(cache);
+    const auto expected = plain_representative_planes(cache);
+    ASSERT_EQ(built.size(), expected.size());
+    std::set<std::array<double, 4>> distinct;
+    for (std::size_t i = 0; i < built.size(); ++i) {
+      ASSERT_EQ(built[i].has_value(), expected[i].has_value()) << i;
+      ASSERT_TRUE(built[i]->normal == expected[i]->normal && built[i]->d == expected[i]->d) << i;
+      distinct.insert({built[i]->normal.x, built[i]->normal.y, built[i]->normal.z, built[i]->d});
+    }
+    // Some planes are shared and some are not.
+    EXPECT_GT(distinct.size(), 1u);
+    EXPECT_LT(distinct.size(), built.size());
+  }
 }
 
 TEST(CacheOperandTest, ConcurrentFirstRequestsGetOneTable) {

@@ -115,8 +115,10 @@ class SubtreeSizes {
   std::map<std::pair<int, std::size_t>, std::size_t> memo_;
 };
 
-// Runs at least this long build their halves as parallel tasks.
+// Runs at least this long build their halves as parallel tasks, and take
+// their bounds in pieces of kBoundsPiece items on the pool.
 constexpr std::size_t kParallelRun = std::size_t{1} << 15;
+constexpr std::size_t kBoundsPiece = std::size_t{1} << 13;
 
 class Builder {
  public:
@@ -152,7 +154,21 @@ class Builder {
   }
 
  private:
+  // A large run's bounds are the union of its pieces' bounds, united in
+  // piece order: widen keeps the value it met first on a tie, so that is
+  // the union of its boxes in run order.
   Aabb run_bounds(std::span<const BuildItem> run) const {
+    if (run.size() < kParallelRun) return piece_bounds(run);
+    const std::size_t pieces = (run.size() + kBoundsPiece - 1) / kBoundsPiece;
+    const std::vector<Aabb> bounds = parallel_map_indexed(pieces, [&](std::size_t piece) {
+      return piece_bounds(run.subspan(piece * kBoundsPiece, std::min(kBoundsPiece, run.size() - piece * kBoundsPiece)));
+    });
+    Aabb all;
+    for (const Aabb& b : bounds) widen(all, b);
+    return all;
+  }
+
+  Aabb piece_bounds(std::span<const BuildItem> run) const {
     Aabb bounds;
     constexpr std::size_t kLookAhead = 16;
     for (std::size_t i = 0; i < run.size(); ++i) {
@@ -175,12 +191,15 @@ Bvh build_bvh(std::vector<Aabb> boxes) {
   Bvh bvh;
   bvh.boxes = std::move(boxes);
   std::vector<BuildItem> items(bvh.boxes.size());
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    const Aabb& box = bvh.boxes[i];
-    items[i] = {{sortable((box.min.x + box.max.x) * 0.5), sortable((box.min.y + box.max.y) * 0.5),
-                 sortable((box.min.z + box.max.z) * 0.5)},
-                static_cast<std::uint32_t>(i)};
-  }
+  parallel_for_indexed((items.size() + kBoundsPiece - 1) / kBoundsPiece, [&](std::size_t piece) {
+    const std::size_t end = std::min(items.size(), (piece + 1) * kBoundsPiece);
+    for (std::size_t i = piece * kBoundsPiece; i < end; ++i) {
+      const Aabb& box = bvh.boxes[i];
+      items[i] = {{sortable((box.min.x + box.max.x) * 0.5), sortable((box.min.y + box.max.y) * 0.5),
+                   sortable((box.min.z + box.max.z) * 0.5)},
+                  static_cast<std::uint32_t>(i)};
+    }
+  });
   const SubtreeSizes sizes(items.size());
   bvh.nodes.resize(sizes.nodes(items.size(), 0));
   Builder(bvh.boxes, bvh.nodes, sizes).build(0, items, 0, AxisChain{});

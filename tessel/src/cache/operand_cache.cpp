@@ -1,7 +1,8 @@
 // Building the operand cache: the triangle boxes, the corner list and the
-// bounds, then the hierarchy, then its search layout. The per-triangle and
-// per-node passes run on the data-parallel pool; each index writes only its
-// own entries, so the cache is the same for any number of threads.
+// bounds, then the hierarchy, then its search and ray layouts. The
+// per-triangle and per-node passes run on the data-parallel pool; each index
+// writes only its own entries, so the cache is the same for any number of
+// threads.
 #include "cache/operand_cache.h"
 
 #include <algorithm>
@@ -13,8 +14,10 @@
 namespace tessel {
 namespace {
 
-// Triangles per task of the per-triangle pass.
+// Triangles per task of the per-triangle pass, positions per task of the
+// bounds pass.
 constexpr std::size_t kTrianglesPerTask = 4096;
+constexpr std::size_t kPositionsPerTask = 8192;
 
 // The search layout of the hierarchy: node k of the hierarchy is search
 // node k; the items follow the nodes in pre-order.
@@ -51,6 +54,34 @@ void lay_out_for_search(OperandCache& cache) {
   });
 }
 
+// The ray layout: the inner search nodes, numbered in pre-order.
+void lay_out_for_rays(OperandCache& cache) {
+  const std::vector<SearchNode>& nodes = cache.search_nodes;
+  std::vector<std::uint32_t> ray_index(nodes.size(), RayChild::kInner);
+  std::uint32_t inner = 0;
+  for (std::size_t k = 0; k < nodes.size(); ++k) {
+    if (nodes[k].left != SearchNode::kNone) ray_index[k] = inner++;
+  }
+  cache.ray_nodes.resize(inner);
+  parallel_for_indexed(nodes.size(), [&](std::size_t k) {
+    if (ray_index[k] == RayChild::kInner) return;
+    RayNode& out = cache.ray_nodes[ray_index[k]];
+    const std::array<std::uint32_t, 2> children{nodes[k].left, nodes[k].right};
+    for (std::size_t c = 0; c < 2; ++c) {
+      // Every inner node of the hierarchy has two children; a missing one
+      // would stay an empty leaf with empty bounds, which no ray meets.
+      if (children[c] == SearchNode::kNone) {
+        out.children[c] = {0, 0};
+        continue;
+      }
+      const SearchNode& child = nodes[children[c]];
+      out.bounds[c] = child.bounds;
+      out.children[c] = child.left != SearchNode::kNone ? RayChild{ray_index[children[c]], RayChild::kInner}
+                                                         : RayChild{child.first, child.count};
+    }
+  });
+}
+
 }  // namespace
 
 OperandCache build_operand_cache(const Mesh& mesh, std::uint8_t inside_test_mode) {
@@ -59,8 +90,12 @@ OperandCache build_operand_cache(const Mesh& mesh, std::uint8_t inside_test_mode
   const std::size_t count = mesh.triangles.size();
   std::vector<Aabb> boxes(count);
   cache.corners.resize(9 * count);
+  // Each task also unites its own non-empty boxes; uniting those partial
+  // bounds in task order gives the bounds of uniting every box in order,
+  // since a minimum or maximum keeps the value it met first on a tie.
   const std::size_t tasks = (count + kTrianglesPerTask - 1) / kTrianglesPerTask;
-  parallel_for_indexed(tasks, [&](std::size_t task) {
+  const std::vector<Aabb> task_bounds = parallel_map_indexed(tasks, [&](std::size_t task) {
+    Aabb bounds;
     const std::size_t end = std::min(count, (task + 1) * kTrianglesPerTask);
     for (std::size_t t = task * kTrianglesPerTask; t < end; ++t) {
       const TriangleIndices& tri = mesh.triangles[t];
@@ -69,17 +104,26 @@ OperandCache build_operand_cache(const Mesh& mesh, std::uint8_t inside_test_mode
       box.include(p0);
       box.include(p1);
       box.include(p2);
+      if (!box.is_empty()) bounds.unite(box);
       double* c = &cache.corners[9 * t];
       c[0] = p0.x, c[1] = p0.y, c[2] = p0.z, c[3] = p1.x, c[4] = p1.y, c[5] = p1.z, c[6] = p2.x, c[7] = p2.y,
       c[8] = p2.z;
     }
+    return bounds;
   });
-  for (const Aabb& box : boxes) {
-    if (!box.is_empty()) cache.triangle_bounds.unite(box);
-  }
-  for (const Point3& p : mesh.positions) cache.position_bounds.include(p);
+  for (const Aabb& bounds : task_bounds) cache.triangle_bounds.unite(bounds);
+  const std::size_t positions = mesh.positions.size();
+  const std::vector<Aabb> position_bounds =
+      parallel_map_indexed((positions + kPositionsPerTask - 1) / kPositionsPerTask, [&](std::size_t task) {
+        Aabb bounds;
+        const std::size_t end = std::min(positions, (task + 1) * kPositionsPerTask);
+        for (std::size_t i = task * kPositionsPerTask; i < end; ++i) bounds.include(mesh.positions[i]);
+        return bounds;
+      });
+  for (const Aabb& bounds : position_bounds) cache.position_bounds.unite(bounds);
   cache.bvh = build_bvh(std::move(boxes));
   lay_out_for_search(cache);
+  lay_out_for_rays(cache);
   if (!cache.triangle_bounds.is_empty()) {
     cache.tolerance = 1e-9 * length(cache.triangle_bounds.max - cache.triangle_bounds.min);
   }

@@ -33,8 +33,9 @@ struct RepresentativePlanesCell {
 
 // A node of the hierarchy laid out for the searches that clipping runs for
 // every fragment and every test point: the same nodes in the same pre-order,
-// each with its run of items in the item lists below.
-struct SearchNode {
+// each with its run of items in the item lists below. A node fills one
+// cache line exactly, so that each node visited costs one line.
+struct alignas(64) SearchNode {
   static constexpr std::uint32_t kNone = 0xffffffff;
   Aabb bounds;
   std::uint32_t left = kNone;
@@ -42,6 +43,24 @@ struct SearchNode {
   std::uint32_t first = 0;  // the node's items are first .. first + count - 1
   std::uint32_t count = 0;
 };
+static_assert(sizeof(SearchNode) == 64);
+
+// A child of a ray node: a further ray node, or a leaf given by its run of
+// items in the item lists below.
+struct RayChild {
+  static constexpr std::uint32_t kInner = 0xffffffff;
+  std::uint32_t index = 0;       // the ray node, or the leaf's first item
+  std::uint32_t count = kInner;  // the leaf's item count; kInner for a ray node
+};
+
+// An inner node of the hierarchy laid out for the ray walk of the
+// point-in-solid test: it holds both children's bounds, so that the walk
+// never reads a child the ray misses. Two cache lines exactly.
+struct alignas(64) RayNode {
+  std::array<Aabb, 2> bounds;
+  std::array<RayChild, 2> children;
+};
+static_assert(sizeof(RayNode) == 128);
 
 // One triangle as the ray test reads it: P0, P1 - P0, P2 - P0 and
 // 1 / |(P1 - P0) x (P2 - P0)| (0 when that length squared is not above 0).
@@ -62,6 +81,8 @@ struct OperandCache {
   std::vector<std::uint32_t> item_triangles;
   std::vector<Aabb> item_boxes;
   std::vector<RayTriangle> item_rays;
+  // The inner search nodes in pre-order, the root's first when it is one.
+  std::vector<RayNode> ray_nodes;
   Aabb position_bounds;  // every position, used or not
   Aabb triangle_bounds;  // the non-empty triangle boxes
   double tolerance = 0;  // 1e-9 x triangle_bounds' diagonal, 0 when empty

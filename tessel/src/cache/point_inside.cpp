@@ -10,7 +10,7 @@
 // ambiguous hit discards it whatever the order of the tests: so it does not
 // depend on the shape of the hierarchy nor on the order of the walk. The
 // walk here visits the nodes whose boxes the half-line meets, with the slab
-// test of the hierarchy's own ray walk, depth first over the search layout.
+// test of the hierarchy's own ray walk, depth first over the ray layout.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -103,36 +103,59 @@ Crossing cross_triangle(const RayTriangle& r, Point3 o, Point3 d) {
   return det < 0 ? Crossing::Front : Crossing::Back;
 }
 
+// Adds the crossings of the items [first, first + count); false when one is
+// ambiguous.
+bool cross_items(const OperandCache& cache, std::uint32_t first, std::uint32_t count, Point3 o, Point3 d,
+                 RayCrossings& crossings) {
+  for (std::uint32_t i = first; i < first + count; ++i) {
+    switch (cross_triangle(cache.item_rays[i], o, d)) {
+      case Crossing::None:
+        break;
+      case Crossing::Front:  // leaving through the front face
+        crossings.count += 1;
+        crossings.winding += 1;
+        break;
+      case Crossing::Back:
+        crossings.count += 1;
+        crossings.winding -= 1;
+        break;
+      case Crossing::Ambiguous:
+        return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
+// The root is tested on its own; from then on each ray node tests both its
+// children's bounds, so a node is entered exactly when the search walk would
+// enter it. The order differs, which changes neither the sums nor whether
+// an ambiguous triangle is met.
 std::optional<RayCrossings> cast_inside_ray(const OperandCache& cache, Point3 o, Point3 d) {
   RayCrossings crossings;
   if (cache.search_nodes.empty()) return crossings;
   const RaySlabs slabs(o, d);
+  const SearchNode& root = cache.search_nodes.front();
+  if (slabs.misses(root.bounds)) return crossings;
+  if (root.left == SearchNode::kNone) {
+    if (!cross_items(cache, root.first, root.count, o, d, crossings)) return std::nullopt;
+    return crossings;
+  }
   std::array<std::uint32_t, 2 * kBvhMaxDepth + 4> stack;
   std::size_t top = 0;
   stack[top++] = 0;
   while (top > 0) {
-    const SearchNode& node = cache.search_nodes[stack[--top]];
-    if (slabs.misses(node.bounds)) continue;
-    for (std::uint32_t i = node.first; i < node.first + node.count; ++i) {
-      switch (cross_triangle(cache.item_rays[i], o, d)) {
-        case Crossing::None:
-          break;
-        case Crossing::Front:  // leaving through the front face
-          crossings.count += 1;
-          crossings.winding += 1;
-          break;
-        case Crossing::Back:
-          crossings.count += 1;
-          crossings.winding -= 1;
-          break;
-        case Crossing::Ambiguous:
-          return std::nullopt;
+    const RayNode& node = cache.ray_nodes[stack[--top]];
+    for (std::size_t c = 0; c < 2; ++c) {
+      if (slabs.misses(node.bounds[c])) continue;
+      const RayChild child = node.children[c];
+      if (child.count == RayChild::kInner) {
+        stack[top++] = child.index;
+      } else if (!cross_items(cache, child.index, child.count, o, d, crossings)) {
+        return std::nullopt;
       }
     }
-    if (node.right != SearchNode::kNone) stack[top++] = node.right;
-    if (node.left != SearchNode::kNone) stack[top++] = node.left;
   }
   return crossings;
 }

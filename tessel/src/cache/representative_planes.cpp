@@ -9,12 +9,20 @@
 // cell along an axis can only hold one when the normal lies within 0.1 cells
 // of that side; the search skips the other cells, which keeps the order in
 // which the remaining cells are visited and so finds the same plane.
+//
+// Only the decision sweep depends on the candidates before it and runs on one
+// thread. The candidates are prepared on the data-parallel pool, run by run
+// of triangles, each with its plane, home cell and the neighbouring cells its
+// search reaches; a radix sort orders them by area, and the result table is
+// filled from the sweep's choices on the pool again.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "cache/operand_cache.h"
 #include "grid/integer_map.h"
+#include "parallel.h"
 
 namespace tessel {
 namespace {
@@ -24,9 +32,18 @@ constexpr double kSameNormal = 0.999999995;
 // Wider than the 0.1 cell that a match can lie away, for rounding.
 constexpr double kSearchReach = 0.15;
 
+// floor(v) for |v| < 2^62: the truncation, one lower when it lies above v.
+double floor_of_small(double v) {
+  const auto t = static_cast<std::int64_t>(v);
+  const auto r = static_cast<double>(t);
+  return r > v ? r - 1 : r;
+}
+
 // The integer nearest to y, halves rounded up, saturated; NaN gives 0.
 std::int64_t nearest_cell(double y) {
-  double r = std::floor(y + 0.5);
+  // The cells of unit normals, and any |y| below 2^61, take the exact floor
+  // of small values, which is cheaper than a call of std::floor.
+  double r = std::fabs(y) < 0x1p61 ? floor_of_small(y + 0.5) : std::floor(y + 0.5);
   if (r - y > 0.5) r -= 1;
   if (std::isnan(r)) return 0;
   if (r >= 9.2e18) return std::numeric_limits<std::int64_t>::max();
@@ -34,13 +51,20 @@ std::int64_t nearest_cell(double y) {
   return static_cast<std::int64_t>(r);
 }
 
+using CellKey = std::array<std::int64_t, 3>;
+
+bool same_key(const CellKey& a, const CellKey& b) { return a[0] == b[0] && a[1] == b[1] && a[2] == b[2]; }
+
 struct Cell {
-  std::array<std::int64_t, 3> key;
+  CellKey key;
   std::uint32_t first;  // stored plane indices, linked in insertion order
   std::uint32_t last;
 };
 
-// Open addressing over normal cells; only probed and filled.
+// Open addressing over normal cells; only probed and filled. A slot holds
+// the cell's index plus one in its low half and the high half of the key's
+// hash in its high half, so that a probe passing other cells' slots rarely
+// reads their keys; 0 marks a free slot.
 class CellTable {
  public:
   explicit CellTable(std::size_t expected) {
@@ -51,35 +75,47 @@ class CellTable {
     cells_.reserve(expected);
   }
 
-  const Cell* find(const std::array<std::int64_t, 3>& key) const {
-    for (std::size_t i = hash(key) & mask_;; i = (i + 1) & mask_) {
-      if (slots_[i] == kFree) return nullptr;
-      if (cells_[slots_[i]].key == key) return &cells_[slots_[i]];
+  const Cell* find(const CellKey& key) const {
+    const std::uint64_t h = hash(key);
+    for (std::size_t i = h & mask_;; i = (i + 1) & mask_) {
+      const std::uint64_t slot = slots_[i];
+      if (slot == kFree) return nullptr;
+      if (holds(slot, h, key)) return &cells_[cell_index(slot)];
     }
   }
 
+  // Starts loading the slot where a search for the key begins.
+  void prefetch(const CellKey& key) const { __builtin_prefetch(&slots_[hash(key) & mask_]); }
+
   // The cell of the key, created with the plane as its only entry, or null
   // when it already exists.
-  Cell* find_or_create(const std::array<std::int64_t, 3>& key, std::uint32_t plane) {
-    for (std::size_t i = hash(key) & mask_;; i = (i + 1) & mask_) {
-      if (slots_[i] == kFree) {
-        slots_[i] = static_cast<std::uint32_t>(cells_.size());
+  Cell* find_or_create(const CellKey& key, std::uint32_t plane) {
+    const std::uint64_t h = hash(key);
+    for (std::size_t i = h & mask_;; i = (i + 1) & mask_) {
+      const std::uint64_t slot = slots_[i];
+      if (slot == kFree) {
+        slots_[i] = (h & kHighHalf) | (cells_.size() + 1);
         cells_.push_back({key, plane, plane});
         return nullptr;
       }
-      if (cells_[slots_[i]].key == key) return &cells_[slots_[i]];
+      if (holds(slot, h, key)) return &cells_[cell_index(slot)];
     }
   }
 
  private:
-  static constexpr std::uint32_t kFree = std::numeric_limits<std::uint32_t>::max();
+  static constexpr std::uint64_t kFree = 0;
+  static constexpr std::uint64_t kHighHalf = 0xffffffff00000000ULL;
 
-  static std::uint64_t hash(const std::array<std::int64_t, 3>& key) {
+  static std::uint64_t hash(const CellKey& key) {
     return splitmix64(static_cast<std::uint64_t>(key[0]) ^
                       splitmix64(static_cast<std::uint64_t>(key[1]) ^ splitmix64(static_cast<std::uint64_t>(key[2]))));
   }
+  static std::size_t cell_index(std::uint64_t slot) { return static_cast<std::size_t>((slot & ~kHighHalf) - 1); }
+  bool holds(std::uint64_t slot, std::uint64_t h, const CellKey& key) const {
+    return (slot & kHighHalf) == (h & kHighHalf) && same_key(cells_[cell_index(slot)].key, key);
+  }
 
-  std::vector<std::uint32_t> slots_;
+  std::vector<std::uint64_t> slots_;
   std::vector<Cell> cells_;
   std::size_t mask_ = 0;
 };
@@ -100,26 +136,98 @@ std::optional<PlaneCandidate> candidate_of(const OperandCache& cache, std::uint3
 
 double diagonal(const Aabb& box) { return box.is_empty() ? 0 : length(box.max - box.min); }
 
-// The order of the candidates by area, largest first, equal areas in
-// candidate order: a strict total order, so sorting the small keys gives the
-// order of a stable sort by area.
-struct AreaKey {
+// Triangles per task of the candidate collection.
+constexpr std::uint32_t kTrianglesPerTask = 4096;
+
+// One candidate as the sweep reads it: its plane, area and triangle, its
+// home cell and, per axis, the first and last cell of its search relative
+// to home.
+struct SweepRecord {
+  Plane plane;
+  CellKey home;
   double area;
-  std::uint32_t candidate;
+  std::uint32_t triangle;
+  std::array<std::int8_t, 3> low;
+  std::array<std::int8_t, 3> high;
 };
 
-bool before(const AreaKey& a, const AreaKey& b) {
-  return a.area > b.area || (!(b.area > a.area) && a.candidate < b.candidate);
+SweepRecord sweep_record(const PlaneCandidate& candidate) {
+  SweepRecord record{candidate.plane, {}, candidate.area, static_cast<std::uint32_t>(candidate.triangle), {}, {}};
+  const Point3 u = candidate.plane.normal;
+  const std::array<double, 3> scaled{u.x / kCellSize, u.y / kCellSize, u.z / kCellSize};
+  for (int axis = 0; axis < 3; ++axis) {
+    const std::int64_t home = nearest_cell(scaled[axis]);
+    // A unit normal's cell lies within 1000 of 0, so home - 1 and home + 1
+    // do not overflow and the bounds lie within one cell of home.
+    const std::int64_t low = std::max(home - 1, nearest_cell(scaled[axis] - kSearchReach));
+    const std::int64_t high = std::min(home + 1, nearest_cell(scaled[axis] + kSearchReach));
+    record.home[axis] = home;
+    record.low[axis] = static_cast<std::int8_t>(low - home);
+    record.high[axis] = static_cast<std::int8_t>(high - home);
+  }
+  return record;
 }
 
-std::vector<PlaneCandidate> sorted_by_area(const std::vector<PlaneCandidate>& candidates) {
-  std::vector<AreaKey> keys(candidates.size());
-  for (std::size_t i = 0; i < keys.size(); ++i) keys[i] = {candidates[i].area, static_cast<std::uint32_t>(i)};
-  std::sort(keys.begin(), keys.end(), before);
-  std::vector<PlaneCandidate> sorted;
-  sorted.reserve(keys.size());
-  for (const AreaKey& key : keys) sorted.push_back(candidates[key.candidate]);
-  return sorted;
+// The records of the candidates, run by run of triangles, and the list of
+// them all in triangle order.
+struct SweepRecords {
+  std::vector<std::vector<SweepRecord>> runs;
+  std::vector<const SweepRecord*> all;
+};
+
+SweepRecords collect_sweep_records(const OperandCache& cache) {
+  const auto count = static_cast<std::uint32_t>(cache.triangle_count());
+  const std::size_t tasks = (std::size_t{count} + kTrianglesPerTask - 1) / kTrianglesPerTask;
+  SweepRecords records;
+  records.runs = parallel_map_indexed(tasks, [&](std::size_t task) {
+    const auto begin = static_cast<std::uint32_t>(task * kTrianglesPerTask);
+    const std::vector<PlaneCandidate> candidates =
+        collect_triangle_planes(cache, begin, std::min(count, begin + kTrianglesPerTask));
+    std::vector<SweepRecord> run;
+    run.reserve(candidates.size());
+    for (const PlaneCandidate& candidate : candidates) run.push_back(sweep_record(candidate));
+    return run;
+  });
+  std::vector<std::size_t> offsets(tasks + 1, 0);
+  for (std::size_t task = 0; task < tasks; ++task) offsets[task + 1] = offsets[task] + records.runs[task].size();
+  records.all.resize(offsets[tasks]);
+  parallel_for_indexed(tasks, [&](std::size_t task) {
+    const std::vector<SweepRecord>& run = records.runs[task];
+    for (std::size_t i = 0; i < run.size(); ++i) records.all[offsets[task] + i] = &run[i];
+  });
+  return records;
+}
+
+// The order of the records by area, largest first, equal areas in record
+// order: the order of a stable sort by area. An area is positive or +0 and
+// never NaN, so its bits order like its value; a stable radix sort by the
+// complemented bits, 11 bits a pass from the lowest, gives that order.
+std::vector<std::uint32_t> order_by_area(const std::vector<const SweepRecord*>& records) {
+  constexpr int kDigitBits = 11;
+  constexpr int kPasses = 6;  // 66 bits cover the 64 of the key
+  constexpr std::size_t kBuckets = std::size_t{1} << kDigitBits;
+  const std::size_t n = records.size();
+  std::vector<std::uint64_t> keys(n);
+  std::vector<std::array<std::uint32_t, kBuckets>> counts(kPasses);
+  for (auto& c : counts) c.fill(0);
+  for (std::size_t i = 0; i < n; ++i) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &records[i]->area, sizeof bits);
+    keys[i] = ~bits;
+    for (int pass = 0; pass < kPasses; ++pass) ++counts[pass][(keys[i] >> (pass * kDigitBits)) & (kBuckets - 1)];
+  }
+  std::vector<std::uint32_t> order(n), scratch(n);
+  for (std::size_t i = 0; i < n; ++i) order[i] = static_cast<std::uint32_t>(i);
+  for (int pass = 0; pass < kPasses; ++pass) {
+    const auto& c = counts[pass];
+    // A pass whose digit is the same for every key leaves the order as it is.
+    if (n == 0 || c[(keys[0] >> (pass * kDigitBits)) & (kBuckets - 1)] == n) continue;
+    std::array<std::uint32_t, kBuckets> next{};
+    for (std::size_t b = 1; b < kBuckets; ++b) next[b] = next[b - 1] + c[b - 1];
+    for (const std::uint32_t i : order) scratch[next[(keys[i] >> (pass * kDigitBits)) & (kBuckets - 1)]++] = i;
+    order.swap(scratch);
+  }
+  return order;
 }
 
 }  // namespace
@@ -136,35 +244,49 @@ std::vector<PlaneCandidate> collect_triangle_planes(const OperandCache& cache, s
 }
 
 std::vector<std::optional<Plane>> build_representative_planes(const OperandCache& cache) {
-  const auto count = static_cast<std::uint32_t>(cache.triangle_count());
-  const std::vector<PlaneCandidate> candidates = sorted_by_area(collect_triangle_planes(cache, 0, count));
+  const SweepRecords collected = collect_sweep_records(cache);
+  const std::vector<const SweepRecord*>& records = collected.all;
+  const std::vector<std::uint32_t> order = order_by_area(records);
   const double reach = relative_tolerance(1e-7, diagonal(cache.position_bounds));
 
-  std::vector<std::optional<Plane>> result(count);
+  // The sweep lists, per rank, the stored plane its candidate takes; the
+  // result is filled from that list afterwards, on the pool.
+  std::vector<std::uint32_t> taken(order.size());
   std::vector<Plane> stored;
   std::vector<std::uint32_t> next_in_cell;
-  stored.reserve(candidates.size());
-  next_in_cell.reserve(candidates.size());
-  CellTable cells(candidates.size());
-  for (const PlaneCandidate& candidate : candidates) {
-    const Point3 u = candidate.plane.normal;
-    const std::array<double, 3> scaled{u.x / kCellSize, u.y / kCellSize, u.z / kCellSize};
-    std::array<std::int64_t, 3> home{}, low{}, high{};
-    for (int axis = 0; axis < 3; ++axis) {
-      home[axis] = nearest_cell(scaled[axis]);
-      low[axis] = std::max(home[axis] - 1, nearest_cell(scaled[axis] - kSearchReach));
-      high[axis] = std::min(home[axis] + 1, nearest_cell(scaled[axis] + kSearchReach));
+  stored.reserve(records.size());
+  next_in_cell.reserve(records.size());
+  CellTable cells(records.size());
+  // The records are read in scattered order, and so are the slots of the
+  // cells they search: both are loaded a few ranks ahead.
+  constexpr std::size_t kRecordLookAhead = 8;
+  constexpr std::size_t kSlotLookAhead = 4;
+  for (std::size_t rank = 0; rank < order.size(); ++rank) {
+    if (rank + kRecordLookAhead < order.size()) __builtin_prefetch(records[order[rank + kRecordLookAhead]]);
+    if (rank + kSlotLookAhead < order.size()) {
+      const SweepRecord& ahead = *records[order[rank + kSlotLookAhead]];
+      for (std::int64_t i = ahead.low[0]; i <= ahead.high[0]; ++i) {
+        for (std::int64_t j = ahead.low[1]; j <= ahead.high[1]; ++j) {
+          for (std::int64_t k = ahead.low[2]; k <= ahead.high[2]; ++k) {
+            cells.prefetch({ahead.home[0] + i, ahead.home[1] + j, ahead.home[2] + k});
+          }
+        }
+      }
     }
-    const Plane* match = nullptr;
-    for (std::int64_t i = low[0]; i <= high[0] && !match; ++i) {
-      for (std::int64_t j = low[1]; j <= high[1] && !match; ++j) {
-        for (std::int64_t k = low[2]; k <= high[2] && !match; ++k) {
+    const SweepRecord& entry = *records[order[rank]];
+    const Point3 u = entry.plane.normal;
+    const CellKey& home = entry.home;
+    constexpr std::uint32_t kNoMatch = std::numeric_limits<std::uint32_t>::max();
+    std::uint32_t match = kNoMatch;
+    for (std::int64_t i = home[0] + entry.low[0]; i <= home[0] + entry.high[0] && match == kNoMatch; ++i) {
+      for (std::int64_t j = home[1] + entry.low[1]; j <= home[1] + entry.high[1] && match == kNoMatch; ++j) {
+        for (std::int64_t k = home[2] + entry.low[2]; k <= home[2] + entry.high[2] && match == kNoMatch; ++k) {
           const Cell* cell = cells.find({i, j, k});
           if (!cell) continue;
           for (std::uint32_t s = cell->first;; s = next_in_cell[s]) {
             const Plane& p = stored[s];
-            if (dot(p.normal, u) >= kSameNormal && std::fabs(p.d - candidate.plane.d) <= reach) {
-              match = &p;
+            if (dot(p.normal, u) >= kSameNormal && std::fabs(p.d - entry.plane.d) <= reach) {
+              match = s;
               break;
             }
             if (s == cell->last) break;
@@ -172,28 +294,32 @@ std::vector<std::optional<Plane>> build_representative_planes(const OperandCache
         }
       }
     }
-    if (match) {
-      result[candidate.triangle] = *match;
+    if (match != kNoMatch) {
+      taken[rank] = match;
       continue;
     }
     const auto index = static_cast<std::uint32_t>(stored.size());
-    stored.push_back(candidate.plane);
+    stored.push_back(entry.plane);
     next_in_cell.push_back(index);
     if (Cell* cell = cells.find_or_create(home, index)) {
       next_in_cell[cell->last] = index;
       cell->last = index;
     }
-    result[candidate.triangle] = candidate.plane;
+    taken[rank] = index;
   }
+  std::vector<std::optional<Plane>> result(cache.triangle_count());
+  parallel_for_indexed(order.size(),
+                       [&](std::size_t rank) { result[records[order[rank]]->triangle] = stored[taken[rank]]; });
   return result;
 }
 
-// The build runs on the thread that asks first and uses no pool: a pool
-// thread waiting for a task of its own may take up another clip task, which
-// would ask for the table again from inside the one-time initialisation.
+// The build runs on the thread that asks first, isolated: while it waits for
+// its own tasks on the pool it takes up no other task, such as another clip
+// task that would ask for the table again from inside the one-time
+// initialisation.
 const std::vector<std::optional<Plane>>& get_representative_planes(const OperandCache& cache) {
   RepresentativePlanesCell& cell = *cache.representative_planes;
-  std::call_once(cell.once, [&] { cell.planes = build_representative_planes(cache); });
+  std::call_once(cell.once, [&] { run_isolated([&] { cell.planes = build_representative_planes(cache); }); });
   return cell.planes;
 }
 
