@@ -133,8 +133,11 @@ void BM_WeldSphere(benchmark::State& state) {
 }
 BENCHMARK(BM_WeldSphere)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// The whole build (welding, linking, collapsed-triangle removal), for scale.
+// The whole build (welding, linking, collapsed-triangle removal), for scale;
+// state.range(0) == 1 limits the pool to one thread.
 void BM_BuildStructureSphere(benchmark::State& state) {
+  std::optional<tbb::global_control> one_thread;
+  if (state.range(0) == 1) one_thread.emplace(tbb::global_control::max_allowed_parallelism, 1);
   const Mesh& mesh = sphere();
   double kept = 0;
   for (auto _ : state) {
@@ -146,7 +149,43 @@ void BM_BuildStructureSphere(benchmark::State& state) {
   state.counters["kept_MiB"] = kept;
   state.counters["peak_rss_MiB"] = bench::peak_rss_mib();
 }
-BENCHMARK(BM_BuildStructureSphere)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildStructureSphere)
+    ->ArgName("threads_limited_to_one")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+// Turning a built structure with every tenth triangle removed back into a
+// mesh: the compaction, a fresh weld and linking; state.range(0) == 1
+// limits the pool to one thread.
+void BM_StructureToMeshSphere(benchmark::State& state) {
+  std::optional<tbb::global_control> one_thread;
+  if (state.range(0) == 1) one_thread.emplace(tbb::global_control::max_allowed_parallelism, 1);
+  auto built = build_structure(sphere());
+  if (!built) {
+    state.SkipWithError(built.error().c_str());
+    return;
+  }
+  for (std::uint32_t t = 0; t < built->triangles.size(); t += 10) remove_triangle(*built, t);
+  std::size_t triangles = 0;
+  for (auto _ : state) {
+    MeshStructure s = *built;
+    const auto start = Clock::now();
+    const Mesh mesh = structure_to_mesh(s);
+    state.SetIterationTime(seconds_since(start));
+    triangles = mesh.triangles.size();
+  }
+  state.counters["triangles"] = static_cast<double>(triangles);
+  state.counters["peak_rss_MiB"] = bench::peak_rss_mib();
+}
+BENCHMARK(BM_StructureToMeshSphere)
+    ->ArgName("threads_limited_to_one")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // state.range(0) == 1 limits the pool to one thread: the figure of a serial
 // build (the WebAssembly build's case).

@@ -35,14 +35,13 @@ std::array<double, 2> own_and_neighbour(double coordinate, double inv_cell_size)
   return {c, s >= c ? c + 1 : c - 1};
 }
 
-double squared_distance(Point3 a, Point3 b) {
-  const double dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-  return dx * dx + dy * dy + dz * dz;
-}
-
-std::uint32_t own_cell_key(const VertexGrid& grid, Point3 p) {
-  return cell_key(cell_coordinate(p.x * grid.inv_cell_size), cell_coordinate(p.y * grid.inv_cell_size),
-                  cell_coordinate(p.z * grid.inv_cell_size));
+// Cell i takes the neighbour on x, y and z where bit 2, 1 and 0 of i is
+// set, which is the search order; cell 0 is the own cell.
+std::array<std::uint32_t, 8> keys_in_search_order(std::array<std::uint32_t, 2> hxs, std::array<std::uint32_t, 2> hys,
+                                                  std::array<std::uint32_t, 2> hzs) {
+  std::array<std::uint32_t, 8> keys{};
+  for (int i = 0; i < 8; ++i) keys[i] = (hxs[(i >> 2) & 1] ^ hys[(i >> 1) & 1] ^ hzs[i & 1]) & kKeyMask;
+  return keys;
 }
 
 constexpr std::uint32_t kNotFound = 0xffffffffu;
@@ -52,40 +51,26 @@ static_assert(GridCellCache::kNone == kNotFound && IntegerMap<std::uint32_t, std
 // kNotFound when there is none.
 std::uint32_t first_within(const VertexGrid& grid, std::uint32_t cell, Point3 p) {
   for (std::uint32_t e = grid.cells[cell].first; e != GridCell::kNoEntry; e = grid.next[e]) {
-    // Strict, and a NaN distance fails.
-    if (squared_distance(p, grid.entries[e].position) < grid.tolerance_sq) return grid.entries[e].vertex;
+    if (within_tolerance(grid, p, grid.entries[e].position)) return grid.entries[e].vertex;
   }
   return kNotFound;
 }
 
-// The search of grid_find; own_cell answers the list number of the point's
-// own cell key (or kNotFound), which is searched first.
+// The search of grid_find for p, whose own cell key is given; own_cell
+// answers the list number of that key (or kNotFound), which is searched
+// first. The own cell answers most lookups of a mesh with shared corners, so
+// the neighbours' keys are only computed when it does not.
 template <typename OwnCell>
-std::uint32_t search(const VertexGrid& grid, Point3 p, OwnCell&& own_cell) {
+std::uint32_t search(const VertexGrid& grid, Point3 p, std::uint32_t own_key, OwnCell&& own_cell) {
   if (grid.cell_index.empty()) return kNotFound;
-  const auto xs = own_and_neighbour(p.x, grid.inv_cell_size);
-  const auto ys = own_and_neighbour(p.y, grid.inv_cell_size);
-  const auto zs = own_and_neighbour(p.z, grid.inv_cell_size);
-  // The own cell answers most lookups of a mesh with shared corners, so its
-  // neighbours' keys are only computed when it does not.
-  const std::uint32_t hx = axis_hash(xs[0], kMultiplierX), hy = axis_hash(ys[0], kMultiplierY);
-  const std::uint32_t hz = axis_hash(zs[0], kMultiplierZ);
-  const std::uint32_t own = own_cell((hx ^ hy ^ hz) & kKeyMask);
+  const std::uint32_t own = own_cell(own_key);
   if (own != kNotFound) {
     const std::uint32_t found = first_within(grid, own, p);
     if (found != kNotFound) return found;
   }
-  const std::array<std::uint32_t, 2> hxs = {hx, axis_hash(xs[1], kMultiplierX)};
-  const std::array<std::uint32_t, 2> hys = {hy, axis_hash(ys[1], kMultiplierY)};
-  const std::array<std::uint32_t, 2> hzs = {hz, axis_hash(zs[1], kMultiplierZ)};
-  // Cell i takes the neighbour on x, y and z where bit 2, 1 and 0 of i is
-  // set, which is the search order; cell 0 is the own cell. The probes of
-  // all seven are started before the first is read.
-  std::array<std::uint32_t, 8> keys{};
-  for (int i = 1; i < 8; ++i) {
-    keys[i] = (hxs[(i >> 2) & 1] ^ hys[(i >> 1) & 1] ^ hzs[i & 1]) & kKeyMask;
-    grid.cell_index.prefetch(keys[i]);
-  }
+  const std::array<std::uint32_t, 8> keys = search_cell_keys(grid, p);
+  // The probes of all seven neighbours are started before the first is read.
+  for (int i = 1; i < 8; ++i) grid.cell_index.prefetch(keys[i]);
   for (int i = 1; i < 8; ++i) {
     const std::uint32_t cell = grid.cell_index.find_or_absent(keys[i]);
     if (cell == kNotFound) continue;
@@ -127,6 +112,20 @@ std::uint32_t cell_key(double cx, double cy, double cz) {
   return (axis_hash(cx, kMultiplierX) ^ axis_hash(cy, kMultiplierY) ^ axis_hash(cz, kMultiplierZ)) & kKeyMask;
 }
 
+std::uint32_t own_cell_key(const VertexGrid& grid, Point3 p) {
+  return cell_key(cell_coordinate(p.x * grid.inv_cell_size), cell_coordinate(p.y * grid.inv_cell_size),
+                  cell_coordinate(p.z * grid.inv_cell_size));
+}
+
+std::array<std::uint32_t, 8> search_cell_keys(const VertexGrid& grid, Point3 p) {
+  const auto xs = own_and_neighbour(p.x, grid.inv_cell_size);
+  const auto ys = own_and_neighbour(p.y, grid.inv_cell_size);
+  const auto zs = own_and_neighbour(p.z, grid.inv_cell_size);
+  return keys_in_search_order({axis_hash(xs[0], kMultiplierX), axis_hash(xs[1], kMultiplierX)},
+                              {axis_hash(ys[0], kMultiplierY), axis_hash(ys[1], kMultiplierY)},
+                              {axis_hash(zs[0], kMultiplierZ), axis_hash(zs[1], kMultiplierZ)});
+}
+
 void grid_reset(VertexGrid& grid, double tolerance) {
   grid.cells.clear();
   grid.cell_index.clear();
@@ -137,11 +136,13 @@ void grid_reset(VertexGrid& grid, double tolerance) {
 }
 
 std::optional<std::uint32_t> grid_find(const VertexGrid& grid, Point3 p) {
-  return answer(search(grid, p, [&](std::uint32_t key) { return grid.cell_index.find_or_absent(key); }));
+  if (grid.cell_index.empty()) return std::nullopt;
+  return answer(search(grid, p, own_cell_key(grid, p),
+                       [&](std::uint32_t key) { return grid.cell_index.find_or_absent(key); }));
 }
 
-std::uint32_t grid_find_cached(const VertexGrid& grid, Point3 p, GridCellCache& cache) {
-  return search(grid, p, [&](std::uint32_t key) {
+std::uint32_t grid_find_cached(const VertexGrid& grid, Point3 p, std::uint32_t own_key, GridCellCache& cache) {
+  return search(grid, p, own_key, [&](std::uint32_t key) {
     std::uint32_t cell = cache.find(key);
     if (cell != kNotFound) return cell;
     cell = grid.cell_index.find_or_absent(key);
@@ -150,13 +151,19 @@ std::uint32_t grid_find_cached(const VertexGrid& grid, Point3 p, GridCellCache& 
   });
 }
 
+void grid_prefetch_cached(const VertexGrid& grid, std::uint32_t own_key, const GridCellCache& cache) {
+  const std::uint32_t cell = cache.find(own_key);
+  if (cell == kNotFound) return;
+  const std::uint32_t first = grid.cells[cell].first;
+  if (first != GridCell::kNoEntry) __builtin_prefetch(&grid.entries[first]);
+}
+
 void grid_insert(VertexGrid& grid, Point3 p, std::uint32_t vertex) {
   const std::uint32_t key = own_cell_key(grid, p);
   append_entry(grid, key, grid.cell_index.find_or_absent(key), p, vertex);
 }
 
-void grid_insert_cached(VertexGrid& grid, Point3 p, std::uint32_t vertex, GridCellCache& cache) {
-  const std::uint32_t key = own_cell_key(grid, p);
+void grid_insert_cached(VertexGrid& grid, Point3 p, std::uint32_t key, std::uint32_t vertex, GridCellCache& cache) {
   std::uint32_t cell = cache.find(key);
   if (cell == kNotFound) cell = grid.cell_index.find_or_absent(key);
   cache.remember(key, append_entry(grid, key, cell, p, vertex));

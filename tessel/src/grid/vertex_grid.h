@@ -4,6 +4,7 @@
 // entry list; the exact distance test still answers only entries within t.
 #pragma once
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -43,14 +44,30 @@ struct VertexGrid {
 std::uint32_t cell_key(double cx, double cy, double cz);
 
 // The cell coordinate of a scaled coordinate s: floor(s), rounded half up;
-// a non-finite s stays as it is.
+// a non-finite s stays as it is. (Adding the rounding as 0 or 1 keeps the
+// hot welding loop free of a branch it would mispredict half the time; it
+// turns a -0 into 0, which names the same cell.)
 inline double cell_coordinate(double s) {
   if (!std::isfinite(s)) return s;
   const double f = std::floor(s);
-  return s - f >= 0.5 ? f + 1 : f;
+  return f + static_cast<double>(s - f >= 0.5);
 }
 
 void grid_reset(VertexGrid& grid, double tolerance);
+
+// The key of the cell that holds p, under which grid_insert files it.
+std::uint32_t own_cell_key(const VertexGrid& grid, Point3 p);
+
+// The keys of the eight cells grid_find searches for p, in its search order
+// (the own cell first); colliding cells repeat a key.
+std::array<std::uint32_t, 8> search_cell_keys(const VertexGrid& grid, Point3 p);
+
+// grid_find's test of an entry at q for a point p: strictly within the
+// tolerance, and false for a NaN distance.
+inline bool within_tolerance(const VertexGrid& grid, Point3 p, Point3 q) {
+  const double dx = p.x - q.x, dy = p.y - q.y, dz = p.z - q.z;
+  return dx * dx + dy * dy + dz * dz < grid.tolerance_sq;
+}
 
 // The welded id of the first entry, in the 8-cell search order, strictly
 // closer to p than the tolerance; not necessarily the nearest one.
@@ -81,11 +98,17 @@ class GridCellCache {
   std::vector<Slot> slots_ = std::vector<Slot>(kMask + 1);
 };
 
-// grid_find and grid_insert for the welding loop: they look up, and
+// grid_find and grid_insert for the welding loop, given p's own cell key
+// (own_cell_key, worked out ahead for all points at once): they look up, and
 // remember, the own cell's list through the cache, and the find answers
 // GridCellCache::kNone for none, which keeps the hot loop free of optionals.
-std::uint32_t grid_find_cached(const VertexGrid& grid, Point3 p, GridCellCache& cache);
-void grid_insert_cached(VertexGrid& grid, Point3 p, std::uint32_t vertex, GridCellCache& cache);
+std::uint32_t grid_find_cached(const VertexGrid& grid, Point3 p, std::uint32_t own_key, GridCellCache& cache);
+void grid_insert_cached(VertexGrid& grid, Point3 p, std::uint32_t own_key, std::uint32_t vertex, GridCellCache& cache);
+
+// A hint that grid_find_cached follows soon for a point of the given own
+// cell key: starts loading the first entry of its list, when the cache knows
+// where that list is.
+void grid_prefetch_cached(const VertexGrid& grid, std::uint32_t own_key, const GridCellCache& cache);
 
 void grid_insert(VertexGrid& grid, Point3 p, std::uint32_t vertex);
 

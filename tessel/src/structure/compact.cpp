@@ -1,20 +1,25 @@
 // Turning a structure back into a mesh, compacting away what was removed.
 #include <algorithm>
 
+#include "parallel.h"
 #include "structure/mesh_structure.h"
 
 namespace tessel {
 
 namespace {
 
-// Keeps the entries of used vertices, in their old order.
+constexpr std::size_t kBlock = 4096;
+
+// The entries of used vertices, in their old order: entry k moves to
+// new_id[k].
 template <typename T>
-void keep_used(std::vector<T>& list, const std::vector<bool>& used) {
-  std::size_t kept = 0;
-  for (std::size_t k = 0; k < list.size(); ++k) {
-    if (used[k]) list[kept++] = std::move(list[k]);
-  }
-  list.resize(kept);
+void keep_used(std::vector<T>& list, const std::vector<std::uint8_t>& used, const std::vector<std::uint32_t>& new_id,
+               std::size_t kept) {
+  std::vector<T> compacted(kept);
+  parallel_for_indexed(list.size(), [&](std::size_t k) {
+    if (used[k] != 0) compacted[new_id[k]] = std::move(list[k]);
+  });
+  list = std::move(compacted);
 }
 
 void compact(MeshStructure& s) {
@@ -26,23 +31,41 @@ void compact(MeshStructure& s) {
   std::fill(s.removed.begin(), s.removed.end(), 0);
   s.removed_count = 0;
 
-  std::vector<bool> used(s.positions.size(), false);
+  const std::size_t n = s.positions.size();
+  std::vector<std::uint8_t> used(n, 0);
   for (const TriangleIndices& c : s.triangles)
-    for (std::uint32_t v : c) used[v] = true;
-  std::vector<std::uint32_t> new_id(s.positions.size(), 0);
+    for (std::uint32_t v : c) used[v] = 1;
+  // New ids in old order: each block counts its used vertices, and numbers
+  // them from the count of the blocks before.
+  const std::size_t blocks = (n + kBlock - 1) / kBlock;
+  std::vector<std::uint32_t> bases = parallel_map_indexed(blocks + 1, [&](std::size_t b) {
+    std::uint32_t count = 0;
+    for (std::size_t k = b * kBlock; k < std::min(n, (b + 1) * kBlock); ++k) count += used[k];
+    return count;
+  });
   std::uint32_t next = 0;
-  for (std::size_t k = 0; k < used.size(); ++k) {
-    if (used[k]) new_id[k] = next++;
+  for (std::uint32_t& base : bases) {
+    const std::uint32_t count = base;
+    base = next;
+    next += count;
   }
-  keep_used(s.positions, used);
-  if (s.vertex_materials) keep_used(*s.vertex_materials, used);
-  if (s.normals) keep_used(*s.normals, used);
-  if (s.uvs) keep_used(*s.uvs, used);
-  for (TriangleIndices& c : s.triangles)
-    for (std::uint32_t& v : c) v = new_id[v];
+  std::vector<std::uint32_t> new_id(n, 0);
+  parallel_for_indexed(blocks, [&](std::size_t b) {
+    std::uint32_t id = bases[b];
+    for (std::size_t k = b * kBlock; k < std::min(n, (b + 1) * kBlock); ++k) {
+      if (used[k] != 0) new_id[k] = id++;
+    }
+  });
+  keep_used(s.positions, used, new_id, next);
+  if (s.vertex_materials) keep_used(*s.vertex_materials, used, new_id, next);
+  if (s.normals) keep_used(*s.normals, used, new_id, next);
+  if (s.uvs) keep_used(*s.uvs, used, new_id, next);
+  parallel_for_indexed(s.triangles.size(), [&](std::size_t t) {
+    for (std::uint32_t& v : s.triangles[t]) v = new_id[v];
+  });
 
   update_bounds_and_weld(s);
-  for (std::uint32_t t = 0; t < s.triangles.size(); ++t) link_triangle(s, t);
+  link_live_triangles(s);
 }
 
 }  // namespace

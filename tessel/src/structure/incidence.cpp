@@ -1,6 +1,9 @@
 // Incidence lists and triangle removal: linking, unlinking, marking.
 #include <algorithm>
+#include <bit>
 
+#include "structure/key_sort.h"
+#include "parallel.h"
 #include "structure/mesh_structure.h"
 
 namespace tessel {
@@ -10,6 +13,32 @@ void link_triangle(MeshStructure& s, std::uint32_t t) {
     std::vector<std::uint32_t>& incident = s.welded[welded_corner(s, t, corner)].incident;
     if (std::find(incident.begin(), incident.end(), t) == incident.end()) incident.push_back(t);
   }
+}
+
+void link_live_triangles(MeshStructure& s) {
+  const auto welded = static_cast<std::uint32_t>(s.welded.size());
+  // Three pairs (welded vertex, triangle) per triangle in id order; a
+  // repeated corner and the corners of a removed triangle get the key
+  // `welded`, which sorts behind all others.
+  std::vector<std::uint64_t> pairs(3 * s.triangles.size());
+  parallel_for_indexed(s.triangles.size(), [&](std::size_t i) {
+    const auto t = static_cast<std::uint32_t>(i);
+    const bool live = !is_removed(s, t);
+    const std::uint32_t w0 = welded_corner(s, t, 0), w1 = welded_corner(s, t, 1), w2 = welded_corner(s, t, 2);
+    pairs[3 * i] = key_value(live ? w0 : welded, t);
+    pairs[3 * i + 1] = key_value(live && w1 != w0 ? w1 : welded, t);
+    pairs[3 * i + 2] = key_value(live && w2 != w0 && w2 != w1 ? w2 : welded, t);
+  });
+  sort_by_key(pairs, static_cast<unsigned>(std::bit_width(welded)));
+  const std::vector<std::uint32_t> starts =
+      group_starts(pairs, welded, [](std::uint64_t pair) { return key_of(pair); });
+  // The lists are allocated on the calling thread: allocations spread over
+  // the pool's threads would leave memory in each thread's heap.
+  for (std::uint32_t w = 0; w < welded; ++w) s.welded[w].incident.reserve(starts[w + 1] - starts[w]);
+  parallel_for_indexed(welded, [&](std::size_t w) {
+    std::vector<std::uint32_t>& incident = s.welded[w].incident;
+    for (std::uint32_t i = starts[w]; i < starts[w + 1]; ++i) incident.push_back(value_of(pairs[i]));
+  });
 }
 
 void unlink_triangle(MeshStructure& s, std::uint32_t t) {

@@ -70,6 +70,9 @@ double weld_tolerance(const MeshStructure& s);
 void weld_vertex(MeshStructure& s, Point3 p, std::uint32_t vertex);
 
 void link_triangle(MeshStructure& s, std::uint32_t t);
+// link_triangle for every live triangle in increasing id order, on the
+// pool, for a structure whose incident lists are all empty.
+void link_live_triangles(MeshStructure& s);
 void unlink_triangle(MeshStructure& s, std::uint32_t t);
 void remove_triangle(MeshStructure& s, std::uint32_t t);
 void remove_collapsed_triangles(MeshStructure& s);

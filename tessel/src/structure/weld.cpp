@@ -1,8 +1,11 @@
 // Building a structure and welding its vertices through the grid.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <string>
 
+#include "structure/key_sort.h"
+#include "parallel.h"
 #include "predicates/triangle.h"
 #include "structure/mesh_structure.h"
 
@@ -43,31 +46,104 @@ double diagonal(const Aabb& box) {
   return m * std::sqrt(sx * sx + sy * sy + sz * sz);
 }
 
-// The box over all positions. The running values are never NaN, so v < min
-// keeps min for a NaN coordinate, as the NaN-skipping minimum does.
+constexpr std::size_t kBlock = 4096;
+// How many vertices ahead the weld starts loading a grid entry.
+constexpr std::uint32_t kPrefetchAhead = 8;
+
+// Widens the box to [low, high]. The running values are never NaN, so
+// v < min keeps min for a NaN coordinate, as the NaN-skipping minimum does;
+// and of equal values (0 and -0) the one already held stays.
+void widen(Aabb& box, Point3 low, Point3 high) {
+  box.min.x = low.x < box.min.x ? low.x : box.min.x;
+  box.min.y = low.y < box.min.y ? low.y : box.min.y;
+  box.min.z = low.z < box.min.z ? low.z : box.min.z;
+  box.max.x = high.x > box.max.x ? high.x : box.max.x;
+  box.max.y = high.y > box.max.y ? high.y : box.max.y;
+  box.max.z = high.z > box.max.z ? high.z : box.max.z;
+}
+
+// The box over all positions. The boxes of blocks, joined in order, are the
+// box of one pass over all.
 Aabb bounds_of(const std::vector<Point3>& positions) {
+  const std::size_t blocks = (positions.size() + kBlock - 1) / kBlock;
+  const std::vector<Aabb> parts = parallel_map_indexed(blocks, [&](std::size_t b) {
+    Aabb part;
+    for (std::size_t k = b * kBlock; k < std::min(positions.size(), (b + 1) * kBlock); ++k) {
+      widen(part, positions[k], positions[k]);
+    }
+    return part;
+  });
   Aabb box;
-  for (const Point3& p : positions) {
-    box.min.x = p.x < box.min.x ? p.x : box.min.x;
-    box.min.y = p.y < box.min.y ? p.y : box.min.y;
-    box.min.z = p.z < box.min.z ? p.z : box.min.z;
-    box.max.x = p.x > box.max.x ? p.x : box.max.x;
-    box.max.y = p.y > box.max.y ? p.y : box.max.y;
-    box.max.z = p.z > box.max.z ? p.z : box.max.z;
-  }
+  for (const Aabb& part : parts) widen(box, part.min, part.max);
   return box;
 }
 
+// The edges are measured on the pool and summed in triangle order.
 double mean_longest_live_edge(const MeshStructure& s) {
+  const std::vector<double> longest = parallel_map_indexed(s.triangles.size(), [&](std::size_t t) {
+    const TriangleIndices& c = s.triangles[t];
+    return is_removed(s, static_cast<std::uint32_t>(t))
+               ? 0.0
+               : longest_edge(s.positions[c[0]], s.positions[c[1]], s.positions[c[2]]);
+  });
   double sum = 0;
   std::uint64_t live = 0;
   for (std::uint32_t t = 0; t < s.triangles.size(); ++t) {
     if (is_removed(s, t)) continue;
-    const TriangleIndices& c = s.triangles[t];
-    sum += longest_edge(s.positions[c[0]], s.positions[c[1]], s.positions[c[2]]);
+    sum += longest[t];
     ++live;
   }
   return live == 0 ? 0 : sum / static_cast<double>(live);
+}
+
+// Welds every vertex in order as weld_vertex does, with the own cell keys
+// worked out on the pool first; answers the vertex that founded each welded
+// vertex. Positions are not moved yet: the loop reads only a vertex's own
+// position and the grid's.
+std::vector<std::uint32_t> weld_in_order(MeshStructure& s) {
+  const auto count = static_cast<std::uint32_t>(s.positions.size());
+  const std::vector<std::uint32_t> keys =
+      parallel_map_indexed(count, [&](std::size_t k) { return own_cell_key(s.grid, s.positions[k]); });
+  std::vector<std::uint32_t> founders;
+  GridCellCache cells;
+  for (std::uint32_t k = 0; k < count; ++k) {
+    if (k + kPrefetchAhead < count) grid_prefetch_cached(s.grid, keys[k + kPrefetchAhead], cells);
+    const Point3 p = s.positions[k];
+    std::uint32_t w = grid_find_cached(s.grid, p, keys[k], cells);
+    if (w == GridCellCache::kNone) {
+      w = static_cast<std::uint32_t>(founders.size());
+      founders.push_back(k);
+      grid_insert_cached(s.grid, p, keys[k], w, cells);
+    }
+    s.vertex_to_welded[k] = w;
+  }
+  return founders;
+}
+
+// Replaces the welded vertices by one per founder, each with its sources in
+// vertex order, and moves every other vertex onto its founder.
+void fill_welded(MeshStructure& s, const std::vector<std::uint32_t>& founders) {
+  s.welded.clear();
+  s.welded.resize(founders.size());
+  const std::size_t n = s.positions.size();
+  std::vector<std::uint64_t> pairs = parallel_map_indexed(
+      n, [&](std::size_t k) { return key_value(s.vertex_to_welded[k], static_cast<std::uint32_t>(k)); });
+  sort_by_key(pairs, static_cast<unsigned>(std::bit_width(founders.size())));
+  const std::vector<std::uint32_t> starts =
+      group_starts(pairs, founders.size(), [](std::uint64_t pair) { return key_of(pair); });
+  // The lists are allocated on the calling thread: allocations spread over
+  // the pool's threads would leave memory in each thread's heap.
+  for (std::size_t w = 0; w < founders.size(); ++w) s.welded[w].sources.reserve(starts[w + 1] - starts[w]);
+  parallel_for_indexed(founders.size(), [&](std::size_t w) {
+    std::vector<std::uint32_t>& sources = s.welded[w].sources;
+    for (std::uint32_t i = starts[w]; i < starts[w + 1]; ++i) sources.push_back(value_of(pairs[i]));
+    s.welded[w].position = s.positions[founders[w]];
+  });
+  // A founder keeps its position, so no vertex is written while it is read.
+  parallel_for_indexed(n, [&](std::size_t k) {
+    const std::uint32_t founder = founders[s.vertex_to_welded[k]];
+    if (founder != k) s.positions[k] = s.positions[founder];
+  });
 }
 
 }  // namespace
@@ -81,25 +157,6 @@ double weld_tolerance(const Aabb& bounds, double mean_longest_edge) {
 }
 
 double weld_tolerance(const MeshStructure& s) { return weld_tolerance(s.bounds, s.mean_longest_edge); }
-
-namespace {
-
-// weld_vertex for the loop over all vertices, with the own cells of recent
-// lookups remembered; the caller records the source.
-std::uint32_t weld_position(MeshStructure& s, Point3 p, std::uint32_t vertex, GridCellCache& cells) {
-  std::uint32_t w = grid_find_cached(s.grid, p, cells);
-  if (w != GridCellCache::kNone) {
-    s.positions[vertex] = s.welded[w].position;
-  } else {
-    w = static_cast<std::uint32_t>(s.welded.size());
-    s.welded.push_back(WeldedVertex{{}, {}, p, false});
-    grid_insert_cached(s.grid, p, w, cells);
-  }
-  s.vertex_to_welded[vertex] = w;
-  return w;
-}
-
-}  // namespace
 
 void weld_vertex(MeshStructure& s, Point3 p, std::uint32_t vertex) {
   std::uint32_t w;
@@ -119,17 +176,8 @@ void update_bounds_and_weld(MeshStructure& s) {
   s.bounds = bounds_of(s.positions);
   s.mean_longest_edge = mean_longest_live_edge(s);
   grid_reset(s.grid, weld_tolerance(s));
-  s.welded.clear();
-  const auto count = static_cast<std::uint32_t>(s.positions.size());
-  s.vertex_to_welded.assign(count, 0);
-  // weld_vertex for every vertex in order, with each sources list filled
-  // afterwards at its final length.
-  GridCellCache cells;
-  for (std::uint32_t k = 0; k < count; ++k) weld_position(s, s.positions[k], k, cells);
-  std::vector<std::uint32_t> source_counts(s.welded.size(), 0);
-  for (std::uint32_t w : s.vertex_to_welded) ++source_counts[w];
-  for (std::size_t w = 0; w < s.welded.size(); ++w) s.welded[w].sources.reserve(source_counts[w]);
-  for (std::uint32_t k = 0; k < count; ++k) s.welded[s.vertex_to_welded[k]].sources.push_back(k);
+  s.vertex_to_welded.assign(s.positions.size(), 0);
+  fill_welded(s, weld_in_order(s));
 }
 
 Result<MeshStructure> build_structure(const Mesh& mesh) {
@@ -148,7 +196,7 @@ Result<MeshStructure> build_structure(const Mesh& mesh) {
     return fail("build_structure: " + std::to_string(s.welded.size()) + " welded vertices exceed the limit of " +
                 std::to_string(kMaxWeldedVertices));
   }
-  for (std::uint32_t t = 0; t < s.triangles.size(); ++t) link_triangle(s, t);
+  link_live_triangles(s);
   remove_collapsed_triangles(s);
   return s;
 }
