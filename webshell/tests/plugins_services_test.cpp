@@ -8,8 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "call_support.h"
-#include "fake_runtime.h"
+#include "plugin_answer.h"
 #include "plugins/image_pixels.h"
 #include "plugins/os_info.h"
 #include "webshell/plugins.h"
@@ -19,11 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Answer {
-  std::optional<Json> json;
-  std::optional<Bytes> raw;
-  std::optional<std::string> rejection;
-};
+using testing::Answer;
 
 class FakeDialogs final : public DialogBackend {
  public:
@@ -97,13 +92,7 @@ class Services : public ::testing::Test {
   void TearDown() override { fs::remove_all(temp_); }
 
   Answer call(Plugin& plugin, const std::string& command, InvokeBody body, const std::string& window = "main") {
-    auto sink = std::make_shared<testing::RecordingSink>();
-    Invoke invoke{"plugin:" + std::string(plugin.name()) + "|" + command, std::move(body), window, "quarn://localhost",
-                  Reply(sink)};
-    PluginCall plugin_call{runtime_, access_, command, invoke};
-    EXPECT_TRUE(plugin.handle(plugin_call)) << command;
-    runtime_.run_pending();
-    return Answer{sink->json, sink->raw, sink->rejection};
+    return testing::send_command(plugin, runtime_, access_, command, std::move(body), window);
   }
   Answer json_call(Plugin& plugin, const std::string& command, const Json& body, const std::string& window = "main") {
     return call(plugin, command, InvokeBody(body), window);
