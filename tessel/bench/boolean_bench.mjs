@@ -76,15 +76,21 @@ function median(values) {
   return sorted[Math.floor(sorted.length / 2)];
 }
 
-function time(runs, body) {
-  let result;
-  const times = [];
+// Times both bodies, one run of each in turn after one untimed run of each
+// (the engine's optimising compile and the module's memory growth happen
+// there), so that a change in the machine's load falls on both alike.
+function timeBoth(runs, ourBody, theirBody) {
+  const bodies = [ourBody, theirBody];
+  const results = bodies.map((body) => body());
+  const times = [[], []];
   for (let i = 0; i < runs; i++) {
-    const start = performance.now();
-    result = body();
-    times.push(performance.now() - start);
+    bodies.forEach((body, k) => {
+      const start = performance.now();
+      results[k] = body();
+      times[k].push(performance.now() - start);
+    });
   }
-  return { ms: median(times), result };
+  return times.map((list, k) => ({ ms: median(list), result: results[k] }));
 }
 
 async function main() {
@@ -103,8 +109,7 @@ async function main() {
   for (const size of SIZES) {
     const meshes = [sphere([0, 0, 0], 1, size.slices, size.stacks), sphere([0.5, 0.25, 0.125], 1, size.slices, size.stacks)];
     const request = meshRequest('{"op":"subtract"}', meshes);
-    const ours = time(runs, () => runTessel(tessel, request));
-    const theirs = time(runs, () => runManifold(manifold, meshes));
+    const [ours, theirs] = timeBoth(runs, () => runTessel(tessel, request), () => runManifold(manifold, meshes));
     console.log(`2 x ${String(size.triangles).padEnd(12)} ${ours.ms.toFixed(1).padStart(9)}  ${theirs.ms.toFixed(1).padStart(11)}  ` +
       `${(ours.ms / theirs.ms).toFixed(2).padStart(5)}  ${String(ours.result).padStart(11)}  ${String(theirs.result).padStart(13)}`);
   }
