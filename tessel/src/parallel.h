@@ -6,6 +6,7 @@
 // the library creates threads.
 #pragma once
 
+#include <algorithm>
 #include <concepts>
 #include <cstddef>
 #include <type_traits>
@@ -32,6 +33,18 @@ void parallel_for_indexed(std::size_t count, Body&& body) {
     for (std::size_t i = range.begin(); i != range.end(); ++i) body(i);
   });
 #endif
+}
+
+// Calls body(i) for every i in [0, count) as parallel_for_indexed does, with
+// run_size consecutive indices to a task: for items too small to be tasks of
+// their own.
+template <typename Body>
+  requires std::invocable<Body&, std::size_t>
+void parallel_for_runs(std::size_t count, std::size_t run_size, Body&& body) {
+  parallel_for_indexed((count + run_size - 1) / run_size, [&](std::size_t run) {
+    const std::size_t end = std::min(count, (run + 1) * run_size);
+    for (std::size_t i = run * run_size; i < end; ++i) body(i);
+  });
 }
 
 // Runs both calls, possibly at once on two threads; returns when both have

@@ -191,14 +191,11 @@ Bvh build_bvh(std::vector<Aabb> boxes) {
   Bvh bvh;
   bvh.boxes = std::move(boxes);
   std::vector<BuildItem> items(bvh.boxes.size());
-  parallel_for_indexed((items.size() + kBoundsPiece - 1) / kBoundsPiece, [&](std::size_t piece) {
-    const std::size_t end = std::min(items.size(), (piece + 1) * kBoundsPiece);
-    for (std::size_t i = piece * kBoundsPiece; i < end; ++i) {
-      const Aabb& box = bvh.boxes[i];
-      items[i] = {{sortable((box.min.x + box.max.x) * 0.5), sortable((box.min.y + box.max.y) * 0.5),
-                   sortable((box.min.z + box.max.z) * 0.5)},
-                  static_cast<std::uint32_t>(i)};
-    }
+  parallel_for_runs(items.size(), kBoundsPiece, [&](std::size_t i) {
+    const Aabb& box = bvh.boxes[i];
+    items[i] = {{sortable((box.min.x + box.max.x) * 0.5), sortable((box.min.y + box.max.y) * 0.5),
+                 sortable((box.min.z + box.max.z) * 0.5)},
+                static_cast<std::uint32_t>(i)};
   });
   const SubtreeSizes sizes(items.size());
   bvh.nodes.resize(sizes.nodes(items.size(), 0));

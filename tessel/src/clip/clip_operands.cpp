@@ -99,11 +99,8 @@ std::vector<Fragment> clip_operands(const OperandCache& other, const Mesh& mesh,
     out = clip_on_pool(context);
   }
   if (source.flip) {
-    const std::size_t runs = (out.size() + kFragmentsPerTask - 1) / kFragmentsPerTask;
-    parallel_for_indexed(runs, [&out](std::size_t run) {
-      const std::size_t end = std::min(out.size(), (run + 1) * kFragmentsPerTask);
-      for (std::size_t i = run * kFragmentsPerTask; i < end; ++i) out[i].corners = reverse_corners(out[i].corners);
-    });
+    parallel_for_runs(out.size(), kFragmentsPerTask,
+                      [&out](std::size_t i) { out[i].corners = reverse_corners(out[i].corners); });
   }
   return out;
 }

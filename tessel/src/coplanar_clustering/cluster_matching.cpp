@@ -141,19 +141,15 @@ std::vector<MatchedCluster> cluster_coplanar(const std::vector<PlanarCluster>& f
   std::vector<std::uint8_t> pairs_some(seq1.size(), 0);
   {
     const PlaneCellIndex index2(keyed2);
-    parallel_for_indexed((seq1.size() + kRecordsPerTask - 1) / kRecordsPerTask, [&](std::size_t task) {
-      CandidateKeys task_keys;
-      const std::size_t end = std::min(seq1.size(), (task + 1) * kRecordsPerTask);
-      for (std::size_t i = task * kRecordsPerTask; i < end; ++i) {
-        fill_candidate_keys(seq1[i]->normal, seq1[i]->offset, tol, task_keys);
-        for (const PlaneCellKey& key : task_keys) {
-          for (const std::uint32_t position : index2.records_of(key)) {
-            if (pair_test(*seq1[i], *seq2[position])) {
-              pairs_some[i] = 1;
-              break;
-            }
+    parallel_for_runs(seq1.size(), kRecordsPerTask, [&](std::size_t i) {
+      CandidateKeys record_keys;
+      fill_candidate_keys(seq1[i]->normal, seq1[i]->offset, tol, record_keys);
+      for (const PlaneCellKey& key : record_keys) {
+        for (const std::uint32_t position : index2.records_of(key)) {
+          if (pair_test(*seq1[i], *seq2[position])) {
+            pairs_some[i] = 1;
+            return;
           }
-          if (pairs_some[i]) break;
         }
       }
     });

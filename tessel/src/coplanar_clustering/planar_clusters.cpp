@@ -148,16 +148,12 @@ std::vector<PlanarCluster> cluster_mesh_planes(const Mesh& mesh, const Clusterin
   // on the pool; the clusters then grow in triangle order.
   const std::size_t count = mesh.triangles.size();
   std::vector<std::optional<ClusterTriangle>> planes(count);
-  const std::size_t tasks = (count + kTrianglesPerTask - 1) / kTrianglesPerTask;
-  parallel_for_indexed(tasks, [&](std::size_t task) {
-    const std::size_t end = std::min(count, (task + 1) * kTrianglesPerTask);
-    for (std::size_t t = task * kTrianglesPerTask; t < end; ++t) {
-      const TriangleIndices& v = mesh.triangles[t];
-      const std::array<Point3, 3> p{mesh.positions[v[0]], mesh.positions[v[1]], mesh.positions[v[2]]};
-      if (box && !triangle_meets_box(p, *box)) continue;
-      planes[t] = make_cluster_triangle(p[0], p[1], p[2]);
-      if (planes[t]) planes[t]->triangle = static_cast<std::uint32_t>(t);
-    }
+  parallel_for_runs(count, kTrianglesPerTask, [&](std::size_t t) {
+    const TriangleIndices& v = mesh.triangles[t];
+    const std::array<Point3, 3> p{mesh.positions[v[0]], mesh.positions[v[1]], mesh.positions[v[2]]};
+    if (box && !triangle_meets_box(p, *box)) return;
+    planes[t] = make_cluster_triangle(p[0], p[1], p[2]);
+    if (planes[t]) planes[t]->triangle = static_cast<std::uint32_t>(t);
   });
   // Triangle t joins the first cluster, over its candidate keys in order and
   // the clusters filed under each key in founding order, whose founding
@@ -274,22 +270,19 @@ std::vector<PlanarCluster> cluster_mesh_planes(const Mesh& mesh, const Clusterin
     for (const KeyedRecord& r : keyed) members[next[cluster_of[r.record]]++] = r.record;
   }
   std::vector<PlanarCluster> clusters(founders.size());
-  parallel_for_indexed((founders.size() + kTrianglesPerTask - 1) / kTrianglesPerTask, [&](std::size_t task) {
-    const std::size_t end = std::min(founders.size(), (task + 1) * kTrianglesPerTask);
-    for (std::size_t c = task * kTrianglesPerTask; c < end; ++c) {
-      const ClusterTriangle& founder = *planes[founders[c]];
-      PlanarCluster& cluster = clusters[c];
-      cluster.normal = founder.normal;
-      cluster.offset = founder.offset;
-      cluster.anchor = founder.corners[0];
-      cluster.longest_edge = founder.longest_edge;
-      const std::span<const std::uint32_t> list(members.data() + member_begin[c], member_begin[c + 1] - member_begin[c]);
-      cluster.triangles.assign(list.begin(), list.end());
-      cluster.members.reserve(list.size());
-      for (const std::uint32_t t : list) {
-        cluster.members.push_back(*planes[t]);
-        if (t != founders[c]) cluster.longest_edge = std::max(cluster.longest_edge, planes[t]->longest_edge);
-      }
+  parallel_for_runs(founders.size(), kTrianglesPerTask, [&](std::size_t c) {
+    const ClusterTriangle& founder = *planes[founders[c]];
+    PlanarCluster& cluster = clusters[c];
+    cluster.normal = founder.normal;
+    cluster.offset = founder.offset;
+    cluster.anchor = founder.corners[0];
+    cluster.longest_edge = founder.longest_edge;
+    const std::span<const std::uint32_t> list(members.data() + member_begin[c], member_begin[c + 1] - member_begin[c]);
+    cluster.triangles.assign(list.begin(), list.end());
+    cluster.members.reserve(list.size());
+    for (const std::uint32_t t : list) {
+      cluster.members.push_back(*planes[t]);
+      if (t != founders[c]) cluster.longest_edge = std::max(cluster.longest_edge, planes[t]->longest_edge);
     }
   });
   return clusters;

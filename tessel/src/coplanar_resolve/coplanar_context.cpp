@@ -73,10 +73,7 @@ void release_coplanar_context(std::optional<CoplanarContext>& context) {
   if (!context) return;
   for (auto& entry : context->mesh_clusters) {
     std::vector<PlanarCluster>& clusters = entry.second;
-    parallel_for_indexed((clusters.size() + kClustersPerTask - 1) / kClustersPerTask, [&clusters](std::size_t task) {
-      const std::size_t end = std::min(clusters.size(), (task + 1) * kClustersPerTask);
-      for (std::size_t c = task * kClustersPerTask; c < end; ++c) clusters[c] = PlanarCluster{};
-    });
+    parallel_for_runs(clusters.size(), kClustersPerTask, [&clusters](std::size_t c) { clusters[c] = PlanarCluster{}; });
   }
   context.reset();
 }
