@@ -1,7 +1,7 @@
 // What the front-end bench scripts share: bundling a TypeScript entry with
 // esbuild and importing it, the entry text that loads the shipped H0 library,
 // and the peak-memory figure they print.
-import { build } from "esbuild";
+import { bundleScript } from "../build/page_script.mjs";
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
@@ -30,19 +30,10 @@ export async function loadLibrary(readAsset) {
 
 /** Bundles a TypeScript entry text (imports relative to the front end) for node and imports it. */
 export async function importEntry(entry, name, external = []) {
-  const bundle = await build({
-    stdin: { contents: entry, resolveDir: root, loader: "ts" },
-    bundle: true,
-    format: "esm",
-    platform: "node",
-    target: "es2022",
-    write: false,
-    logLevel: "error",
-    external,
-  });
+  const bundle = await bundleScript({ contents: entry, resolveDir: root }, { format: "esm", platform: "node", external });
   const folder = mkdtempSync(join(tmpdir(), `${name}-`));
   const file = join(folder, "bench.mjs");
-  writeFileSync(file, bundle.outputFiles[0].text);
+  writeFileSync(file, bundle);
   try {
     return await import(pathToFileURL(file).href);
   } finally {

@@ -4,7 +4,7 @@
 // is compared with the browser's own DOMParser on the same text in the same
 // run (goal: at most 2 times DOMParser). Prints time, memory and the ratio.
 // Usage: node bench/document_bench.mjs [element count]
-import { build } from "esbuild";
+import { bundleScript } from "../build/page_script.mjs";
 import { dirname, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
@@ -30,16 +30,8 @@ export function buildElements(node) { return registry.build(node, false, undefin
 export function writeElements(element) { return writeDocument(element.toNode()); }
 `;
 
-const bundle = await build({
-  stdin: { contents: entry, resolveDir: root, loader: "ts" },
-  bundle: true,
-  format: "iife",
-  globalName: "DocumentBench",
-  target: "es2022",
-  write: false,
-  logLevel: "error",
-});
-const script = bundle.outputFiles[0].text;
+const bundle = await bundleScript({ contents: entry, resolveDir: root }, { globalName: "DocumentBench" });
+const script = bundle;
 
 /** Runs inside the page (and in Node): median milliseconds of each step over repeated runs. */
 function measure(count) {

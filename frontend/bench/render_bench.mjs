@@ -4,7 +4,7 @@
 // hierarchies). Runs in Node and in headless chromium (there onto a real canvas).
 // Prints median times and memory.
 // Usage: node bench/render_bench.mjs [frames]
-import { build } from "esbuild";
+import { bundleScript } from "../build/page_script.mjs";
 import { dirname, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
@@ -63,16 +63,8 @@ export const pose = { position: new Vec3(1600, -2600, 1400), direction: new Vec3
 export { screenRay };
 `;
 
-const bundle = await build({
-  stdin: { contents: entry, resolveDir: root, loader: "ts" },
-  bundle: true,
-  format: "iife",
-  globalName: "RenderBench",
-  target: "es2022",
-  write: false,
-  logLevel: "error",
-});
-const script = bundle.outputFiles[0].text;
+const bundle = await bundleScript({ contents: entry, resolveDir: root }, { globalName: "RenderBench" });
+const script = bundle;
 
 /** Runs inside the page (and in Node). */
 async function measure(frames) {

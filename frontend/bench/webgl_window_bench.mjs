@@ -5,7 +5,7 @@
 // and the peak memory of the window's processes.
 // Usage: node bench/webgl_window_bench.mjs [frames]   (QUARN_TEST_BINARY names the shell's test build)
 import { spawnSync } from "node:child_process";
-import { build } from "esbuild";
+import { bundleScript } from "../build/page_script.mjs";
 import { chromium } from "playwright-core";
 import { frontend, runInWindow, testBinary } from "../render/webgl/testing/app_window.mjs";
 
@@ -26,14 +26,14 @@ const memory = spawnSync("/usr/bin/time", ["-f", "%M", "node", "-e", `import("${
 const peak = Number((memory.stderr ?? "").trim().split("\n").pop());
 if (Number.isFinite(peak)) console.log(`application window: peak resident memory of the largest process ${(peak / 1024).toFixed(0)} MiB`);
 
-const bundle = await build({ stdin: { contents: entry, resolveDir: frontend, loader: "ts" }, bundle: true, format: "iife", globalName: "Checks", target: "es2022", write: false, logLevel: "error" });
+const bundle = await bundleScript({ contents: entry, resolveDir: frontend }, { globalName: "Checks" });
 const browser = await chromium.launch({
   executablePath: "/usr/bin/chromium",
   args: ["--no-sandbox", "--disable-gpu", "--disable-background-networking", "--disable-component-update", "--disable-sync", "--no-first-run"],
 });
 const page = await browser.newPage({ viewport: { width: 1400, height: 1000 } });
 await page.setContent("<!doctype html><html><body></body></html>");
-await page.addScriptTag({ content: bundle.outputFiles[0].text });
+await page.addScriptTag({ content: bundle });
 show("headless chromium", await page.evaluate((n) => Checks.trackPlanTiming(n), frames));
 const heap = await page.evaluate(() => performance.memory?.usedJSHeapSize);
 if (heap) console.log(`headless chromium: JavaScript heap ${(heap / 1048576).toFixed(0)} MiB after the run`);

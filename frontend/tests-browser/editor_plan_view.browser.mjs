@@ -6,7 +6,7 @@ import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
-import { build } from "esbuild";
+import { bundleScript } from "../build/page_script.mjs";
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), "..");
 const modules = join(root, "assets", "modules");
@@ -19,16 +19,7 @@ const files = {
 let bundled;
 
 async function openPage(page, baseUrl) {
-  bundled ??= (
-    await build({
-      stdin: { contents: `import { startPlanViewPage } from "./editor/testing/plan_view_page"; window.startPlanViewPage = startPlanViewPage;`, resolveDir: root, loader: "ts" },
-      bundle: true,
-      format: "iife",
-      target: "es2022",
-      write: false,
-      logLevel: "error",
-    })
-  ).outputFiles[0].text;
+  bundled ??= await bundleScript({ contents: `import { startPlanViewPage } from "./editor/testing/plan_view_page"; window.startPlanViewPage = startPlanViewPage;`, resolveDir: root });
   await page.goto(`${baseUrl}/modules/config.json`);
   await page.setContent("<!doctype html><html><body></body></html>");
   await page.addScriptTag({ content: bundled });

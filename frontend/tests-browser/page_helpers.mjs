@@ -3,7 +3,7 @@
 // a page whose host's file system holds given files, and the state probe.
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
-import { build } from "esbuild";
+import { bundleScript } from "../build/page_script.mjs";
 
 const platform = join(dirname(fileURLToPath(import.meta.url)), "..", "platform");
 const bundles = new Map();
@@ -12,8 +12,7 @@ const bundles = new Map();
 export async function platformScript(file, globalName) {
   const key = `${file} ${globalName}`;
   if (!bundles.has(key)) {
-    const result = await build({ entryPoints: [join(platform, file)], bundle: true, format: "iife", globalName, target: "es2022", write: false, logLevel: "error" });
-    bundles.set(key, result.outputFiles[0].text);
+    bundles.set(key, await bundleScript(join(platform, file), { globalName }));
   }
   return bundles.get(key);
 }

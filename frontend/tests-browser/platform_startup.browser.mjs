@@ -3,24 +3,7 @@
 // through window messages. Platform modules are bundled on the fly and put
 // into the served page under a global name.
 import assert from "node:assert/strict";
-import { dirname, join } from "node:path";
-import { fileURLToPath } from "node:url";
-import { build } from "esbuild";
-
-const platform = join(dirname(fileURLToPath(import.meta.url)), "..", "platform");
-
-async function moduleScript(file, globalName) {
-  const result = await build({
-    entryPoints: [join(platform, file)],
-    bundle: true,
-    format: "iife",
-    globalName,
-    target: "es2022",
-    write: false,
-    logLevel: "error",
-  });
-  return result.outputFiles[0].text;
-}
+import { platformScript } from "./page_helpers.mjs";
 
 async function startedPage(page, baseUrl, hash = "") {
   const errors = [];
@@ -54,7 +37,7 @@ export const tests = [
     name: "invokeCommand answers its fallback without a host and rejects without one",
     async run(page, baseUrl) {
       await startedPage(page, baseUrl);
-      await page.addScriptTag({ content: await moduleScript("invoke.ts", "__invoke") });
+      await page.addScriptTag({ content: await platformScript("invoke.ts", "__invoke") });
       const answers = await page.evaluate(async () => {
         const { invokeCommand } = window.__invoke;
         const rejected = await invokeCommand("ux_bridge_port").then(() => "resolved", (error) => error.message);
@@ -77,7 +60,7 @@ export const tests = [
     name: "the state hash ignores the camera and the numbering in the browser's XML",
     async run(page, baseUrl) {
       await startedPage(page, baseUrl);
-      await page.addScriptTag({ content: await moduleScript("state_hash.ts", "__stateHash") });
+      await page.addScriptTag({ content: await platformScript("state_hash.ts", "__stateHash") });
       const hashes = await page.evaluate(() => {
         const { stateHash } = window.__stateHash;
         const plan = '<Plan version="5"><Properties><viewCfg camera="1"/></Properties><A id="x"/><B to="x"/></Plan>';
@@ -98,7 +81,7 @@ export const tests = [
     name: "a new browser window takes its plan from the opener through window messages",
     async run(page, baseUrl) {
       await startedPage(page, baseUrl);
-      await page.addScriptTag({ content: await moduleScript("new_tab.ts", "__newTab") });
+      await page.addScriptTag({ content: await platformScript("new_tab.ts", "__newTab") });
       const popupOpened = page.context().waitForEvent("page");
       const plan = [...new TextEncoder().encode('<?xml version="1.0" encoding="UTF-8"?><Plan version="5"/>')];
       await page.evaluate((bytes) => window.__newTab.openInNewTab({ name: "yard.qzf", dataAsArray: bytes, unsaved: true }), plan);

@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
-import { build } from "esbuild";
+import { bundleScript } from "../build/page_script.mjs";
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), "..");
 
@@ -90,17 +90,9 @@ export function wireframe() {
 `;
 
 async function loadRenderers(page) {
-  const bundle = await build({
-    stdin: { contents: entry, resolveDir: root, loader: "ts" },
-    bundle: true,
-    format: "iife",
-    globalName: "RenderTest",
-    target: "es2022",
-    write: false,
-    logLevel: "error",
-  });
+  const bundle = await bundleScript({ contents: entry, resolveDir: root }, { globalName: "RenderTest" });
   await page.setContent("<!doctype html><html><body></body></html>");
-  await page.addScriptTag({ content: bundle.outputFiles[0].text });
+  await page.addScriptTag({ content: bundle });
 }
 
 const golden = (name) => readFileSync(join(root, "render", "testdata", name)).toString("base64");

@@ -4,28 +4,16 @@
 import assert from "node:assert/strict";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
-import { build } from "esbuild";
+import { bundleScript } from "../build/page_script.mjs";
 
 const platform = join(dirname(fileURLToPath(import.meta.url)), "..", "platform");
 
 async function withModules(page, baseUrl) {
-  const result = await build({
-    stdin: {
-      contents: `export { openPopupMenu } from "./ui/popup_menu"; export { openDialog } from "./ui/dialog";`,
-      resolveDir: platform,
-      loader: "ts",
-    },
-    bundle: true,
-    format: "iife",
-    globalName: "__ui",
-    target: "es2022",
-    write: false,
-    logLevel: "error",
-  });
+  const result = await bundleScript({ contents: `export { openPopupMenu } from "./ui/popup_menu"; export { openDialog } from "./ui/dialog";`, resolveDir: platform }, { globalName: "__ui" });
   await page.setViewportSize({ width: 1000, height: 700 });
   await page.goto(`${baseUrl}/index.html`);
   await page.waitForSelector("body.quarn-ready");
-  await page.addScriptTag({ content: result.outputFiles[0].text });
+  await page.addScriptTag({ content: result });
 }
 
 const boxes = (page) =>

@@ -8,7 +8,7 @@ import assert from "node:assert/strict";
 import { readFileSync, writeFileSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
-import { build } from "esbuild";
+import { bundleScript } from "../build/page_script.mjs";
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), "..");
 const ENVIRONMENT_GOLDEN = join(root, "render", "testdata", "webgl_environment.png");
@@ -20,17 +20,7 @@ export { environmentPicture, PICTURE_TOLERANCE } from "./editor/views/testing/en
 
 let bundled;
 async function loadChecks(page, url) {
-  bundled ??= (
-    await build({
-      stdin: { contents: entry, resolveDir: root, loader: "ts" },
-      bundle: true,
-      format: "iife",
-      globalName: "WebGlChecks",
-      target: "es2022",
-      write: false,
-      logLevel: "error",
-    })
-  ).outputFiles[0].text;
+  bundled ??= await bundleScript({ contents: entry, resolveDir: root }, { globalName: "WebGlChecks" });
   if (url) await page.goto(url);
   await page.setContent("<!doctype html><html><body></body></html>");
   await page.addScriptTag({ content: bundled });

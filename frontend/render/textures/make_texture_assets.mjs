@@ -4,25 +4,18 @@
 import { mkdirSync, writeFileSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
-import { build } from "esbuild";
+import { bundleScript } from "../../build/page_script.mjs";
 import { chromium } from "playwright-core";
 
 const frontend = resolve(dirname(fileURLToPath(import.meta.url)), "..", "..");
 const folder = join(frontend, "assets", "tex");
 const PAVING = "beton-pflastersteine80x80cm.jpg";
 
-const bundle = await build({
-  stdin: { contents: `export { pavingSlab } from "./render/textures/paving_texture";`, resolveDir: frontend, loader: "ts" },
-  bundle: true,
-  format: "iife",
-  globalName: "Tex",
-  write: false,
-  logLevel: "error",
-});
+const bundle = await bundleScript({ contents: `export { pavingSlab } from "./render/textures/paving_texture";`, resolveDir: frontend }, { globalName: "Tex" });
 const browser = await chromium.launch({ executablePath: "/usr/bin/chromium", args: ["--no-sandbox", "--disable-gpu", "--no-first-run"] });
 const page = await browser.newPage();
 await page.setContent("<!doctype html><html><body></body></html>");
-await page.addScriptTag({ content: bundle.outputFiles[0].text });
+await page.addScriptTag({ content: bundle });
 const jpeg = await page.evaluate(() => {
   const picture = Tex.pavingSlab();
   const canvas = document.createElement("canvas");

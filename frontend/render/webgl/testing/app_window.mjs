@@ -7,7 +7,7 @@ import { existsSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
-import { build } from "esbuild";
+import { bundleScript } from "../../../build/page_script.mjs";
 
 export const frontend = resolve(dirname(fileURLToPath(import.meta.url)), "..", "..", "..");
 
@@ -24,21 +24,13 @@ export function testBinary() {
  * in the main window and answers its JSON result.
  */
 export async function runInWindow(entry, call, { timeoutSeconds = 300, size = "1600x1000x24" } = {}) {
-  const bundle = await build({
-    stdin: { contents: entry, resolveDir: frontend, loader: "ts" },
-    bundle: true,
-    format: "iife",
-    globalName: "Checks",
-    target: "es2022",
-    write: false,
-    logLevel: "error",
-  });
+  const bundle = await bundleScript({ contents: entry, resolveDir: frontend }, { globalName: "Checks" });
   const dir = mkdtempSync(join(tmpdir(), "quarn-window-"));
   try {
     const script = join(dir, "script.js");
     writeFileSync(
       script,
-      `${bundle.outputFiles[0].text}\nawait new Promise((done) => { const check = () => (document.body && document.body.classList.contains("quarn-ready") ? done() : setTimeout(check, 20)); check(); });\nreturn await (${call});\n`,
+      `${bundle}\nawait new Promise((done) => { const check = () => (document.body && document.body.classList.contains("quarn-ready") ? done() : setTimeout(check, 20)); check(); });\nreturn await (${call});\n`,
     );
     const run = spawnSync("xvfb-run", ["-a", "-s", `-screen 0 ${size}`, "dbus-run-session", "--", testBinary(), `--test-script=${script}`], {
       cwd: dir,
