@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import { Vec2 } from "../../platform/core/vec2";
 import { Vec3 } from "../../platform/core/vec3";
 import { EditorMode } from "../modes/editor_mode";
-import { at, H0, STRAIGHT, trackDriver } from "../testing/track_fixture";
+import { at, H0, joinedStraights, STRAIGHT } from "../testing/track_fixture";
 
 class NamedMode extends EditorMode {
   left = 0;
@@ -14,22 +14,13 @@ class NamedMode extends EditorMode {
   }
 }
 
-/** Three straights end to end along x (0-230, 230-460, 460-690) and one apart. */
+/** Three straights end to end along x (0-230, 230-460, 460-690) and one apart, no history, viewed at (300, 100). */
 async function plan() {
-  const driver = await trackDriver();
-  const a = driver.place(H0, STRAIGHT, at(0, 0), "1");
-  const b = driver.place(H0, STRAIGHT, at(230, 0), "2");
-  const c = driver.place(H0, STRAIGHT, at(460, 0), "3");
-  const d = driver.place(H0, STRAIGHT, at(0, 200), "4");
-  driver.model.inChangeGroup(() =>
-    driver.model.link([
-      { a: { eid: "1", lid: "c1" }, b: { eid: "2", lid: "c0" } },
-      { a: { eid: "2", lid: "c1" }, b: { eid: "3", lid: "c0" } },
-    ]),
-  );
+  const driver = await joinedStraights();
+  driver.place(H0, STRAIGHT, at(0, 200), "4");
   driver.model.resetHistory(true);
   driver.view(new Vec3(300, 100, 0), 1);
-  return { driver, a, b, c, d };
+  return driver;
 }
 
 describe("clicks and drags", () => {
@@ -39,7 +30,7 @@ describe("clicks and drags", () => {
     [10, "drag", []],
     [25, "drag", []],
   ])("a press moved %i device pixels is a %s", async (pixels, kind, selected) => {
-    const { driver } = await plan();
+    const driver = await plan();
     const start = driver.screenOf(new Vec3(100, 0, 0));
     driver.pointerDown(start).pointerMove(start.add(new Vec2(pixels, 0))).pointerUp(start.add(new Vec2(pixels, 0)));
     driver.expectSelection(selected).expectState("navigation");
@@ -47,7 +38,7 @@ describe("clicks and drags", () => {
   });
 
   it("selects by click, toggles with Ctrl and clears on empty plan", async () => {
-    const { driver } = await plan();
+    const driver = await plan();
     driver.click(new Vec3(100, 0, 0)).expectSelection(["1"]);
     driver.click(new Vec3(100, 200, 0), { ctrl: true }).expectSelection(["1", "4"]);
     driver.click(new Vec3(100, 0, 0), { ctrl: true }).expectSelection(["4"]);
@@ -55,7 +46,7 @@ describe("clicks and drags", () => {
   });
 
   it("a second click on the single selected element opens its editor; a double click selects what it is connected to", async () => {
-    const { driver } = await plan();
+    const driver = await plan();
     const opened: string[] = [];
     driver.editor.registerSingleElementEditor((element) => {
       opened.push(element.id);
@@ -70,7 +61,7 @@ describe("clicks and drags", () => {
   });
 
   it("with the setting off a double click opens the editor instead", async () => {
-    const { driver } = await plan();
+    const driver = await plan();
     driver.settings.setBoolean("selectConnectedElementsOnDoubleClick", false);
     driver.editor.registerSingleElementEditor(() => new NamedMode("piece-editor"));
     driver.click(new Vec3(300, 0, 0), { quick: true }).click(new Vec3(300, 0, 0));
@@ -78,7 +69,7 @@ describe("clicks and drags", () => {
   });
 
   it("an unhandled click elsewhere leaves the mode", async () => {
-    const { driver } = await plan();
+    const driver = await plan();
     const mode = new NamedMode("tool");
     driver.editor.enterMode(mode);
     driver.click(new Vec3(300, -250, 0)).expectMode(undefined);
@@ -88,7 +79,7 @@ describe("clicks and drags", () => {
 
 describe("Shift-press chains", () => {
   it("selects the shortest chain from the anchor; with no anchor nothing new", async () => {
-    const { driver } = await plan();
+    const driver = await plan();
     driver.click(new Vec3(300, 0, 0), { shift: true }).expectSelection([]);
     driver.click(new Vec3(100, 0, 0)).expectSelection(["1"]);
     driver.click(new Vec3(600, 0, 0), { shift: true }).expectSelection(["1", "2", "3"]);
@@ -98,7 +89,7 @@ describe("Shift-press chains", () => {
 
 describe("rectangle selection", () => {
   it("selects every element whose box lies entirely inside, and a Shift rectangle zooms", async () => {
-    const { driver } = await plan();
+    const driver = await plan();
     driver.drag(new Vec3(-30, -40, 0), new Vec3(480, 40, 0)).expectSelection(["1", "2"]).expectState("navigation");
     const zoom = driver.editor.camera.zoom;
     driver.drag(new Vec3(-30, 150, 0), new Vec3(100, 250, 0), { shift: true });
