@@ -316,13 +316,15 @@ TEST(SimplifierTest, PlaneGroupsAndFrames) {
   MeshStructure s = built(fixtures::grid_box(1));
   Ids around;
   for (std::uint32_t t : s.welded[s.vertex_to_welded[7]].incident) around.push_back(t);
+  TriangleNormals normals;
+  normals.extend(s);
   PlaneGroups groups;
-  EXPECT_TRUE(plane_groups(s, around, 1 - 1e-10, groups));
+  EXPECT_TRUE(plane_groups(s, normals, around, 1 - 1e-10, groups));
   EXPECT_EQ(groups.size(), 3u);
   std::size_t members = 0;
   for (std::size_t g = 0; g < groups.size(); ++g) members += groups.triangles(g).size();
   EXPECT_EQ(members, around.size());
-  EXPECT_TRUE(plane_groups(s, around, -1, groups));
+  EXPECT_TRUE(plane_groups(s, normals, around, -1, groups));
   EXPECT_EQ(groups.size(), 1u);
 
   for (const Point3 n : {Point3{0, 0, 1}, Point3{1, 0, 0}, Point3{0, -1, 0}, normalize(Point3{1, 2, 3})}) {

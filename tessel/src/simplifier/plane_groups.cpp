@@ -15,16 +15,12 @@ void PlaneGroups::open(Point3 normal, std::uint32_t t) {
   ++count_;
 }
 
-namespace {
-
-// The grouping, with normal_of(t) giving each triangle's unit normal.
-template <typename NormalOf>
-bool group_by_normal(std::span<const std::uint32_t> triangles, double cos_limit, PlaneGroups& out,
-                     NormalOf&& normal_of) {
+bool plane_groups(const MeshStructure& s, const TriangleNormals& normals, std::span<const std::uint32_t> triangles,
+                  double cos_limit, PlaneGroups& out) {
   out.clear();
   bool every_normal = true;
   for (std::uint32_t t : triangles) {
-    const std::optional<Point3> n = normal_of(t);
+    const std::optional<Point3> n = normals(s, t);
     if (!n) {
       every_normal = false;
       continue;
@@ -38,18 +34,6 @@ bool group_by_normal(std::span<const std::uint32_t> triangles, double cos_limit,
     }
   }
   return every_normal;
-}
-
-}  // namespace
-
-bool plane_groups(const MeshStructure& s, std::span<const std::uint32_t> triangles, double cos_limit,
-                  PlaneGroups& out) {
-  return group_by_normal(triangles, cos_limit, out, [&](std::uint32_t t) { return structure_triangle_normal(s, t); });
-}
-
-bool plane_groups(const MeshStructure& s, const TriangleNormals& normals, std::span<const std::uint32_t> triangles,
-                  double cos_limit, PlaneGroups& out) {
-  return group_by_normal(triangles, cos_limit, out, [&](std::uint32_t t) { return normals(s, t); });
 }
 
 PlaneAxes plane_frame(Point3 n) {

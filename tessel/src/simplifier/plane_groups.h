@@ -40,9 +40,6 @@ class PlaneGroups {
 // Puts each triangle with a normal into the first group whose normal g has
 // g . n >= cos_limit, else into a new group. A triangle without a normal
 // joins no group; the answer is false when there was one.
-bool plane_groups(const MeshStructure& s, std::span<const std::uint32_t> triangles, double cos_limit,
-                  PlaneGroups& out);
-// The same with the normals taken from a table.
 bool plane_groups(const MeshStructure& s, const TriangleNormals& normals, std::span<const std::uint32_t> triangles,
                   double cos_limit, PlaneGroups& out);
 

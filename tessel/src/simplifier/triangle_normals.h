@@ -1,4 +1,4 @@
-// The unit normals of a structure's triangles for the simplifier's tests,
+// The unit normals of a structure's triangles for the simplifier's passes,
 // made once on the data-parallel pool and then kept exact while the passes
 // edit: an entry is remade whenever its triangle's corners change, and a
 // triangle beyond the table is computed when asked for. Every answer is the
