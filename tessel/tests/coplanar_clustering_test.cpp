@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 #include "boolean_fixtures.h"
 #include "coplanar_clustering/cluster_matching.h"
@@ -139,6 +140,49 @@ TEST(CoplanarClusteringTest, ExtensionTakesTheFaceBeyondTheBox) {
   extend_matched_clusters(plate, *near.box, m, 1, {});
   EXPECT_EQ(m[0].first_triangles.size(), 200u);
   EXPECT_GT(m[0].second_triangles.size(), 2u);
+}
+
+// One triangle around the point p, in the plane through p whose normal is
+// (0, 0, 1) tilted about the x axis by the angle.
+Mesh tilted_triangle(Point3 p, double size, double angle) {
+  const Point3 v{0, std::cos(angle), std::sin(angle)};
+  Mesh mesh;
+  mesh.positions = {p + Point3{-size, 0, 0}, p + Point3{size, 0, 0}, p + v * size};
+  mesh.triangles = {{0, 1, 2}};
+  return mesh;
+}
+
+// The search for a possible pair against the matching itself: it must say
+// yes exactly when some clusters of the records share a plane, also for
+// planes far from the origin, whose offsets differ by far more than the
+// plane tolerance while their triangles still pair.
+TEST(CoplanarClusteringTest, RecordsMayPairAgreesWithTheMatching) {
+  const Point3 far{1000, 1000, 1000};
+  struct Case {
+    const char* name;
+    Mesh a;
+    Mesh b;
+    bool shares;
+  };
+  const Case cases[] = {
+      {"touching boxes", box_mesh({0, 0, 0}, {2, 2, 1}), box_mesh({0.5, 0.5, 1}, {1.5, 1.5, 2}), true},
+      {"overlapping cubes", unit_cube_at({0, 0, 0}), unit_cube_at({0.5, 0.5, 0.5}), false},
+      {"cube lifted within the tolerance", unit_cube_at({0, 0, 0}), unit_cube_at({0.3, 0.3, 1 + 1e-5}), true},
+      {"cube lifted beyond the tolerance", unit_cube_at({0, 0, 0}), unit_cube_at({0.3, 0.3, 1 + 1e-4}), false},
+      {"spheres", testing::uv_sphere_mesh({0, 0, 0}, 1, 40, 21), testing::uv_sphere_mesh({0.5, 0.25, 0.125}, 1, 40, 21),
+       false},
+      {"far plane tilted a little", tilted_triangle(far, 1, 0), tilted_triangle(far, 1, 1e-5), true},
+      {"far plane tilted beyond the angle", tilted_triangle(far, 1, 0), tilted_triangle(far, 1, 2e-3), false},
+      {"far plane turned over", tilted_triangle(far, 1, 0), tilted_triangle(far, 1, std::numbers::pi + 1e-5), true},
+      {"no triangles", Mesh{}, unit_cube_at({0, 0, 0}), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const PlaneRecords a = make_plane_records(c.a, {});
+    const PlaneRecords b = make_plane_records(c.b, {});
+    EXPECT_EQ(records_may_pair(a, b), c.shares);
+    EXPECT_EQ(!cluster_coplanar(cluster_plane_records(a), cluster_plane_records(b), {}).empty(), c.shares);
+  }
 }
 
 }  // namespace

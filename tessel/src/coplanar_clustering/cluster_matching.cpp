@@ -37,6 +37,15 @@ bool corners_within(const ClusterTriangle& t, Point3 normal, double offset, doub
   return true;
 }
 
+// The pairing test of two plane records: normals within the angle, one way
+// round or the other, and each one's corners within the plane tolerance of
+// the other's plane.
+bool records_pair(const ClusterTriangle& s, const ClusterTriangle& r, const ClusterTolerances& tol) {
+  return std::fabs(dot(s.normal, r.normal)) >= tol.cos_angle &&
+         corners_within(s, r.normal, r.offset, tol.plane_tolerance) &&
+         corners_within(r, s.normal, s.offset, tol.plane_tolerance);
+}
+
 std::vector<const ClusterTriangle*> sequence_of(const std::vector<PlanarCluster>& clusters) {
   std::vector<const ClusterTriangle*> sequence;
   for (const PlanarCluster& c : clusters) {
@@ -125,11 +134,7 @@ std::vector<MatchedCluster> cluster_coplanar(const std::vector<PlanarCluster>& f
   const double widen_cos = std::cos(4 * tol.angle);
   const double widen_tolerance = 4 * tol.plane_tolerance;
 
-  const auto pair_test = [&tol](const ClusterTriangle& s, const ClusterTriangle& r2) {
-    return std::fabs(dot(s.normal, r2.normal)) >= tol.cos_angle &&
-           corners_within(s, r2.normal, r2.offset, tol.plane_tolerance) &&
-           corners_within(r2, s.normal, s.offset, tol.plane_tolerance);
-  };
+  const auto pair_test = [&tol](const ClusterTriangle& s, const ClusterTriangle& r2) { return records_pair(s, r2, tol); };
   std::vector<KeyedRecord> keyed2(seq2.size());
   for (std::size_t i = 0; i < seq2.size(); ++i) {
     keyed2[i] = {plane_cell_key(seq2[i]->normal, seq2[i]->offset, tol), static_cast<std::uint32_t>(i)};
@@ -310,6 +315,53 @@ std::vector<MatchedCluster> cluster_coplanar(const std::vector<PlanarCluster>& f
     result.push_back({g.first_triangles, g.second_triangles, g.normal, g.offset});
   }
   return result;
+}
+
+bool records_may_pair(const PlaneRecords& first, const PlaneRecords& second) {
+  std::vector<const ClusterTriangle*> records1, records2;
+  double l = 0, r = 0;
+  for (const auto& [from, into] : {std::pair{&first, &records1}, std::pair{&second, &records2}}) {
+    for (const std::optional<ClusterTriangle>& plane : from->planes) {
+      if (!plane) continue;
+      into->push_back(&*plane);
+      l = nan_max(l, plane->longest_edge);
+      for (const Point3& c : plane->corners) r = nan_max(r, length(c));
+    }
+  }
+  if (records1.empty() || records2.empty()) return false;
+  // The pairing test of cluster_coplanar: its angle and plane tolerance
+  // depend on the longest edge only, the largest over all records.
+  const ClusterTolerances tol = cluster_tolerances(ClusteringOptions{}, l, r);
+  // Cells that every passing pair shares or that neighbour: the canonical
+  // normals of a pair lie within the chord of each other (one of them
+  // negated, which the negated candidate keys cover), and their offsets
+  // within the plane tolerance plus the chord times the distance of a corner
+  // from the origin. The margins are widened beyond rounding.
+  ClusterTolerances search = tol;
+  search.chord = 1.01 * tol.chord + 1e-9;
+  search.normal_cell = 8 * search.chord;
+  search.offset_margin = 1.01 * (tol.plane_tolerance + search.chord * r) + 1e-12 * r;
+  search.offset_cell = 8 * search.offset_margin;
+  if (!std::isfinite(search.offset_cell) || !(search.offset_margin > 0)) return true;
+  std::vector<KeyedRecord> keyed2(records2.size());
+  for (std::size_t i = 0; i < records2.size(); ++i) {
+    keyed2[i] = {plane_cell_key(records2[i]->normal, records2[i]->offset, search), static_cast<std::uint32_t>(i)};
+  }
+  const PlaneCellIndex index2(keyed2);
+  std::vector<std::uint8_t> pairs(records1.size(), 0);
+  parallel_for_runs(records1.size(), kRecordsPerTask, [&](std::size_t i) {
+    CandidateKeys keys;
+    fill_candidate_keys(records1[i]->normal, records1[i]->offset, search, keys);
+    for (const PlaneCellKey& key : keys) {
+      for (const std::uint32_t position : index2.records_of(key)) {
+        if (records_pair(*records1[i], *records2[position], tol)) {
+          pairs[i] = 1;
+          return;
+        }
+      }
+    }
+  });
+  return std::find(pairs.begin(), pairs.end(), std::uint8_t{1}) != pairs.end();
 }
 
 void extend_matched_clusters(const Mesh& mesh, const Aabb& box, std::vector<MatchedCluster>& matched, std::uint8_t side,

@@ -27,6 +27,12 @@ std::vector<MatchedCluster> cluster_coplanar(const std::vector<PlanarCluster>& f
                                              const std::vector<PlanarCluster>& second,
                                              const ClusteringOptions& options);
 
+// Whether a record of first and a record of second lie on one plane by the
+// pairing test of cluster_coplanar. When none do, cluster_coplanar shares no
+// plane between any clusters made from these records, so the clustering
+// itself can be left out.
+bool records_may_pair(const PlaneRecords& first, const PlaneRecords& second);
+
 // Appends to first_triangles (side 0) or second_triangles (any other side)
 // each triangle of the mesh that lies wholly beyond the box (grown by the
 // mesh's plane tolerance) and on a matched plane.

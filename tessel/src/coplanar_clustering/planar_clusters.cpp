@@ -136,25 +136,37 @@ bool triangle_meets_box(const std::array<Point3, 3>& p, const Aabb& box) {
            bounds.max.y < box.min.y || bounds.min.z > box.max.z || bounds.max.z < box.min.z);
 }
 
-std::vector<PlanarCluster> cluster_mesh_planes(const Mesh& mesh, const ClusteringOptions& options) {
-  const ClusterTolerances tolerances = mesh_cluster_tolerances(mesh, options);
+PlaneRecords make_plane_records(const Mesh& mesh, const ClusteringOptions& options) {
+  PlaneRecords records{mesh_cluster_tolerances(mesh, options), {}};
   std::optional<Aabb> box = options.box;
   if (box) {
-    const double g = tolerances.plane_tolerance;
+    const double g = records.tolerances.plane_tolerance;
     box->min = box->min - Point3{g, g, g};
     box->max = box->max + Point3{g, g, g};
   }
   // The planes of the triangles are independent of each other and are made
-  // on the pool; the clusters then grow in triangle order.
-  const std::size_t count = mesh.triangles.size();
-  std::vector<std::optional<ClusterTriangle>> planes(count);
-  parallel_for_runs(count, kTrianglesPerTask, [&](std::size_t t) {
+  // on the pool.
+  records.planes.resize(mesh.triangles.size());
+  parallel_for_runs(mesh.triangles.size(), kTrianglesPerTask, [&](std::size_t t) {
     const TriangleIndices& v = mesh.triangles[t];
     const std::array<Point3, 3> p{mesh.positions[v[0]], mesh.positions[v[1]], mesh.positions[v[2]]};
     if (box && !triangle_meets_box(p, *box)) return;
-    planes[t] = make_cluster_triangle(p[0], p[1], p[2]);
-    if (planes[t]) planes[t]->triangle = static_cast<std::uint32_t>(t);
+    std::optional<ClusterTriangle>& plane = records.planes[t];
+    plane = make_cluster_triangle(p[0], p[1], p[2]);
+    if (plane) plane->triangle = static_cast<std::uint32_t>(t);
   });
+  return records;
+}
+
+std::vector<PlanarCluster> cluster_mesh_planes(const Mesh& mesh, const ClusteringOptions& options) {
+  return cluster_plane_records(make_plane_records(mesh, options));
+}
+
+// The clusters grow in triangle order.
+std::vector<PlanarCluster> cluster_plane_records(const PlaneRecords& records) {
+  const ClusterTolerances& tolerances = records.tolerances;
+  const std::vector<std::optional<ClusterTriangle>>& planes = records.planes;
+  const std::size_t count = planes.size();
   // Triangle t joins the first cluster, over its candidate keys in order and
   // the clusters filed under each key in founding order, whose founding
   // plane takes it; a triangle no cluster takes founds one. Which earlier

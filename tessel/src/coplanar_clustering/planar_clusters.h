@@ -180,8 +180,22 @@ std::optional<ClusterTriangle> make_cluster_triangle(Point3 a, Point3 b, Point3 
 // Whether the closed corner bounds of the triangle meet the box.
 bool triangle_meets_box(const std::array<Point3, 3>& corners, const Aabb& box);
 
-// The clusters in the order of their founding triangles. The mesh must be
-// valid (every vertex index below its position count).
+// The plane records the clustering of one mesh starts from: per triangle its
+// record (its triangle index set), none for a degenerate triangle or, with a
+// box, for one whose bounds miss the box grown by the plane tolerance; and
+// the mesh's tolerances.
+struct PlaneRecords {
+  ClusterTolerances tolerances;
+  std::vector<std::optional<ClusterTriangle>> planes;
+};
+
+// The mesh must be valid (every vertex index below its position count).
+PlaneRecords make_plane_records(const Mesh& mesh, const ClusteringOptions& options);
+
+// The clusters of the records in the order of their founding triangles.
+std::vector<PlanarCluster> cluster_plane_records(const PlaneRecords& records);
+
+// Both steps at once. The mesh must be valid.
 std::vector<PlanarCluster> cluster_mesh_planes(const Mesh& mesh, const ClusteringOptions& options);
 
 }  // namespace tessel

@@ -47,10 +47,21 @@ std::span<const MatchedCluster> find_coplanar_clusters(CoplanarContext& context,
     return *context.cached_pairs;
   }
   if (&first != &second && !context.mesh_clusters.contains(&first) && !context.mesh_clusters.contains(&second)) {
-    // Neither mesh is clustered yet: both are clustered at once.
+    // Neither mesh is clustered yet: both are clustered at once, unless no
+    // triangle of one lies on the plane of a triangle of the other, when no
+    // plane is shared whatever the clusters.
+    PlaneRecords first_records, second_records;
+    parallel_invoke([&] { first_records = make_plane_records(first, context.cluster_options); },
+                    [&] { second_records = make_plane_records(second, context.cluster_options); });
+    if (!records_may_pair(first_records, second_records)) {
+      context.cached_pairs.emplace();
+      context.cached_first = &first;
+      context.cached_second = &second;
+      return *context.cached_pairs;
+    }
     std::vector<PlanarCluster> first_clusters, second_clusters;
-    parallel_invoke([&] { first_clusters = cluster_mesh_planes(first, context.cluster_options); },
-                    [&] { second_clusters = cluster_mesh_planes(second, context.cluster_options); });
+    parallel_invoke([&] { first_clusters = cluster_plane_records(first_records); },
+                    [&] { second_clusters = cluster_plane_records(second_records); });
     context.mesh_clusters.emplace(&first, std::move(first_clusters));
     context.mesh_clusters.emplace(&second, std::move(second_clusters));
   }
