@@ -15,6 +15,7 @@
 #include "clip/clip_operands.h"
 #include "coplanar_resolve/coplanar_prepass.h"
 #include "coplanar_resolve/resolve_coplanar.h"
+#include "mesh/mesh_bounds.h"
 #include "parallel.h"
 
 namespace tessel {
@@ -61,15 +62,18 @@ Mesh pair_step(const Mesh& input_a, const Mesh& input_b, const BooleanOptions& o
   MaterialTables tables = merge_material_tables(a, b);
   const ResultLists lists{a.normals || b.normals, !a.vertex_materials && !b.vertex_materials, a.uvs || b.uvs};
   // The two caches are built at once, so that the serial parts of their
-  // builds overlap. When the operands' triangles may meet, the clips will
-  // ask for both caches' representative planes, whose builds are serial:
-  // they are made here, side by side, rather than one by one in the clips.
+  // builds overlap. When the operands' triangles may meet (their position
+  // boxes overlap, a wider test than the clips' own), the clips will ask for
+  // both caches' representative planes, whose builds are serial: each is
+  // made right after its cache, beside the other cache's build, rather than
+  // one by one in the clips.
+  const bool may_meet = boxes_overlap(position_box(a), position_box(b));
+  const auto build_cache = [&options, may_meet](const Mesh& mesh, OperandCache& cache) {
+    cache = build_operand_cache(mesh, options.inside_test_mode);
+    if (may_meet) get_representative_planes(cache);
+  };
   OperandCache cache_a, cache_b;
-  parallel_invoke([&] { cache_a = build_operand_cache(a, options.inside_test_mode); },
-                  [&] { cache_b = build_operand_cache(b, options.inside_test_mode); });
-  if (boxes_overlap(cache_a.triangle_bounds, cache_b.triangle_bounds)) {
-    parallel_invoke([&] { get_representative_planes(cache_a); }, [&] { get_representative_planes(cache_b); });
-  }
+  parallel_invoke([&] { build_cache(a, cache_a); }, [&] { build_cache(b, cache_b); });
 
   std::optional<std::vector<std::uint32_t>> a_map;
   if (kind.a_mapped) a_map = std::move(tables.a_map);
@@ -86,10 +90,14 @@ Mesh pair_step(const Mesh& input_a, const Mesh& input_b, const BooleanOptions& o
     coplanar = resolve_coplanar(first, second, *context);
     release_coplanar_context(context);
   }
+  // The clips only read the caches and the sides, so both run at once;
+  // their lists are joined in the fixed order all the same.
+  std::vector<Fragment> first_clip, second_clip;
+  parallel_invoke([&] { first_clip = clip_side(first, skips ? &coplanar.first_handled : nullptr); },
+                  [&] { second_clip = clip_side(second, skips ? &coplanar.second_handled : nullptr); });
   std::vector<Fragment> fragments = std::move(coplanar.fragments);
-  fragments = append_fragment_lists(std::move(fragments), clip_side(first, skips ? &coplanar.first_handled : nullptr));
-  fragments =
-      append_fragment_lists(std::move(fragments), clip_side(second, skips ? &coplanar.second_handled : nullptr));
+  fragments = append_fragment_lists(std::move(fragments), std::move(first_clip));
+  fragments = append_fragment_lists(std::move(fragments), std::move(second_clip));
   return assemble_boolean_result(std::move(tables.materials), std::move(fragments), lists);
 }
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "mesh/mesh_bounds.h"
 #include "parallel.h"
 
 namespace tessel {
@@ -10,12 +11,6 @@ namespace {
 
 // Clusters per task of the pass that frees them.
 constexpr std::size_t kClustersPerTask = 4096;
-
-Aabb position_box(const Mesh& mesh) {
-  Aabb box;
-  for (const Point3& p : mesh.positions) box.include(p);
-  return box;
-}
 
 }  // namespace
 
