@@ -10,9 +10,10 @@
 //                       materials, normals and texture coordinates;
 //   sphere              a curved closed surface, where every candidate edit is
 //                       tested and refused: the cost of the checks alone;
-//   sphere minus sphere the pair step's result for two 200,000-triangle UV
-//                       spheres, at 1 and 8 threads of the data-parallel pool:
-//                       cracks along the cut, slivers and curved patches.
+//   sphere minus sphere the pair step's result for two UV spheres of 5,000,
+//                       50,000 and 200,000 triangles each, at 1 and 8 threads
+//                       of the data-parallel pool: cracks along the cut,
+//                       slivers and curved patches.
 // Each prints its times, the ratio, the triangle counts before and after and
 // the process's peak resident memory.
 #include <benchmark/benchmark.h>
@@ -90,18 +91,24 @@ void BM_CleanSphere(benchmark::State& state) {
 }
 BENCHMARK(BM_CleanSphere)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// Slices and stacks for 5,000, 50,000 and 200,000 triangles per sphere.
+struct SphereSize {
+  int slices;
+  int stacks;
+};
+constexpr SphereSize kSizes[] = {{100, 26}, {250, 101}, {500, 201}};
+
 void BM_CleanSphereMinusSphere(benchmark::State& state) {
-  const Mesh a = testing::uv_sphere_mesh({0, 0, 0}, 1, 500, 201);
-  const Mesh b = testing::uv_sphere_mesh({0.5, 0.25, 0.125}, 1, 500, 201);
+  const SphereSize size = kSizes[state.range(0)];
+  const Mesh a = testing::uv_sphere_mesh({0, 0, 0}, 1, size.slices, size.stacks);
+  const Mesh b = testing::uv_sphere_mesh({0.5, 0.25, 0.125}, 1, size.slices, size.stacks);
   const Mesh result = subtract_pair(a, b, BooleanOptions{});
-  tbb::global_control limit(tbb::global_control::max_allowed_parallelism, static_cast<std::size_t>(state.range(0)));
+  tbb::global_control limit(tbb::global_control::max_allowed_parallelism, static_cast<std::size_t>(state.range(1)));
   clean_against_round_trip(state, result);
 }
 BENCHMARK(BM_CleanSphereMinusSphere)
-    ->ArgNames({"threads"})
-    ->Arg(1)
-    ->Arg(8)
-    ->Iterations(5)
+    ->ArgNames({"size", "threads"})
+    ->ArgsProduct({{0, 1, 2}, {1, 8}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -261,6 +261,52 @@ TEST(StructureTest, CompactionRenumbersAndCarriesPerVertexLists) {
   EXPECT_EQ(s.bounds.max, (Point3{1, 1, 0}));
 }
 
+// Three triangles, one far off, and a second triangle's corner 5e-4 from the
+// first's; and a thousand tiny triangles, whose short edges keep the weld
+// tolerance below that distance until they are removed and above it after.
+// Every list per vertex is present.
+Mesh corners_that_weld_once_tiny_ones_go() {
+  Mesh mesh = mesh_of({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {5e-4, 0, 0}, {1, 1, 0}, {0, 2, 0}, {1000, 0, 0},
+                       {1001, 0, 0}, {1000, 1, 0}},
+                      {{0, 1, 2}, {3, 4, 5}, {6, 7, 8}});
+  for (int i = 0; i < 1000; ++i) {
+    const double x = 2 + 0.01 * i;
+    const auto first = static_cast<std::uint32_t>(mesh.positions.size());
+    mesh.positions.insert(mesh.positions.end(), {{x, 0.5, 0}, {x + 1e-5, 0.5, 0}, {x, 0.5 + 1e-5, 0}});
+    mesh.triangles.push_back({first, first + 1, first + 2});
+  }
+  const std::size_t n = mesh.positions.size();
+  mesh.normals = std::vector<Point3>(n, Point3{0, 0, 1});
+  mesh.uvs = std::vector<Uv>(n, Uv{0.5f, 0.25f});
+  mesh.vertex_materials = std::vector<std::uint32_t>(n, 0);
+  mesh.materials = {Json("steel")};
+  return mesh;
+}
+
+TEST(StructureTest, TakingTheMeshGivesWhatTurningItBackGives) {
+  const Mesh mesh = corners_that_weld_once_tiny_ones_go();
+  for (const bool remove_tiny : {false, true}) {
+    MeshStructure kept = built(mesh);
+    ASSERT_NE(kept.vertex_to_welded[3], kept.vertex_to_welded[0]);
+    if (remove_tiny) {
+      for (std::uint32_t t = 3; t < kept.triangles.size(); ++t) remove_triangle(kept, t);
+    }
+    MeshStructure taken = kept;
+    const Mesh expected = structure_to_mesh(kept);
+    const Mesh out = take_mesh(std::move(taken));
+    EXPECT_EQ(out.triangles, expected.triangles);
+    EXPECT_EQ(out.positions, expected.positions);
+    EXPECT_EQ(out.normals, expected.normals);
+    EXPECT_EQ(out.uvs, expected.uvs);
+    EXPECT_EQ(out.vertex_materials, expected.vertex_materials);
+    EXPECT_EQ(out.materials, expected.materials);
+  }
+  // The weld anew after the tiny triangles went moved the close corner.
+  MeshStructure s = built(mesh);
+  for (std::uint32_t t = 3; t < s.triangles.size(); ++t) remove_triangle(s, t);
+  EXPECT_EQ(take_mesh(std::move(s)).positions[3], (Point3{0, 0, 0}));
+}
+
 TEST(StructureTest, MeshesBreakingTheRecordRulesAreRefused) {
   auto bad_corner = build_structure(mesh_of({{0, 0, 0}, {1, 0, 0}}, {{0, 1, 2}}));
   ASSERT_FALSE(bad_corner.ok());

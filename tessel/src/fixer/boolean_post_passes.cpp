@@ -2,6 +2,8 @@
 // simplifier.
 #include "fixer/boolean_post_passes.h"
 
+#include <utility>
+
 #include "analyzer/triangle_quality.h"
 #include "fixer/degenerate_repair.h"
 #include "fixer/t_junction_repair.h"
@@ -37,7 +39,7 @@ Result<std::optional<Mesh>> simplify_if_grown(const Mesh& mesh, std::uint64_t in
   Result<MeshStructure> s = build_structure(mesh);
   if (!s) return fail("simplify_if_grown: " + s.error());
   simplify_planar(*s);
-  return std::optional<Mesh>(structure_to_mesh(*s));
+  return std::optional<Mesh>(take_mesh(std::move(*s)));
 }
 
 Result<std::optional<Mesh>> clean_boolean_result(const Mesh& mesh) {
@@ -53,7 +55,7 @@ Result<std::optional<Mesh>> clean_boolean_result(const Mesh& mesh) {
   close_t_junctions(*s, kTJunctionTolerance * t, kTJunctionPasses);
   simplify_planar(*s);
   close_t_junctions(*s, kTJunctionTolerance * t, kTJunctionPasses);
-  return std::optional<Mesh>(structure_to_mesh(*s));
+  return std::optional<Mesh>(take_mesh(std::move(*s)));
 }
 
 }  // namespace tessel

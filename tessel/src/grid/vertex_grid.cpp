@@ -27,6 +27,11 @@ std::uint32_t axis_hash(double c, std::uint32_t multiplier) {
   return wrap_to_u32(c) * multiplier;
 }
 
+// cell_key, here for the welding loops' own-cell keys to inline.
+inline std::uint32_t hash_cell(double cx, double cy, double cz) {
+  return (axis_hash(cx, kMultiplierX) ^ axis_hash(cy, kMultiplierY) ^ axis_hash(cz, kMultiplierZ)) & kKeyMask;
+}
+
 // The own and the neighbour cell coordinate of one axis: the neighbour lies
 // on the side of the point within its cell.
 std::array<double, 2> own_and_neighbour(double coordinate, double inv_cell_size) {
@@ -108,13 +113,11 @@ std::uint32_t append_entry(VertexGrid& grid, std::uint32_t key, std::uint32_t ce
 
 }  // namespace
 
-std::uint32_t cell_key(double cx, double cy, double cz) {
-  return (axis_hash(cx, kMultiplierX) ^ axis_hash(cy, kMultiplierY) ^ axis_hash(cz, kMultiplierZ)) & kKeyMask;
-}
+std::uint32_t cell_key(double cx, double cy, double cz) { return hash_cell(cx, cy, cz); }
 
 std::uint32_t own_cell_key(const VertexGrid& grid, Point3 p) {
-  return cell_key(cell_coordinate(p.x * grid.inv_cell_size), cell_coordinate(p.y * grid.inv_cell_size),
-                  cell_coordinate(p.z * grid.inv_cell_size));
+  return hash_cell(cell_coordinate(p.x * grid.inv_cell_size), cell_coordinate(p.y * grid.inv_cell_size),
+                   cell_coordinate(p.z * grid.inv_cell_size));
 }
 
 std::array<std::uint32_t, 8> search_cell_keys(const VertexGrid& grid, Point3 p) {

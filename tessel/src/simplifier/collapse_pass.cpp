@@ -11,6 +11,7 @@
 // Both read triangle normals from the run's table, which each collapse
 // brings up to date for the triangles whose corners it moved.
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -48,8 +49,13 @@ bool moving_triangles_hold(const MeshStructure& s, const TriangleNormals& normal
       const std::uint32_t w = welded_corner(s, t, corner);
       corners[corner] = w == d ? target : s.welded[w].position;
     }
-    const std::optional<Point3> after = sound_unit_normal(corners[0], corners[1], corners[2]);
-    if (!after || dot(*after, *before) < cos_limit) return false;
+    // The turn is tested on the unit normal as sound_unit_normal makes it,
+    // before its degeneracy test, which needs the longest edge: either one
+    // refuses the edge, and on a curved surface the turn nearly always does.
+    const Point3 m = cross(corners[1] - corners[0], corners[2] - corners[0]);
+    const double m_sq = length_sq(m);
+    if (!(m_sq > 0) || dot(m / std::sqrt(m_sq), *before) < cos_limit) return false;
+    if (!sound_unit_normal(corners[0], corners[1], corners[2])) return false;
   }
   return true;
 }

@@ -17,6 +17,9 @@ void touch_corners(EditStamps& stamps, const MeshStructure& s, std::span<const s
 
 bool idle_ring_untouched(const EditStamps& stamps, const MeshStructure& s, std::uint32_t w) {
   if (!idle_untouched(stamps, w)) return false;
+  // No stamp is newer than the edit count: with no edit since w was marked,
+  // no corner of its ring can have been touched since either.
+  if (stamps.edits < stamps.idle[w]) return true;
   for (std::uint32_t t : s.welded[w].incident) {
     if (is_removed(s, t)) continue;
     for (int corner = 0; corner < 3; ++corner) {

@@ -1,5 +1,6 @@
 // Turning a structure back into a mesh, compacting away what was removed.
 #include <algorithm>
+#include <utility>
 
 #include "parallel.h"
 #include "structure/mesh_structure.h"
@@ -22,7 +23,9 @@ void keep_used(std::vector<T>& list, const std::vector<std::uint8_t>& used, cons
   list = std::move(compacted);
 }
 
-void compact(MeshStructure& s) {
+// Drops the removed triangles and the vertices no remaining triangle uses,
+// renumbering the rest in order; welds nothing.
+void drop_removed(MeshStructure& s) {
   std::size_t kept = 0;
   for (std::uint32_t t = 0; t < s.triangles.size(); ++t) {
     if (!is_removed(s, t)) s.triangles[kept++] = s.triangles[t];
@@ -63,7 +66,10 @@ void compact(MeshStructure& s) {
   parallel_for_indexed(s.triangles.size(), [&](std::size_t t) {
     for (std::uint32_t& v : s.triangles[t]) v = new_id[v];
   });
+}
 
+void compact(MeshStructure& s) {
+  drop_removed(s);
   update_bounds_and_weld(s);
   link_live_triangles(s);
 }
@@ -79,6 +85,21 @@ Mesh structure_to_mesh(MeshStructure& s) {
   mesh.vertex_materials = s.vertex_materials;
   mesh.normals = s.normals;
   mesh.uvs = s.uvs;
+  return mesh;
+}
+
+Mesh take_mesh(MeshStructure&& s) {
+  if (s.removed_count > 0) {
+    drop_removed(s);
+    weld_positions(s);
+  }
+  Mesh mesh;
+  mesh.triangles = std::move(s.triangles);
+  mesh.positions = std::move(s.positions);
+  mesh.materials = std::move(s.materials);
+  mesh.vertex_materials = std::move(s.vertex_materials);
+  mesh.normals = std::move(s.normals);
+  mesh.uvs = std::move(s.uvs);
   return mesh;
 }
 

@@ -62,6 +62,12 @@ Result<MeshStructure> build_structure(const Mesh& mesh);
 // every vertex anew; links no triangle (callers link the live ones).
 void update_bounds_and_weld(MeshStructure& s);
 
+// The part of update_bounds_and_weld that a mesh copied out sees: the
+// measures, vertex_to_welded and the moves of vertices onto their welded
+// vertex; the welded vertices are left as they were, out of step, so the
+// structure is only fit to be copied out and dropped.
+void weld_positions(MeshStructure& s);
+
 // The weld tolerance of given bounds and mean longest edge: one millionth of
 // the diagonal, floored at 1e-15, but at most a twentieth of the mean edge.
 double weld_tolerance(const Aabb& bounds, double mean_longest_edge);
@@ -148,5 +154,10 @@ inline LiveTriangleCorners live_triangle_corners(const MeshStructure& s) { retur
 // Compacts when anything was removed (dropping removed triangles and the
 // vertices no remaining triangle uses, then welding anew), and copies out.
 Mesh structure_to_mesh(MeshStructure& s);
+
+// structure_to_mesh for a structure that is not used again: the same mesh,
+// with the lists moved out and none of the welded vertices or incidence
+// lists that a compaction would make anew.
+Mesh take_mesh(MeshStructure&& s);
 
 }  // namespace tessel

@@ -121,7 +121,7 @@ std::vector<std::uint32_t> weld_in_order(MeshStructure& s) {
 }
 
 // Replaces the welded vertices by one per founder, each with its sources in
-// vertex order, and moves every other vertex onto its founder.
+// vertex order.
 void fill_welded(MeshStructure& s, const std::vector<std::uint32_t>& founders) {
   s.welded.clear();
   s.welded.resize(founders.size());
@@ -139,11 +139,23 @@ void fill_welded(MeshStructure& s, const std::vector<std::uint32_t>& founders) {
     for (std::uint32_t i = starts[w]; i < starts[w + 1]; ++i) sources.push_back(value_of(pairs[i]));
     s.welded[w].position = s.positions[founders[w]];
   });
-  // A founder keeps its position, so no vertex is written while it is read.
-  parallel_for_indexed(n, [&](std::size_t k) {
+}
+
+// Moves every vertex onto the founder of its welded vertex. A founder keeps
+// its position, so no vertex is written while it is read.
+void move_onto_founders(MeshStructure& s, const std::vector<std::uint32_t>& founders) {
+  parallel_for_indexed(s.positions.size(), [&](std::size_t k) {
     const std::uint32_t founder = founders[s.vertex_to_welded[k]];
     if (founder != k) s.positions[k] = s.positions[founder];
   });
+}
+
+// The measures and the empty grid of a fresh weld.
+void start_weld(MeshStructure& s) {
+  s.bounds = bounds_of(s.positions);
+  s.mean_longest_edge = mean_longest_live_edge(s);
+  grid_reset(s.grid, weld_tolerance(s));
+  s.vertex_to_welded.assign(s.positions.size(), 0);
 }
 
 }  // namespace
@@ -173,11 +185,15 @@ void weld_vertex(MeshStructure& s, Point3 p, std::uint32_t vertex) {
 }
 
 void update_bounds_and_weld(MeshStructure& s) {
-  s.bounds = bounds_of(s.positions);
-  s.mean_longest_edge = mean_longest_live_edge(s);
-  grid_reset(s.grid, weld_tolerance(s));
-  s.vertex_to_welded.assign(s.positions.size(), 0);
-  fill_welded(s, weld_in_order(s));
+  start_weld(s);
+  const std::vector<std::uint32_t> founders = weld_in_order(s);
+  fill_welded(s, founders);
+  move_onto_founders(s, founders);
+}
+
+void weld_positions(MeshStructure& s) {
+  start_weld(s);
+  move_onto_founders(s, weld_in_order(s));
 }
 
 Result<MeshStructure> build_structure(const Mesh& mesh) {
