@@ -148,6 +148,76 @@ TEST(CacheOperandTest, PointOnAFaceDoesNotCountThatFace) {
   EXPECT_EQ(up->count, 0);
 }
 
+// The one-triangle ray test by its plain definition: the box test of the
+// walk, then u = (s.h) / det, v = (d.q) / det, dist = (e2.q) / det each
+// formed by its division and compared as rounded.
+std::optional<RayCrossings> plain_ray_test(const Triangle& t, Point3 o, Point3 d) {
+  Aabb box;
+  box.include(t.a);
+  box.include(t.b);
+  box.include(t.c);
+  const Point3 inv{1 / d.x, 1 / d.y, 1 / d.z};
+  const auto axis = [](double lo, double hi, double origin, double inverse) {
+    const double t1 = (lo - origin) * inverse, t2 = (hi - origin) * inverse;
+    return std::pair{std::min(t1, t2), std::max(t1, t2)};
+  };
+  const auto [xn, xf] = axis(box.min.x, box.max.x, o.x, inv.x);
+  const auto [yn, yf] = axis(box.min.y, box.max.y, o.y, inv.y);
+  const auto [zn, zf] = axis(box.min.z, box.max.z, o.z, inv.z);
+  const double near = std::max(std::max(xn, yn), zn), far = std::min(std::min(xf, yf), zf);
+  if (far < 0 || near > far) return RayCrossings{};
+  const Point3 e1 = t.b - t.a, e2 = t.c - t.a;
+  const double n_sq = length_sq(cross(e1, e2));
+  const double inverse_length = n_sq > 0 ? 1 / std::sqrt(n_sq) : 0;
+  const Point3 h = cross(d, e2);
+  const double det = dot(e1, h);
+  const double cosine = std::fabs(det) * inverse_length;
+  if (cosine < 1e-12) return RayCrossings{};
+  const Point3 s = o - t.a;
+  const double u = dot(s, h) / det;
+  if (u < 0 || u > 1) return RayCrossings{};
+  const Point3 q = cross(s, e1);
+  const double v = dot(d, q) / det;
+  if (v < 0 || u + v > 1) return RayCrossings{};
+  if (dot(e2, q) / det <= 0) return RayCrossings{};
+  if (cosine < 0.02 || std::fmin(std::fmin(u, v), 1 - u - v) < 1e-4) return std::nullopt;
+  return det < 0 ? RayCrossings{1, 1} : RayCrossings{1, -1};
+}
+
+// The ray test leaves out the divisions that cannot change its answer; at
+// every scale, and for rays aimed on, just inside and just outside the
+// triangle's edges and corners, it answers as the plain definition does.
+TEST(CacheOperandTest, RayTestAgreesWithItsPlainDefinitionAtEveryScale) {
+  const std::array<double, 7> scales{1e-150, 1e-40, 1e-3, 1, 1e5, 1e40, 1e150};
+  const std::array<double, 11> weights{0, 1e-300, 1e-17, 1e-4, 0.25, 0.5, 1 - 1e-4, 1 - 0x1p-53, 1, 1 + 0x1p-52, 1.5};
+  std::mt19937_64 random(7);
+  std::uniform_real_distribution<double> unit(-1, 1);
+  for (const double scale : scales) {
+    const Triangle t{{0.1 * scale, -0.2 * scale, 0.3 * scale}, {1.1 * scale, 0.1 * scale, 0.2 * scale},
+                     {0.2 * scale, 0.9 * scale, 0.4 * scale}};
+    Mesh one;
+    one.positions = {t.a, t.b, t.c};
+    one.triangles = {{0, 1, 2}};
+    const OperandCache cache = build_operand_cache(one, 0);
+    for (const double wu : weights) {
+      for (const double wv : weights) {
+        for (const double sign : {1.0, -1.0}) {
+          const Point3 aim = t.a + (t.b - t.a) * (sign * wu) + (t.c - t.a) * wv;
+          const Point3 direction = normalize(Point3{unit(random), unit(random), unit(random)});
+          const Point3 origin = aim - direction * (scale * (0.5 + unit(random) * 0.25));
+          const std::optional<RayCrossings> expected = plain_ray_test(t, origin, direction);
+          const std::optional<RayCrossings> actual = cast_inside_ray(cache, origin, direction);
+          ASSERT_EQ(expected.has_value(), actual.has_value()) << scale << " " << wu << " " << wv;
+          if (expected) {
+            EXPECT_EQ(expected->count, actual->count) << scale << " " << wu << " " << wv;
+            EXPECT_EQ(expected->winding, actual->winding) << scale << " " << wu << " " << wv;
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(CacheOperandTest, RaysNearAnEdgeOrGrazingAreAmbiguous) {
   // One triangle in the plane z = 1 with its edge x = 0 along y.
   Mesh mesh;

@@ -28,7 +28,7 @@ std::vector<Fragment> serial_clip(const OperandCache& other, const Mesh& mesh, s
   const Aabb& bounds = other.position_bounds;
   const double tolerance = relative_tolerance(1e-7, length(bounds.max - bounds.min));
   const ClipContext context{groups, mesh, bounds, tolerance, other, keep_inside, source};
-  std::vector<std::uint32_t> scratch;
+  SplitScratch scratch;
   std::vector<Fragment> out;
   for (std::size_t i = 0; i < groups.size(); ++i) clip_group(context, i, scratch, out);
   return out;

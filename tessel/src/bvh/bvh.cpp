@@ -115,8 +115,10 @@ class SubtreeSizes {
   std::map<std::pair<int, std::size_t>, std::size_t> memo_;
 };
 
-// Runs at least this long build their halves as parallel tasks, and take
-// their bounds in pieces of kBoundsPiece items on the pool.
+// Runs at least kParallelHalves long build their halves as parallel tasks;
+// runs at least kParallelRun long also take their bounds in pieces of
+// kBoundsPiece items on the pool.
+constexpr std::size_t kParallelHalves = std::size_t{1} << 11;
 constexpr std::size_t kParallelRun = std::size_t{1} << 15;
 constexpr std::size_t kBoundsPiece = std::size_t{1} << 13;
 
@@ -139,7 +141,7 @@ class Builder {
       node.right = right;
       const auto build_left = [&] { build(left, run.first(half), depth + 1, chain); };
       const auto build_right = [&] { build(right, run.subspan(half), depth + 1, chain); };
-      if (run.size() >= kParallelRun) {
+      if (run.size() >= kParallelHalves) {
         parallel_invoke(build_left, build_right);
       } else {
         build_left();

@@ -16,7 +16,7 @@ namespace {
 
 // Triangles per task of the per-triangle pass, positions per task of the
 // bounds pass.
-constexpr std::size_t kTrianglesPerTask = 4096;
+constexpr std::size_t kTrianglesPerTask = 1024;
 constexpr std::size_t kPositionsPerTask = 8192;
 
 // The search layout of the hierarchy: node k of the hierarchy is search

@@ -53,26 +53,21 @@ bool outside_bounds(const OperandCache& cache, Point3 p) {
 // inv, the smaller as entry and the larger as exit. No direction component
 // is 0 and o is finite, so neither is NaN, and the entry is t1 exactly when
 // inv > 0 (rounding is monotonic): picking the entry and exit planes by the
-// signs of inv once per ray gives the same values as the walk's
-// NaN-skipping minimum and maximum.
+// signs of inv gives the same values as the walk's NaN-skipping minimum and
+// maximum. The signs are template arguments, fixed once per ray, so that
+// the test per box runs without branches on them.
+template <bool kPositiveX, bool kPositiveY, bool kPositiveZ>
 struct RaySlabs {
   Point3 origin;
   Point3 inverse;
-  bool positive_x, positive_y, positive_z;
-
-  RaySlabs(Point3 o, Point3 d) : origin(o), inverse{1 / d.x, 1 / d.y, 1 / d.z} {
-    positive_x = inverse.x > 0;
-    positive_y = inverse.y > 0;
-    positive_z = inverse.z > 0;
-  }
 
   bool misses(const Aabb& b) const {
-    const double xn = ((positive_x ? b.min.x : b.max.x) - origin.x) * inverse.x;
-    const double xf = ((positive_x ? b.max.x : b.min.x) - origin.x) * inverse.x;
-    const double yn = ((positive_y ? b.min.y : b.max.y) - origin.y) * inverse.y;
-    const double yf = ((positive_y ? b.max.y : b.min.y) - origin.y) * inverse.y;
-    const double zn = ((positive_z ? b.min.z : b.max.z) - origin.z) * inverse.z;
-    const double zf = ((positive_z ? b.max.z : b.min.z) - origin.z) * inverse.z;
+    const double xn = ((kPositiveX ? b.min.x : b.max.x) - origin.x) * inverse.x;
+    const double xf = ((kPositiveX ? b.max.x : b.min.x) - origin.x) * inverse.x;
+    const double yn = ((kPositiveY ? b.min.y : b.max.y) - origin.y) * inverse.y;
+    const double yf = ((kPositiveY ? b.max.y : b.min.y) - origin.y) * inverse.y;
+    const double zn = ((kPositiveZ ? b.min.z : b.max.z) - origin.z) * inverse.z;
+    const double zf = ((kPositiveZ ? b.max.z : b.min.z) - origin.z) * inverse.z;
     const double near = std::max(std::max(xn, yn), zn);
     const double far = std::min(std::min(xf, yf), zf);
     return far < 0 || near > far;
@@ -86,16 +81,44 @@ struct RaySlabs {
 // divisions, which changes none of the values compared.
 enum class Crossing : std::uint8_t { None, Front, Back, Ambiguous };
 
+// Most rays miss most triangles they are tested against, and the quotients
+// that reject them need not be formed: for a divisor whose size lies within
+// 2^-100 .. 2^100 the signs and sizes below decide the comparisons of the
+// rounded quotient, and anything else (a zero, infinite or NaN operand, a
+// quotient near the bound) is left to the division. Whether num / det < 0:
+// opposite signs and a quotient of at least 2^-900, which does not round to
+// zero.
+bool divisor_in_range(double det) {
+  const double size = std::fabs(det);
+  return size >= 0x1p-100 && size <= 0x1p100;
+}
+
+bool surely_negative(double num, double det) {
+  return divisor_in_range(det) && ((num > 0 && det < 0) || (num < 0 && det > 0)) &&
+         std::fabs(num) >= std::fabs(det) * 0x1p-900;
+}
+
+// Whether num / det > 1: equal signs and |num| above |det| x (1 + 2^-50)
+// rounded, so the exact quotient exceeds 1 + 2^-51 and its rounding 1.
+bool surely_above_one(double num, double det) {
+  return divisor_in_range(det) && ((num > 0 && det > 0) || (num < 0 && det < 0)) &&
+         std::fabs(num) > std::fabs(det) * (1 + 0x1p-50);
+}
+
 Crossing cross_triangle(const RayTriangle& r, Point3 o, Point3 d) {
   const Point3 h = cross(d, r.e2);
   const double det = dot(r.e1, h);
   const double cosine = std::fabs(det) * r.inverse_normal_length;
   if (cosine < kParallel) return Crossing::None;
   const Point3 s = o - r.p0;
-  const double u = dot(s, h) / det;
+  const double u_num = dot(s, h);
+  if (surely_negative(u_num, det) || surely_above_one(u_num, det)) return Crossing::None;
+  const double u = u_num / det;
   if (u < 0 || u > 1) return Crossing::None;
   const Point3 q = cross(s, r.e1);
-  const double v = dot(d, q) / det;
+  const double v_num = dot(d, q);
+  if (surely_negative(v_num, det)) return Crossing::None;
+  const double v = v_num / det;
   if (v < 0 || u + v > 1) return Crossing::None;
   const double dist = dot(r.e2, q) / det;
   if (dist <= 0) return Crossing::None;
@@ -126,16 +149,14 @@ bool cross_items(const OperandCache& cache, std::uint32_t first, std::uint32_t c
   return true;
 }
 
-}  // namespace
-
 // The root is tested on its own; from then on each ray node tests both its
 // children's bounds, so a node is entered exactly when the search walk would
 // enter it. The order differs, which changes neither the sums nor whether
 // an ambiguous triangle is met.
-std::optional<RayCrossings> cast_inside_ray(const OperandCache& cache, Point3 o, Point3 d) {
+template <bool kPositiveX, bool kPositiveY, bool kPositiveZ>
+std::optional<RayCrossings> walk_ray(const OperandCache& cache, Point3 o, Point3 d, Point3 inverse) {
   RayCrossings crossings;
-  if (cache.search_nodes.empty()) return crossings;
-  const RaySlabs slabs(o, d);
+  const RaySlabs<kPositiveX, kPositiveY, kPositiveZ> slabs{o, inverse};
   const SearchNode& root = cache.search_nodes.front();
   if (slabs.misses(root.bounds)) return crossings;
   if (root.left == SearchNode::kNone) {
@@ -151,6 +172,9 @@ std::optional<RayCrossings> cast_inside_ray(const OperandCache& cache, Point3 o,
       if (slabs.misses(node.bounds[c])) continue;
       const RayChild child = node.children[c];
       if (child.count == RayChild::kInner) {
+        // The node is read soon after: its two cache lines start loading now.
+        __builtin_prefetch(&cache.ray_nodes[child.index]);
+        __builtin_prefetch(reinterpret_cast<const char*>(&cache.ray_nodes[child.index]) + 64);
         stack[top++] = child.index;
       } else if (!cross_items(cache, child.index, child.count, o, d, crossings)) {
         return std::nullopt;
@@ -158,6 +182,31 @@ std::optional<RayCrossings> cast_inside_ray(const OperandCache& cache, Point3 o,
     }
   }
   return crossings;
+}
+
+}  // namespace
+
+std::optional<RayCrossings> cast_inside_ray(const OperandCache& cache, Point3 o, Point3 d) {
+  if (cache.search_nodes.empty()) return RayCrossings{};
+  const Point3 inverse{1 / d.x, 1 / d.y, 1 / d.z};
+  switch ((inverse.x > 0 ? 4 : 0) | (inverse.y > 0 ? 2 : 0) | (inverse.z > 0 ? 1 : 0)) {
+    case 0:
+      return walk_ray<false, false, false>(cache, o, d, inverse);
+    case 1:
+      return walk_ray<false, false, true>(cache, o, d, inverse);
+    case 2:
+      return walk_ray<false, true, false>(cache, o, d, inverse);
+    case 3:
+      return walk_ray<false, true, true>(cache, o, d, inverse);
+    case 4:
+      return walk_ray<true, false, false>(cache, o, d, inverse);
+    case 5:
+      return walk_ray<true, false, true>(cache, o, d, inverse);
+    case 6:
+      return walk_ray<true, true, false>(cache, o, d, inverse);
+    default:
+      return walk_ray<true, true, true>(cache, o, d, inverse);
+  }
 }
 
 bool point_inside(const OperandCache& cache, Point3 p) {

@@ -13,8 +13,9 @@
 // Only the decision sweep depends on the candidates before it and runs on one
 // thread. The candidates are prepared on the data-parallel pool, run by run
 // of triangles, each with its plane, home cell and the neighbouring cells its
-// search reaches; a radix sort orders them by area, and the result table is
-// filled from the sweep's choices on the pool again.
+// search reaches; a radix sort orders them by area, they are gathered in
+// that order on the pool, and the result table is filled from the sweep's
+// choices on the pool again.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -137,7 +138,7 @@ std::optional<PlaneCandidate> candidate_of(const OperandCache& cache, std::uint3
 double diagonal(const Aabb& box) { return box.is_empty() ? 0 : length(box.max - box.min); }
 
 // Triangles per task of the candidate collection.
-constexpr std::uint32_t kTrianglesPerTask = 4096;
+constexpr std::uint32_t kTrianglesPerTask = 1024;
 
 // One candidate as the sweep reads it: its plane, area and triangle, its
 // home cell and, per axis, the first and last cell of its search relative
@@ -245,26 +246,28 @@ std::vector<PlaneCandidate> collect_triangle_planes(const OperandCache& cache, s
 
 std::vector<std::optional<Plane>> build_representative_planes(const OperandCache& cache) {
   const SweepRecords collected = collect_sweep_records(cache);
-  const std::vector<const SweepRecord*>& records = collected.all;
-  const std::vector<std::uint32_t> order = order_by_area(records);
+  const std::vector<std::uint32_t> order = order_by_area(collected.all);
+  // The records in sweep order, gathered on the pool, so that the sweep
+  // reads them one after another.
+  std::vector<SweepRecord> ranked(order.size());
+  parallel_for_runs(order.size(), kTrianglesPerTask,
+                    [&](std::size_t rank) { ranked[rank] = *collected.all[order[rank]]; });
   const double reach = relative_tolerance(1e-7, diagonal(cache.position_bounds));
 
   // The sweep lists, per rank, the stored plane its candidate takes; the
   // result is filled from that list afterwards, on the pool.
-  std::vector<std::uint32_t> taken(order.size());
+  std::vector<std::uint32_t> taken(ranked.size());
   std::vector<Plane> stored;
   std::vector<std::uint32_t> next_in_cell;
-  stored.reserve(records.size());
-  next_in_cell.reserve(records.size());
-  CellTable cells(records.size());
-  // The records are read in scattered order, and so are the slots of the
-  // cells they search: both are loaded a few ranks ahead.
-  constexpr std::size_t kRecordLookAhead = 8;
+  stored.reserve(ranked.size());
+  next_in_cell.reserve(ranked.size());
+  CellTable cells(ranked.size());
+  // The slots of the cells a record searches lie in scattered places: they
+  // are loaded a few ranks ahead.
   constexpr std::size_t kSlotLookAhead = 4;
-  for (std::size_t rank = 0; rank < order.size(); ++rank) {
-    if (rank + kRecordLookAhead < order.size()) __builtin_prefetch(records[order[rank + kRecordLookAhead]]);
-    if (rank + kSlotLookAhead < order.size()) {
-      const SweepRecord& ahead = *records[order[rank + kSlotLookAhead]];
+  for (std::size_t rank = 0; rank < ranked.size(); ++rank) {
+    if (rank + kSlotLookAhead < ranked.size()) {
+      const SweepRecord& ahead = ranked[rank + kSlotLookAhead];
       for (std::int64_t i = ahead.low[0]; i <= ahead.high[0]; ++i) {
         for (std::int64_t j = ahead.low[1]; j <= ahead.high[1]; ++j) {
           for (std::int64_t k = ahead.low[2]; k <= ahead.high[2]; ++k) {
@@ -273,7 +276,7 @@ std::vector<std::optional<Plane>> build_representative_planes(const OperandCache
         }
       }
     }
-    const SweepRecord& entry = *records[order[rank]];
+    const SweepRecord& entry = ranked[rank];
     const Point3 u = entry.plane.normal;
     const CellKey& home = entry.home;
     constexpr std::uint32_t kNoMatch = std::numeric_limits<std::uint32_t>::max();
@@ -308,8 +311,8 @@ std::vector<std::optional<Plane>> build_representative_planes(const OperandCache
     taken[rank] = index;
   }
   std::vector<std::optional<Plane>> result(cache.triangle_count());
-  parallel_for_indexed(order.size(),
-                       [&](std::size_t rank) { result[records[order[rank]]->triangle] = stored[taken[rank]]; });
+  parallel_for_runs(ranked.size(), kTrianglesPerTask,
+                    [&](std::size_t rank) { result[ranked[rank].triangle] = stored[taken[rank]]; });
   return result;
 }
 

@@ -6,7 +6,6 @@
 #include "clip/clip_operands.h"
 
 #include <algorithm>
-#include <iterator>
 #include <utility>
 
 #include "clip/split_classify.h"
@@ -31,31 +30,39 @@ Fragment fragment_of(const Mesh& mesh, std::span<const std::uint32_t> vertices, 
   return fragment;
 }
 
+// Moves the list's fragments into dest from index at on, in runs of
+// kFragmentsPerTask on the pool.
+void move_fragments(std::vector<Fragment>& list, std::vector<Fragment>& dest, std::size_t at) {
+  parallel_for_runs(list.size(), kFragmentsPerTask, [&](std::size_t i) { dest[at + i] = std::move(list[i]); });
+}
+
 // The groups in runs of kGroupsPerTask on the pool, each run in ascending
-// order into a list of its own with its own scratch list; the lists are then
-// joined in run order into one list sized for all of them.
+// order into a list of its own with its own scratch; the lists are then
+// moved in run order into one list sized for all of them, each list by a
+// task of its own.
 std::vector<Fragment> clip_on_pool(const ClipContext& context) {
   const std::size_t groups = context.groups.size();
   const std::size_t runs = (groups + kGroupsPerTask - 1) / kGroupsPerTask;
   std::vector<std::vector<Fragment>> lists = parallel_map_indexed(runs, [&](std::size_t run) {
     std::vector<Fragment> out;
-    std::vector<std::uint32_t> scratch;
+    SplitScratch scratch;
     const std::size_t end = std::min(groups, (run + 1) * kGroupsPerTask);
     for (std::size_t i = run * kGroupsPerTask; i < end; ++i) clip_group(context, i, scratch, out);
     return out;
   });
-  std::size_t total = 0;
-  for (const std::vector<Fragment>& list : lists) total += list.size();
-  std::vector<Fragment> joined;
-  joined.reserve(total);
-  for (std::vector<Fragment>& list : lists) joined = append_fragment_lists(std::move(joined), std::move(list));
+  std::vector<std::size_t> offsets(runs + 1, 0);
+  for (std::size_t run = 0; run < runs; ++run) offsets[run + 1] = offsets[run] + lists[run].size();
+  std::vector<Fragment> joined(offsets[runs]);
+  parallel_for_indexed(runs, [&](std::size_t run) {
+    for (std::size_t i = 0; i < lists[run].size(); ++i) joined[offsets[run] + i] = std::move(lists[run][i]);
+    std::vector<Fragment>().swap(lists[run]);
+  });
   return joined;
 }
 
 }  // namespace
 
-void clip_group(const ClipContext& context, std::size_t index, std::vector<std::uint32_t>& scratch,
-                std::vector<Fragment>& out) {
+void clip_group(const ClipContext& context, std::size_t index, SplitScratch& scratch, std::vector<Fragment>& out) {
   const ClipGroup& group = context.groups[index];
   Aabb box;
   for (const std::uint32_t v : group.outline()) box.include(context.mesh.positions[v]);
@@ -73,14 +80,15 @@ void clip_group(const ClipContext& context, std::size_t index, std::vector<std::
     }
     return;
   }
-  const Fragment outline = fragment_of(context.mesh, group.outline(), map);
-  split_and_classify_fragments(context.other, outline, context.keep_inside, context.source, nullptr, scratch, out);
+  split_and_classify_fragments(context.other, fragment_of(context.mesh, group.outline(), map), context.keep_inside,
+                               context.source, nullptr, scratch, out);
 }
 
 std::vector<Fragment> append_fragment_lists(std::vector<Fragment> first, std::vector<Fragment> second) {
   if (first.empty() && first.capacity() < second.size()) return second;
-  if (first.capacity() - first.size() < second.size()) first.reserve(first.size() + second.size());
-  first.insert(first.end(), std::make_move_iterator(second.begin()), std::make_move_iterator(second.end()));
+  const std::size_t at = first.size();
+  first.resize(at + second.size());
+  move_fragments(second, first, at);
   return first;
 }
 
@@ -93,14 +101,14 @@ std::vector<Fragment> clip_operands(const OperandCache& other, const Mesh& mesh,
   const std::uint64_t work = groups.size() * std::max<std::uint64_t>(other.triangle_count(), 1);
   std::vector<Fragment> out;
   if (groups.size() < 2 || work < kParallelClipWork) {
-    std::vector<std::uint32_t> scratch;
+    SplitScratch scratch;
     for (std::size_t i = 0; i < groups.size(); ++i) clip_group(context, i, scratch, out);
   } else {
     out = clip_on_pool(context);
   }
   if (source.flip) {
     parallel_for_runs(out.size(), kFragmentsPerTask,
-                      [&out](std::size_t i) { out[i].corners = reverse_corners(out[i].corners); });
+                      [&out](std::size_t i) { reverse_corners_in_place(out[i].corners); });
   }
   return out;
 }

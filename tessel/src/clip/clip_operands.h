@@ -18,6 +18,7 @@
 #include "cache/operand_cache.h"
 #include "clip/clip_groups.h"
 #include "clip/fragment.h"
+#include "clip/split_classify.h"
 
 namespace tessel {
 
@@ -35,11 +36,10 @@ struct ClipContext {
 // Clips at least this many group-triangle pairs on the pool, given two groups.
 inline constexpr std::uint64_t kParallelClipWork = 4096;
 
-// Appends what one group keeps; scratch is the splitter's candidate list.
-void clip_group(const ClipContext& context, std::size_t index, std::vector<std::uint32_t>& scratch,
-                std::vector<Fragment>& out);
+// Appends what one group keeps; scratch is the splitter's working storage.
+void clip_group(const ClipContext& context, std::size_t index, SplitScratch& scratch, std::vector<Fragment>& out);
 
-// first's fragments, then second's, moved in one block.
+// first's fragments, then second's, moved into place in runs on the pool.
 std::vector<Fragment> append_fragment_lists(std::vector<Fragment> first, std::vector<Fragment> second);
 
 // keep_inside 0 keeps what lies outside the other operand, 1 what lies

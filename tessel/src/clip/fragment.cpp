@@ -1,6 +1,8 @@
 // Corners from mesh vertices, the test point of a piece and corner reversal.
 #include "clip/fragment.h"
 
+#include <algorithm>
+
 #include "predicates/triangle.h"
 
 namespace tessel {
@@ -28,14 +30,19 @@ std::optional<Point3> fragment_test_point(std::span<const Corner> corners) {
 }
 
 std::vector<Corner> reverse_corners(std::span<const Corner> corners) {
-  std::vector<Corner> reversed(corners.rbegin(), corners.rend());
-  for (Corner& c : reversed) {
+  std::vector<Corner> reversed(corners.begin(), corners.end());
+  reverse_corners_in_place(reversed);
+  return reversed;
+}
+
+void reverse_corners_in_place(std::span<Corner> corners) {
+  std::reverse(corners.begin(), corners.end());
+  for (Corner& c : corners) {
     if (c.attributes && c.attributes->normal) {
       const Point3 n = *c.attributes->normal;
       c.attributes->normal = Point3{-n.x, -n.y, -n.z};
     }
   }
-  return reversed;
 }
 
 }  // namespace tessel

@@ -55,4 +55,7 @@ std::optional<Point3> fragment_test_point(std::span<const Corner> corners);
 // The corners in reverse order, each present normal negated.
 std::vector<Corner> reverse_corners(std::span<const Corner> corners);
 
+// The same reversal made on the corners where they lie.
+void reverse_corners_in_place(std::span<Corner> corners);
+
 }  // namespace tessel

@@ -15,10 +15,34 @@
 
 namespace tessel {
 
+// A piece waiting on the splitter's stack, with the candidate at which its
+// testing resumes.
+struct PendingPiece {
+  std::vector<Corner> corners;
+  std::uint8_t coplanar_kept = 0;
+  std::size_t next_candidate = 0;
+};
+
+// The splitter's working storage, which a caller reuses across calls so that
+// its lists keep their capacity: the candidate list, the stack of pending
+// pieces, the pieces of one cut and, per fan triangle (c0, cj, cj+1) of the
+// piece under test, 1 when it is not degenerate.
+struct SplitScratch {
+  std::vector<std::uint32_t> candidates;
+  std::vector<PendingPiece> stack;
+  std::vector<Fragment> pieces;
+  std::vector<std::uint8_t> proper_fan;
+};
+
 // keep_inside 1 keeps the pieces inside the other operand, 0 those outside.
-// The candidate list is working storage that the caller reuses across calls;
-// triangles of the skip set never act as candidates. Appends to out, in the
-// depth-first order of the pieces.
+// Triangles of the skip set never act as candidates. Appends to out, in the
+// depth-first order of the pieces. The fragment is taken over, so that its
+// corner list can become a piece's.
+void split_and_classify_fragments(const OperandCache& other, Fragment fragment, std::uint8_t keep_inside,
+                                  const FragmentSource& source, const TriangleSet* skip, SplitScratch& scratch,
+                                  std::vector<Fragment>& out);
+
+// The same with only the candidate list supplied by the caller.
 void split_and_classify_fragments(const OperandCache& other, const Fragment& fragment, std::uint8_t keep_inside,
                                   const FragmentSource& source, const TriangleSet* skip,
                                   std::vector<std::uint32_t>& candidates, std::vector<Fragment>& out);
