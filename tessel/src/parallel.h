@@ -85,4 +85,14 @@ std::vector<R> parallel_map_indexed(std::size_t count, Map&& map) {
   return results;
 }
 
+// The list of map(begin, end) for the runs [begin, end) of run_size
+// consecutive indices that cover [0, count), in run order: for reductions,
+// each run folding its own indices, the caller folding the runs' results.
+template <typename Map, typename R = std::invoke_result_t<Map&, std::size_t, std::size_t>>
+std::vector<R> parallel_map_runs(std::size_t count, std::size_t run_size, Map&& map) {
+  return parallel_map_indexed((count + run_size - 1) / run_size, [&](std::size_t run) {
+    return map(run * run_size, std::min(count, (run + 1) * run_size));
+  });
+}
+
 }  // namespace tessel

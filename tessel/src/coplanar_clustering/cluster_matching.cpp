@@ -318,17 +318,24 @@ std::vector<MatchedCluster> cluster_coplanar(const std::vector<PlanarCluster>& f
 }
 
 bool records_may_pair(const PlaneRecords& first, const PlaneRecords& second) {
-  std::vector<const ClusterTriangle*> records1, records2;
-  double l = 0, r = 0;
-  for (const auto& [from, into] : {std::pair{&first, &records1}, std::pair{&second, &records2}}) {
-    for (const std::optional<ClusterTriangle>& plane : from->planes) {
-      if (!plane) continue;
-      into->push_back(&*plane);
-      l = nan_max(l, plane->longest_edge);
-      for (const Point3& c : plane->corners) r = nan_max(r, length(c));
-    }
+  const std::vector<std::optional<ClusterTriangle>>& planes1 = first.planes;
+  const std::vector<std::optional<ClusterTriangle>>& planes2 = second.planes;
+  const auto present = [](const std::optional<ClusterTriangle>& plane) { return plane.has_value(); };
+  if (std::none_of(planes1.begin(), planes1.end(), present) || std::none_of(planes2.begin(), planes2.end(), present)) {
+    return false;
   }
-  if (records1.empty() || records2.empty()) return false;
+  const auto longest = [](const std::vector<std::optional<ClusterTriangle>>& planes) {
+    return parallel_largest(planes.size(), [&planes](std::size_t t) { return planes[t] ? planes[t]->longest_edge : 0; });
+  };
+  const auto farthest = [](const std::vector<std::optional<ClusterTriangle>>& planes) {
+    return parallel_largest(planes.size(), [&planes](std::size_t t) {
+      if (!planes[t]) return 0.0;
+      const std::array<Point3, 3>& c = planes[t]->corners;
+      return nan_max(length(c[0]), nan_max(length(c[1]), length(c[2])));
+    });
+  };
+  const double l = std::max(longest(planes1), longest(planes2));
+  const double r = std::max(farthest(planes1), farthest(planes2));
   // The pairing test of cluster_coplanar: its angle and plane tolerance
   // depend on the longest edge only, the largest over all records.
   const ClusterTolerances tol = cluster_tolerances(ClusteringOptions{}, l, r);
@@ -343,19 +350,44 @@ bool records_may_pair(const PlaneRecords& first, const PlaneRecords& second) {
   search.offset_margin = 1.01 * (tol.plane_tolerance + search.chord * r) + 1e-12 * r;
   search.offset_cell = 8 * search.offset_margin;
   if (!std::isfinite(search.offset_cell) || !(search.offset_margin > 0)) return true;
-  std::vector<KeyedRecord> keyed2(records2.size());
-  for (std::size_t i = 0; i < records2.size(); ++i) {
-    keyed2[i] = {plane_cell_key(records2[i]->normal, records2[i]->offset, search), static_cast<std::uint32_t>(i)};
+
+  // The second's records filed in buckets by a hash of their cell keys, at
+  // most one record per bucket on average. Keys that share a bucket only
+  // add candidates, and each candidate is put to the pairing test itself.
+  std::size_t buckets = 64;
+  while (buckets < planes2.size()) buckets *= 2;
+  const auto bucket_of = [&search, buckets](Point3 normal, double offset) {
+    return static_cast<std::uint32_t>(PlaneCellKeyHash{}(plane_cell_key(normal, offset, search)) & (buckets - 1));
+  };
+  const auto bucket_of_key = [buckets](const PlaneCellKey& key) {
+    return static_cast<std::uint32_t>(PlaneCellKeyHash{}(key) & (buckets - 1));
+  };
+  std::vector<std::uint32_t> bucket(planes2.size(), kNone);
+  parallel_for_runs(planes2.size(), kRecordsPerTask, [&](std::size_t t) {
+    if (planes2[t]) bucket[t] = bucket_of(planes2[t]->normal, planes2[t]->offset);
+  });
+  std::vector<std::uint32_t> begins(buckets + 1, 0);
+  for (const std::uint32_t b : bucket) {
+    if (b != kNone) ++begins[b + 1];
   }
-  const PlaneCellIndex index2(keyed2);
-  std::vector<std::uint8_t> pairs(records1.size(), 0);
-  parallel_for_runs(records1.size(), kRecordsPerTask, [&](std::size_t i) {
+  for (std::size_t b = 0; b < buckets; ++b) begins[b + 1] += begins[b];
+  std::vector<std::uint32_t> filed(begins.back());
+  {
+    std::vector<std::uint32_t> next(begins.begin(), begins.end() - 1);
+    for (std::uint32_t t = 0; t < bucket.size(); ++t) {
+      if (bucket[t] != kNone) filed[next[bucket[t]]++] = t;
+    }
+  }
+  std::vector<std::uint8_t> pairs(planes1.size(), 0);
+  parallel_for_runs(planes1.size(), kRecordsPerTask, [&](std::size_t t) {
+    if (!planes1[t]) return;
     CandidateKeys keys;
-    fill_candidate_keys(records1[i]->normal, records1[i]->offset, search, keys);
+    fill_candidate_keys(planes1[t]->normal, planes1[t]->offset, search, keys);
     for (const PlaneCellKey& key : keys) {
-      for (const std::uint32_t position : index2.records_of(key)) {
-        if (records_pair(*records1[i], *records2[position], tol)) {
-          pairs[i] = 1;
+      const std::uint32_t b = bucket_of_key(key);
+      for (std::uint32_t i = begins[b]; i < begins[b + 1]; ++i) {
+        if (records_pair(*planes1[t], *planes2[filed[i]], tol)) {
+          pairs[t] = 1;
           return;
         }
       }

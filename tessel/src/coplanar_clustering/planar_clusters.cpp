@@ -26,8 +26,7 @@ ClusterTolerances cluster_tolerances(const ClusteringOptions& options, double l,
 }
 
 ClusterTolerances mesh_cluster_tolerances(const Mesh& mesh, const ClusteringOptions& options) {
-  double r = 0;
-  for (const Point3& p : mesh.positions) r = nan_max(r, length(p));
+  const double r = parallel_largest(mesh.positions.size(), [&mesh](std::size_t i) { return length(mesh.positions[i]); });
   return cluster_tolerances(options, mesh_longest_edge(mesh), r);
 }
 
@@ -108,12 +107,11 @@ std::vector<PlaneCellKey> candidate_keys(Point3 normal, double offset, const Clu
 }
 
 double mesh_longest_edge(const Mesh& mesh) {
-  double longest = 0;
-  for (const TriangleIndices& t : mesh.triangles) {
+  return parallel_largest(mesh.triangles.size(), [&mesh](std::size_t i) {
+    const TriangleIndices& t = mesh.triangles[i];
     const Point3 p0 = mesh.positions[t[0]], p1 = mesh.positions[t[1]], p2 = mesh.positions[t[2]];
-    longest = nan_max(longest, nan_max(length(p0 - p1), nan_max(length(p1 - p2), length(p2 - p0))));
-  }
-  return longest;
+    return nan_max(length(p0 - p1), nan_max(length(p1 - p2), length(p2 - p0)));
+  });
 }
 
 std::optional<ClusterTriangle> make_cluster_triangle(Point3 a, Point3 b, Point3 c) {

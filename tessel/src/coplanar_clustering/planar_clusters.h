@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "bvh/aabb.h"
+#include "parallel.h"
+#include "predicates/vector.h"
 #include "tessel/mesh.h"
 
 namespace tessel {
@@ -173,6 +175,21 @@ class PlaneCellTable {
 
 // The largest edge length over the mesh's triangles; 0 without triangles.
 double mesh_longest_edge(const Mesh& mesh);
+
+// The largest of 0 and value(i) for i in [0, count), NaN values left out,
+// found on the pool: the maximum does not depend on the order of the values.
+template <typename Value>
+double parallel_largest(std::size_t count, Value&& value) {
+  constexpr std::size_t kValuesPerTask = 4096;
+  const std::vector<double> maxima = parallel_map_runs(count, kValuesPerTask, [&](std::size_t begin, std::size_t end) {
+    double m = 0;
+    for (std::size_t i = begin; i < end; ++i) m = nan_max(m, value(i));
+    return m;
+  });
+  double m = 0;
+  for (const double x : maxima) m = nan_max(m, x);
+  return m;
+}
 
 // None for a degenerate triangle.
 std::optional<ClusterTriangle> make_cluster_triangle(Point3 a, Point3 b, Point3 c);
