@@ -31,12 +31,34 @@ TEST(PredicatesTest, PlanesAndDegeneracy) {
   for (const Case& c : cases) {
     EXPECT_EQ(is_degenerate_triangle(c.t.a, c.t.b, c.t.c), c.degenerate) << c.name;
     EXPECT_EQ(triangle_plane(c.t).has_value(), c.has_plane) << c.name;
+    EXPECT_EQ(planed_triangle(c.t).has_value(), c.has_plane) << c.name;
+    EXPECT_EQ(proper_planed_triangle(c.t).has_value(), !c.degenerate) << c.name;
   }
   const auto plane = triangle_plane({{0, 0, 1}, {1, 0, 1}, {0, 1, 1}});
   ASSERT_TRUE(plane);
   EXPECT_EQ(plane->normal, (Point3{0, 0, 1}));
   EXPECT_EQ(plane->d, -1);
   EXPECT_EQ(plane->distance({5, 5, 3}), 2);
+}
+
+TEST(PredicatesTest, PlanedTrianglesCarryTheExactPlaneAndLongestEdge) {
+  // Corners off the axes, where a plane computed another way would differ
+  // in the last bits.
+  const Triangle cases[] = {
+      {{0.1, 0.2, 0.3}, {1.7, -0.4, 0.9}, {-0.3, 1.1, 2.3}},
+      {{1e3, 1e3 + 0.1, -7}, {1e3 + 0.3, 1e3, -7.2}, {1e3 + 0.05, 1e3 + 0.4, -6.9}},
+      {{-2.5e-4, 3e-4, 1e-4}, {4e-4, -1e-4, 2e-4}, {1e-4, 5e-4, -3e-4}},
+  };
+  for (const Triangle& t : cases) {
+    const auto expected = triangle_plane(t);
+    ASSERT_TRUE(expected);
+    for (const auto& planed : {planed_triangle(t), proper_planed_triangle(t)}) {
+      ASSERT_TRUE(planed);
+      EXPECT_EQ(planed->plane.normal, expected->normal);
+      EXPECT_EQ(planed->plane.d, expected->d);
+      EXPECT_EQ(planed->longest, longest_edge(t));
+    }
+  }
 }
 
 TEST(PredicatesTest, PointInTriangle2dAcceptsBothWindingsAndTheBand) {
@@ -153,9 +175,14 @@ TEST(PredicatesTest, TriangleContactCases) {
       {"above, at an angle", {{0, 0, 1}, {1, 0, 2}, {0, 1, 2}}, TriangleContact::Disjoint},
       {"three equal corners", {{0.2, 0.2, 0}, {0.2, 0.2, 0}, {0.2, 0.2, 0}}, TriangleContact::Disjoint},
   };
+  const PlanedTriangle unit = *planed_triangle(kUnit);
   for (const Case& c : cases) {
     EXPECT_EQ(triangles_intersect(kUnit, c.other), c.contact) << c.name;
     EXPECT_EQ(triangles_intersect(c.other, kUnit), c.contact) << c.name << " (swapped)";
+    if (const auto other = planed_triangle(c.other)) {
+      EXPECT_EQ(triangles_intersect(unit, *other), c.contact) << c.name << " (planed)";
+      EXPECT_EQ(triangles_intersect(*other, unit), c.contact) << c.name << " (planed, swapped)";
+    }
   }
 }
 

@@ -24,9 +24,13 @@ std::optional<Point3> fragment_test_point(std::span<const Corner> corners) {
     any_proper = !is_degenerate_triangle(corners[0].position, corners[j].position, corners[j + 1].position);
   }
   if (!any_proper) return std::nullopt;
+  return corner_mean(corners);
+}
+
+Point3 corner_mean(std::span<const Corner> corners) {
   Point3 sum{};
   for (const Corner& c : corners) sum = sum + c.position;
-  return sum * (1.0 / static_cast<double>(n));
+  return sum * (1.0 / static_cast<double>(corners.size()));
 }
 
 std::vector<Corner> reverse_corners(std::span<const Corner> corners) {

@@ -52,6 +52,10 @@ Corner corner_from_vertex(const Mesh& mesh, std::uint64_t vertex, std::span<cons
 // corners or every fan triangle (c0, cj, cj+1) is degenerate.
 std::optional<Point3> fragment_test_point(std::span<const Corner> corners);
 
+// The mean of all corner positions, the test point of a piece known to have
+// a fan triangle that is not degenerate.
+Point3 corner_mean(std::span<const Corner> corners);
+
 // The corners in reverse order, each present normal negated.
 std::vector<Corner> reverse_corners(std::span<const Corner> corners);
 

@@ -24,47 +24,43 @@ Aabb corner_box(const std::vector<Corner>& corners) {
   return box;
 }
 
-// Marks, per fan triangle (c0, cj, cj+1) of the piece, whether it is not
-// degenerate: a piece is tested against many candidates, and its fan
-// triangles' degeneracy depends on its corners alone.
-void mark_proper_fan(const std::vector<Corner>& c, std::vector<std::uint8_t>& proper) {
-  proper.clear();
+// Gives, per fan triangle (c0, cj, cj+1) of the piece, its plane when it is
+// not degenerate: a piece is tested against many candidates, and its fan
+// triangles' planes depend on its corners alone.
+void mark_proper_fan(const std::vector<Corner>& c, std::vector<std::optional<PlanedTriangle>>& fan) {
+  fan.clear();
   for (std::size_t j = 1; j + 1 < c.size(); ++j) {
-    proper.push_back(is_degenerate_triangle(c[0].position, c[j].position, c[j + 1].position) ? 0 : 1);
+    fan.push_back(proper_planed_triangle({c[0].position, c[j].position, c[j + 1].position}));
   }
 }
 
 // How a piece meets one candidate over its non-degenerate fan triangles:
 // the first coplanar contact decides; otherwise any contact out of plane.
-TriangleContact piece_contact(const Triangle& candidate, const std::vector<Corner>& corners,
-                              const std::vector<std::uint8_t>& proper) {
+TriangleContact piece_contact(const PlanedTriangle& candidate, const std::vector<std::optional<PlanedTriangle>>& fan) {
   bool touched = false;
-  for (std::size_t j = 1; j + 1 < corners.size(); ++j) {
-    if (!proper[j - 1]) continue;
-    const TriangleContact r =
-        triangles_intersect(candidate, Triangle{corners[0].position, corners[j].position, corners[j + 1].position});
+  for (const std::optional<PlanedTriangle>& triangle : fan) {
+    if (!triangle) continue;
+    const TriangleContact r = triangles_intersect(candidate, *triangle);
     if (r == TriangleContact::CoplanarOverlap) return r;
     touched |= r == TriangleContact::Intersecting;
   }
   return touched ? TriangleContact::Intersecting : TriangleContact::Disjoint;
 }
 
-// Keeps or drops a piece that has passed every candidate: a kept piece is
-// appended as its non-degenerate fan triangles (c0, cj, cj+1) in order, the
-// last of them made from the piece's own list. The fan is marked in proper
-// already when marked is set, else it is marked here once the piece is kept.
-void finish_piece(const OperandCache& other, std::vector<Corner> c, std::vector<std::uint8_t>& proper, bool marked,
-                  std::uint8_t coplanar_kept, std::uint8_t keep_inside, std::vector<Fragment>& out) {
+// Keeps or drops a piece that has passed every candidate, its fan marked in
+// fan: a kept piece is appended as its non-degenerate fan triangles
+// (c0, cj, cj+1) in order, the last of them made from the piece's own list.
+void finish_piece(const OperandCache& other, std::vector<Corner> c,
+                  const std::vector<std::optional<PlanedTriangle>>& fan, std::uint8_t coplanar_kept,
+                  std::uint8_t keep_inside, std::vector<Fragment>& out) {
   if (c.size() < 3) return;
-  const std::optional<Point3> test_point = fragment_test_point(c);
-  if (!test_point) return;
-  if (!coplanar_kept && point_inside(other, *test_point) != (keep_inside != 0)) return;
-  if (!marked) mark_proper_fan(c, proper);
-  // A test point means some fan triangle is not degenerate.
+  // Without a non-degenerate fan triangle the piece has no test point.
   std::size_t last = c.size() - 2;
-  while (!proper[last - 1]) --last;
+  while (last > 0 && !fan[last - 1]) --last;
+  if (last == 0) return;
+  if (!coplanar_kept && point_inside(other, corner_mean(c)) != (keep_inside != 0)) return;
   for (std::size_t j = 1; j < last; ++j) {
-    if (proper[j - 1]) out.push_back(Fragment{{c[0], c[j], c[j + 1]}, coplanar_kept});
+    if (fan[j - 1]) out.push_back(Fragment{{c[0], c[j], c[j + 1]}, coplanar_kept});
   }
   if (last != 1) {
     c[1] = c[last];
@@ -83,13 +79,18 @@ void split_and_classify_fragments(const OperandCache& other, Fragment fragment, 
   std::vector<std::uint32_t>& candidates = scratch.candidates;
   candidates.clear();
   query_triangles(other, corner_box(fragment.corners), candidates);
-  std::vector<std::uint8_t>& proper = scratch.proper_fan;
+  std::vector<std::optional<PlanedTriangle>>& fan = scratch.fan;
   if (candidates.empty()) {
     // Most fragments lie away from the other surface: one piece, no cut.
-    finish_piece(other, std::move(fragment.corners), proper, false, fragment.coplanar_kept, keep_inside, out);
+    mark_proper_fan(fragment.corners, fan);
+    finish_piece(other, std::move(fragment.corners), fan, fragment.coplanar_kept, keep_inside, out);
     return;
   }
   if (skip && skip->empty()) skip = nullptr;
+  // A candidate without a plane touches no piece.
+  std::vector<std::optional<PlanedTriangle>>& candidate_planes = scratch.candidate_planes;
+  candidate_planes.clear();
+  for (const std::uint32_t t : candidates) candidate_planes.push_back(planed_triangle(other.triangle(t)));
 
   std::vector<PendingPiece>& stack = scratch.stack;
   std::vector<Fragment>& pieces = scratch.pieces;
@@ -98,19 +99,19 @@ void split_and_classify_fragments(const OperandCache& other, Fragment fragment, 
   while (!stack.empty()) {
     PendingPiece piece = std::move(stack.back());
     stack.pop_back();
-    mark_proper_fan(piece.corners, proper);
+    mark_proper_fan(piece.corners, fan);
     bool split = false;
     for (std::size_t i = piece.next_candidate; i < candidates.size() && !split; ++i) {
       const std::uint32_t t = candidates[i];
       if (skip && skip->contains(t)) continue;
-      if (piece.corners.size() < 3) continue;
-      const Triangle candidate = other.triangle(t);
-      const TriangleContact contact = piece_contact(candidate, piece.corners, proper);
+      if (piece.corners.size() < 3 || !candidate_planes[i]) continue;
+      const PlanedTriangle& candidate = *candidate_planes[i];
+      const TriangleContact contact = piece_contact(candidate, fan);
       if (contact == TriangleContact::Disjoint) continue;
       pieces.clear();
       Fragment whole{std::move(piece.corners), piece.coplanar_kept};
       if (contact == TriangleContact::CoplanarOverlap) {
-        split_coplanar_fragment(candidate, std::move(whole), source, pieces);
+        split_coplanar_fragment(candidate.triangle, std::move(whole), source, pieces);
       } else {
         const std::vector<std::optional<Plane>>& planes = get_representative_planes(other);
         if (t >= planes.size() || !planes[t]) {
@@ -122,7 +123,7 @@ void split_and_classify_fragments(const OperandCache& other, Fragment fragment, 
       if (pieces.size() == 1) {
         piece.corners = std::move(pieces[0].corners);
         piece.coplanar_kept = pieces[0].coplanar_kept;
-        mark_proper_fan(piece.corners, proper);
+        mark_proper_fan(piece.corners, fan);
         continue;
       }
       for (std::size_t k = pieces.size(); k-- > 0;) {
@@ -130,7 +131,7 @@ void split_and_classify_fragments(const OperandCache& other, Fragment fragment, 
       }
       split = true;
     }
-    if (!split) finish_piece(other, std::move(piece.corners), proper, true, piece.coplanar_kept, keep_inside, out);
+    if (!split) finish_piece(other, std::move(piece.corners), fan, piece.coplanar_kept, keep_inside, out);
   }
 }
 

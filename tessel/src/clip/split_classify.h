@@ -8,10 +8,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "cache/operand_cache.h"
 #include "clip/fragment.h"
+#include "predicates/triangle.h"
 
 namespace tessel {
 
@@ -24,14 +26,16 @@ struct PendingPiece {
 };
 
 // The splitter's working storage, which a caller reuses across calls so that
-// its lists keep their capacity: the candidate list, the stack of pending
-// pieces, the pieces of one cut and, per fan triangle (c0, cj, cj+1) of the
-// piece under test, 1 when it is not degenerate.
+// its lists keep their capacity: the candidate list with each candidate's
+// plane (none when it has none), the stack of pending pieces, the pieces of
+// one cut and, per fan triangle (c0, cj, cj+1) of the piece under test, its
+// plane when it is not degenerate.
 struct SplitScratch {
   std::vector<std::uint32_t> candidates;
+  std::vector<std::optional<PlanedTriangle>> candidate_planes;
   std::vector<PendingPiece> stack;
   std::vector<Fragment> pieces;
-  std::vector<std::uint8_t> proper_fan;
+  std::vector<std::optional<PlanedTriangle>> fan;
 };
 
 // keep_inside 1 keeps the pieces inside the other operand, 0 those outside.

@@ -2,6 +2,7 @@
 #include "predicates/contact.h"
 
 #include <array>
+#include <optional>
 
 namespace tessel {
 
@@ -48,14 +49,83 @@ bool degenerate_under(const Triangle& t, double tol) {
   return length(cross(t.b - t.a, t.c - t.a)) <= tol_sq;
 }
 
-bool corners_in_triangle(const Triangle& corners, const Triangle& t, double tol) {
-  return point_in_triangle_3d(corners.a, t, tol) || point_in_triangle_3d(corners.b, t, tol) ||
-         point_in_triangle_3d(corners.c, t, tol);
+// point_in_triangle_3d against a triangle whose plane is known, dist being
+// p's signed distance from that plane.
+bool point_in_planed(Point3 p, double dist, const PlanedTriangle& t, double tol) {
+  if (std::fabs(dist) > tol) return false;
+  const DroppedAxis dropped = dominant_axis(t.plane.normal);
+  return point_in_triangle_2d(project(p, dropped), project(t.triangle, dropped));
 }
 
-bool edges_touch_triangle(const Triangle& edges, const Triangle& t, double tol) {
-  return segment_touches_triangle(edges.a, edges.b, t, tol) || segment_touches_triangle(edges.b, edges.c, t, tol) ||
-         segment_touches_triangle(edges.c, edges.a, t, tol);
+// The answer of segment_touches_triangle for a segment p -> p + dir of
+// length seg_len that does not run parallel to t's plane, or none when it
+// does; longest is t's longest edge.
+std::optional<bool> segment_crosses(Point3 p, Point3 dir, double seg_len, const Triangle& t, double longest,
+                                    double tol) {
+  const Point3 e1 = t.b - t.a, e2 = t.c - t.a;
+  const Point3 h = cross(dir, e2);
+  const double det = dot(e1, h);
+  // Scaled by the triangle's own default tolerance, not by tol.
+  const double threshold = 8 * seg_len * relative_tolerance(1e-7, longest) * longest;
+  if (std::fabs(det) < threshold) return std::nullopt;
+  const Point3 sv = p - t.a;
+  const double u = dot(sv, h) / det;
+  if (u < -tol || u > 1 + tol) return false;
+  const Point3 qv = cross(sv, e1);
+  const double v = dot(dir, qv) / det;
+  if (v < -tol || u + v > 1 + tol) return false;
+  const double s = dot(e2, qv) / det;
+  return s >= -tol && s <= 1 + tol;
+}
+
+// The segment pq parallel to t's plane, dp and dq the ends' signed distances
+// from it.
+bool parallel_segment_touches(Point3 p, Point3 q, double dp, double dq, const PlanedTriangle& t, double tol) {
+  if (std::fabs(dp) > tol && std::fabs(dq) > tol) return false;
+  if (point_in_planed(p, dp, t, tol) || point_in_planed(q, dq, t, tol)) return true;
+  const DroppedAxis dropped = dominant_axis(t.plane.normal);
+  const Point2 p2 = project(p, dropped), q2 = project(q, dropped);
+  const Triangle2 t2 = project(t.triangle, dropped);
+  return segments_touch_2d(p2, q2, t2.a, t2.b, tol) || segments_touch_2d(p2, q2, t2.b, t2.c, tol) ||
+         segments_touch_2d(p2, q2, t2.c, t2.a, tol);
+}
+
+// segment_touches_triangle against a triangle whose plane is known.
+bool segment_touches_planed(Point3 p, Point3 q, double dp, double dq, const PlanedTriangle& t, double tol) {
+  const Point3 dir = q - p;
+  const double seg_len = length(dir);
+  if (seg_len <= 1e-7) return point_in_planed(p, dp, t, tol);
+  if (const std::optional<bool> crosses = segment_crosses(p, dir, seg_len, t.triangle, t.longest, tol)) {
+    return *crosses;
+  }
+  return parallel_segment_touches(p, q, dp, dq, t, tol);
+}
+
+// Whether a corner, or an edge, of the triangle corners touches t; d holds
+// the corners' signed distances from t's plane.
+bool corners_in_planed(const Triangle& corners, const std::array<double, 3>& d, const PlanedTriangle& t, double tol) {
+  return point_in_planed(corners.a, d[0], t, tol) || point_in_planed(corners.b, d[1], t, tol) ||
+         point_in_planed(corners.c, d[2], t, tol);
+}
+
+bool edges_touch_planed(const Triangle& edges, const std::array<double, 3>& d, const PlanedTriangle& t, double tol) {
+  return segment_touches_planed(edges.a, edges.b, d[0], d[1], t, tol) ||
+         segment_touches_planed(edges.b, edges.c, d[1], d[2], t, tol) ||
+         segment_touches_planed(edges.c, edges.a, d[2], d[0], t, tol);
+}
+
+// triangle_pair_intersects with both planes known; d1 holds t1's corner
+// distances from t2's plane, d2 t2's from t1's.
+bool planed_pair_intersects(const PlanedTriangle& t1, const PlanedTriangle& t2, const std::array<double, 3>& d1,
+                            const std::array<double, 3>& d2, double tol) {
+  if (degenerate_under(t1.triangle, tol) || degenerate_under(t2.triangle, tol)) return false;
+  if (all_beyond(d2, tol) || all_beyond(d1, tol)) return false;
+  if (all_within(d1, tol) && all_within(d2, tol)) {
+    const DroppedAxis dropped = dominant_axis(t1.plane.normal);
+    return coplanar_triangles_overlap(project(t1.triangle, dropped), project(t2.triangle, dropped), tol);
+  }
+  return corners_in_planed(t1.triangle, d1, t2, tol) || corners_in_planed(t2.triangle, d2, t1, tol) ||
+         edges_touch_planed(t1.triangle, d1, t2, tol) || edges_touch_planed(t2.triangle, d2, t1, tol);
 }
 
 bool box_gap_exceeds(const Triangle& t1, const Triangle& t2, double margin) {
@@ -102,34 +172,12 @@ bool segment_touches_triangle(Point3 p, Point3 q, const Triangle& t, double tol)
   const Point3 dir = q - p;
   const double seg_len = length(dir);
   if (seg_len <= 1e-7) return point_in_triangle_3d(p, t, tol);
-
-  const Point3 e1 = t.b - t.a, e2 = t.c - t.a;
-  const Point3 h = cross(dir, e2);
-  const double det = dot(e1, h);
   const double longest = longest_edge(t);
-  // Scaled by the triangle's own default tolerance, not by tol.
-  const double threshold = 8 * seg_len * relative_tolerance(1e-7, longest) * longest;
-  if (std::fabs(det) >= threshold) {
-    const Point3 sv = p - t.a;
-    const double u = dot(sv, h) / det;
-    if (u < -tol || u > 1 + tol) return false;
-    const Point3 qv = cross(sv, e1);
-    const double v = dot(dir, qv) / det;
-    if (v < -tol || u + v > 1 + tol) return false;
-    const double s = dot(e2, qv) / det;
-    return s >= -tol && s <= 1 + tol;
-  }
-
-  // The segment runs parallel to the plane.
+  if (const std::optional<bool> crosses = segment_crosses(p, dir, seg_len, t, longest, tol)) return *crosses;
   const auto plane = triangle_plane(t);
   if (!plane) return false;
-  if (std::fabs(plane->distance(p)) > tol && std::fabs(plane->distance(q)) > tol) return false;
-  if (point_in_triangle_3d(p, t, tol) || point_in_triangle_3d(q, t, tol)) return true;
-  const DroppedAxis dropped = dominant_axis(plane->normal);
-  const Point2 p2 = project(p, dropped), q2 = project(q, dropped);
-  const Triangle2 t2 = project(t, dropped);
-  return segments_touch_2d(p2, q2, t2.a, t2.b, tol) || segments_touch_2d(p2, q2, t2.b, t2.c, tol) ||
-         segments_touch_2d(p2, q2, t2.c, t2.a, tol);
+  return parallel_segment_touches(p, q, plane->distance(p), plane->distance(q), PlanedTriangle{t, *plane, longest},
+                                  tol);
 }
 
 bool coplanar_triangles_overlap(const Triangle2& a, const Triangle2& b, double tol) {
@@ -144,41 +192,34 @@ bool coplanar_triangles_overlap(const Triangle2& a, const Triangle2& b, double t
 }
 
 bool triangle_pair_intersects(const Triangle& t1, const Triangle& t2, double tol) {
-  if (degenerate_under(t1, tol) || degenerate_under(t2, tol)) return false;
-  const auto plane1 = triangle_plane(t1);
-  const auto plane2 = triangle_plane(t2);
-  if (!plane1 || !plane2) return false;
-  const auto d2 = distances(*plane1, t2);
-  if (all_beyond(d2, tol)) return false;
-  const auto d1 = distances(*plane2, t1);
-  if (all_beyond(d1, tol)) return false;
-  if (all_within(d1, tol) && all_within(d2, tol)) {
-    const DroppedAxis dropped = dominant_axis(plane1->normal);
-    return coplanar_triangles_overlap(project(t1, dropped), project(t2, dropped), tol);
-  }
-  return corners_in_triangle(t1, t2, tol) || corners_in_triangle(t2, t1, tol) || edges_touch_triangle(t1, t2, tol) ||
-         edges_touch_triangle(t2, t1, tol);
+  const auto p1 = planed_triangle(t1);
+  const auto p2 = planed_triangle(t2);
+  if (!p1 || !p2) return false;
+  return planed_pair_intersects(*p1, *p2, distances(p2->plane, t1), distances(p1->plane, t2), tol);
 }
 
 TriangleContact triangles_intersect(const Triangle& t1, const Triangle& t2) {
-  const double l1 = longest_edge(t1), l2 = longest_edge(t2);
+  const auto p1 = planed_triangle(t1);
+  const auto p2 = planed_triangle(t2);
+  if (!p1 || !p2) return TriangleContact::Disjoint;
+  return triangles_intersect(*p1, *p2);
+}
+
+TriangleContact triangles_intersect(const PlanedTriangle& t1, const PlanedTriangle& t2) {
+  const double l1 = t1.longest, l2 = t2.longest;
   const double tol = nan_max(relative_tolerance(1e-7, l1), relative_tolerance(1e-7, l2));
   const double base = relative_tolerance(2e-5, nan_max(l1, l2));
   const double margin = base + 10 * tol;
-  if (box_gap_exceeds(t1, t2, margin)) return TriangleContact::Disjoint;
+  if (box_gap_exceeds(t1.triangle, t2.triangle, margin)) return TriangleContact::Disjoint;
 
-  const auto plane1 = triangle_plane(t1);
-  const auto plane2 = triangle_plane(t2);
-  if (!plane1 || !plane2) return TriangleContact::Disjoint;
-  const auto d2 = distances(*plane1, t2);
-  const auto d1 = distances(*plane2, t1);
-
+  const auto d2 = distances(t1.plane, t2.triangle);
+  const auto d1 = distances(t2.plane, t1.triangle);
   const auto contact_as = [&](TriangleContact kind) {
-    return triangle_pair_intersects(t1, t2, tol) ? kind : TriangleContact::Disjoint;
+    return planed_pair_intersects(t1, t2, d1, d2, tol) ? kind : TriangleContact::Disjoint;
   };
   if (all_within(d1, tol) && all_within(d2, tol)) return contact_as(TriangleContact::CoplanarOverlap);
   const double ctol = nan_max(base, 5 * tol);
-  if (all_within(d1, ctol) && all_within(d2, ctol) && std::fabs(dot(plane1->normal, plane2->normal)) > 0.9999999) {
+  if (all_within(d1, ctol) && all_within(d2, ctol) && std::fabs(dot(t1.plane.normal, t2.plane.normal)) > 0.9999999) {
     return contact_as(TriangleContact::CoplanarOverlap);
   }
   return contact_as(TriangleContact::Intersecting);

@@ -29,8 +29,12 @@ bool coplanar_triangles_overlap(const Triangle2& a, const Triangle2& b, double t
 // The exact pair test with an absolute tolerance, for triangles_intersect.
 bool triangle_pair_intersects(const Triangle& t1, const Triangle& t2, double tolerance);
 
-// Tolerances from the triangles' own sizes; a box pre-test runs before any
-// plane is computed.
+// Tolerances from the triangles' own sizes; a box pre-test runs before the
+// planes are used.
 TriangleContact triangles_intersect(const Triangle& t1, const Triangle& t2);
+
+// The same for triangles whose planes are known, for a triangle that meets
+// many others: every value the planes give is the one triangle_plane's would.
+TriangleContact triangles_intersect(const PlanedTriangle& t1, const PlanedTriangle& t2);
 
 }  // namespace tessel

@@ -28,23 +28,46 @@ double longest_edge(const Triangle2& t) {
 
 double default_tolerance(const Triangle& t) { return relative_tolerance(kRelative, longest_edge(t)); }
 
-std::optional<Plane> triangle_plane(Point3 a, Point3 b, Point3 c) {
-  const Point3 n = cross(b - a, c - a);
-  const double n_sq = length_sq(n);
+namespace {
+
+// The plane through a with the cross product n = (b - a) x (c - a), its
+// squared length and the longest edge already known.
+std::optional<Plane> plane_from_cross(Point3 a, Point3 n, double n_sq, double longest) {
   if (!(n_sq > 0)) return std::nullopt;
   const double n_len = std::sqrt(n_sq);
-  const double longest = longest_edge(a, b, c);
   // |n| is twice the area: this rejects slivers of area up to 5e-8 x L^2.
   if (relative_tolerance(kRelative, longest) * longest >= n_len) return std::nullopt;
   const Point3 normal = normalize(n / n_len);
   return Plane{normal, -dot(normal, a)};
 }
 
-bool is_degenerate_triangle(Point3 a, Point3 b, Point3 c) {
-  const double longest_sq = longest_edge_sq(a, b, c);
-  if (longest_sq == 0) return true;
-  if (kRelative * longest_sq > 0.5 * length(cross(b - a, c - a))) return true;
-  return !triangle_plane(a, b, c).has_value();
+}  // namespace
+
+std::optional<Plane> triangle_plane(Point3 a, Point3 b, Point3 c) {
+  const Point3 n = cross(b - a, c - a);
+  return plane_from_cross(a, n, length_sq(n), longest_edge(a, b, c));
+}
+
+bool is_degenerate_triangle(Point3 a, Point3 b, Point3 c) { return !proper_planed_triangle({a, b, c}); }
+
+std::optional<PlanedTriangle> planed_triangle(const Triangle& t) {
+  const Point3 n = cross(t.b - t.a, t.c - t.a);
+  const double longest = longest_edge(t);
+  const std::optional<Plane> plane = plane_from_cross(t.a, n, length_sq(n), longest);
+  if (!plane) return std::nullopt;
+  return PlanedTriangle{t, *plane, longest};
+}
+
+std::optional<PlanedTriangle> proper_planed_triangle(const Triangle& t) {
+  const double longest_sq = longest_edge_sq(t.a, t.b, t.c);
+  if (longest_sq == 0) return std::nullopt;
+  const Point3 n = cross(t.b - t.a, t.c - t.a);
+  const double n_sq = length_sq(n);
+  if (kRelative * longest_sq > 0.5 * std::sqrt(n_sq)) return std::nullopt;
+  const double longest = std::sqrt(longest_sq);
+  const std::optional<Plane> plane = plane_from_cross(t.a, n, n_sq, longest);
+  if (!plane) return std::nullopt;
+  return PlanedTriangle{t, *plane, longest};
 }
 
 bool point_in_triangle_2d(Point2 p, const Triangle2& t) {

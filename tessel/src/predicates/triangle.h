@@ -45,6 +45,21 @@ inline std::optional<Plane> triangle_plane(const Triangle& t) { return triangle_
 
 bool is_degenerate_triangle(Point3 a, Point3 b, Point3 c);
 
+// A triangle with the plane triangle_plane gives it and its longest edge,
+// for a triangle that meets many others in the contact tests.
+struct PlanedTriangle {
+  Triangle triangle;
+  Plane plane;
+  double longest = 0;
+};
+
+// None when triangle_plane gives none.
+std::optional<PlanedTriangle> planed_triangle(const Triangle& t);
+
+// None when is_degenerate_triangle holds, which also covers every triangle
+// without a plane.
+std::optional<PlanedTriangle> proper_planed_triangle(const Triangle& t);
+
 bool point_in_triangle_2d(Point2 p, const Triangle2& t);
 
 // Which axis a normal's dominant-axis projection drops.
