@@ -30,13 +30,13 @@ struct Splitter {
   std::vector<Fragment> run(const Fragment& f, std::uint8_t keep_inside, const FragmentSource& source = {},
                             const TriangleSet* skip = nullptr) {
     std::vector<Fragment> out;
-    split_and_classify_fragments(cache, f, keep_inside, source, skip, candidates, out);
+    split_and_classify_fragments(cache, f, keep_inside, source, skip, scratch, out);
     return out;
   }
 
   Mesh mesh;
   OperandCache cache;
-  std::vector<std::uint32_t> candidates{99, 98};  // leftovers of an earlier call
+  SplitScratch scratch{{99, 98}, {}, {}, {}, {}};  // leftovers of an earlier call
 };
 
 // A square in the plane z = 0.5 reaching from x = -1 to x = 1 through the cube's face x = 0.

@@ -67,7 +67,9 @@ Mesh pair_step(const Mesh& input_a, const Mesh& input_b, const BooleanOptions& o
   // both caches' representative planes, whose builds are serial: each is
   // made right after its cache, beside the other cache's build, rather than
   // one by one in the clips.
-  const bool may_meet = boxes_overlap(position_box(a), position_box(b));
+  // A coplanar context exists only for overlapping boxes, so their test is
+  // not made twice.
+  const bool may_meet = context.has_value() || boxes_overlap(position_box(a), position_box(b));
   const auto build_cache = [&options, may_meet](const Mesh& mesh, OperandCache& cache) {
     cache = build_operand_cache(mesh, options.inside_test_mode);
     if (may_meet) get_representative_planes(cache);

@@ -135,13 +135,4 @@ void split_and_classify_fragments(const OperandCache& other, Fragment fragment, 
   }
 }
 
-void split_and_classify_fragments(const OperandCache& other, const Fragment& fragment, std::uint8_t keep_inside,
-                                  const FragmentSource& source, const TriangleSet* skip,
-                                  std::vector<std::uint32_t>& candidates, std::vector<Fragment>& out) {
-  SplitScratch scratch;
-  scratch.candidates.swap(candidates);
-  split_and_classify_fragments(other, fragment, keep_inside, source, skip, scratch, out);
-  candidates.swap(scratch.candidates);
-}
-
 }  // namespace tessel

@@ -46,9 +46,4 @@ void split_and_classify_fragments(const OperandCache& other, Fragment fragment, 
                                   const FragmentSource& source, const TriangleSet* skip, SplitScratch& scratch,
                                   std::vector<Fragment>& out);
 
-// The same with only the candidate list supplied by the caller.
-void split_and_classify_fragments(const OperandCache& other, const Fragment& fragment, std::uint8_t keep_inside,
-                                  const FragmentSource& source, const TriangleSet* skip,
-                                  std::vector<std::uint32_t>& candidates, std::vector<Fragment>& out);
-
 }  // namespace tessel

@@ -134,7 +134,6 @@ std::vector<MatchedCluster> cluster_coplanar(const std::vector<PlanarCluster>& f
   const double widen_cos = std::cos(4 * tol.angle);
   const double widen_tolerance = 4 * tol.plane_tolerance;
 
-  const auto pair_test = [&tol](const ClusterTriangle& s, const ClusterTriangle& r2) { return records_pair(s, r2, tol); };
   std::vector<KeyedRecord> keyed2(seq2.size());
   for (std::size_t i = 0; i < seq2.size(); ++i) {
     keyed2[i] = {plane_cell_key(seq2[i]->normal, seq2[i]->offset, tol), static_cast<std::uint32_t>(i)};
@@ -151,7 +150,7 @@ std::vector<MatchedCluster> cluster_coplanar(const std::vector<PlanarCluster>& f
       fill_candidate_keys(seq1[i]->normal, seq1[i]->offset, tol, record_keys);
       for (const PlaneCellKey& key : record_keys) {
         for (const std::uint32_t position : index2.records_of(key)) {
-          if (pair_test(*seq1[i], *seq2[position])) {
+          if (records_pair(*seq1[i], *seq2[position], tol)) {
             pairs_some[i] = 1;
             return;
           }
@@ -203,7 +202,7 @@ std::vector<MatchedCluster> cluster_coplanar(const std::vector<PlanarCluster>& f
             if (joined(g)) break;
             const ClusterTriangle& r2 = *seq2[position];
             const std::uint32_t b = 2 * r2.triangle + 1;
-            if (pair_test(s, r2)) {
+            if (records_pair(s, r2, tol)) {
               paired = true;
               touch(a);
               touch(b);

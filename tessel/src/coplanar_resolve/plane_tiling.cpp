@@ -2,6 +2,7 @@
 #include "coplanar_resolve/plane_tiling.h"
 
 #include <memory>
+#include <utility>
 
 #include "clip/split_classify.h"
 #include "coplanar_resolve/region_fragments.h"
@@ -64,18 +65,18 @@ std::optional<SideFragments> tile_plane_regions(const std::vector<CoplanarRegion
 
   const TriangleSet skip_first(plane.second_triangles.begin(), plane.second_triangles.end());
   const TriangleSet skip_second(plane.first_triangles.begin(), plane.first_triangles.end());
-  std::vector<std::uint32_t> candidates;
+  SplitScratch scratch;
   SideFragments out;
   for (std::size_t k = 0; k < regions.size(); ++k) {
     const CoplanarRegion& region = regions[k];
     const ClipSide& op = region.side == 0 ? first : second;
     std::vector<Fragment>& list = region.side == 0 ? out.first : out.second;
     const TriangleSet& skip = region.side == 0 ? skip_first : skip_second;
-    const std::optional<std::vector<Fragment>> rest =
+    std::optional<std::vector<Fragment>> rest =
         rebuild_region_triangles((*selections)[2 * k], region.attribute_index, region.orientation);
     if (!rest) return std::nullopt;
-    for (const Fragment& f : *rest) {
-      split_and_classify_fragments(op.other_cache, f, op.keep_inside, op.source, &skip, candidates, list);
+    for (Fragment& f : *rest) {
+      split_and_classify_fragments(op.other_cache, std::move(f), op.keep_inside, op.source, &skip, scratch, list);
     }
     std::optional<std::vector<Fragment>> wall =
         rebuild_region_triangles((*selections)[2 * k + 1], region.attribute_index, region.orientation);

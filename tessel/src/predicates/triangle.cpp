@@ -6,6 +6,18 @@ namespace tessel {
 namespace {
 constexpr double kToleranceFloor = 1e-15;
 constexpr double kRelative = 1e-7;
+
+// The plane through a with the cross product n = (b - a) x (c - a), its
+// squared length and the longest edge already known.
+std::optional<Plane> plane_from_cross(Point3 a, Point3 n, double n_sq, double longest) {
+  if (!(n_sq > 0)) return std::nullopt;
+  const double n_len = std::sqrt(n_sq);
+  // |n| is twice the area: this rejects slivers of area up to 5e-8 x L^2.
+  if (relative_tolerance(kRelative, longest) * longest >= n_len) return std::nullopt;
+  const Point3 normal = normalize(n / n_len);
+  return Plane{normal, -dot(normal, a)};
+}
+
 }  // namespace
 
 double relative_tolerance(double factor, double length) {
@@ -27,21 +39,6 @@ double longest_edge(const Triangle2& t) {
 }
 
 double default_tolerance(const Triangle& t) { return relative_tolerance(kRelative, longest_edge(t)); }
-
-namespace {
-
-// The plane through a with the cross product n = (b - a) x (c - a), its
-// squared length and the longest edge already known.
-std::optional<Plane> plane_from_cross(Point3 a, Point3 n, double n_sq, double longest) {
-  if (!(n_sq > 0)) return std::nullopt;
-  const double n_len = std::sqrt(n_sq);
-  // |n| is twice the area: this rejects slivers of area up to 5e-8 x L^2.
-  if (relative_tolerance(kRelative, longest) * longest >= n_len) return std::nullopt;
-  const Point3 normal = normalize(n / n_len);
-  return Plane{normal, -dot(normal, a)};
-}
-
-}  // namespace
 
 std::optional<Plane> triangle_plane(Point3 a, Point3 b, Point3 c) {
   const Point3 n = cross(b - a, c - a);
