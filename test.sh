@@ -9,7 +9,13 @@ ROOT="$PWD"
 LOGS="$ROOT/build/test-logs"
 JOBS="${JOBS:-$(nproc)}"
 
+mkdir -p build
+STAGE_TIMES="$ROOT/build/stage-times.tsv"
+rm -f "$STAGE_TIMES"
+source scripts/stage_times.sh
+stage_begin "packages"
 ./scripts/setup.sh || { echo "setup failed"; echo "0 passed, 1 failed"; exit 1; }
+stage_end
 ./scripts/build.sh || { echo "build failed"; echo "0 passed, 1 failed"; exit 1; }
 mkdir -p "$LOGS"
 
@@ -43,18 +49,24 @@ summary_counts() {
 }
 
 echo "== C++ tests"
+stage_begin "test: ctest"
 ctest --test-dir build/native -LE window -j "$JOBS" --output-on-failure --timeout 600 > "$LOGS/ctest.log" 2>&1
 grep -E "Failed|\*\*\*|tests passed" "$LOGS/ctest.log" | tail -40
+stage_end
 count "ctest" $(ctest_counts "$LOGS/ctest.log")
 
 echo "== window tests"
+stage_begin "test: window (ctest)"
 xvfb-run -a -s "-screen 0 1600x1000x24" ctest --test-dir build/native -L window --output-on-failure --timeout 600 \
   > "$LOGS/window.log" 2>&1
 grep -E "Failed|\*\*\*|tests passed" "$LOGS/window.log" | tail -20
+stage_end
 count "window" $(ctest_counts "$LOGS/window.log")
 
 echo "== front-end unit tests"
+stage_begin "test: vitest"
 (cd frontend && npx vitest run --reporter=default --reporter=json --outputFile="$LOGS/vitest.json") > "$LOGS/vitest.log" 2>&1
+stage_end
 tail -8 "$LOGS/vitest.log"
 if [[ -s "$LOGS/vitest.json" ]]; then
   count "vitest" $(node -e 'const r=require(process.argv[1]);console.log(r.numPassedTests, r.numFailedTests + (r.success || r.numFailedTests ? 0 : 1))' "$LOGS/vitest.json")
@@ -63,7 +75,9 @@ else
 fi
 
 echo "== browser tests"
+stage_begin "test: browser"
 (cd frontend && node tests-browser/run.mjs) > "$LOGS/browser.log" 2>&1
+stage_end
 grep -E "^(ok|FAIL)|passed" "$LOGS/browser.log" | grep -v "^ok" | tail -20
 count "browser" $(summary_counts "$LOGS/browser.log")
 
@@ -72,8 +86,10 @@ count "browser" $(summary_counts "$LOGS/browser.log")
 script_suite() {  # name log command...
   local name=$1 log=$2
   shift 2
+  stage_begin "test: $name"
   "$@" > "$log" 2>&1
   local status=$?
+  stage_end
   tail -3 "$log"
   if grep -qE "^[0-9]+ passed, [0-9]+ failed" "$log"; then
     local counts
@@ -100,6 +116,7 @@ script_suite "main-road-window" "$LOGS/main-road-window.log" node frontend/edito
 echo "== fuzzing the request service (bounded)"
 script_suite "fuzz" "$LOGS/fuzz.log" tessel/fuzz/run_fuzz.sh "${FUZZ_SECONDS:-60}" build/fuzz
 
+stage_table | tee "$LOGS/stage-times.txt"
 echo "${#SUITES_FAILED[@]} suites with failures: ${SUITES_FAILED[*]:-none}; logs in $LOGS"
 echo "$PASSED passed, $FAILED failed"
 (( FAILED == 0 ))

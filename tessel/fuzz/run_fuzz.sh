@@ -23,8 +23,9 @@ finish() {
 }
 
 mkdir -p "$build"
+source "$repo/scripts/compiler_cache.sh" "$repo"
 if ! cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DTESSEL_FUZZ=ON >"$build/configure.log" 2>&1; then
+    -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DTESSEL_FUZZ=ON "${CACHE_ARGS[@]}" >"$build/configure.log" 2>&1; then
   cat "$build/configure.log" >&2
   echo "run_fuzz: configuring the fuzz build failed" >&2
   finish 1
