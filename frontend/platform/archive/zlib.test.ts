@@ -2,7 +2,7 @@ import { crc32 as zlibCrc32, deflateSync } from "node:zlib";
 import { describe, expect, it } from "vitest";
 import { adler32, crc32 } from "./checksums";
 import { zlibDecode } from "./zlib";
-import { randomBytes, seededRandom, textBytes } from "./testing/samples";
+import { randomBytes, sameBytes, seededRandom, textBytes } from "./testing/samples";
 
 const adlerOf = (bytes: Uint8Array) => new DataView(deflateSync(bytes).buffer).getUint32(deflateSync(bytes).length - 4);
 
@@ -22,7 +22,10 @@ describe("crc32 and adler32", () => {
 describe("zlibDecode", () => {
   it("reads node:zlib's streams at every level", () => {
     const data = textBytes(30_000, 11);
-    for (let level = 0; level <= 9; level++) expect(zlibDecode(deflateSync(data, { level }))).toEqual({ ok: true, value: data });
+    for (let level = 0; level <= 9; level++) {
+      const decoded = zlibDecode(deflateSync(data, { level }));
+      expect(decoded.ok && sameBytes(decoded.value, data)).toBe(true);
+    }
   });
 
   it("reads a stream with its preset dictionary", () => {
