@@ -11,7 +11,13 @@ export function hasCompressionStreams(): boolean {
 
 /** Runs `input` through a compression (`compress`) or decompression stream, keeping at most `limit` bytes. */
 export async function runCompressionStream(format: StreamFormat, compress: boolean, input: Uint8Array, limit = Infinity): Promise<StreamOutcome> {
-  const stream = compress ? new CompressionStream(format) : new DecompressionStream(format);
+  let stream: CompressionStream | DecompressionStream;
+  try {
+    stream = compress ? new CompressionStream(format) : new DecompressionStream(format);
+  } catch {
+    // A platform without this format: the caller uses the page's own coder.
+    return { ok: false, overLimit: false };
+  }
   const writer = stream.writable.getWriter();
   // Failures of the writing side show up on the reading side as well.
   const written = writer.write(input as Uint8Array<ArrayBuffer>).then(() => writer.close()).catch(() => undefined);

@@ -1,12 +1,12 @@
 import { deflateSync as fflateDeflate, inflateSync as fflateInflate } from "fflate";
 import { deflateRawSync, inflateRawSync } from "node:zlib";
-import { describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import { deflateRawScript } from "./deflate";
 import { BLOCK_SYMBOLS } from "./deflate_blocks";
 import { huffmanTable } from "./huffman_table";
 import { inflateRawScript } from "./inflate";
 import { deflateRaw, inflateRaw } from "./raw_deflate";
-import { TestBits, randomBytes, sameBytes, textBytes } from "./testing/samples";
+import { TestBits, randomBytes, sameBytes, seededRandom, textBytes } from "./testing/samples";
 
 const LEVELS = [0, 1, 2, 3, 4, 5, 6, 7, 8, 9] as const;
 // Sizes around the stored-block limit and over several 16383-symbol blocks.
@@ -89,7 +89,42 @@ function deBruijn(k: number, n: number): Uint8Array {
   return Uint8Array.from(out);
 }
 
+describe("raw deflate on mixed inputs", () => {
+  it("round-trips runs, repeats and noise of random lengths at random levels", () => {
+    const next = seededRandom(51);
+    for (let round = 0; round < 60; round++) {
+      const length = next() % 40_000;
+      const data = new Uint8Array(length);
+      for (let at = 0; at < length; ) {
+        const kind = next() % 3;
+        const run = Math.min(length - at, 1 + (next() % 600));
+        if (kind === 0) data.fill(next() & 255, at, at + run);
+        else if (kind === 1 && at > 0) for (let i = 0; i < run; i++) data[at + i] = data[at + i - 1 - (next() % Math.min(at, 300))];
+        else for (let i = 0; i < run; i++) data[at + i] = next() & (kind === 1 ? 3 : 255);
+        at += run;
+      }
+      const level = next() % 10;
+      const stream = deflateRawScript(data, level);
+      expect(sameBytes(new Uint8Array(inflateRawSync(stream)), data), `round ${round}, level ${level}`).toBe(true);
+      expect(sameBytes(inflatedByUs(stream), data)).toBe(true);
+    }
+  });
+
+  it("answers a failure or some bytes, never an exception, for damaged streams", () => {
+    const next = seededRandom(52);
+    const valid = deflateRawScript(textBytes(3000, 53), 6);
+    for (let round = 0; round < 500; round++) {
+      const stream = Uint8Array.from(valid.subarray(0, 1 + (next() % valid.length)));
+      for (let flips = next() % 4; flips >= 0; flips--) stream[next() % stream.length] ^= 1 << next() % 8;
+      const result = inflateRawScript(stream, { maxOutputBytes: 1 << 16 });
+      expect(result.ok || typeof result.error === "string").toBe(true);
+    }
+  });
+});
+
 describe("inflateRaw and deflateRaw", () => {
+  afterEach(() => vi.unstubAllGlobals());
+
   it("give the same bytes through the compression streams and the page's coder", async () => {
     const data = textBytes(40_000, 8);
     const streamed = await deflateRaw(data);
@@ -98,6 +133,20 @@ describe("inflateRaw and deflateRaw", () => {
       for (const forceScript of [false, true]) expect(await inflateRaw(stream, forceScript)).toEqual({ ok: true, value: data });
     }
     expect(sameBytes(await deflateRaw(data, { level: 9 }), deflateRawScript(data, 9))).toBe(true);
+  });
+
+  it("uses the page's coder where the platform lacks the format", async () => {
+    const refuse = class {
+      constructor() {
+        throw new TypeError("unsupported format");
+      }
+    };
+    vi.stubGlobal("CompressionStream", refuse);
+    vi.stubGlobal("DecompressionStream", refuse);
+    const data = textBytes(5000, 9);
+    const stream = await deflateRaw(data);
+    expect(sameBytes(stream, deflateRawScript(data))).toBe(true);
+    expect(await inflateRaw(stream)).toEqual({ ok: true, value: data });
   });
 
   it("names the fault of a damaged stream either way", async () => {
