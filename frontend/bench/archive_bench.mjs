@@ -25,11 +25,11 @@ export { sha256 } from "./platform/sha256";
 
 const data = api.textBytes(megabytes * 1_000_000, 1);
 
-/** Best of three runs, milliseconds. */
+/** Best of five runs (the first ones warm the compiler up), milliseconds. */
 async function time(run) {
   let best = Infinity;
   let result;
-  for (let i = 0; i < 3; i++) {
+  for (let i = 0; i < 5; i++) {
     const start = performance.now();
     result = await run();
     best = Math.min(best, performance.now() - start);
