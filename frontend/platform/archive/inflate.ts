@@ -70,7 +70,7 @@ class Inflater {
     history: Uint8Array | undefined,
   ) {
     this.totalBits = input.length * 8;
-    this.out = new Uint8Array(Math.max(initialSize, start, 16));
+    this.out = new Uint8Array(Math.max(initialSize, start));
     if (history) this.out.set(history.subarray(history.length - start));
     this.length = start;
   }

@@ -156,6 +156,12 @@ describe("inflateRaw and deflateRaw", () => {
     }
   });
 
+  it.each([0, 1, 15, 1000])("keeps to a limit of %d bytes exactly", (limit) => {
+    const data = textBytes(limit + 1, 10);
+    expect(inflateRawScript(deflateRawScript(data), { maxOutputBytes: limit + 1 }).ok).toBe(true);
+    expect(inflateRawScript(deflateRawScript(data), { maxOutputBytes: limit })).toEqual({ ok: false, error: `inflated data exceeds the limit of ${limit} bytes`, overLimit: true });
+  });
+
   it("stops a stream that inflates beyond its limit before keeping the output", async () => {
     const bomb = new Uint8Array(deflateRawSync(new Uint8Array(20 << 20), { level: 9 }));
     expect(bomb.length).toBeLessThan(30_000);
