@@ -10,7 +10,7 @@ import { ZipArchive } from "./zip_archive";
 import { type ZipEntry, ZIP64_MARK, readUint64, writeUint64 } from "./zip_format";
 import { readZipDirectory } from "./zip_reader";
 import { writeZip } from "./zip_writer";
-import { randomBytes, sameBytes, textBytes } from "./testing/samples";
+import { randomBytes, sameBytes, seededRandom, textBytes } from "./testing/samples";
 
 const folder = mkdtempSync(join(tmpdir(), "zip-test-"));
 afterAll(() => rmSync(folder, { recursive: true, force: true }));
@@ -248,6 +248,25 @@ describe("damaged and hostile archives", () => {
     for (const forceScript of [false, true]) expect(await opened(bytes).read("bomb", { forceScript })).toEqual({ ok: false, error: "Size mismatch" });
     const claimed = (writeZip([{ ...entry, uncompressedSize: 50 << 20 }]) as { ok: true; value: Uint8Array }).value;
     expect(await opened(claimed).read("bomb", { maxEntryBytes: 1 << 20 })).toEqual({ ok: false, error: "ZIP entry larger than the limit of 1048576 bytes: bomb" });
+  });
+
+  it("answers failures, never exceptions, for randomly damaged archives", async () => {
+    const next = seededRandom(37);
+    const valid = await ourArchive();
+    const zip64Valid = craftedZip64(utf8("sixty-four"));
+    for (let round = 0; round < 300; round++) {
+      const source = round % 2 ? valid : zip64Valid;
+      const bytes = source.slice(0, source.length - (next() % 3 === 0 ? next() % 200 : 0));
+      // Damage falls mostly on the headers at both ends, where the counts and offsets are.
+      for (let flips = 1 + (next() % 3); flips > 0; flips--) {
+        const at = next() % 2 ? next() % Math.min(bytes.length, 120) : bytes.length - 1 - (next() % Math.min(bytes.length, 400));
+        bytes[at] = next() & 255;
+      }
+      const archive = ZipArchive.open(bytes);
+      if (!archive.ok) continue;
+      for (const name of archive.value.names()) await archive.value.read(name, { maxEntryBytes: 1 << 20 });
+      archive.value.write();
+    }
   });
 
   it("fails to write an entry whose archive is gone", () => {
