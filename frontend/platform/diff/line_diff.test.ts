@@ -84,6 +84,13 @@ describe("diffLines", () => {
     }
   });
 
+  it("deletes, then inserts, the lines of two unlike long texts", () => {
+    const oldLines = Array.from({ length: 3000 }, (_, i) => `old line number ${i}`);
+    const newLines = Array.from({ length: 3000 }, (_, i) => `<Track id="${i * 7}"/>`);
+    const lines = diffLines(oldLines.join("\n"), newLines.join("\n"));
+    expect(lines.map((l) => l.type)).toEqual([...oldLines.map(() => "delete"), ...newLines.map(() => "insert")]);
+  });
+
   it("diffs long texts beyond the cell limit in linear space", () => {
     const oldLines = Array.from({ length: 30_000 }, (_, i) => `<Track id="${i}" length="${(i * 37) % 500}"/>`);
     const newLines = oldLines.slice();

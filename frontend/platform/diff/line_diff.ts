@@ -43,6 +43,29 @@ export function lineSimilarity(a: string, b: string): number {
   return longer === 0 ? 1 : commonSubsequenceLength(codes(a), codes(b)) / longer;
 }
 
+/**
+ * Whether two lines are alike enough to be shown as one changed line. Two
+ * cheap upper bounds of the common characters (the shorter length, and the
+ * characters both lines hold whatever their order) settle most unlike pairs
+ * before the exact count.
+ */
+function alike(a: string, b: string, threshold: number): boolean {
+  const longer = Math.max(a.length, b.length);
+  if (longer === 0) return 1 >= threshold;
+  if (Math.min(a.length, b.length) < threshold * longer) return false;
+  const counts = new Map<number, number>();
+  for (let i = 0; i < a.length; i++) counts.set(a.charCodeAt(i), (counts.get(a.charCodeAt(i)) ?? 0) + 1);
+  let shared = 0;
+  for (let i = 0; i < b.length; i++) {
+    const left = counts.get(b.charCodeAt(i)) ?? 0;
+    if (left > 0) {
+      counts.set(b.charCodeAt(i), left - 1);
+      shared++;
+    }
+  }
+  return shared >= threshold * longer && lineSimilarity(a, b) >= threshold;
+}
+
 /** The parts of a changed line pair: equal and deleted parts of the old line, equal and inserted ones of the new. */
 function characterParts(oldLine: string, newLine: string): [DiffPart[], DiffPart[]] {
   const pairs = commonSubsequence(codes(oldLine), codes(newLine));
@@ -78,7 +101,7 @@ export function diffLines(oldText: string, newText: string, options: LineDiffOpt
 
   /** Emits an unequal old and new line as a changed pair when they are alike enough; false otherwise. */
   const pairIfSimilar = (oldLine: string, newLine: string): boolean => {
-    if (!characterDiff || lineSimilarity(oldLine, newLine) < threshold) return false;
+    if (!characterDiff || !alike(oldLine, newLine, threshold)) return false;
     const [oldParts, newParts] = characterParts(oldLine, newLine);
     out.push({ type: "delete", line: oldLine, parts: oldParts }, { type: "insert", line: newLine, parts: newParts });
     return true;
