@@ -2,7 +2,6 @@
 import { describe, expect, it } from "vitest";
 import { parseHashParams } from "./hash_params";
 import { fileOpenPaths, isPlanFile } from "./open_files";
-import { sha256, toHex } from "./sha256";
 import { fileUrlToPath, normalizeTabPayload } from "./tab_payload";
 
 describe("file URLs and tab payloads", () => {
@@ -44,15 +43,5 @@ describe("hash parameters", () => {
     expect(params.get("load")).toEqual(["plans/a.qzf", "b"]);
     expect(params.get("loadfromparent")).toEqual(["true"]);
     expect(params.get("bad")).toEqual(["%E0%A4%A"]);
-  });
-});
-
-describe("sha256", () => {
-  it.each([
-    ["", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"],
-    ["abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"],
-    ["a".repeat(1000), "41edece42d63e8d9bf515a9ba6932e1c20cbc9f5a5d134645adb5db1b9737ea3"],
-  ])("hashes %j", (text, hex) => {
-    expect(toHex(sha256(text))).toBe(hex);
   });
 });

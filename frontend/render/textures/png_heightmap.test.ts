@@ -1,6 +1,6 @@
 import { deflateSync } from "node:zlib";
 import { describe, expect, it } from "vitest";
-import { inflateZlib } from "./inflate";
+import { zlibDecode } from "../../platform/archive/zlib";
 import { decodeHeightMapPng } from "./png_heightmap";
 
 function chunk(type: string, body: Uint8Array): number[] {
@@ -71,15 +71,15 @@ describe("PNG height-map decoder", () => {
   ])("refuses %s", (_, bytes) => expect(decodeHeightMapPng(bytes)).toBeUndefined());
 });
 
-describe("inflate", () => {
+describe("the zlib decoder the PNG decoder uses", () => {
   it.each([0, 1, 9])("reads what zlib writes at level %d", (level) => {
     const data = Uint8Array.from({ length: 70_000 }, (_, i) => (i % 251 === 0 ? (i * 7) & 255 : (i >> 6) & 255));
-    expect(inflateZlib(deflateSync(data, { level }))).toEqual(data);
+    expect(zlibDecode(deflateSync(data, { level }))).toEqual({ ok: true, value: data });
   });
 
-  it("answers none for a damaged stream", () => {
+  it("fails on a damaged stream", () => {
     const packed = deflateSync(Uint8Array.from({ length: 5000 }, (_, i) => (i * 13) & 255));
-    expect(inflateZlib(packed.subarray(0, packed.length / 2))).toBeUndefined();
-    expect(inflateZlib(new Uint8Array([0x78, 0x9c, 0xff, 0xff]))).toBeUndefined();
+    expect(zlibDecode(packed.subarray(0, packed.length / 2)).ok).toBe(false);
+    expect(zlibDecode(new Uint8Array([0x78, 0x9c, 0xff, 0xff])).ok).toBe(false);
   });
 });

@@ -1,7 +1,7 @@
 // The PNG decoder for height maps: grey, grey with alpha, RGB and RGBA at 8 or
 // 16 bits, with all five scanline filters. Palette and interlaced images are
 // refused; anything malformed answers none.
-import { inflateZlib } from "./inflate";
+import { zlibDecode } from "../../platform/archive/zlib";
 
 export interface HeightMapImage {
   width: number;
@@ -52,11 +52,15 @@ export function decodeHeightMapPng(bytes: Uint8Array): HeightMapImage | undefine
     joined.set(part, at);
     at += part.length;
   }
-  const raw = inflateZlib(joined);
   const { width, height, bitDepth, channels } = header;
   const pixelBytes = (channels * bitDepth) / 8;
   const stride = width * pixelBytes;
-  if (!raw || raw.length < height * (stride + 1)) return undefined;
+  // The scanlines are all the image needs: a stream that inflates to more is
+  // stopped there instead of being kept.
+  const inflated = zlibDecode(joined, undefined, height * (stride + 1));
+  if (!inflated.ok) return undefined;
+  const raw = inflated.value;
+  if (raw.length < height * (stride + 1)) return undefined;
   const data = new Uint8Array(height * stride);
   for (let y = 0; y < height; y++) {
     const filter = raw[y * (stride + 1)]!;
