@@ -6,6 +6,9 @@ export default defineConfig({
     include: ["**/*.test.ts"],
     exclude: ["node_modules/**", "dist/**", "tests-browser/**"],
     environment: "node",
+    // Worker threads start and import faster than forked processes (about
+    // half the CPU time of the whole run); every test file stays isolated.
+    pool: "threads",
     // Texture and picture tests draw real pixels; on a busy machine they take
     // several times their usual second, so the limit is well above it.
     testTimeout: 60_000,
