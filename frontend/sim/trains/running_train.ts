@@ -85,6 +85,8 @@ export class RunningTrain implements FollowTarget {
   /** The `Train` element it belongs to, none while it has none. */
   elementId: string | undefined;
   activeWagonIndex = -1;
+  /** Put on the track at least once (unplaced trains are not drawn). */
+  placed = false;
   /** The placed track changed: every axle re-reads its path. */
   trackChanged = false;
   nextSwitch: SwitchAhead | undefined;
@@ -183,6 +185,7 @@ export class RunningTrain implements FollowTarget {
       vehicle.updatePose();
     }
     this.pose = this.vehicles[0]?.pose ?? this.pose;
+    this.placed = true;
     this.trackChanged = false;
     this.updateNextSwitch(true);
     return true;
