@@ -60,7 +60,7 @@ export const APPLICATION_COMMANDS: readonly CommandDefinition[] = [
   command("followCamera", NAV, [], "Follow a train or walker from outside"),
   command("placeTrain", NAV, ["p"], "Put a train on the selected track"),
   command("startStopTrain", NAV, ["g"], "Start or stop the train"),
-  command("turnTrainAround", NAV, ["shift+g"], "Turn the train around where it stands"),
+  command("turnTrainAround", NAV, ["h"], "Turn the train around where it stands"),
   command("csg_subtract", NAV, ["-"], "Subtract solids or paths"),
   command("csg_subtract_keep", NAV, ["alt+-"], "Subtract solids or paths, keep originals"),
   command("csg_union", NAV, ["+", "shift++"], "Merge solids or paths"),
