@@ -12,6 +12,7 @@ import { RunningTrain } from "./trains/running_train";
 import { prototypeFactor } from "./trains/speed_rules";
 import { TrainManager } from "./trains/train_manager";
 import { pathOn } from "./track/track_paths";
+import { TrackSide } from "./track/track_side";
 import { buildRunningTrain, trainAttributes, TRAIN_TYPE, WAGON_TYPE, wagonElements } from "./vehicles/train_documents";
 import { DEFAULT_COMPOSITION, shippedVehicle, type VehicleDefinition } from "./vehicles/vehicle_definitions";
 
@@ -64,6 +65,14 @@ export class TrainSession {
   }
 
   private find = (id: string): PlanElement | undefined => this.model.find(id);
+  /** The speed-limit bands and the other lookups of the track, shared by the trains. */
+  readonly trackSide = new TrackSide(() => this.model.allElements(), this.find);
+
+  private build(element: PlanElement, taken?: Set<string>): RunningTrain {
+    const train = buildRunningTrain(element, this.find, this.definitions, taken);
+    train.trackSide = this.trackSide;
+    return train;
+  }
 
   private trainElements(): PlanElement[] {
     return this.model.elements.filter((e) => e.type === TRAINS_TYPE).flatMap((container) => (container.children ?? []).filter((e) => e.type === TRAIN_TYPE));
@@ -72,11 +81,13 @@ export class TrainSession {
   /** Builds every train again from the plan's elements. */
   rebuild(): void {
     const taken = new Set<string>();
-    this.manager.trains = this.trainElements().map((element) => buildRunningTrain(element, this.find, this.definitions, taken));
+    this.trackSide.drop();
+    this.manager.trains = this.trainElements().map((element) => this.build(element, taken));
     this.onTrainsChanged?.();
   }
 
   private planChanged(historyMove: boolean): void {
+    this.trackSide.drop();
     if (historyMove) {
       this.rebuild();
       return;
@@ -85,7 +96,7 @@ export class TrainSession {
     const ids = new Set(elements.map((element) => element.id));
     const kept = this.manager.trains.filter((train) => train.elementId !== undefined && ids.has(train.elementId));
     const known = new Set(kept.map((train) => train.elementId));
-    const added = elements.filter((element) => !known.has(element.id)).map((element) => buildRunningTrain(element, this.find, this.definitions));
+    const added = elements.filter((element) => !known.has(element.id)).map((element) => this.build(element));
     const changed = added.length > 0 || kept.length !== this.manager.trains.length;
     for (const train of kept) train.trackChanged = true;
     this.manager.trains = [...kept, ...added];

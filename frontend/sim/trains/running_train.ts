@@ -10,10 +10,11 @@ import type { FollowTarget, FramingBox } from "../../editor/views/follow_camera"
 import { handleLength } from "../../track/placed/route_handle";
 import { RefExt } from "../../track/placed/ref_ext";
 import { nextSwitchAhead, type SwitchAhead } from "../track/look_ahead";
-import { pathOn, reversedPath, type FindElement } from "../track/track_paths";
+import { modelSpeed, type TrackSide } from "../track/track_side";
+import { pathOn, reversedPath, type FindElement, type RouteHandle } from "../track/track_paths";
 import { relaxChain, type ChainLink } from "./chain";
 import type { AxleFollower, RunningVehicle } from "./running_vehicle";
-import { clampInterval, DEFAULT_GAUGE, nextAutomaticSpeed, prototypeFactor, seededRandom, seedOf, throttledSpeed } from "./speed_rules";
+import { brakingSpeed, clampInterval, DEFAULT_GAUGE, nextAutomaticSpeed, prototypeFactor, seededRandom, seedOf, throttledSpeed } from "./speed_rules";
 import { TrackPosition } from "./track_position";
 import { TrainMover } from "./train_mover";
 
@@ -254,10 +255,11 @@ export class RunningTrain implements FollowTarget {
     if (this.vehicles.length === 0) return;
     const lead = this.leadingFollower()!;
     const onTrack = lead.position.path !== undefined;
+    const limits = this.trackLimits();
     const target = Math.max(Math.abs(this.speed), this.automaticSpeed);
-    const applied = Math.min(target, this.speedCap());
+    const applied = Math.min(target, limits.cap);
     this.appliedSpeed = applied;
-    this.automaticSpeed = this.driveMode === "automatic" && onTrack ? nextAutomaticSpeed(this.automaticSpeed, applied, undefined, interval) : 0;
+    this.automaticSpeed = this.driveMode === "automatic" && onTrack ? nextAutomaticSpeed(this.automaticSpeed, applied, limits.mandated, interval) : 0;
     if (this.speed !== 0) this.lastDirection = this.speed > 0 ? 1 : -1;
     const forward = this.movingForward();
     const distance = applied * interval;
@@ -268,9 +270,40 @@ export class RunningTrain implements FollowTarget {
     this.updateNextSwitch(false);
   }
 
-  /** The highest speed the track ahead allows (signals and limits ahead come with the track-side bands). */
-  protected speedCap(): number {
-    return Infinity;
+  /** The lookups of the track around the train; without them nothing limits its speed. */
+  trackSide: TrackSide | undefined;
+  /** The speed exceeded the limit here by more than 5 % in the last step (drive mode "free"). */
+  overSpeed = false;
+
+  /** The leading axle's path taken in the running direction and the distance along it. */
+  private leadingPlace(): { path: RouteHandle; s: number } | undefined {
+    const position = this.leadingFollower()?.position;
+    if (position?.path === undefined) return undefined;
+    return this.movingForward() ? { path: position.path, s: position.s } : { path: reversedPath(position.path), s: handleLength(position.path) - position.s };
+  }
+
+  /**
+   * The speed the track allows from the leading axle: the lowest limit here and
+   * the braking speed for the nearest slower limit ahead; with it the mandated
+   * speed here. In drive mode "free" nothing caps the speed.
+   */
+  private trackLimits(): { cap: number; mandated: number | undefined } {
+    const place = this.leadingPlace();
+    const side = this.trackSide;
+    if (place === undefined || side === undefined) return { cap: Infinity, mandated: undefined };
+    const factor = this.prototypeFactor;
+    const here = side.speedLimitsHere(place.path, place.s);
+    const limitHere = Math.min(Infinity, ...here.map((limit) => modelSpeed(limit.kmh, factor)));
+    const mandatedHere = here.filter((limit) => limit.mandated).map((limit) => modelSpeed(limit.kmh, factor));
+    const mandated = mandatedHere.length > 0 ? Math.min(...mandatedHere) : undefined;
+    if (this.driveMode === "free") {
+      this.overSpeed = Math.abs(this.speed) > limitHere * 1.05;
+      return { cap: Infinity, mandated };
+    }
+    let cap = limitHere;
+    const ahead = side.speedLimitAhead(place.path, place.s, limitHere, factor);
+    if (ahead !== undefined) cap = Math.min(cap, brakingSpeed(ahead.distance, ahead.speed));
+    return { cap, mandated };
   }
 
   private advance(lead: AxleFollower, forward: boolean, distance: number): void {
