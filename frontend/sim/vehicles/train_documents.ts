@@ -102,12 +102,12 @@ export function buildRunningTrain(train: PlanElement, find: FindElement, definit
   running.driveMode = train.getAttribute("driveMode") === "free" ? "free" : "automatic";
   running.headlight = train.getAttribute("headlight") === "1";
   const speed = finiteNumber(train.getAttribute("speed")) ?? 0;
-  if (Number.isNaN(speed)) console.warn(`Train "${running.name}": "speed" is not a number, taken as 0`);
   running.speed = Number.isNaN(speed) ? 0 : speed;
   running.lastDirection = Number(train.getAttribute("direction") ?? "1") >= 0 || train.getAttribute("direction") === undefined ? 1 : -1;
   const active = Number.parseInt(train.getAttribute("activeWagonIndex") ?? "-1", 10);
   running.activeWagonIndex = Number.isFinite(active) ? active : -1;
-  const place = storedPlace(train, find);
+  const place = Number.isNaN(speed) ? undefined : storedPlace(train, find);
+  if (Number.isNaN(speed)) console.warn(`Train "${running.name}" left unplaced: "speed" is not a number`);
   if (place !== undefined) {
     try {
       running.rerail(place);
