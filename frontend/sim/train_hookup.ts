@@ -8,6 +8,7 @@ import type { ApplicationFrame } from "../editor/frame/application_frame";
 import { drawTrains } from "./drawing/train_drawing";
 import { TrainSession, type TrainFailure } from "./train_session";
 import type { RunningTrain } from "./trains/running_train";
+import type { TrainNotice } from "./trains/train_manager";
 
 export const TRAINS_LAYER = "trains";
 
@@ -15,6 +16,11 @@ const FAILURES: Record<TrainFailure, [string, string]> = {
   "no-track-selected": ["trains/no-track-selected", "Select a track piece to put a train on it"],
   "no-route": ["trains/no-route", "A train cannot stand on this piece"],
   "no-train": ["trains/no-train", "There is no train in the plan"],
+};
+
+const NOTICES: Record<TrainNotice, [string, string]> = {
+  "signal-passed": ["trains/signal-passed", "A train passed a signal at danger"],
+  "over-speed": ["trains/over-speed", "A train is over the speed limit"],
 };
 
 /** Installs the trains into the frame; answers the session and the remover. */
@@ -33,6 +39,11 @@ export function installTrains(frame: ApplicationFrame): { session: TrainSession;
     editor.requestRedraw();
   };
   redrawTrains();
+
+  session.manager.onNotice = (notice) => {
+    const [key, text] = NOTICES[notice];
+    editor.ui.notify("warning", tr(key, text));
+  };
 
   const before = editor.callbacks.clockTick;
   editor.callbacks.clockTick = (elapsed) => {

@@ -13,6 +13,9 @@ import { prototypeFactor } from "./trains/speed_rules";
 import { TrainManager } from "./trains/train_manager";
 import { pathOn } from "./track/track_paths";
 import { TrackSide } from "./track/track_side";
+import { TrainBlocks } from "./trains/train_blocks";
+import { ConditionState } from "../document/links/conditions";
+import { updateConditionSources } from "../document/links/condition_sources";
 import { buildRunningTrain, trainAttributes, TRAIN_TYPE, WAGON_TYPE, wagonElements } from "./vehicles/train_documents";
 import { DEFAULT_COMPOSITION, shippedVehicle, type VehicleDefinition } from "./vehicles/vehicle_definitions";
 
@@ -65,8 +68,11 @@ export class TrainSession {
   }
 
   private find = (id: string): PlanElement | undefined => this.model.find(id);
-  /** The speed-limit bands and the other lookups of the track, shared by the trains. */
-  readonly trackSide = new TrackSide(() => this.model.allElements(), this.find);
+  /** The condition signals of the plan: its switch buttons and the blocks the trains occupy. */
+  readonly conditions = new ConditionState();
+  /** The speed-limit bands, signals, blocks and the other lookups of the track, shared by the trains. */
+  readonly trackSide = new TrackSide(() => this.model.allElements(), this.find, (condition) => this.conditions.evaluate(condition));
+  private readonly blocks = new TrainBlocks(this.trackSide, () => this.trains);
 
   private build(element: PlanElement, taken?: Set<string>): RunningTrain {
     const train = buildRunningTrain(element, this.find, this.definitions, taken);
@@ -104,8 +110,9 @@ export class TrainSession {
     if (changed) this.onTrainsChanged?.();
   }
 
-  /** One animation frame. */
+  /** One animation frame: the conditions as they stand, then the trains. */
   step(dt: number): void {
+    updateConditionSources(this.conditions, this.model.allElements(), this.blocks);
     this.manager.step(dt);
   }
 

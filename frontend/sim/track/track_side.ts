@@ -1,9 +1,12 @@
 // The track-side lookups a running train asks each step: the speed-limit
-// bands covering its leading axle and the nearest slower one ahead. The band
-// table is built on first use and dropped after every change of the plan.
+// bands covering its leading axle, the nearest slower one ahead and the
+// nearest signal ahead that is not clear; and the block bands that trains
+// occupy. The tables are built on first use and dropped after every change
+// of the plan.
 import { TrackAnnotation } from "../../track/drawing/track_annotation";
 import { handleLength } from "../../track/placed/route_handle";
-import { bandIntervals, bands, type BandInterval } from "./bands";
+import { bandIntervals, bands, type BandInterval, type Interval } from "./bands";
+import { signalIndex, type TrackSignal } from "./signals";
 import { lookAhead } from "./look_ahead";
 import { routeKey, sortedPosition } from "./route_keys";
 import type { FindElement, RouteHandle } from "./track_paths";
@@ -27,17 +30,62 @@ export function modelSpeed(kmh: number, prototypeFactor: number): number {
   return kmh / 3.6 / prototypeFactor;
 }
 
+export interface SignalAhead {
+  distance: number;
+  signal: TrackSignal;
+}
+
+export interface Block {
+  name: string;
+  intervals: Map<string, Interval[]>;
+}
+
 export class TrackSide {
   private limits: Map<string, BandInterval<SpeedLimit>[]> | undefined;
+  private signals: Map<string, TrackSignal[]> | undefined;
+  private blockList: Block[] | undefined;
 
   constructor(
     private readonly elements: () => Iterable<unknown>,
     private readonly find: FindElement,
+    /** Whether a condition holds now (an empty one holds, an unreadable one does not). */
+    private readonly holds: (condition: string) => boolean = (condition) => condition.trim() === "",
   ) {}
 
   /** The plan changed: the tables are built again when next asked. */
   drop(): void {
     this.limits = undefined;
+    this.signals = undefined;
+    this.blockList = undefined;
+  }
+
+  /** The block bands: one per group of "block" markers, named by their `regionId`. */
+  blocks(): readonly Block[] {
+    if (this.blockList !== undefined) return this.blockList;
+    const groups = bands(this.elements(), "block", this.find);
+    this.blockList = groups.map((group) => {
+      const marker = this.find(group.anchorIds[0] ?? "");
+      const name = marker instanceof TrackAnnotation ? (marker.parameters.get("regionId", "s") ?? "") : "";
+      return { name, intervals: group.intervals };
+    });
+    return this.blockList;
+  }
+
+  /** The nearest signal within 5000 ahead that faces the way of travel and whose condition does not hold. */
+  signalAhead(path: RouteHandle, s: number): SignalAhead | undefined {
+    this.signals ??= signalIndex(this.elements(), this.find);
+    const index = this.signals;
+    if (index.size === 0) return undefined;
+    return lookAhead(path, s, LOOK_AHEAD, this.find, (visit) => {
+      let best: SignalAhead | undefined;
+      for (const signal of index.get(routeKey(visit.path.elementId, visit.path.entry, visit.path.exit)) ?? []) {
+        if (signal.path.exit !== visit.path.exit) continue;
+        const distance = visit.distanceTo(signal.s);
+        if (distance < 0 || distance > LOOK_AHEAD || this.holds(signal.clearWhen)) continue;
+        if (best === undefined || distance < best.distance) best = { distance, signal };
+      }
+      return best;
+    });
   }
 
   private limitTable(): Map<string, BandInterval<SpeedLimit>[]> {

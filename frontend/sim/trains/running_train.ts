@@ -37,6 +37,8 @@ const LOOK_AHEAD_FOR_CURVES = 100;
 /** Cab eye height in prototype millimetres. */
 const EYE_HEIGHT = 3900;
 const FRAMING_LENGTH = 40_000;
+/** Trains stop this far before a signal at danger. */
+const SIGNAL_MARGIN = 20;
 
 interface Chain {
   followers: AxleFollower[];
@@ -263,6 +265,7 @@ export class RunningTrain implements FollowTarget {
     if (this.speed !== 0) this.lastDirection = this.speed > 0 ? 1 : -1;
     const forward = this.movingForward();
     const distance = applied * interval;
+    if (limits.signalDistance !== undefined && distance > limits.signalDistance) this.passedSignalAtDanger = true;
     if (distance > 0) this.advance(lead, forward, distance);
     for (const vehicle of this.vehicles) vehicle.updatePose();
     this.settleDerailments(interval);
@@ -274,6 +277,8 @@ export class RunningTrain implements FollowTarget {
   trackSide: TrackSide | undefined;
   /** The speed exceeded the limit here by more than 5 % in the last step (drive mode "free"). */
   overSpeed = false;
+  /** Ran past a signal at danger (drive mode "free"); cleared when reported. */
+  passedSignalAtDanger = false;
 
   /** The leading axle's path taken in the running direction and the distance along it. */
   private leadingPlace(): { path: RouteHandle; s: number } | undefined {
@@ -287,10 +292,11 @@ export class RunningTrain implements FollowTarget {
    * the braking speed for the nearest slower limit ahead; with it the mandated
    * speed here. In drive mode "free" nothing caps the speed.
    */
-  private trackLimits(): { cap: number; mandated: number | undefined } {
+  private trackLimits(): { cap: number; mandated: number | undefined; signalDistance: number | undefined } {
     const place = this.leadingPlace();
     const side = this.trackSide;
-    if (place === undefined || side === undefined) return { cap: Infinity, mandated: undefined };
+    if (place === undefined || side === undefined) return { cap: Infinity, mandated: undefined, signalDistance: undefined };
+    const signal = side.signalAhead(place.path, place.s);
     const factor = this.prototypeFactor;
     const here = side.speedLimitsHere(place.path, place.s);
     const limitHere = Math.min(Infinity, ...here.map((limit) => modelSpeed(limit.kmh, factor)));
@@ -298,12 +304,13 @@ export class RunningTrain implements FollowTarget {
     const mandated = mandatedHere.length > 0 ? Math.min(...mandatedHere) : undefined;
     if (this.driveMode === "free") {
       this.overSpeed = Math.abs(this.speed) > limitHere * 1.05;
-      return { cap: Infinity, mandated };
+      return { cap: Infinity, mandated, signalDistance: signal?.distance };
     }
     let cap = limitHere;
+    if (signal !== undefined) cap = Math.min(cap, brakingSpeed(signal.distance - SIGNAL_MARGIN, 0));
     const ahead = side.speedLimitAhead(place.path, place.s, limitHere, factor);
     if (ahead !== undefined) cap = Math.min(cap, brakingSpeed(ahead.distance, ahead.speed));
-    return { cap, mandated };
+    return { cap, mandated, signalDistance: undefined };
   }
 
   private advance(lead: AxleFollower, forward: boolean, distance: number): void {

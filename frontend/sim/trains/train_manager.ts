@@ -21,8 +21,13 @@ function endPoint({ train, end }: TrainEnd) {
   return vehicle.endPoint(end === "front" ? "front" : "rear");
 }
 
+export type TrainNotice = "signal-passed" | "over-speed";
+
 export class TrainManager {
   trains: RunningTrain[] = [];
+  /** Told after a frame in which a train passed a signal at danger or went over the speed limit. */
+  onNotice: ((notice: TrainNotice) => void) | undefined;
+  private readonly overSpeedReported = new WeakSet<RunningTrain>();
   /** Called after a coupling with the surviving and the absorbed train. */
   onCoupled: ((survivor: RunningTrain, absorbed: RunningTrain) => void) | undefined;
 
@@ -43,6 +48,23 @@ export class TrainManager {
       }
     }
     this.checkPairs();
+    this.report();
+  }
+
+  /** Each event once: a signal passed when it happened, over-speed when it began. */
+  private report(): void {
+    let passed = false;
+    let over = false;
+    for (const train of this.trains) {
+      if (train.passedSignalAtDanger) passed = true;
+      train.passedSignalAtDanger = false;
+      if (train.overSpeed && !this.overSpeedReported.has(train)) {
+        over = true;
+        this.overSpeedReported.add(train);
+      } else if (!train.overSpeed) this.overSpeedReported.delete(train);
+    }
+    if (passed) this.onNotice?.("signal-passed");
+    if (over) this.onNotice?.("over-speed");
   }
 
   private checkPairs(): void {
