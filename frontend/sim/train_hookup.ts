@@ -2,7 +2,8 @@
 // session of the plan, the "trains" render layer drawn in the plan and 3-D
 // views, the step of every animation frame (frame intervals within 0..200 ms)
 // with redraws while trains move, the riding views riding the active train,
-// and the commands "placeTrain", "startStopTrain" and "turnTrainAround".
+// and the commands "placeTrain", "startStopTrain", "turnTrainAround" and
+// "toggleNextSwitchableInCockpit".
 import { tr } from "../platform/i18n/page_translator";
 import type { ApplicationFrame } from "../editor/frame/application_frame";
 import { drawTrains } from "./drawing/train_drawing";
@@ -16,6 +17,7 @@ const FAILURES: Record<TrainFailure, [string, string]> = {
   "no-track-selected": ["trains/no-track-selected", "Select a track piece to put a train on it"],
   "no-route": ["trains/no-route", "A train cannot stand on this piece"],
   "no-train": ["trains/no-train", "There is no train in the plan"],
+  "no-switch": ["trains/no-switch", "There is no switch ahead of the train"],
 };
 
 const NOTICES: Record<TrainNotice, [string, string]> = {
@@ -72,6 +74,7 @@ export function installTrains(frame: ApplicationFrame): { session: TrainSession;
     placeTrain: () => outcome(session.placeOn(editor.selectedElements())),
     startStopTrain: () => outcome(session.startOrStop()),
     turnTrainAround: () => outcome(session.turnAround()),
+    toggleNextSwitchableInCockpit: () => outcome(session.switchAhead((text) => editor.ui.notify("warning", tr("trains/half-on-turntable", text)))),
   };
   for (const [id, action] of Object.entries(actions)) {
     const command = frame.keyboard.find(id);

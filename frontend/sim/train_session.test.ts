@@ -5,6 +5,7 @@ import { RefExt } from "../track/placed/ref_ext";
 import { H0, loadedH0, STRAIGHT } from "../track/testing/h0_fixture";
 import { TrackPlan } from "../track/testing/shipped_library";
 import { TrainSession } from "./train_session";
+import { turnout } from "./testing/track_fixtures";
 import { readPlanDocumentForTest, writeModel } from "./testing/plan_round_trip";
 
 async function planWithOval(): Promise<{ model: PlanModel; pieces: RefExt[] }> {
@@ -56,5 +57,20 @@ describe("the trains of a plan", () => {
     expect(after[1]!.keys[0]).toMatch(/~$/);
     expect(after.map((t) => [t.name, t.head?.elementId, t.head?.from, t.head?.to])).toEqual(before.map((t) => [t.name, t.head?.elementId, t.head?.from, t.head?.to]));
     after.forEach((t, i) => expect(t.head!.distance).toBeCloseTo(before[i]!.head!.distance, 3));
+  });
+
+  it("switches the next switch ahead of the train as one undo step", async () => {
+    const fixture = await turnout();
+    const model = new PlanModel({ data: fixture.plan.context.data });
+    model.add(fixture.pieces);
+    const session = new TrainSession(model);
+    session.placeOn([model.find(fixture.lead.id)!]);
+    expect(session.trains[0]!.nextSwitch?.pieceId).toBe(fixture.turnout.id);
+    const piece = model.find(fixture.turnout.id) as RefExt;
+    const before = piece.settingName ?? "s0";
+    session.switchAhead(() => undefined);
+    expect(piece.settingName).not.toBe(before);
+    model.undo();
+    expect((model.find(fixture.turnout.id) as RefExt).settingName ?? "s0").toBe(before);
   });
 });

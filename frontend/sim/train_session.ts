@@ -8,6 +8,7 @@ import type { PlanModel } from "../document/plan/plan_model";
 import { addTrain, TRAINS_TYPE } from "../document/plan/trains_container";
 import { RefExt } from "../track/placed/ref_ext";
 import { handleLength } from "../track/placed/route_handle";
+import { nextSetting } from "../track/placed/switching";
 import { RunningTrain } from "./trains/running_train";
 import { prototypeFactor } from "./trains/speed_rules";
 import { TrainManager } from "./trains/train_manager";
@@ -22,7 +23,7 @@ import { DEFAULT_COMPOSITION, shippedVehicle, type VehicleDefinition } from "./v
 /** The prototype speed a started train runs at, km/h. */
 export const CRUISING_KMH = 60;
 
-export type TrainFailure = "no-track-selected" | "no-route" | "no-train";
+export type TrainFailure = "no-track-selected" | "no-route" | "no-train" | "no-switch";
 
 /** A copy of a `Train` element holding the running train's state and wagons. */
 function storedCopy(element: PlanElement, train: RunningTrain): PlanElement {
@@ -186,6 +187,29 @@ export class TrainSession {
     train.turnAround();
     train.speed = speed * train.lastDirection;
     this.store(train);
+    return train;
+  }
+
+  /**
+   * Switches the next switch ahead of the active train to its next setting (a
+   * turntable the train still stands on half is not turned); one undo step.
+   */
+  switchAhead(warn: (message: string) => void): TrainFailure | RunningTrain {
+    const train = this.activeTrain();
+    if (train === undefined) return "no-train";
+    const next = train.nextSwitch;
+    const piece = next === undefined ? undefined : this.model.find(next.pieceId);
+    if (!(piece instanceof RefExt)) return "no-switch";
+    const onIt = train.followers.some((f) => f.position.path?.elementId === piece.id);
+    const elsewhere = train.followers.some((f) => f.position.path !== undefined && f.position.path.elementId !== piece.id);
+    const setting = nextSetting(piece);
+    if (setting === undefined) return "no-switch";
+    if (onIt && elsewhere && piece.turntable() !== undefined) {
+      warn("A train is still half on the turntable.");
+      return train;
+    }
+    this.model.inChangeGroup(() => this.model.setAttribute([piece], "setting", setting));
+    train.trackChanged = true;
     return train;
   }
 
