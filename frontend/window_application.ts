@@ -10,6 +10,7 @@ import { registerFrameSettings } from "./editor/frame/frame_settings";
 import { setUpLoadedPlan, setUpNewPlan, writeViewRecords } from "./editor/frame/plan_setup";
 import { loadPlanInProcessing } from "./editor/frame/indefinite_processing";
 import { installTrackModes } from "./editor/frame/track_mode_hookup";
+import { installTrains } from "./sim/train_hookup";
 import { GraphicsQualityRule, registerViewSettings } from "./editor/views/graphics_quality";
 import { createPageTextureStore } from "./render/textures/page_textures";
 import { rendererFactories } from "./render/webgl/webgl_factories";
@@ -175,6 +176,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
     newElementStore: new UserFileCollection("new-elements"),
   });
   installTrackModes(frame);
+  installTrains(frame);
   windowDocument.hooks = {
     aroundLoad: (read) =>
       loadPlanInProcessing(frame.processing, async () => {

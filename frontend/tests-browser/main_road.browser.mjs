@@ -100,7 +100,56 @@ export async function layOval(page) {
   await extend(page, STRAIGHT);
 }
 
+/** The plan's `Train` elements: their attributes and wagons. */
+const trainElements = (page) =>
+  page.evaluate(() =>
+    window.quarn.frame.editor.model.elements
+      .filter((e) => e.type === "Trains")
+      .flatMap((c) => c.children ?? [])
+      .map((t) => ({ instance: t.getAttribute("instance"), into: t.getAttribute("into"), speed: t.getAttribute("speed"), wagons: (t.children ?? []).map((w) => w.getAttribute("bodyRef")) })),
+  );
+
+const planPicture = async (page) => page.locator(".plan-view canvas").first().screenshot();
+
 export const tests = [
+  {
+    name: "a train put on a straight of an oval laid from the quick-pick bar starts with G, moves in the plan picture, stops with G and is ridden",
+    async run(page, baseUrl) {
+      const errors = await startWithHost(page, baseUrl);
+      await layOval(page);
+      const straight = (await pieces(page)).find((p) => p.rail === STRAIGHT);
+      const [a, b] = straight.connectors;
+      await page.mouse.click((a.x + b.x) / 2, (a.y + b.y) / 2);
+      await page.keyboard.press("p");
+      const [placed] = await trainElements(page);
+      assert.deepEqual([placed.instance, placed.speed, placed.wagons], [straight.id, "0", ["quarn.tankLocomotive", "quarn.coach", "quarn.coach"]]);
+      await page.waitForTimeout(100);
+      const standing = await planPicture(page);
+      await page.keyboard.press("g");
+      assert.notEqual((await trainElements(page))[0].speed, "0", "the start is stored");
+      await page.waitForTimeout(700);
+      const running = await planPicture(page);
+      await page.waitForTimeout(700);
+      const later = await planPicture(page);
+      assert.ok(!standing.equals(running) && !running.equals(later), "the train moves in the plan picture");
+      await page.keyboard.press("g");
+      const stopped = (await trainElements(page))[0];
+      assert.equal(stopped.speed, "0");
+      assert.notEqual(stopped.into + stopped.instance, placed.into + placed.instance, "the stop stores where the head stands");
+      await page.waitForTimeout(100);
+      const still = await planPicture(page);
+      await page.waitForTimeout(300);
+      assert.ok(still.equals(await planPicture(page)), "a stopped train stands still");
+      await page.click('[class~="cockpit-button"]');
+      await page.waitForTimeout(200);
+      const view = await page.evaluate(() => ({ kind: window.quarn.frame.editor.kind, eye: window.quarn.frame.editor.camera.cameraPose().position }));
+      assert.equal(view.kind, "3d_camera");
+      const head = (await page.evaluate(() => window.quarn.frame.editor.model.elements.find((e) => e.type === "Trains").children[0].getAttribute("pos"))).split(",").map(Number);
+      const distance = Math.hypot(view.eye.x - head[0], view.eye.y - head[1]);
+      assert.ok(distance < 150, `the cab camera rides the train (${distance} from its head)`);
+      assert.deepEqual(errors, []);
+    },
+  },
   {
     name: "curves from the quick-pick bar join, an oval with two turnouts is laid, saved and opened again unchanged",
     async run(page, baseUrl) {

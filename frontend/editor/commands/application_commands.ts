@@ -1,4 +1,4 @@
-// The application command table: the 76 file, view, tools, driving and insert
+// The application command table: the 79 file, view, tools, driving and insert
 // commands that the application frame binds. The "inserting_rails" commands
 // and the scoped commands without handler are forwarded to the active mode.
 import type { CommandDefinition } from "./command_definition";
@@ -58,6 +58,9 @@ export const APPLICATION_COMMANDS: readonly CommandDefinition[] = [
   command("mirrorVertical", NAV, [], "Mirror vertically"),
   command("rideCamera", NAV, [], "Look through a train or walker"),
   command("followCamera", NAV, [], "Follow a train or walker from outside"),
+  command("placeTrain", NAV, ["p"], "Put a train on the selected track"),
+  command("startStopTrain", NAV, ["g"], "Start or stop the train"),
+  command("turnTrainAround", NAV, ["h"], "Turn the train around where it stands"),
   command("csg_subtract", NAV, ["-"], "Subtract solids or paths"),
   command("csg_subtract_keep", NAV, ["alt+-"], "Subtract solids or paths, keep originals"),
   command("csg_union", NAV, ["+", "shift++"], "Merge solids or paths"),

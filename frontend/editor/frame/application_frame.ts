@@ -40,6 +40,7 @@ import { FramingMemory, orbitFrame } from "../views/view_framing";
 import { isRidingView, rendererKind, rendererSetting, type ViewKind } from "../views/view_kinds";
 import { RidingView } from "../views/riding_view";
 import { sceneSurroundings } from "../views/scene_surroundings";
+import type { FollowTarget } from "../views/follow_camera";
 import { SelectedPieceRider } from "../track_modes/riding_track";
 import { ViewEnvironment } from "../views/view_environment";
 import { chooseColor } from "./color_choice";
@@ -121,6 +122,8 @@ export class ApplicationFrame {
   readonly newElementMemory: NewElementMemory;
   /** Splits flex track; the track editing modes supply it. */
   flexSplitter: FlexSplitter | undefined;
+  /** What the riding views ride before a point on the selected track: the running train, when the trains supply one. */
+  rideTrain: (() => FollowTarget | undefined) | undefined;
   private readonly settings: SettingsRegistry;
   private readonly cycle: LeftToolbarCycle;
   private readonly leftHandle: HTMLElement;
@@ -129,6 +132,7 @@ export class ApplicationFrame {
   private readonly framing = new FramingMemory();
   private shownLeft: number;
   private rendererShown: string | undefined;
+  private rideable: () => FollowTarget | undefined = () => undefined;
 
   constructor(private readonly options: FrameOptions) {
     const { settings, plan } = options;
@@ -489,14 +493,15 @@ export class ApplicationFrame {
   }
 
   /**
-   * The riding views: a rider on the selected placed piece; each animation frame
+   * The riding views: the running train (else a rider on the selected placed piece); each animation frame
    * the riding camera places the 3-D camera and asks for the next frame; Shift-
    * and two-finger drags over the plan turn its look.
    */
   private wireRidingView(): RidingView {
     const editor = this.editor;
     const rides = new SelectedPieceRider((id) => editor.findElement(id));
-    const rideable = () => rides.riderFor(editor.selectedElements(), this.environment.planScale);
+    this.rideable = () => this.rideTrain?.() ?? rides.riderFor(editor.selectedElements(), this.environment.planScale);
+    const rideable = this.rideable;
     const riding = new RidingView({ planScale: () => this.environment.planScale, surroundings: sceneSurroundings(editor.scene), rideable });
     editor.callbacks.clockTick = (elapsed) => {
       const camera = editor.camera;
@@ -513,8 +518,13 @@ export class ApplicationFrame {
     pointer.moveHandlers.unshift((positions) => riding.move(positions, editor.camera.width));
     pointer.releaseHandlers.unshift(() => riding.release());
     pointer.gestureHandlers.unshift((_scale, _zoom, centre) => riding.move([centre], editor.camera.width) || riding.riding);
-    editor.selectionChangeListeners.add(() => this.overlay.offerRiding(riding.riding || rideable() !== undefined));
+    editor.selectionChangeListeners.add(() => this.offerRiding());
     return riding;
+  }
+
+  /** Shows the riding buttons while something can be ridden. */
+  offerRiding(): void {
+    this.overlay.offerRiding(this.riding.riding || this.rideable() !== undefined);
   }
 
   /** A new plan: the orbiting views frame it again. */

@@ -1,0 +1,89 @@
+// Train benchmark: 10 trains of 20 vehicles run on a 2,000-piece oval of the
+// shipped H0 library with 20 speed-limit bands; the time of one
+// `TrainManager` step is measured over 600 frames of 16.7 ms (p50 and p95, as
+// a share of a 60 Hz frame), and the rebuild of the track-side tables after
+// one edit (dropped, then asked once by every train). Peak memory is printed.
+// Usage: node bench/train_bench.mjs [straights per side]
+import { importEntry, LIBRARY_ENTRY, loadShippedLibrary, printPeakMemory } from "./bench_support.mjs";
+
+const perSide = Number(process.argv[2] ?? 988);
+const FRAME = 1000 / 60;
+
+const entry = `${LIBRARY_ENTRY}
+import { joinFreeEnds } from "./track/placed/joining";
+import { TrackPlan } from "./track/testing/shipped_library";
+import { TrackAnnotation } from "./track/drawing/track_annotation";
+import { RunningTrain } from "./sim/trains/running_train";
+import { RunningVehicle } from "./sim/trains/running_vehicle";
+import { TrainManager } from "./sim/trains/train_manager";
+import { TrackSide } from "./sim/track/track_side";
+import { shippedVehicle } from "./sim/vehicles/vehicle_definitions";
+
+const STRAIGHT = "QH 2230 Straight 230 mm";
+const CURVE = "QH 2301 Curve R1 30°";
+
+export function makeRun(modules, perSide) {
+  const plan = new TrackPlan(modules);
+  let last = plan.place("Quillmore H0", STRAIGHT);
+  const add = (rail) => (last = plan.attach("Quillmore H0", rail, last, "c1"));
+  for (let i = 1; i < perSide; i++) add(STRAIGHT);
+  for (let i = 0; i < 12; i++) add(CURVE);
+  for (let i = 0; i < perSide; i++) add(STRAIGHT);
+  for (let i = 0; i < 12; i++) add(CURVE);
+  joinFreeEnds(plan.pieces, plan.pieces, { amongThemselves: true });
+  const markers = [];
+  for (let k = 0; k < 20; k++) {
+    const marker = new TrackAnnotation();
+    marker.id = "m" + k;
+    marker.kind = "speedLimit";
+    marker.ensureDefaults();
+    marker.parameters.set("regionId", "s", "r" + k);
+    marker.parameters.set("speedKmh", "f", 80);
+    marker.setAnchor(plan.pieces[k * 90 + 5].id, "c0,c1,10");
+    markers.push(marker);
+  }
+  const find = (id) => markers.find((m) => m.id === id) ?? plan.find(id);
+  const side = new TrackSide(() => markers, find);
+  const manager = new TrainManager();
+  for (let t = 0; t < 10; t++) {
+    const vehicles = [];
+    for (let v = 0; v < 20; v++) vehicles.push(new RunningVehicle(shippedVehicle(v % 2 === 0 ? "quarn.coach" : "quarn.freightWagon"), 16.5, "t" + t + "v" + v, false, false));
+    const train = new RunningTrain("T" + t, vehicles, find);
+    train.trackSide = side;
+    train.rerail({ elementId: plan.pieces[Math.floor(((t + 1) * plan.pieces.length) / 10) - 1].id, from: "c0", to: "c1", distance: 100 });
+    train.speed = 0.3;
+    manager.trains.push(train);
+  }
+  return { pieces: plan.pieces.length, manager, side };
+}
+`;
+
+const api = await importEntry(entry, "train-bench");
+const modules = await loadShippedLibrary(api);
+const { pieces, manager, side } = api.makeRun(modules, perSide);
+for (let i = 0; i < 30; i++) manager.step(FRAME);
+const times = [];
+for (let i = 0; i < 600; i++) {
+  const start = performance.now();
+  manager.step(FRAME);
+  times.push(performance.now() - start);
+}
+times.sort((a, b) => a - b);
+const p50 = times[Math.floor(times.length * 0.5)];
+const p95 = times[Math.floor(times.length * 0.95)];
+const rebuilds = [];
+for (let i = 0; i < 5; i++) {
+  const start = performance.now();
+  side.drop();
+  for (const train of manager.trains) {
+    const lead = train.followers[0].position;
+    if (lead.path !== undefined) side.speedLimitsHere(lead.path, lead.s);
+  }
+  rebuilds.push(performance.now() - start);
+}
+rebuilds.sort((a, b) => a - b);
+const derailed = manager.trains.filter((train) => train.isDerailed()).length;
+console.log(`pieces: ${pieces}, trains: ${manager.trains.length} of 20 vehicles, derailed: ${derailed}`);
+console.log(`TrainManager step: p50 ${p50.toFixed(2)} ms (${(p50 / FRAME).toFixed(3)} of a 60 Hz frame), p95 ${p95.toFixed(2)} ms (${(p95 / FRAME).toFixed(3)})`);
+console.log(`track-side tables rebuilt after an edit: ${rebuilds[2].toFixed(1)} ms (${(rebuilds[2] / FRAME).toFixed(2)} of a frame)`);
+printPeakMemory();

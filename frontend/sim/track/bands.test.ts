@@ -1,0 +1,112 @@
+import { describe, expect, it } from "vitest";
+import { TrackAnnotation } from "../../track/drawing/track_annotation";
+import type { PlanElement } from "../../document/elements/plan_element";
+import { deadEnd, oval, place, run, trainOf, turnout } from "../testing/track_fixtures";
+import { bandIntervals, bands } from "./bands";
+import { lookAhead } from "./look_ahead";
+import { routeKey, sortedPosition } from "./route_keys";
+import { pathOn } from "./track_paths";
+import { modelSpeed, TrackSide } from "./track_side";
+
+let nextId = 100;
+function marker(kind: "speedLimit" | "block", pieceId: string, address: string, extra: Record<string, number | boolean> = {}): TrackAnnotation {
+  const annotation = new TrackAnnotation();
+  annotation.id = String(nextId++);
+  annotation.kind = kind;
+  annotation.ensureDefaults();
+  for (const [name, value] of Object.entries(extra)) annotation.parameters.set(name, typeof value === "boolean" ? "b" : "f", value as never);
+  annotation.setAnchor(pieceId, address);
+  return annotation;
+}
+
+function finder(base: (id: string) => PlanElement | undefined, markers: TrackAnnotation[]) {
+  return (id: string) => markers.find((m) => m.id === id) ?? base(id);
+}
+
+describe("route keys", () => {
+  it("names piece 12 with connectors b, a as 12|a~b and mirrors positions of a route whose first connector sorts last", () => {
+    expect(routeKey("12", "b", "a")).toBe("12|a~b");
+    expect(routeKey("12", "a", "b")).toBe("12|a~b");
+    expect(sortedPosition("b", "a", 30, 100)).toBe(70);
+    expect(sortedPosition("a", "b", 30, 100)).toBe(30);
+  });
+});
+
+describe("bands", () => {
+  it("closes a band between a marker and one facing back; the same way round leaves it open", async () => {
+    const { plan, pieces } = await deadEnd(4);
+    const [p1, , p3] = pieces as [typeof pieces[0], unknown, typeof pieces[0]];
+    const start = marker("speedLimit", p1.id, "c0,c1,100");
+    const back = marker("speedLimit", p3.id, "c1,c0,130");
+    const closed = bands([start, back], "speedLimit", finder(plan.find, [start, back]));
+    expect(closed).toHaveLength(1);
+    expect(closed[0]!.closed).toBe(true);
+    expect(closed[0]!.anchorIds).toEqual([start.id, back.id]);
+    expect(closed[0]!.intervals.get(routeKey(p1.id, "c0", "c1"))).toEqual([{ min: 100, max: 230 }]);
+    expect(closed[0]!.intervals.get(routeKey(p3.id, "c0", "c1"))).toEqual([{ min: 0, max: 100 }]);
+    const same = marker("speedLimit", p3.id, "c0,c1,100");
+    const open = bands([start, same], "speedLimit", finder(plan.find, [start, same]));
+    expect(open.find((g) => g.anchorIds[0] === start.id)!.closed).toBe(false);
+  });
+
+  it("runs from a marker before a turnout into both branches, whatever its setting", async () => {
+    const fixture = await turnout();
+    const start = marker("speedLimit", fixture.lead.id, "c0,c1,100");
+    const [group] = bands([start], "speedLimit", finder(fixture.plan.find, [start]));
+    for (const branch of fixture.branches.values()) expect(group!.intervals.has(routeKey(branch.id, "c0", "c1"))).toBe(true);
+    expect(group!.closed).toBe(false);
+  });
+
+  it("drops groups the pick gives nothing for", async () => {
+    const { plan, pieces } = await deadEnd(2);
+    const start = marker("speedLimit", pieces[0]!.id, "c0,c1,10");
+    const groups = bands([start], "speedLimit", finder(plan.find, [start]));
+    expect(bandIntervals(groups, () => undefined).size).toBe(0);
+    expect([...bandIntervals(groups, () => 7).values()].flat().every((i) => i.value === 7)).toBe(true);
+  });
+});
+
+describe("look-ahead", () => {
+  it("ends on a loop when it comes back to a route it visited", async () => {
+    const { plan, pieces } = await oval();
+    const visited: string[] = [];
+    const found = lookAhead(pathOn(pieces[0], "c0", "c1")!, 0, 1e9, plan.find, (visit) => void visited.push(visit.path.elementId));
+    expect(found).toBeUndefined();
+    expect(visited).toHaveLength(pieces.length);
+  });
+});
+
+describe("speed limits on the way", () => {
+  it("an automatic train entering a mandated band speeds up at 0.15 per second towards the mandated speed", async () => {
+    const { plan, pieces } = await deadEnd(6);
+    const start = marker("speedLimit", pieces[0]!.id, "c0,c1,1", { speedKmh: 40, mandatedSpeed: true });
+    const find = finder(plan.find, [start]);
+    const train = trainOf(plan, ["quarn.freightWagon"]);
+    train.trackSide = new TrackSide(() => [start], find);
+    train.rerail(place(pieces[1]!, 150));
+    run(train, 25);
+    expect(train.automaticSpeed).toBeCloseTo(0.075, 3);
+    run(train, 50);
+    expect(train.automaticSpeed).toBeCloseTo(modelSpeed(40, train.prototypeFactor), 6);
+    expect(train.speed).toBe(0);
+  });
+
+  it("a train slows for a slower band ahead and keeps within the limit inside it", async () => {
+    const { plan, pieces } = await deadEnd(8);
+    const limit = marker("speedLimit", pieces[5]!.id, "c0,c1,0", { speedKmh: 20 });
+    const find = finder(plan.find, [limit]);
+    const train = trainOf(plan, ["quarn.freightWagon"]);
+    const side = new TrackSide(() => [limit], find);
+    train.trackSide = side;
+    train.rerail(place(pieces[1]!, 100));
+    train.speed = 0.3;
+    const path = train.followers[0]!.position;
+    expect(side.speedLimitAhead(path.path!, path.s, Infinity, train.prototypeFactor)!.distance).toBeCloseTo(4 * 230 - 100, 3);
+    let frames = 0;
+    while (train.followers[0]!.position.path!.elementId !== pieces[5]!.id && frames++ < 1000) run(train, 1);
+    expect(train.appliedSpeed).toBeLessThanOrEqual(modelSpeed(20, train.prototypeFactor) * 1.1);
+    run(train, 20);
+    expect(train.appliedSpeed).toBeCloseTo(modelSpeed(20, train.prototypeFactor), 6);
+    expect(train.speed).toBe(0.3);
+  });
+});

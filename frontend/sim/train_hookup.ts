@@ -1,0 +1,98 @@
+// Joins the trains of the open plan to the application frame: the train
+// session of the plan, the "trains" render layer drawn in the plan and 3-D
+// views, the step of every animation frame (frame intervals within 0..200 ms)
+// with redraws while trains move, the riding views riding the active train,
+// and the commands "placeTrain", "startStopTrain", "turnTrainAround" and
+// "toggleNextSwitchableInCockpit".
+import { tr } from "../platform/i18n/page_translator";
+import type { ApplicationFrame } from "../editor/frame/application_frame";
+import { drawTrains } from "./drawing/train_drawing";
+import { TrainSession, type TrainFailure } from "./train_session";
+import type { RunningTrain } from "./trains/running_train";
+import type { TrainNotice } from "./trains/train_manager";
+
+export const TRAINS_LAYER = "trains";
+
+const FAILURES: Record<TrainFailure, [string, string]> = {
+  "no-track-selected": ["trains/no-track-selected", "Select a track piece to put a train on it"],
+  "no-route": ["trains/no-route", "A train cannot stand on this piece"],
+  "no-train": ["trains/no-train", "There is no train in the plan"],
+  "no-switch": ["trains/no-switch", "There is no switch ahead of the train"],
+};
+
+const NOTICES: Record<TrainNotice, [string, string]> = {
+  "signal-passed": ["trains/signal-passed", "A train passed a signal at danger"],
+  "over-speed": ["trains/over-speed", "A train is over the speed limit"],
+};
+
+/** Installs the trains into the frame; answers the session and the remover. */
+export function installTrains(frame: ApplicationFrame): { session: TrainSession; remove: () => void } {
+  const editor = frame.editor;
+  const session = new TrainSession(editor.model);
+  const scene = editor.scene;
+  scene.createLayer(TRAINS_LAYER, { notPickable: true });
+  const redrawTrains = () => {
+    scene.clearLayer(TRAINS_LAYER);
+    scene.addObject(TRAINS_LAYER, drawTrains(session.trains));
+  };
+  session.onTrainsChanged = () => {
+    redrawTrains();
+    frame.offerRiding();
+    editor.requestRedraw();
+  };
+  redrawTrains();
+
+  session.manager.onNotice = (notice) => {
+    const [key, text] = NOTICES[notice];
+    editor.ui.notify("warning", tr(key, text));
+  };
+
+  const before = editor.callbacks.clockTick;
+  editor.callbacks.clockTick = (elapsed) => {
+    if (session.moving()) {
+      session.step(elapsed);
+      redrawTrains();
+    }
+    before?.(elapsed);
+  };
+  const keepDrawing = () => {
+    if (session.moving()) editor.requestRedraw();
+  };
+  frame.viewer.afterDraw.push(keepDrawing);
+  frame.rideTrain = () => session.activeTrain();
+
+  const outcome = (result: TrainFailure | RunningTrain) => {
+    if (typeof result === "string") {
+      const [key, text] = FAILURES[result];
+      editor.ui.notify("info", tr(key, text));
+    }
+    redrawTrains();
+    frame.offerRiding();
+    editor.requestRedraw();
+  };
+  const actions: Record<string, () => void> = {
+    placeTrain: () => outcome(session.placeOn(editor.selectedElements())),
+    startStopTrain: () => outcome(session.startOrStop()),
+    turnTrainAround: () => outcome(session.turnAround()),
+    toggleNextSwitchableInCockpit: () => outcome(session.switchAhead((text) => editor.ui.notify("warning", tr("trains/half-on-turntable", text)))),
+  };
+  for (const [id, action] of Object.entries(actions)) {
+    const command = frame.keyboard.find(id);
+    if (command !== undefined) command.action = action;
+  }
+
+  return {
+    session,
+    remove: () => {
+      for (const id of Object.keys(actions)) {
+        const command = frame.keyboard.find(id);
+        if (command !== undefined) delete command.action;
+      }
+      editor.callbacks.clockTick = before;
+      frame.viewer.afterDraw.splice(frame.viewer.afterDraw.indexOf(keepDrawing), 1);
+      frame.rideTrain = undefined;
+      scene.deleteLayer(TRAINS_LAYER);
+      session.destroy();
+    },
+  };
+}

@@ -1,0 +1,76 @@
+import { describe, expect, it } from "vitest";
+import { PlanModel } from "../document/plan/plan_model";
+import { joinFreeEnds } from "../track/placed/joining";
+import { RefExt } from "../track/placed/ref_ext";
+import { H0, loadedH0, STRAIGHT } from "../track/testing/h0_fixture";
+import { TrackPlan } from "../track/testing/shipped_library";
+import { TrainSession } from "./train_session";
+import { turnout } from "./testing/track_fixtures";
+import { readPlanDocumentForTest, writeModel } from "./testing/plan_round_trip";
+
+async function planWithOval(): Promise<{ model: PlanModel; pieces: RefExt[] }> {
+  const { modules, curve30 } = await loadedH0();
+  const layout = new TrackPlan(modules);
+  let last = layout.place(H0, STRAIGHT);
+  for (const rail of [STRAIGHT, ...Array(6).fill(curve30), STRAIGHT, STRAIGHT, ...Array(6).fill(curve30)] as string[]) last = layout.attach(H0, rail, last, "c1");
+  joinFreeEnds(layout.pieces, layout.pieces, { amongThemselves: true });
+  const model = new PlanModel({ data: new Map([["modules", modules]]) });
+  model.add(layout.pieces);
+  return { model, pieces: model.elements.filter((e): e is RefExt => e instanceof RefExt) };
+}
+
+describe("the trains of a plan", () => {
+  it("puts a train on a selected piece as one undo step, starts it, and loses it again on undo", async () => {
+    const { model, pieces } = await planWithOval();
+    const session = new TrainSession(model);
+    expect(session.placeOn([])).toBe("no-track-selected");
+    const train = session.placeOn([pieces[1]!]);
+    expect(typeof train).toBe("object");
+    expect(session.trains).toHaveLength(1);
+    const running = session.trains[0]!;
+    expect(running.vehicles.map((v) => v.definitionKey)).toEqual(["quarn.tankLocomotive", "quarn.coach", "quarn.coach"]);
+    expect(running.placed).toBe(true);
+    session.startOrStop();
+    expect(running.speed).toBeCloseTo(60 / 3.6 / (1435 / 16.5), 6);
+    const start = running.followers[0]!.position.pose.position;
+    for (let i = 0; i < 50; i++) session.step(20);
+    expect(running.followers[0]!.position.pose.position.distance(start)).toBeGreaterThan(150);
+    session.startOrStop();
+    expect(running.speed).toBe(0);
+    model.undo();
+    model.undo();
+    model.undo();
+    expect(session.trains).toHaveLength(0);
+  });
+
+  it("keeps wagon order, keys, turn flags and the head's place through saving and reopening", async () => {
+    const { model, pieces } = await planWithOval();
+    const session = new TrainSession(model);
+    session.placeOn([pieces[3]!]);
+    session.placeOn([pieces[12]!]);
+    session.turnAround();
+    const before = session.trains.map((t) => ({ name: t.name, keys: t.vehicles.map((v) => `${v.wagonKey}${v.reversed ? "~" : ""}`), head: t.headPlace() }));
+    const reopened = readPlanDocumentForTest(writeModel(model), model);
+    const again = new TrainSession(reopened);
+    const after = again.trains.map((t) => ({ name: t.name, keys: t.vehicles.map((v) => `${v.wagonKey}${v.reversed ? "~" : ""}`), head: t.headPlace() }));
+    expect(after.map((t) => t.keys)).toEqual(before.map((t) => t.keys));
+    expect(after[1]!.keys[0]).toMatch(/~$/);
+    expect(after.map((t) => [t.name, t.head?.elementId, t.head?.from, t.head?.to])).toEqual(before.map((t) => [t.name, t.head?.elementId, t.head?.from, t.head?.to]));
+    after.forEach((t, i) => expect(t.head!.distance).toBeCloseTo(before[i]!.head!.distance, 3));
+  });
+
+  it("switches the next switch ahead of the train as one undo step", async () => {
+    const fixture = await turnout();
+    const model = new PlanModel({ data: fixture.plan.context.data });
+    model.add(fixture.pieces);
+    const session = new TrainSession(model);
+    session.placeOn([model.find(fixture.lead.id)!]);
+    expect(session.trains[0]!.nextSwitch?.pieceId).toBe(fixture.turnout.id);
+    const piece = model.find(fixture.turnout.id) as RefExt;
+    const before = piece.settingName ?? "s0";
+    session.switchAhead(() => undefined);
+    expect(piece.settingName).not.toBe(before);
+    model.undo();
+    expect((model.find(fixture.turnout.id) as RefExt).settingName ?? "s0").toBe(before);
+  });
+});

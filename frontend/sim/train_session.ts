@@ -1,0 +1,232 @@
+// The trains of the open plan: the running trains built from the plan's
+// `Train` elements and kept in step with them (new elements get trains,
+// removed ones lose theirs, undo and redo rebuild them), the track changes
+// they follow, and what the user does with them: put a train on a track
+// piece, start and stop it, turn it around. Changes to the plan are undoable.
+import { PlanElement } from "../document/elements/plan_element";
+import type { PlanModel } from "../document/plan/plan_model";
+import { addTrain, TRAINS_TYPE } from "../document/plan/trains_container";
+import { RefExt } from "../track/placed/ref_ext";
+import { handleLength } from "../track/placed/route_handle";
+import { nextSetting } from "../track/placed/switching";
+import { RunningTrain } from "./trains/running_train";
+import { prototypeFactor } from "./trains/speed_rules";
+import { TrainManager } from "./trains/train_manager";
+import { pathOn } from "./track/track_paths";
+import { TrackSide } from "./track/track_side";
+import { TrainBlocks } from "./trains/train_blocks";
+import { ConditionState } from "../document/links/conditions";
+import { updateConditionSources } from "../document/links/condition_sources";
+import { buildRunningTrain, trainAttributes, TRAIN_TYPE, WAGON_TYPE, wagonElements } from "./vehicles/train_documents";
+import { DEFAULT_COMPOSITION, shippedVehicle, type VehicleDefinition } from "./vehicles/vehicle_definitions";
+
+/** The prototype speed a started train runs at, km/h. */
+export const CRUISING_KMH = 60;
+
+export type TrainFailure = "no-track-selected" | "no-route" | "no-train" | "no-switch";
+
+/** A copy of a `Train` element holding the running train's state and wagons. */
+function storedCopy(element: PlanElement, train: RunningTrain): PlanElement {
+  const copy = element.clone();
+  for (const [name, value] of trainAttributes(train)) {
+    if (value !== undefined) copy.setAttribute(name, value);
+    else copy.storedAttributes?.delete(name);
+  }
+  const wagons = wagonElements(train);
+  for (const wagon of wagons) wagon.parent = copy;
+  copy.children = wagons;
+  return copy;
+}
+
+export class TrainSession {
+  readonly manager = new TrainManager();
+  /** The train the commands act on: the one placed or started last. */
+  private active: RunningTrain | undefined;
+  private readonly removers: (() => void)[] = [];
+  /** Told whenever the set of trains changed. */
+  onTrainsChanged: (() => void) | undefined;
+
+  constructor(
+    private readonly model: PlanModel,
+    private readonly definitions: (key: string) => VehicleDefinition | undefined = shippedVehicle,
+  ) {
+    this.removers.push(model.onChange((historyMove) => this.planChanged(historyMove)));
+    this.removers.push(model.onReset(() => this.rebuild()));
+    this.manager.onCoupled = (survivor, absorbed) => this.coupled(survivor, absorbed);
+    this.rebuild();
+  }
+
+  destroy(): void {
+    for (const remove of this.removers.splice(0)) remove();
+  }
+
+  get trains(): readonly RunningTrain[] {
+    return this.manager.trains;
+  }
+
+  activeTrain(): RunningTrain | undefined {
+    return this.active !== undefined && this.trains.includes(this.active) ? this.active : this.trains[0];
+  }
+
+  private find = (id: string): PlanElement | undefined => this.model.find(id);
+  /** The condition signals of the plan: its switch buttons and the blocks the trains occupy. */
+  readonly conditions = new ConditionState();
+  /** The speed-limit bands, signals, blocks and the other lookups of the track, shared by the trains. */
+  readonly trackSide = new TrackSide(() => this.model.allElements(), this.find, (condition) => this.conditions.evaluate(condition));
+  private readonly blocks = new TrainBlocks(this.trackSide, () => this.trains);
+
+  private build(element: PlanElement, taken?: Set<string>): RunningTrain {
+    const train = buildRunningTrain(element, this.find, this.definitions, taken);
+    train.trackSide = this.trackSide;
+    return train;
+  }
+
+  private trainElements(): PlanElement[] {
+    return this.model.elements.filter((e) => e.type === TRAINS_TYPE).flatMap((container) => (container.children ?? []).filter((e) => e.type === TRAIN_TYPE));
+  }
+
+  /** Builds every train again from the plan's elements. */
+  rebuild(): void {
+    const taken = new Set<string>();
+    this.trackSide.drop();
+    this.manager.trains = this.trainElements().map((element) => this.build(element, taken));
+    this.onTrainsChanged?.();
+  }
+
+  private planChanged(historyMove: boolean): void {
+    this.trackSide.drop();
+    if (historyMove) {
+      this.rebuild();
+      return;
+    }
+    const elements = this.trainElements();
+    const ids = new Set(elements.map((element) => element.id));
+    const kept = this.manager.trains.filter((train) => train.elementId !== undefined && ids.has(train.elementId));
+    const known = new Set(kept.map((train) => train.elementId));
+    const added = elements.filter((element) => !known.has(element.id)).map((element) => this.build(element));
+    const changed = added.length > 0 || kept.length !== this.manager.trains.length;
+    for (const train of kept) train.trackChanged = true;
+    this.manager.trains = [...kept, ...added];
+    if (added.length > 0) this.active = added[added.length - 1];
+    if (changed) this.onTrainsChanged?.();
+  }
+
+  /** One animation frame: the conditions as they stand, then the trains. */
+  step(dt: number): void {
+    updateConditionSources(this.conditions, this.model.allElements(), this.blocks);
+    this.manager.step(dt);
+  }
+
+  moving(): boolean {
+    return this.manager.moving();
+  }
+
+  private wagonKeys(): Set<string> {
+    const keys = new Set<string>();
+    for (const train of this.trainElements()) for (const wagon of train.children ?? []) keys.add(wagon.getAttribute("key") ?? "");
+    return keys;
+  }
+
+  private newName(): string {
+    const names = new Set(this.trains.map((train) => train.name));
+    let n = 1;
+    while (names.has(`Train ${n}`)) n++;
+    return `Train ${n}`;
+  }
+
+  /** Puts a new train of the default composition halfway along the first route of a selected track piece. */
+  placeOn(selected: readonly PlanElement[]): TrainFailure | RunningTrain {
+    const piece = selected.find((element): element is RefExt => element instanceof RefExt);
+    if (piece === undefined) return "no-track-selected";
+    const route = piece.placedRoutes()[0];
+    const path = route === undefined ? undefined : pathOn(piece, route.from, route.to);
+    if (route === undefined || path === undefined) return "no-route";
+    const train = new PlanElement();
+    train.type = TRAIN_TYPE;
+    const attributes: [string, string][] = [
+      ["instance", piece.id],
+      ["from", route.from],
+      ["to", route.to],
+      ["into", String(handleLength(path) / 2)],
+      ["speed", "0"],
+      ["trainName", this.newName()],
+    ];
+    for (const [name, value] of attributes) train.setAttribute(name, value);
+    const keys = this.wagonKeys();
+    let n = 1;
+    train.children = DEFAULT_COMPOSITION.map((definition) => {
+      while (keys.has(`w${n}`)) n++;
+      keys.add(`w${n}`);
+      const wagon = new PlanElement();
+      wagon.type = WAGON_TYPE;
+      wagon.setAttribute("key", `w${n}`);
+      wagon.setAttribute("bodyRef", definition);
+      wagon.parent = train;
+      return wagon;
+    });
+    addTrain(this.model, train);
+    return this.activeTrain() ?? "no-route";
+  }
+
+  /** Starts the active train at cruising speed in its last direction, or stops it; stores it back. */
+  startOrStop(): TrainFailure | RunningTrain {
+    const train = this.activeTrain();
+    if (train === undefined) return "no-train";
+    this.active = train;
+    if (train.speed !== 0) train.speed = 0;
+    else train.speed = (train.lastDirection * CRUISING_KMH) / 3.6 / prototypeFactor(train.gauge);
+    this.store(train);
+    return train;
+  }
+
+  /** Turns the active train around where it stands. */
+  turnAround(): TrainFailure | RunningTrain {
+    const train = this.activeTrain();
+    if (train === undefined) return "no-train";
+    const speed = Math.abs(train.speed);
+    train.turnAround();
+    train.speed = speed * train.lastDirection;
+    this.store(train);
+    return train;
+  }
+
+  /**
+   * Switches the next switch ahead of the active train to its next setting (a
+   * turntable the train still stands on half is not turned); one undo step.
+   */
+  switchAhead(warn: (message: string) => void): TrainFailure | RunningTrain {
+    const train = this.activeTrain();
+    if (train === undefined) return "no-train";
+    const next = train.nextSwitch;
+    const piece = next === undefined ? undefined : this.model.find(next.pieceId);
+    if (!(piece instanceof RefExt)) return "no-switch";
+    const onIt = train.followers.some((f) => f.position.path?.elementId === piece.id);
+    const elsewhere = train.followers.some((f) => f.position.path !== undefined && f.position.path.elementId !== piece.id);
+    const setting = nextSetting(piece);
+    if (setting === undefined) return "no-switch";
+    if (onIt && elsewhere && piece.turntable() !== undefined) {
+      warn("A train is still half on the turntable.");
+      return train;
+    }
+    this.model.inChangeGroup(() => this.model.setAttribute([piece], "setting", setting));
+    train.trackChanged = true;
+    return train;
+  }
+
+  /** Writes the running train back into its element (attributes and wagons in train order), one undo step. */
+  store(train: RunningTrain): void {
+    const element = train.elementId === undefined ? undefined : this.model.find(train.elementId);
+    if (element !== undefined) this.model.replace(element.id, storedCopy(element, train));
+  }
+
+  private coupled(survivor: RunningTrain, absorbed: RunningTrain): void {
+    const gone = absorbed.elementId === undefined ? undefined : this.model.find(absorbed.elementId);
+    const kept = survivor.elementId === undefined ? undefined : this.model.find(survivor.elementId);
+    this.active = survivor;
+    if (kept === undefined) return;
+    this.model.inChangeGroup(() => {
+      if (gone !== undefined) this.model.delete([gone]);
+      this.model.replace(kept.id, storedCopy(kept, survivor));
+    });
+  }
+}

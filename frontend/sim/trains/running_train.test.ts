@@ -1,0 +1,144 @@
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { deadEnd, oval, place, run, trainOf, turnout } from "../testing/track_fixtures";
+import { joinFreeEnds } from "../../track/placed/joining";
+import { H0, loadedH0, STRAIGHT } from "../../track/testing/h0_fixture";
+import { TrackPlan } from "../../track/testing/shipped_library";
+import { brakingSpeed } from "./speed_rules";
+
+afterEach(() => vi.restoreAllMocks());
+
+const TRAIN = ["quarn.tankLocomotive", "quarn.coach", "quarn.freightWagon"];
+
+function linksHold(train: ReturnType<typeof trainOf>): boolean {
+  const f = train.followers;
+  return train.links.every((link, i) => {
+    const d = f[i]!.position.pose.position.distance(f[i + 1]!.position.pose.position);
+    return d >= link.min - 1 && d <= link.max + 1;
+  });
+}
+
+describe("running on laid track", () => {
+  it("runs once round an oval with the clock and comes back to where it started, the chain intact", async () => {
+    const { plan, pieces } = await oval();
+    const train = trainOf(plan, TRAIN);
+    expect(train.rerail(place(pieces[1]!, 200))).toBe(true);
+    const start = train.followers[0]!.position.pose.position;
+    const circumference = 4 * 230 + 2 * Math.PI * 360;
+    train.speed = 0.5;
+    run(train, Math.round(circumference / 0.5 / 20));
+    expect(train.isDerailed()).toBe(false);
+    expect(linksHold(train)).toBe(true);
+    expect(train.followers[0]!.position.pose.position.distance(start)).toBeLessThan(2);
+  });
+
+  it("runs backwards round the oval as well", async () => {
+    const { plan, pieces } = await oval();
+    const train = trainOf(plan, TRAIN);
+    train.rerail(place(pieces[1]!, 200));
+    train.speed = -0.5;
+    run(train, 200);
+    expect(train.isDerailed()).toBe(false);
+    expect(linksHold(train)).toBe(true);
+    expect(train.movingForward()).toBe(false);
+  });
+
+  it("follows the turnout's setting: s0 onto branch c1, s1 onto branch c2", async () => {
+    for (const [setting, branch] of [["s0", "c1"], ["s1", "c2"]] as const) {
+      const fixture = await turnout();
+      fixture.turnout.settingName = setting;
+      const train = trainOf(fixture.plan, ["quarn.freightWagon"]);
+      train.rerail(place(fixture.lead, 150));
+      train.speed = 0.3;
+      run(train, 70);
+      expect(train.isDerailed()).toBe(false);
+      expect(train.followers[0]!.position.path?.elementId).toBe(fixture.branches.get(branch)!.id);
+    }
+  });
+
+  it("runs off an open end, goes straight on and derails; the first vehicle stops", async () => {
+    const { plan, pieces } = await deadEnd(2);
+    const train = trainOf(plan, ["quarn.freightWagon", "quarn.freightWagon"]);
+    train.rerail(place(pieces[1]!, 180));
+    train.speed = 0.2;
+    run(train, 100);
+    expect(train.vehicles[0]!.derailed).toBe(true);
+    expect(train.speed).toBe(0);
+    const end = pieces[1]!.connectorPose("c1")!.position;
+    expect(train.followers[0]!.position.pose.position.x).toBeGreaterThan(end.x);
+    run(train, 40);
+    expect(train.vehicles[0]!.fallProgress).toBe(1);
+  });
+
+  it("does not pass a turntable whose bridge does not line up with its track, and derails", async () => {
+    const { modules } = await loadedH0();
+    const plan = new TrackPlan(modules);
+    const table = plan.place(H0, "QH 2950 Turntable 24 tracks");
+    const inbound = plan.attach(H0, STRAIGHT, table, "c0", "c1");
+    joinFreeEnds(plan.pieces, plan.pieces, { amongThemselves: true });
+    table.settingName = "s1";
+    const train = trainOf(plan, ["quarn.freightWagon"]);
+    train.rerail(place(inbound, 150, "c0", "c1"));
+    train.speed = 0.2;
+    run(train, 60);
+    expect(train.isDerailed()).toBe(true);
+    table.settingName = "s0";
+    table.currentBridgeAngle = undefined;
+    const aligned = trainOf(plan, ["quarn.freightWagon"]);
+    aligned.rerail(place(inbound, 150, "c0", "c1"));
+    aligned.speed = 0.2;
+    run(aligned, 60);
+    expect(aligned.isDerailed()).toBe(false);
+    expect(aligned.followers[0]!.position.path?.elementId).toBe(table.id);
+  });
+
+  it("takes a negative or overlong frame interval as 0 and 200 ms", async () => {
+    const { plan, pieces } = await oval();
+    const train = trainOf(plan, ["quarn.coach"]);
+    train.rerail(place(pieces[0]!, 10));
+    train.speed = 0.1;
+    train.setThrottle(-1);
+    train.step(-500);
+    expect(train.speed).toBe(0.1);
+    const before = train.followers[0]!.position.s;
+    train.setThrottle(0);
+    train.step(1e9);
+    expect(train.followers[0]!.position.s - before).toBeCloseTo(20, 5);
+  });
+
+  it("keeps its last direction at speed 0", async () => {
+    const { plan, pieces } = await oval();
+    const train = trainOf(plan, ["quarn.coach"]);
+    train.rerail(place(pieces[0]!, 100));
+    train.speed = -0.1;
+    train.step(20);
+    train.speed = 0;
+    train.step(20);
+    expect(train.lastDirection).toBe(-1);
+    expect(train.leadingFollower()).toBe(train.followers[train.followers.length - 1]);
+  });
+
+  it("turns around on the stretch it occupies", async () => {
+    const { plan, pieces } = await oval();
+    const train = trainOf(plan, TRAIN);
+    train.rerail(place(pieces[1]!, 200));
+    const rearPoint = train.followers[train.followers.length - 1]!.position.pose.position;
+    const firstKey = train.vehicles[0]!.wagonKey;
+    expect(train.turnAround()).toBe(true);
+    expect(train.vehicles[train.vehicles.length - 1]!.wagonKey).toBe(firstKey);
+    expect(train.followers[0]!.position.pose.position.distance(rearPoint)).toBeLessThan(1);
+    expect(linksHold(train)).toBe(true);
+  });
+
+  it("counts a train without vehicles as gauge 16.5 and steps it without effect", async () => {
+    const { plan } = await oval();
+    const train = trainOf(plan, []);
+    train.speed = 0.2;
+    train.step(20);
+    expect(train.gauge).toBe(16.5);
+    expect(train.prototypeFactor).toBeCloseTo(86.97, 2);
+  });
+
+  it("brakes for a red signal 100 ahead from sqrt(2 · 0.000625 · 80)", () => {
+    expect(brakingSpeed(100 - 20, 0)).toBeCloseTo(0.316, 3);
+  });
+});

@@ -1,0 +1,427 @@
+// `RunningTrain`: a chain of vehicles whose axles follow the placed track. Each
+// step pushes the leading axle along the track by the travelled distance in
+// substeps and relaxes the chain behind it; an axle that runs off an open end
+// leaves the track, a chain that tears derails the whole train, and derailed
+// vehicles fall over to a side drawn from a seeded generator.
+import { Pose } from "../../platform/core/pose";
+import { Vec3 } from "../../platform/core/vec3";
+import type { CameraPose } from "../../render/scene/camera";
+import type { FollowTarget, FramingBox } from "../../editor/views/follow_camera";
+import { handleLength } from "../../track/placed/route_handle";
+import { RefExt } from "../../track/placed/ref_ext";
+import { nextSwitchAhead, type SwitchAhead } from "../track/look_ahead";
+import { modelSpeed, type TrackSide } from "../track/track_side";
+import { pathOn, reversedPath, type FindElement, type RouteHandle } from "../track/track_paths";
+import { relaxChain, type ChainLink } from "./chain";
+import type { AxleFollower, RunningVehicle } from "./running_vehicle";
+import { brakingSpeed, clampInterval, DEFAULT_GAUGE, nextAutomaticSpeed, prototypeFactor, seededRandom, seedOf, throttledSpeed } from "./speed_rules";
+import { TrackPosition } from "./track_position";
+import { TrainMover } from "./train_mover";
+
+export type DriveMode = "automatic" | "free";
+
+/** Where a train's head stands: a piece, the route's entry and exit connector and the distance from the entry. */
+export interface TrainPlace {
+  elementId: string;
+  from: string;
+  to: string;
+  distance: number;
+}
+
+/** A link's whole violation above this derails the train at once (or above the link's maximum when larger). */
+const TEAR_LIMIT = 30;
+/** A link stretched or squeezed by more than this derails the axle behind it. */
+const DERAIL_LIMIT = 3;
+const FALL_TIME = 600;
+const LOOK_AHEAD_FOR_CURVES = 100;
+/** Cab eye height in prototype millimetres. */
+const EYE_HEIGHT = 3900;
+const FRAMING_LENGTH = 40_000;
+/** Trains stop this far before a signal at danger. */
+const SIGNAL_MARGIN = 20;
+
+interface Chain {
+  followers: AxleFollower[];
+  links: ChainLink[];
+}
+
+function chainOf(vehicles: readonly RunningVehicle[]): Chain {
+  const followers: AxleFollower[] = [];
+  const links: ChainLink[] = [];
+  let previous: RunningVehicle | undefined;
+  for (const vehicle of vehicles) {
+    if (previous !== undefined) {
+      const overhangs = previous.rearOverhang() + vehicle.frontOverhang();
+      const push = (previous.pushGap + vehicle.pushGap) / 2;
+      const pull = (previous.pullGap + vehicle.pullGap) / 2;
+      links.push({ min: overhangs + push, max: overhangs + Math.max(push, pull) });
+    }
+    const { front, rear } = vehicle;
+    followers.push(front.first);
+    if (!front.single) {
+      followers.push(front.last);
+      links.push({ min: front.wheelbase, max: front.wheelbase });
+    }
+    const between = vehicle.frontBogiePosition - front.wheelbase / 2 - (vehicle.rearBogiePosition + rear.wheelbase / 2);
+    links.push({ min: between, max: between });
+    followers.push(rear.first);
+    if (!rear.single) {
+      followers.push(rear.last);
+      links.push({ min: rear.wheelbase, max: rear.wheelbase });
+    }
+    previous = vehicle;
+  }
+  return { followers, links };
+}
+
+export class RunningTrain implements FollowTarget {
+  /** Signed: positive runs towards the first vehicle's front. */
+  speed = 0;
+  lastDirection: 1 | -1 = 1;
+  driveMode: DriveMode = "automatic";
+  throttle = 0;
+  boost = false;
+  headlight = false;
+  automaticSpeed = 0;
+  appliedSpeed = 0;
+  pose = new Pose();
+  /** The `Train` element it belongs to, none while it has none. */
+  elementId: string | undefined;
+  activeWagonIndex = -1;
+  /** Put on the track at least once (unplaced trains are not drawn). */
+  placed = false;
+  /** The placed track changed: every axle re-reads its path. */
+  trackChanged = false;
+  nextSwitch: SwitchAhead | undefined;
+  nextSwitchListener: ((next: SwitchAhead | undefined) => void) | undefined;
+  private chain: Chain;
+  private random: () => number;
+  private lastLeadPath = "";
+
+  constructor(
+    public name: string,
+    public vehicles: RunningVehicle[],
+    private readonly find: FindElement,
+  ) {
+    this.chain = chainOf(vehicles);
+    this.random = seededRandom(seedOf(name));
+  }
+
+  /** The vehicles changed (coupled, split, turned): the chain is built again. */
+  vehiclesChanged(): void {
+    this.chain = chainOf(this.vehicles);
+  }
+
+  get followers(): readonly AxleFollower[] {
+    return this.chain.followers;
+  }
+
+  get links(): readonly ChainLink[] {
+    return this.chain.links;
+  }
+
+  get gauge(): number {
+    return this.vehicles[0]?.front.first.gauge ?? DEFAULT_GAUGE;
+  }
+
+  get prototypeFactor(): number {
+    return prototypeFactor(this.gauge);
+  }
+
+  totalLength(): number {
+    return this.vehicles.reduce((sum, vehicle) => sum + vehicle.length, 0);
+  }
+
+  prototypeSpeed(): number {
+    return this.speed * this.prototypeFactor;
+  }
+
+  /** Forward while the speed is positive; standing, the last direction decides. */
+  movingForward(): boolean {
+    return this.speed > 0 || (this.speed === 0 && this.lastDirection > 0);
+  }
+
+  /** The axle that leads in the running direction. */
+  leadingFollower(): AxleFollower | undefined {
+    const followers = this.chain.followers;
+    return this.movingForward() ? followers[0] : followers[followers.length - 1];
+  }
+
+  isDerailed(): boolean {
+    return this.vehicles.some((vehicle) => vehicle.derailed);
+  }
+
+  onTrack(): boolean {
+    return this.chain.followers.some((follower) => follower.position.path !== undefined);
+  }
+
+  setThrottle(value: number): void {
+    this.throttle = Math.min(Math.max(Number.isFinite(value) ? value : 0, -1), 1);
+  }
+
+  /**
+   * Puts the head axle at a place and lays the rest of the train behind it
+   * along the track; clears all derailment. Answers false when the place is not
+   * on a track piece's route.
+   */
+  rerail(place: TrainPlace): boolean {
+    const piece = this.find(place.elementId);
+    if (!(piece instanceof RefExt)) {
+      console.warn("rerail: element not found or not RefExt");
+      return false;
+    }
+    const path = pathOn(piece, place.from, place.to);
+    const followers = this.chain.followers;
+    if (path === undefined || followers.length === 0) return path !== undefined;
+    const mover = new TrainMover(this.find, false);
+    followers[0]!.position = new TrackPosition(path, Math.min(Math.max(place.distance, 0), handleLength(path)));
+    for (let i = 1; i < followers.length; i++) {
+      const position = followers[i - 1]!.position.clone();
+      position.advance(-this.chain.links[i - 1]!.max, this.find);
+      followers[i]!.position = position;
+    }
+    relaxChain(followers, this.chain.links, mover, true);
+    for (const follower of followers) follower.derailed = false;
+    for (const vehicle of this.vehicles) {
+      vehicle.derailed = false;
+      vehicle.fallProgress = 0;
+      vehicle.updatePose();
+    }
+    this.pose = this.vehicles[0]?.pose ?? this.pose;
+    this.placed = true;
+    this.trackChanged = false;
+    this.updateNextSwitch(true);
+    return true;
+  }
+
+  /** The head's place: where the first axle stands, none off the track. */
+  headPlace(): TrainPlace | undefined {
+    const path = this.chain.followers[0]?.position.path;
+    if (path === undefined) return undefined;
+    return { elementId: path.elementId, from: path.entry, to: path.exit, distance: this.chain.followers[0]!.position.s };
+  }
+
+  /** Re-rails the train facing the other way on the stretch it occupies. */
+  turnAround(): boolean {
+    const last = this.chain.followers[this.chain.followers.length - 1]?.position;
+    if (last?.path === undefined) return false;
+    this.turnEndForEnd();
+    const path = reversedPath(last.path);
+    return this.rerail({ elementId: path.elementId, from: path.entry, to: path.exit, distance: handleLength(path) - last.s });
+  }
+
+  /** Reverses the vehicle order and every vehicle, turns every axle's path, negates speed and direction. */
+  turnEndForEnd(): void {
+    this.vehicles.reverse();
+    for (const vehicle of this.vehicles) vehicle.turn();
+    for (const follower of this.chain.followers) {
+      const position = follower.position;
+      const pose = position.pose;
+      const turned = new Pose(pose.position, pose.direction.negate(), pose.up);
+      if (position.path === undefined) position.pose = turned;
+      else follower.position = new TrackPosition(reversedPath(position.path), handleLength(position.path) - position.s, turned);
+    }
+    this.speed = -this.speed;
+    this.lastDirection = this.lastDirection > 0 ? -1 : 1;
+    this.vehiclesChanged();
+    for (const vehicle of this.vehicles) vehicle.updatePose();
+    this.pose = this.vehicles[0]?.pose ?? this.pose;
+  }
+
+  /** Every vehicle falls and every axle leaves the track; the train stops. */
+  derailCompletely(): void {
+    this.speed = 0;
+    for (const follower of this.chain.followers) {
+      follower.position.leaveTrack();
+      follower.derailed = true;
+    }
+    for (const vehicle of this.vehicles) this.derailVehicle(vehicle);
+  }
+
+  private derailVehicle(vehicle: RunningVehicle): void {
+    if (vehicle.derailed) return;
+    vehicle.derailed = true;
+    vehicle.fallSide = this.random() < 0.5 ? -1 : 1;
+  }
+
+  /** One step of `dt` ms. */
+  step(dt: number): void {
+    // The interval is clamped before anything uses it, so a clock stepping back neither brakes nor pushes the train.
+    const interval = clampInterval(dt);
+    this.speed = throttledSpeed(this.speed, this.throttle, this.boost, interval);
+    const followers = this.chain.followers;
+    if (this.trackChanged) {
+      for (const follower of followers) follower.position.reread(this.find);
+      this.trackChanged = false;
+    }
+    if (this.vehicles.length === 0) return;
+    const lead = this.leadingFollower()!;
+    const onTrack = lead.position.path !== undefined;
+    const limits = this.trackLimits();
+    const target = Math.max(Math.abs(this.speed), this.automaticSpeed);
+    const applied = Math.min(target, limits.cap);
+    this.appliedSpeed = applied;
+    this.automaticSpeed = this.driveMode === "automatic" && onTrack ? nextAutomaticSpeed(this.automaticSpeed, applied, limits.mandated, interval) : 0;
+    if (this.speed !== 0) this.lastDirection = this.speed > 0 ? 1 : -1;
+    const forward = this.movingForward();
+    const distance = applied * interval;
+    if (limits.signalDistance !== undefined && distance > limits.signalDistance) this.passedSignalAtDanger = true;
+    if (distance > 0) this.advance(lead, forward, distance);
+    for (const vehicle of this.vehicles) vehicle.updatePose();
+    this.settleDerailments(interval);
+    this.pose = this.vehicles[0]!.pose;
+    this.updateNextSwitch(false);
+  }
+
+  /** The lookups of the track around the train; without them nothing limits its speed. */
+  trackSide: TrackSide | undefined;
+  /** The speed exceeded the limit here by more than 5 % in the last step (drive mode "free"). */
+  overSpeed = false;
+  /** Ran past a signal at danger (drive mode "free"); cleared when reported. */
+  passedSignalAtDanger = false;
+
+  /** The leading axle's path taken in the running direction and the distance along it. */
+  private leadingPlace(): { path: RouteHandle; s: number } | undefined {
+    const position = this.leadingFollower()?.position;
+    if (position?.path === undefined) return undefined;
+    return this.movingForward() ? { path: position.path, s: position.s } : { path: reversedPath(position.path), s: handleLength(position.path) - position.s };
+  }
+
+  /**
+   * The speed the track allows from the leading axle: the lowest limit here and
+   * the braking speed for the nearest slower limit ahead; with it the mandated
+   * speed here. In drive mode "free" nothing caps the speed.
+   */
+  private trackLimits(): { cap: number; mandated: number | undefined; signalDistance: number | undefined } {
+    const place = this.leadingPlace();
+    const side = this.trackSide;
+    if (place === undefined || side === undefined) return { cap: Infinity, mandated: undefined, signalDistance: undefined };
+    const signal = side.signalAhead(place.path, place.s);
+    const factor = this.prototypeFactor;
+    const here = side.speedLimitsHere(place.path, place.s);
+    const limitHere = Math.min(Infinity, ...here.map((limit) => modelSpeed(limit.kmh, factor)));
+    const mandatedHere = here.filter((limit) => limit.mandated).map((limit) => modelSpeed(limit.kmh, factor));
+    const mandated = mandatedHere.length > 0 ? Math.min(...mandatedHere) : undefined;
+    if (this.driveMode === "free") {
+      this.overSpeed = Math.abs(this.speed) > limitHere * 1.05;
+      return { cap: Infinity, mandated, signalDistance: signal?.distance };
+    }
+    let cap = limitHere;
+    if (signal !== undefined) cap = Math.min(cap, brakingSpeed(signal.distance - SIGNAL_MARGIN, 0));
+    const ahead = side.speedLimitAhead(place.path, place.s, limitHere, factor);
+    if (ahead !== undefined) cap = Math.min(cap, brakingSpeed(ahead.distance, ahead.speed));
+    return { cap, mandated, signalDistance: undefined };
+  }
+
+  private advance(lead: AxleFollower, forward: boolean, distance: number): void {
+    const followers = this.chain.followers;
+    const links = this.chain.links;
+    const smallestLink = links.reduce((least, link) => Math.min(least, link.min), Infinity);
+    const substep = Math.max(0.5, Math.min(10 * this.curvatureFactor(lead, forward), smallestLink));
+    const substeps = Math.max(1, Math.ceil(distance / substep));
+    const mover = new TrainMover(this.find);
+    const before = followers.map((follower) => follower.position.pose.position);
+    for (let k = 0; k < substeps; k++) {
+      for (let i = 1; i < followers.length; i++) {
+        const follower = followers[i]!;
+        if (follower.position.path === undefined) follower.position.face(followers[i - 1]!.position.pose.position);
+      }
+      mover.move(lead, (forward ? 1 : -1) * (distance / substeps));
+      const results = relaxChain(followers, links, mover, forward);
+      if (results.some((result, i) => result.violation > Math.max(links[i]!.max, TEAR_LIMIT))) {
+        this.derailCompletely();
+        break;
+      }
+      results.forEach((result, i) => {
+        if (Math.max(result.violation, result.overstretch) <= DERAIL_LIMIT) return;
+        const behind = followers[forward ? i + 1 : i]!;
+        behind.position.leaveTrack();
+        behind.derailed = true;
+      });
+    }
+    followers.forEach((follower, i) => {
+      const moved = follower.position.pose.position.sub(before[i]!).dot(follower.position.pose.direction);
+      follower.wheelAngle = (follower.wheelAngle + moved / follower.wheelRadius) % (2 * Math.PI);
+    });
+  }
+
+  /** 4 on nearly straight track, 2 in gentle and 1 in sharp curves, from the direction 100 ahead. */
+  private curvatureFactor(lead: AxleFollower, forward: boolean): number {
+    if (lead.position.path === undefined) return 1;
+    const probe = lead.position.clone();
+    probe.advance((forward ? 1 : -1) * LOOK_AHEAD_FOR_CURVES, this.find);
+    const angle = lead.position.pose.direction.angleTo(probe.pose.direction);
+    const degrees = (angle * 180) / Math.PI;
+    return degrees < 1 ? 4 : degrees < 3 ? 2 : 1;
+  }
+
+  private settleDerailments(interval: number): void {
+    this.vehicles.forEach((vehicle, index) => {
+      if (!vehicle.derailed) {
+        const frontOff = vehicle.front.followers().some((f) => f.derailed);
+        const rearOff = vehicle.rear.followers().some((f) => f.derailed);
+        const noneOn = vehicle.followers().every((f) => f.position.path === undefined);
+        if ((frontOff && rearOff) || noneOn) {
+          this.derailVehicle(vehicle);
+          if (index === 0 && frontOff && rearOff) this.speed = 0;
+        }
+      }
+      if (vehicle.derailed) vehicle.fallProgress = Math.min(1, vehicle.fallProgress + interval / FALL_TIME);
+    });
+    if (!this.onTrack()) this.speed = 0;
+  }
+
+  private updateNextSwitch(force: boolean): void {
+    const lead = this.leadingFollower();
+    const path = lead?.position.path;
+    const key = path === undefined ? "" : `${path.elementId}|${path.entry}|${path.exit}`;
+    if (!force && key === this.lastLeadPath) return;
+    this.lastLeadPath = key;
+    const next = path === undefined ? undefined : nextSwitchAhead(this.movingForward() ? path : reversedPath(path), this.find);
+    const changed = next?.pieceId !== this.nextSwitch?.pieceId || next?.connector !== this.nextSwitch?.connector;
+    this.nextSwitch = next;
+    if (changed) this.nextSwitchListener?.(next);
+  }
+
+  /** The cab's eye, or a point behind and above the middle of a derailed train. */
+  viewpoint(): CameraPose {
+    const first = this.vehicles[0];
+    if (first === undefined) return { position: this.pose.position, direction: this.pose.direction.negate(), up: this.pose.up };
+    if (!this.isDerailed()) {
+      const lift = EYE_HEIGHT / this.prototypeFactor;
+      return { position: first.pose.position.addScaled(first.pose.up, lift), direction: first.pose.direction.negate(), up: first.pose.up };
+    }
+    const middle = this.middle();
+    const back = Math.max(400, this.totalLength()) * 0.5;
+    const eye = middle.addScaled(this.pose.direction, -back).add(new Vec3(0, 0, back * 0.55));
+    const target = middle.add(new Vec3(0, 0, 30));
+    return { position: eye, direction: eye.sub(target).normalize(), up: new Vec3(0, 0, 1) };
+  }
+
+  /** The middle of the train: the mean of its vehicles' centres. */
+  middle(): Vec3 {
+    let sum = new Vec3();
+    for (const vehicle of this.vehicles) sum = sum.add(vehicle.pose.position);
+    return this.vehicles.length === 0 ? this.pose.position : sum.scale(1 / this.vehicles.length);
+  }
+
+  /** The box cameras frame: up to 40,000 prototype mm of vehicles from the front, upright, along the first vehicle. */
+  framingBox(): FramingBox | undefined {
+    const first = this.vehicles[0];
+    if (first === undefined) return undefined;
+    const reach = FRAMING_LENGTH / this.prototypeFactor;
+    let covered = 0;
+    let halfWidth = 0;
+    let top = 0;
+    for (const vehicle of this.vehicles) {
+      if (covered >= reach) break;
+      covered += vehicle.length;
+      halfWidth = Math.max(halfWidth, vehicle.body.width / 2);
+      top = Math.max(top, vehicle.body.height);
+    }
+    const forward = first.pose.direction;
+    const up = new Vec3(0, 0, 1);
+    const center = first.endPoint("front").addScaled(forward, -covered / 2).addScaled(up, top / 2);
+    return { center, forward, up, halfLength: covered / 2, halfWidth, halfHeight: top / 2 };
+  }
+}
