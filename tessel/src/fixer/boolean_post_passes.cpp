@@ -59,16 +59,12 @@ Result<std::optional<Mesh>> clean_boolean_result(const Mesh& mesh) {
   close_t_junctions(*s, kTJunctionTolerance * t, kTJunctionPasses);
   simplify_planar(*s);
   close_t_junctions(*s, kTJunctionTolerance * t, kTJunctionPasses);
-  Mesh cleaned = take_mesh(std::move(*s));
   // The result is welded anew by whoever reads it, with the measures of the
   // cleaned mesh, which may join vertices the clean-up kept apart; the
   // cracks are closed on that welding.
-  Result<MeshStructure> rewelded = build_structure(cleaned);
-  if (!rewelded) return fail("clean_boolean_result: " + rewelded.error());
-  if (!close_cracks(*rewelded, kCrackWidth * weld_tolerance(*rewelded)).any()) {
-    return std::optional<Mesh>(std::move(cleaned));
-  }
-  return std::optional<Mesh>(take_mesh(std::move(*rewelded)));
+  compact_structure(*s);
+  close_cracks(*s, kCrackWidth * weld_tolerance(*s));
+  return std::optional<Mesh>(take_mesh(std::move(*s)));
 }
 
 }  // namespace tessel
