@@ -9,6 +9,7 @@
 #include "fixer/degenerate_repair.h"
 #include "fixer/t_junction_repair.h"
 #include "simplifier/simplifier.h"
+#include "structure/compact.h"
 #include "structure/mesh_structure.h"
 
 namespace tessel {

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "parallel.h"
+#include "structure/compact.h"
 #include "structure/mesh_structure.h"
 
 namespace tessel {

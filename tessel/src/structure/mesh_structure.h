@@ -151,11 +151,6 @@ class LiveTriangleCorners {
 
 inline LiveTriangleCorners live_triangle_corners(const MeshStructure& s) { return LiveTriangleCorners(s); }
 
-// Drops the removed triangles and the vertices no remaining triangle uses,
-// welds anew with the measures of what is left and links the live
-// triangles: the structure that a reader of the mesh copied out builds.
-void compact_structure(MeshStructure& s);
-
 // Compacts when anything was removed (dropping removed triangles and the
 // vertices no remaining triangle uses, then welding anew), and copies out.
 Mesh structure_to_mesh(MeshStructure& s);
