@@ -39,11 +39,11 @@ struct PendingPiece {
 struct SplitScratch {
   std::vector<std::uint32_t> candidates;
   std::vector<std::optional<PlanedTriangle>> candidate_planes;
-  std::vector<Aabb> candidate_boxes;
-  std::vector<std::uint32_t> all_positions;
   std::vector<PendingPiece> stack;
   std::vector<Fragment> pieces;
   std::vector<std::optional<PlanedTriangle>> fan;
+  std::vector<Aabb> candidate_boxes;
+  std::vector<std::uint32_t> all_positions;
 };
 
 // keep_inside 1 keeps the pieces inside the other operand, 0 those outside.
