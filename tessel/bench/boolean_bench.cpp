@@ -1,4 +1,6 @@
 // Benchmark of the boolean engine: a UV sphere minus a translated UV sphere,
+// and a plate minus one mesh of 100, 400 or 1,000 cylinders through it (16
+// sides each, on a grid; the default and the "implicit" plane handling),
 // 2 x 5,000, 2 x 50,000 and 2 x 200,000 triangles, at 1 and 8 threads of the
 // data-parallel pool, through run_mesh_request (decoding, the subtraction,
 // the fold's post passes and encoding) and as the pair step alone (material
@@ -77,6 +79,49 @@ void BM_SubtractPairStep(benchmark::State& state) {
 BENCHMARK(BM_SubtractPairStep)
     ->ArgNames({"size", "threads"})
     ->ArgsProduct({{0, 1, 2}, {1, 8}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// One mesh of `holes` cylinders of radius 0.3 and 16 sides on a unit grid,
+// reaching through a plate of thickness 1 whose top lies at z = 1.
+Mesh cylinder_grid(int holes, int columns) {
+  Mesh all;
+  for (int k = 0; k < holes; ++k) {
+    const Mesh c = testing::cylinder_mesh(0.5 + k % columns, 0.5 + k / columns, 0.3, -0.5, 1.5, 16);
+    const auto base = static_cast<std::uint32_t>(all.positions.size());
+    all.positions.insert(all.positions.end(), c.positions.begin(), c.positions.end());
+    for (const TriangleIndices& t : c.triangles) all.triangles.push_back({t[0] + base, t[1] + base, t[2] + base});
+  }
+  return all;
+}
+
+void BM_PlateMinusCylinders(benchmark::State& state) {
+  const int holes = static_cast<int>(state.range(0));
+  const auto threads = static_cast<std::size_t>(state.range(2));
+  int columns = 1;
+  while (columns * columns < holes) ++columns;
+  const std::vector<Mesh> meshes{testing::box_mesh({0, 0, 0}, {double(columns), double(columns), 1}),
+                                 cylinder_grid(holes, columns)};
+  const std::vector<std::uint8_t> request =
+      *testing::encode_request(state.range(1) != 0 ? R"({"op":"subtract","ph":"implicit"})" : R"({"op":"subtract"})",
+                               meshes);
+  tbb::global_control limit(tbb::global_control::max_allowed_parallelism, threads);
+  std::uint32_t triangles = 0;
+  for (auto _ : state) {
+    Result<std::vector<std::uint8_t>> reply = run_mesh_request(request);
+    if (!reply) {
+      state.SkipWithError(reply.error().c_str());
+      return;
+    }
+    triangles = testing::reply_triangles(*reply);
+    benchmark::DoNotOptimize(reply->data());
+  }
+  state.counters["result_triangles"] = triangles;
+  state.counters["peak_rss_MiB"] = bench::peak_rss_mib();
+}
+BENCHMARK(BM_PlateMinusCylinders)
+    ->ArgNames({"holes", "implicit", "threads"})
+    ->ArgsProduct({{100, 400, 1000}, {0, 1}, {1, 8}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -1,7 +1,9 @@
 // Closed, outward-facing meshes for the boolean tests and benchmarks: boxes,
-// cylinders and UV spheres, each vertex shared by its triangles.
+// cylinders, cones, UV spheres and tori, each vertex shared by its
+// triangles, and a linear map of a mesh's positions.
 #pragma once
 
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -69,6 +71,60 @@ inline Mesh uv_sphere_mesh(Point3 centre, double radius, int slices, int stacks)
     }
   }
   for (int i = 0; i < slices; ++i) mesh.triangles.push_back({ring(stacks - 1, i), south, ring(stacks - 1, i + 1)});
+  return mesh;
+}
+
+// A cone along z with its base circle around (0, 0, z0) and its apex at
+// (0, 0, z1); the base is a fan from its centre.
+inline Mesh cone_mesh(double radius, double z0, double z1, int sides) {
+  Mesh mesh;
+  for (int i = 0; i < sides; ++i) {
+    const double a = 2 * std::numbers::pi * i / sides;
+    mesh.positions.push_back({radius * std::cos(a), radius * std::sin(a), z0});
+  }
+  const auto centre = static_cast<std::uint32_t>(sides), apex = centre + 1;
+  mesh.positions.push_back({0, 0, z0});
+  mesh.positions.push_back({0, 0, z1});
+  for (int i = 0; i < sides; ++i) {
+    const auto k = static_cast<std::uint32_t>(i), j = static_cast<std::uint32_t>((i + 1) % sides);
+    mesh.triangles.push_back({k, j, apex});
+    mesh.triangles.push_back({centre, j, k});
+  }
+  return mesh;
+}
+
+// A torus around the z axis: its tube of radius `tube` about a circle of
+// radius `ring`, with `around` segments along the ring and `across` around
+// the tube.
+inline Mesh torus_mesh(double ring, double tube, int around, int across) {
+  Mesh mesh;
+  for (int i = 0; i < around; ++i) {
+    const double a = 2 * std::numbers::pi * i / around;
+    for (int j = 0; j < across; ++j) {
+      const double b = 2 * std::numbers::pi * j / across;
+      const double r = ring + tube * std::cos(b);
+      mesh.positions.push_back({r * std::cos(a), r * std::sin(a), tube * std::sin(b)});
+    }
+  }
+  const auto at = [around, across](int i, int j) {
+    return static_cast<std::uint32_t>((i % around) * across + (j % across));
+  };
+  for (int i = 0; i < around; ++i) {
+    for (int j = 0; j < across; ++j) {
+      mesh.triangles.push_back({at(i, j), at(i + 1, j), at(i + 1, j + 1)});
+      mesh.triangles.push_back({at(i, j), at(i + 1, j + 1), at(i, j + 1)});
+    }
+  }
+  return mesh;
+}
+
+// The positions mapped by p -> m p + shift, m given row by row; a map of
+// positive determinant keeps the mesh facing outwards.
+inline Mesh transformed_mesh(Mesh mesh, const std::array<double, 9>& m, Point3 shift) {
+  for (Point3& p : mesh.positions) {
+    p = {m[0] * p.x + m[1] * p.y + m[2] * p.z + shift.x, m[3] * p.x + m[4] * p.y + m[5] * p.z + shift.y,
+         m[6] * p.x + m[7] * p.y + m[8] * p.z + shift.z};
+  }
   return mesh;
 }
 

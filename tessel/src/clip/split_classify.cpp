@@ -6,9 +6,16 @@
 // that returns one piece replaces the piece in place. A finished piece's
 // corner list becomes the last triangle of its fan, and the stack and the
 // cut's piece list live in the caller's scratch, so that a piece costs no
-// more lists than the cuts make.
+// more lists than the cuts make. A piece cut from a fragment with many
+// candidates left (a large face under many small triangles of the other
+// operand) takes its own list of those whose boxes come near its own, so
+// that the cost grows with the candidates near each piece rather than with
+// all of them; the list leaves out only candidates that the contact test
+// would find disjoint from every fan triangle, so the cuts are the same.
 #include "clip/split_classify.h"
 
+#include <cmath>
+#include <span>
 #include <utility>
 
 #include "clip/coplanar_split.h"
@@ -17,6 +24,9 @@
 
 namespace tessel {
 namespace {
+
+// Pieces cut from a list with more candidates left than this get their own.
+constexpr std::size_t kOwnListMinimum = 32;
 
 Aabb corner_box(const std::vector<Corner>& corners) {
   Aabb box;
@@ -45,6 +55,41 @@ TriangleContact piece_contact(const PlanedTriangle& candidate, const std::vector
     touched |= r == TriangleContact::Intersecting;
   }
   return touched ? TriangleContact::Intersecting : TriangleContact::Disjoint;
+}
+
+// Whether the contact test's box check would find the candidate (its
+// corners' box and its longest edge given) disjoint from every fan triangle
+// of a piece with the given box: the box gap exceeds, on some axis, a
+// margin at least that of any fan triangle, whose longest edge is at most
+// the box's diagonal.
+bool beyond_piece(const Aabb& candidate_box, double candidate_longest, const Aabb& piece, double diagonal) {
+  const double longest = nan_max(diagonal, candidate_longest);
+  const double margin = (relative_tolerance(2e-5, longest) +
+                         10 * nan_max(relative_tolerance(1e-7, diagonal), relative_tolerance(1e-7, candidate_longest))) *
+                        (1 + 1e-9);
+  if (!std::isfinite(margin)) return false;
+  const Aabb& c = candidate_box;
+  return c.max.x + margin < piece.min.x - margin || piece.max.x + margin < c.min.x - margin ||
+         c.max.y + margin < piece.min.y - margin || piece.max.y + margin < c.min.y - margin ||
+         c.max.z + margin < piece.min.z - margin || piece.max.z + margin < c.min.z - margin;
+}
+
+// The positions, among the given ones, of the candidates that can touch a
+// piece with these corners.
+std::vector<std::uint32_t> candidates_near(const SplitScratch& scratch, std::span<const std::uint32_t> positions,
+                                           const std::vector<Corner>& corners) {
+  const Aabb box = corner_box(corners);
+  const double diagonal = length(box.max - box.min) * (1 + 1e-9);
+  std::vector<std::uint32_t> near;
+  if (!std::isfinite(diagonal)) {
+    near.assign(positions.begin(), positions.end());
+    return near;
+  }
+  for (const std::uint32_t i : positions) {
+    const std::optional<PlanedTriangle>& plane = scratch.candidate_planes[i];
+    if (plane && !beyond_piece(scratch.candidate_boxes[i], plane->longest, box, diagonal)) near.push_back(i);
+  }
+  return near;
 }
 
 // Keeps or drops a piece that has passed every candidate, its fan marked in
@@ -92,16 +137,20 @@ void split_and_classify_fragments(const OperandCache& other, Fragment fragment, 
   candidate_planes.clear();
   for (const std::uint32_t t : candidates) candidate_planes.push_back(planed_triangle(other.triangle(t)));
 
+  scratch.candidate_boxes.clear();
   std::vector<PendingPiece>& stack = scratch.stack;
   std::vector<Fragment>& pieces = scratch.pieces;
+  std::vector<std::uint32_t>& all_positions = scratch.all_positions;
   stack.clear();
-  stack.push_back({std::move(fragment.corners), fragment.coplanar_kept, 0});
+  stack.push_back({std::move(fragment.corners), fragment.coplanar_kept, 0, false, {}});
   while (!stack.empty()) {
     PendingPiece piece = std::move(stack.back());
     stack.pop_back();
     mark_proper_fan(piece.corners, fan);
+    const std::size_t count = piece.has_own_list ? piece.own_list.size() : candidates.size();
     bool split = false;
-    for (std::size_t i = piece.next_candidate; i < candidates.size() && !split; ++i) {
+    for (std::size_t k = piece.next_candidate; k < count && !split; ++k) {
+      const std::size_t i = piece.has_own_list ? piece.own_list[k] : k;
       const std::uint32_t t = candidates[i];
       if (skip && skip->contains(t)) continue;
       if (piece.corners.size() < 3 || !candidate_planes[i]) continue;
@@ -126,8 +175,39 @@ void split_and_classify_fragments(const OperandCache& other, Fragment fragment, 
         mark_proper_fan(piece.corners, fan);
         continue;
       }
-      for (std::size_t k = pieces.size(); k-- > 0;) {
-        stack.push_back({std::move(pieces[k].corners), pieces[k].coplanar_kept, i + 1});
+      const std::size_t left = count - (k + 1);
+      std::span<const std::uint32_t> rest;
+      if (left > kOwnListMinimum) {
+        if (piece.has_own_list) {
+          rest = std::span<const std::uint32_t>(piece.own_list).subspan(k + 1);
+        } else {
+          all_positions.resize(candidates.size());
+          for (std::uint32_t p = 0; p < all_positions.size(); ++p) all_positions[p] = p;
+          rest = std::span<const std::uint32_t>(all_positions).subspan(k + 1);
+        }
+      }
+      for (std::size_t m = pieces.size(); m-- > 0;) {
+        if (left > kOwnListMinimum) {
+          if (scratch.candidate_boxes.empty()) {
+            for (const std::optional<PlanedTriangle>& plane : candidate_planes) {
+              Aabb box;
+              if (plane) {
+                box.include(plane->triangle.a);
+                box.include(plane->triangle.b);
+                box.include(plane->triangle.c);
+              }
+              scratch.candidate_boxes.push_back(box);
+            }
+          }
+          std::vector<std::uint32_t> near = candidates_near(scratch, rest, pieces[m].corners);
+          stack.push_back({std::move(pieces[m].corners), pieces[m].coplanar_kept, 0, true, std::move(near)});
+        } else if (piece.has_own_list) {
+          std::vector<std::uint32_t> left_over(piece.own_list.begin() + static_cast<std::ptrdiff_t>(k + 1),
+                                               piece.own_list.end());
+          stack.push_back({std::move(pieces[m].corners), pieces[m].coplanar_kept, 0, true, std::move(left_over)});
+        } else {
+          stack.push_back({std::move(pieces[m].corners), pieces[m].coplanar_kept, k + 1, false, {}});
+        }
       }
       split = true;
     }

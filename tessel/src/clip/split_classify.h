@@ -18,24 +18,32 @@
 namespace tessel {
 
 // A piece waiting on the splitter's stack, with the candidate at which its
-// testing resumes.
+// testing resumes: a position in the candidate list, or, when the piece has
+// its own list, in that list, which holds, in candidate order, the
+// positions of the candidates left that can touch the piece.
 struct PendingPiece {
   std::vector<Corner> corners;
   std::uint8_t coplanar_kept = 0;
   std::size_t next_candidate = 0;
+  bool has_own_list = false;
+  std::vector<std::uint32_t> own_list;
 };
 
 // The splitter's working storage, which a caller reuses across calls so that
 // its lists keep their capacity: the candidate list with each candidate's
 // plane (none when it has none), the stack of pending pieces, the pieces of
 // one cut and, per fan triangle (c0, cj, cj+1) of the piece under test, its
-// plane when it is not degenerate.
+// plane when it is not degenerate; for the pieces that get lists of their
+// own, the candidates' boxes (made when the first such list is) and the
+// positions 0, 1, ... of the candidate list.
 struct SplitScratch {
   std::vector<std::uint32_t> candidates;
   std::vector<std::optional<PlanedTriangle>> candidate_planes;
   std::vector<PendingPiece> stack;
   std::vector<Fragment> pieces;
   std::vector<std::optional<PlanedTriangle>> fan;
+  std::vector<Aabb> candidate_boxes;
+  std::vector<std::uint32_t> all_positions;
 };
 
 // keep_inside 1 keeps the pieces inside the other operand, 0 those outside.

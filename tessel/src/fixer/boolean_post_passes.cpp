@@ -5,9 +5,11 @@
 #include <utility>
 
 #include "analyzer/triangle_quality.h"
+#include "fixer/crack_closing.h"
 #include "fixer/degenerate_repair.h"
 #include "fixer/t_junction_repair.h"
 #include "simplifier/simplifier.h"
+#include "structure/compact.h"
 #include "structure/mesh_structure.h"
 
 namespace tessel {
@@ -21,6 +23,9 @@ constexpr int kTJunctionPasses = 8;
 // weld's move of at most t. A wider band also catches the vertices of thin
 // strips along a gently curved cut, whose splits would fold the surface.
 constexpr double kTJunctionTolerance = 0.25;
+// The cracks and folds left after that repair are slivers of the clipping,
+// no wider than a few weld tolerances (seen up to about eight).
+constexpr double kCrackWidth = 16;
 
 // Every option absent and mode 1: the post passes' one way of simplifying.
 void simplify_planar(MeshStructure& s) {
@@ -55,6 +60,11 @@ Result<std::optional<Mesh>> clean_boolean_result(const Mesh& mesh) {
   close_t_junctions(*s, kTJunctionTolerance * t, kTJunctionPasses);
   simplify_planar(*s);
   close_t_junctions(*s, kTJunctionTolerance * t, kTJunctionPasses);
+  // The result is welded anew by whoever reads it, with the measures of the
+  // cleaned mesh, which may join vertices the clean-up kept apart; the
+  // cracks are closed on that welding.
+  compact_structure(*s);
+  close_cracks(*s, kCrackWidth * weld_tolerance(*s));
   return std::optional<Mesh>(take_mesh(std::move(*s)));
 }
 

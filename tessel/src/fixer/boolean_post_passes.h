@@ -2,7 +2,9 @@
 // that has grown, and the final clean-up of the fold's result (welded,
 // degenerate triangles repaired, duplicate triangles removed, T-junction
 // cracks closed, then simplified: edge-collapse passes first, then planar
-// patches re-triangulated; then any crack the simplifier opened closed).
+// patches re-triangulated; then any crack the simplifier opened closed, and
+// last the folds and cracks of sliver pieces that T-junction splits cannot
+// close removed and filled).
 // Both work on a structure built from the mesh and hand back a new mesh; the
 // given mesh is not changed.
 #pragma once

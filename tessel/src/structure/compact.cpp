@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "parallel.h"
+#include "structure/compact.h"
 #include "structure/mesh_structure.h"
 
 namespace tessel {
@@ -68,16 +69,16 @@ void drop_removed(MeshStructure& s) {
   });
 }
 
-void compact(MeshStructure& s) {
+}  // namespace
+
+void compact_structure(MeshStructure& s) {
   drop_removed(s);
   update_bounds_and_weld(s);
   link_live_triangles(s);
 }
 
-}  // namespace
-
 Mesh structure_to_mesh(MeshStructure& s) {
-  if (s.removed_count > 0) compact(s);
+  if (s.removed_count > 0) compact_structure(s);
   Mesh mesh;
   mesh.triangles = s.triangles;
   mesh.positions = s.positions;

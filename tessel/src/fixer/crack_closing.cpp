@@ -1,0 +1,334 @@
+// Closing a welded result's cracks: folds out, crack loops filled by ears.
+#include "fixer/crack_closing.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "parallel.h"
+#include "predicates/triangle.h"
+#include "structure/edits.h"
+
+namespace tessel {
+
+namespace {
+
+// Loops longer than this are holes, not cracks the ear walk should take on.
+constexpr std::size_t kMaxCrackVertices = 4096;
+
+std::array<std::uint32_t, 3> welded_corners(const MeshStructure& s, std::uint32_t t) {
+  return {welded_corner(s, t, 0), welded_corner(s, t, 1), welded_corner(s, t, 2)};
+}
+
+bool has_corner(const std::array<std::uint32_t, 3>& w, std::uint32_t v) { return w[0] == v || w[1] == v || w[2] == v; }
+
+// The live triangles on the welded edge (a, b), appended to out.
+void triangles_on(const MeshStructure& s, std::uint32_t a, std::uint32_t b, std::vector<std::uint32_t>& out) {
+  out.clear();
+  for (std::uint32_t u : s.welded[a].incident) {
+    if (!is_removed(s, u) && has_corner(welded_corners(s, u), b)) out.push_back(u);
+  }
+}
+
+bool edge_used(const MeshStructure& s, std::uint32_t a, std::uint32_t b) {
+  for (std::uint32_t u : s.welded[a].incident) {
+    if (!is_removed(s, u) && has_corner(welded_corners(s, u), b)) return true;
+  }
+  return false;
+}
+
+// Bit e set when edge e of live triangle t has other than two live
+// triangles; 0 for a removed or collapsed triangle.
+std::uint8_t unpaired_edge_mask(const MeshStructure& s, std::uint32_t t) {
+  if (is_removed(s, t)) return 0;
+  const std::array<std::uint32_t, 3> w = welded_corners(s, t);
+  if (w[0] == w[1] || w[1] == w[2] || w[2] == w[0]) return 0;
+  std::uint8_t mask = 0;
+  for (int e = 0; e < 3; ++e) {
+    const std::uint32_t a = w[e], b = w[(e + 1) % 3];
+    int count = 0;
+    for (std::uint32_t u : s.welded[a].incident) {
+      if (!is_removed(s, u) && has_corner(welded_corners(s, u), b)) ++count;
+    }
+    if (count != 2) mask = static_cast<std::uint8_t>(mask | (1u << e));
+  }
+  return mask;
+}
+
+// Whether u runs through the same three welded vertices as w in the
+// opposite direction.
+bool is_reversed(const std::array<std::uint32_t, 3>& w, const std::array<std::uint32_t, 3>& u) {
+  for (int k = 0; k < 3; ++k) {
+    if (u[0] == w[k]) return u[1] == w[(k + 2) % 3] && u[2] == w[(k + 1) % 3];
+  }
+  return false;
+}
+
+double height_over_longest_edge(Point3 a, Point3 b, Point3 c) {
+  const double longest = longest_edge(a, b, c);
+  if (!(longest > 0)) return 0;
+  return length(cross(b - a, c - a)) / longest;
+}
+
+double triangle_height(const MeshStructure& s, std::uint32_t t) {
+  const std::array<std::uint32_t, 3> w = welded_corners(s, t);
+  return height_over_longest_edge(s.welded[w[0]].position, s.welded[w[1]].position, s.welded[w[2]].position);
+}
+
+// Removes the folded pairs and the fold slivers among the triangles on the
+// edges of more than two triangles, in ascending id of the flagged triangle.
+void remove_folds(MeshStructure& s, const std::vector<std::uint32_t>& flagged, double width, CrackRepairs& done) {
+  std::vector<std::uint32_t> on_edge;
+  for (std::uint32_t t : flagged) {
+    for (int e = 0; e < 3 && !is_removed(s, t); ++e) {
+      const std::array<std::uint32_t, 3> w = welded_corners(s, t);
+      triangles_on(s, w[e], w[(e + 1) % 3], on_edge);
+      if (on_edge.size() <= 2) continue;
+      for (std::uint32_t u : on_edge) {
+        if (u != t && !is_removed(s, u) && is_reversed(w, welded_corners(s, u))) {
+          remove_triangle(s, t);
+          remove_triangle(s, u);
+          ++done.folded_pairs;
+          break;
+        }
+      }
+    }
+  }
+  // A sliver removed can leave another edge with three triangles only if it
+  // was itself on one; a few sweeps settle it.
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (std::uint32_t t : flagged) {
+      for (int e = 0; e < 3 && !is_removed(s, t); ++e) {
+        const std::array<std::uint32_t, 3> w = welded_corners(s, t);
+        triangles_on(s, w[e], w[(e + 1) % 3], on_edge);
+        if (on_edge.size() <= 2) continue;
+        for (std::uint32_t u : on_edge) {
+          if (is_removed(s, u) || !(triangle_height(s, u) <= width)) continue;
+          remove_triangle(s, u);
+          ++done.fold_slivers;
+          changed = true;
+        }
+      }
+    }
+  }
+}
+
+// A mesh vertex of welded vertex w, taken from one of its live triangles.
+std::uint32_t mesh_vertex_of(const MeshStructure& s, std::uint32_t w) {
+  for (std::uint32_t u : s.welded[w].incident) {
+    if (is_removed(s, u)) continue;
+    if (const std::optional<std::uint32_t> v = corner_for_welded(s, u, w)) return *v;
+  }
+  return s.welded[w].sources.front();
+}
+
+// A closed walk that passes a vertex more than once, cut there into simple
+// loops, each appended to loops when it has three vertices or more.
+void split_into_simple_loops(const std::vector<std::uint32_t>& walk, std::vector<std::vector<std::uint32_t>>& loops) {
+  std::vector<std::uint32_t> stack;
+  for (std::uint32_t v : walk) {
+    const auto seen = std::find(stack.begin(), stack.end(), v);
+    if (seen != stack.end()) {
+      std::vector<std::uint32_t> loop(seen, stack.end());
+      stack.erase(seen + 1, stack.end());
+      if (loop.size() >= 3) loops.push_back(std::move(loop));
+      continue;
+    }
+    stack.push_back(v);
+  }
+  if (stack.size() >= 3) loops.push_back(std::move(stack));
+}
+
+// The boundary edges (edges of exactly one live triangle) among the edges
+// of the given triangles, chained into loops without regard to their
+// directions: a sliver turned over by the clipping leaves a crack whose
+// sides run the same way, and it must be closed all the same. Every vertex
+// has an even number of boundary edges, so each walk comes back to its
+// start; at a vertex with several unused edges the earliest is taken.
+std::vector<std::vector<std::uint32_t>> boundary_loops_of(const MeshStructure& s,
+                                                          const std::vector<std::uint32_t>& triangles) {
+  std::vector<std::array<std::uint32_t, 2>> ends;  // both ends of every edge, low end first
+  std::vector<std::uint32_t> on_edge;
+  for (std::uint32_t t : triangles) {
+    if (is_removed(s, t)) continue;
+    const std::array<std::uint32_t, 3> w = welded_corners(s, t);
+    for (int e = 0; e < 3; ++e) {
+      const std::uint32_t a = w[e], b = w[(e + 1) % 3];
+      triangles_on(s, a, b, on_edge);
+      if (on_edge.size() == 1) ends.push_back({std::min(a, b), std::max(a, b)});
+    }
+  }
+  std::sort(ends.begin(), ends.end());
+  ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
+  // Each edge filed under both of its ends, ordered by end then edge.
+  std::vector<std::array<std::uint32_t, 2>> at;  // (vertex, edge)
+  for (std::uint32_t k = 0; k < ends.size(); ++k) {
+    at.push_back({ends[k][0], k});
+    at.push_back({ends[k][1], k});
+  }
+  std::sort(at.begin(), at.end());
+  std::vector<std::uint8_t> used(ends.size(), 0);
+  const auto next_at = [&](std::uint32_t v) -> std::size_t {
+    auto it = std::lower_bound(at.begin(), at.end(), std::array<std::uint32_t, 2>{v, 0});
+    for (; it != at.end() && (*it)[0] == v; ++it) {
+      if (!used[(*it)[1]]) return (*it)[1];
+    }
+    return ends.size();
+  };
+  std::vector<std::vector<std::uint32_t>> loops;
+  for (std::size_t start = 0; start < ends.size(); ++start) {
+    if (used[start]) continue;
+    const std::uint32_t first = ends[start][0];
+    std::vector<std::uint32_t> walk{first};
+    std::uint32_t v = ends[start][1];
+    used[start] = 1;
+    while (v != first && walk.size() <= kMaxCrackVertices) {
+      walk.push_back(v);
+      const std::size_t k = next_at(v);
+      if (k == ends.size()) break;
+      used[k] = 1;
+      v = ends[k][0] == v ? ends[k][1] : ends[k][0];
+    }
+    if (v == first) split_into_simple_loops(walk, loops);
+  }
+  return loops;
+}
+
+// The loop turned, when needed, so that most of its edges run against the
+// directions they have in their triangles: the fill's ears then pair with
+// them.
+std::vector<std::uint32_t> against_triangles(const MeshStructure& s, std::vector<std::uint32_t> loop) {
+  std::size_t along = 0;
+  std::vector<std::uint32_t> on_edge;
+  for (std::size_t i = 0; i < loop.size(); ++i) {
+    const std::uint32_t a = loop[i], b = loop[(i + 1) % loop.size()];
+    triangles_on(s, a, b, on_edge);
+    if (on_edge.empty()) continue;
+    const std::array<std::uint32_t, 3> w = welded_corners(s, on_edge[0]);
+    for (int k = 0; k < 3; ++k) along += w[k] == a && w[(k + 1) % 3] == b ? 1 : 0;
+  }
+  if (2 * along > loop.size()) std::reverse(loop.begin(), loop.end());
+  return loop;
+}
+
+double vector_area(const MeshStructure& s, const std::vector<std::uint32_t>& loop, double& perimeter) {
+  Point3 sum{};
+  perimeter = 0;
+  const Point3 origin = s.welded[loop[0]].position;
+  for (std::size_t i = 0; i < loop.size(); ++i) {
+    const Point3 p = s.welded[loop[i]].position, q = s.welded[loop[(i + 1) % loop.size()]].position;
+    sum = sum + cross(p - origin, q - origin);
+    perimeter += length(q - p);
+  }
+  return length(sum) / 2;
+}
+
+// Fills a loop that runs against its triangles by ears, the flattest
+// allowed ear first; answers the triangles added, none when every ear left
+// would add an edge that is already there.
+std::vector<TriangleIndices> ear_fill(const MeshStructure& s, std::vector<std::uint32_t> loop) {
+  std::vector<TriangleIndices> ears;
+  std::vector<std::array<std::uint32_t, 2>> diagonals;
+  const auto pos = [&s](std::uint32_t w) { return s.welded[w].position; };
+  const auto diagonal_taken = [&](std::uint32_t a, std::uint32_t b) {
+    if (edge_used(s, a, b)) return true;
+    for (const auto& d : diagonals) {
+      if ((d[0] == a && d[1] == b) || (d[0] == b && d[1] == a)) return true;
+    }
+    return false;
+  };
+  while (loop.size() > 3) {
+    const std::size_t n = loop.size();
+    std::size_t best = n;
+    double best_area = std::numeric_limits<double>::infinity();
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::uint32_t p = loop[(i + n - 1) % n], v = loop[i], q = loop[(i + 1) % n];
+      if (p == q || diagonal_taken(p, q)) continue;
+      const double area = length(cross(pos(v) - pos(p), pos(q) - pos(p)));
+      if (area < best_area) {
+        best_area = area;
+        best = i;
+      }
+    }
+    if (best == n) return {};
+    const std::uint32_t p = loop[(best + n - 1) % n], v = loop[best], q = loop[(best + 1) % n];
+    ears.push_back({p, v, q});
+    diagonals.push_back({p, q});
+    loop.erase(loop.begin() + static_cast<std::ptrdiff_t>(best));
+  }
+  ears.push_back({loop[0], loop[1], loop[2]});
+  return ears;
+}
+
+// A new welded vertex at the mean of the loop's vertices, with the
+// attributes of the mesh vertex `like`.
+std::uint32_t add_loop_centre(MeshStructure& s, const std::vector<std::uint32_t>& loop, std::uint32_t like) {
+  Point3 sum{};
+  for (std::uint32_t w : loop) sum = sum + s.welded[w].position;
+  const Point3 centre = sum * (1.0 / static_cast<double>(loop.size()));
+  std::optional<std::uint32_t> material;
+  std::optional<Point3> normal;
+  std::optional<Uv> uv;
+  if (s.vertex_materials) material = (*s.vertex_materials)[like];
+  if (s.normals) normal = (*s.normals)[like];
+  if (s.uvs) uv = (*s.uvs)[like];
+  const std::uint32_t vertex = add_vertex(s, centre, material, normal, uv);
+  const auto w = static_cast<std::uint32_t>(s.welded.size());
+  s.welded.push_back(WeldedVertex{{vertex}, {}, centre, false});
+  s.vertex_to_welded[vertex] = w;
+  return w;
+}
+
+// The loop's triangles: its ears, or, when the ears get stuck (every ear
+// left would add an edge that is already there), a fan from a new vertex at
+// the loop's centre, whose edges are all new.
+std::vector<TriangleIndices> fill_loop(MeshStructure& s, const std::vector<std::uint32_t>& loop) {
+  std::vector<TriangleIndices> ears = ear_fill(s, loop);
+  if (!ears.empty()) return ears;
+  const std::uint32_t centre = add_loop_centre(s, loop, mesh_vertex_of(s, loop[0]));
+  for (std::size_t i = 0; i < loop.size(); ++i) ears.push_back({loop[i], loop[(i + 1) % loop.size()], centre});
+  return ears;
+}
+
+}  // namespace
+
+CrackRepairs close_cracks(MeshStructure& s, double width) {
+  CrackRepairs done;
+  const std::vector<std::uint8_t> masks = parallel_map_indexed(
+      s.triangles.size(), [&s](std::size_t t) { return unpaired_edge_mask(s, static_cast<std::uint32_t>(t)); });
+  std::vector<std::uint32_t> flagged;
+  for (std::uint32_t t = 0; t < masks.size(); ++t) {
+    if (masks[t] != 0) flagged.push_back(t);
+  }
+  if (flagged.empty()) return done;
+  remove_folds(s, flagged, width, done);
+
+  // Only the flagged triangles can have open edges, and those the folds'
+  // removal opened are edges of triangles that shared an edge with them.
+  std::vector<std::uint32_t> near = flagged;
+  for (std::uint32_t t : flagged) {
+    for (int corner = 0; corner < 3; ++corner) {
+      for (std::uint32_t u : s.welded[welded_corner(s, t, corner)].incident) near.push_back(u);
+    }
+  }
+  std::sort(near.begin(), near.end());
+  near.erase(std::unique(near.begin(), near.end()), near.end());
+  for (std::vector<std::uint32_t> loop : boundary_loops_of(s, near)) {
+    double perimeter = 0;
+    if (!(vector_area(s, loop, perimeter) <= width * perimeter)) continue;
+    const std::vector<TriangleIndices> ears = fill_loop(s, against_triangles(s, std::move(loop)));
+    for (const TriangleIndices& ear : ears) {
+      const auto t = static_cast<std::uint32_t>(s.triangles.size());
+      s.triangles.push_back({mesh_vertex_of(s, ear[0]), mesh_vertex_of(s, ear[1]), mesh_vertex_of(s, ear[2])});
+      link_triangle(s, t);
+    }
+    ++done.filled_cracks;
+    done.fill_triangles += ears.size();
+  }
+  return done;
+}
+
+}  // namespace tessel

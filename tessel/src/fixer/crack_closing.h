@@ -1,0 +1,36 @@
+// Closing the cracks that the T-junction repair leaves in a welded boolean
+// result. Pieces cut by nearly parallel planes, and pieces thinner than the
+// weld tolerance, come out of the clipping as flat slivers whose corners
+// weld onto the vertices of a neighbour's edge: a sliver then folds back
+// over that edge (a third or fourth triangle on it), two slivers cover one
+// stretch in opposite directions, or a sliver is missing and leaves a crack
+// whose two sides run within the weld tolerance of each other. None of these
+// encloses volume, so the repair removes the folds and fills the cracks with
+// triangles of the same flatness, which leaves the enclosed volume as it was.
+#pragma once
+
+#include <cstdint>
+
+#include "structure/mesh_structure.h"
+
+namespace tessel {
+
+struct CrackRepairs {
+  std::uint64_t folded_pairs = 0;     // pairs of one triangle in both directions, removed
+  std::uint64_t fold_slivers = 0;     // flat triangles removed from edges of three or more
+  std::uint64_t filled_cracks = 0;    // boundary loops filled
+  std::uint64_t fill_triangles = 0;   // triangles added to fill them
+
+  bool any() const { return folded_pairs + fold_slivers + fill_triangles > 0; }
+};
+
+// In this order: removes every pair of live triangles on the same three
+// welded vertices in opposite directions; removes, from each edge of more
+// than two live triangles, those whose height over their longest edge is
+// at most `width`; then fills each boundary loop whose vector area is at
+// most `width` times its perimeter (a crack, not a hole of an open surface)
+// with ears, the flattest first, never adding an edge that a live triangle
+// already has. A loop that cannot be filled so is left open.
+CrackRepairs close_cracks(MeshStructure& s, double width);
+
+}  // namespace tessel
