@@ -1,0 +1,102 @@
+// Region commands and track tools in the application under the fake desktop
+// host, driven by real pointer and keyboard input: two drawn paths selected
+// by click and ctrl-click merge with the "+" key and come back with undo;
+// "Stroke to path" from the context menu outlines a wide line.
+import assert from "node:assert/strict";
+import { startWithHost } from "./page_helpers.mjs";
+
+const PLAN_PATH = "/home/user/plans/shapes.qzf";
+const SHAPES = `<?xml version="1.0" encoding="UTF-8"?>
+<Plan version="5">
+<Path id="a" pos="0,0,0" kind="path" path="M0 0 L100 0 L100 100 L0 100 Z" fillcolor="a0c8f0" color="1040a0"/>
+<Path id="b" pos="50,50,0" kind="path" path="M0 0 L100 0 L100 100 L0 100 Z" fillcolor="f0c8a0" color="a04010"/>
+<Path id="w" pos="0,-100,0" kind="path" path="M0 0 L100 0 L100 -40" width="10" color="202020"/>
+</Plan>`;
+
+/** Opens the plan with the keyboard's open command; the fake host's dialog answers with the file. */
+async function openShapes(page, baseUrl) {
+  const errors = await startWithHost(page, baseUrl, { [PLAN_PATH]: SHAPES });
+  await page.evaluate((path) => window.__fakeShell.dialogAnswers.open.push(path), PLAN_PATH);
+  await page.locator(".plan-view canvas").first().click({ position: { x: 5, y: 5 } });
+  await page.keyboard.press("Control+o");
+  await page.waitForFunction(() => window.__quarn_state().fileName === "shapes.qzf");
+  await page.waitForTimeout(200);
+  return errors;
+}
+
+/** The client point of a plan point. */
+const client = (page, x, y) =>
+  page.evaluate(
+    ([x, y]) => {
+      const { editor, view } = window.quarn.frame;
+      const rect = view.pointer.canvas.getBoundingClientRect();
+      const screen = editor.worldToScreen({ x, y, z: 0 });
+      return { x: rect.left + screen.x, y: rect.top + (view.pointer.canvas.height - screen.y) };
+    },
+    [x, y],
+  );
+
+/** The plan's paths: id and the area of their outline's loops under the even-odd rule (simple loops here). */
+const paths = (page) =>
+  page.evaluate(() =>
+    window.quarn.frame.editor.model.elements
+      .filter((e) => e.type === "Path")
+      .map((e) => {
+        const loops = e.subPaths();
+        const area = loops.reduce((sum, loop) => {
+          let twice = 0;
+          loop.points.forEach((p, i) => {
+            const q = loop.points[(i + 1) % loop.points.length];
+            twice += p.x * q.y - q.x * p.y;
+          });
+          return sum + Math.abs(twice) / 2;
+        }, 0);
+        return { id: e.id, area: Math.round(area), loops: loops.length };
+      }),
+  );
+
+async function clickPlan(page, x, y, modifiers = []) {
+  const p = await client(page, x, y);
+  for (const key of modifiers) await page.keyboard.down(key);
+  await page.mouse.click(p.x, p.y);
+  for (const key of modifiers) await page.keyboard.up(key);
+  await page.waitForTimeout(400);
+}
+
+export const tests = [
+  {
+    name: "two paths picked by click and ctrl-click merge with + and come back with undo",
+    async run(page, baseUrl) {
+      const errors = await openShapes(page, baseUrl);
+      assert.deepEqual((await paths(page)).map((p) => p.id), ["a", "b", "w"]);
+      await clickPlan(page, 20, 20);
+      await clickPlan(page, 130, 130, ["Control"]);
+      assert.deepEqual(await page.evaluate(() => window.quarn.frame.editor.selectedElements().map((e) => e.id)), ["a", "b"]);
+      await page.keyboard.press("+");
+      await page.waitForTimeout(200);
+      const merged = await paths(page);
+      assert.deepEqual(merged.map((p) => [p.id, p.area, p.loops]), [["a", 17500, 1], ["w", 2000, 1]]);
+      await page.keyboard.press("Control+z");
+      await page.waitForTimeout(200);
+      assert.deepEqual((await paths(page)).map((p) => [p.id, p.area]), [["a", 10000], ["b", 10000], ["w", 2000]]);
+      assert.deepEqual(errors, []);
+    },
+  },
+  {
+    name: "Stroke to path from the context menu adds the outline of a wide line",
+    async run(page, baseUrl) {
+      const errors = await openShapes(page, baseUrl);
+      await clickPlan(page, 50, -100);
+      assert.deepEqual(await page.evaluate(() => window.quarn.frame.editor.selectedElements().map((e) => e.id)), ["w"]);
+      const p = await client(page, 50, -100);
+      await page.mouse.click(p.x, p.y, { button: "right" });
+      await page.click('.popup-menu [data-id="stroke-to-path"]');
+      await page.waitForTimeout(200);
+      const after = await paths(page);
+      assert.equal(after.length, 4);
+      // An L of 100 and 40 at width 10, butt caps and a miter corner: 100 × 10 + 40 × 10, less the overlap, plus the miter square.
+      assert.equal(after[3].area, 1400);
+      assert.deepEqual(errors, []);
+    },
+  },
+];
