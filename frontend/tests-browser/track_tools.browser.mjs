@@ -1,7 +1,8 @@
 // Region commands and track tools in the application under the fake desktop
 // host, driven by real pointer and keyboard input: two drawn paths selected
 // by click and ctrl-click merge with the "+" key and come back with undo;
-// "Stroke to path" from the context menu outlines a wide line.
+// "Stroke to path" from the context menu outlines a wide line; Shift+H on a
+// curve of the shipped H0 library opens "Create helix" and OK stacks it.
 import assert from "node:assert/strict";
 import { startWithHost } from "./page_helpers.mjs";
 
@@ -11,6 +12,7 @@ const SHAPES = `<?xml version="1.0" encoding="UTF-8"?>
 <Path id="a" pos="0,0,0" kind="path" path="M0 0 L100 0 L100 100 L0 100 Z" fillcolor="a0c8f0" color="1040a0"/>
 <Path id="b" pos="50,50,0" kind="path" path="M0 0 L100 0 L100 100 L0 100 Z" fillcolor="f0c8a0" color="a04010"/>
 <Path id="w" pos="0,-100,0" kind="path" path="M0 0 L100 0 L100 -40" width="10" color="202020"/>
+<RefExt id="c" pos="400,0,0" mod="Quillmore H0" refname="QH 2301 Curve R1 30°"/>
 </Plan>`;
 
 /** Opens the plan with the keyboard's open command; the fake host's dialog answers with the file. */
@@ -96,6 +98,31 @@ export const tests = [
       assert.equal(after.length, 4);
       // An L of 100 and 40 at width 10, butt caps and a miter corner: 100 × 10 + 40 × 10, less the overlap, plus the miter square.
       assert.equal(after[3].area, 1400);
+      assert.deepEqual(errors, []);
+    },
+  },
+  {
+    name: "Shift+H on a curve opens Create helix; OK stacks 24 pieces for two turns",
+    async run(page, baseUrl) {
+      const errors = await openShapes(page, baseUrl);
+      // The middle of the piece's route (the piece lies unturned at its position).
+      const mid = await page.evaluate(() => {
+        const piece = window.quarn.frame.editor.model.find("c");
+        const route = piece.placedRoutes()[0];
+        const p = route.polyline.poseAt(route.polyline.length / 2).position;
+        return { x: piece.position.x + p.x, y: piece.position.y + p.y };
+      });
+      await clickPlan(page, mid.x, mid.y);
+      assert.deepEqual(await page.evaluate(() => window.quarn.frame.editor.selectedElements().map((e) => e.id)), ["c"]);
+      await page.keyboard.press("Shift+H");
+      await page.waitForSelector(".helix-dialog");
+      assert.match(await page.textContent(".helix-summary"), /^12 per turn, 24 elements/);
+      await page.fill(".helix-rise", "80");
+      assert.match(await page.textContent(".helix-summary"), /total rise 160\.0 mm/);
+      await page.click('.vukla-close-button[data-result="OK"]');
+      await page.waitForTimeout(300);
+      const pieces = await page.evaluate(() => window.quarn.frame.editor.model.elements.filter((e) => e.type === "RefExt").length);
+      assert.equal(pieces, 24);
       assert.deepEqual(errors, []);
     },
   },

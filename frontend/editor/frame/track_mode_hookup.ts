@@ -5,6 +5,7 @@
 // boolean keys on a selection of paths).
 import { EditorFlexSplitter } from "../track_modes/flex_split";
 import { measureSelection } from "../track_modes/measure_command";
+import { openHelixDialog } from "../track_modes/helix_command";
 import { pathBooleanCommand, pathMenuEntries } from "../track_modes/path_commands";
 import { registerTrackEditors, TRACK_MODE_FACTORIES, trackMenuEntries } from "../track_modes/register_track_modes";
 import type { ApplicationFrame } from "./application_frame";
@@ -30,11 +31,13 @@ export function installTrackModes(frame: ApplicationFrame): () => void {
   const frameBefore = editor.menuSources.frame;
   editor.menuSources.frame = () => [...pathMenuEntries(editor), ...(frameBefore?.() ?? [])];
   const restoreKeys = offerPathBooleanKeys(frame);
+  const restoreTools = offerTrackToolCommands(frame);
   return () => {
     removers.forEach((remove) => remove());
     editor.menuSources.element = before;
     editor.menuSources.frame = frameBefore;
     restoreKeys();
+    restoreTools();
     frame.flexSplitter = undefined;
   };
 }
@@ -52,6 +55,21 @@ function offerPathBooleanKeys(frame: ApplicationFrame): () => void {
       if (previous !== undefined) previous();
       else frame.editor.mode?.handleCommand(id);
     };
+    return [() => (command.action = previous)];
+  });
+  return () => restores.forEach((restore) => restore());
+}
+
+/** The track tools' commands: each opens its dialog for the selection. */
+function offerTrackToolCommands(frame: ApplicationFrame): () => void {
+  const tools: Record<string, () => unknown> = {
+    createHelix: () => openHelixDialog(frame.editor),
+  };
+  const restores = Object.entries(tools).flatMap(([id, run]) => {
+    const command = frame.keyboard.find(id, "navigation");
+    if (command === undefined) return [];
+    const previous = command.action;
+    command.action = () => void run();
     return [() => (command.action = previous)];
   });
   return () => restores.forEach((restore) => restore());
