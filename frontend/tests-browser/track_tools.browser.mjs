@@ -2,7 +2,9 @@
 // host, driven by real pointer and keyboard input: two drawn paths selected
 // by click and ctrl-click merge with the "+" key and come back with undo;
 // "Stroke to path" from the context menu outlines a wide line; Shift+H on a
-// curve of the shipped H0 library opens "Create helix" and OK stacks it.
+// curve of the shipped H0 library opens "Create helix" and OK stacks it;
+// Shift+C on two straights 460 mm apart offers "Close gap with pieces" and
+// OK lays two 230 mm straights between them.
 import assert from "node:assert/strict";
 import { startWithHost } from "./page_helpers.mjs";
 
@@ -13,6 +15,8 @@ const SHAPES = `<?xml version="1.0" encoding="UTF-8"?>
 <Path id="b" pos="50,50,0" kind="path" path="M0 0 L100 0 L100 100 L0 100 Z" fillcolor="f0c8a0" color="a04010"/>
 <Path id="w" pos="0,-100,0" kind="path" path="M0 0 L100 0 L100 -40" width="10" color="202020"/>
 <RefExt id="c" pos="400,0,0" mod="Quillmore H0" refname="QH 2301 Curve R1 30°"/>
+<RefExt id="s1" pos="0,400,0" mod="Quillmore H0" refname="QH 2230 Straight 230 mm"/>
+<RefExt id="s2" pos="690,400,0" mod="Quillmore H0" refname="QH 2230 Straight 230 mm"/>
 </Plan>`;
 
 /** Opens the plan with the keyboard's open command; the fake host's dialog answers with the file. */
@@ -122,7 +126,34 @@ export const tests = [
       await page.click('.vukla-close-button[data-result="OK"]');
       await page.waitForTimeout(300);
       const pieces = await page.evaluate(() => window.quarn.frame.editor.model.elements.filter((e) => e.type === "RefExt").length);
-      assert.equal(pieces, 24);
+      assert.equal(pieces, 24 + 2);
+      assert.deepEqual(errors, []);
+    },
+  },
+  {
+    name: "Shift+C on two straights 460 mm apart closes the gap with two 230 mm straights",
+    async run(page, baseUrl) {
+      const errors = await openShapes(page, baseUrl);
+      await clickPlan(page, 115, 400);
+      await clickPlan(page, 805, 400, ["Control"]);
+      assert.deepEqual(await page.evaluate(() => window.quarn.frame.editor.selectedElements().map((e) => e.id)), ["s1", "s2"]);
+      await page.keyboard.press("Shift+C");
+      await page.waitForSelector(".close-gap-dialog");
+      const first = await page.textContent(".close-gap-solution");
+      assert.match(first, /^1\/\d: 2× QH 2230 Straight 230 mm — 2 pieces, 0\.0 mm, 0\.00°$/);
+      await page.keyboard.press("ArrowRight");
+      assert.match(await page.textContent(".close-gap-solution"), /^2\//);
+      await page.click(".close-gap-previous");
+      assert.equal(await page.textContent(".close-gap-solution"), first);
+      await page.click('.vukla-close-button[data-result="OK"]');
+      await page.waitForTimeout(300);
+      const laid = await page.evaluate(() =>
+        window.quarn.frame.editor.model.elements
+          .filter((e) => e.type === "RefExt" && !["c", "s1", "s2"].includes(e.id))
+          .map((e) => [e.railName, [...e.connections.values()].filter((v) => v !== undefined).length]),
+      );
+      assert.deepEqual(laid, [["QH 2230 Straight 230 mm", 2], ["QH 2230 Straight 230 mm", 2]]);
+      assert.equal(await page.evaluate(() => window.quarn.frame.editor.mode?.name), undefined);
       assert.deepEqual(errors, []);
     },
   },

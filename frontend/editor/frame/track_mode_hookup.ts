@@ -5,6 +5,7 @@
 // boolean keys on a selection of paths).
 import { EditorFlexSplitter } from "../track_modes/flex_split";
 import { measureSelection } from "../track_modes/measure_command";
+import { closeGapMenuEntries, openCloseGapDialog } from "../track_modes/close_gap_command";
 import { openHelixDialog } from "../track_modes/helix_command";
 import { pathBooleanCommand, pathMenuEntries } from "../track_modes/path_commands";
 import { registerTrackEditors, TRACK_MODE_FACTORIES, trackMenuEntries } from "../track_modes/register_track_modes";
@@ -29,7 +30,8 @@ export function installTrackModes(frame: ApplicationFrame): () => void {
   const before = editor.menuSources.element;
   editor.menuSources.element = (element) => [...(before?.(element) ?? []), ...trackMenuEntries({ editor }, element)];
   const frameBefore = editor.menuSources.frame;
-  editor.menuSources.frame = () => [...pathMenuEntries(editor), ...(frameBefore?.() ?? [])];
+  const active = () => frame.activeLibraries;
+  editor.menuSources.frame = () => [...pathMenuEntries(editor), ...closeGapMenuEntries(editor, active), ...(frameBefore?.() ?? [])];
   const restoreKeys = offerPathBooleanKeys(frame);
   const restoreTools = offerTrackToolCommands(frame);
   return () => {
@@ -64,6 +66,7 @@ function offerPathBooleanKeys(frame: ApplicationFrame): () => void {
 function offerTrackToolCommands(frame: ApplicationFrame): () => void {
   const tools: Record<string, () => unknown> = {
     createHelix: () => openHelixDialog(frame.editor),
+    closeGap: () => openCloseGapDialog(frame.editor, frame.activeLibraries),
   };
   const restores = Object.entries(tools).flatMap(([id, run]) => {
     const command = frame.keyboard.find(id, "navigation");
