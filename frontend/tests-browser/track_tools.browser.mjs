@@ -4,7 +4,8 @@
 // "Stroke to path" from the context menu outlines a wide line; Shift+H on a
 // curve of the shipped H0 library opens "Create helix" and OK stacks it;
 // Shift+C on two straights 460 mm apart offers "Close gap with pieces" and
-// OK lays two 230 mm straights between them.
+// OK lays two 230 mm straights between them; Shift+P on a straight opens
+// "Parallel track" at the catalogue's spacing and OK lays its parallel.
 import assert from "node:assert/strict";
 import { startWithHost } from "./page_helpers.mjs";
 
@@ -154,6 +155,28 @@ export const tests = [
       );
       assert.deepEqual(laid, [["QH 2230 Straight 230 mm", 2], ["QH 2230 Straight 230 mm", 2]]);
       assert.equal(await page.evaluate(() => window.quarn.frame.editor.mode?.name), undefined);
+      assert.deepEqual(errors, []);
+    },
+  },
+  {
+    name: "Shift+P on a straight opens Parallel track at the catalogue spacing; OK lays the parallel on the right",
+    async run(page, baseUrl) {
+      const errors = await openShapes(page, baseUrl);
+      await clickPlan(page, 115, 400);
+      await page.keyboard.press("Shift+P");
+      await page.waitForSelector(".parallel-track-dialog");
+      assert.equal(await page.inputValue(".parallel-track-spacing"), "61.6");
+      await page.selectOption(".parallel-track-side", "right");
+      assert.equal(await page.textContent(".parallel-track-status"), "");
+      assert.equal(await page.evaluate(() => window.quarn.frame.editor.mode?.name), "parallel-track-preview");
+      await page.click('.vukla-close-button[data-result="OK"]');
+      await page.waitForTimeout(300);
+      const laid = await page.evaluate(() =>
+        window.quarn.frame.editor.model.elements
+          .filter((e) => e.type === "RefExt" && !["c", "s1", "s2"].includes(e.id))
+          .map((e) => [e.railName, Math.round(e.position.x * 10) / 10, Math.round(e.position.y * 10) / 10]),
+      );
+      assert.deepEqual(laid, [["QH 2230 Straight 230 mm", 0, 338.4]]);
       assert.deepEqual(errors, []);
     },
   },

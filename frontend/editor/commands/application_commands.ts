@@ -1,4 +1,4 @@
-// The application command table: the 78 file, view, tools, driving and insert
+// The application command table: the 79 file, view, tools, driving and insert
 // commands that the application frame binds. The "inserting_rails" commands
 // and the scoped commands without handler are forwarded to the active mode.
 import type { CommandDefinition } from "./command_definition";
@@ -41,6 +41,7 @@ export const APPLICATION_COMMANDS: readonly CommandDefinition[] = [
   command("openModuleEditor", NAV, ["shift+m"], "Open module editor"),
   command("createHelix", NAV, ["shift+h"], "Stack the selected curve into a helix"),
   command("closeGap", NAV, ["shift+c"], "Close the gap between two selected pieces"),
+  command("parallelTrack", NAV, ["shift+p"], "Lay a track parallel to the selected run"),
   command("copy", NAV, ["mod+c"], "Copy selection"),
   command("cut", NAV, ["mod+x"], "Cut selection"),
   command("paste", NAV, ["mod+v"], "Paste"),

@@ -1,6 +1,6 @@
 // The settings of the application frame: the quick-pick bar, the module
 // dialog at start, the stored panel states, the default plan scale and the
-// example-plans folder.
+// example-plans folder, and the parallel track tool's last spacing.
 import type { SettingsRegistry } from "../../platform/settings/settings_registry";
 
 export const SHOW_QUICK_PICK = "showQuickPickBar";
@@ -11,6 +11,8 @@ export const LEFT_TOOLBAR_STATE = "leftToolbarState";
 export const RIGHT_TOOLBAR_VISIBLE = "rightToolbarVisible";
 export const DEFAULT_PLAN_SCALE = "defaultPlanScale";
 export const EXAMPLE_PLANS_FOLDER = "examplePlansFolder";
+/** The spacing the parallel track tool starts with (0: the catalogue's). */
+export const PARALLEL_TRACK_SPACING = "quarn.parallelTrackSpacing";
 export const SHOW_DISCONTINUED = "show-discontinued-elements";
 
 export function registerFrameSettings(registry: SettingsRegistry): void {
@@ -32,6 +34,7 @@ export function registerFrameSettings(registry: SettingsRegistry): void {
   registry.registerInteger(LEFT_TOOLBAR_STATE, "appearance", "Left toolbar", "", 2, 0, 2).hidden();
   registry.registerBoolean(RIGHT_TOOLBAR_VISIBLE, "appearance", "Object panel", "", true).hidden();
   registry.registerFloat(DEFAULT_PLAN_SCALE, "editor", "Default plan scale", "", 87, 1, 1000).hidden();
+  registry.registerFloat(PARALLEL_TRACK_SPACING, "editor", "Parallel track spacing", "The spacing the parallel track tool starts with; 0 takes the catalogue's", 0, 0, 10000).hidden();
   registry.registerString(EXAMPLE_PLANS_FOLDER, "general", "Example plans folder", "", "").hidden();
   registry.registerBoolean(SHOW_DISCONTINUED, "quick-pick", "Show discontinued elements", "", false).hidden();
 }

@@ -7,6 +7,7 @@ import { EditorFlexSplitter } from "../track_modes/flex_split";
 import { measureSelection } from "../track_modes/measure_command";
 import { closeGapMenuEntries, openCloseGapDialog } from "../track_modes/close_gap_command";
 import { openHelixDialog } from "../track_modes/helix_command";
+import { openParallelTrackDialog, parallelTrackMenuEntries } from "../track_modes/parallel_track_command";
 import { pathBooleanCommand, pathMenuEntries } from "../track_modes/path_commands";
 import { registerTrackEditors, TRACK_MODE_FACTORIES, trackMenuEntries } from "../track_modes/register_track_modes";
 import type { ApplicationFrame } from "./application_frame";
@@ -31,7 +32,7 @@ export function installTrackModes(frame: ApplicationFrame): () => void {
   editor.menuSources.element = (element) => [...(before?.(element) ?? []), ...trackMenuEntries({ editor }, element)];
   const frameBefore = editor.menuSources.frame;
   const active = () => frame.activeLibraries;
-  editor.menuSources.frame = () => [...pathMenuEntries(editor), ...closeGapMenuEntries(editor, active), ...(frameBefore?.() ?? [])];
+  editor.menuSources.frame = () => [...pathMenuEntries(editor), ...closeGapMenuEntries(editor, active), ...parallelTrackMenuEntries(editor, active), ...(frameBefore?.() ?? [])];
   const restoreKeys = offerPathBooleanKeys(frame);
   const restoreTools = offerTrackToolCommands(frame);
   return () => {
@@ -67,6 +68,7 @@ function offerTrackToolCommands(frame: ApplicationFrame): () => void {
   const tools: Record<string, () => unknown> = {
     createHelix: () => openHelixDialog(frame.editor),
     closeGap: () => openCloseGapDialog(frame.editor, frame.activeLibraries),
+    parallelTrack: () => openParallelTrackDialog(frame.editor, frame.activeLibraries),
   };
   const restores = Object.entries(tools).flatMap(([id, run]) => {
     const command = frame.keyboard.find(id, "navigation");

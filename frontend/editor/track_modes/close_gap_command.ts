@@ -29,16 +29,16 @@ function isModuleSource(value: unknown): value is ModuleSource {
 }
 
 /** The loaded modules among the active ones that match the piece's gauge and scale, the piece's own first. */
-export function usableModules(source: ModuleSource, piece: RefExt, active: Iterable<string>): { name: string; rails: Iterable<Rail> }[] {
+export function usableModules(source: ModuleSource, piece: RefExt, active: Iterable<string>): { name: string; rails: Rail[] }[] {
   const own = source.record(piece.moduleName);
   if (own === undefined || own.state !== 3) return [];
-  const out = [{ name: piece.moduleName, rails: own.rails.values() }];
+  const out = [{ name: piece.moduleName, rails: [...own.rails.values()] }];
   for (const name of active) {
     if (name === piece.moduleName) continue;
     const record = source.record(name);
     if (record === undefined || record.state !== 3 || Math.abs(record.gauge - own.gauge) >= 0.01) continue;
     if (record.info.scale !== undefined && own.info.scale !== undefined && record.info.scale !== own.info.scale) continue;
-    out.push({ name, rails: record.rails.values() });
+    out.push({ name, rails: [...record.rails.values()] });
   }
   return out;
 }
