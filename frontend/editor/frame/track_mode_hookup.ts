@@ -7,6 +7,7 @@ import { EditorFlexSplitter } from "../track_modes/flex_split";
 import { measureSelection } from "../track_modes/measure_command";
 import { closeGapMenuEntries, openCloseGapDialog } from "../track_modes/close_gap_command";
 import { openHelixDialog } from "../track_modes/helix_command";
+import { openInventoryDialog } from "../track_modes/inventory_dialog";
 import { openParallelTrackDialog, parallelTrackMenuEntries } from "../track_modes/parallel_track_command";
 import { pathBooleanCommand, pathMenuEntries } from "../track_modes/path_commands";
 import { registerTrackEditors, TRACK_MODE_FACTORIES, trackMenuEntries } from "../track_modes/register_track_modes";
@@ -69,6 +70,7 @@ function offerTrackToolCommands(frame: ApplicationFrame): () => void {
     createHelix: () => openHelixDialog(frame.editor),
     closeGap: () => openCloseGapDialog(frame.editor, frame.activeLibraries),
     parallelTrack: () => openParallelTrackDialog(frame.editor, frame.activeLibraries),
+    showInventory: () => openInventoryDialog(frame.editor),
   };
   const restores = Object.entries(tools).flatMap(([id, run]) => {
     const command = frame.keyboard.find(id, "navigation");
