@@ -1,6 +1,6 @@
 // How the track modes reach the editor: the single-element editors of
 // placed pieces and circular segments, the context-menu entries of a track
-// selection ("Flex", "Edit ramp…", "Measure", frames), and the factories the
+// selection ("Flex", "Edit ramp…", "Measure", "Create helix…", frames), and the factories the
 // frame's buttons start by name.
 import type { MenuTreeEntry } from "../../platform/ui/menu_tree";
 import type { PlanElement } from "../../document/elements/plan_element";
@@ -13,6 +13,7 @@ import { createFlexBezierEditor } from "./flex_bezier_editor";
 import { flexMenuEntries } from "./flex_menu";
 import { createFlexStraightEditor } from "./flex_straight_editor";
 import { frameMenuEntries } from "./frame_commands";
+import { helixMenuEntries } from "./helix_command";
 import { createLabelEditor } from "./label_editor";
 import { measureSelection } from "./measure_command";
 import { createRampEditor, offersRampEditor } from "./ramp_editor_mode";
@@ -44,6 +45,7 @@ export function trackMenuEntries(context: TrackModeContext, single: PlanElement 
     } });
   }
   if (selected.length > 0 && selected.every((e) => e instanceof RefExt)) entries.push({ id: "measureTrack", title: "Measure", action: () => void measureSelection(editor) });
+  entries.push(...helixMenuEntries(editor));
   entries.push(...frameMenuEntries(editor));
   return entries;
 }

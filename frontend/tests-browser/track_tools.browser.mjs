@@ -1,0 +1,183 @@
+// Region commands and track tools in the application under the fake desktop
+// host, driven by real pointer and keyboard input: two drawn paths selected
+// by click and ctrl-click merge with the "+" key and come back with undo;
+// "Stroke to path" from the context menu outlines a wide line; Shift+H on a
+// curve of the shipped H0 library opens "Create helix" and OK stacks it;
+// Shift+C on two straights 460 mm apart offers "Close gap with pieces" and
+// OK lays two 230 mm straights between them; Shift+P on a straight opens
+// "Parallel track" at the catalogue's spacing and OK lays its parallel.
+import assert from "node:assert/strict";
+import { startWithHost } from "./page_helpers.mjs";
+
+const PLAN_PATH = "/home/user/plans/shapes.qzf";
+const SHAPES = `<?xml version="1.0" encoding="UTF-8"?>
+<Plan version="5">
+<Path id="a" pos="0,0,0" kind="path" path="M0 0 L100 0 L100 100 L0 100 Z" fillcolor="a0c8f0" color="1040a0"/>
+<Path id="b" pos="50,50,0" kind="path" path="M0 0 L100 0 L100 100 L0 100 Z" fillcolor="f0c8a0" color="a04010"/>
+<Path id="w" pos="0,-100,0" kind="path" path="M0 0 L100 0 L100 -40" width="10" color="202020"/>
+<RefExt id="c" pos="400,0,0" mod="Quillmore H0" refname="QH 2301 Curve R1 30°"/>
+<RefExt id="s1" pos="0,400,0" mod="Quillmore H0" refname="QH 2230 Straight 230 mm"/>
+<RefExt id="s2" pos="690,400,0" mod="Quillmore H0" refname="QH 2230 Straight 230 mm"/>
+</Plan>`;
+
+/** Opens the plan with the keyboard's open command; the fake host's dialog answers with the file. */
+async function openShapes(page, baseUrl) {
+  const errors = await startWithHost(page, baseUrl, { [PLAN_PATH]: SHAPES });
+  await page.evaluate((path) => window.__fakeShell.dialogAnswers.open.push(path), PLAN_PATH);
+  await page.locator(".plan-view canvas").first().click({ position: { x: 5, y: 5 } });
+  await page.keyboard.press("Control+o");
+  await page.waitForFunction(() => window.__quarn_state().fileName === "shapes.qzf");
+  await page.waitForTimeout(200);
+  return errors;
+}
+
+/** The client point of a plan point. */
+const client = (page, x, y) =>
+  page.evaluate(
+    ([x, y]) => {
+      const { editor, view } = window.quarn.frame;
+      const rect = view.pointer.canvas.getBoundingClientRect();
+      const screen = editor.worldToScreen({ x, y, z: 0 });
+      return { x: rect.left + screen.x, y: rect.top + (view.pointer.canvas.height - screen.y) };
+    },
+    [x, y],
+  );
+
+/** The plan's paths: id and the area of their outline's loops under the even-odd rule (simple loops here). */
+const paths = (page) =>
+  page.evaluate(() =>
+    window.quarn.frame.editor.model.elements
+      .filter((e) => e.type === "Path")
+      .map((e) => {
+        const loops = e.subPaths();
+        const area = loops.reduce((sum, loop) => {
+          let twice = 0;
+          loop.points.forEach((p, i) => {
+            const q = loop.points[(i + 1) % loop.points.length];
+            twice += p.x * q.y - q.x * p.y;
+          });
+          return sum + Math.abs(twice) / 2;
+        }, 0);
+        return { id: e.id, area: Math.round(area), loops: loops.length };
+      }),
+  );
+
+async function clickPlan(page, x, y, modifiers = []) {
+  const p = await client(page, x, y);
+  for (const key of modifiers) await page.keyboard.down(key);
+  await page.mouse.click(p.x, p.y);
+  for (const key of modifiers) await page.keyboard.up(key);
+  await page.waitForTimeout(400);
+}
+
+export const tests = [
+  {
+    name: "two paths picked by click and ctrl-click merge with + and come back with undo",
+    async run(page, baseUrl) {
+      const errors = await openShapes(page, baseUrl);
+      assert.deepEqual((await paths(page)).map((p) => p.id), ["a", "b", "w"]);
+      await clickPlan(page, 20, 20);
+      await clickPlan(page, 130, 130, ["Control"]);
+      assert.deepEqual(await page.evaluate(() => window.quarn.frame.editor.selectedElements().map((e) => e.id)), ["a", "b"]);
+      await page.keyboard.press("+");
+      await page.waitForTimeout(200);
+      const merged = await paths(page);
+      assert.deepEqual(merged.map((p) => [p.id, p.area, p.loops]), [["a", 17500, 1], ["w", 2000, 1]]);
+      await page.keyboard.press("Control+z");
+      await page.waitForTimeout(200);
+      assert.deepEqual((await paths(page)).map((p) => [p.id, p.area]), [["a", 10000], ["b", 10000], ["w", 2000]]);
+      assert.deepEqual(errors, []);
+    },
+  },
+  {
+    name: "Stroke to path from the context menu adds the outline of a wide line",
+    async run(page, baseUrl) {
+      const errors = await openShapes(page, baseUrl);
+      await clickPlan(page, 50, -100);
+      assert.deepEqual(await page.evaluate(() => window.quarn.frame.editor.selectedElements().map((e) => e.id)), ["w"]);
+      const p = await client(page, 50, -100);
+      await page.mouse.click(p.x, p.y, { button: "right" });
+      await page.click('.popup-menu [data-id="stroke-to-path"]');
+      await page.waitForTimeout(200);
+      const after = await paths(page);
+      assert.equal(after.length, 4);
+      // An L of 100 and 40 at width 10, butt caps and a miter corner: 100 × 10 + 40 × 10, less the overlap, plus the miter square.
+      assert.equal(after[3].area, 1400);
+      assert.deepEqual(errors, []);
+    },
+  },
+  {
+    name: "Shift+H on a curve opens Create helix; OK stacks 24 pieces for two turns",
+    async run(page, baseUrl) {
+      const errors = await openShapes(page, baseUrl);
+      // The middle of the piece's route (the piece lies unturned at its position).
+      const mid = await page.evaluate(() => {
+        const piece = window.quarn.frame.editor.model.find("c");
+        const route = piece.placedRoutes()[0];
+        const p = route.polyline.poseAt(route.polyline.length / 2).position;
+        return { x: piece.position.x + p.x, y: piece.position.y + p.y };
+      });
+      await clickPlan(page, mid.x, mid.y);
+      assert.deepEqual(await page.evaluate(() => window.quarn.frame.editor.selectedElements().map((e) => e.id)), ["c"]);
+      await page.keyboard.press("Shift+H");
+      await page.waitForSelector(".helix-dialog");
+      assert.match(await page.textContent(".helix-summary"), /^12 per turn, 24 elements/);
+      await page.fill(".helix-rise", "80");
+      assert.match(await page.textContent(".helix-summary"), /total rise 160\.0 mm/);
+      await page.click('.vukla-close-button[data-result="OK"]');
+      await page.waitForTimeout(300);
+      const pieces = await page.evaluate(() => window.quarn.frame.editor.model.elements.filter((e) => e.type === "RefExt").length);
+      assert.equal(pieces, 24 + 2);
+      assert.deepEqual(errors, []);
+    },
+  },
+  {
+    name: "Shift+C on two straights 460 mm apart closes the gap with two 230 mm straights",
+    async run(page, baseUrl) {
+      const errors = await openShapes(page, baseUrl);
+      await clickPlan(page, 115, 400);
+      await clickPlan(page, 805, 400, ["Control"]);
+      assert.deepEqual(await page.evaluate(() => window.quarn.frame.editor.selectedElements().map((e) => e.id)), ["s1", "s2"]);
+      await page.keyboard.press("Shift+C");
+      await page.waitForSelector(".close-gap-dialog");
+      const first = await page.textContent(".close-gap-solution");
+      assert.match(first, /^1\/\d: 2× QH 2230 Straight 230 mm — 2 pieces, 0\.0 mm, 0\.00°$/);
+      await page.keyboard.press("ArrowRight");
+      assert.match(await page.textContent(".close-gap-solution"), /^2\//);
+      await page.click(".close-gap-previous");
+      assert.equal(await page.textContent(".close-gap-solution"), first);
+      await page.click('.vukla-close-button[data-result="OK"]');
+      await page.waitForTimeout(300);
+      const laid = await page.evaluate(() =>
+        window.quarn.frame.editor.model.elements
+          .filter((e) => e.type === "RefExt" && !["c", "s1", "s2"].includes(e.id))
+          .map((e) => [e.railName, [...e.connections.values()].filter((v) => v !== undefined).length]),
+      );
+      assert.deepEqual(laid, [["QH 2230 Straight 230 mm", 2], ["QH 2230 Straight 230 mm", 2]]);
+      assert.equal(await page.evaluate(() => window.quarn.frame.editor.mode?.name), undefined);
+      assert.deepEqual(errors, []);
+    },
+  },
+  {
+    name: "Shift+P on a straight opens Parallel track at the catalogue spacing; OK lays the parallel on the right",
+    async run(page, baseUrl) {
+      const errors = await openShapes(page, baseUrl);
+      await clickPlan(page, 115, 400);
+      await page.keyboard.press("Shift+P");
+      await page.waitForSelector(".parallel-track-dialog");
+      assert.equal(await page.inputValue(".parallel-track-spacing"), "61.6");
+      await page.selectOption(".parallel-track-side", "right");
+      assert.equal(await page.textContent(".parallel-track-status"), "");
+      assert.equal(await page.evaluate(() => window.quarn.frame.editor.mode?.name), "parallel-track-preview");
+      await page.click('.vukla-close-button[data-result="OK"]');
+      await page.waitForTimeout(300);
+      const laid = await page.evaluate(() =>
+        window.quarn.frame.editor.model.elements
+          .filter((e) => e.type === "RefExt" && !["c", "s1", "s2"].includes(e.id))
+          .map((e) => [e.railName, Math.round(e.position.x * 10) / 10, Math.round(e.position.y * 10) / 10]),
+      );
+      assert.deepEqual(laid, [["QH 2230 Straight 230 mm", 0, 338.4]]);
+      assert.deepEqual(errors, []);
+    },
+  },
+];

@@ -1,0 +1,125 @@
+import { readFileSync } from "node:fs";
+import { describe, expect, it } from "vitest";
+import { Pose } from "../../platform/core/pose";
+import { Vec3 } from "../../platform/core/vec3";
+import { shippedRegistry, TrackPlan } from "../testing/shipped_library";
+import {
+  inventoryExportText,
+  latin1Text,
+  loadInventory,
+  parseInventory,
+  parseOldInventory,
+  saveInventory,
+  type Inventory,
+  type InventoryStore,
+} from "./inventory";
+import { inventoryAfterEditing, inventoryPrintHtml, inventoryRows, inventorySums, planUsage } from "./inventory_rows";
+
+const silent = { error: () => undefined, warn: () => undefined };
+
+class MemoryStore implements InventoryStore {
+  writes: string[] = [];
+  constructor(
+    public text: string | null,
+    private readonly failing = false,
+  ) {}
+  async read(): Promise<string | null> {
+    if (this.failing) throw new Error("offline");
+    return this.text;
+  }
+  async write(text: string): Promise<void> {
+    if (this.failing) throw new Error("offline");
+    this.writes.push(text);
+    this.text = text;
+  }
+}
+
+const item = (name: string, available: number, price?: number) => ({ module: "Quillmore H0", name, available, ...(price === undefined ? {} : { price }) });
+
+describe("inventory records", () => {
+  it.each([
+    ['[{"module":"M","name":"A","available":3}]', { savedAt: 0, items: [{ module: "M", name: "A", available: 3 }] }],
+    ['{"savedAt":5,"items":[{"module":"M","name":"A","available":"2","price":"x"},{"name":"B","available":1},{"module":"M","name":"C","available":"many"}]}', { savedAt: 5, items: [{ module: "M", name: "A", available: 2 }] }],
+    ["not json", undefined],
+    ['{"items":"none"}', undefined],
+    ['"text"', undefined],
+  ])("reads %s", (text, expected) => {
+    expect(parseInventory(text, silent)).toEqual(expected);
+  });
+
+  it("imports the old format decoded as ISO-8859-1, in groups of four lines", () => {
+    const text = latin1Text(new Uint8Array(readFileSync(new URL("./testdata/old_format.inv", import.meta.url))));
+    expect(parseOldInventory(text)).toEqual([item("QH 2230 Straight 230 mm", 12, 4.5), item("QH 2301 Curve R1 30°", 8, 5.25)]);
+    expect(parseOldInventory("only one line")).toBeUndefined();
+    expect(parseOldInventory("head\nA\nB\nx\ny")).toBeUndefined();
+  });
+
+  it("keeps 0x80..0x9f as the C1 code points, not as windows-1252", () => {
+    expect(latin1Text(new Uint8Array([0x80, 0x9f, 0xe9]))).toBe("\u0080\u009f\u00e9");
+  });
+
+  it("exports rows with available or price as an indented array", () => {
+    const text = inventoryExportText([item("A", 2), item("B", 0), item("C", 0, 3)]);
+    expect(JSON.parse(text)).toEqual([item("A", 2, 0), item("C", 0, 3)]);
+    expect(text).toContain('\n  {\n    "module"');
+  });
+});
+
+describe("inventory load and save", () => {
+  const device = (inventory: Inventory | null) => new MemoryStore(inventory === null ? null : JSON.stringify(inventory));
+
+  it("merges an undated device copy with the account's, the account winning", async () => {
+    const deviceStore = device({ savedAt: 0, items: [item("A", 1), item("B", 2)] });
+    const account = device({ savedAt: 10, items: [item("B", 5)] });
+    const loaded = await loadInventory({ device: deviceStore, account, now: () => 99, log: silent });
+    expect(loaded.savedAt).toBe(99);
+    expect(loaded.items).toEqual([item("A", 1), item("B", 5)]);
+    expect(account.writes.length).toBe(1);
+    expect(deviceStore.writes.length).toBe(1);
+  });
+
+  it("takes a newer account copy onto the device", async () => {
+    const deviceStore = device({ savedAt: 5, items: [item("A", 1)] });
+    const loaded = await loadInventory({ device: deviceStore, account: device({ savedAt: 10, items: [item("A", 4)] }), now: () => 99, log: silent });
+    expect(loaded.items).toEqual([item("A", 4)]);
+    expect(JSON.parse(deviceStore.text!).items).toEqual([item("A", 4)]);
+  });
+
+  it("uploads a newer device copy; an unreadable account leaves the device copy", async () => {
+    const account = device({ savedAt: 1, items: [] });
+    expect((await loadInventory({ device: device({ savedAt: 5, items: [item("A", 1)] }), account, now: () => 9, log: silent })).items).toEqual([item("A", 1)]);
+    expect(account.writes.length).toBe(1);
+    const offline = new MemoryStore(null, true);
+    expect((await loadInventory({ device: device({ savedAt: 5, items: [item("A", 1)] }), account: offline, now: () => 9, log: silent })).items).toEqual([item("A", 1)]);
+  });
+
+  it("tells a failed device write apart from a failed account write", async () => {
+    const inventory = { savedAt: 1, items: [item("A", 1)] };
+    expect(await saveInventory({ device: new MemoryStore(null, true), now: () => 1, log: silent }, inventory)).toEqual({ device: false, account: true });
+    expect(await saveInventory({ device: new MemoryStore(null), account: new MemoryStore(null, true), now: () => 1, log: silent }, inventory)).toEqual({ device: true, account: false });
+  });
+});
+
+describe("inventory rows", () => {
+  it("counts the plan's pieces, sums and prints them escaped", async () => {
+    const modules = await shippedRegistry();
+    await modules.whenLoaded("Quillmore H0");
+    const plan = new TrackPlan(modules);
+    plan.place("Quillmore H0", "QH 2230 Straight 230 mm");
+    plan.place("Quillmore H0", "QH 2230 Straight 230 mm", new Pose(new Vec3(230, 0, 0)));
+    const usage = planUsage(plan.pieces);
+    expect(usage.totalLength).toBeCloseTo(460, 9);
+    const inventory = { savedAt: 0, items: [item("QH 2230 Straight 230 mm", 1, 2), { module: "<b>M</b>", name: "X & Y", available: 3, price: 1 }] };
+    const rows = inventoryRows(usage, inventory, true);
+    expect(rows.map((r) => [r.name, r.used, r.available])).toEqual([["QH 2230 Straight 230 mm", 2, 1], ["X & Y", 0, 3]]);
+    expect(inventorySums(rows)).toEqual({ value: 5, missing: 2 });
+    const html = inventoryPrintHtml(rows, { showPrice: true, fileName: "a<b>.qzf", date: "1.1.2027", signature: true, totalLength: "460 mm", texts: (_k, f) => f });
+    expect(html).toContain('<p class="meta">File: a&lt;b&gt;.qzf | Date: 1.1.2027</p>');
+    expect(html).toContain("&lt;b&gt;M&lt;/b&gt;");
+    expect(html).toContain("X &amp; Y");
+    expect(html).toContain('<p class="signature">Printed with Quarn 5</p>');
+    expect(html.match(/class="list-entry"/g)?.length).toBe(2);
+    const after = inventoryAfterEditing(inventory, rows.map((r) => (r.used === 2 ? { ...r, available: 0, price: undefined } : r)), 7);
+    expect(after.items.map((i) => i.name)).toEqual(["X & Y"]);
+  });
+});

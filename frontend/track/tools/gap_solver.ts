@@ -1,0 +1,393 @@
+// Closing a gap with catalogue pieces: straights, arcs and straights again
+// from a "from" pose to a target pose, found through sum tables.
+//
+// A sum table over unit values (curve angles of one radius, or straight
+// lengths) and a quantum q holds for every multiple k·q the fewest pieces
+// whose rounded unit counts add up to k, their exact sum and the last piece
+// used. A combination of arcs fixes the directions of the straight slots
+// between them; the two slots whose directions are farthest from parallel
+// carry the remaining vector (a 2 × 2 solve) and the others run over short
+// candidate lists. The search stops after its time budget, read every 256
+// checks, and returns what it has.
+import { normalizeSignedAngle } from "../../platform/core/angles";
+import type { CataloguePiece } from "./gap_catalogue";
+
+export interface GapPose {
+  x: number;
+  y: number;
+  /** Heading in radians. */
+  angle: number;
+}
+
+export interface GapOptions {
+  positionTolerance: number;
+  angleTolerance: number;
+  budgetMs: number;
+  maxSolutions: number;
+  now: () => number;
+}
+
+export const GAP_DEFAULTS: GapOptions = { positionTolerance: 3, angleTolerance: 0.02, budgetMs: 400, maxSolutions: 8, now: () => performance.now() };
+
+export interface PlacedCataloguePiece {
+  piece: CataloguePiece;
+  /** Laid from its exit to its entry (a right turn of a curve). */
+  reversed: boolean;
+}
+
+export interface GapSolution {
+  pieces: PlacedCataloguePiece[];
+  positionError: number;
+  angleError: number;
+  signature: string;
+}
+
+interface TableEntry {
+  count: number;
+  sum: number;
+  /** Index of the last piece in the table's piece list, −1 for the empty entry. */
+  last: number;
+}
+
+/** The sum table of one list of values. */
+export class SumTable {
+  readonly entries: (TableEntry | undefined)[];
+  private readonly units: number[];
+  readonly largestUnits: number;
+
+  constructor(
+    readonly values: readonly number[],
+    readonly quantum: number,
+    maximum: number,
+    cap: number,
+  ) {
+    this.units = values.map((v) => Math.max(1, Math.round(v / quantum)));
+    this.largestUnits = Math.max(1, ...this.units);
+    const size = Math.ceil(maximum / quantum) + 1;
+    const entries: (TableEntry | undefined)[] = new Array(size);
+    entries[0] = { count: 0, sum: 0, last: -1 };
+    for (let k = 1; k < size; k++) {
+      let best: TableEntry | undefined;
+      for (let i = 0; i < values.length; i++) {
+        const before = entries[k - this.units[i]!];
+        if (before === undefined || before.count + 1 > cap) continue;
+        if (best === undefined || before.count + 1 < best.count) best = { count: before.count + 1, sum: before.sum + values[i]!, last: i };
+      }
+      entries[k] = best;
+    }
+    this.entries = entries;
+  }
+
+  /** The entries within the tolerance of v, the first n by piece count and then by difference. */
+  lookup(v: number, tolerance: number, n: number): number[] {
+    const centre = Math.round(v / this.quantum);
+    const spread = Math.ceil(tolerance / this.quantum) + Math.ceil(this.largestUnits / 2);
+    const found: { k: number; count: number; difference: number }[] = [];
+    for (let k = Math.max(0, centre - spread); k <= Math.min(this.entries.length - 1, centre + spread); k++) {
+      const entry = this.entries[k];
+      if (entry === undefined) continue;
+      const difference = Math.abs(entry.sum - v);
+      if (difference <= tolerance) found.push({ k, count: entry.count, difference });
+    }
+    found.sort((a, b) => a.count - b.count || a.difference - b.difference);
+    return found.slice(0, n).map((f) => f.k);
+  }
+
+  /** The piece indices of an entry. */
+  pieces(k: number): number[] {
+    const out: number[] = [];
+    for (let at = k; at > 0; ) {
+      const entry = this.entries[at]!;
+      out.push(entry.last);
+      at -= this.units[entry.last]!;
+    }
+    return out;
+  }
+
+  sum(k: number): number {
+    return this.entries[k]!.sum;
+  }
+
+  count(k: number): number {
+    return this.entries[k]!.count;
+  }
+}
+
+interface ArcGroup {
+  radius: number;
+  curvature: number;
+  pieces: CataloguePiece[];
+  table: SumTable;
+}
+
+interface Arc {
+  group: number;
+  entry: number;
+  sign: 1 | -1;
+}
+
+interface Candidate {
+  straights: number[];
+  arcs: Arc[];
+  count: number;
+  positionError: number;
+  angleError: number;
+}
+
+class Budget {
+  private checks = 0;
+  private readonly end: number;
+  over = false;
+
+  constructor(private readonly options: GapOptions) {
+    this.end = options.now() + options.budgetMs;
+  }
+
+  /** Counts a check; every 256 checks the clock is read. */
+  tick(): boolean {
+    if (++this.checks % 256 === 0 && this.options.now() > this.end) this.over = true;
+    return !this.over;
+  }
+}
+
+class GapSearch {
+  readonly straights: CataloguePiece[];
+  readonly groups: ArcGroup[];
+  readonly straightTable: SumTable;
+  readonly found = new Map<string, Candidate>();
+  readonly budget: Budget;
+
+  constructor(
+    pieces: readonly CataloguePiece[],
+    readonly from: GapPose,
+    readonly target: GapPose,
+    readonly options: GapOptions,
+  ) {
+    this.straights = pieces.filter((p) => p.curvature === 0);
+    const byCurvature = new Map<number, CataloguePiece[]>();
+    for (const piece of pieces) {
+      if (piece.curvature === 0) continue;
+      const list = byCurvature.get(piece.curvature);
+      if (list === undefined) byCurvature.set(piece.curvature, [piece]);
+      else list.push(piece);
+    }
+    this.groups = [...byCurvature].map(([curvature, list]) => ({
+      curvature,
+      radius: 1 / curvature,
+      pieces: list,
+      table: new SumTable(list.map((p) => p.length * curvature), 0.02 / 16, 2 * Math.PI, 16),
+    }));
+    const largestRadius = Math.max(0, ...this.groups.map((g) => g.radius));
+    const longest = Math.max(0, ...this.straights.map((p) => p.length));
+    const distance = Math.hypot(target.x - from.x, target.y - from.y);
+    const maximum = Math.max(1, 2 * distance + 4 * largestRadius + longest);
+    this.straightTable = new SumTable(this.straights.map((p) => p.length), 3 / 16, maximum, Math.ceil(maximum / Math.max(longest, 1)) + 8);
+    this.budget = new Budget(options);
+  }
+
+  arcAngle(arc: Arc): number {
+    return arc.sign * this.groups[arc.group]!.table.sum(arc.entry);
+  }
+
+  /** The pose moved through straight, arc, straight, ..., straight. */
+  walk(straights: readonly number[], arcs: readonly Arc[]): GapPose {
+    let { x, y, angle } = this.from;
+    const straight = (k: number) => {
+      const length = this.straightTable.sum(k);
+      x += length * Math.cos(angle);
+      y += length * Math.sin(angle);
+    };
+    straight(straights[0]!);
+    arcs.forEach((arc, i) => {
+      const theta = this.arcAngle(arc);
+      const chord = 2 * this.groups[arc.group]!.radius * Math.sin(Math.abs(theta) / 2);
+      x += chord * Math.cos(angle + theta / 2);
+      y += chord * Math.sin(angle + theta / 2);
+      angle += theta;
+      straight(straights[i + 1]!);
+    });
+    return { x, y, angle };
+  }
+
+  check(straights: readonly number[], arcs: readonly Arc[]): void {
+    if (!this.budget.tick()) return;
+    const end = this.walk(straights, arcs);
+    const positionError = Math.hypot(end.x - this.target.x, end.y - this.target.y);
+    const angleError = Math.abs(normalizeSignedAngle(end.angle - this.target.angle));
+    if (positionError > this.options.positionTolerance || angleError > this.options.angleTolerance) return;
+    const key = `${straights.join(",")}|${arcs.map((a) => `${a.group}:${a.entry}:${a.sign}`).join(",")}`;
+    if (this.found.has(key)) return;
+    const count = straights.reduce((sum, k) => sum + this.straightTable.count(k), 0) + arcs.reduce((sum, a) => sum + this.groups[a.group]!.table.count(a.entry), 0);
+    this.found.set(key, { straights: [...straights], arcs: [...arcs], count, positionError, angleError });
+  }
+
+  /** Straight lengths for the slots between the arcs; `others` are the candidates of the non-carrying slots. */
+  solveStraights(arcs: readonly Arc[], others: readonly number[]): void {
+    const tolerance = this.options.positionTolerance;
+    const directions = [this.from.angle];
+    let x = this.from.x;
+    let y = this.from.y;
+    for (const arc of arcs) {
+      const angle = directions[directions.length - 1]!;
+      const theta = this.arcAngle(arc);
+      const chord = 2 * this.groups[arc.group]!.radius * Math.sin(Math.abs(theta) / 2);
+      x += chord * Math.cos(angle + theta / 2);
+      y += chord * Math.sin(angle + theta / 2);
+      directions.push(angle + theta);
+    }
+    const dx = this.target.x - x;
+    const dy = this.target.y - y;
+    const unit = directions.map((a) => [Math.cos(a), Math.sin(a)] as const);
+    if (arcs.length === 0) {
+      const [ex, ey] = unit[0]!;
+      if (Math.abs(ex * dy - ey * dx) > tolerance) return;
+      for (const k of this.straightTable.lookup(ex * dx + ey * dy, tolerance, 3)) this.check([k], arcs);
+      return;
+    }
+    let carry: [number, number] = [0, 1];
+    let best = -1;
+    for (let i = 0; i < unit.length; i++) {
+      for (let j = i + 1; j < unit.length; j++) {
+        const m = Math.abs(unit[i]![0] * unit[j]![1] - unit[i]![1] * unit[j]![0]);
+        if (m > best) {
+          best = m;
+          carry = [i, j];
+        }
+      }
+    }
+    if (best < 0.05) return;
+    const [ci, cj] = carry;
+    const free = unit.map((_, i) => i).filter((i) => i !== ci && i !== cj);
+    const slots = new Array<number>(unit.length).fill(0);
+    const visit = (depth: number, rx: number, ry: number): void => {
+      if (this.budget.over) return;
+      if (depth < free.length) {
+        const slot = free[depth]!;
+        for (const k of others) {
+          slots[slot] = k;
+          const length = this.straightTable.sum(k);
+          visit(depth + 1, rx - length * unit[slot]![0], ry - length * unit[slot]![1]);
+        }
+        return;
+      }
+      const [ax, ay] = unit[ci]!;
+      const [bx, by] = unit[cj]!;
+      const det = ax * by - ay * bx;
+      const a = (rx * by - ry * bx) / det;
+      const b = (ax * ry - ay * rx) / det;
+      if (a < -tolerance || b < -tolerance) return;
+      for (const ka of this.straightTable.lookup(a, tolerance, 3)) {
+        for (const kb of this.straightTable.lookup(b, tolerance, 3)) {
+          slots[ci] = ka;
+          slots[cj] = kb;
+          this.check(slots, arcs);
+        }
+      }
+    };
+    visit(0, dx, dy);
+  }
+
+  /** Per group, the best entry for a turn (normalised into (−π, π]). */
+  bestArcs(turn: number): Arc[] {
+    const normalised = normalizeSignedAngle(turn);
+    const sign: 1 | -1 = normalised < 0 ? -1 : 1;
+    return this.groups.flatMap((group, index) => {
+      const [entry] = group.table.lookup(Math.abs(normalised), this.options.angleTolerance, 1);
+      return entry === undefined || entry === 0 ? [] : [{ group: index, entry, sign }];
+    });
+  }
+
+  /** Every entry up to the limit, bucketed by round(angle / 0.01) keeping the fewest pieces, both signs, by piece count. */
+  arcList(limit: number): Arc[] {
+    const out: { arc: Arc; count: number }[] = [];
+    this.groups.forEach((group, index) => {
+      const buckets = new Map<number, number>();
+      group.table.entries.forEach((entry, k) => {
+        if (entry === undefined || k === 0 || entry.sum > limit) return;
+        const bucket = Math.round(entry.sum / 0.01);
+        const kept = buckets.get(bucket);
+        if (kept === undefined || group.table.count(kept) > entry.count) buckets.set(bucket, k);
+      });
+      for (const k of buckets.values()) for (const sign of [1, -1] as const) out.push({ arc: { group: index, entry: k, sign }, count: group.table.count(k) });
+    });
+    return out.sort((a, b) => a.count - b.count).map((a) => a.arc);
+  }
+
+  straightCandidates(maxPieces: number): number[] {
+    const out: number[] = [];
+    this.straightTable.entries.forEach((entry, k) => {
+      if (entry !== undefined && entry.count <= maxPieces) out.push(k);
+    });
+    return out;
+  }
+
+  run(): void {
+    const turn = this.target.angle - this.from.angle;
+    this.solveStraights([], []);
+    for (const arc of this.bestArcs(turn)) this.solveStraights([arc], []);
+    if (this.groups.length === 0) return;
+    const upToTwo = this.straightCandidates(2);
+    for (const first of this.arcList(Math.PI)) {
+      if (this.budget.over) return;
+      for (const second of this.bestArcs(turn - this.arcAngle(first))) this.solveStraights([first, second], upToTwo);
+    }
+    const upToOne = this.straightCandidates(1);
+    const quarter = this.arcList(Math.PI / 2);
+    for (const first of quarter) {
+      for (const second of quarter) {
+        if (this.budget.over) return;
+        for (const third of this.bestArcs(turn - this.arcAngle(first) - this.arcAngle(second))) this.solveStraights([first, second, third], upToOne);
+      }
+    }
+  }
+
+  expand(candidate: Candidate): PlacedCataloguePiece[] {
+    const list: PlacedCataloguePiece[] = [];
+    const straightRun = (k: number) => sortedRun(this.straightTable.pieces(k).map((i) => ({ piece: this.straights[i]!, reversed: false })));
+    list.push(...straightRun(candidate.straights[0]!));
+    candidate.arcs.forEach((arc, i) => {
+      const group = this.groups[arc.group]!;
+      list.push(...sortedRun(group.table.pieces(arc.entry).map((p) => ({ piece: group.pieces[p]!, reversed: arc.sign < 0 }))));
+      list.push(...straightRun(candidate.straights[i + 1]!));
+    });
+    return list;
+  }
+}
+
+/** Pieces of one run (same curvature and direction) by length, longest first, then by id. */
+function sortedRun(pieces: PlacedCataloguePiece[]): PlacedCataloguePiece[] {
+  return pieces.sort((a, b) => b.piece.length - a.piece.length || (a.piece.id < b.piece.id ? -1 : a.piece.id > b.piece.id ? 1 : 0));
+}
+
+/** Per run of equal curvature and direction: the curvature, "~" when reversed, ":" and the run's length with two decimals. */
+export function pieceSignature(pieces: readonly PlacedCataloguePiece[]): string {
+  const runs: { curvature: number; reversed: boolean; length: number }[] = [];
+  for (const { piece, reversed } of pieces) {
+    const last = runs[runs.length - 1];
+    const turned = piece.curvature !== 0 && reversed;
+    if (last !== undefined && last.curvature === piece.curvature && last.reversed === turned) last.length += piece.length;
+    else runs.push({ curvature: piece.curvature, reversed: turned, length: piece.length });
+  }
+  return runs.map((r) => `${r.curvature}${r.reversed ? "~" : ""}:${r.length.toFixed(2)}`).join(",");
+}
+
+/** Up to `maxSolutions` piece lists closing the gap, fewest pieces first, then the smallest weighted error. */
+export function solveGap(pieces: readonly CataloguePiece[], from: GapPose, target: GapPose, options: Partial<GapOptions> = {}): GapSolution[] {
+  const full = { ...GAP_DEFAULTS, ...options };
+  const search = new GapSearch(pieces, from, target, full);
+  search.run();
+  const ranked = [...search.found.values()].sort(
+    (a, b) => a.count - b.count || a.positionError / 3 + a.angleError / 0.02 - (b.positionError / 3 + b.angleError / 0.02),
+  );
+  const out: GapSolution[] = [];
+  const seen = new Set<string>();
+  for (const candidate of ranked) {
+    const list = search.expand(candidate);
+    const signature = pieceSignature(list);
+    if (seen.has(signature)) continue;
+    seen.add(signature);
+    out.push({ pieces: list, positionError: candidate.positionError, angleError: candidate.angleError, signature });
+    if (out.length >= full.maxSolutions) break;
+  }
+  return out;
+}
