@@ -38,6 +38,7 @@ import type { PageApplication } from "./platform/startup_hooks";
 import { installExternalLinks, registerExternalLinkSettings } from "./platform/ui/external_link";
 import { followThemeSetting, followWindowHeight } from "./platform/ui/theme";
 import { presentNoticesAsToasts, setToastHost } from "./platform/ui/toasts";
+import { windowImport } from "./io/import/window_import";
 
 /** What the frame does around reading, writing and emptying the plan. */
 export interface PlanDocumentHooks {
@@ -157,6 +158,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
   model.onChange(() => session.contentChanged());
   const files = new DocumentFiles({ session, document: windowDocument, settings, bridge });
   const status = new SessionStatus(session, settings, () => void files.rename());
+  let importCommand = async () => {};
   const frame = new ApplicationFrame({
     settings,
     plan: windowDocument.plan,
@@ -171,12 +173,15 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
       saveCurrent: () => void files.save(),
       savePlanAs: () => void files.saveAs(),
       loadPlan: () => void files.openPlan(),
+      import: () => void importCommand(),
     },
     saveSettings: () => void saveTheSettings(),
     newElementStore: new UserFileCollection("new-elements"),
   });
   installTrackModes(frame);
   installTrains(frame);
+  const imports = windowImport({ editor: frame.editor, files, textures: textures.store, libraries, bridge });
+  importCommand = imports.importCommand;
   windowDocument.hooks = {
     aroundLoad: (read) =>
       loadPlanInProcessing(frame.processing, async () => {
@@ -207,6 +212,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
     resize: () => void frame.resize(),
     markUnmodified: () => session.markUnmodified(),
     documentLoader: files.documentLoaderDeps(),
+    importTarget: imports.target,
     createDrawingEditor: () => {
       followThemeSetting(settings);
       settings.addListener(() => {

@@ -1,5 +1,5 @@
 // Opening files handed to a window: plan files load here or in new windows,
-// every other file is imported into the current plan.
+// every other file is imported into the current plan, all of them as one batch.
 import { baseName, extension } from "./core/paths";
 import { readLocalFile } from "./file_api";
 import { eventPayload } from "./host_events";
@@ -11,13 +11,16 @@ import { fileUrlToPath } from "./tab_payload";
 export const FILE_OPEN_EVENT = "file-open";
 
 const PLAN_EXTENSIONS = new Set(["qzf", "qln"]);
-const IMAGE_EXTENSIONS = new Set(["png", "jpg", "jpeg", "gif", "webp", "bmp"]);
 
-/** The current plan's import functions (pictures, the import dispatch by extension). */
+/** A file to import: its name and its bytes. */
+export interface FileToImport {
+  name: string;
+  bytes: Uint8Array;
+}
+
+/** The current plan's import: one batch of files, processed together (an OBJ finds its MTL and pictures in it). */
 export interface ImportTarget {
-  addPicture(path: string): Promise<void>;
-  importFile(name: string, bytes: Uint8Array, extension: string): Promise<void>;
-  refreshView(): void;
+  importFiles(files: readonly FileToImport[]): Promise<void>;
 }
 
 export function isPlanFile(path: string): boolean {
@@ -41,23 +44,25 @@ async function importFiles(paths: readonly string[], importer: ImportTarget | un
     console.warn("These files cannot be imported into this window:", paths);
     return;
   }
+  const files: FileToImport[] = [];
   for (const path of paths) {
-    const ext = extension(path).toLowerCase();
     try {
-      if (IMAGE_EXTENSIONS.has(ext)) await importer.addPicture(path);
-      else await importer.importFile(baseName(path), await readLocalFile(path), ext);
+      files.push({ name: baseName(path), bytes: await readLocalFile(path) });
     } catch (error) {
-      if (IMAGE_EXTENSIONS.has(ext)) console.error("Failed to load image:", error);
-      else console.error(`Failed to import ${path}:`, error);
+      console.error(`Failed to read ${path}:`, error);
     }
-    importer.refreshView();
+  }
+  try {
+    await importer.importFiles(files);
+  } catch (error) {
+    console.error("Failed to import files:", error);
   }
 }
 
 /**
  * Opens files in their order: with a handler the first plan file loads here and
  * every other one opens in a new window; without one every plan file opens in
- * a new window. Other files are imported one by one. Answers the handler's result.
+ * a new window. The other files are imported as one batch. Answers the handler's result.
  */
 export async function openPlanFiles(paths: unknown, handler?: PayloadHandler, importer?: ImportTarget): Promise<boolean> {
   if (!Array.isArray(paths) || paths.length === 0) return false;

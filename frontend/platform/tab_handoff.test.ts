@@ -58,20 +58,17 @@ describe("opening plan files", () => {
     expect([...shell.windows.keys()].filter((l) => l.startsWith("tab-") && l !== "tab-5")).toHaveLength(3);
   });
 
-  it("imports the other files one by one after the plans", async () => {
+  it("imports the other files as one batch after the plans", async () => {
     const shell = new FakeShell();
     shell.files.addFile("/in/shape.dxf", "0\nEOF");
+    shell.files.addFile("/in/photo.JPG", "jpeg");
     restore = installFakeHost(shell.page("main"));
-    const steps: string[] = [];
-    const importer = {
-      addPicture: async (path: string) => void steps.push(`picture ${path}`),
-      importFile: async (name: string, bytes: Uint8Array, ext: string) => void steps.push(`import ${name} ${bytes.length} ${ext}`),
-      refreshView: () => void steps.push("refresh"),
-    };
+    const batches: string[][] = [];
+    const importer = { importFiles: async (files: readonly { name: string; bytes: Uint8Array }[]) => void batches.push(files.map((f) => `${f.name} ${f.bytes.length}`)) };
     const error = vi.spyOn(console, "error").mockImplementation(() => {});
     await openPlanFiles(["/in/photo.JPG", "/in/shape.dxf", "/in/missing.stl"], undefined, importer);
-    expect(error).toHaveBeenCalledWith("Failed to import /in/missing.stl:", "read_file: no such file: /in/missing.stl");
-    expect(steps).toEqual(["picture /in/photo.JPG", "refresh", "import shape.dxf 5 dxf", "refresh", "refresh"]);
+    expect(error).toHaveBeenCalledWith("Failed to read /in/missing.stl:", "read_file: no such file: /in/missing.stl");
+    expect(batches).toEqual([["photo.JPG 4", "shape.dxf 5"]]);
   });
 
   it("answers false for an empty or broken list", async () => {

@@ -29,6 +29,7 @@ export const APPLICATION_COMMANDS: readonly CommandDefinition[] = [
   command("savePlanAs", undefined, ["mod+shift+s"], "Save as"),
   command("loadPlan", undefined, ["mod+o"], "Open plan"),
   command("print", undefined, ["mod+p"], "Print"),
+  command("import", undefined, [], "Import files"),
   command("set-layer", NAV, ["l"], "Move selection to layer"),
   command("addNewRail", NAV, ["a"], "Add new rail"),
   command("startPolyline", NAV, ["k"], "Draw polyline"),

@@ -1,0 +1,176 @@
+// glTF: written documents pass gltf-validator and read back in three's
+// GLTFLoader and in our reader with equal triangles and bounds; node scales
+// go to the meshes; broken documents fail with their message.
+import validator from "gltf-validator";
+import { GLTFLoader } from "three/examples/jsm/loaders/GLTFLoader.js";
+import type { Group } from "three";
+import { describe, expect, it } from "vitest";
+import { Mat4 } from "../../../platform/core/mat4";
+import { encodeBase64 } from "../../../platform/core/base64";
+import type { TriMesh } from "../../../render/mesh/tri_mesh";
+import { readGlb, readGltf, type GltfGroup } from "./gltf_read";
+import { gltfText, writeGltf } from "./gltf_write";
+import { coloredTetrahedron, geometryOf, type LoadedGeometry } from "./testing/fixtures";
+import { sceneSummary } from "./testing/three_oracle";
+
+function worldMeshes(groups: readonly GltfGroup[], parent = Mat4.identity()): TriMesh[] {
+  return groups.flatMap((group) => {
+    const world = parent.multiply(group.pose);
+    return [...group.meshes.map((mesh) => mesh.transformed(world)), ...worldMeshes(group.children, world)];
+  });
+}
+
+function merged(meshes: readonly TriMesh[]): LoadedGeometry {
+  const parts = meshes.map(geometryOf);
+  return {
+    triangles: parts.reduce((sum, p) => sum + p.triangles, 0),
+    min: [0, 1, 2].map((k) => Math.min(...parts.map((p) => p.min[k]!))) as [number, number, number],
+    max: [0, 1, 2].map((k) => Math.max(...parts.map((p) => p.max[k]!))) as [number, number, number],
+  };
+}
+
+const rounded = (g: LoadedGeometry) => ({ triangles: g.triangles, min: g.min.map((v) => Number(v.toFixed(4))), max: g.max.map((v) => Number(v.toFixed(4))) });
+
+function loadWithThree(text: string): Promise<Group> {
+  // three's file loader reports progress with the browser's ProgressEvent, which Node lacks.
+  const global = globalThis as { ProgressEvent?: unknown };
+  global.ProgressEvent ??= class extends Event {};
+  return new Promise((resolve, reject) => new GLTFLoader().parse(text, "", (gltf) => resolve(gltf.scene), reject));
+}
+
+describe("glTF writing", () => {
+  const tree = [
+    { name: "pair", matrix: Mat4.translation(100, 0, 0), children: [{ name: "tetra", mesh: coloredTetrahedron() }, { name: "moved", matrix: Mat4.translation(0, 50, 0), mesh: coloredTetrahedron() }] },
+    { name: "empty" },
+  ];
+  const text = gltfText(writeGltf(tree, { yUp: true }));
+
+  it("writes a document that gltf-validator reports without errors", async () => {
+    const report = await validator.validateString(text);
+    expect(report.issues.numErrors, JSON.stringify(report.issues.messages)).toBe(0);
+  });
+
+  it("writes the asset, leaves empty nodes out and puts the roots under Y-up", () => {
+    const json = JSON.parse(text);
+    expect(json.asset).toEqual({ version: "2.0", generator: "vector-editor-gltf-exporter" });
+    expect(json.nodes.map((n: { name: string }) => n.name)).toEqual(["tetra", "moved", "pair", "Y-up"]);
+    expect(json.materials).toHaveLength(2);
+    expect(json.buffers[0].uri).toMatch(/^data:application\/octet-stream;base64,/);
+    expect(json.bufferViews.every((v: { byteOffset: number }) => v.byteOffset % 4 === 0)).toBe(true);
+  });
+
+  it("reads back in three's GLTFLoader and in our reader with equal triangles and bounds", async () => {
+    const ours = rounded(merged(worldMeshes(readGltf(JSON.parse(text)).roots)));
+    expect(ours).toEqual({ triangles: 8, min: [100, 0, -60], max: [110, 10, 0] });
+    expect(rounded(sceneSummary(await loadWithThree(text)))).toEqual(ours);
+  });
+
+  it("keeps the colours through a round trip", () => {
+    const read = readGltf(JSON.parse(gltfText(writeGltf([{ name: "t", mesh: coloredTetrahedron() }]))));
+    const colors = read.roots[0]!.meshes.map((m) => m.materials.get(0)!.color).map((c) => [c.r, c.g, c.b].map((v) => Number(v.toFixed(6))));
+    expect(colors).toEqual([
+      [0, 0, 1],
+      [1, 0, 0],
+    ]);
+  });
+});
+
+/** A one-triangle document around the given buffer bytes and views. */
+function triangleDocument(change: (doc: Record<string, any>) => void = () => {}): Record<string, any> {
+  const bytes = new Uint8Array(new Float32Array([0, 0, 0, 1, 0, 0, 0, 1, 0]).buffer);
+  const indices = new Uint8Array(new Uint16Array([0, 1, 2, 0]).buffer);
+  const all = new Uint8Array(44);
+  all.set(bytes);
+  all.set(indices, 36);
+  const doc: Record<string, any> = {
+    asset: { version: "2.0" },
+    scene: 0,
+    scenes: [{ nodes: [0] }],
+    nodes: [{ name: "n", mesh: 0, scale: [2, 1, 1], translation: [5, 0, 0] }],
+    meshes: [{ primitives: [{ attributes: { POSITION: 0 }, indices: 1 }] }],
+    accessors: [
+      { bufferView: 0, componentType: 5126, count: 3, type: "VEC3" },
+      { bufferView: 1, componentType: 5123, count: 3, type: "SCALAR" },
+    ],
+    bufferViews: [
+      { buffer: 0, byteOffset: 0, byteLength: 36 },
+      { buffer: 0, byteOffset: 36, byteLength: 6 },
+    ],
+    buffers: [{ byteLength: 44, uri: `data:application/octet-stream;base64,${encodeBase64(all)}` }],
+  };
+  change(doc);
+  return doc;
+}
+
+describe("glTF reading", () => {
+  it("turns a node with a non-uniform scale into a group with a rigid pose and a scaled mesh", () => {
+    const group = readGltf(triangleDocument()).roots[0]!;
+    expect([...group.pose.m]).toEqual([...Mat4.translation(5, 0, 0).m]);
+    expect(group.meshes[0]!.bounds().upper.x).toBe(2);
+  });
+
+  it("reads a GLB container with its binary chunk", () => {
+    const doc = triangleDocument();
+    const data = Uint8Array.from(atob(doc["buffers"][0].uri.split(",")[1]), (c) => c.charCodeAt(0));
+    delete doc["buffers"][0].uri;
+    const json = new TextEncoder().encode(JSON.stringify(doc).padEnd(Math.ceil(JSON.stringify(doc).length / 4) * 4, " "));
+    const glb = new Uint8Array(12 + 8 + json.length + 8 + data.length);
+    const view = new DataView(glb.buffer);
+    view.setUint32(0, 0x46546c67, true);
+    view.setUint32(4, 2, true);
+    view.setUint32(8, glb.length, true);
+    view.setUint32(12, json.length, true);
+    view.setUint32(16, 0x4e4f534a, true);
+    glb.set(json, 20);
+    view.setUint32(20 + json.length, data.length, true);
+    view.setUint32(24 + json.length, 0x004e4942, true);
+    glb.set(data, 28 + json.length);
+    const parts = readGlb(glb);
+    expect(readGltf(parts.json, { binaryChunk: parts.binary }).meshCount).toBe(1);
+    view.setUint32(20 + json.length, data.length + 100, true);
+    expect(() => readGlb(glb)).toThrow(/longer than the file/);
+  });
+
+  it("finds an external buffer among the batch's files and names a missing one", () => {
+    const doc = triangleDocument((d) => (d["buffers"][0].uri = "mesh.bin"));
+    const bytes = Uint8Array.from(atob(triangleDocument()["buffers"][0].uri.split(",")[1]), (c) => c.charCodeAt(0));
+    expect(readGltf(doc, { externalFile: (uri) => (uri === "mesh.bin" ? bytes : undefined) }).meshCount).toBe(1);
+    expect(() => readGltf(doc)).toThrow("External buffer URI provided but no external buffer data passed: mesh.bin");
+  });
+
+  it.each<[string, (doc: Record<string, any>) => void, string | RegExp]>([
+    ["an accessor past its view", (d) => (d["accessors"][0].count = 4), "Accessor 0 lies past its buffer view"],
+    ["a view past its buffer", (d) => (d["bufferViews"][0].byteLength = 400), "Buffer view of accessor 0 lies past its buffer"],
+    ["a stride below the element size", (d) => (d["bufferViews"][0].byteStride = 4), "Buffer view of accessor 0 has a stride below its element size"],
+    ["an index past the vertices", (d) => (d["accessors"][1].count = 4), "Mesh 0: index 0 is past the 3 vertices"],
+    ["an unknown accessor type", (d) => (d["accessors"][0].type = "MAT4"), "Unsupported accessor type: MAT4"],
+    ["an unknown component type", (d) => (d["accessors"][1].componentType = 5130), "Unsupported component type: 5130"],
+    ["a web buffer address", (d) => (d["buffers"][0].uri = "https://example.org/a.bin"), "Unsupported buffer URI (expected base64 data URI): https://example.org/a.bin"],
+    ["a buffer without URI", (d) => delete d["buffers"][0].uri, "Buffer without uri and no external buffer supplied."],
+    ["a huge announced count", (d) => (d["accessors"][0].count = 2 ** 31), "Accessor 0 lies past its buffer view"],
+  ])("fails on %s with its message", (_name, change, message) => {
+    const doc = triangleDocument(change);
+    if (_name === "an index past the vertices") {
+      doc["bufferViews"][1].byteLength = 8;
+      const raw = Uint8Array.from(atob(doc["buffers"][0].uri.split(",")[1]), (c) => c.charCodeAt(0));
+      new DataView(raw.buffer).setUint16(42, 7, true);
+      doc["buffers"][0].uri = `data:application/octet-stream;base64,${encodeBase64(raw)}`;
+      message = "Mesh 0: index 7 is past the 3 vertices";
+    }
+    expect(() => readGltf(doc)).toThrow(message);
+  });
+
+  it.each<[string, Uint8Array, string]>([
+    ["a short file", new Uint8Array(4), "Not a GLB file (invalid magic)"],
+    ["a wrong magic", new Uint8Array(12), "Not a GLB file (invalid magic)"],
+    ["version 1", new Uint8Array([0x67, 0x6c, 0x54, 0x46, 1, 0, 0, 0, 12, 0, 0, 0]), "Unsupported GLB version: 1"],
+    ["no JSON chunk", new Uint8Array([0x67, 0x6c, 0x54, 0x46, 2, 0, 0, 0, 12, 0, 0, 0]), "GLB missing JSON chunk"],
+  ])("fails on a GLB with %s", (_name, bytes, message) => {
+    expect(() => readGlb(bytes)).toThrow(message);
+  });
+
+  it("cuts node cycles", () => {
+    const doc = triangleDocument((d) => (d["nodes"][0].children = [0]));
+    expect(readGltf(doc).roots[0]!.children).toEqual([]);
+  });
+});

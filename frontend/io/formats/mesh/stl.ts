@@ -1,0 +1,290 @@
+// STL: reading the text and the binary form (with the two 15-bit colour
+// conventions), turning the triangles into a mesh, and writing both forms.
+import { Vec3 } from "../../../platform/core/vec3";
+import { encodeWindows1252 } from "../../../document/syntax/encodings";
+import type { Rgba } from "../../../document/syntax/attribute_texts";
+import { Material } from "../../../render/materials/material";
+import { faceNormal } from "../../../render/mesh/face_normal";
+import { TriMesh } from "../../../render/mesh/tri_mesh";
+
+export interface StlTriangle {
+  a: Vec3;
+  b: Vec3;
+  c: Vec3;
+  color?: Rgba;
+}
+
+/** 0: no colour, 1: bit 15 marks a colour, blue in the low bits; 2: bit 15 clear marks a colour, red in the low bits. */
+export type StlColorMode = 0 | 1 | 2;
+
+export interface StlReadResult {
+  triangles: StlTriangle[];
+  binary: boolean;
+  ok: boolean;
+  header: string;
+  colorMode: StlColorMode;
+  /** Some triangle has a colour and the triangles' colours differ. */
+  colorsUsed: boolean;
+  /** The default colour of a mode-2 header. */
+  defaultColor?: Rgba;
+  message: string;
+}
+
+const HEADER_BYTES = 80;
+const RECORD_BYTES = 50;
+const TEXT_NUMBER = /^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$/;
+
+/** Lines of a byte buffer without their ends (CR, LF, CR LF, LF CR), trimmed, read one at a time. */
+class LineScanner {
+  private at = 0;
+  constructor(private readonly bytes: Uint8Array) {}
+
+  next(): string | undefined {
+    const bytes = this.bytes;
+    if (this.at >= bytes.length) return undefined;
+    const start = this.at;
+    let end = start;
+    while (end < bytes.length && bytes[end] !== 10 && bytes[end] !== 13) end++;
+    this.at = end;
+    if (end < bytes.length) {
+      const first = bytes[end]!;
+      this.at++;
+      const following = bytes[this.at];
+      if ((following === 10 || following === 13) && following !== first) this.at++;
+    }
+    let text = "";
+    for (let i = start; i < end; i++) text += String.fromCharCode(bytes[i]!);
+    return text.trim();
+  }
+}
+
+function vertexOf(line: string | undefined): Vec3 {
+  if (line === undefined || !line.startsWith("vertex")) throw new Error("malformed stl");
+  const fields = line.slice(6).trim().split(/\s+/);
+  if (fields.length < 3 || !fields.slice(0, 3).every((f) => TEXT_NUMBER.test(f))) throw new Error("malformed stl");
+  return new Vec3(Number(fields[0]), Number(fields[1]), Number(fields[2]));
+}
+
+function expect(line: string | undefined, start: string): void {
+  if (line === undefined || !line.startsWith(start)) throw new Error("malformed stl");
+}
+
+/** The text form; undefined when it does not end with a line starting "endsolid" (then the file is read as binary). */
+function readText(bytes: Uint8Array): StlTriangle[] | undefined {
+  const lines = new LineScanner(bytes);
+  lines.next();
+  const triangles: StlTriangle[] = [];
+  for (let line = lines.next(); line !== undefined; line = lines.next()) {
+    if (line.startsWith("endsolid")) return triangles;
+    if (!line.startsWith("facet")) continue;
+    expect(lines.next(), "outer loop");
+    const a = vertexOf(lines.next());
+    const b = vertexOf(lines.next());
+    const c = vertexOf(lines.next());
+    expect(lines.next(), "endloop");
+    expect(lines.next(), "endfacet");
+    triangles.push({ a, b, c });
+  }
+  return undefined;
+}
+
+function startsWithSolid(bytes: Uint8Array): boolean {
+  const word = "solid";
+  if (bytes.length < word.length) return false;
+  for (let i = 0; i < word.length; i++) if (bytes[i] !== word.charCodeAt(i)) return false;
+  return true;
+}
+
+function headerText(bytes: Uint8Array): string {
+  let text = "";
+  for (let i = 0; i < Math.min(HEADER_BYTES, bytes.length); i++) text += String.fromCharCode(bytes[i]!);
+  return text;
+}
+
+const printable = (text: string) => text.replace(/[^\x20-\x7e]/g, "");
+
+function channel(bits: number): number {
+  return (bits & 31) / 31;
+}
+
+function attributeColor(attribute: number, mode: StlColorMode): Rgba | undefined {
+  if (mode === 1) {
+    if ((attribute & 0x8000) === 0) return undefined;
+    return { r: channel(attribute >> 10), g: channel(attribute >> 5), b: channel(attribute), a: 1 };
+  }
+  if ((attribute & 0x8000) !== 0) return undefined;
+  return { r: channel(attribute), g: channel(attribute >> 5), b: channel(attribute >> 10), a: 1 };
+}
+
+const colorKey = (color: Rgba | undefined) => (color === undefined ? "none" : `${color.r},${color.g},${color.b},${color.a}`);
+
+function readBinary(bytes: Uint8Array): StlReadResult {
+  const raw = headerText(bytes);
+  const result: StlReadResult = { triangles: [], binary: true, ok: false, header: printable(raw), colorMode: 1, colorsUsed: false, message: "" };
+  const upper = raw.toUpperCase();
+  const colorAt = upper.indexOf("COLOR=");
+  const materialAt = upper.indexOf("MATERIAL=");
+  if (colorAt >= 0 && materialAt >= 0) {
+    result.colorMode = 2;
+    if (colorAt + 9 <= bytes.length) {
+      result.defaultColor = { r: bytes[colorAt + 6]! / 255, g: bytes[colorAt + 7]! / 255, b: bytes[colorAt + 8]! / 255, a: 1 };
+    }
+    const end = Math.max(colorAt, materialAt + 21);
+    result.header = printable(raw.slice(0, colorAt) + raw.slice(end));
+  }
+  if (bytes.length < HEADER_BYTES + 4) {
+    result.message = `STL file too short: ${bytes.length} bytes, a binary STL has at least 84`;
+    return result;
+  }
+  const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+  const announced = view.getUint32(HEADER_BYTES, true);
+  if (announced === 0) {
+    result.message = "No triangles.";
+    return result;
+  }
+  // The count is bounded by the bytes that are there, never trusted for an allocation.
+  const available = Math.floor((bytes.length - HEADER_BYTES - 4) / RECORD_BYTES);
+  const count = Math.min(announced, available);
+  const kinds = new Set<string>();
+  let anyColor = false;
+  for (let i = 0; i < count; i++) {
+    const at = HEADER_BYTES + 4 + i * RECORD_BYTES + 12;
+    const point = (k: number) => new Vec3(view.getFloat32(at + k * 12, true), view.getFloat32(at + k * 12 + 4, true), view.getFloat32(at + k * 12 + 8, true));
+    const triangle: StlTriangle = { a: point(0), b: point(1), c: point(2) };
+    const color = attributeColor(view.getUint16(at + 36, true), result.colorMode);
+    if (color) {
+      triangle.color = color;
+      anyColor = true;
+    }
+    kinds.add(colorKey(color));
+    result.triangles.push(triangle);
+  }
+  result.colorsUsed = anyColor && kinds.size > 1;
+  result.ok = count > 0;
+  if (count < announced) result.message = `Less triangles found than announced. Announced ${announced} found ${count}.`;
+  else if (count === 0) result.message = "No triangles.";
+  return result;
+}
+
+/** Reads an STL file: the text form when it begins "solid" and parses to its "endsolid", else the binary form. */
+export function readStl(bytes: Uint8Array): StlReadResult {
+  if (startsWithSolid(bytes)) {
+    try {
+      const triangles = readText(bytes);
+      if (triangles !== undefined) {
+        const header = printable(new LineScanner(bytes).next() ?? "");
+        const ok = triangles.length > 0;
+        return { triangles, binary: false, ok, header, colorMode: 0, colorsUsed: false, message: ok ? "" : "No triangles." };
+      }
+    } catch {
+      // A header that merely starts with "solid": the file is binary.
+    }
+  }
+  return readBinary(bytes);
+}
+
+/** The triangles as a mesh: coloured corners with face normals when colours are used, else bare positions. */
+export function stlToMesh(result: StlReadResult): TriMesh {
+  if (!result.colorsUsed) {
+    const mesh = new TriMesh(true);
+    for (const { a, b, c } of result.triangles) {
+      const i = mesh.addVertex(a);
+      mesh.addVertex(b);
+      mesh.addVertex(c);
+      mesh.addTriangle(i, i + 1, i + 2);
+    }
+    return mesh;
+  }
+  const mesh = new TriMesh(false);
+  const byColor = new Map<string, number>();
+  const fallback = result.defaultColor ?? new Material().color;
+  for (const { a, b, c, color } of result.triangles) {
+    const chosen = color ?? fallback;
+    const key = colorKey(chosen);
+    let material = byColor.get(key);
+    if (material === undefined) {
+      material = mesh.materials.addColor(chosen);
+      byColor.set(key, material);
+    }
+    const normal = faceNormal(a, b, c);
+    const i = mesh.addVertex(a, material, normal);
+    mesh.addVertex(b, material, normal);
+    mesh.addVertex(c, material, normal);
+    mesh.addTriangle(i, i + 1, i + 2);
+  }
+  return mesh;
+}
+
+/** The mesh's triangles for writing, each with its material's colour when `withColors`. */
+export function meshToStlTriangles(mesh: TriMesh, withColors: boolean): StlTriangle[] {
+  const triangles: StlTriangle[] = [];
+  for (let t = 0; t < mesh.triangleCount; t++) {
+    const [i, j, k] = [mesh.triangles[t * 3]!, mesh.triangles[t * 3 + 1]!, mesh.triangles[t * 3 + 2]!];
+    const triangle: StlTriangle = { a: mesh.position(i), b: mesh.position(j), c: mesh.position(k) };
+    const color = withColors ? mesh.materials.get(mesh.triangleMaterial(t))?.color : undefined;
+    if (color) triangle.color = color;
+    triangles.push(triangle);
+  }
+  return triangles;
+}
+
+const fixed3 = (v: Vec3) => `${v.x.toFixed(3)} ${v.y.toFixed(3)} ${v.z.toFixed(3)}`;
+
+/** The text form, Windows-1252 encoded; triangles without a face normal (degenerate ones) are left out. */
+export function writeStlText(triangles: readonly StlTriangle[]): Uint8Array {
+  const parts: string[] = ["solid Quarn5 object\n"];
+  for (const { a, b, c } of triangles) {
+    const normal = faceNormal(a, b, c);
+    if (normal === undefined) continue;
+    parts.push(
+      `  facet normal ${fixed3(normal)}\n    outer loop\n      vertex ${fixed3(a)}\n      vertex ${fixed3(b)}\n      vertex ${fixed3(c)}\n    endloop\n  endfacet\n  `,
+    );
+  }
+  parts.push("endsolid Quarn5 object\n");
+  return encodeWindows1252(parts.join(""));
+}
+
+const HEADER_TITLE = "Created by Quarn5";
+
+function fiveBits(value: number): number {
+  return Math.max(0, Math.min(31, Math.round(value * 31)));
+}
+
+function attributeOf(color: Rgba | undefined, mode: StlColorMode): number {
+  if (mode === 0) return 0;
+  if (mode === 1) return color === undefined ? 0 : 0x8000 | (fiveBits(color.r) << 10) | (fiveBits(color.g) << 5) | fiveBits(color.b);
+  return color === undefined ? 0x8000 : fiveBits(color.r) | (fiveBits(color.g) << 5) | (fiveBits(color.b) << 10);
+}
+
+function binaryHeader(mode: StlColorMode): Uint8Array {
+  const header = new Uint8Array(HEADER_BYTES);
+  let at = 0;
+  for (const ch of HEADER_TITLE) header[at++] = ch.charCodeAt(0) > 128 ? 32 : ch.charCodeAt(0);
+  if (mode === 2) {
+    const grey = [200, 200, 200, 255];
+    const bytes = [...[..."COLOR="].map((ch) => ch.charCodeAt(0)), ...grey, ...[...",MATERIAL="].map((ch) => ch.charCodeAt(0)), ...grey, ...grey, ...grey];
+    header.set(bytes, at);
+  }
+  return header;
+}
+
+/** The binary form: 84 + 50 x n bytes. */
+export function writeStlBinary(triangles: readonly StlTriangle[], mode: StlColorMode): Uint8Array {
+  const bytes = new Uint8Array(HEADER_BYTES + 4 + RECORD_BYTES * triangles.length);
+  const view = new DataView(bytes.buffer);
+  bytes.set(binaryHeader(mode));
+  view.setUint32(HEADER_BYTES, triangles.length, true);
+  let at = HEADER_BYTES + 4;
+  for (const { a, b, c, color } of triangles) {
+    const normal = faceNormal(a, b, c) ?? new Vec3(0, 1, 0);
+    for (const v of [normal, a, b, c]) {
+      view.setFloat32(at, v.x, true);
+      view.setFloat32(at + 4, v.y, true);
+      view.setFloat32(at + 8, v.z, true);
+      at += 12;
+    }
+    view.setUint16(at, attributeOf(color, mode), true);
+    at += 2;
+  }
+  return bytes;
+}

@@ -1,0 +1,202 @@
+// The dialogs of the import flow: the plan question, "Import STL", "Import
+// mesh" and the "Import" placement dialog. Number fields are plain inputs
+// until the widget library's number input is available.
+import { Mat4 } from "../../platform/core/mat4";
+import { openDialog } from "../../platform/ui/dialog";
+import { confirmDialog } from "../../platform/ui/message_dialogs";
+import type { TriMesh } from "../../render/mesh/tri_mesh";
+import type { StlReadResult } from "../formats/mesh/stl";
+import type { PlanAction, UpAxis } from "./import_files";
+import { importText } from "./import_texts";
+import { summarizeMesh, type MeshSummary } from "./mesh_summary";
+
+const MESH_DIALOG = "mesh-import-dialog";
+
+/** "Replace old plan?" with Cancel, Insert (only while the plan can be edited), Replace and Open in new tab. */
+export async function askPlanAction(question: "plan" | "legacy", canEdit: boolean): Promise<PlanAction> {
+  const message =
+    question === "legacy"
+      ? importText("replace-legacy", "A Quarn 1-3 plan opens as a plan of its own. Replace the current plan, or open it in a new tab?")
+      : canEdit
+        ? importText("replace-or-insert", "Do you want to replace the current plan or insert the new elements?")
+        : importText("replace-or-new-tab", "Do you want to replace the current plan or open it in a new tab?");
+  const insert = question === "plan" && canEdit;
+  const answer = await confirmDialog(message, {
+    title: importText("replace-title", "Replace old plan?"),
+    okText: importText("replace", "Replace"),
+    noText: importText("open-in-new-tab", "Open in new tab"),
+    cancelText: importText("cancel", "Cancel"),
+    ...(insert ? { yesText: importText("insert", "Insert") } : {}),
+  });
+  return answer === "OK" ? "replace" : answer === "NO" ? "new-tab" : answer === "YES" ? "insert" : "cancel";
+}
+
+function row(label: string, value: string): HTMLElement {
+  const line = document.createElement("div");
+  line.className = "import-dialog-row";
+  const caption = document.createElement("span");
+  caption.className = "import-dialog-label";
+  caption.textContent = label;
+  const text = document.createElement("span");
+  text.className = "import-dialog-value";
+  text.textContent = value;
+  line.append(caption, text);
+  return line;
+}
+
+const mm = (value: number) => value.toFixed(1);
+
+function sizeText(summary: MeshSummary): string {
+  return `${mm(summary.size.x)} × ${mm(summary.size.y)} × ${mm(summary.size.z)} mm`;
+}
+
+/** "Import STL": dimensions, triangles, volume, surface and whether per-triangle colours were found; true on OK. */
+export async function stlDialog(result: StlReadResult, mesh: TriMesh, name: string): Promise<boolean> {
+  const summary = summarizeMesh(mesh);
+  const content = document.createElement("div");
+  content.className = "import-stl-dialog";
+  content.append(
+    row(importText("stl-file", "File"), name),
+    row(importText("stl-dimensions", "Dimensions"), sizeText(summary)),
+    row(importText("stl-triangles", "Triangles"), String(summary.triangles)),
+    row(importText("stl-volume", "Volume"), `${mm(summary.volume)} mm³`),
+    row(importText("stl-surface", "Surface"), `${mm(summary.surface)} mm²`),
+    row(importText("stl-colors", "Per-triangle colours"), result.colorsUsed ? importText("yes", "Yes") : importText("no", "No")),
+  );
+  const answer = await openDialog(importText("stl-title", "Import STL"), content, ["CLOSE", "OK"], {
+    texts: { OK: importText("ok", "OK"), CLOSE: importText("cancel", "Cancel") },
+  });
+  return answer === "OK";
+}
+
+function meshText(key: string, english: string): string {
+  return importText(`${MESH_DIALOG}/${key}`, english);
+}
+
+function classification(summary: MeshSummary): string {
+  return summary.boundaryEdges === 0 ? meshText("watertight", "Watertight (no topology guarantee)") : meshText("not-watertight", "Not watertight");
+}
+
+function numberInput(value: string, step: string): HTMLInputElement {
+  const input = document.createElement("input");
+  input.type = "number";
+  input.step = step;
+  input.value = value;
+  input.className = "import-dialog-number";
+  return input;
+}
+
+/**
+ * "Import mesh": the statistics of the mesh (triangles with the opened count,
+ * positions, volume, surface, size) and a uniform scale; OK answers the mesh.
+ */
+export async function meshImportDialog(opened: TriMesh, title: string): Promise<TriMesh[] | undefined> {
+  let mesh = opened.clone();
+  const originalTriangles = opened.triangleCount;
+  const content = document.createElement("div");
+  content.className = "import-mesh-dialog";
+  const statistics = document.createElement("div");
+  const message = document.createElement("div");
+  message.className = "import-dialog-message";
+  const show = () => {
+    const summary = summarizeMesh(mesh);
+    const triangles =
+      summary.triangles === originalTriangles
+        ? String(summary.triangles)
+        : meshText("triangles-was", "{n} (was {orig})").replace("{n}", String(summary.triangles)).replace("{orig}", String(originalTriangles));
+    statistics.replaceChildren(
+      row(meshText("classification", "Classification"), classification(summary)),
+      row(meshText("triangles", "Triangles"), triangles),
+      row(meshText("vertices", "Vertices"), String(summary.positions)),
+      row(meshText("volume", "Volume"), `${mm(summary.volume)} mm³`),
+      row(meshText("surface", "Surface"), `${mm(summary.surface)} mm²`),
+      row(meshText("size", "Size"), sizeText(summary)),
+    );
+  };
+  const scale = numberInput("1", "any");
+  scale.setAttribute("aria-label", meshText("scale-factor", "Scale factor"));
+  const apply = document.createElement("button");
+  apply.type = "button";
+  apply.className = "import-apply-scale";
+  apply.textContent = meshText("apply-scale", "Apply scale");
+  apply.addEventListener("click", () => {
+    const factor = Number(scale.value);
+    if (!(factor > 0) || !Number.isFinite(factor)) {
+      message.textContent = meshText("positive-scale", "Enter a positive scale");
+      return;
+    }
+    message.textContent = "";
+    mesh = mesh.transformed(new Mat4([factor, 0, 0, 0, 0, factor, 0, 0, 0, 0, factor, 0, 0, 0, 0, 1]));
+    scale.value = "1";
+    show();
+  });
+  const discard = document.createElement("button");
+  discard.type = "button";
+  discard.className = "import-discard";
+  discard.textContent = meshText("discard", "Discard all changes");
+  discard.addEventListener("click", () => {
+    mesh = opened.clone();
+    message.textContent = "";
+    show();
+  });
+  const transform = document.createElement("div");
+  transform.className = "import-dialog-row";
+  const caption = document.createElement("span");
+  caption.className = "import-dialog-label";
+  caption.textContent = meshText("scale-factor", "Scale factor");
+  transform.append(caption, scale, apply);
+  show();
+  content.append(statistics, transform, discard, message);
+  const answer = await openDialog(title || meshText("title", "Import mesh"), content, ["CLOSE", "OK"], {
+    texts: { OK: importText("ok", "OK"), CLOSE: importText("cancel", "Cancel") },
+  });
+  return answer === "OK" ? [mesh] : undefined;
+}
+
+/** Y-up to Z-up: x stays, y becomes -z, z becomes y. */
+const Y_UP_TO_Z_UP = Mat4.rotationX(Math.PI / 2);
+
+/** The transform of the placement dialog's answers: the scale (1 when not positive) after the turn upright when Y is up. */
+export function placementTransform(scale: number, up: UpAxis): Mat4 {
+  const factor = scale > 0 && Number.isFinite(scale) ? scale : 1;
+  const scaling = new Mat4([factor, 0, 0, 0, 0, factor, 0, 0, 0, 0, factor, 0, 0, 0, 0, 1]);
+  return up === "y" ? scaling.multiply(Y_UP_TO_Z_UP) : scaling;
+}
+
+/** "Import": the summary, a scale factor and the up axis; answers the transform, none when cancelled. */
+export async function placementDialog(_preview: readonly TriMesh[], summary: string, up: UpAxis): Promise<Mat4 | undefined> {
+  const content = document.createElement("div");
+  content.className = "import-placement-dialog";
+  const summaryLine = document.createElement("div");
+  summaryLine.className = "import-dialog-summary";
+  summaryLine.textContent = summary;
+  const scale = numberInput("1", "any");
+  scale.setAttribute("aria-label", importText("scale-factor", "Scale factor"));
+  const scaleRow = document.createElement("label");
+  scaleRow.className = "import-dialog-row";
+  scaleRow.append(importText("scale-factor", "Scale factor"), scale);
+  const axes = document.createElement("div");
+  const choices: [UpAxis, string][] = [
+    ["z", importText("z-up", "Z is up (leave as it is)")],
+    ["y", importText("y-up", "Y is up (turn upright)")],
+  ];
+  const radios = choices.map(([axis, text]) => {
+    const label = document.createElement("label");
+    label.className = "import-dialog-row";
+    const radio = document.createElement("input");
+    radio.type = "radio";
+    radio.name = "import-up-axis";
+    radio.value = axis;
+    radio.checked = axis === up;
+    label.append(radio, text);
+    axes.append(label);
+    return radio;
+  });
+  content.append(summaryLine, scaleRow, axes);
+  const answer = await openDialog(importText("placement-title", "Import"), content, ["CLOSE", "OK"], {
+    texts: { OK: importText("ok", "OK"), CLOSE: importText("cancel", "Cancel") },
+  });
+  if (answer !== "OK") return undefined;
+  const chosen = (radios.find((r) => r.checked)?.value ?? up) as UpAxis;
+  return placementTransform(Number(scale.value), chosen);
+}

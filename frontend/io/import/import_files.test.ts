@@ -1,0 +1,200 @@
+// `importFiles` over recording services: the rank order, OBJ with its MTL and
+// picture in any order, the glTF buffer found in the batch or named when
+// missing, plan files and their question, and files that fail alone.
+import { readFileSync, readdirSync, statSync } from "node:fs";
+import { join } from "node:path";
+import { describe, expect, it } from "vitest";
+import { encodeBase64 } from "../../platform/core/base64";
+import { Mat4 } from "../../platform/core/mat4";
+import { PlanElement } from "../../document/elements/plan_element";
+import { nodeItems, type DocumentNode } from "../../document/syntax/document_node";
+import { readMeshAttributes } from "../../render/mesh/mesh_text";
+import { writeStlBinary, meshToStlTriangles } from "../formats/mesh/stl";
+import { coloredTetrahedron } from "../formats/mesh/testing/fixtures";
+import { gltfText, writeGltf } from "../formats/mesh/gltf_write";
+import { importFiles, type DroppedFile, type ImportServices, type PlanAction } from "./import_files";
+import { importRank, inImportOrder } from "./import_rank";
+
+const text = (value: string) => new TextEncoder().encode(value);
+const PNG = new Uint8Array([0x89, 0x50, 0x4e, 0x47, 13, 10, 26, 10]);
+
+const OBJ = "mtllib part.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 0 1\nusemtl skin\nf 1/1 2/2 3/3\n";
+const MTL = "newmtl skin\nKd 1 0.5 0\nmap_Kd maps/skin.png\n";
+
+class RecordingServices implements ImportServices {
+  readonly reports: string[] = [];
+  readonly pictures: string[] = [];
+  readonly added: DocumentNode[][] = [];
+  readonly steps: string[] = [];
+  planAction: PlanAction = "cancel";
+  meshAnswer: "ok" | "cancel" = "ok";
+  canEdit = () => true;
+  report = (kind: string, message: string) => void this.reports.push(`${kind}: ${message}`);
+  pictureSize = async () => ({ width: 64, height: 32 });
+  registerPicture = (id: string) => void this.pictures.push(id);
+  askPlanAction = async (question: "plan" | "legacy") => {
+    this.steps.push(`ask ${question}`);
+    return this.planAction;
+  };
+  replacePlan = async (file: DroppedFile) => void this.steps.push(`replace ${file.name}`);
+  openInNewTab = async (file: DroppedFile) => void this.steps.push(`new tab ${file.name}`);
+  planElements = (root: DocumentNode) => nodeItems(root).map((node) => this.build(node));
+  importModule = async (_root: DocumentNode, name: string) => void this.steps.push(`module ${name}`);
+  stlDialog = async () => {
+    this.steps.push("stl dialog");
+    return this.meshAnswer === "ok";
+  };
+  meshDialog = async (mesh: import("../../render/mesh/tri_mesh").TriMesh) => {
+    this.steps.push("mesh dialog");
+    return this.meshAnswer === "ok" ? [mesh] : undefined;
+  };
+  placementDialog = async (_preview: unknown, summary: string) => {
+    this.steps.push(`placement ${summary}`);
+    return this.meshAnswer === "ok" ? Mat4.identity() : undefined;
+  };
+  build = (node: DocumentNode) => {
+    const element = new PlanElement();
+    element.type = node._type;
+    (element as PlanElement & { node: DocumentNode }).node = node;
+    return element;
+  };
+  addElements = (elements: PlanElement[]) => void this.added.push(elements.map((e) => (e as PlanElement & { node: DocumentNode }).node));
+  refreshView = () => void this.steps.push("refresh");
+}
+
+const addedTypes = (services: RecordingServices) => services.added.flat().map((node) => node._type);
+
+describe("the import batch", () => {
+  it("sorts by rank, stable within a rank", () => {
+    const names = ["a.dxf", "b.obj", "c.png", "d.mtl", "e.stl", "f.JPG", "g.bin", "h.gltf", "i.webp", "j.obj"];
+    expect(inImportOrder(names.map((name) => ({ name }))).map((f) => f.name)).toEqual(["d.mtl", "c.png", "f.JPG", "i.webp", "e.stl", "b.obj", "j.obj", "h.gltf", "g.bin", "a.dxf"]);
+    expect(importRank("x.3mf")).toBe(6);
+  });
+
+  it.each([
+    ["OBJ, MTL, PNG", ["part.obj", "part.mtl", "skin.png"]],
+    ["PNG, MTL, OBJ", ["skin.png", "part.mtl", "part.obj"]],
+    ["MTL, OBJ, PNG", ["part.mtl", "part.obj", "skin.png"]],
+  ])("textures an OBJ with its MTL and picture in the order %s", async (_order, names) => {
+    const bytes: Record<string, Uint8Array> = { "part.obj": text(OBJ), "part.mtl": text(MTL), "skin.png": PNG };
+    const services = new RecordingServices();
+    await importFiles(
+      names.map((name) => ({ name, bytes: bytes[name]! })),
+      services,
+    );
+    expect(addedTypes(services)).toEqual(["Texture", "Image2d", "TriangleMesh"]);
+    const mesh = readMeshAttributes(services.added[0]![2]!);
+    expect(mesh.materials.get(0)!.texture).toBe(services.pictures[0]);
+    expect(services.pictures[0]).toMatch(/^skin\.png-[0-9a-f]{16}$/);
+    expect(services.reports).toEqual(["info: Materials added: skin", "info: Inserted image: skin.png"]);
+  });
+
+  it("reads a glTF's external buffer from the batch and names a missing one", async () => {
+    const output = writeGltf([{ name: "t", mesh: coloredTetrahedron() }]);
+    const json = { ...output.json, buffers: [{ byteLength: output.binary.length, uri: "t.bin" }] };
+    const withBuffer = new RecordingServices();
+    await importFiles(
+      [
+        { name: "t.bin", bytes: output.binary },
+        { name: "scene.gltf", bytes: text(JSON.stringify(json)) },
+      ],
+      withBuffer,
+    );
+    expect(withBuffer.steps).toContain("placement 2 meshes");
+    expect(addedTypes(withBuffer)).toEqual(["Group"]);
+    const missing = new RecordingServices();
+    await importFiles([{ name: "scene.gltf", bytes: text(JSON.stringify(json)) }], missing);
+    expect(missing.reports).toEqual(["error: Failed to import glTF: External buffer URI provided but no external buffer data passed: t.bin"]);
+    expect(missing.added).toEqual([]);
+  });
+
+  it("passes an STL through the STL and mesh dialogs, and drops it when one is cancelled", async () => {
+    const stl = writeStlBinary(meshToStlTriangles(coloredTetrahedron(), true), 2);
+    const accepted = new RecordingServices();
+    await importFiles([{ name: "part.stl", bytes: stl }], accepted);
+    expect(accepted.steps).toEqual(["stl dialog", "mesh dialog", "refresh"]);
+    expect(addedTypes(accepted)).toEqual(["TriangleMesh"]);
+    const cancelled = new RecordingServices();
+    cancelled.meshAnswer = "cancel";
+    await importFiles([{ name: "part.stl", bytes: stl }], cancelled);
+    expect(cancelled.added).toEqual([]);
+    expect(cancelled.reports).toEqual([]);
+  });
+
+  it("asks what a plan file does and inserts its elements on Insert", async () => {
+    const plan = text('<?xml version="1.0" encoding="UTF-8"?><Plan version="5"><Polygon id="p1"/><Layers id="l"/></Plan>');
+    const services = new RecordingServices();
+    services.planAction = "insert";
+    await importFiles([{ name: "other.qzf", bytes: plan }], services);
+    expect(services.steps[0]).toBe("ask plan");
+    expect(addedTypes(services)).toContain("Polygon");
+    const tab = new RecordingServices();
+    tab.planAction = "new-tab";
+    await importFiles([{ name: "other.qzf", bytes: plan }, { name: "old.qln", bytes: new Uint8Array(4) }], tab);
+    expect(tab.steps).toEqual(["ask plan", "new tab other.qzf", "ask legacy", "new tab old.qln", "refresh"]);
+  });
+
+  it("lets each broken file fail alone with its message and keeps the others", async () => {
+    const services = new RecordingServices();
+    await importFiles(
+      [
+        { name: "empty.stl", bytes: new Uint8Array(0) },
+        { name: "broken.qzf", bytes: text("<Plan") },
+        { name: "bad.obj", bytes: text("v 0 0 0\nf 1 2 3\n") },
+        { name: "stock.inv", bytes: text("x") },
+        { name: "notes.xyz", bytes: text("x") },
+        { name: "broken.gltf", bytes: text("{") },
+        { name: "ok.png", bytes: PNG },
+      ],
+      services,
+    );
+    expect(services.reports).toEqual([
+      "info: Inserted image: ok.png",
+      "error: Failed to import empty.stl: STL file too short: 0 bytes, a binary STL has at least 84",
+      "error: Failed to import bad.obj: no faces",
+      "error: Failed to import glTF: " + (() => {
+        try {
+          JSON.parse("{");
+        } catch (error) {
+          return (error as Error).message;
+        }
+        return "";
+      })(),
+      expect.stringMatching(/^error: Failed to import QZF: /),
+      "warning: stock.inv is an inventory file: load it in the inventory dialog",
+      "error: Failed to import notes.xyz: notes.xyz cannot be imported: unknown file type",
+    ]);
+    expect(addedTypes(services)).toEqual(["Texture", "Image2d"]);
+  });
+
+  it("makes an image of a picture it cannot measure 100 x 100, under a data URL", async () => {
+    const services = new RecordingServices();
+    services.pictureSize = async () => undefined as unknown as { width: number; height: number };
+    await importFiles([{ name: "x.png", bytes: PNG }], services);
+    const [texture, image] = services.added[0]!;
+    expect(texture).toMatchObject({ _type: "Texture", dataUrl: `data:image/png;base64,${encodeBase64(PNG)}`, width: "100", height: "100" });
+    expect(image).toMatchObject({ _type: "Image2d", width: "100", height: "100" });
+  });
+});
+
+describe("the import texts", () => {
+  const english = JSON.parse(readFileSync(join(import.meta.dirname, "..", "..", "assets", "i18n", "en.json"), "utf8")).import as Record<string, { text: string }>;
+  const sources = (folder: string): string[] =>
+    readdirSync(folder).flatMap((name) => {
+      const path = join(folder, name);
+      if (statSync(path).isDirectory()) return sources(path);
+      return name.endsWith(".ts") && !name.endsWith(".test.ts") ? [path] : [];
+    });
+
+  it("holds the English text of every call in the code", () => {
+    const calls = sources(join(import.meta.dirname, "..")).flatMap((file) => {
+      const code = readFileSync(file, "utf8");
+      return [
+        ...[...code.matchAll(/importText\("([^"]+)", (?:"((?:[^"\\]|\\.)*)"|'([^']*)')\)/g)].map((m) => [m[1]!, m[2] !== undefined ? JSON.parse(`"${m[2]}"`) : m[3]]),
+        ...[...code.matchAll(/meshText\("([^"]+)", "((?:[^"\\]|\\.)*)"\)/g)].map((m) => [`mesh-import-dialog/${m[1]}`, JSON.parse(`"${m[2]}"`)]),
+      ];
+    });
+    expect(calls.length).toBeGreaterThan(40);
+    for (const [key, value] of calls) expect([key, english[key!]?.text]).toEqual([key, value]);
+  });
+});

@@ -1,0 +1,97 @@
+// Importing files named on the command line, in headless chromium under the
+// fake desktop host: an OBJ with its MTL and picture (named in another order)
+// and an STL arrive as one batch; the STL passes "Import STL" and "Import
+// mesh" by clicks on OK; the plan then holds the picture, its stored texture
+// and two mesh elements, the OBJ's textured by the picture.
+import assert from "node:assert/strict";
+import { crc32, deflateSync } from "node:zlib";
+import { platformScript, probe } from "./page_helpers.mjs";
+
+const FOLDER = "/home/user/parts";
+
+/** A 4 x 2 RGBA PNG. */
+function png() {
+  const chunk = (type, data) => {
+    const length = Buffer.alloc(4);
+    length.writeUInt32BE(data.length);
+    const body = Buffer.concat([Buffer.from(type, "latin1"), data]);
+    const crc = Buffer.alloc(4);
+    crc.writeUInt32BE(crc32(body));
+    return Buffer.concat([length, body, crc]);
+  };
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(4, 0);
+  header.writeUInt32BE(2, 4);
+  header.set([8, 6, 0, 0, 0], 8);
+  const rows = Buffer.alloc(2 * (1 + 16), 200);
+  rows[0] = 0;
+  rows[17] = 0;
+  return Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 13, 10, 26, 10]), chunk("IHDR", header), chunk("IDAT", deflateSync(rows)), chunk("IEND", Buffer.alloc(0))]);
+}
+
+const STL = `solid part
+facet normal 0 0 1
+outer loop
+vertex 0 0 0
+vertex 20 0 0
+vertex 0 20 0
+endloop
+endfacet
+endsolid part
+`;
+
+const FILES = {
+  "part.obj": "mtllib part.mtl\nv 0 0 0\nv 10 0 0\nv 0 10 0\nvt 0 0\nvt 1 0\nvt 0 1\nusemtl skin\nf 1/1 2/2 3/3\n",
+  "skin.png": png(),
+  "part.mtl": "newmtl skin\nKd 1 1 1\nmap_Kd skin.png\n",
+  "part.stl": STL,
+};
+
+async function startWithPendingFiles(page, baseUrl) {
+  const files = Object.entries(FILES).map(([name, data]) => [`${FOLDER}/${name}`, Buffer.from(data).toString("base64")]);
+  await page.addInitScript({
+    content: `${await platformScript("testing/fake_host.ts", "__fakeHostModule")}
+      const shell = new __fakeHostModule.FakeShell();
+      for (const [path, base64] of ${JSON.stringify(files)}) shell.files.addFile(path, Uint8Array.from(atob(base64), (c) => c.charCodeAt(0)));
+      shell.pendingOpens = ${JSON.stringify(files.map(([path]) => path))};
+      window.__fakeShell = shell;
+      window.__QUARN_HOST__ = shell.page("main");`,
+  });
+  const errors = [];
+  page.on("pageerror", (error) => errors.push(error));
+  await page.goto(`${baseUrl}/index.html`);
+  return errors;
+}
+
+async function clickOkOf(page, title) {
+  const dialog = page.locator(".vukla-dialog", { has: page.locator(".vukla-dialog-title", { hasText: title }) });
+  await dialog.waitFor();
+  await dialog.locator('button[data-result="OK"]').click();
+  await dialog.waitFor({ state: "detached" });
+}
+
+export const tests = [
+  {
+    name: "files of the command line import as one batch through the STL and mesh dialogs",
+    async run(page, baseUrl) {
+      const errors = await startWithPendingFiles(page, baseUrl);
+      await clickOkOf(page, "Import STL");
+      await clickOkOf(page, "part.stl");
+      await page.waitForFunction(() => (window.__quarn_state?.().types?.TriangleMesh ?? 0) === 2);
+      const state = await probe(page);
+      assert.equal(state.types.Image2d, 1);
+      assert.equal(state.types.Texture, 1);
+      assert.equal(state.selectionCount, 4);
+      const nodes = await page.evaluate(() => window.quarn.plan.model.elements.map((element) => element.toNode()));
+      const texture = nodes.find((node) => node._type === "Texture");
+      assert.match(texture.name, /^skin\.png-[0-9a-f]{16}$/);
+      assert.match(texture.dataUrl, /^data:image\/png;base64,/);
+      assert.equal(texture.width, "4");
+      assert.equal(nodes.find((node) => node._type === "Image2d")["texture-id"], texture.name);
+      const meshes = nodes.filter((node) => node._type === "TriangleMesh");
+      const textured = meshes.filter((node) => (node._items ?? []).some((material) => Object.values(material).includes(texture.name)));
+      assert.equal(textured.length, 1, "the OBJ mesh uses the picture");
+      assert.deepEqual(errors, []);
+    },
+  },
+];
