@@ -1,4 +1,4 @@
-// The application command table: the 79 file, view, tools, driving and insert
+// The application command table: the 83 file, view, tools, driving and insert
 // commands that the application frame binds. The "inserting_rails" commands
 // and the scoped commands without handler are forwarded to the active mode.
 import type { CommandDefinition } from "./command_definition";
