@@ -10,6 +10,10 @@ import { registerFrameSettings } from "./editor/frame/frame_settings";
 import { setUpLoadedPlan, setUpNewPlan, writeViewRecords } from "./editor/frame/plan_setup";
 import { loadPlanInProcessing } from "./editor/frame/indefinite_processing";
 import { installTrackModes } from "./editor/frame/track_mode_hookup";
+import { csgCommandHandlers, insertPrimitive } from "./objects/solids/solid_commands";
+import type { VectorEditor } from "./editor/core/vector_editor";
+import { installSolids } from "./objects/solids/install_solids";
+import { WORKER_FILES } from "./platform/build_info";
 import { GraphicsQualityRule, registerViewSettings } from "./editor/views/graphics_quality";
 import { createPageTextureStore } from "./render/textures/page_textures";
 import { rendererFactories } from "./render/webgl/webgl_factories";
@@ -156,7 +160,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
   model.onChange(() => session.contentChanged());
   const files = new DocumentFiles({ session, document: windowDocument, settings, bridge });
   const status = new SessionStatus(session, settings, () => void files.rename());
-  const frame = new ApplicationFrame({
+  const frame: ApplicationFrame = new ApplicationFrame({
     settings,
     plan: windowDocument.plan,
     libraries,
@@ -170,11 +174,14 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
       saveCurrent: () => void files.save(),
       savePlanAs: () => void files.saveAs(),
       loadPlan: () => void files.openPlan(),
+      insertPrimitive: (): void => void insertPrimitive(frame.editor, frame.newElementMemory),
+      ...csgCommandHandlers((): VectorEditor => frame.editor),
     },
     saveSettings: () => void saveTheSettings(),
     newElementStore: new UserFileCollection("new-elements"),
   });
   installTrackModes(frame);
+  installSolids(frame.editor, WORKER_FILES["tesseloperations_worker"]);
   windowDocument.hooks = {
     aroundLoad: (read) =>
       loadPlanInProcessing(frame.processing, async () => {
