@@ -1,6 +1,8 @@
 // Entry of the main bundle that every application window loads. The layers above
 // the platform join the start sequence through the hooks passed here.
 import { elementRegistry } from "./document/elements/element_registry";
+import { installNativeMeshTransport } from "./mesh/client/native_transport";
+import { registerSolidTypes } from "./objects/solids/register_solids";
 import { registerElementTypes } from "./document/elements/element_types";
 import { registerPlanTypes } from "./document/plan/plan_types";
 import { applyStartupLanguage, languageChoices } from "./platform/i18n/language_choice";
@@ -25,6 +27,7 @@ let translator: Translator | null = null;
 
 void startPage({
   installBridgeServices: () => installFolderMemory(platformBridge(), store),
+  installNativeMeshTransport: () => installNativeMeshTransport(),
   createTranslator: async () => {
     translator = new Translator();
     installTranslator(translator);
@@ -34,6 +37,7 @@ void startPage({
     registerElementTypes(elementRegistry);
     registerTrackElementTypes(elementRegistry);
     registerPlanTypes(elementRegistry);
+    registerSolidTypes(elementRegistry);
   },
   registerGeneralSettings: () => {
     registerSettingGroups(settings);

@@ -11,6 +11,10 @@ import { setUpLoadedPlan, setUpNewPlan, writeViewRecords } from "./editor/frame/
 import { loadPlanInProcessing } from "./editor/frame/indefinite_processing";
 import { installTrackModes } from "./editor/frame/track_mode_hookup";
 import { installTrains } from "./sim/train_hookup";
+import { csgCommandHandlers, insertPrimitive } from "./objects/solids/solid_commands";
+import type { VectorEditor } from "./editor/core/vector_editor";
+import { installSolids } from "./objects/solids/install_solids";
+import { WORKER_FILES } from "./platform/build_info";
 import { GraphicsQualityRule, registerViewSettings } from "./editor/views/graphics_quality";
 import { createPageTextureStore } from "./render/textures/page_textures";
 import { rendererFactories } from "./render/webgl/webgl_factories";
@@ -159,7 +163,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
   const files = new DocumentFiles({ session, document: windowDocument, settings, bridge });
   const status = new SessionStatus(session, settings, () => void files.rename());
   let importCommand = async () => {};
-  const frame = new ApplicationFrame({
+  const frame: ApplicationFrame = new ApplicationFrame({
     settings,
     plan: windowDocument.plan,
     libraries,
@@ -174,6 +178,8 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
       savePlanAs: () => void files.saveAs(),
       loadPlan: () => void files.openPlan(),
       import: () => void importCommand(),
+      insertPrimitive: (): void => void insertPrimitive(frame.editor, frame.newElementMemory),
+      ...csgCommandHandlers((): VectorEditor => frame.editor),
     },
     saveSettings: () => void saveTheSettings(),
     newElementStore: new UserFileCollection("new-elements"),
@@ -182,6 +188,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
   installTrains(frame);
   const imports = windowImport({ editor: frame.editor, files, textures: textures.store, libraries, bridge });
   importCommand = imports.importCommand;
+  installSolids(frame.editor, WORKER_FILES["tesseloperations_worker"]);
   windowDocument.hooks = {
     aroundLoad: (read) =>
       loadPlanInProcessing(frame.processing, async () => {

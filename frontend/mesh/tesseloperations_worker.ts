@@ -1,23 +1,12 @@
-// The mesh-operations worker: runs mesh operation requests in the
-// WebAssembly build of the mesh library.
+// The mesh-operations worker: answers the mesh operations client's messages
+// with the WebAssembly build of the mesh library, fetched relative to this
+// worker's own address, or with the script implementation without it.
 import { TESSEL_WASM_FILE } from "../platform/build_info";
+import { scriptMeshEngine } from "./client/script_mesh_engine";
+import type { PageToWorker } from "./client/mesh_messages";
+import { loadTesselModule } from "./wasm/tessel_module";
+import { MeshWorkerHost } from "./worker/mesh_worker_host";
 
-let module: Promise<WebAssembly.Instance> | undefined;
-
-function instance(): Promise<WebAssembly.Instance> {
-  module ??= fetch(new URL(TESSEL_WASM_FILE, self.location.origin))
-    .then((response) => response.arrayBuffer())
-    .then((bytes) => WebAssembly.instantiate(bytes, {}))
-    .then((result) => result.instance);
-  return module;
-}
-
-self.addEventListener("message", (event: MessageEvent<{ id: number; type: string }>) => {
-  const { id, type } = event.data;
-  if (type === "version") {
-    void instance().then((inst) => {
-      const version = (inst.exports.tessel_version as () => number)();
-      self.postMessage({ id, version });
-    });
-  }
-});
+const host = new MeshWorkerHost((message, transfer) => self.postMessage(message, { transfer }), scriptMeshEngine);
+self.addEventListener("message", (event: MessageEvent<PageToWorker>) => host.receive(event.data));
+void host.start(() => loadTesselModule(new URL(TESSEL_WASM_FILE, self.location.href)));

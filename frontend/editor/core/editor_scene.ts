@@ -141,6 +141,7 @@ export class SceneBuilder {
     if (element instanceof PositionedElement) {
       const drawing = this.drawingOf(element, inputs.kinds, display);
       if (drawing !== undefined) into.push(drawing);
+      if (inputs.kinds.of(element).drawsOwnChildren(element)) return;
     }
     for (const child of element.children ?? []) if (child instanceof PositionedElement) this.drawTree(child, inputs, into, skip);
   }

@@ -60,6 +60,11 @@ export class ElementKind {
     return undefined;
   }
 
+  /** Its drawing includes its children, which are then not drawn apart. */
+  drawsOwnChildren(_element: PositionedElement): boolean {
+    return false;
+  }
+
   /** What marks the element when it is the single selected one. */
   selectedMarker(_element: PositionedElement): RenderObject | undefined {
     return undefined;

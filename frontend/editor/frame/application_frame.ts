@@ -95,6 +95,7 @@ const CSEG_ICON = "M20 75a40 40 0 0 1 60 -40";
 const MEASURE_ICON = "M10 60h80v20H10zM25 60v10M40 60v14M55 60v10M70 60v14";
 const LINK_ICON = "M40 60l20-20M30 50l-10 10a10 10 0 0 0 20 20l10-10M70 50l10-10a10 10 0 0 0-20-20L50 30";
 const TEXT_ICON = "M20 20h60M50 20v65M35 85h30";
+const SHAPE_3D_ICON = "M50 8l37 21v42L50 92 13 71V29zM50 50l37-21M50 50v42M50 50L13 29";
 
 export class ApplicationFrame {
   readonly element: HTMLElement;
@@ -363,6 +364,7 @@ export class ApplicationFrame {
       { id: "mode-cseg/new", hint: "New circle segment", icon: CSEG_ICON, developer: true, mode: "cseg" },
       { id: "measure-elements", hint: "Measure elements", icon: MEASURE_ICON, developer: true, mode: "measure" },
       { id: "add-text", hint: "Add Text", icon: TEXT_ICON, developer: true, action: () => this.addText() },
+      { id: "add-3d-shape", hint: "Add 3D shape…", icon: SHAPE_3D_ICON, action: () => void this.editor.runCommand("insertPrimitive") },
     ];
   }
 

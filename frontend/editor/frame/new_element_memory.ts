@@ -37,6 +37,7 @@ export const NEW_ELEMENT_DIALOGS: Readonly<Record<string, { title: string; help?
   tree: { title: "New tree" },
   annotation: { title: "New track annotation", help: "track-annotations" },
   table: { title: "New baseboard", help: "table" },
+  primitive: { title: "New 3D shape" },
 };
 
 function isObject(value: unknown): value is Record<string, unknown> {

@@ -1,0 +1,21 @@
+// Joins the solids to a window's editor: the editor's mesh job service (the
+// worker pool, or the shell's native library), the page's solid evaluator
+// over it, whose finished passes rebuild the scene, and the solid kinds.
+import type { VectorEditor } from "../../editor/core/vector_editor";
+import { registerSolidKinds } from "../../editor/kinds/solid_kinds";
+import { MeshJobService } from "../../mesh/jobs/mesh_job_service";
+import { SolidEvaluator } from "./solid_evaluator";
+
+export interface InstalledSolids {
+  jobs: MeshJobService;
+  evaluator: SolidEvaluator;
+}
+
+export function installSolids(editor: VectorEditor, workerUrl: string | undefined): InstalledSolids {
+  const jobs = new MeshJobService(workerUrl === undefined ? {} : { workerUrl });
+  const evaluator = new SolidEvaluator({ jobs, onComplete: () => editor.rebuildScene() });
+  editor.setMeshJobs(jobs);
+  registerSolidKinds(editor.kinds, evaluator);
+  editor.model.onReset(() => evaluator.clear());
+  return { jobs, evaluator };
+}

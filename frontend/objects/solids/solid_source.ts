@@ -1,0 +1,41 @@
+// What the solid evaluator asks of every element with a mesh result, per
+// request kind: whether the result is final, whether a computation for the
+// current key runs, whether an edit holds it, what it depends on, how to
+// start it, and the result itself (in the element's own frame).
+import type { PlanElement } from "../../document/elements/plan_element";
+import type { TriMesh } from "../../render/mesh/tri_mesh";
+import type { BooleanOperation } from "../../mesh/wire/mesh_request";
+
+export type SolidRequestKind = "self" | "composed" | "carve";
+
+export interface SolidResult {
+  mesh: TriMesh;
+  final: boolean;
+  version: number;
+}
+
+/** The boolean jobs a solid hands on (the editor's mesh job service). */
+export interface SolidJobs {
+  submit(owner: string, key: string, operation: BooleanOperation, operands: readonly (TriMesh | null)[], options?: { ph?: string; onCancel?: () => void }): Promise<TriMesh | null>;
+}
+
+export interface SolidServices {
+  jobs: SolidJobs | undefined;
+  /** An answer arrived after the pass that started it. */
+  settled(element: PlanElement): void;
+}
+
+export interface EvaluatedSolid {
+  isReady(kind: SolidRequestKind): boolean;
+  isBusy(kind: SolidRequestKind): boolean;
+  isBeingEdited(kind: SolidRequestKind): boolean;
+  dependencies(kind: SolidRequestKind): [SolidElement, SolidRequestKind][];
+  start(kind: SolidRequestKind, services: SolidServices): void;
+  result(kind: SolidRequestKind): SolidResult | undefined;
+}
+
+export type SolidElement = PlanElement & EvaluatedSolid;
+
+export function isEvaluatedSolid(element: PlanElement | undefined): element is SolidElement {
+  return element !== undefined && typeof (element as Partial<EvaluatedSolid>).result === "function" && typeof (element as Partial<EvaluatedSolid>).start === "function";
+}

@@ -1,0 +1,200 @@
+import { describe, expect, it, vi } from "vitest";
+import { createElementContext } from "../../document/elements/element_context";
+import { ElementRegistry } from "../../document/elements/element_registry";
+import { poseMatrix, scaleMatrix } from "../../document/elements/pose_matrix";
+import type { DocumentNode } from "../../document/syntax/document_node";
+import { Mat4 } from "../../platform/core/mat4";
+import { Pose } from "../../platform/core/pose";
+import { Vec3 } from "../../platform/core/vec3";
+import { writeMeshAttributes } from "../../render/mesh/mesh_text";
+import type { TriMesh } from "../../render/mesh/tri_mesh";
+import { unitCube } from "../../mesh/testing/solids";
+import { CsgNode } from "./csg_node";
+import { PRIMITIVE_KINDS, type PrimitiveKind } from "./primitive_kinds";
+import { registerSolidTypes } from "./register_solids";
+import { SolidPrimitive } from "./solid_primitive";
+import { TriangleMesh } from "./triangle_mesh";
+import type { SolidJobs, SolidServices } from "./solid_source";
+
+/** The signed volume and whether every edge is shared by exactly two triangles running opposite ways. */
+export function closedVolume(mesh: TriMesh): { volume: number; closed: boolean } {
+  let volume = 0;
+  const edges = new Map<string, number>();
+  for (let t = 0; t < mesh.triangleCount; t++) {
+    const [a, b, c] = [mesh.triangles[t * 3]!, mesh.triangles[t * 3 + 1]!, mesh.triangles[t * 3 + 2]!];
+    const [p, q, r] = [mesh.position(a), mesh.position(b), mesh.position(c)];
+    volume += p.dot(q.cross(r)) / 6;
+    for (const [u, v] of [[a, b], [b, c], [c, a]] as const) edges.set(`${u},${v}`, (edges.get(`${u},${v}`) ?? 0) + 1);
+  }
+  const closed = [...edges].every(([key, count]) => {
+    const [u, v] = key.split(",");
+    return count === 1 && edges.get(`${v},${u}`) === 1;
+  });
+  return { volume, closed };
+}
+
+function primitive(kind: string, parameters: Record<string, number> = {}, scale = 1): SolidPrimitive {
+  const element = new SolidPrimitive();
+  element.context = createElementContext({ scale });
+  element.kind = kind;
+  for (const [name, value] of Object.entries(parameters)) element.parameters.set(name, name.includes("egments") ? "i" : "f", value);
+  return element;
+}
+
+describe("SolidPrimitive", () => {
+  const edge = 1000;
+  it.each([
+    ["box", {}, 1e9],
+    ["pyramid", {}, (2000 * 2000 * 1500) / 3],
+    ["pyramid", { topSizeX: 2000, topSizeY: 2000 }, 2000 * 2000 * 1500],
+    ["tetrahedron", {}, edge ** 3 / (6 * Math.SQRT2)],
+    ["octahedron", {}, (Math.SQRT2 / 3) * edge ** 3],
+    ["icosahedron", {}, ((5 * (3 + Math.sqrt(5))) / 12) * edge ** 3],
+    ["dodecahedron", {}, ((15 + 7 * Math.sqrt(5)) / 4) * edge ** 3],
+    ["cylinder", { segments: 128 }, Math.PI * 500 ** 2 * 1000],
+    ["cone", { segments: 128 }, (Math.PI * 500 ** 2 * 1000) / 3],
+    ["sphere", { segments: 128 }, (4 / 3) * Math.PI * 1000 ** 3],
+    ["torus", { "r-segments": 128, "R-segments": 128 }, 2 * Math.PI ** 2 * 1000 * 250 ** 2],
+  ] as [PrimitiveKind, Record<string, number>, number][])("%s %o is closed, faces outwards and has its volume", (kind, parameters, volume) => {
+    const result = closedVolume(primitive(kind, parameters).mesh());
+    expect(result.closed).toBe(true);
+    expect(result.volume / volume).toBeGreaterThan(0.98);
+    expect(result.volume / volume).toBeLessThan(1.0000001);
+  });
+
+  it("the egg is closed, and every kind has its default colour", () => {
+    expect(closedVolume(primitive("egg").mesh()).closed).toBe(true);
+    expect(primitive("cone").material().color).toEqual(PRIMITIVE_KINDS.cone.color);
+  });
+
+  it("reads an unknown kind as a sphere, clamps parameters to their ranges and scales by 1 / plan scale", () => {
+    expect(primitive("blob").primitiveKind).toBe("sphere");
+    const clamped = primitive("sphere", { radius: 1, segments: 1000 });
+    expect([clamped.value("radius"), clamped.value("segments")]).toEqual([3, 128]);
+    expect(primitive("torus", { r: 5000, radius: 1000 }).value("r")).toBe(990);
+    const box = primitive("box", {}, 100).mesh().bounds();
+    expect([box.size().x, box.lower.z, box.upper.z]).toEqual([10, 0, 10]);
+  });
+
+  it("reports its reach below the origin: a sphere its radius, a box none", () => {
+    expect(primitive("sphere").reachBelowOrigin()).toBeCloseTo(1000);
+    expect(primitive("box").reachBelowOrigin()).toBe(0);
+  });
+
+  it("mirrors by its rules: a tetrahedron not at all, the others into a proper pose", () => {
+    const mirror = scaleMatrix(-1, 1, 1);
+    expect(primitive("tetrahedron").transformedCopy(mirror)).toBeUndefined();
+    for (const kind of ["box", "sphere", "pyramid", "icosahedron"]) {
+      const copy = primitive(kind).transformedCopy(mirror) as SolidPrimitive;
+      expect(copy).toBeDefined();
+      expect(closedVolume(copy.mesh().transformed(poseMatrix(copy.pose))).volume).toBeGreaterThan(0);
+    }
+  });
+
+  it("always writes its kind and reads back the same parameters", () => {
+    const registry = new ElementRegistry();
+    registerSolidTypes(registry);
+    const node = primitive("cone", { radius: 300 }).toNode();
+    expect(node["kind"]).toBe("cone");
+    const back = registry.build(node, false, undefined) as SolidPrimitive;
+    expect([back.primitiveKind, back.value("radius")]).toEqual(["cone", 300]);
+  });
+});
+
+describe("TriangleMesh", () => {
+  it('reads SolidMesh as a solid TriangleMesh and writes it back as TriangleMesh solid="true"', () => {
+    const registry = new ElementRegistry();
+    registerSolidTypes(registry);
+    const node: DocumentNode = { _type: "SolidMesh", id: "m" };
+    writeMeshAttributes(unitCube(), node);
+    const element = registry.build(node, false, undefined) as TriangleMesh;
+    expect([element instanceof TriangleMesh, element.solid, element.mesh.triangleCount]).toEqual([true, true, 12]);
+    const written = element.toNode();
+    expect([written._type, written["solid"], written["triangles"]]).toEqual(["TriangleMesh", "true", node["triangles"]]);
+  });
+
+  it("a transformed copy transforms the mesh itself", () => {
+    const element = new TriangleMesh();
+    element.mesh = unitCube();
+    const copy = element.transformedCopy(scaleMatrix(2)) as TriangleMesh;
+    expect(copy.mesh.bounds().upper.x).toBe(2);
+  });
+});
+
+/** Jobs the test answers. */
+class ManualJobs implements SolidJobs {
+  readonly waiting: { operands: readonly (TriMesh | null)[]; resolve: (mesh: TriMesh | null) => void; reject: (e: unknown) => void }[] = [];
+  submit(_owner: string, _key: string, _op: string, operands: readonly (TriMesh | null)[]): Promise<TriMesh | null> {
+    return new Promise((resolve, reject) => this.waiting.push({ operands, resolve, reject }));
+  }
+  answerAll(): void {
+    for (const job of this.waiting.splice(0)) job.resolve(unitCube(5));
+  }
+}
+
+function csg(operation: string, ...operands: SolidPrimitive[]): CsgNode {
+  const node = new CsgNode();
+  node.id = "n";
+  node.setAttribute("operation", operation);
+  node.addChildren(operands);
+  return node;
+}
+
+const services = (jobs: SolidJobs | undefined, settled = vi.fn()): SolidServices => ({ jobs, settled });
+
+describe("CsgNode", () => {
+  it("reads other operations as union, shows the first operand as draft, and the final answer for the current key", async () => {
+    expect(csg("xor").operation).toBe("union");
+    const jobs = new ManualJobs();
+    const a = primitive("box");
+    const b = primitive("sphere");
+    b.setPoseParts(new Pose(new Vec3(500, 0, 0)));
+    const node = csg("subtract", a, b);
+    expect([node.status, node.shownMesh().triangleCount]).toEqual(["preview", a.mesh().triangleCount]);
+    const settled = vi.fn();
+    node.start("self", services(jobs, settled));
+    expect([node.isBusy(), jobs.waiting[0]!.operands.length]).toEqual([true, 2]);
+    expect(jobs.waiting[0]!.operands[1]!.bounds().lower.x).toBeCloseTo(-500);
+    jobs.answerAll();
+    await Promise.resolve();
+    expect([node.status, node.isReady(), settled.mock.calls.length, node.shownMesh().bounds().lower.x]).toEqual(["complete", true, 1, 5]);
+    expect(node.resultKey()).toBe("1.subtract|0:1.1|1:1.1");
+  });
+
+  it("an answer for an older key does not count; a failure leaves the draft and gives up for that key", async () => {
+    const jobs = new ManualJobs();
+    const a = primitive("box");
+    const node = csg("union", a, primitive("box"));
+    node.start("self", services(jobs));
+    a.setPose(new Pose(new Vec3(1, 0, 0)));
+    jobs.answerAll();
+    await Promise.resolve();
+    expect(node.status).toBe("preview");
+    node.start("self", services(jobs));
+    jobs.waiting.splice(0)[0]!.reject(new Error("open mesh"));
+    await Promise.resolve();
+    await Promise.resolve();
+    expect([node.isReady(), node.isBusy(), node.status]).toEqual([true, false, "preview"]);
+  });
+
+  it("with one operand shows that operand, with none nothing", () => {
+    const one = csg("subtract", primitive("box"));
+    one.start("self", services(undefined));
+    expect([one.status, one.shownMesh().triangleCount]).toEqual(["complete", 12]);
+    const none = csg("union");
+    none.start("self", services(undefined));
+    expect([none.isReady(), none.shownMesh().triangleCount]).toEqual([true, 0]);
+  });
+
+  it("a stored MeshCache opens as the final result without computing; a rigid copy keeps it, a scaled one starts as draft", () => {
+    const registry = new ElementRegistry();
+    registerSolidTypes(registry);
+    const cache: DocumentNode = { _type: "MeshCache" };
+    writeMeshAttributes(unitCube(7), cache);
+    const node = registry.build({ _type: "CsgNode", id: "n", operation: "union", _items: [primitive("box").toNode(), primitive("sphere").toNode(), cache] }, false, undefined) as CsgNode;
+    expect([node.status, node.isReady(), node.shownMesh().bounds().lower.x]).toEqual(["complete", true, 7]);
+    expect((node.toNode()._items as DocumentNode[]).at(-1)!._type).toBe("MeshCache");
+    expect((node.transformedCopy(Mat4.translation(3, 0, 0)) as CsgNode).status).toBe("complete");
+    expect((node.transformedCopy(scaleMatrix(2)) as CsgNode).status).toBe("preview");
+  });
+});
