@@ -223,6 +223,8 @@ class GapSearch {
 
   /** Straight lengths for the slots between the arcs; `others` are the candidates of the non-carrying slots. */
   solveStraights(arcs: readonly Arc[], others: readonly number[]): void {
+    // Every arc combination counts against the budget, found or not.
+    if (!this.budget.tick()) return;
     const tolerance = this.options.positionTolerance;
     const directions = [this.from.angle];
     let x = this.from.x;
@@ -328,14 +330,14 @@ class GapSearch {
     if (this.groups.length === 0) return;
     const upToTwo = this.straightCandidates(2);
     for (const first of this.arcList(Math.PI)) {
-      if (this.budget.over) return;
+      if (!this.budget.tick()) return;
       for (const second of this.bestArcs(turn - this.arcAngle(first))) this.solveStraights([first, second], upToTwo);
     }
     const upToOne = this.straightCandidates(1);
     const quarter = this.arcList(Math.PI / 2);
     for (const first of quarter) {
       for (const second of quarter) {
-        if (this.budget.over) return;
+        if (!this.budget.tick()) return;
         for (const third of this.bestArcs(turn - this.arcAngle(first) - this.arcAngle(second))) this.solveStraights([first, second, third], upToOne);
       }
     }
