@@ -36,7 +36,7 @@ import { registerTrackKinds } from "../kinds/ref_ext_kind";
 import { ModeChooser } from "../modes/mode_chooser";
 import { openFloatingToolWindow } from "../modes/tool_window";
 import { PlanView } from "../overlays/plan_view";
-import { FramingMemory, orbitFrame } from "../views/view_framing";
+import { FramingMemory } from "../views/view_framing";
 import { isRidingView, rendererKind, rendererSetting, type ViewKind } from "../views/view_kinds";
 import { RidingView } from "../views/riding_view";
 import { sceneSurroundings } from "../views/scene_surroundings";
@@ -470,11 +470,7 @@ export class ApplicationFrame {
     // A riding view with nothing to ride shows the 3-D view framed on the plan.
     if (!this.riding.enter(kind) && isRidingView(kind)) return this.setView("3d_quarn", true);
     const editor = this.editor;
-    if (this.framing.shouldFrame(kind, frame)) {
-      const { target, radius, height } = orbitFrame(editor.sceneBounds(false));
-      const position = target.add(new Vec3(0, -radius, height));
-      editor.camera.pose = { position, direction: position.sub(target).normalize(), up: new Vec3(0, 0, 1) };
-    }
+    if (this.framing.shouldFrame(kind, frame)) editor.navigation.frame(editor.sceneBounds(false));
     editor.setViewKind(kind);
     this.showRendererOf(kind);
     this.overlay.show(kind);

@@ -138,6 +138,7 @@ export class QuickPickBar {
     canvas.addEventListener("pointerdown", (event) => this.pointerDown(item, event));
     canvas.addEventListener("pointermove", (event) => this.pointerMove(canvas, event));
     canvas.addEventListener("pointerup", () => this.pointerUp());
+    canvas.addEventListener("pointercancel", () => (this.press = undefined));
     return canvas;
   }
 
@@ -206,6 +207,16 @@ export class QuickPickBar {
   private pointerDown(item: QuickPickItem, event: PointerEvent): void {
     if (event.button !== 0) return;
     event.preventDefault();
+    // The cell keeps the pointer: a fast move leaves it before the drag threshold, and the
+    // release may come anywhere; without the capture the press would hang on to the next one.
+    const cell = event.currentTarget;
+    if (cell instanceof Element) {
+      try {
+        cell.setPointerCapture(event.pointerId);
+      } catch {
+        // A pointer that is gone already: its release ends the press as well.
+      }
+    }
     this.press = { item, x: event.clientX, y: event.clientY, touch: event.pointerType === "touch", scrolling: false, scrollStart: this.cells.scrollLeft };
   }
 
