@@ -214,6 +214,32 @@ export const tests = [
     },
   },
   {
+    name: "opening random bytes named plan.qzf or a .qln file keeps the plan and its unsaved changes and says why",
+    async run(page, baseUrl) {
+      const noise = Array.from({ length: 300 }, (_, i) => String.fromCharCode((i * 7919 + 13) % 251)).join("");
+      const errors = await startWithHost(page, baseUrl, { "/home/user/plan.qzf": noise, "/home/user/old.qln": "QLN3" + noise });
+      const canvas = await page.locator(".plan-view canvas").first().boundingBox();
+      await dragFromQuickPick(page, STRAIGHT, { x: canvas.x + canvas.width / 2, y: canvas.y + canvas.height / 2 });
+      const before = await probe(page);
+      assert.deepEqual([before.modified, before.types.RefExt], [true, 1]);
+      for (const [path, reason] of [
+        ["/home/user/plan.qzf", /plan\.qzf: The file is no plan document/],
+        ["/home/user/old.qln", /old\.qln: Plans of product versions 1 to 3 \(\.qln\) cannot be opened in this version yet/],
+      ]) {
+        await page.evaluate((p) => window.__fakeShell.dialogAnswers.open.push(p), path);
+        await page.click(".toolbar-load");
+        await page.click('.vukla-modal [data-result="NO"]');
+        const toast = page.locator(".toast-error").last();
+        await toast.waitFor();
+        assert.match(await toast.textContent(), reason);
+        const after = await probe(page);
+        assert.deepEqual([after.stateHash, after.modified, after.fileName], [before.stateHash, true, before.fileName], `${path} left the plan as it was`);
+      }
+      assert.equal((await pieces(page)).length, 1);
+      assert.deepEqual(errors, []);
+    },
+  },
+  {
     name: "the quick-pick search narrows the bar, Enter makes the first match the insert template, and a search without match empties it",
     async run(page, baseUrl) {
       await startWithHost(page, baseUrl);
