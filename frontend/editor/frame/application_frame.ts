@@ -199,6 +199,10 @@ export class ApplicationFrame {
         for (const listener of this.templateListeners) listener(item === undefined ? undefined : templateOf(item));
       },
       dragOut: (item, event, image) => this.dragPieceIn(item, event, image),
+      // A click on a piece starts laying it: the preview follows the pointer or docks at the selection.
+      picked: () => {
+        if (this.editor.mode?.name !== "inserting_rails") this.startMode("inserting_rails");
+      },
       ...(options.saveSettings ? { saveSettings: options.saveSettings } : {}),
     });
     this.quickPickContainer.append(this.quickPick.element);

@@ -21,6 +21,8 @@ export interface QuickPickOptions {
   templateChanged: (item: QuickPickItem | undefined) => void;
   /** A press on a cell moved far enough to drag the piece out. */
   dragOut: (item: QuickPickItem, event: PointerEvent, image: HTMLCanvasElement | undefined) => void;
+  /** A click on a cell made its piece the template. */
+  picked?: (item: QuickPickItem) => void;
   saveSettings?: () => void;
 }
 
@@ -251,7 +253,9 @@ export class QuickPickBar {
   private pointerUp(): void {
     const press = this.press;
     this.press = undefined;
-    if (press !== undefined && !press.scrolling) this.setTemplate(press.item);
+    if (press === undefined || press.scrolling) return;
+    this.setTemplate(press.item);
+    this.options.picked?.(press.item);
   }
 
   private wheel(event: WheelEvent): void {
