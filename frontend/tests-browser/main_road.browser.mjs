@@ -240,6 +240,33 @@ export const tests = [
     },
   },
   {
+    name: "F1 opens the manual's index in the help window; C starts drawing a circle; a quick-pick click starts laying track",
+    async run(page, baseUrl) {
+      const errors = await startWithHost(page, baseUrl);
+      const canvas = await page.locator(".plan-view canvas").first().boundingBox();
+      await page.mouse.click(canvas.x + 200, canvas.y + 200);
+      await page.keyboard.press("F1");
+      await page.waitForFunction(() => window.__fakeShell.commandsCalled("open_help_window").length === 1);
+      const [help] = await page.evaluate(() => window.__fakeShell.commandsCalled("open_help_window").map((c) => c.args));
+      assert.deepEqual([help.url, help.label], ["doc/en/index.html", "help-manual"]);
+      await page.keyboard.press("c");
+      assert.equal((await probe(page)).mode, "circle");
+      await page.keyboard.press("Escape");
+      assert.equal((await probe(page)).mode, "navigation");
+      await page.click(`.quick-pick-cell[data-rail="${CURVE}"]`);
+      assert.equal((await probe(page)).mode, "inserting_rails");
+      await page.mouse.move(canvas.x + canvas.width / 2, canvas.y + canvas.height / 2, { steps: 4 });
+      for (let i = 0; i < 3; i++) {
+        await page.mouse.down();
+        await page.mouse.up();
+      }
+      const laid = await pieces(page);
+      assert.equal(laid.length, 3, "three clicks laid three curves");
+      assert.equal(laid.flatMap((p) => p.connectors).filter((c) => c.joined !== undefined).length, 4, "joined end to end");
+      assert.deepEqual(errors, []);
+    },
+  },
+  {
     name: "the quick-pick search narrows the bar, Enter makes the first match the insert template, and a search without match empties it",
     async run(page, baseUrl) {
       await startWithHost(page, baseUrl);

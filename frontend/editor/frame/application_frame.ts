@@ -40,6 +40,7 @@ import { FramingMemory } from "../views/view_framing";
 import { isRidingView, rendererKind, rendererSetting, type ViewKind } from "../views/view_kinds";
 import { RidingView } from "../views/riding_view";
 import { sceneSurroundings } from "../views/scene_surroundings";
+import { mirrorTrack } from "../track_modes/mirror_command";
 import { SelectedPieceRider } from "../track_modes/riding_track";
 import { ViewEnvironment } from "../views/view_environment";
 import { chooseColor } from "./color_choice";
@@ -336,6 +337,12 @@ export class ApplicationFrame {
       findTrack: () => this.toolbar.focusSearch(),
       addNewRail: () => void this.startMode("inserting_rails"),
       toggle2d3d: () => this.setView(this.editor.kind === "2d" ? "3d_quarn" : "2d"),
+      // The page of the active mode, else the manual's index.
+      manual: () => void openManualPage(this.left.modeHelpTopic ?? "index").catch((error: unknown) => console.warn("Could not open the manual", error)),
+      startCircle: () => void this.startMode("cseg"),
+      // "Horizontally" mirrors about the x axis (through the selection's centre), "vertically" about the y axis.
+      mirrorHorizontal: () => void mirrorTrack(this.editor, false),
+      mirrorVertical: () => void mirrorTrack(this.editor, true),
       rideCamera: () => this.setView("3d_camera"),
       followCamera: () => this.setView("3d_follow"),
       cockpitLookUp: (held) => this.riding.holdLook("up", held === true),
