@@ -21,11 +21,12 @@ import { rendererFactories } from "./render/webgl/webgl_factories";
 import { fetchPageAsset } from "./track/library/library_services";
 import { ModuleRegistry } from "./track/library/module_registry";
 import { PlanLibraryStore } from "./track/library/plan_library_store";
-import { nodeItems } from "./document/syntax/document_node";
+import { nodeItems, type DocumentNode } from "./document/syntax/document_node";
 import { readDocument } from "./document/syntax/layout_reader";
 import { writeDocument } from "./document/syntax/layout_writer";
 import type { PlanFormat } from "./platform/document_loader";
 import { registerHelpOpener, shellHelpOpener } from "./platform/i18n/help";
+import { tr } from "./platform/i18n/page_translator";
 import { fillLanguageChoices, followLanguageSetting, LANGUAGE_SETTING } from "./platform/i18n/language_choice";
 import type { Translator } from "./platform/i18n/translator";
 import type { PlatformBridge } from "./platform/platform_bridge";
@@ -64,16 +65,34 @@ export class PlanWindowDocument implements WindowDocument {
     return encodePlanDocument(this.plan);
   }
 
-  async load(bytes: Uint8Array, name: string, format: PlanFormat): Promise<void> {
-    if (format === "legacy") throw new Error(`${name}: plans of product versions 1 to 3 cannot be opened in this version yet`);
-    const root = readDocument(bytes);
-    if (root === undefined) throw new Error(`${name} is not a layout document`);
-    if (root._type !== "Plan") throw new Error(`${name} is not a plan (its root element is ${root._type})`);
+  async prepare(bytes: Uint8Array, _name: string, format: PlanFormat): Promise<() => Promise<void>> {
+    if (format === "legacy") throw new Error(tr("loader/legacy-not-yet", "Plans of product versions 1 to 3 (.qln) cannot be opened in this version yet"));
+    let root: ReturnType<typeof readDocument>;
+    try {
+      root = readDocument(bytes);
+    } catch (error) {
+      throw new Error(`${tr("loader/not-a-layout-document", "The file is no plan document")} (${error instanceof Error ? error.message : String(error)})`);
+    }
+    if (root === undefined) throw new Error(tr("loader/not-a-layout-document", "The file is no plan document"));
+    if (root._type !== "Plan") throw new Error(tr("loader/not-a-plan", "The file is a layout document but no plan (its root element is {type})").replace("{type}", root._type));
+    const plan = root;
+    return () => this.readIn(plan);
+  }
+
+  private async readIn(root: DocumentNode): Promise<void> {
     const read = async () => {
       readPlanDocument(root, this.plan);
       this.hooks.afterLoad?.();
     };
     await (this.hooks.aroundLoad ? this.hooks.aroundLoad(read) : read());
+  }
+
+  keep(): () => Promise<void> {
+    const bytes = encodePlanDocument(this.plan);
+    return async () => {
+      const root = readDocument(bytes);
+      if (root !== undefined) await this.readIn(root);
+    };
   }
 
   reset(): void {

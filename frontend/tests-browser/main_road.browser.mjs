@@ -188,6 +188,131 @@ export const tests = [
     },
   },
   {
+    name: "twenty drags from the quick-pick bar place twenty pieces, fast single moves and a wait before moving included",
+    async run(page, baseUrl) {
+      const errors = await startWithHost(page, baseUrl);
+      const canvas = await page.locator(".plan-view canvas").first().boundingBox();
+      const rails = await page.$$eval(".quick-pick-cell", (cells) => cells.slice(0, 5).map((c) => c.dataset.rail));
+      for (let i = 0; i < 20; i++) {
+        const box = await page.locator(`.quick-pick-cell[data-rail="${rails[i % 5]}"]`).boundingBox();
+        await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+        await page.mouse.down();
+        if (i % 7 === 3) await page.waitForTimeout(900);
+        await page.mouse.move(canvas.x + 80 + (i % 5) * 150, canvas.y + 80 + Math.floor(i / 5) * 120, { steps: i % 3 === 0 ? 1 : 6 });
+        await page.mouse.up();
+        assert.equal((await pieces(page)).length, i + 1, `drag ${i + 1} placed its piece`);
+      }
+      assert.equal(await page.locator(".popup-menu-entry").count(), 0, "no context menu opened");
+      assert.deepEqual(errors, []);
+    },
+  },
+  {
+    name: "the wheel zooms the plan about the pointer: the piece under it stays, the piece grows on screen",
+    async run(page, baseUrl) {
+      const errors = await startWithHost(page, baseUrl);
+      const canvas = await page.locator(".plan-view canvas").first().boundingBox();
+      await dragFromQuickPick(page, STRAIGHT, { x: canvas.x + canvas.width / 2, y: canvas.y + canvas.height / 2 });
+      const ends = async () => (await pieces(page))[0].connectors;
+      const [a, b] = await ends();
+      const length = Math.hypot(b.x - a.x, b.y - a.y);
+      await page.mouse.move(a.x, a.y);
+      await page.mouse.wheel(0, -100);
+      await page.waitForTimeout(200);
+      const [a2, b2] = await ends();
+      assert.ok(Math.hypot(a2.x - a.x, a2.y - a.y) < 1, `the end under the pointer stays (${JSON.stringify([a, a2])})`);
+      assert.ok(Math.abs(Math.hypot(b2.x - a2.x, b2.y - a2.y) / length - 1.1) < 0.01, "one notch zooms by 1.1");
+      await page.waitForTimeout(200);
+      await page.mouse.wheel(0, 200);
+      await page.waitForTimeout(200);
+      const [a3, b3] = await ends();
+      assert.ok(Math.hypot(b3.x - a3.x, b3.y - a3.y) < length, "the wheel the other way zooms out");
+      assert.deepEqual(errors, []);
+    },
+  },
+  {
+    name: "in 3-D a drag turns the view and the wheel moves it, the plan unchanged; an edit shows at once",
+    async run(page, baseUrl) {
+      const errors = await startWithHost(page, baseUrl);
+      const canvas = await page.locator(".plan-view canvas").first().boundingBox();
+      await dragFromQuickPick(page, CURVE, { x: canvas.x + canvas.width / 2, y: canvas.y + canvas.height / 2 });
+      await dragFromQuickPick(page, STRAIGHT, { x: canvas.x + canvas.width / 4, y: canvas.y + canvas.height / 4 });
+      await page.click('[class~="3d-button"]');
+      await page.waitForTimeout(300);
+      const plan = (await probe(page)).stateHash;
+      const framed = await planPicture(page);
+      await page.mouse.move(canvas.x + 60, canvas.y + canvas.height - 60);
+      await page.mouse.down();
+      await page.mouse.move(canvas.x + 260, canvas.y + canvas.height - 100, { steps: 8 });
+      await page.mouse.up();
+      await page.waitForTimeout(200);
+      const turned = await planPicture(page);
+      assert.notDeepEqual(turned, framed, "the drag turned the view");
+      await page.mouse.wheel(0, 600);
+      await page.waitForTimeout(200);
+      const away = await planPicture(page);
+      assert.notDeepEqual(away, turned, "the wheel moved the view");
+      assert.equal((await probe(page)).stateHash, plan, "navigation leaves the plan as it was");
+      await page.keyboard.press("Delete");
+      await page.waitForTimeout(200);
+      assert.equal((await pieces(page)).length, 1);
+      assert.notDeepEqual(await planPicture(page), away, "the deleted piece is gone from the 3-D view");
+      assert.deepEqual(errors, []);
+    },
+  },
+  {
+    name: "opening random bytes named plan.qzf or a .qln file keeps the plan and its unsaved changes and says why",
+    async run(page, baseUrl) {
+      const noise = Array.from({ length: 300 }, (_, i) => String.fromCharCode((i * 7919 + 13) % 251)).join("");
+      const errors = await startWithHost(page, baseUrl, { "/home/user/plan.qzf": noise, "/home/user/old.qln": "QLN3" + noise });
+      const canvas = await page.locator(".plan-view canvas").first().boundingBox();
+      await dragFromQuickPick(page, STRAIGHT, { x: canvas.x + canvas.width / 2, y: canvas.y + canvas.height / 2 });
+      const before = await probe(page);
+      assert.deepEqual([before.modified, before.types.RefExt], [true, 1]);
+      for (const [path, reason] of [
+        ["/home/user/plan.qzf", /plan\.qzf: The file is no plan document/],
+        ["/home/user/old.qln", /old\.qln: Plans of product versions 1 to 3 \(\.qln\) cannot be opened in this version yet/],
+      ]) {
+        await page.evaluate((p) => window.__fakeShell.dialogAnswers.open.push(p), path);
+        await page.click(".toolbar-load");
+        await page.click('.vukla-modal [data-result="NO"]');
+        const toast = page.locator(".toast-error").last();
+        await toast.waitFor();
+        assert.match(await toast.textContent(), reason);
+        const after = await probe(page);
+        assert.deepEqual([after.stateHash, after.modified, after.fileName], [before.stateHash, true, before.fileName], `${path} left the plan as it was`);
+      }
+      assert.equal((await pieces(page)).length, 1);
+      assert.deepEqual(errors, []);
+    },
+  },
+  {
+    name: "F1 opens the manual's index in the help window; C starts drawing a circle; a quick-pick click starts laying track",
+    async run(page, baseUrl) {
+      const errors = await startWithHost(page, baseUrl);
+      const canvas = await page.locator(".plan-view canvas").first().boundingBox();
+      await page.mouse.click(canvas.x + 200, canvas.y + 200);
+      await page.keyboard.press("F1");
+      await page.waitForFunction(() => window.__fakeShell.commandsCalled("open_help_window").length === 1);
+      const [help] = await page.evaluate(() => window.__fakeShell.commandsCalled("open_help_window").map((c) => c.args));
+      assert.deepEqual([help.url, help.label], ["doc/en/index.html", "help-manual"]);
+      await page.keyboard.press("c");
+      assert.equal((await probe(page)).mode, "circle");
+      await page.keyboard.press("Escape");
+      assert.equal((await probe(page)).mode, "navigation");
+      await page.click(`.quick-pick-cell[data-rail="${CURVE}"]`);
+      assert.equal((await probe(page)).mode, "inserting_rails");
+      await page.mouse.move(canvas.x + canvas.width / 2, canvas.y + canvas.height / 2, { steps: 4 });
+      for (let i = 0; i < 3; i++) {
+        await page.mouse.down();
+        await page.mouse.up();
+      }
+      const laid = await pieces(page);
+      assert.equal(laid.length, 3, "three clicks laid three curves");
+      assert.equal(laid.flatMap((p) => p.connectors).filter((c) => c.joined !== undefined).length, 4, "joined end to end");
+      assert.deepEqual(errors, []);
+    },
+  },
+  {
     name: "the quick-pick search narrows the bar, Enter makes the first match the insert template, and a search without match empties it",
     async run(page, baseUrl) {
       await startWithHost(page, baseUrl);

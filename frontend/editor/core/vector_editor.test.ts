@@ -115,14 +115,18 @@ describe("new elements, names and the context menu", () => {
     expect([undo!.id, undo!.namespace, undo!.shortcut]).toEqual(["undo", "tools", "Ctrl+Z"]);
   });
 
-  it("opens the context menu on a long press, and not when the press moved", () => {
+  it("opens the context menu on a long touch, and not when the touch moved or a mouse press waited before moving", () => {
     const d = driver();
     d.click(new Vec3(10, 10, 0));
-    d.pointerDown(new Vec3(10, 10, 0));
+    d.pointerDown(new Vec3(10, 10, 0), { touch: true });
     d.clock.advance(900);
     expect(d.ui.menus).toHaveLength(1);
-    d.pointerUp(new Vec3(10, 10, 0));
-    d.pointerDown(new Vec3(10, 10, 0)).pointerMove(new Vec3(40, 10, 0));
+    d.pointerUp(new Vec3(10, 10, 0), { touch: true });
+    d.pointerDown(new Vec3(10, 10, 0), { touch: true }).pointerMove(new Vec3(40, 10, 0), { touch: true });
+    d.clock.advance(900);
+    d.pointerUp(new Vec3(40, 10, 0), { touch: true });
+    expect(d.ui.menus).toHaveLength(1);
+    d.pointerDown(new Vec3(10, 10, 0));
     d.clock.advance(900);
     expect(d.ui.menus).toHaveLength(1);
   });

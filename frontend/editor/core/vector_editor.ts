@@ -27,6 +27,7 @@ import { HandleSet } from "../handles/handle_set";
 import type { ModifierToggle } from "../input/modifiers";
 import { ElementDrag, type DragCallbacks } from "../interactions/element_drag";
 import { dragHost } from "./drag_host";
+import { ViewNavigation } from "../interactions/view_navigation";
 import { PointerRouter } from "../interactions/pointer_router";
 import type { EditorMode, HintSurface, ModeViewKind } from "../modes/editor_mode";
 import { ModeHost } from "../modes/mode_host";
@@ -126,6 +127,8 @@ export class VectorEditor {
   readonly plugins = new SnapPluginRegistry();
   readonly sceneBuilder = new SceneBuilder();
   readonly router: PointerRouter;
+  /** Orbiting, turning, panning and zooming the view. */
+  readonly navigation: ViewNavigation;
   readonly diagnostics: Diagnostics;
   callbacks: EditorCallbacks = {};
   readonly selectionChangeListeners = new Set<(selected: readonly PlanElement[]) => void>();
@@ -210,6 +213,13 @@ export class VectorEditor {
       },
     );
     this.plugins.register(new PlaneSnapPlugin());
+    this.navigation = new ViewNavigation({
+      camera: this.camera,
+      kind: () => this.kind,
+      sceneExtent: () => this.scene.extent(false),
+      now: () => this.clock.now(),
+      redraw: () => this.requestRedraw(),
+    });
     this.router = new PointerRouter(this);
     this.removeListeners.push(this.model.onChange((historyMove, record) => this.modelChanged(historyMove, record)));
     this.removeListeners.push(this.settings.addListener(() => this.requestRedraw()));

@@ -36,11 +36,12 @@ import { registerTrackKinds } from "../kinds/ref_ext_kind";
 import { ModeChooser } from "../modes/mode_chooser";
 import { openFloatingToolWindow } from "../modes/tool_window";
 import { PlanView } from "../overlays/plan_view";
-import { FramingMemory, orbitFrame } from "../views/view_framing";
+import { FramingMemory } from "../views/view_framing";
 import { isRidingView, rendererKind, rendererSetting, type ViewKind } from "../views/view_kinds";
 import { RidingView } from "../views/riding_view";
 import { sceneSurroundings } from "../views/scene_surroundings";
 import type { FollowTarget } from "../views/follow_camera";
+import { mirrorTrack } from "../track_modes/mirror_command";
 import { SelectedPieceRider } from "../track_modes/riding_track";
 import { ViewEnvironment } from "../views/view_environment";
 import { chooseColor } from "./color_choice";
@@ -204,6 +205,10 @@ export class ApplicationFrame {
         for (const listener of this.templateListeners) listener(item === undefined ? undefined : templateOf(item));
       },
       dragOut: (item, event, image) => this.dragPieceIn(item, event, image),
+      // A click on a piece starts laying it: the preview follows the pointer or docks at the selection.
+      picked: () => {
+        if (this.editor.mode?.name !== "inserting_rails") this.startMode("inserting_rails");
+      },
       ...(options.saveSettings ? { saveSettings: options.saveSettings } : {}),
     });
     this.quickPickContainer.append(this.quickPick.element);
@@ -337,6 +342,12 @@ export class ApplicationFrame {
       findTrack: () => this.toolbar.focusSearch(),
       addNewRail: () => void this.startMode("inserting_rails"),
       toggle2d3d: () => this.setView(this.editor.kind === "2d" ? "3d_quarn" : "2d"),
+      // The page of the active mode, else the manual's index.
+      manual: () => void openManualPage(this.left.modeHelpTopic ?? "index").catch((error: unknown) => console.warn("Could not open the manual", error)),
+      startCircle: () => void this.startMode("cseg"),
+      // "Horizontally" mirrors about the x axis (through the selection's centre), "vertically" about the y axis.
+      mirrorHorizontal: () => void mirrorTrack(this.editor, false),
+      mirrorVertical: () => void mirrorTrack(this.editor, true),
       rideCamera: () => this.setView("3d_camera"),
       followCamera: () => this.setView("3d_follow"),
       cockpitLookUp: (held) => this.riding.holdLook("up", held === true),
@@ -476,11 +487,7 @@ export class ApplicationFrame {
     // A riding view with nothing to ride shows the 3-D view framed on the plan.
     if (!this.riding.enter(kind) && isRidingView(kind)) return this.setView("3d_quarn", true);
     const editor = this.editor;
-    if (this.framing.shouldFrame(kind, frame)) {
-      const { target, radius, height } = orbitFrame(editor.sceneBounds(false));
-      const position = target.add(new Vec3(0, -radius, height));
-      editor.camera.pose = { position, direction: position.sub(target).normalize(), up: new Vec3(0, 0, 1) };
-    }
+    if (this.framing.shouldFrame(kind, frame)) editor.navigation.frame(editor.sceneBounds(false));
     editor.setViewKind(kind);
     this.showRendererOf(kind);
     this.overlay.show(kind);

@@ -100,4 +100,6 @@ export function startDragIn(event: PointerEvent, options: DragInOptions): void {
   document.addEventListener("pointermove", onMove, true);
   document.addEventListener("pointerup", onUp, true);
   document.addEventListener("pointercancel", onCancel, true);
+  // The move that started the drag may already be over the plan (a fast move, or the only one before the release).
+  onMove(event);
 }

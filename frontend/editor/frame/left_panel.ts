@@ -103,12 +103,11 @@ export class LeftPanel {
     else tool.action?.();
   }
 
-  /** Developer tools show only with developer features; mode tools are disabled until their mode is registered. */
+  /** Developer tools show only with developer features; a mode tool shows only once its mode is registered. */
   refreshTools(): void {
     const developer = this.options.developer();
     for (const { tool, button } of this.toolButtons) {
-      button.setHidden(tool.developer === true && !developer);
-      button.setDisabled(tool.mode !== undefined && !this.options.hasMode(tool.mode));
+      button.setHidden((tool.developer === true && !developer) || (tool.mode !== undefined && !this.options.hasMode(tool.mode)));
     }
     for (const multi of this.options.multiButtons ?? []) multi.refresh();
   }

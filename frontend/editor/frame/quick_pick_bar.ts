@@ -21,6 +21,8 @@ export interface QuickPickOptions {
   templateChanged: (item: QuickPickItem | undefined) => void;
   /** A press on a cell moved far enough to drag the piece out. */
   dragOut: (item: QuickPickItem, event: PointerEvent, image: HTMLCanvasElement | undefined) => void;
+  /** A click on a cell made its piece the template. */
+  picked?: (item: QuickPickItem) => void;
   saveSettings?: () => void;
 }
 
@@ -138,6 +140,7 @@ export class QuickPickBar {
     canvas.addEventListener("pointerdown", (event) => this.pointerDown(item, event));
     canvas.addEventListener("pointermove", (event) => this.pointerMove(canvas, event));
     canvas.addEventListener("pointerup", () => this.pointerUp());
+    canvas.addEventListener("pointercancel", () => (this.press = undefined));
     return canvas;
   }
 
@@ -206,6 +209,16 @@ export class QuickPickBar {
   private pointerDown(item: QuickPickItem, event: PointerEvent): void {
     if (event.button !== 0) return;
     event.preventDefault();
+    // The cell keeps the pointer: a fast move leaves it before the drag threshold, and the
+    // release may come anywhere; without the capture the press would hang on to the next one.
+    const cell = event.currentTarget;
+    if (cell instanceof Element) {
+      try {
+        cell.setPointerCapture(event.pointerId);
+      } catch {
+        // A pointer that is gone already: its release ends the press as well.
+      }
+    }
     this.press = { item, x: event.clientX, y: event.clientY, touch: event.pointerType === "touch", scrolling: false, scrollStart: this.cells.scrollLeft };
   }
 
@@ -240,7 +253,9 @@ export class QuickPickBar {
   private pointerUp(): void {
     const press = this.press;
     this.press = undefined;
-    if (press !== undefined && !press.scrolling) this.setTemplate(press.item);
+    if (press === undefined || press.scrolling) return;
+    this.setTemplate(press.item);
+    this.options.picked?.(press.item);
   }
 
   private wheel(event: WheelEvent): void {

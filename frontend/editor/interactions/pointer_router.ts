@@ -46,8 +46,20 @@ export interface PointerInput {
   button: number;
   keys: KeyState;
   touch: boolean;
+  /** "mouse", "pen" or "touch" when known. */
+  pointerType?: string;
   /** The client point of the event (context menus). */
   client?: Vec2;
+}
+
+/** A press left to view navigation: a drag turns or pans the view, an Alt-click moves the target. */
+interface NavigationPress {
+  start: Vec2;
+  last: Vec2;
+  travel: number;
+  alt: boolean;
+  /** The drag went past the click threshold and moves the view. */
+  active: boolean;
 }
 
 interface Press {
@@ -70,6 +82,7 @@ export class PointerRouter {
   private lastPressTime = -Infinity;
   private longPress: TimerHandle | undefined;
   private middlePress: Vec2 | undefined;
+  private navigating: NavigationPress | undefined;
   private readonly down = new Set<number>();
   private suppressContextMenuOnce = false;
   private readonly chains = new ChainCycle();
@@ -127,9 +140,15 @@ export class PointerRouter {
   private down_(input: PointerInput): boolean {
     const editor = this.editor;
     const point = input.positions[input.positions.length - 1] ?? new Vec2();
+    if (input.keys.alt && input.positions.length < 2 && input.button !== 2) {
+      this.down.add(input.button);
+      this.navigating = { start: point, last: point, travel: 0, alt: true, active: false };
+      return true;
+    }
     if (input.keys.alt) return false;
     if (input.positions.length >= 2) {
       this.cancelLongPress();
+      this.navigating = undefined;
       this.rectangle = undefined;
       if (this.press !== undefined) this.press.armed = undefined;
       if (editor.state === "rectangle_selection") editor.state = "navigation";
@@ -144,6 +163,7 @@ export class PointerRouter {
     }
     if (input.button === 1) {
       this.middlePress = point;
+      this.navigating = { start: point, last: point, travel: 0, alt: false, active: false };
       return false;
     }
     const mode = editor.mode;
@@ -196,7 +216,10 @@ export class PointerRouter {
         return true;
       }
     }
-    if (this.flag("enableLongPress", true)) {
+    const armsDrag = press.hit !== undefined && editor.isSelected(press.hit.element) && editor.dragEnabled;
+    if (editor.is3d() && input.button === 0 && !armsDrag) this.navigating = { start: point, last: point, travel: 0, alt: false, active: false };
+    // A mouse has its right button for the menu; the long press serves pens and fingers.
+    if (this.flag("enableLongPress", true) && (input.touch || input.pointerType === "pen")) {
       const client = input.client;
       this.cancelLongPress();
       this.longPress = editor.clock.setTimeout(() => {
@@ -249,6 +272,7 @@ export class PointerRouter {
     this.hover.probe(ray);
     const modifiers = this.modifiers(input.keys);
     const buttonDown = this.down.size > 0;
+    if (buttonDown && this.navigate(point)) return true;
     if (editor.state === "dragging_handle" && editor.activeHandle !== undefined) {
       const handle = editor.activeHandle;
       const worldPoint = editor.workPlanePoint(ray);
@@ -305,6 +329,20 @@ export class PointerRouter {
     return false;
   }
 
+  /** Moves the view by a navigation drag once it passed the click threshold; answers whether it did. */
+  private navigate(point: Vec2): boolean {
+    const navigation = this.navigating;
+    if (navigation === undefined) return false;
+    navigation.travel = Math.max(navigation.travel, point.distance(navigation.start));
+    if (!navigation.active && navigation.travel < CLICK_PIXELS * this.editor.camera.deviceScale) return navigation.alt;
+    if (!navigation.active) this.cancelLongPress();
+    navigation.active = true;
+    this.editor.navigation.drag(navigation.last, point, this.down.has(0) && this.down.has(2));
+    navigation.last = point;
+    this.cursor = this.editor.is3d() ? "grabbing" : "move";
+    return true;
+  }
+
   private startArmedDrag(press: Press): void {
     const editor = this.editor;
     this.cancelLongPress();
@@ -346,13 +384,23 @@ export class PointerRouter {
     const point = input.positions[0] ?? new Vec2();
     this.down.delete(input.button);
     this.cancelLongPress();
+    const navigation = this.navigating;
+    if (navigation !== undefined && (this.down.size === 0 || navigation.alt)) {
+      this.navigating = undefined;
+      if (navigation.alt) {
+        if (!navigation.active) this.moveTargetTo(point);
+        this.press = undefined;
+        return true;
+      }
+    }
     const press = this.press;
     const modifiers = this.modifiers(input.keys);
     const isClick = (press?.travel ?? 0) < CLICK_PIXELS * editor.camera.deviceScale && (press === undefined || point.distance(press.point) < CLICK_PIXELS * editor.camera.deviceScale);
     if (input.button === 1) {
       const start = this.middlePress;
       this.middlePress = undefined;
-      if (start !== undefined && start.distance(point) < CLICK_PIXELS * editor.camera.deviceScale && !editor.mode?.consumesMiddleClick()) editor.callbacks.middleClick?.(point);
+      const dragged = navigation?.active === true;
+      if (start !== undefined && !dragged && start.distance(point) < CLICK_PIXELS * editor.camera.deviceScale && !editor.mode?.consumesMiddleClick()) editor.callbacks.middleClick?.(point);
       return false;
     }
     if (input.button === 2 && !editor.mode?.usesRightButton()) {
@@ -401,6 +449,14 @@ export class PointerRouter {
     if (press === undefined || !isClick || input.button !== 0 || !editor.selectionEnabled || input.keys.shift) return false;
     this.click(press, modifiers);
     return true;
+  }
+
+  /** Alt-click: the point under the pointer (an element's, else the work plane's) becomes the view's target. */
+  private moveTargetTo(point: Vec2): void {
+    const editor = this.editor;
+    const ray = editor.camera.ray(point);
+    const target = editor.elementAt(ray, point)?.point ?? editor.workPlanePoint(ray);
+    if (target !== undefined) editor.navigation.setTarget(target);
   }
 
   private click(press: Press, modifiers: PointerModifiers): void {
@@ -471,16 +527,17 @@ export class PointerRouter {
     this.hover.probe(undefined);
   }
 
-  /** A pinch or wheel: zoom about the centre by a factor, or pan by a delta (device pixels). */
+  /** A pinch or wheel: zoom about the centre by a factor or a wheel amount, or pan (turn in 3-D) by a delta (device pixels). */
   gesture(scale: number | undefined, zoomAmount: number | undefined, center: Vec2, pan: Vec2): void {
-    const camera = this.editor.camera;
-    if (scale !== undefined && scale > 0) camera.zoomAt(scale, center);
-    if (zoomAmount !== undefined) camera.zoomAt(Math.pow(1.1, -zoomAmount / 100), center);
-    if (pan.x !== 0 || pan.y !== 0) camera.pan(pan.x, pan.y);
+    const navigation = this.editor.navigation;
+    if (scale !== undefined && scale > 0) navigation.pinch(scale, center);
+    if (zoomAmount !== undefined) navigation.wheel(zoomAmount, center);
+    if (pan.x !== 0 || pan.y !== 0) navigation.drag(center.sub(pan), center, false);
     this.editor.requestRedraw();
   }
 
   stop(): void {
+    this.navigating = undefined;
     this.cancelLongPress();
     this.autoPan.stop();
     this.hover.stop();

@@ -11,7 +11,7 @@ import type { Properties } from "../../document/plan/properties";
 import type { RenderObject } from "../../render/scene/render_object";
 import type { VectorEditor } from "../core/vector_editor";
 import { keysOf } from "../input/modifiers";
-import { PointerCanvas } from "../input/pointer_canvas";
+import { PointerCanvas, type PointerDetails } from "../input/pointer_canvas";
 import { SnapPopup, SNAP_BUTTON_TOOLTIP } from "../snapping/snap_popup";
 import { readGridSettings, writeGridSettings } from "../views/view_properties";
 import { BusyCogwheels, busyPlacement } from "./busy_cogwheels";
@@ -173,11 +173,12 @@ export class PlanView {
   private wirePointer(): void {
     const editor = this.editor;
     const router = editor.router;
-    const input = (positions: Vec2[], button: number, details: { ctrlKey: boolean; shiftKey: boolean; altKey: boolean; metaKey: boolean; client: Vec2 }, touch: boolean) => ({
+    const input = (positions: Vec2[], button: number, details: PointerDetails, touch: boolean) => ({
       positions,
       button,
       keys: keysOf(details),
       touch,
+      ...("pointerType" in details.event ? { pointerType: String(details.event.pointerType) } : {}),
       client: details.client,
     });
     this.pointer.pressHandlers.push((positions, button, details, touch) => {
@@ -191,9 +192,7 @@ export class PlanView {
     });
     this.pointer.releaseHandlers.push((positions, button, details, touch) => router.pointerUp(input(positions, button, details, touch)));
     this.pointer.gestureHandlers.push((scale, zoom, center, pan) => {
-      const zooms = editor.is3d() || wheelZoomsIn2d(editor.settings);
-      if (zoom !== undefined && !zooms) router.gesture(undefined, undefined, center, new Vec2(0, -zoom));
-      else router.gesture(scale, zoom, center, pan);
+      router.gesture(scale, zoom, center, pan);
       return true;
     });
     this.pointer.resizeHandlers.push((width, height) => {
@@ -205,8 +204,15 @@ export class PlanView {
     this.pointer.canvas.addEventListener("pointerleave", () => router.pointerLeave());
   }
 
+  /** The wheel zooms in 3-D always, in 2-D as "wheelIn2d" says (Ctrl+wheel zooms either way). */
+  private followWheelSetting(): void {
+    const settings = this.editor.settings;
+    this.pointer.wheelZooms = this.editor.is3d() || !settings.isRegisteredAs("wheelIn2d", "SINGLESELECT") || wheelZoomsIn2d(settings);
+  }
+
   /** Rulers take space only when shown. */
   private layout(): void {
+    this.followWheelSetting();
     const rulers = !this.editor.is3d() && flag(this.editor, "showRulersIn2d", true);
     const inset = rulers ? `${RULER_THICKNESS}px` : "0";
     this.canvasHost.style.left = inset;

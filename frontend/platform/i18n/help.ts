@@ -70,8 +70,17 @@ export async function openHelp(help: HelpWindow): Promise<void> {
   await opener.open(help);
 }
 
-/** Opens a page of the manual ("index" when none is named). */
+/** The pages the manual has in every language (its contents in doc/manual.json). */
+export const MANUAL_PAGES: readonly string[] = ["index", "getting-started", "laying-track", "opening-and-saving"];
+
+/** The page itself when the manual has it, else its index: an address of no page would be answered by the application's page. */
+export function manualPage(page: string): string {
+  return MANUAL_PAGES.includes(page) ? page : "index";
+}
+
+/** Opens a page of the manual (the index when none is named or the manual has no such page). */
 export function openManualPage(page = "index"): Promise<void> {
-  const url = opener?.address(page) ?? manualPageAddress(page);
+  const shown = manualPage(page);
+  const url = opener?.address(shown) ?? manualPageAddress(shown);
   return openHelp({ url, ...MANUAL_WINDOW });
 }

@@ -3,7 +3,15 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { FakeShell, installFakeHost } from "../testing/fake_host";
 import { SettingsRegistry } from "../settings/settings_registry";
 import { registerGeneralSettings } from "../settings/general_settings";
-import { manualPageAddress, openManualPage, registerHelpOpener, shellHelpOpener, SBOM_WINDOW, openHelp } from "./help";
+import { existsSync, readFileSync } from "node:fs";
+import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
+import { MANUAL_PAGES, manualPageAddress, openManualPage, registerHelpOpener, shellHelpOpener, SBOM_WINDOW, openHelp } from "./help";
+
+interface ManualEntry {
+  page: string;
+  children?: ManualEntry[];
+}
 import {
   applyStartupLanguage,
   detectDefaultLanguage,
@@ -184,6 +192,22 @@ describe("the manual", () => {
       { url: "doc/de/index.html", title: "Manual", width: 1000, height: 800, label: "help-manual" },
       { url: "doc/legal/sbom.html", title: "Software Bill of Materials (SBOM)", width: 1000, height: 800, label: "help-sbom" },
     ]);
+  });
+
+  it("opens the index for a page the manual does not have; its pages are those of its contents, in every language", async () => {
+    const shell = new FakeShell();
+    restore = installFakeHost(shell.page("main"));
+    registerHelpOpener(shellHelpOpener(() => "it"));
+    await openManualPage("inserting_rails-help");
+    await openManualPage("laying-track");
+    expect(shell.commandsCalled("open_help_window").map((call) => (call.args as { url: string }).url)).toEqual(["doc/it/index.html", "doc/it/laying-track.html"]);
+    const doc = join(dirname(fileURLToPath(import.meta.url)), "..", "..", "assets", "doc");
+    const contents = JSON.parse(readFileSync(join(doc, "manual.json"), "utf8")) as { languages: string[]; pages: ManualEntry[] };
+    const pages = (entries: ManualEntry[]): string[] => entries.flatMap((e) => [e.page, ...pages(e.children ?? [])]);
+    expect([...MANUAL_PAGES].sort()).toEqual(pages(contents.pages).sort());
+    for (const language of contents.languages) {
+      for (const page of MANUAL_PAGES) expect(existsSync(join(doc, language, `${page}.html`)), `${language}/${page}`).toBe(true);
+    }
   });
 
   it("falls back to the system browser when the shell cannot open the help window", async () => {

@@ -22,8 +22,14 @@ export type RenameResult = "ok" | "target_exists" | "failed" | "unchanged";
 export interface WindowDocument {
   /** The plan as saved (UTF-8 bytes of the plan writer). */
   serialize(): Uint8Array;
-  /** Reads the bytes into the window's plan; fails with a text when it cannot. */
-  load(bytes: Uint8Array, name: string, format: PlanFormat): Promise<void>;
+  /**
+   * Reads and checks the bytes without touching the window's plan and answers
+   * the step that puts the plan read into the window; fails with a text saying
+   * why the file cannot be opened.
+   */
+  prepare(bytes: Uint8Array, name: string, format: PlanFormat): Promise<() => Promise<void>>;
+  /** A step that puts the window's plan back as it is now (after a reading that failed halfway). */
+  keep(): () => Promise<void>;
   /** Empties the window before a new or loaded document. */
   reset(): void;
 }
@@ -92,16 +98,27 @@ export class DocumentFiles {
     this.session.markUnmodified();
   }
 
-  /** Resets the window and runs the loader; a failing loader resets again and passes the failure on. */
-  async loadHere(loader: () => Promise<void>): Promise<void> {
+  /**
+   * Reads the plan first and replaces the window's plan only when that worked: a
+   * file that cannot be read leaves the plan, its file and its modified flag as
+   * they were, and the failure is passed on.
+   */
+  async loadHere(bytes: Uint8Array, name: string, format: PlanFormat): Promise<void> {
     this.loading = true;
     try {
+      const readIn = await this.document.prepare(bytes, name, format);
+      const before = { restore: this.document.keep(), handle: this.session.handle, transient: this.session.transientHandle, modified: this.session.isModified };
       this.reset();
-      await loader();
-    } catch (error) {
-      this.reset();
-      this.session.setHandle(null);
-      throw error;
+      try {
+        await readIn();
+      } catch (error) {
+        this.document.reset();
+        await before.restore().catch((restoreError: unknown) => console.error("Failed to put the previous plan back:", restoreError));
+        this.session.setHandle(before.handle ?? before.transient);
+        if (before.modified) this.session.markModified();
+        else this.session.markUnmodified();
+        throw error;
+      }
     } finally {
       this.loading = false;
     }
@@ -109,7 +126,7 @@ export class DocumentFiles {
 
   /** Loads the bytes into this window and takes the file as the document's handle. */
   private async loadLocal(file: LoadedFile): Promise<void> {
-    await this.loadHere(() => this.document.load(file.bytes, file.name, formatOf(file.name)));
+    await this.loadHere(file.bytes, file.name, formatOf(file.name));
     this.session.setHandle(handleFromPath(file.path || file.name));
     this.session.markUnmodified();
     this.checkBackupRescue();
@@ -152,7 +169,7 @@ export class DocumentFiles {
       await this.loadHereOrInNewWindow(file, () => this.loadLocal(file));
     } catch (error) {
       console.error("Failed to open the plan:", error);
-      notify("error", "Could not open the plan", { key: "loader/plan-load-failed", detail: file.path || file.name });
+      notify("error", "Could not open the plan", { key: "loader/plan-load-failed", detail: `${file.path || file.name}: ${errorText(error)}` });
     }
   }
 
@@ -161,7 +178,7 @@ export class DocumentFiles {
     return {
       openPlan: async (bytes, name, format) => {
         try {
-          await this.loadHere(() => this.document.load(bytes, name, format));
+          await this.loadHere(bytes, name, format);
           return true;
         } catch (error) {
           console.error("Failed to open the plan:", error);

@@ -26,6 +26,8 @@ class TextPlan implements WindowDocument {
   loads: { name: string; format: PlanFormat }[] = [];
   resets = 0;
   failLoad: string | null = null;
+  /** Fails the reading once the window was emptied. */
+  failReadIn: string | null = null;
 
   edit(text: string): void {
     this.text = text;
@@ -34,10 +36,19 @@ class TextPlan implements WindowDocument {
   serialize(): Uint8Array {
     return encode(this.text);
   }
-  async load(bytes: Uint8Array, name: string, format: PlanFormat): Promise<void> {
+  async prepare(bytes: Uint8Array, name: string, format: PlanFormat): Promise<() => Promise<void>> {
     if (this.failLoad !== null) throw new Error(this.failLoad);
-    this.loads.push({ name, format });
-    this.text = decode(bytes);
+    return async () => {
+      if (this.failReadIn !== null) throw new Error(this.failReadIn);
+      this.loads.push({ name, format });
+      this.text = decode(bytes);
+    };
+  }
+  keep(): () => Promise<void> {
+    const text = this.text;
+    return async () => {
+      this.text = text;
+    };
   }
   reset(): void {
     this.resets++;
@@ -80,7 +91,7 @@ function openWindow(): Window {
   registerLoadInNewTabSetting(settings);
   const files = new DocumentFiles({ session, document: plan, settings });
   const notices: string[] = [];
-  setNoticePresenter((kind, text) => void notices.push(`${kind}: ${text}`));
+  setNoticePresenter((kind, text, options) => void notices.push(options.detail === undefined ? `${kind}: ${text}` : `${kind}: ${text}: ${options.detail}`));
   return { shell, plan, session, files, settings, notices, backups };
 }
 
@@ -218,15 +229,25 @@ describe("opening plans", () => {
     expect(openDialogCount()).toBe(0);
   });
 
-  it("resets after a failing load, keeps no handle and reports the failure", async () => {
+  it.each([
+    ["cannot be read", "failLoad", 0],
+    ["fails halfway through the reading", "failReadIn", 2],
+  ] as const)("a file that %s leaves the plan, its file and its modified flag as they were, and says why", async (_case, failure, resets) => {
     const w = openWindow();
     await openFromDisk(w, "/p/good.qzf", "good");
-    w.plan.failLoad = "unexpected end of the document";
-    await openFromDisk(w, "/p/broken.qzf", "<Plan");
-    expect(w.plan.resets).toBe(3);
-    expect(w.session.handle).toBeNull();
-    expect(w.session.nameShown).toBe("2026-05-04 14:03 unnamed.qzf");
-    expect(w.notices).toEqual(["error: Could not open the plan"]);
+    w.plan.edit("good, changed");
+    const resetsBefore = w.plan.resets;
+    w.plan[failure] = "unexpected end of the document";
+    const opening = openFromDisk(w, "/p/broken.qzf", "<Plan");
+    await flush();
+    // Unsaved changes: the user chooses to load here.
+    document.querySelector<HTMLElement>('.vukla-modal [data-result="NO"]')!.click();
+    await opening;
+    expect(w.plan.text).toBe("good, changed");
+    expect(w.plan.resets - resetsBefore).toBe(resets);
+    expect(w.session.handle).toEqual(handleFromPath("/p/good.qzf"));
+    expect(w.session.isModified).toBe(true);
+    expect(w.notices).toEqual(["error: Could not open the plan: /p/broken.qzf: unexpected end of the document"]);
     expect(w.files.isLoading).toBe(false);
   });
 

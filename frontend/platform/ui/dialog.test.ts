@@ -127,13 +127,13 @@ describe("dialogs", () => {
   it("open their manual page from the Help icon of the header, which does not start a drag", async () => {
     const opened: HelpWindow[] = [];
     registerHelpOpener({ address: (page) => `doc/de/${page}.html`, open: async (help) => void opened.push(help) });
-    const result = openDialog("Backups", content(), ["CLOSE"], { headerIcons: [manualHeaderIcon("backup-and-recovery")] });
+    const result = openDialog("Backups", content(), ["CLOSE"], { headerIcons: [manualHeaderIcon("opening-and-saving")] });
     const icon = topModal().querySelector<HTMLButtonElement>(".vukla-dialog-header-icon")!;
     expect(icon.title).toBe("Help");
     icon.dispatchEvent(new MouseEvent("mousedown", { bubbles: true, button: 0 }));
     icon.click();
     await flush();
-    expect(opened).toEqual([{ url: "doc/de/backup-and-recovery.html", title: "Manual", label: "help-manual" }]);
+    expect(opened).toEqual([{ url: "doc/de/opening-and-saving.html", title: "Manual", label: "help-manual" }]);
     expect(topModal().querySelector<HTMLElement>(".vukla-dialog")!.style.transform).toBe("");
     registerHelpOpener(null);
     await closeTopDialog();

@@ -184,7 +184,8 @@ export class RenderGroup extends RenderObject {
   transformBy(transform: Mat4): void {
     for (let i = 0; i < this.buffers.length; i++) this.buffers[i] = this.buffers[i]!.transformed(transform);
     this.transform = transform.multiply(this.transform);
-    this.dropCaches();
+    // New buffers: drawn copies of the old ones are stale.
+    this.changed();
   }
 }
 

@@ -25,6 +25,8 @@ export class RenderLayer {
   notInExtent: boolean;
   notPickable: boolean;
   fogLines: boolean;
+  /** Rises whenever an object is added to or removed from the layer. */
+  revision = 0;
 
   constructor(id: string, flags: LayerFlags = {}, hidden = false) {
     this.id = id;
@@ -110,6 +112,7 @@ export class Scene {
     const layer = this.layer(layerId);
     object.layerId = layerId;
     layer.objects.push(object);
+    layer.revision += 1;
     this.contentChanged();
   }
 
@@ -118,9 +121,12 @@ export class Scene {
   }
 
   removeObject(layerId: string, object: RenderObject): void {
-    const objects = this.layer(layerId).objects;
-    const index = objects.indexOf(object);
-    if (index >= 0) objects.splice(index, 1);
+    const layer = this.layer(layerId);
+    const index = layer.objects.indexOf(object);
+    if (index >= 0) {
+      layer.objects.splice(index, 1);
+      layer.revision += 1;
+    }
     this.contentChanged();
   }
 
@@ -132,6 +138,7 @@ export class Scene {
   clearLayer(id: string): void {
     const layer = this.layers.get(id);
     if (!layer) return;
+    if (layer.objects.length > 0) layer.revision += 1;
     layer.objects.length = 0;
     this.removeInstances(this.instances.filter((i) => i.layerId === id));
     this.contentChanged();

@@ -64,6 +64,8 @@ export class WebGlRenderer extends Renderer implements GpuTextureHolder {
   private environment: { texture: WebGLTexture; profile: EnvironmentProfile; key: string } | undefined;
   private environmentFailed = false;
   private layerCaches = new Map<string, DrawCache>();
+  /** The content each layer cache was built from (see `layerContent`). */
+  private layerCacheContent = new Map<string, string>();
   private slotCaches = new Map<number, SlotCache>();
   private buffers: BufferCaches | undefined;
   private texturesUploaded = false;
@@ -276,12 +278,19 @@ export class WebGlRenderer extends Renderer implements GpuTextureHolder {
 
   private programAvailable = (name: string): boolean => this.programs?.materials[name as MaterialProgramName] !== undefined;
 
+  /** A layer cache holds its layer's content as it was; an added, removed or changed object makes it stale. */
   private layerCache(layer: RenderLayer): DrawCache {
+    const content = layerContent(layer);
     let cache = this.layerCaches.get(layer.id);
+    if (cache && this.layerCacheContent.get(layer.id) !== content) {
+      freeDrawCache(cache);
+      cache = undefined;
+    }
     if (!cache) {
       const meshes = layer.objects.flatMap((o) => o.meshes());
       cache = buildDrawCache(this.gl!, meshes, this.programAvailable, this.textureReady);
       this.layerCaches.set(layer.id, cache);
+      this.layerCacheContent.set(layer.id, content);
     }
     return cache;
   }
@@ -877,4 +886,11 @@ function transformedBounds(mesh: RenderMesh, model: Mat4): Box3 {
     box.addPoint(model.applyToPoint(new Vec3(k & 1 ? inner.upper.x : inner.lower.x, k & 2 ? inner.upper.y : inner.lower.y, k & 4 ? inner.upper.z : inner.lower.z)));
   }
   return box;
+}
+
+/** What a layer holds now: its revision and the change counts of its objects (which only rise). */
+function layerContent(layer: RenderLayer): string {
+  let changes = 0;
+  for (const object of layer.objects) changes += object.changeCounter;
+  return `${layer.revision}:${changes}`;
 }
