@@ -14,6 +14,9 @@ import { createWindowMenus } from "./editor/menu/window_menus";
 import { pageLayerPosition } from "./editor/commands/key_events";
 import { registerDialogSettings } from "./editor/dialogs/dialog_settings";
 import { openModuleSelection } from "./editor/dialogs/module_selection";
+import { markTeachingTargets, QUICK_PICK_TEACHING, resetTutorials, runTeaching, SELECT_MODULES_TEACHING } from "./editor/dialogs/teaching";
+import { notify } from "./platform/notices";
+import { tr } from "./platform/i18n/page_translator";
 import { openSettingsDialog, registerSettingsDialogSettings } from "./editor/settings_dialog/settings_dialog";
 import { GraphicsQualityRule, registerViewSettings } from "./editor/views/graphics_quality";
 import { createPageTextureStore } from "./render/textures/page_textures";
@@ -197,7 +200,10 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
       settings,
       saveSettings: () => void saveTheSettings(),
       notify: (kind, text) => frame.editor.ui.notify(kind, text),
+      dialogTutorial: (root) => void runTeaching({ ...SELECT_MODULES_TEACHING, root }, settings, () => void saveTheSettings()),
+      activated: () => requestAnimationFrame(() => void runTeaching({ ...QUICK_PICK_TEACHING, root: frame.element }, settings, () => void saveTheSettings())),
     });
+  markTeachingTargets(frame.element, { ".quick-pick-cells": "quick-pick-box", ".quick-pick-archive": "quick-pick-archive", ".rail-type-filter": "rail-type-filter" });
   windowDocument.hooks = {
     aroundLoad: (read) =>
       loadPlanInProcessing(frame.processing, async () => {
@@ -223,6 +229,11 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
       saveCurrent: () => void files.save(),
       savePlanLocally: () => void files.saveAs(),
       manual: () => openManualPage(),
+      resetTutorials: () => {
+        resetTutorials(settings);
+        void saveTheSettings();
+        notify("info", tr("menu/reset-tutorials-done", "Tutorials reset - they will start again the next time you open Quarn."));
+      },
       openSourceLicenses: () => openHelp(LICENSES_WINDOW),
       softwareBillOfMaterials: () => openHelp(SBOM_WINDOW),
     },

@@ -1,6 +1,6 @@
 // The menus and the shared dialogs in headless chromium with real input: a
-// new user's first plan opens "Select Modules", two libraries are activated
-// and the quick-pick bar offers both; the in-page menu bar opens its menus,
+// new user's first plan opens "Select Modules" with its tutorial, two
+// libraries are activated, the quick-pick bar offers both and its tutorial runs; the in-page menu bar opens its menus,
 // moves between them with the arrow keys and runs its entries; "m" opens the
 // module selection again.
 import assert from "node:assert/strict";
@@ -22,6 +22,16 @@ export const tests = [
       await start(page, baseUrl);
       await page.waitForSelector(".select-modules-dialog");
       assert.equal(await dialogTitle(page), "Select Modules");
+      // The dialog's tutorial walks through its five targets.
+      const bubble = () => page.$eval(".teaching-bubble", (b) => [b.dataset.item, b.querySelector(".teaching-counter").textContent]);
+      assert.deepEqual(await bubble(), ["intro", "1 / 5"]);
+      for (const item of ["selection-checkbox", "favourite-button", "archive-box", "filter"]) {
+        await page.click(".teaching-next");
+        assert.equal((await bubble())[0], item);
+      }
+      assert.equal(await page.textContent(".teaching-next"), "Done");
+      await page.click(".teaching-next");
+      assert.equal(await page.$(".teaching-bubble"), null);
       const names = await page.$$eval(".select-modules-dialog tbody tr", (rows) => rows.map((r) => r.dataset.rowId));
       assert.deepEqual([...names].sort(), ["Quillmore H0", "Quillmore N"]);
       // The filter narrows the list; the first catalogue library stays since it is selected.
@@ -33,6 +43,12 @@ export const tests = [
       await page.click('.vukla-dialog-footer [data-result="OK"]');
       await page.waitForFunction(() => new Set([...document.querySelectorAll(".quick-pick-cell")].map((c) => c.dataset.module)).size === 2);
       assert.deepEqual(await modulesOfBar(page), ["Quillmore H0", "Quillmore N"]);
+      // The quick-pick tutorial follows; ArrowRight steps, Escape ends it.
+      await page.waitForSelector('.teaching-bubble[data-item="quick-pick-box"]');
+      await page.keyboard.press("ArrowRight");
+      assert.equal(await page.$eval(".teaching-bubble", (b) => b.dataset.item), "quick-pick-archive");
+      await page.keyboard.press("Escape");
+      assert.equal(await page.$(".teaching-bubble"), null);
       // The star is stored; the dialog opens again with "m", the favourite at the top.
       await page.click(".plan-area canvas", { position: { x: 300, y: 300 } });
       await page.keyboard.press("m");
@@ -113,12 +129,13 @@ export const tests = [
       await page.click('.vukla-dialog:has-text("Reset all settings?") [data-result="OK"]');
       await page.waitForSelector(".settings-dialog", { state: "detached" });
       assert.equal(await rulersInMenu(), "true");
-      // Import the exported file back, with a value of the wrong type that is left out (the stored settings hold two values).
+      // Import the exported file back, with a value of the wrong type that is left out.
       await openSettings();
       const [chooser] = await Promise.all([page.waitForEvent("filechooser"), page.click(".settings-import")]);
       await chooser.setFiles({ name: "settings.json", mimeType: "application/json", buffer: Buffer.from(JSON.stringify({ ...exported, toastDuration: "long" })) });
       await page.waitForSelector(".settings-dialog", { state: "detached" });
-      assert.match(await page.textContent(".toast-stack"), /Settings imported\. 2 of 3 kept\./);
+      const kept = Object.keys(exported).length;
+      assert.ok((await page.textContent(".toast-stack")).includes(`Settings imported. ${kept} of ${kept + 1} kept.`));
       assert.equal(await rulersInMenu(), "false");
       // A file that is no settings object changes nothing.
       await openSettings();

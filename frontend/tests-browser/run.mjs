@@ -28,8 +28,8 @@ function serveDist() {
   return new Promise((done) => server.listen(0, "127.0.0.1", () => done(server)));
 }
 
-/** Settings stored before a page starts: the module selection does not open at start. */
-const SEED_SETTINGS = `if (localStorage.getItem("quarn5/settings.json") === null) localStorage.setItem("quarn5/settings.json", '{"openModuleDialogAtStart": false}');`;
+/** Settings stored before a page starts: the module selection does not open at start, and no tutorial runs. */
+const SEED_SETTINGS = `if (localStorage.getItem("quarn5/settings.json") === null) localStorage.setItem("quarn5/settings.json", '{"openModuleDialogAtStart": false, "disableAllTrainings": true}');`;
 
 const filter = process.argv[2];
 const testFiles = readdirSync(here).filter((f) => f.endsWith(".browser.mjs")).sort();
@@ -51,7 +51,7 @@ for (const file of testFiles) {
     const name = `${file}: ${test.name}`;
     if (filter && !name.includes(filter)) continue;
     const context = await browser.newContext();
-    // A returning user who turned the start-up module dialog off, unless the test starts as a new user.
+    // A returning user who turned the start-up module dialog and the tutorials off, unless the test starts as a new user.
     if (!test.newUser) await context.addInitScript(SEED_SETTINGS);
     const page = await context.newPage();
     try {

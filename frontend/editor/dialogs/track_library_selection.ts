@@ -113,6 +113,7 @@ export async function selectTrackLibraries(options: TrackLibrarySelection): Prom
 
   const content = document.createElement("div");
   content.className = "select-modules-dialog";
+  content.dataset.teachId = "intro";
   const top = document.createElement("div");
   top.className = "select-modules-top";
   const filter = document.createElement("input");
