@@ -191,6 +191,19 @@ describe("building the native menu", () => {
     expect(menus.appMenus[1]![0]!.children![0]!.kind).toBe("icon");
   });
 
+  it("builds an item whose accelerator the host refuses without the accelerator", async () => {
+    const menus = new RecordingMenus();
+    const plain = menus.newItem.bind(menus);
+    menus.newItem = async (options) => {
+      if (options.accelerator === "CommandOrControl+Ä") throw "new: CommandOrControl+Ä is not an accelerator";
+      return plain(options);
+    };
+    const native = new NativeMenu({ menus, system: "linux", theme: async () => "light", acceleratorOf, log: silent });
+    expect(await native.build([{ id: "file", title: "File", children: [{ id: "save", title: "Save", shortcutKey: "mod+ä" }] }])).toBe(true);
+    expect(menus.appMenus[0]![0]!.children![0]).toMatchObject({ id: "save", kind: "item" });
+    expect(menus.appMenus[0]![0]!.children![0]!.accelerator).toBeUndefined();
+  });
+
   it("logs and builds nothing without a menu interface or without entries", async () => {
     const lines: string[] = [];
     const log = { log: (text: string) => void lines.push(text), warn: () => undefined };

@@ -238,15 +238,17 @@ export class NativeMenu {
     const shortcut = entry.shortcutKey;
     const accelerator = shortcut === undefined ? undefined : nativeAccelerator(shortcut, this.options.system, this.options.acceleratorOf);
     const base = { id: entry.id, text, enabled, ...(accelerator ? { accelerator } : {}) };
+    const checked = entry.isChecked?.();
+    const create = (options: typeof base): Promise<HostMenuItem> =>
+      checked !== undefined ? menus.newCheckItem({ ...options, checked }) : icon !== undefined ? menus.newIconItem({ ...options, icon }) : menus.newItem(options);
     let item: HostMenuItem;
-    let checked: boolean | undefined;
-    if (entry.isChecked !== undefined) {
-      checked = entry.isChecked();
-      item = await menus.newCheckItem({ ...base, checked });
-    } else if (icon !== undefined) {
-      item = await menus.newIconItem({ ...base, icon });
-    } else {
-      item = await menus.newItem(base);
+    try {
+      item = await create(base);
+    } catch (error) {
+      // A shortcut the host cannot take as an accelerator leaves the item without one.
+      if (accelerator === undefined) throw error;
+      this.log.warn("[Menu] accelerator refused, item built without it:", entry.id, accelerator, error);
+      item = await create({ id: entry.id, text, enabled });
     }
     if (entry.isEnabled !== undefined || entry.isChecked !== undefined) remembered.push({ item, entry, enabled, checked });
     return item;

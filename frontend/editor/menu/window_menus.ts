@@ -84,7 +84,11 @@ export function createWindowMenus(parts: WindowMenuParts): WindowMenus {
       shaped = shape();
       window.__appMenuEntries = shaped;
       // The window's own menu bar takes over from the in-page one.
-      if (await native.build(shaped)) bar.element.hidden = true;
+      try {
+        if (await native.build(shaped)) bar.element.hidden = true;
+      } catch (error) {
+        console.warn("[Menu] the native menu could not be built; the menu bar of the page stays:", error);
+      }
       if (!themeFollowed && typeof host?.window.onThemeChanged === "function") {
         themeFollowed = true;
         await host.window.onThemeChanged(() => void native.rebuild());
