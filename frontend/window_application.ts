@@ -6,7 +6,7 @@
 import { PlanDocument, encodePlanDocument, readPlanDocument, writePlanDocument } from "./document/plan/plan_document";
 import { PlanModel } from "./document/plan/plan_model";
 import { ApplicationFrame } from "./editor/frame/application_frame";
-import { registerFrameSettings } from "./editor/frame/frame_settings";
+import { OPEN_MODULE_DIALOG_AT_START, registerFrameSettings } from "./editor/frame/frame_settings";
 import { setUpLoadedPlan, setUpNewPlan, writeViewRecords } from "./editor/frame/plan_setup";
 import { loadPlanInProcessing } from "./editor/frame/indefinite_processing";
 import { installTrackModes } from "./editor/frame/track_mode_hookup";
@@ -15,6 +15,14 @@ import { csgCommandHandlers, insertPrimitive } from "./objects/solids/solid_comm
 import type { VectorEditor } from "./editor/core/vector_editor";
 import { installSolids } from "./objects/solids/install_solids";
 import { WORKER_FILES } from "./platform/build_info";
+import { createWindowMenus } from "./editor/menu/window_menus";
+import { pageLayerPosition } from "./editor/commands/key_events";
+import { registerDialogSettings } from "./editor/dialogs/dialog_settings";
+import { openModuleSelection } from "./editor/dialogs/module_selection";
+import { markTeachingTargets, QUICK_PICK_TEACHING, resetTutorials, runTeaching, SELECT_MODULES_TEACHING } from "./editor/dialogs/teaching";
+import { notify } from "./platform/notices";
+import { tr } from "./platform/i18n/page_translator";
+import { openSettingsDialog, registerSettingsDialogSettings } from "./editor/settings_dialog/settings_dialog";
 import { GraphicsQualityRule, registerViewSettings } from "./editor/views/graphics_quality";
 import { createPageTextureStore } from "./render/textures/page_textures";
 import { rendererFactories } from "./render/webgl/webgl_factories";
@@ -25,8 +33,8 @@ import { nodeItems, type DocumentNode } from "./document/syntax/document_node";
 import { readDocument } from "./document/syntax/layout_reader";
 import { writeDocument } from "./document/syntax/layout_writer";
 import type { PlanFormat } from "./platform/document_loader";
-import { registerHelpOpener, shellHelpOpener } from "./platform/i18n/help";
-import { tr } from "./platform/i18n/page_translator";
+import { hasLoadFromParentFlag } from "./platform/window_role";
+import { LICENSES_WINDOW, openHelp, openManualPage, registerHelpOpener, SBOM_WINDOW, shellHelpOpener } from "./platform/i18n/help";
 import { fillLanguageChoices, followLanguageSetting, LANGUAGE_SETTING } from "./platform/i18n/language_choice";
 import type { Translator } from "./platform/i18n/translator";
 import type { PlatformBridge } from "./platform/platform_bridge";
@@ -163,6 +171,8 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
   installExternalLinks(settings, saveTheSettings);
 
   registerFrameSettings(settings);
+  registerDialogSettings(settings);
+  registerSettingsDialogSettings(settings);
   registerViewSettings(settings);
   new GraphicsQualityRule(settings, () => void saveTheSettings()).follow();
   const textures = createPageTextureStore();
@@ -199,6 +209,11 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
       import: () => void importCommand(),
       insertPrimitive: (): void => void insertPrimitive(frame.editor, frame.newElementMemory),
       ...csgCommandHandlers((): VectorEditor => frame.editor),
+      selectModules: () => void selectModules(),
+      settings: () =>
+        void openSettingsDialog({ settings, keyboard: frame.keyboard, bridge, saveSettings: saveTheSettings, developer: () => settings.getBoolean("devel") }).then((result) => {
+          if (result === "OK") settings.notifyListeners();
+        }),
     },
     saveSettings: () => void saveTheSettings(),
     newElementStore: new UserFileCollection("new-elements"),
@@ -208,6 +223,19 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
   const imports = windowImport({ editor: frame.editor, files, textures: textures.store, libraries, bridge });
   importCommand = imports.importCommand;
   installSolids(frame.editor, WORKER_FILES["tesseloperations_worker"]);
+  /** Whether a plan was read into this window (then it does not start as a new plan). */
+  let planLoaded = false;
+  const selectModules = () =>
+    openModuleSelection({
+      frame,
+      libraries,
+      settings,
+      saveSettings: () => void saveTheSettings(),
+      notify: (kind, text) => frame.editor.ui.notify(kind, text),
+      dialogTutorial: (root) => void runTeaching({ ...SELECT_MODULES_TEACHING, root }, settings, () => void saveTheSettings()),
+      activated: () => requestAnimationFrame(() => void runTeaching({ ...QUICK_PICK_TEACHING, root: frame.element }, settings, () => void saveTheSettings())),
+    });
+  markTeachingTargets(frame.element, { ".quick-pick-cells": "quick-pick-box", ".quick-pick-archive": "quick-pick-archive", ".rail-type-filter": "rail-type-filter" });
   windowDocument.hooks = {
     aroundLoad: (read) =>
       loadPlanInProcessing(frame.processing, async () => {
@@ -215,10 +243,36 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
         await read();
       }),
     beforeWrite: () => writeViewRecords(frame, model),
-    afterLoad: () => setUpLoadedPlan(frame, model),
+    afterLoad: () => {
+      planLoaded = true;
+      setUpLoadedPlan(frame, model);
+    },
     afterReset: () => setUpNewPlan(frame, model, settings),
   };
   setUpNewPlan(frame, model, settings);
+  const menus = createWindowMenus({
+    frame,
+    settings,
+    system: bridge.system,
+    saveSettings: () => void saveTheSettings(),
+    actions: {
+      newPlan: () => files.newPlan(),
+      loadPlanLocally: () => files.openPlan(),
+      saveCurrent: () => void files.save(),
+      savePlanLocally: () => void files.saveAs(),
+      manual: () => openManualPage(),
+      resetTutorials: () => {
+        resetTutorials(settings);
+        void saveTheSettings();
+        notify("info", tr("menu/reset-tutorials-done", "Tutorials reset - they will start again the next time you open Quarn."));
+      },
+      openSourceLicenses: () => openHelp(LICENSES_WINDOW),
+      softwareBillOfMaterials: () => openHelp(SBOM_WINDOW),
+    },
+  });
+  frame.element.querySelector(".frame-top")?.prepend(menus.bar.element);
+  // Shortcuts stay with a dialog or menu open above the plan (only the edit commands pass a non-modal one).
+  frame.keyboard.layerPosition = () => pageLayerPosition();
   void libraries.ready.then(() => {
     if (frame.activeLibraries.size > 0) return;
     const first = libraries.allModuleInfos().keys().next();
@@ -247,12 +301,21 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
         frame.applySettings();
       });
     },
+    buildMenus: () => menus.buildMenus(),
+    menuTarget: menus.menuTarget,
+    installNativeMenu: () => menus.installNativeMenu(),
+    refreshMenuStates: () => menus.refreshMenuStates(),
+    onStateChange: (listener) => menus.onStateChange(listener),
     hasDocumentHandle: () => session.handle !== null,
     isModified: () => session.isModified,
     completeSettings: async () => {
       const translator = parts.translator();
       if (translator) fillLanguageChoices(settings, await translator.languages());
       settings.notifyListeners();
+      // A window that starts with a new, empty plan offers the track libraries first.
+      if (settings.getBoolean(OPEN_MODULE_DIALOG_AT_START) && !hasLoadFromParentFlag() && session.handle === null && !planLoaded) {
+        void libraries.ready.then(() => selectModules());
+      }
     },
   };
 }

@@ -22,7 +22,10 @@ export async function startWithHost(page, baseUrl, files = {}) {
   await page.addInitScript({
     content: `${await platformScript("testing/fake_host.ts", "__fakeHostModule")}
       const shell = new __fakeHostModule.FakeShell();
-      for (const [path, text] of Object.entries(${JSON.stringify(files)})) shell.files.addFile(path, text);
+      const files = ${JSON.stringify(files)};
+      // A returning user who turned the start-up module dialog and the tutorials off, unless the files hold settings.
+      if (!Object.keys(files).some((path) => path.endsWith("/settings.json"))) files[shell.folders.config + "/settings.json"] = '{"openModuleDialogAtStart": false, "disableAllTrainings": true}';
+      for (const [path, text] of Object.entries(files)) shell.files.addFile(path, text);
       window.__fakeShell = shell;
       window.__QUARN_HOST__ = shell.page("main");`,
   });

@@ -1,7 +1,8 @@
 // Runs the browser tests: serves frontend/dist on the loopback interface,
 // starts Debian's chromium headless (a fresh profile each run) through playwright-core and runs every
 // tests-browser/*.browser.mjs. Each file exports `tests`, a list of
-// { name, run(page, baseUrl) }. Ends with the line "N passed, N failed".
+// { name, run(page, baseUrl) } (with `newUser: true` the page starts without
+// stored settings). Ends with the line "N passed, N failed".
 import { createServer } from "node:http";
 import { readdirSync, readFileSync, existsSync } from "node:fs";
 import { extname, join, normalize, resolve, dirname } from "node:path";
@@ -27,6 +28,9 @@ function serveDist() {
   return new Promise((done) => server.listen(0, "127.0.0.1", () => done(server)));
 }
 
+/** Settings stored before a page starts: the module selection does not open at start, and no tutorial runs. */
+const SEED_SETTINGS = `if (localStorage.getItem("quarn5/settings.json") === null) localStorage.setItem("quarn5/settings.json", '{"openModuleDialogAtStart": false, "disableAllTrainings": true}');`;
+
 const filter = process.argv[2];
 const testFiles = readdirSync(here).filter((f) => f.endsWith(".browser.mjs")).sort();
 const server = await serveDist();
@@ -47,6 +51,8 @@ for (const file of testFiles) {
     const name = `${file}: ${test.name}`;
     if (filter && !name.includes(filter)) continue;
     const context = await browser.newContext();
+    // A returning user who turned the start-up module dialog and the tutorials off, unless the test starts as a new user.
+    if (!test.newUser) await context.addInitScript(SEED_SETTINGS);
     const page = await context.newPage();
     try {
       await test.run(page, baseUrl);

@@ -65,15 +65,17 @@ export interface TranslatableMenuEntry {
   namespace?: string;
   prefix?: string;
   key?: string;
+  hint?: string;
   children?: TranslatableMenuEntry[];
 }
 
-/** Replaces each entry's title by its translation (the current title as fallback); separators ("-") stay. */
+/** Replaces each entry's title and hint by their translations (the current texts as fallback); separators ("-") stay. */
 export function translateMenuTitles(entries: readonly TranslatableMenuEntry[], source: TextSource = texts()): void {
   for (const entry of entries) {
     if (entry.title !== "-" && entry.namespace !== undefined && entry.key !== undefined) {
       const key = entry.prefix ? `${entry.prefix}/${entry.key}` : entry.key;
       entry.title = source.lookup(entry.namespace, key, entry.title);
+      if (entry.hint !== undefined) entry.hint = source.lookup(entry.namespace, key, entry.hint, "hint");
     }
     if (entry.children) translateMenuTitles(entry.children, source);
   }

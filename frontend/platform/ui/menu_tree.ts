@@ -39,3 +39,14 @@ export function isEntryEnabled(entry: MenuTreeEntry): boolean {
 export function isChoosable(entry: MenuTreeEntry): boolean {
   return !isSeparator(entry) && isEntryEnabled(entry);
 }
+
+/** No separator first or last, never two in a row. */
+export function tidySeparators<T extends MenuTreeEntry>(entries: readonly T[]): T[] {
+  const out: T[] = [];
+  for (const entry of entries) {
+    if (isSeparator(entry) && (out.length === 0 || isSeparator(out[out.length - 1]!))) continue;
+    out.push(entry);
+  }
+  while (out.length > 0 && isSeparator(out[out.length - 1]!)) out.pop();
+  return out;
+}

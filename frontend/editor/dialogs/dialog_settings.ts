@@ -1,0 +1,21 @@
+// The settings of the shared dialogs: the tutorials' seen list and switch,
+// and the choices the track library selection remembers.
+import type { SettingsRegistry } from "../../platform/settings/settings_registry";
+
+export const SEEN_TEACHINGS = "seenTeachings";
+export const DISABLE_ALL_TRAININGS = "disableAllTrainings";
+export const SHOW_DISCONTINUED_MODULES = "show-discontinued-modules";
+export const SHOW_ONLY_OWN_MODULES = "show-only-own-modules";
+export const SHOW_ONLY_OWN_MODULES_IN_EDITOR = "show-only-own-modules-in-editor";
+export const FAVOURITE_MODULES = "favourite-modules";
+
+export function registerDialogSettings(settings: SettingsRegistry): void {
+  settings.addChildGroup("general", { id: "tutorials-help", title: "Tutorials & help" });
+  settings.registerStringList(SEEN_TEACHINGS, undefined, "Seen tutorials", "The tutorials shown already", []).hidden();
+  settings.registerBoolean(DISABLE_ALL_TRAININGS, "tutorials-help", "Disable all tutorials", "When enabled, no tutorial popups will be shown", false);
+  settings.registerBoolean(SHOW_DISCONTINUED_MODULES, undefined, "Show discontinued modules", "", false).hidden();
+  settings.registerBoolean("show-discontinued-elements", undefined, "Show discontinued elements", "", false).hidden();
+  settings.registerBoolean(SHOW_ONLY_OWN_MODULES, undefined, "Show only your own modules", "", false).hidden();
+  settings.registerBoolean(SHOW_ONLY_OWN_MODULES_IN_EDITOR, undefined, "Show only your own modules", "", false).hidden();
+  settings.registerStringList(FAVOURITE_MODULES, undefined, "Favourite modules", "The modules marked with the star", []).hidden();
+}

@@ -1,0 +1,138 @@
+// @vitest-environment happy-dom
+// The main menu tree: entries by id only where their command or action
+// exists, the file menu's order, shortcuts read live, toggles, enabling
+// rules, and the accelerators the native menu gives the shortcuts.
+import { describe, expect, it } from "vitest";
+import { Vec3 } from "../../platform/core/vec3";
+import { manualPageAddress } from "../../platform/i18n/help";
+import { nativeAccelerator } from "../../platform/native_menu";
+import { findMenuEntry } from "../../platform/menu_entries";
+import type { MenuTreeEntry } from "../../platform/ui/menu_tree";
+import { isEntryEnabled } from "../../platform/ui/menu_tree";
+import { acceleratorOf } from "../commands/shortcut_keys";
+import { ElementKinds } from "../core/element_kinds";
+import { testBox, TestBoxKind } from "../testing/box_kind";
+import { EditorDriver } from "../testing/editor_driver";
+import { buildMainMenu, type MainMenuContext, type MainMenuEntry } from "./main_menu";
+
+function driver(): EditorDriver {
+  const d = new EditorDriver({ kinds: new ElementKinds().register(new TestBoxKind()), container: document.createElement("div") });
+  d.add([testBox({ id: "a", at: new Vec3(0, 0, 0), size: new Vec3(50, 50, 5) }), testBox({ id: "b", at: new Vec3(100, 0, 0), size: new Vec3(50, 50, 5) })]);
+  return d;
+}
+
+function context(d: EditorDriver, extra: Partial<MainMenuContext> = {}): MainMenuContext & { saved: number } {
+  const out = {
+    editor: d.editor,
+    keyboard: d.keyboard,
+    settings: d.settings,
+    saved: 0,
+    saveSettings: () => void out.saved++,
+    developer: () => false,
+    actions: {
+      newPlan: () => undefined,
+      loadPlanLocally: () => undefined,
+      saveCurrent: () => undefined,
+      savePlanLocally: () => undefined,
+      manual: () => undefined,
+    },
+    ...extra,
+  };
+  return out;
+}
+
+const ids = (entries: readonly MenuTreeEntry[] | undefined) => (entries ?? []).map((entry) => entry.id);
+const menuOf = (tree: MainMenuEntry[], id: string) => tree.find((menu) => menu.id === id);
+
+describe("the main menu tree", () => {
+  it("holds the menus in order and only entries whose command has a handler or whose action the window gives", () => {
+    const d = driver();
+    const tree = buildMainMenu(context(d));
+    expect(ids(tree)).toEqual(["file", "edit", "view", "help"]);
+    expect(ids(menuOf(tree, "file")!.children)).toEqual(["newPlan", "loadPlanLocally", "saveCurrent", "savePlanLocally"]);
+    expect(ids(menuOf(tree, "edit")!.children)).toEqual([
+      "undo", "redo", "-", "group", "ungroup", "takeOut", "-", "duplicate", "copy", "cut", "paste", "delete", "-", "selectAll",
+    ].map((id) => (id === "-" ? expect.stringMatching(/^edit-separator/) : id)));
+    // No entry for a command without handler ("print", "about", "settings", "selectModules").
+    for (const id of ["print", "about", "settings", "selectModules", "quarn"]) expect(findMenuEntry(tree, id)).toBeNull();
+    expect(ids(menuOf(tree, "view")!.children)).toEqual(["toggleRulers2d", "toggleScrollbars2d"]);
+  });
+
+  it("takes an entry in once its command gets a handler", () => {
+    const d = driver();
+    let opened = 0;
+    d.keyboard.find("selectModules")!.action = () => void opened++;
+    const tree = buildMainMenu(context(d));
+    const entry = findMenuEntry(tree, "view.selectModules") as MainMenuEntry;
+    expect(entry).toMatchObject({ title: "Module selection…", key: "open-module-selection-menu-entry", hint: "Open the module selection", shortcut: "M" });
+    void entry.action!("selectModules");
+    expect(opened).toBe(1);
+  });
+
+  it("shows a rebound shortcut of saveCurrent without a rebuild", () => {
+    const d = driver();
+    const tree = buildMainMenu(context(d));
+    const save = findMenuEntry(tree, "file.saveCurrent") as MainMenuEntry;
+    expect([save.shortcut, save.shortcutKey]).toEqual(["Ctrl+S", "ctrl+s"]);
+    d.settings.setCommandShortcuts("*.saveCurrent", ["mod+alt+k"]);
+    d.settings.notifyListeners();
+    expect([save.shortcut, save.shortcutKey]).toEqual(["Ctrl+Alt+K", "ctrl+alt+k"]);
+  });
+
+  it("a toggle flips its setting, stores the settings and reads its check mark live", () => {
+    const d = driver();
+    const ctx = context(d);
+    const rulers = findMenuEntry(buildMainMenu(ctx), "toggleRulers2d")!;
+    expect(rulers.isChecked!()).toBe(true);
+    void rulers.action!("toggleRulers2d");
+    expect([d.settings.getBoolean("showRulersIn2d"), rulers.isChecked!(), ctx.saved]).toEqual([false, false, 1]);
+  });
+
+  it.each([
+    ["group", [], false],
+    ["group", ["a"], false],
+    ["group", ["a", "b"], true],
+    ["ungroup", ["a", "b"], false],
+    ["duplicate", [], false],
+    ["duplicate", ["a"], true],
+    ["takeOut", ["a"], false],
+  ] as const)("%s with %j selected is enabled: %s", (id, selected, enabled) => {
+    const d = driver();
+    const tree = buildMainMenu(context(d));
+    d.editor.selectIds([...selected]);
+    expect(isEntryEnabled(findMenuEntry(tree, id) as MenuTreeEntry)).toBe(enabled);
+  });
+
+  it("gives every entry its text key in the group menu of the namespace app", () => {
+    const d = driver();
+    const walk = (entries: readonly MenuTreeEntry[]): MenuTreeEntry[] => entries.flatMap((e) => [e, ...walk(e.children ?? [])]);
+    for (const entry of walk(buildMainMenu(context(d)))) {
+      if (entry.title === "-") continue;
+      expect([entry.namespace, entry.prefix, typeof entry.key]).toEqual(["app", "menu", "string"]);
+    }
+  });
+});
+
+describe("the manual's address by language", () => {
+  it.each([
+    ["pt-BR", "doc/en/index.html"],
+    ["de-AT", "doc/de/index.html"],
+    ["ZH", "doc/zh/index.html"],
+  ])("%s opens %s", (language, address) => {
+    expect(manualPageAddress("index", language)).toBe(address);
+  });
+});
+
+describe("the accelerators of the shortcuts on the native menu", () => {
+  it.each([
+    ["shift+a", "linux", undefined],
+    ["shift+a", "windows", "Shift+A"],
+    ["m", "linux", undefined],
+    ["mod+shift+s", "linux", "CommandOrControl+Shift+S"],
+    ["ctrl+q", "linux", "Control+Q"],
+    ["alt+f4", "windows", "Alt+F4"],
+    ["navigation: alt+arrowup", "linux", "Alt+Up"],
+  ] as const)("%s on %s is %s", (shortcut, system, expected) => {
+    expect(nativeAccelerator(shortcut, system, acceleratorOf)).toBe(expected);
+  });
+});

@@ -1,0 +1,106 @@
+// The menus of one application window: the main menu tree built from the
+// frame's keyboard manager and the window's own actions, the in-page menu
+// bar, the native application menu with its theme listener, the state refresh
+// and the menu-click target. The start sequence calls these through its hooks.
+import { hostInterface, type HostTheme } from "../../platform/host_interface";
+import { invokeCommand } from "../../platform/invoke";
+import type { MenuClickTarget } from "../../platform/menu_clicks";
+import { NativeMenu, shapeMenuTree, type NativeMenuSystem } from "../../platform/native_menu";
+import type { SettingsRegistry } from "../../platform/settings/settings_registry";
+import { acceleratorOf } from "../commands/shortcut_keys";
+import type { ApplicationFrame } from "../frame/application_frame";
+import { buildMainMenu, type MainMenuEntry, type MenuAction, type MenuActionId } from "./main_menu";
+import { MenuBar } from "./menu_bar";
+
+export interface WindowMenuParts {
+  frame: ApplicationFrame;
+  settings: SettingsRegistry;
+  system: NativeMenuSystem;
+  saveSettings(): void;
+  actions: Partial<Record<MenuActionId, MenuAction>>;
+  /** Whether the user is logged in to the web service. */
+  loggedIn?: () => boolean;
+}
+
+export interface WindowMenus {
+  readonly bar: MenuBar;
+  readonly native: NativeMenu;
+  buildMenus(): void;
+  menuTarget: MenuClickTarget;
+  installNativeMenu(): Promise<void>;
+  refreshMenuStates(): void;
+  onStateChange(listener: () => void): void;
+}
+
+function closeThisWindow(): void {
+  const own = hostInterface()?.window;
+  if (typeof own?.close === "function") void own.close().catch((error: unknown) => console.warn("Could not close the window:", error));
+  else window.close();
+}
+
+export function createWindowMenus(parts: WindowMenuParts): WindowMenus {
+  const { frame, settings } = parts;
+  const bar = new MenuBar();
+  const host = hostInterface();
+  const native = new NativeMenu({
+    menus: host?.menu,
+    system: parts.system,
+    theme: () => host?.window.theme?.() ?? Promise.resolve<HostTheme>("light"),
+    acceleratorOf,
+  });
+  let tree: MainMenuEntry[] = [];
+  let shaped: MainMenuEntry[] = [];
+  let themeFollowed = false;
+
+  const shape = () =>
+    shapeMenuTree(tree, {
+      system: parts.system,
+      loggedIn: parts.loggedIn?.() ?? false,
+      exitWindow: closeThisWindow,
+      quitApp: () => void invokeCommand("quit_app", undefined, null),
+    });
+
+  return {
+    bar,
+    native,
+    buildMenus() {
+      tree = buildMainMenu({
+        editor: frame.editor,
+        keyboard: frame.keyboard,
+        settings,
+        saveSettings: parts.saveSettings,
+        developer: () => settings.getBoolean("devel"),
+        actions: parts.actions,
+      });
+      shaped = shape();
+      window.__appMenuEntries = shaped;
+      bar.setTree(tree);
+    },
+    menuTarget: {
+      entries: () => shaped,
+      toggleChecked: (entry) => native.toggleChecked(entry),
+    },
+    async installNativeMenu() {
+      shaped = shape();
+      window.__appMenuEntries = shaped;
+      // The window's own menu bar takes over from the in-page one.
+      try {
+        if (await native.build(shaped)) bar.element.hidden = true;
+      } catch (error) {
+        console.warn("[Menu] the native menu could not be built; the menu bar of the page stays:", error);
+      }
+      if (!themeFollowed && typeof host?.window.onThemeChanged === "function") {
+        themeFollowed = true;
+        await host.window.onThemeChanged(() => void native.rebuild());
+      }
+    },
+    refreshMenuStates() {
+      native.refresh();
+    },
+    onStateChange(listener) {
+      frame.editor.selectionChangeListeners.add(() => listener());
+      frame.editor.model.onChange(() => listener());
+      settings.addListener(listener);
+    },
+  };
+}
