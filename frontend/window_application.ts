@@ -3,7 +3,10 @@
 // with the plan editor and its views, the track libraries, the texture store,
 // toasts, themes, external links and the help opener. Start-up step 12 builds
 // it; the later steps use what it offers.
-import { PlanDocument, encodePlanDocument, readPlanDocument, writePlanDocument } from "./document/plan/plan_document";
+import { decodeLegacyPlan } from "./document/legacy/legacy_decoder";
+import type { LegacyTrackFactory } from "./document/legacy/legacy_plan";
+import { openLegacyPlan } from "./document/plan/legacy_plan_open";
+import { PlanDocument, encodePlanDocument, pageMeasuringDevice, readPlanDocument, writePlanDocument } from "./document/plan/plan_document";
 import { PlanModel } from "./document/plan/plan_model";
 import { ApplicationFrame } from "./editor/frame/application_frame";
 import { registerFrameSettings } from "./editor/frame/frame_settings";
@@ -16,6 +19,7 @@ import { rendererFactories } from "./render/webgl/webgl_factories";
 import { fetchPageAsset } from "./track/library/library_services";
 import { ModuleRegistry } from "./track/library/module_registry";
 import { PlanLibraryStore } from "./track/library/plan_library_store";
+import { legacyTrackFactory } from "./track/placed/legacy_pieces";
 import { nodeItems } from "./document/syntax/document_node";
 import { readDocument } from "./document/syntax/layout_reader";
 import { writeDocument } from "./document/syntax/layout_writer";
@@ -51,7 +55,11 @@ export interface PlanDocumentHooks {
 export class PlanWindowDocument implements WindowDocument {
   hooks: PlanDocumentHooks = {};
 
-  constructor(readonly plan: PlanDocument = new PlanDocument()) {}
+  constructor(
+    readonly plan: PlanDocument,
+    /** Makes the placed pieces of binary plans of versions 1 to 3. */
+    private readonly legacyTracks: LegacyTrackFactory,
+  ) {}
 
   serialize(): Uint8Array {
     this.hooks.beforeWrite?.();
@@ -59,15 +67,33 @@ export class PlanWindowDocument implements WindowDocument {
   }
 
   async load(bytes: Uint8Array, name: string, format: PlanFormat): Promise<void> {
-    if (format === "legacy") throw new Error(`${name}: plans of product versions 1 to 3 cannot be opened in this version yet`);
-    const root = readDocument(bytes);
-    if (root === undefined) throw new Error(`${name} is not a layout document`);
-    if (root._type !== "Plan") throw new Error(`${name} is not a plan (its root element is ${root._type})`);
+    const fill = format === "legacy" ? this.legacyReader(bytes) : this.layoutReader(bytes, name);
     const read = async () => {
-      readPlanDocument(root, this.plan);
+      await fill();
       this.hooks.afterLoad?.();
     };
     await (this.hooks.aroundLoad ? this.hooks.aroundLoad(read) : read());
+  }
+
+  /** Fills the plan from a layout document; the bytes are checked before the plan is touched. */
+  private layoutReader(bytes: Uint8Array, name: string): () => Promise<void> {
+    const root = readDocument(bytes);
+    if (root === undefined) throw new Error(`${name} is not a layout document`);
+    if (root._type !== "Plan") throw new Error(`${name} is not a plan (its root element is ${root._type})`);
+    return async () => readPlanDocument(root, this.plan);
+  }
+
+  /** Fills the plan from a binary plan of versions 1 to 3, decoded in full before the plan is touched. */
+  private legacyReader(bytes: Uint8Array): () => Promise<void> {
+    return async () => {
+      const decoded = await decodeLegacyPlan(bytes, {
+        tracks: this.legacyTracks,
+        device: pageMeasuringDevice(),
+        ...(this.plan.services.registry ? { registry: this.plan.services.registry } : {}),
+        ...(this.plan.services.fromLegacyElement ? { fromLegacyElement: this.plan.services.fromLegacyElement } : {}),
+      });
+      openLegacyPlan(this.plan, decoded);
+    };
   }
 
   reset(): void {
@@ -146,7 +172,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
   const libraries = new ModuleRegistry({ fetchAsset: fetchPageAsset });
   const librariesStarted = libraries.start().catch((error: unknown) => console.error("The track libraries could not be started:", error));
   const planModel = new PlanModel({ data: new Map([["modules", libraries]]) });
-  const windowDocument = new PlanWindowDocument(new PlanDocument(planModel, { libraries: new PlanLibraryStore(libraries) }));
+  const windowDocument = new PlanWindowDocument(new PlanDocument(planModel, { libraries: new PlanLibraryStore(libraries) }), legacyTrackFactory(libraries));
   const model = windowDocument.plan.model;
   const session = new DocumentSession({
     modifiedSource: { isModified: () => model.isModified(), markUnmodified: () => model.markSaved() },
