@@ -3,7 +3,10 @@
 // with the plan editor and its views, the track libraries, the texture store,
 // toasts, themes, external links and the help opener. Start-up step 12 builds
 // it; the later steps use what it offers.
-import { PlanDocument, encodePlanDocument, readPlanDocument, writePlanDocument } from "./document/plan/plan_document";
+import { decodeLegacyPlan } from "./document/legacy/legacy_decoder";
+import type { LegacyTrackFactory } from "./document/legacy/legacy_plan";
+import { openLegacyPlan } from "./document/plan/legacy_plan_open";
+import { PlanDocument, encodePlanDocument, pageMeasuringDevice, readPlanDocument, writePlanDocument } from "./document/plan/plan_document";
 import { PlanModel } from "./document/plan/plan_model";
 import { ApplicationFrame } from "./editor/frame/application_frame";
 import { OPEN_MODULE_DIALOG_AT_START, registerFrameSettings } from "./editor/frame/frame_settings";
@@ -29,6 +32,7 @@ import { rendererFactories } from "./render/webgl/webgl_factories";
 import { fetchPageAsset } from "./track/library/library_services";
 import { ModuleRegistry } from "./track/library/module_registry";
 import { PlanLibraryStore } from "./track/library/plan_library_store";
+import { legacyTrackFactory } from "./track/placed/legacy_pieces";
 import { nodeItems, type DocumentNode } from "./document/syntax/document_node";
 import { readDocument } from "./document/syntax/layout_reader";
 import { writeDocument } from "./document/syntax/layout_writer";
@@ -66,7 +70,11 @@ export interface PlanDocumentHooks {
 export class PlanWindowDocument implements WindowDocument {
   hooks: PlanDocumentHooks = {};
 
-  constructor(readonly plan: PlanDocument = new PlanDocument()) {}
+  constructor(
+    readonly plan: PlanDocument,
+    /** Makes the placed pieces of binary plans of versions 1 to 3. */
+    private readonly legacyTracks: LegacyTrackFactory,
+  ) {}
 
   serialize(): Uint8Array {
     this.hooks.beforeWrite?.();
@@ -74,7 +82,16 @@ export class PlanWindowDocument implements WindowDocument {
   }
 
   async prepare(bytes: Uint8Array, _name: string, format: PlanFormat): Promise<() => Promise<void>> {
-    if (format === "legacy") throw new Error(tr("loader/legacy-not-yet", "Plans of product versions 1 to 3 (.qln) cannot be opened in this version yet"));
+    if (format === "legacy") {
+      // Binary plans are decoded in full before the window's plan is touched.
+      const decoded = await decodeLegacyPlan(bytes, {
+        tracks: this.legacyTracks,
+        device: pageMeasuringDevice(),
+        ...(this.plan.services.registry ? { registry: this.plan.services.registry } : {}),
+        ...(this.plan.services.fromLegacyElement ? { fromLegacyElement: this.plan.services.fromLegacyElement } : {}),
+      });
+      return () => this.fillIn(() => openLegacyPlan(this.plan, decoded));
+    }
     let root: ReturnType<typeof readDocument>;
     try {
       root = readDocument(bytes);
@@ -87,9 +104,14 @@ export class PlanWindowDocument implements WindowDocument {
     return () => this.readIn(plan);
   }
 
-  private async readIn(root: DocumentNode): Promise<void> {
+  private readIn(root: DocumentNode): Promise<void> {
+    return this.fillIn(() => readPlanDocument(root, this.plan));
+  }
+
+  /** Fills the plan inside the frame's reading hooks. */
+  private async fillIn(fill: () => void): Promise<void> {
     const read = async () => {
-      readPlanDocument(root, this.plan);
+      fill();
       this.hooks.afterLoad?.();
     };
     await (this.hooks.aroundLoad ? this.hooks.aroundLoad(read) : read());
@@ -181,7 +203,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
   const libraries = new ModuleRegistry({ fetchAsset: fetchPageAsset });
   const librariesStarted = libraries.start().catch((error: unknown) => console.error("The track libraries could not be started:", error));
   const planModel = new PlanModel({ data: new Map([["modules", libraries]]) });
-  const windowDocument = new PlanWindowDocument(new PlanDocument(planModel, { libraries: new PlanLibraryStore(libraries) }));
+  const windowDocument = new PlanWindowDocument(new PlanDocument(planModel, { libraries: new PlanLibraryStore(libraries) }), legacyTrackFactory(libraries));
   const model = windowDocument.plan.model;
   const session = new DocumentSession({
     modifiedSource: { isModified: () => model.isModified(), markUnmodified: () => model.markSaved() },

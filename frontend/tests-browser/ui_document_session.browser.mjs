@@ -3,6 +3,9 @@
 // save it, save it under a new name and rename it; the title follows and the
 // files in the host's file system read back equal.
 import assert from "node:assert/strict";
+import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
+import { bundleScript } from "../build/page_script.mjs";
 import { platformScript, probe, startWithHost as startUnderHost } from "./page_helpers.mjs";
 
 const PLAN_PATH = "/home/user/plans/yard.qzf";
@@ -21,7 +24,56 @@ const fileText = (page, path) =>
     return bytes ? new TextDecoder().decode(bytes) : null;
   }, path);
 
+/** The bytes of a version-3 binary plan (a track piece, a text, a polygon) and of a malformed one, made by the test-only writer. */
+async function legacyPlans(page) {
+  const writer = join(dirname(fileURLToPath(import.meta.url)), "..", "document", "legacy", "testing", "legacy_writer.ts");
+  await page.addScriptTag({ content: await bundleScript(writer, { globalName: "__legacyWriter" }) });
+  return page.evaluate(() => {
+    const w = window.__legacyWriter;
+    const piece = w.pieceRecord({
+      layer: 1, position: [0, 0, 0], tilt: 0, rotation: 0, color: 0xff, library: "Quillmore H0",
+      rail: "QH 2230 Straight 230 mm", id: 1, reference: 0, connections: [-1, -1],
+    });
+    const text = w.textRecord(7, "North yard", "Arial", -14 >>> 0, 0, 50, 0);
+    const board = w.polygonRecord(1, [[0, 0, 0], [300, 0, 0], [300, 200, 0]], true, true, 0, 0x808080);
+    const good = w.version3Plan([piece, text, board], { author: "Ann" });
+    const bad = w.version3Plan([]).slice(0, 301);
+    return { good: Array.from(good), bad: Array.from(bad) };
+  });
+}
+
+/** Chooses a file through the toolbar's Load button and the page's file chooser. */
+async function openThroughChooser(page, name, bytes) {
+  const [chooser] = await Promise.all([page.waitForEvent("filechooser"), page.click(".toolbar-load")]);
+  await chooser.setFiles({ name, mimeType: "application/octet-stream", buffer: Buffer.from(bytes) });
+}
+
 export const tests = [
+  {
+    name: "a version-3 binary plan opens through Load and the file chooser; a malformed one names its fault",
+    async run(page, baseUrl) {
+      const errors = [];
+      page.on("pageerror", (error) => errors.push(error));
+      await page.goto(`${baseUrl}/index.html`);
+      await page.waitForSelector("body.quarn-ready");
+      const plans = await legacyPlans(page);
+      await openThroughChooser(page, "yard.qln", plans.good);
+      await page.waitForFunction(() => document.title === "Quarn - yard.qln");
+      const state = await probe(page);
+      assert.deepEqual([state.types.RefExt, state.types.TextRect, state.types.Polygon], [1, 1, 1]);
+      assert.equal(state.modified, false);
+      assert.equal(state.canUndo, false);
+      assert.match(await page.textContent(".status-file-name-text"), /yard\.qln/);
+
+      const logged = [];
+      page.on("console", (message) => logged.push(message.text()));
+      await openThroughChooser(page, "broken.qln", plans.bad);
+      await page.waitForSelector(".toast-error");
+      assert.match(await page.textContent(".toast-error"), /Could not open the plan/);
+      assert.ok(logged.some((text) => text.includes("malformed plan")), logged.join("\n"));
+      assert.deepEqual(errors, []);
+    },
+  },
   {
     name: "a plan is opened, changed, saved and saved as a new name; the title follows and the files read back equal",
     async run(page, baseUrl) {

@@ -17,14 +17,13 @@ export class LegacyPlanError extends Error {}
 
 export class ByteStream {
   private position = 0;
-  private readonly view: DataView;
 
   constructor(
     private readonly bytes: Uint8Array,
     private readonly start = 0,
     private readonly end = bytes.length,
+    private readonly view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength),
   ) {
-    this.view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
     this.position = start;
   }
 
@@ -131,7 +130,7 @@ export class ByteStream {
     if (length > this.remaining) throw new LegacyPlanError(LONGER_THAN_STREAM);
     const at = this.position;
     this.position += length;
-    return new ByteStream(this.bytes, at, at + length);
+    return new ByteStream(this.bytes, at, at + length, this.view);
   }
 
   private take(count: number): number {
@@ -145,7 +144,7 @@ export class ByteStream {
 /** Characters whose codes are the byte values. */
 function byteText(bytes: Uint8Array): string {
   let text = "";
-  for (let i = 0; i < bytes.length; i += 8192) text += String.fromCharCode(...bytes.subarray(i, i + 8192));
+  for (let i = 0; i < bytes.length; i += 8192) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 8192) as unknown as number[]);
   return text;
 }
 

@@ -97,7 +97,7 @@ function textsAsBoxes(element: PlanElement): PlanElement {
 }
 
 /** Measures with a canvas of the page when there is one (the shipped fonts), else in fixed proportions. */
-function pageMeasuringDevice(): MeasuringDevice {
+export function pageMeasuringDevice(): MeasuringDevice {
   const context = typeof OffscreenCanvas === "function" ? new OffscreenCanvas(1, 1).getContext("2d") : null;
   return context === null ? fixedDevice(0.6, 0.8, 0.2) : canvasDevice(context);
 }
