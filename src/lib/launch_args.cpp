@@ -73,6 +73,21 @@ std::string join_to_working_dir(std::string_view working_dir, std::string_view f
   return (std::filesystem::path(std::string(working_dir)) / std::string(file)).string();
 }
 
+std::vector<std::string> resolve_launch_files(const std::vector<std::string>& files, std::string_view working_dir,
+                                              std::string_view launch) {
+  const bool working_dir_is_text = is_valid_utf8(working_dir);
+  std::vector<std::string> resolved;
+  for (const std::string& file : files) {
+    if (!working_dir_is_text && !std::filesystem::path(file).is_absolute()) {
+      std::fprintf(stderr, "quarn-host: skipped %s of the %.*s: its working directory is not valid UTF-8\n", file.c_str(),
+                   static_cast<int>(launch.size()), launch.data());
+      continue;
+    }
+    resolved.push_back(join_to_working_dir(working_dir, file));
+  }
+  return resolved;
+}
+
 void allow_in_fs_scope(webshell::Runtime& runtime, std::string_view path) {
   if (auto granted = runtime.allow_file(path); !granted)
     std::fprintf(stderr, "quarn-host: could not allow %.*s: %s\n", static_cast<int>(path.size()), path.data(),

@@ -52,16 +52,7 @@ void handle_second_instance(Runtime& runtime, const std::vector<std::string>& ar
     runtime.state<ServerUrlOverride>().with(
         [&](std::optional<std::string>& value) { value = std::move(launch.server_override); });
   }
-  const bool working_dir_is_text = is_valid_utf8(working_dir);
-  for (const std::string& file : launch.files) {
-    // Joined to a working directory that is not valid UTF-8, a relative
-    // file has no text form for the page; an absolute one needs no joining.
-    if (!working_dir_is_text && !std::filesystem::path(file).is_absolute()) {
-      std::fprintf(stderr, "quarn-host: skipped %s of the second launch: its working directory is not valid UTF-8\n",
-                   file.c_str());
-      continue;
-    }
-    std::string path = join_to_working_dir(working_dir, file);
+  for (const std::string& path : resolve_launch_files(launch.files, working_dir, "second launch")) {
     allow_in_fs_scope(runtime, path);
     const bool ready = runtime.state<PendingOpens>().with([&](PendingOpensData& pending) {
       if (!pending.frontend_ready) pending.files.push_back(path);

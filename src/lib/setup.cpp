@@ -21,16 +21,17 @@ tessel::Status setup_app(webshell::Runtime& runtime, const LaunchSetup& launch) 
     runtime.state<ServerUrlOverride>().with(
         [&](std::optional<std::string>& value) { value = std::move(args.server_override); });
   }
-  if (args.files.empty()) return tessel::ok_status();
-  // The grant names the file that a relative path will be read as; the
-  // queue and the event keep the paths as they were given.
-  for (const std::string& file : args.files) allow_in_fs_scope(runtime, join_to_working_dir(launch.working_dir, file));
+  // The page knows nothing of the launch's working directory: a relative
+  // path reaches it, in the grant, the queue and the event, resolved against it.
+  const std::vector<std::string> files = resolve_launch_files(args.files, launch.working_dir, "command line");
+  if (files.empty()) return tessel::ok_status();
+  for (const std::string& file : files) allow_in_fs_scope(runtime, file);
   runtime.state<PendingOpens>().with([&](PendingOpensData& pending) {
-    pending.files.insert(pending.files.end(), args.files.begin(), args.files.end());
+    pending.files.insert(pending.files.end(), files.begin(), files.end());
   });
   if (runtime.has_window("main")) {
     webshell::Json payload = webshell::Json::object();
-    payload["paths"] = args.files;
+    payload["paths"] = files;
     runtime.emit(kFileOpenEvent, payload);
   }
   return tessel::ok_status();

@@ -68,7 +68,10 @@ TEST_F(LaunchWindowTest, TheCommandLineFilesAreQueuedAndDrainedAndTheSettingsFol
   std::vector<std::string> drained;
   for (const std::string& answer : answers(run.out, "take_pending_open_files"))
     if (answer != "main []") drained.push_back(answer);
-  EXPECT_EQ(drained, std::vector<std::string>{R"(main ["a.qzf","b.qzf"])"}) << run.out;
+  // Resolved against the launch's working directory, the test's folder.
+  const std::string folder = fs::canonical(dir_).string();
+  const Json resolved = Json::array({folder + "/a.qzf", folder + "/b.qzf"});
+  EXPECT_EQ(drained, std::vector<std::string>{"main " + resolved.dump()}) << run.out;
   const Json state = Json::parse(line_after(run.out, "TEST-RESULT"), nullptr, false);
   ASSERT_TRUE(state.is_object()) << run.out << run.err;
   EXPECT_EQ(state["server_url_override"], "http://127.0.0.1:8080/quarn/");

@@ -1,5 +1,5 @@
 // The setup hook: the server override with its line, the named files
-// granted (resolved against the working directory), queued unchanged and
+// resolved against the launch's working directory, granted, queued and
 // announced with "file-open" only when the window "main" exists.
 #include "quarn/setup.h"
 
@@ -19,11 +19,11 @@ struct SetupRun {
   std::unique_ptr<webshell::testing::FakeRuntime> runtime = runtime_with_states();
   std::string err;
 
-  SetupRun(Args args, bool with_main = true) {
+  SetupRun(Args args, bool with_main = true, std::string working_dir = "/home/ada") {
     if (with_main) runtime->add_window("main");
     args.insert(args.begin(), "/usr/bin/Quarn5");
     ::testing::internal::CaptureStderr();
-    EXPECT_TRUE(setup_app(*runtime, LaunchSetup{args, "", "/home/ada"}));
+    EXPECT_TRUE(setup_app(*runtime, LaunchSetup{args, "", working_dir}));
     err = ::testing::internal::GetCapturedStderr();
   }
   std::vector<std::string> pending() {
@@ -43,24 +43,30 @@ TEST(SetupApp, WithoutArgumentsNothingIsGrantedQueuedOrAnnounced) {
   EXPECT_FALSE(run.server());
 }
 
-TEST(SetupApp, FilesAreGrantedResolvedQueuedAndAnnouncedAsGiven) {
+TEST(SetupApp, RelativeFilesReachThePageResolvedAgainstTheWorkingDirectory) {
   SetupRun run({"plan.qzf", "../up/old.qln", "plan.qzf", "", "/srv/x.qzf"});
-  EXPECT_EQ(run.runtime->allowed_files,
-            (Args{"/home/ada/plan.qzf", "/home/ada/../up/old.qln", "/home/ada/plan.qzf", "/home/ada/", "/srv/x.qzf"}));
-  const Args given = {"plan.qzf", "../up/old.qln", "plan.qzf", "", "/srv/x.qzf"};
-  EXPECT_EQ(run.pending(), given);
+  const Args resolved = {"/home/ada/plan.qzf", "/home/ada/../up/old.qln", "/home/ada/plan.qzf", "/home/ada/", "/srv/x.qzf"};
+  EXPECT_EQ(run.runtime->allowed_files, resolved);
+  EXPECT_EQ(run.pending(), resolved);
   ASSERT_EQ(run.runtime->emitted.size(), 1u);
   EXPECT_FALSE(run.runtime->emitted[0].target) << "to all windows";
   EXPECT_EQ(run.runtime->emitted[0].event, "file-open");
   EXPECT_EQ(run.runtime->emitted[0].payload.dump(),
-            R"({"paths":["plan.qzf","../up/old.qln","plan.qzf","","/srv/x.qzf"]})");
+            R"({"paths":["/home/ada/plan.qzf","/home/ada/../up/old.qln","/home/ada/plan.qzf","/home/ada/","/srv/x.qzf"]})");
   EXPECT_FALSE(run.runtime->state<PendingOpens>().with([](const PendingOpensData& p) { return p.frontend_ready; }));
 }
 
 TEST(SetupApp, WithoutAMainWindowTheFilesOnlyWait) {
   SetupRun run({"a.qzf"}, false);
-  EXPECT_EQ(run.pending(), Args{"a.qzf"});
+  EXPECT_EQ(run.pending(), Args{"/home/ada/a.qzf"});
   EXPECT_TRUE(run.runtime->emitted.empty());
+}
+
+TEST(SetupApp, AWorkingDirectoryWithoutTextFormKeepsOnlyTheAbsoluteFiles) {
+  SetupRun run({"a.qzf", "/srv/b.qzf"}, true, "/home/\xff");
+  EXPECT_EQ(run.err, "quarn-host: skipped a.qzf of the command line: its working directory is not valid UTF-8\n");
+  EXPECT_EQ(run.pending(), Args{"/srv/b.qzf"});
+  EXPECT_EQ(run.runtime->allowed_files, Args{"/srv/b.qzf"});
 }
 
 TEST(SetupApp, TheServerOverrideIsAnnouncedOnStandardErrorAndStored) {
@@ -79,7 +85,7 @@ TEST(SetupApp, AFailedGrantIsOneLineAndTheFileStillGoesToTheFrontEnd) {
   ::testing::internal::CaptureStderr();
   EXPECT_TRUE(setup_app(*runtime, LaunchSetup{{"Quarn5", "a.qzf"}, "", "/w"}));
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "quarn-host: could not allow /w/a.qzf: the scope is closed\n");
-  EXPECT_EQ(runtime->state<PendingOpens>().with([](const PendingOpensData& p) { return p.files; }), Args{"a.qzf"});
+  EXPECT_EQ(runtime->state<PendingOpens>().with([](const PendingOpensData& p) { return p.files; }), Args{"/w/a.qzf"});
   EXPECT_EQ(runtime->emitted.size(), 1u);
 }
 

@@ -36,6 +36,13 @@ bool is_valid_utf8(std::string_view text);
 // A relative file appended to the working directory; an absolute one alone.
 std::string join_to_working_dir(std::string_view working_dir, std::string_view file);
 
+// The files of a launch as the page can open them: each relative one joined
+// to the launch's working directory, an absolute one unchanged, in order.
+// With a working directory that is not valid UTF-8 a relative file has no
+// text form; it is left out with one line on standard error naming the launch.
+std::vector<std::string> resolve_launch_files(const std::vector<std::string>& files, std::string_view working_dir,
+                                              std::string_view launch);
+
 // Grants the page's file-system access to this one file; a failure is one
 // line on standard error and nothing more.
 void allow_in_fs_scope(webshell::Runtime& runtime, std::string_view path);
