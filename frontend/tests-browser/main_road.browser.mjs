@@ -270,7 +270,7 @@ export const tests = [
       assert.deepEqual([before.modified, before.types.RefExt], [true, 1]);
       for (const [path, reason] of [
         ["/home/user/plan.qzf", /plan\.qzf: The file is no plan document/],
-        ["/home/user/old.qln", /old\.qln: Plans of product versions 1 to 3 \(\.qln\) cannot be opened in this version yet/],
+        ["/home/user/old.qln", /old\.qln: unsupported format/],
       ]) {
         await page.evaluate((p) => window.__fakeShell.dialogAnswers.open.push(p), path);
         await page.click(".toolbar-load");
