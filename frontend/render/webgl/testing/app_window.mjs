@@ -2,8 +2,10 @@
 // esbuild, writes it with a call into a test script, starts the test build of
 // the shell under Xvfb (software GL through Mesa) with it, and answers the
 // script's result. Used by the window check and the WebGL window benchmark.
+// Each run has configuration and data folders of its own, with the settings
+// of a returning user (no module selection at start, no tutorials).
 import { spawnSync } from "node:child_process";
-import { existsSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -27,6 +29,9 @@ export async function runInWindow(entry, call, { timeoutSeconds = 300, size = "1
   const bundle = await bundleScript({ contents: entry, resolveDir: frontend }, { globalName: "Checks" });
   const dir = mkdtempSync(join(tmpdir(), "quarn-window-"));
   try {
+    const config = join(dir, "config", "app.quarn.q");
+    mkdirSync(config, { recursive: true });
+    writeFileSync(join(config, "settings.json"), '{"openModuleDialogAtStart": false, "disableAllTrainings": true}');
     const script = join(dir, "script.js");
     writeFileSync(
       script,
@@ -34,7 +39,7 @@ export async function runInWindow(entry, call, { timeoutSeconds = 300, size = "1
     );
     const run = spawnSync("xvfb-run", ["-a", "-s", `-screen 0 ${size}`, "dbus-run-session", "--", testBinary(), `--test-script=${script}`], {
       cwd: dir,
-      env: { ...process.env, LIBGL_ALWAYS_SOFTWARE: "1" },
+      env: { ...process.env, LIBGL_ALWAYS_SOFTWARE: "1", XDG_CONFIG_HOME: join(dir, "config"), XDG_DATA_HOME: join(dir, "data") },
       encoding: "utf8",
       timeout: timeoutSeconds * 1000,
       maxBuffer: 64 * 1024 * 1024,
