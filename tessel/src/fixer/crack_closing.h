@@ -30,7 +30,10 @@ struct CrackRepairs {
 // at most `width`; then fills each boundary loop whose vector area is at
 // most `width` times its perimeter (a crack, not a hole of an open surface)
 // with ears, the flattest first, never adding an edge that a live triangle
-// already has. A loop that cannot be filled so is left open.
+// already has, or, when no such ear is left, with a fan from a new vertex at
+// the loop's centre. Loops are traced over the boundary edges whatever their
+// directions (a sliver the clipping turned over leaves a crack whose sides
+// run the same way) and filled against the direction most of them have.
 CrackRepairs close_cracks(MeshStructure& s, double width);
 
 }  // namespace tessel
