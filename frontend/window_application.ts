@@ -37,6 +37,7 @@ import type { PageApplication } from "./platform/startup_hooks";
 import { installExternalLinks, registerExternalLinkSettings } from "./platform/ui/external_link";
 import { followThemeSetting, followWindowHeight } from "./platform/ui/theme";
 import { presentNoticesAsToasts, setToastHost } from "./platform/ui/toasts";
+import { windowExports } from "./io/export/window_exports";
 import { windowImport } from "./io/import/window_import";
 
 /** What the frame does around reading, writing and emptying the plan. */
@@ -158,6 +159,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
   const files = new DocumentFiles({ session, document: windowDocument, settings, bridge });
   const status = new SessionStatus(session, settings, () => void files.rename());
   let importCommand = async () => {};
+  let exports: ReturnType<typeof windowExports> | undefined;
   const frame = new ApplicationFrame({
     settings,
     plan: windowDocument.plan,
@@ -173,6 +175,8 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
       savePlanAs: () => void files.saveAs(),
       loadPlan: () => void files.openPlan(),
       import: () => void importCommand(),
+      exportDXF: () => void exports?.exportDXF(),
+      exportHPGL: () => void exports?.exportHPGL(),
     },
     saveSettings: () => void saveTheSettings(),
     newElementStore: new UserFileCollection("new-elements"),
@@ -180,6 +184,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
   installTrackModes(frame);
   const imports = windowImport({ editor: frame.editor, files, textures: textures.store, libraries, bridge });
   importCommand = imports.importCommand;
+  exports = windowExports({ editor: frame.editor, bridge, planName: () => session.nameShown });
   windowDocument.hooks = {
     aroundLoad: (read) =>
       loadPlanInProcessing(frame.processing, async () => {

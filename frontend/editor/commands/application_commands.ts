@@ -1,4 +1,4 @@
-// The application command table: the 77 file, view, tools, driving and insert
+// The application command table: the 79 file, view, tools, driving and insert
 // commands that the application frame binds. The "inserting_rails" commands
 // and the scoped commands without handler are forwarded to the active mode.
 import type { CommandDefinition } from "./command_definition";
@@ -30,6 +30,8 @@ export const APPLICATION_COMMANDS: readonly CommandDefinition[] = [
   command("loadPlan", undefined, ["mod+o"], "Open plan"),
   command("print", undefined, ["mod+p"], "Print"),
   command("import", undefined, [], "Import files"),
+  command("exportDXF", undefined, [], "Export DXF"),
+  command("exportHPGL", undefined, [], "Export HPGL"),
   command("set-layer", NAV, ["l"], "Move selection to layer"),
   command("addNewRail", NAV, ["a"], "Add new rail"),
   command("startPolyline", NAV, ["k"], "Draw polyline"),
