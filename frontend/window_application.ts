@@ -177,6 +177,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
       import: () => void importCommand(),
       exportDXF: () => void exports?.exportDXF(),
       exportHPGL: () => void exports?.exportHPGL(),
+      exportSTL: () => void exports?.exportSTL(),
     },
     saveSettings: () => void saveTheSettings(),
     newElementStore: new UserFileCollection("new-elements"),

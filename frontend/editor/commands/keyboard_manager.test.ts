@@ -29,10 +29,10 @@ function setup(platform: ShortcutPlatform = "other") {
 }
 
 describe("the command tables", () => {
-  it("hold 39 editor and 79 application commands whose default keys do not clash within a scope", () => {
+  it("hold 39 editor and 80 application commands whose default keys do not clash within a scope", () => {
     const { log, manager } = setup();
-    expect([EDITOR_COMMANDS.length, APPLICATION_COMMANDS.length]).toEqual([39, 79]);
-    expect(manager.commands).toHaveLength(118);
+    expect([EDITOR_COMMANDS.length, APPLICATION_COMMANDS.length]).toEqual([39, 80]);
+    expect(manager.commands).toHaveLength(119);
     expect(log.warn).not.toHaveBeenCalledWith(expect.stringContaining("is already taken"));
   });
 

@@ -1,5 +1,5 @@
-// The export commands of a window: "Export DXF" with its options and
-// "Export HPGL", each drawing the elements of the visible layers onto its
+// The export commands of a window: "Export DXF" with its options,
+// "Export HPGL" and "Export STL"; the line formats draw the elements of the visible layers onto its
 // writer and saving the file under the plan's name.
 import { replaceExtension } from "../../platform/core/paths";
 import { notify } from "../../platform/notices";
@@ -10,6 +10,7 @@ import { DEFAULT_DXF_OPTIONS, DxfWriter, type DxfWriteOptions } from "../formats
 import { drawElements, type ExportTarget } from "../formats/vector/export_target";
 import { HpglWriter } from "../formats/vector/hpgl";
 import { exportText } from "./export_texts";
+import { exportStl } from "./stl_export";
 
 export interface WindowExportParts {
   editor: VectorEditor;
@@ -71,7 +72,7 @@ async function exportHpgl(parts: WindowExportParts): Promise<void> {
   if (answer === "OK") await save(parts, new HpglWriter(), "plt");
 }
 
-/** The command handlers "exportDXF" and "exportHPGL". */
-export function windowExports(parts: WindowExportParts): { exportDXF: () => Promise<void>; exportHPGL: () => Promise<void> } {
-  return { exportDXF: () => exportDxf(parts), exportHPGL: () => exportHpgl(parts) };
+/** The command handlers "exportDXF", "exportHPGL" and "exportSTL". */
+export function windowExports(parts: WindowExportParts): { exportDXF: () => Promise<void>; exportHPGL: () => Promise<void>; exportSTL: () => Promise<void> } {
+  return { exportDXF: () => exportDxf(parts), exportHPGL: () => exportHpgl(parts), exportSTL: () => exportStl(parts.editor, parts.bridge) };
 }
