@@ -55,6 +55,7 @@ import type { PageApplication } from "./platform/startup_hooks";
 import { installExternalLinks, registerExternalLinkSettings } from "./platform/ui/external_link";
 import { followThemeSetting, followWindowHeight } from "./platform/ui/theme";
 import { presentNoticesAsToasts, setToastHost } from "./platform/ui/toasts";
+import { windowExports } from "./io/export/window_exports";
 import { windowImport } from "./io/import/window_import";
 
 /** What the frame does around reading, writing and emptying the plan. */
@@ -214,6 +215,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
   const files = new DocumentFiles({ session, document: windowDocument, settings, bridge });
   const status = new SessionStatus(session, settings, () => void files.rename());
   let importCommand = async () => {};
+  let exports: ReturnType<typeof windowExports> | undefined;
   const frame: ApplicationFrame = new ApplicationFrame({
     settings,
     plan: windowDocument.plan,
@@ -236,6 +238,9 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
         void openSettingsDialog({ settings, keyboard: frame.keyboard, bridge, saveSettings: saveTheSettings, developer: () => settings.getBoolean("devel") }).then((result) => {
           if (result === "OK") settings.notifyListeners();
         }),
+      exportDXF: () => void exports?.exportDXF(),
+      exportHPGL: () => void exports?.exportHPGL(),
+      exportSTL: () => void exports?.exportSTL(),
     },
     saveSettings: () => void saveTheSettings(),
     newElementStore: new UserFileCollection("new-elements"),
@@ -258,6 +263,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
       activated: () => requestAnimationFrame(() => void runTeaching({ ...QUICK_PICK_TEACHING, root: frame.element }, settings, () => void saveTheSettings())),
     });
   markTeachingTargets(frame.element, { ".quick-pick-cells": "quick-pick-box", ".quick-pick-archive": "quick-pick-archive", ".rail-type-filter": "rail-type-filter" });
+  exports = windowExports({ editor: frame.editor, bridge, planName: () => session.nameShown });
   windowDocument.hooks = {
     aroundLoad: (read) =>
       loadPlanInProcessing(frame.processing, async () => {

@@ -1,8 +1,9 @@
 // Importing files named on the command line, in headless chromium under the
 // fake desktop host: an OBJ with its MTL and picture (named in another order)
-// and an STL arrive as one batch; the STL passes "Import STL" and "Import
-// mesh" by clicks on OK; the plan then holds the picture, its stored texture
-// and two mesh elements, the OBJ's textured by the picture.
+// an STL and a DXF arrive as one batch; the STL passes "Import STL" and
+// "Import mesh" by clicks on OK; the plan then holds the picture, its stored
+// texture, two mesh elements (the OBJ's textured by the picture) and the
+// drawing's group of two polygons.
 import assert from "node:assert/strict";
 import { crc32, deflateSync } from "node:zlib";
 import { platformScript, probe } from "./page_helpers.mjs";
@@ -45,6 +46,7 @@ const FILES = {
   "skin.png": png(),
   "part.mtl": "newmtl skin\nKd 1 1 1\nmap_Kd skin.png\n",
   "part.stl": STL,
+  "drawing.dxf": ["0", "SECTION", "2", "ENTITIES", "0", "LINE", "8", "0", "10", "0", "20", "0", "11", "100", "21", "50", "0", "CIRCLE", "10", "50", "20", "50", "40", "20", "0", "ENDSEC", "0", "EOF", ""].join("\n"),
 };
 
 async function startWithPendingFiles(page, baseUrl) {
@@ -81,7 +83,8 @@ export const tests = [
       const state = await probe(page);
       assert.equal(state.types.Image2d, 1);
       assert.equal(state.types.Texture, 1);
-      assert.equal(state.selectionCount, 4);
+      assert.equal(state.selectionCount, 5);
+      assert.equal(state.types.Group, 1);
       const nodes = await page.evaluate(() => window.quarn.plan.model.elements.map((element) => element.toNode()));
       const texture = nodes.find((node) => node._type === "Texture");
       assert.match(texture.name, /^skin\.png-[0-9a-f]{16}$/);
@@ -91,6 +94,8 @@ export const tests = [
       const meshes = nodes.filter((node) => node._type === "TriangleMesh");
       const textured = meshes.filter((node) => (node._items ?? []).some((material) => Object.values(material).includes(texture.name)));
       assert.equal(textured.length, 1, "the OBJ mesh uses the picture");
+      const drawing = nodes.find((node) => node._type === "Group");
+      assert.deepEqual(drawing._items.map((item) => item._type), ["Polygon", "Polygon"]);
       assert.deepEqual(errors, []);
     },
   },

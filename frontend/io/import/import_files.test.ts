@@ -177,8 +177,8 @@ describe("the import batch", () => {
   });
 });
 
-describe("the import texts", () => {
-  const english = JSON.parse(readFileSync(join(import.meta.dirname, "..", "..", "assets", "i18n", "en.json"), "utf8")).import as Record<string, { text: string }>;
+describe("the import and export texts", () => {
+  const tables = JSON.parse(readFileSync(join(import.meta.dirname, "..", "..", "assets", "i18n", "en.json"), "utf8")) as Record<string, Record<string, { text: string }>>;
   const sources = (folder: string): string[] =>
     readdirSync(folder).flatMap((name) => {
       const path = join(folder, name);
@@ -190,11 +190,11 @@ describe("the import texts", () => {
     const calls = sources(join(import.meta.dirname, "..")).flatMap((file) => {
       const code = readFileSync(file, "utf8");
       return [
-        ...[...code.matchAll(/importText\("([^"]+)", (?:"((?:[^"\\]|\\.)*)"|'([^']*)')\)/g)].map((m) => [m[1]!, m[2] !== undefined ? JSON.parse(`"${m[2]}"`) : m[3]]),
-        ...[...code.matchAll(/meshText\("([^"]+)", "((?:[^"\\]|\\.)*)"\)/g)].map((m) => [`mesh-import-dialog/${m[1]}`, JSON.parse(`"${m[2]}"`)]),
+        ...[...code.matchAll(/(import|export)Text\("([^"]+)", (?:"((?:[^"\\]|\\.)*)"|'([^']*)')\)/g)].map((m) => [m[1]!, m[2]!, m[3] !== undefined ? JSON.parse(`"${m[3]}"`) : m[4]]),
+        ...[...code.matchAll(/meshText\("([^"]+)", "((?:[^"\\]|\\.)*)"\)/g)].map((m) => ["import", `mesh-import-dialog/${m[1]}`, JSON.parse(`"${m[2]}"`)]),
       ];
     });
-    expect(calls.length).toBeGreaterThan(40);
-    for (const [key, value] of calls) expect([key, english[key!]?.text]).toEqual([key, value]);
+    expect(calls.length).toBeGreaterThan(50);
+    for (const [namespace, key, value] of calls) expect([key, tables[namespace!]?.[key!]?.text]).toEqual([key, value]);
   });
 });

@@ -12,6 +12,9 @@ import type { TriMesh } from "../../render/mesh/tri_mesh";
 import { readGlb, readGltf, type GltfReadOptions, type GltfReadResult } from "../formats/mesh/gltf_read";
 import { readMtl, readObj, type MtlMaterial } from "../formats/mesh/obj";
 import { readStl, stlToMesh, type StlReadResult } from "../formats/mesh/stl";
+import { dxfToGroup } from "../formats/vector/dxf_convert";
+import { readDxf } from "../formats/vector/dxf_read";
+import { readHpgl } from "../formats/vector/hpgl";
 import { fileExtension, IMAGE_EXTENSIONS, inImportOrder } from "./import_rank";
 import { fillIn, importText } from "./import_texts";
 import { groupNode, imageNode, meshNode, textureNode } from "./import_elements";
@@ -214,6 +217,20 @@ async function importByFormat(batch: ImportBatch, file: DroppedFile, extension: 
     case "gltf":
     case "glb":
       return importGltf(batch, file);
+    case "dxf": {
+      const drawing = readDxf(new TextDecoder().decode(file.bytes));
+      const { group, log } = dxfToGroup(drawing, nameWithoutExtension(file.name));
+      for (const line of [...drawing.warnings, ...log]) console.warn(`${file.name}: ${line}`);
+      batch.add([group]);
+      return;
+    }
+    case "plt":
+    case "hpgl": {
+      const { group, log } = readHpgl(file.bytes, nameWithoutExtension(file.name));
+      for (const line of log) console.info(`${file.name}: ${line}`);
+      batch.add([group]);
+      return;
+    }
     case "bin":
       // The buffers of glTF files; they are read when a glTF file of the batch names them.
       return;

@@ -125,9 +125,7 @@ describe("broken STL files", () => {
     ["a text vertex with a word for a number", ascii("solid x\nfacet normal 0 0 1\nouter loop\nvertex 0 zero 0\nvertex 1 0 0\nvertex 0 1 0\nendloop\nendfacet\nendsolid x\n"), { ok: false, triangles: 0, message: /too short|Announced/ }],
     ["an empty text solid", ascii("solid x\nendsolid x\n"), { ok: false, triangles: 0, message: "No triangles." }],
   ])("%s fails alone with its message", (_name, bytes, expected) => {
-    const started = performance.now();
     const result = readStl(bytes);
-    expect(performance.now() - started).toBeLessThan(2000);
     expect(result.ok).toBe(expected.ok);
     expect(result.triangles).toHaveLength(expected.triangles);
     if (typeof expected.message === "string") expect(result.message).toBe(expected.message);

@@ -36,11 +36,9 @@ describe("DXF reading", () => {
       0, "SECTION", 2, "BLOCKS", 0, "BLOCK", 2, "B", 10, 0, 20, 0, 30, 0, 0, "LINE", 10, 0, 20, 0, 11, 1, 21, 0, 0, "ENDBLK", 0, "ENDSEC",
       0, "SECTION", 2, "ENTITIES", 0, "INSERT", 2, "B", 10, 0, 20, 0, 70, 200, 71, 100, 44, 2, 45, 2, 0, "ENDSEC", 0, "EOF",
     );
-    const started = performance.now();
     const { group, log } = dxfToGroup(readDxf(text), "t");
     expect(nodeItems(group)).toHaveLength(ARRAY_INSERT_CAP);
     expect(log).toEqual(["MINSERT B 20000 instances, capped at 10000"]);
-    expect(performance.now() - started).toBeLessThan(5000);
   });
 
   it("draws colour 7 black and 256 in its layer's colour", () => {

@@ -1,0 +1,78 @@
+// The export commands of a window: "Export DXF" with its options,
+// "Export HPGL" and "Export STL"; the line formats draw the elements of the visible layers onto its
+// writer and saving the file under the plan's name.
+import { replaceExtension } from "../../platform/core/paths";
+import { notify } from "../../platform/notices";
+import type { PlatformBridge } from "../../platform/platform_bridge";
+import { openDialog } from "../../platform/ui/dialog";
+import type { VectorEditor } from "../../editor/core/vector_editor";
+import { DEFAULT_DXF_OPTIONS, DxfWriter, type DxfWriteOptions } from "../formats/vector/dxf_write";
+import { drawElements, type ExportTarget } from "../formats/vector/export_target";
+import { HpglWriter } from "../formats/vector/hpgl";
+import { exportText } from "./export_texts";
+import { exportStl } from "./stl_export";
+
+export interface WindowExportParts {
+  editor: VectorEditor;
+  bridge: PlatformBridge;
+  /** The plan's file name. */
+  planName(): string;
+}
+
+const DXF_OPTIONS: readonly [keyof DxfWriteOptions, string, string][] = [
+  ["headerAndTables", "dxf-header", "Header+Tables"],
+  ["trueColor", "dxf-true-color", "TrueColor"],
+  ["lineWeight", "dxf-line-weight", "LineWeight"],
+  ["triangles", "dxf-triangles", "Triangles (3DFACE)"],
+  ["preferLwPolyline", "dxf-lwpolyline", "Prefer LWPOLYLINE (2D)"],
+];
+
+async function save(parts: WindowExportParts, target: ExportTarget, extension: string): Promise<void> {
+  const { editor } = parts;
+  drawElements(editor.model.elements, editor.kinds, target, (element) => editor.isVisible(element));
+  const name = replaceExtension(parts.planName() || "plan.qzf", extension);
+  try {
+    await parts.bridge.saveFileAs(extension, name, target.result());
+  } catch (error) {
+    notify("error", exportText("failed", "Export failed"), { detail: error instanceof Error ? error.message : String(error) });
+  }
+}
+
+/** "Export DXF": the writer's options as check boxes, then the file. */
+async function exportDxf(parts: WindowExportParts): Promise<void> {
+  const content = document.createElement("div");
+  content.className = "export-dxf-dialog";
+  const boxes = DXF_OPTIONS.map(([option, key, english]) => {
+    const label = document.createElement("label");
+    label.className = "export-dialog-option";
+    const box = document.createElement("input");
+    box.type = "checkbox";
+    box.checked = DEFAULT_DXF_OPTIONS[option];
+    label.append(box, exportText(key, english));
+    content.append(label);
+    return [option, box] as const;
+  });
+  const answer = await openDialog(exportText("dxf-title", "Export DXF"), content, ["CLOSE", "OK"], {
+    texts: { OK: exportText("export", "Export"), CLOSE: exportText("cancel", "Cancel") },
+  });
+  if (answer !== "OK") return;
+  const options = { ...DEFAULT_DXF_OPTIONS };
+  for (const [option, box] of boxes) options[option] = box.checked;
+  await save(parts, new DxfWriter(options), "dxf");
+}
+
+/** "Export HPGL": the plan as pen moves in a ".plt" file. */
+async function exportHpgl(parts: WindowExportParts): Promise<void> {
+  const content = document.createElement("div");
+  content.className = "export-hpgl-dialog";
+  content.textContent = exportText("hpgl-message", "The drawing of the visible layers is written as pen moves.");
+  const answer = await openDialog(exportText("hpgl-title", "Export HPGL"), content, ["CLOSE", "OK"], {
+    texts: { OK: exportText("export", "Export"), CLOSE: exportText("cancel", "Cancel") },
+  });
+  if (answer === "OK") await save(parts, new HpglWriter(), "plt");
+}
+
+/** The command handlers "exportDXF", "exportHPGL" and "exportSTL". */
+export function windowExports(parts: WindowExportParts): { exportDXF: () => Promise<void>; exportHPGL: () => Promise<void>; exportSTL: () => Promise<void> } {
+  return { exportDXF: () => exportDxf(parts), exportHPGL: () => exportHpgl(parts), exportSTL: () => exportStl(parts.editor, parts.bridge) };
+}
