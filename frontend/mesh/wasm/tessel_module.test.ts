@@ -21,7 +21,7 @@ function trappingModuleBytes(): Uint8Array {
 
 describe("TesselModule", () => {
   it("a trap rejects that request with the trap's text and the module is instantiated afresh", async () => {
-    const { module, instance } = await WebAssembly.instantiate(trappingModuleBytes(), {});
+    const { module, instance } = await WebAssembly.instantiate(trappingModuleBytes().buffer as ArrayBuffer, {});
     const tessel = TesselModule.from(module, instance)!;
     expect(tessel).toBeDefined();
     const memory = () => (tessel as unknown as { exports: { memory: WebAssembly.Memory } }).exports.memory;
@@ -32,7 +32,7 @@ describe("TesselModule", () => {
   });
 
   it("refuses a module whose exports are not the library's", async () => {
-    const { module, instance } = await WebAssembly.instantiate(Uint8Array.from([0x00, 0x61, 0x73, 0x6d, 1, 0, 0, 0]), {});
+    const { module, instance } = await WebAssembly.instantiate(Uint8Array.from([0x00, 0x61, 0x73, 0x6d, 1, 0, 0, 0]).buffer as ArrayBuffer, {});
     expect(TesselModule.from(module, instance)).toBeUndefined();
   });
 });
