@@ -10,6 +10,9 @@ import { ParametricElement } from "./parametric_element";
 import { PlanElement, type ElementFactory } from "./plan_element";
 import { PositionedElement } from "./positioned_element";
 import { DRAWING_TYPES } from "../drawing/drawing_types";
+import { BillboardTree } from "./billboard_tree";
+import { TextureElement } from "./texture_element";
+import { TriElement } from "./tri_element";
 
 /** A positioned element whose type-specific attributes are kept as they were read. */
 export class KeptPositionedElement extends PositionedElement {
@@ -108,6 +111,13 @@ const PARAMETRIC_TYPES = [
   "Glider",
 ];
 
+/** The types of this folder whose own behaviour is built; the others start as kept elements. */
+const BUILT_TYPES: Readonly<Record<string, ElementFactory>> = {
+  Texture: () => new TextureElement(),
+  Tri: () => new TriElement(),
+  BillboardTree: () => new BillboardTree(),
+};
+
 /** One factory serves both mesh tags. */
 const triangleMesh: ElementFactory = () => new KeptPositionedElement();
 
@@ -117,9 +127,9 @@ export function elementTypeTable(): { type: string; family: ElementFamily; facto
     { type: "ProviderSlot", family: "P", factory: () => new ProviderSlot() },
     { type: "LinkRef", family: "P", factory: () => new LinkRef() },
     { type: "parameters", family: "P", factory: () => new ParameterSet() },
-    ...PLAIN_TYPES.map((type) => ({ type, family: "P" as const, factory: () => new PlanElement() })),
+    ...PLAIN_TYPES.map((type) => ({ type, family: "P" as const, factory: BUILT_TYPES[type] ?? (() => new PlanElement()) })),
     ...DRAWING_TYPES,
-    ...POSITIONED_TYPES.map((type) => ({ type, family: "X" as const, factory: () => new KeptPositionedElement() })),
+    ...POSITIONED_TYPES.map((type) => ({ type, family: "X" as const, factory: BUILT_TYPES[type] ?? (() => new KeptPositionedElement()) })),
     { type: "TriangleMesh", family: "X", factory: triangleMesh },
     { type: "SolidMesh", family: "X", factory: triangleMesh },
     ...PARAMETRIC_TYPES.map((type) => ({ type, family: "R" as const, factory: () => new KeptParametricElement() })),

@@ -17,6 +17,7 @@ import type { SolidEvaluator } from "../../objects/solids/solid_evaluator";
 import { SolidPrimitive } from "../../objects/solids/solid_primitive";
 import { TriangleMesh } from "../../objects/solids/triangle_mesh";
 import { ElementKind, type ElementKinds } from "../core/element_kinds";
+import { TriKind } from "./tri_kind";
 
 const MARKER: Rgba = { r: 1, g: 0.45, b: 0.1, a: 1 };
 export const SEE_THROUGH_OPACITY = 0.15;
@@ -89,9 +90,10 @@ export class SolidKind extends ElementKind {
   }
 }
 
-/** Registers the solid kinds; a boolean node's operands are drawn only through it. */
+/** Registers the solid kinds (a boolean node's operands are drawn only through it) and the single triangle's. */
 export function registerSolidKinds(kinds: ElementKinds, evaluator: SolidEvaluator | undefined): SolidKind {
   const kind = new SolidKind(evaluator);
   kinds.register(kind);
+  kinds.register(new TriKind());
   return kind;
 }

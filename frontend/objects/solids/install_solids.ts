@@ -13,7 +13,7 @@ export interface InstalledSolids {
 
 export function installSolids(editor: VectorEditor, workerUrl: string | undefined): InstalledSolids {
   const jobs = new MeshJobService(workerUrl === undefined ? {} : { workerUrl });
-  const evaluator = new SolidEvaluator({ jobs, onComplete: () => editor.rebuildScene() });
+  const evaluator = new SolidEvaluator({ jobs, onComplete: () => editor.requestRedraw() });
   editor.setMeshJobs(jobs);
   registerSolidKinds(editor.kinds, evaluator);
   editor.model.onReset(() => evaluator.clear());

@@ -1,0 +1,117 @@
+// The mesh operations in chromium: the mesh worker greets with the
+// WebAssembly engine and unites two half-overlapping unit cubes to volume
+// 1.5; and in the application, two 3-D shapes inserted from the drawing
+// toolbar, selected by click and Ctrl+click and united with the "+" key become one
+// boolean element whose final mesh is drawn.
+import assert from "node:assert/strict";
+import { readFileSync } from "node:fs";
+import { dirname, join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
+import { probe } from "./page_helpers.mjs";
+
+const dist = resolve(dirname(fileURLToPath(import.meta.url)), "..", "dist");
+const manifest = () => JSON.parse(readFileSync(join(dist, "quarn-host.vkb-output.json"), "utf8"));
+
+/** Runs in the page: a worker from the built script, its greeting, a union and a classify of the result. */
+async function uniteCubesInWorker(workerFile) {
+  const cube = (x) => {
+    const positions = new Float64Array(24);
+    for (let i = 0; i < 8; i++) positions.set([x + (i & 1), (i >> 1) & 1, (i >> 2) & 1], i * 3);
+    const faces = [[0, 2, 3, 1], [4, 5, 7, 6], [0, 1, 5, 4], [2, 6, 7, 3], [0, 4, 6, 2], [1, 3, 7, 5]];
+    const triangles = new Uint32Array(faces.flatMap(([a, b, c, d]) => [a, b, c, a, c, d]));
+    return { triangles, positions, mats: [] };
+  };
+  const worker = new Worker(`/${workerFile}`);
+  const messages = [];
+  const next = () => new Promise((resolve) => worker.addEventListener("message", (event) => resolve(event.data), { once: true }));
+  const greeting = next();
+  worker.postMessage({ t: "run", id: 1, op: "union", m: [cube(0), cube(0.5)] });
+  messages.push(await greeting);
+  const union = await next();
+  messages.push({ t: union.t, id: union.id, triangles: union.m?.triangles.length });
+  const report = next();
+  worker.postMessage({ t: "classify", id: 2, m: union.m });
+  messages.push(await report);
+  worker.terminate();
+  return messages;
+}
+
+/** The centre of the plan view: the largest canvas. */
+async function canvasBox(page) {
+  const boxes = await Promise.all((await page.locator("canvas").all()).map((c) => c.boundingBox()));
+  const box = boxes.filter(Boolean).sort((a, b) => b.width * b.height - a.width * a.height)[0];
+  return { x: box.x + box.width / 2, y: box.y + box.height / 2, width: box.width, height: box.height };
+}
+
+/** Inserts a sphere of the radius from the drawing toolbar's "Add 3D shape…"; it is dropped where it appears, at the view centre. */
+async function insertSphere(page, radius, at) {
+  await page.getByTitle("Add 3D shape…").click();
+  await page.locator(".vukla-dialog input[name=radius]").fill(String(radius));
+  await page.locator('.vukla-dialog button[data-result="OK"]').click();
+  await page.mouse.move(at.x, at.y, { steps: 3 });
+  await page.mouse.click(at.x, at.y);
+  await page.waitForTimeout(300);
+}
+
+async function drag(page, from, to) {
+  await page.mouse.move(from.x, from.y);
+  await page.mouse.down();
+  await page.mouse.move(to.x, to.y, { steps: 8 });
+  await page.mouse.up();
+  await page.waitForTimeout(300);
+}
+
+export const tests = [
+  {
+    name: "the mesh worker greets with the WebAssembly engine and unites half-overlapping unit cubes to volume 1.5",
+    async run(page, baseUrl) {
+      await page.goto(`${baseUrl}/index.html`);
+      const worker = manifest().workers.find((w) => w.name === "tesseloperations_worker");
+      const [greeting, union, report] = await page.evaluate(uniteCubesInWorker, worker.file);
+      assert.deepEqual(greeting, { t: "ready", v: 1, engine: "wasm" });
+      assert.equal(union.t, "result");
+      assert.equal(report.t, "classify_result");
+      assert.ok(Math.abs(report.c.vol - 1.5) < 1e-9, `volume ${report.c.vol}`);
+      assert.equal(report.c.wc, "manifold-watertight");
+    },
+  },
+  {
+    name: "two shapes from \"Add 3D shape…\", selected with a click and a Ctrl+click and united with \"+\", become one boolean element drawn with its final mesh",
+    async run(page, baseUrl) {
+      const lines = [];
+      page.on("console", (message) => lines.push(message.text()));
+      // A plain browser page: without the desktop host the booleans run in the mesh workers.
+      const errors = [];
+      page.on("pageerror", (error) => errors.push(error));
+      await page.goto(`${baseUrl}/index.html`);
+      await page.waitForSelector("body.quarn-ready");
+      const view = await canvasBox(page);
+      const centre = { x: view.x, y: view.y };
+      await insertSphere(page, 5000, centre);
+      // The first shape moves 70 px to the left; the second then lands half over it.
+      await drag(page, centre, { x: centre.x - 70, y: centre.y });
+      await insertSphere(page, 5000, centre);
+      let state = await probe(page);
+      assert.equal(state.types.SolidPrimitive, 2);
+      await page.mouse.click(centre.x - 130, centre.y);
+      await page.keyboard.down("Control");
+      await page.mouse.click(centre.x + 80, centre.y);
+      await page.keyboard.up("Control");
+      await page.waitForTimeout(300);
+      assert.equal((await probe(page)).selectionCount, 2);
+      await page.keyboard.press("+");
+      state = await probe(page);
+      // The shapes are now the operands inside the boolean element.
+      assert.deepEqual([state.types.CsgNode, state.types.SolidPrimitive ?? 0, state.selectionCount], [1, 0, 1]);
+      const deadline = Date.now() + 20000;
+      while (!lines.some((line) => line.startsWith("Mesh ops [worker-wasm]: 1 ops")) && Date.now() < deadline) await page.waitForTimeout(200);
+      assert.ok(lines.some((line) => line.startsWith("Mesh ops [worker-wasm]: 1 ops")), lines.filter((l) => l.includes("esh")).join("\n"));
+      await page.waitForTimeout(300);
+      assert.deepEqual(errors, []);
+      // One undo step gives the two shapes back.
+      await page.keyboard.press("Control+z");
+      state = await probe(page);
+      assert.deepEqual([state.types.CsgNode ?? 0, state.types.SolidPrimitive], [0, 2]);
+    },
+  },
+];
