@@ -54,13 +54,13 @@ export function makeRun(modules, perSide) {
     train.speed = 0.3;
     manager.trains.push(train);
   }
-  return { pieces: plan.pieces.length, manager, side };
+  return { pieces: plan.pieces.length, closed: plan.pieces[0].connections.get("c0") !== undefined, manager, side };
 }
 `;
 
 const api = await importEntry(entry, "train-bench");
 const modules = await loadShippedLibrary(api);
-const { pieces, manager, side } = api.makeRun(modules, perSide);
+const { pieces, closed, manager, side } = api.makeRun(modules, perSide);
 for (let i = 0; i < 30; i++) manager.step(FRAME);
 const times = [];
 for (let i = 0; i < 600; i++) {
@@ -83,7 +83,7 @@ for (let i = 0; i < 5; i++) {
 }
 rebuilds.sort((a, b) => a - b);
 const derailed = manager.trains.filter((train) => train.isDerailed()).length;
-console.log(`pieces: ${pieces}, trains: ${manager.trains.length} of 20 vehicles, derailed: ${derailed}`);
+console.log(`pieces: ${pieces} (loop closed: ${closed}), trains: ${manager.trains.length} of 20 vehicles, derailed: ${derailed}`);
 console.log(`TrainManager step: p50 ${p50.toFixed(2)} ms (${(p50 / FRAME).toFixed(3)} of a 60 Hz frame), p95 ${p95.toFixed(2)} ms (${(p95 / FRAME).toFixed(3)})`);
 console.log(`track-side tables rebuilt after an edit: ${rebuilds[2].toFixed(1)} ms (${(rebuilds[2] / FRAME).toFixed(2)} of a frame)`);
 printPeakMemory();

@@ -9,6 +9,13 @@ import { RefExt } from "../../track/placed/ref_ext";
 
 export type { FindElement, RouteHandle };
 
+/** The piece's world frame: read live for pieces that move, taken once for the others (a change re-reads the paths). */
+function frameOf(piece: RefExt): RouteHandle["frame"] {
+  if (piece.isMoving()) return () => piece.worldTransform(true);
+  const world = piece.worldTransform(true);
+  return () => world;
+}
+
 /** The route of a piece from connector `entry` to connector `exit`; none when the piece has no such route. */
 export function pathOn(element: PlanElement | undefined, entry: string, exit: string): RouteHandle | undefined {
   if (!(element instanceof RefExt)) return undefined;
@@ -16,7 +23,7 @@ export function pathOn(element: PlanElement | undefined, entry: string, exit: st
   const route = routes.find((r) => (r.from === entry && r.to === exit) || (r.from === exit && r.to === entry));
   if (route === undefined) return undefined;
   const backwards = route.from !== entry;
-  return { elementId: element.id, entry, exit, polyline: route.polyline, backwards, frame: () => element.worldTransform(true) };
+  return { elementId: element.id, entry, exit, polyline: route.polyline, backwards, frame: frameOf(element) };
 }
 
 /** The same route taken the other way. */
@@ -45,7 +52,7 @@ export function pathAfter(path: RouteHandle, find: FindElement): RouteHandle | u
   const next = routeBeyond(piece, path.exit, find);
   if (next === undefined) return undefined;
   const neighbour = find(next.elementId);
-  return neighbour instanceof RefExt && settingAdmits(neighbour, next.entry) ? next : undefined;
+  return neighbour instanceof RefExt && settingAdmits(neighbour, next.entry) ? { ...next, frame: frameOf(neighbour) } : undefined;
 }
 
 /** The path a train backs onto before the entry of `path`, taken in the same direction (arriving at the joint); none at an open end. */

@@ -142,3 +142,15 @@ describe("running on laid track", () => {
     expect(brakingSpeed(100 - 20, 0)).toBeCloseTo(0.316, 3);
   });
 });
+
+it("a train of 16 coaches and wagons runs the oval without derailing", async () => {
+  const { plan, pieces } = await oval();
+  const train = trainOf(plan, Array(8).fill(null).flatMap(() => ["quarn.coach", "quarn.freightWagon"]));
+  train.rerail(place(pieces[1]!, 200));
+  train.speed = 0.3;
+  for (let i = 0; i < 600; i++) {
+    train.step(16.7);
+    if (train.isDerailed()) break;
+  }
+  expect(train.isDerailed()).toBe(false);
+});
