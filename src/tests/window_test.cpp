@@ -94,12 +94,13 @@ await new Promise((done) => {
 const rejection = async (call) => { try { await call(); return null; } catch (e) { return e; } };
 const manifest = await (await fetch("/quarn-host.vkb-output.json")).json();
 const workerFile = manifest.workers.find((w) => w.name === "tesseloperations_worker").file;
-const version = await new Promise((done) => {
+// The mesh worker greets once its WebAssembly module is ready.
+const workerGreeting = await new Promise((done) => {
   const worker = new Worker("/" + workerFile, { type: "module" });
-  worker.onmessage = (event) => done(event.data.version);
+  worker.onmessage = (event) => done(event.data);
   worker.onerror = () => done("worker failed");
-  worker.postMessage({ id: 1, type: "version" });
 });
+const version = workerGreeting.t === "ready" && workerGreeting.engine === "wasm" ? workerGreeting.v : JSON.stringify(workerGreeting);
 const page = await (await fetch("/index.html")).text();
 const greeting = await host.core.invoke("greet", { name: "Ada" });
 // The answer is shown on the page, so the snapshot shows what the page drew.
