@@ -19,14 +19,13 @@ export const tests = [
       await page.goto(`${baseUrl}/index.html`);
       const manifest = await (await fetch(`${baseUrl}/quarn-host.vkb-output.json`)).json();
       const file = manifest.workers.find((w) => w.name === "tesseloperations_worker").file;
-      const version = await page.evaluate(async (workerFile) => {
+      const greeting = await page.evaluate(async (workerFile) => {
         const worker = new Worker(`/${workerFile}`, { type: "module" });
         return new Promise((done) => {
-          worker.onmessage = (event) => done(event.data.version);
-          worker.postMessage({ id: 1, type: "version" });
+          worker.onmessage = (event) => done(event.data);
         });
       }, file);
-      assert.equal(version, 1);
+      assert.deepEqual(greeting, { t: "ready", v: 1, engine: "wasm" });
     },
   },
 ];
