@@ -93,14 +93,15 @@ export const tests = [
       const visit = async (locale) => {
         const context = await page.context().browser().newContext({ locale });
         const tab = await context.newPage();
-        await tab.goto(`${baseUrl}/doc/index.html`);
-        return { tab, context };
+        const response = await tab.goto(`${baseUrl}/doc/index.html`);
+        return { tab, context, response };
       };
       const french = await visit("fr-FR");
       await french.tab.waitForURL(/\/doc\/fr\/index\.html$/);
       await french.context.close();
       const other = await visit("pt-PT");
-      assert.equal(await other.tab.isVisible("#language-picker"), false);
+      // The picker arrives hidden (shown only after a short delay, so that readers who are sent on never see it).
+      assert.match(await other.response.text(), /<div id="language-picker" hidden>/);
       await other.tab.waitForSelector("#language-picker", { state: "visible" });
       assert.match(other.tab.url(), /\/doc\/index\.html$/);
       await other.context.close();

@@ -7,6 +7,7 @@ import { createServer } from "node:http";
 import { readdirSync, readFileSync, existsSync } from "node:fs";
 import { extname, join, normalize, resolve, dirname } from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
+import { availableParallelism } from "node:os";
 import { chromium } from "playwright-core";
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -43,29 +44,40 @@ const browser = await chromium.launch({
   ],
 });
 
-let passed = 0;
-let failed = 0;
+// Tests run in several browser contexts at once: each has its own storage and page, so they share
+// nothing but the server and the browser process. BROWSER_TEST_JOBS overrides the count.
+const jobs = Math.max(1, Number(process.env.BROWSER_TEST_JOBS) || Math.min(4, availableParallelism()));
+const queue = [];
 for (const file of testFiles) {
   const { tests } = await import(pathToFileURL(join(here, file)).href);
   for (const test of tests) {
     const name = `${file}: ${test.name}`;
-    if (filter && !name.includes(filter)) continue;
-    const context = await browser.newContext();
-    // A returning user who turned the start-up module dialog and the tutorials off, unless the test starts as a new user.
-    if (!test.newUser) await context.addInitScript(SEED_SETTINGS);
-    const page = await context.newPage();
-    try {
-      await test.run(page, baseUrl);
-      passed += 1;
-      console.log(`ok   ${name}`);
-    } catch (error) {
-      failed += 1;
-      console.log(`FAIL ${name}\n     ${String(error?.stack ?? error).split("\n").join("\n     ")}`);
-    } finally {
-      await context.close();
-    }
+    if (!filter || name.includes(filter)) queue.push({ name, test });
   }
 }
+
+let passed = 0;
+let failed = 0;
+async function runOne({ name, test }) {
+  const context = await browser.newContext();
+  // A returning user who turned the start-up module dialog and the tutorials off, unless the test starts as a new user.
+  if (!test.newUser) await context.addInitScript(SEED_SETTINGS);
+  const page = await context.newPage();
+  try {
+    await test.run(page, baseUrl);
+    passed += 1;
+    console.log(`ok   ${name}`);
+  } catch (error) {
+    failed += 1;
+    console.log(`FAIL ${name}\n     ${String(error?.stack ?? error).split("\n").join("\n     ")}`);
+  } finally {
+    await context.close();
+  }
+}
+async function worker() {
+  for (let next = queue.shift(); next; next = queue.shift()) await runOne(next);
+}
+await Promise.all(Array.from({ length: Math.min(jobs, queue.length) }, worker));
 await browser.close();
 server.close();
 console.log(`${passed} passed, ${failed} failed`);
