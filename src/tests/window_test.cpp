@@ -224,6 +224,8 @@ return { order, a, b, jsonBody };
 const char* kMenuScript = R"JS(
 const host = window.__QUARN_HOST__;
 const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
+// The application's own start-up installs its menu bar; the test's bar comes after it, or it would be replaced.
+while (!document.body.classList.contains("quarn-ready")) await sleep(20);
 const clicks = [];
 await host.event.listen("quarn-menu-click", (event) => clicks.push(event.payload));
 const zoom = await host.menu.newItem({ id: "view-zoom-in", text: "Zoom in", accelerator: "CommandOrControl+Plus" });

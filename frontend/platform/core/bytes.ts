@@ -1,18 +1,24 @@
 // Reading and writing little-endian binary data.
 
-const PAST_END = "Read past the end of the stream";
-const TOO_LONG = "Longer than the stream";
+export const PAST_END = "Read past the end of the stream";
+export const TOO_LONG = "Longer than the stream";
+
+/** Makes the error a failed read throws; readers of one file format throw that format's errors. */
+export type ReadFailure = (text: string) => Error;
+
+const plainError: ReadFailure = (text) => new Error(text);
 
 /** A reader over `length` bytes of `bytes` from `start`; every read checks the end. */
 export class ByteReader {
-  private readonly view: DataView;
-  private offset = 0;
+  protected readonly view: DataView;
+  protected offset = 0;
   readonly length: number;
 
   constructor(
-    private readonly bytes: Uint8Array,
-    private readonly start = 0,
+    protected readonly bytes: Uint8Array,
+    protected readonly start = 0,
     length?: number,
+    protected readonly fail: ReadFailure = plainError,
   ) {
     const available = Math.max(0, bytes.length - start);
     this.length = length === undefined ? available : Math.max(0, Math.min(length, available));
@@ -31,8 +37,14 @@ export class ByteReader {
     return this.offset >= this.length;
   }
 
-  private take(count: number): number {
-    if (count > this.remaining) throw new Error(PAST_END);
+  /** Moves to a byte offset of this reader. */
+  seek(offset: number): void {
+    if (offset < 0 || offset > this.length) throw this.fail(PAST_END);
+    this.offset = offset;
+  }
+
+  protected take(count: number): number {
+    if (count > this.remaining) throw this.fail(PAST_END);
     const at = this.offset;
     this.offset += count;
     return at;
@@ -48,6 +60,10 @@ export class ByteReader {
 
   u32(): number {
     return this.view.getUint32(this.take(4), true);
+  }
+
+  i32(): number {
+    return this.view.getInt32(this.take(4), true);
   }
 
   u32be(): number {
@@ -71,19 +87,14 @@ export class ByteReader {
 
   /** `count` bytes as text, one character per byte; with `stopAtZero` the text ends at the first zero byte. */
   fixedText(count: number, stopAtZero = false): string {
-    const at = this.take(count);
-    let text = "";
-    for (let i = 0; i < count; i++) {
-      const byte = this.view.getUint8(at + i);
-      if (stopAtZero && byte === 0) break;
-      text += String.fromCharCode(byte);
-    }
-    return text;
+    const field = this.bytesView(count);
+    const zero = stopAtZero ? field.indexOf(0) : -1;
+    return byteText(zero < 0 ? field : field.subarray(0, zero));
   }
 
   /** One line without its end (CR, LF, CR LF or LF CR); the last line may end with the stream. */
   line(): string {
-    if (this.atEnd()) throw new Error(PAST_END);
+    if (this.atEnd()) throw this.fail(PAST_END);
     let text = "";
     while (!this.atEnd()) {
       const byte = this.u8();
@@ -100,8 +111,7 @@ export class ByteReader {
   }
 
   skip(count: number): void {
-    if (count > this.remaining) throw new Error(TOO_LONG);
-    this.offset += count;
+    this.take(count);
   }
 
   /** Skips bytes up to 32 (blanks and control characters). */
@@ -111,16 +121,28 @@ export class ByteReader {
 
   /** A reader over the next `count` bytes, which this reader skips. */
   subReader(count: number): ByteReader {
-    if (count > this.remaining) throw new Error(TOO_LONG);
-    const sub = new ByteReader(this.bytes, this.start + this.offset, count);
+    return new ByteReader(this.bytes, this.start + this.skipWindow(count), count, this.fail);
+  }
+
+  /** Skips the next `count` bytes, which must all be there, and answers where they start. */
+  protected skipWindow(count: number): number {
+    if (count > this.remaining) throw this.fail(TOO_LONG);
+    const at = this.offset;
     this.offset += count;
-    return sub;
+    return at;
   }
 
   bytesView(count: number): Uint8Array {
     const at = this.take(count);
     return this.bytes.subarray(this.start + at, this.start + at + count);
   }
+}
+
+/** Characters whose codes are the byte values (in slices, so that long texts do not overflow the call stack). */
+export function byteText(bytes: Uint8Array): string {
+  let text = "";
+  for (let i = 0; i < bytes.length; i += 8192) text += String.fromCharCode(...bytes.subarray(i, i + 8192));
+  return text;
 }
 
 /** A growing byte buffer (1,024 bytes at first, doubling). */
