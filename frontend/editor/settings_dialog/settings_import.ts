@@ -3,30 +3,13 @@
 // it only the registered keys whose values have the setting's type, each
 // written through its typed setter (which clamps numbers and checks choices);
 // anything else is reported and the stored settings stay as they were.
-import type { SettingOption, SettingsRegistry } from "../../platform/settings/settings_registry";
+import { fitsType, type SettingsRegistry } from "../../platform/settings/settings_registry";
 import { storedValues } from "./setting_listing";
 
 /** Larger files are refused unread: a settings file is a few kilobytes. */
 export const MAX_SETTINGS_FILE_BYTES = 1024 * 1024;
 
 export type SettingsImport = { ok: true; values: Map<string, unknown>; total: number } | { ok: false; reason: string };
-
-function fits(option: SettingOption, value: unknown): boolean {
-  switch (option.type) {
-    case "BOOLEAN":
-      return typeof value === "boolean";
-    case "STRING":
-    case "SINGLESELECT":
-      return typeof value === "string";
-    case "STRINGLIST":
-    case "MULTISELECT":
-    case "COMMANDSHORTCUTS":
-      return Array.isArray(value) && value.every((entry) => typeof entry === "string");
-    case "INTEGER":
-    case "FLOAT":
-      return typeof value === "number" && Number.isFinite(value);
-  }
-}
 
 /** Reads an import file: the values that can be taken, or why nothing can. */
 export function readSettingsImport(bytes: Uint8Array, registry: SettingsRegistry): SettingsImport {
@@ -42,7 +25,7 @@ export function readSettingsImport(bytes: Uint8Array, registry: SettingsRegistry
   const entries = Object.entries(parsed as Record<string, unknown>);
   for (const [key, value] of entries) {
     const option = registry.option(key);
-    if (option !== undefined && fits(option, value)) values.set(key, value);
+    if (option !== undefined && fitsType(option.type, value)) values.set(key, value);
     else console.warn("Settings import: left out", key);
   }
   return { ok: true, values, total: entries.length };

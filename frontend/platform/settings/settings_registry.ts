@@ -101,7 +101,7 @@ function isStringList(value: unknown): value is string[] {
 }
 
 /** Whether a stored value has the form of the type (a hand-edited file may hold anything). */
-function fitsType(type: SettingType, value: unknown): boolean {
+export function fitsType(type: SettingType, value: unknown): boolean {
   switch (type) {
     case "BOOLEAN":
       return typeof value === "boolean";
