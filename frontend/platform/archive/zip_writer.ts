@@ -46,6 +46,23 @@ function zip64Extra(values: number[]): Uint8Array {
   return out;
 }
 
+/**
+ * The fields that local and central headers share, in their common order from
+ * the flags on: flags, method, time, date, CRC, both sizes (the ZIP64 mark
+ * when the extra field carries them), name and extra field lengths.
+ */
+function writeEntryFields(view: DataView, at: number, entry: ZipEntry, zip64Sizes: boolean, extraLength: number): void {
+  view.setUint16(at, entry.flags & ~DATA_DESCRIPTOR_FLAG, true);
+  view.setUint16(at + 2, entry.method, true);
+  view.setUint16(at + 4, entry.dosTime, true);
+  view.setUint16(at + 6, entry.dosDate, true);
+  view.setUint32(at + 8, entry.crc32, true);
+  view.setUint32(at + 12, zip64Sizes ? ZIP64_MARK : entry.compressedSize, true);
+  view.setUint32(at + 16, zip64Sizes ? ZIP64_MARK : entry.uncompressedSize, true);
+  view.setUint16(at + 20, entry.nameBytes.length, true);
+  view.setUint16(at + 22, extraLength, true);
+}
+
 function joined(a: Uint8Array, b: Uint8Array): Uint8Array {
   if (b.length === 0) return a;
   const out = new Uint8Array(a.length + b.length);
@@ -86,15 +103,7 @@ export function writeZip(entries: ZipEntry[], comment: Uint8Array = new Uint8Arr
   for (const { entry, data, extra, zip64Sizes, offset: at } of planned) {
     view.setUint32(at, LOCAL_HEADER, true);
     view.setUint16(at + 4, zip64Sizes ? VERSION_ZIP64 : VERSION, true);
-    view.setUint16(at + 6, entry.flags & ~DATA_DESCRIPTOR_FLAG, true);
-    view.setUint16(at + 8, entry.method, true);
-    view.setUint16(at + 10, entry.dosTime, true);
-    view.setUint16(at + 12, entry.dosDate, true);
-    view.setUint32(at + 14, entry.crc32, true);
-    view.setUint32(at + 18, zip64Sizes ? ZIP64_MARK : entry.compressedSize, true);
-    view.setUint32(at + 22, zip64Sizes ? ZIP64_MARK : entry.uncompressedSize, true);
-    view.setUint16(at + 26, entry.nameBytes.length, true);
-    view.setUint16(at + 28, extra.length, true);
+    writeEntryFields(view, at + 6, entry, zip64Sizes, extra.length);
     out.set(entry.nameBytes, at + 30);
     out.set(extra, at + 30 + entry.nameBytes.length);
     out.set(data, at + 30 + entry.nameBytes.length + extra.length);
@@ -107,15 +116,7 @@ export function writeZip(entries: ZipEntry[], comment: Uint8Array = new Uint8Arr
     view.setUint32(at, CENTRAL_HEADER, true);
     view.setUint16(at + 4, version, true);
     view.setUint16(at + 6, version, true);
-    view.setUint16(at + 8, entry.flags & ~DATA_DESCRIPTOR_FLAG, true);
-    view.setUint16(at + 10, entry.method, true);
-    view.setUint16(at + 12, entry.dosTime, true);
-    view.setUint16(at + 14, entry.dosDate, true);
-    view.setUint32(at + 16, entry.crc32, true);
-    view.setUint32(at + 20, zip64Sizes ? ZIP64_MARK : entry.compressedSize, true);
-    view.setUint32(at + 24, zip64Sizes ? ZIP64_MARK : entry.uncompressedSize, true);
-    view.setUint16(at + 28, entry.nameBytes.length, true);
-    view.setUint16(at + 30, extra.length, true);
+    writeEntryFields(view, at + 8, entry, zip64Sizes, extra.length);
     view.setUint16(at + 32, entry.comment.length, true);
     view.setUint32(at + 42, localOffset >= ZIP64_MARK ? ZIP64_MARK : localOffset, true);
     out.set(entry.nameBytes, at + 46);
