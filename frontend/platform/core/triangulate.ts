@@ -120,6 +120,17 @@ class EarClipper {
   private remaining: number;
   private anchor = 0;
   readonly triangles: number[] = [];
+  /**
+   * The last vertex found blocking each tip, with the ear (neighbours, rule) and
+   * the merge count it was found under. While all of that still holds the ear is
+   * still blocked, since blocking depends only on those vertices' positions (and,
+   * when touching is allowed, on the blocker's neighbours): later scans of the
+   * ring then skip the search for blockers.
+   */
+  private readonly blocker: Int32Array;
+  private readonly blockerEar: Int32Array;
+  private readonly blockerNeighbours: Int32Array;
+  private merges = 0;
 
   constructor(
     points: readonly Point2Like[],
@@ -137,6 +148,9 @@ class EarClipper {
     this.active = new BitSet(n);
     for (let i = 0; i < n; i++) this.active.set(i);
     this.remaining = n;
+    this.blocker = new Int32Array(n).fill(-1);
+    this.blockerEar = new Int32Array(4 * n);
+    this.blockerNeighbours = new Int32Array(2 * n);
   }
 
   /** Runs the ear loop; false when no ear can be found while more than two vertices remain. */
@@ -216,6 +230,7 @@ class EarClipper {
     const ux = this.x[h]!;
     const uy = this.y[h]!;
     const same = this.verticesNear(ux, uy, ux, uy).filter((k) => this.x[k] === ux && this.y[k] === uy);
+    this.merges++;
     for (const k of same) {
       this.x[k] = this.x[p]!;
       this.y[k] = this.y[p]!;
@@ -282,6 +297,8 @@ class EarClipper {
   }
 
   private isBlocked(p: number, tip: number, q: number, allowTouching: boolean): boolean {
+    const mode = allowTouching ? 1 : 0;
+    if (this.stillBlocked(p, tip, q, mode)) return true;
     const minX = Math.min(this.x[p]!, this.x[tip]!, this.x[q]!) - this.tol;
     const minY = Math.min(this.y[p]!, this.y[tip]!, this.y[q]!) - this.tol;
     const maxX = Math.max(this.x[p]!, this.x[tip]!, this.x[q]!) + this.tol;
@@ -289,9 +306,29 @@ class EarClipper {
     for (const k of this.verticesNear(minX, minY, maxX, maxY)) {
       if (k === p || k === tip || k === q) continue;
       if (this.x[k]! < minX || this.x[k]! > maxX || this.y[k]! < minY || this.y[k]! > maxY) continue;
-      if (this.blocks(p, tip, q, k, allowTouching)) return true;
+      if (this.blocks(p, tip, q, k, allowTouching)) {
+        this.blocker[tip] = k;
+        const ear = 4 * tip;
+        this.blockerEar[ear] = p;
+        this.blockerEar[ear + 1] = q;
+        this.blockerEar[ear + 2] = mode;
+        this.blockerEar[ear + 3] = this.merges;
+        this.blockerNeighbours[2 * tip] = this.prev[k]!;
+        this.blockerNeighbours[2 * tip + 1] = this.next[k]!;
+        return true;
+      }
     }
     return false;
+  }
+
+  /** Whether the blocker last found for this ear still blocks it (nothing it depends on has changed). */
+  private stillBlocked(p: number, tip: number, q: number, mode: number): boolean {
+    const k = this.blocker[tip]!;
+    if (k < 0 || !this.active.test(k)) return false;
+    const ear = 4 * tip;
+    const { blockerEar, blockerNeighbours } = this;
+    if (blockerEar[ear] !== p || blockerEar[ear + 1] !== q || blockerEar[ear + 2] !== mode || blockerEar[ear + 3] !== this.merges) return false;
+    return mode === 0 || (blockerNeighbours[2 * tip] === this.prev[k] && blockerNeighbours[2 * tip + 1] === this.next[k]);
   }
 
   private signedDistance(sx: number, sy: number, ex: number, ey: number, px: number, py: number): number {
@@ -306,13 +343,7 @@ class EarClipper {
     if (c === 0) return false;
     if (!allowTouching) {
       const sigma = c > 0 ? 1 : -1;
-      for (const [s, e] of [[p, tip], [tip, q], [q, p]] as const) {
-        const ex = x[e]! - x[s]!;
-        const ey = y[e]! - y[s]!;
-        const cross = ex * (y[k]! - y[s]!) - ey * (x[k]! - x[s]!);
-        if (sigma * cross < -this.tol * Math.hypot(ex, ey)) return false;
-      }
-      return true;
+      return this.notOutside(p, tip, k, sigma) && this.notOutside(tip, q, k, sigma) && this.notOutside(q, p, k, sigma);
     }
     const corners = c > 0 ? [p, tip, q] : [p, q, tip];
     const on: boolean[] = [];
@@ -325,6 +356,15 @@ class EarClipper {
     }
     if (!on.some(Boolean)) return true;
     return this.neighbourEnters(corners, on, this.prev[k]!) || this.neighbourEnters(corners, on, this.next[k]!);
+  }
+
+  /** Whether vertex k lies no more than `tol` outside the edge from s to e of an ear of orientation sigma. */
+  private notOutside(s: number, e: number, k: number, sigma: number): boolean {
+    const { x, y } = this;
+    const ex = x[e]! - x[s]!;
+    const ey = y[e]! - y[s]!;
+    const cross = ex * (y[k]! - y[s]!) - ey * (x[k]! - x[s]!);
+    return !(sigma * cross < -this.tol * Math.hypot(ex, ey));
   }
 
   /** Whether vertex r lies more than `tol` inside every edge that the touching vertex lies on. */
