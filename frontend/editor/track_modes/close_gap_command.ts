@@ -11,6 +11,7 @@ import type { Rail } from "../../track/model/rail";
 import { RefExt } from "../../track/placed/ref_ext";
 import { cataloguePieces, type CataloguePiece } from "../../track/tools/gap_catalogue";
 import { gapEnds, layGapPieces, pieceSummary } from "../../track/tools/gap_ends";
+import type { FlexChoice } from "../../track/tools/parallel_track";
 import { solveGap, type GapSolution } from "../../track/tools/gap_solver";
 import type { VectorEditor } from "../core/vector_editor";
 import { EditorMode } from "../modes/editor_mode";
@@ -21,7 +22,7 @@ const t = (key: string, fallback: string) => tr(`${PREFIX}/${key}`, fallback);
 
 /** What the tool needs of the library registry: the loaded records of modules by name. */
 export interface ModuleSource {
-  record(name: string): { state: number; gauge: number; info: { scale?: number }; rails: Map<string, Rail> } | undefined;
+  record(name: string): { state: number; gauge: number; info: { scale?: number; manufacturer?: string }; rails: Map<string, Rail> } | undefined;
 }
 
 function isModuleSource(value: unknown): value is ModuleSource {
@@ -41,6 +42,11 @@ export function usableModules(source: ModuleSource, piece: RefExt, active: Itera
     out.push({ name, rails: [...record.rails.values()] });
   }
   return out;
+}
+
+/** The flex pieces of the modules that automatic tools may lay (not marked `lflex`). */
+export function usableFlex(modules: readonly { name: string; rails: Rail[] }[]): FlexChoice[] {
+  return modules.flatMap((module) => module.rails.filter((rail) => rail.kind === "flex" && !rail.noAutoFlex).map((rail) => ({ moduleName: module.name, rail })));
 }
 
 /** The two selected pieces, when exactly two pieces are selected. */
