@@ -256,7 +256,8 @@ function applyHeights(piece: RefExt, record: ParallelRecord, startConnector: str
   piece.setHeightRecord(endConnector, cleaned({ ...end, height: end.height - start.height }));
 }
 
-function flexPiece(record: ParallelRecord, flex: FlexChoice, id: string): RefExt | undefined {
+/** A flex piece of the chosen rail holding the record's segment, with the record's heights as its profile. */
+export function flexPiece(record: ParallelRecord, flex: FlexChoice, id: string): RefExt | undefined {
   const piece = newPiece(record.source, flex.moduleName, flex.rail.name, id);
   if (record.kind === "bezier") {
     // The piece sits unturned at the curve's start; its rail holds the cubic relative to that point.
