@@ -87,7 +87,15 @@ export function chainRuns(selected: readonly RefExt[], excluded: (piece: RefExt)
       const next = byId.get(piece.connections.get(exit) ?? "");
       const at = piece.connectorPose(exit)?.position;
       if (next === undefined || at === undefined) break;
-      into = next.connectorNames().reduce((best, name) => ((next.connectorPose(name)?.position.distance(at) ?? Infinity) < (next.connectorPose(best)?.position.distance(at) ?? Infinity) ? name : best));
+      // Enter the neighbour at its connector nearest to where this piece leaves.
+      let nearest = Infinity;
+      for (const [name, pose] of next.connectorPoses()) {
+        const distance = pose.position.distance(at);
+        if (distance < nearest) {
+          nearest = distance;
+          into = name;
+        }
+      }
       piece = next;
     }
     if (steps.length > 0) runs.push(steps);
