@@ -146,6 +146,12 @@ describe("parallel track", () => {
     expect(parallelRecords(steps!, 200)).toBe("too-tight");
   });
 
+  it("gives no parallel for a Bezier with a coordinate that is not a number", () => {
+    const plan = new TrackPlan(modules);
+    const [steps] = chainRuns([bezierPiece(plan, [[0, 0], [100, NaN], [200, 0]])]).runs;
+    expect(steps === undefined ? "no-parallel" : parallelRecords(steps, 30)).toBe("no-parallel");
+  });
+
   it("fits a straight Bezier with one cubic", () => {
     const pieces = offsetBezier([new Vec2(0, 0), new Vec2(100, 0), new Vec2(200, 0)], -10);
     expect(pieces.map((p) => [p.from, p.to, p.cubic[0].y, p.cubic[3].x, p.cubic[3].y])).toEqual([[0, 1, -10, 200, -10]]);

@@ -198,6 +198,7 @@ function stepRecords(step: RunStep, offset: number, ends: RecordHeights): Parall
       const frame = world.multiply(segment.poseFrame());
       const controls = segment.controls.map((p) => flat2(frame.applyToPoint(p)));
       if (reversed) controls.reverse();
+      if (!controls.every((p) => Number.isFinite(p.x) && Number.isFinite(p.y))) return "no-parallel";
       if (offsetTooTight(controls, offset)) return "too-tight";
       for (const piece of offsetBezier(controls, offset)) {
         const c = piece.cubic;
