@@ -245,7 +245,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
     saveSettings: () => void saveTheSettings(),
     newElementStore: new UserFileCollection("new-elements"),
   });
-  installTrackModes(frame);
+  installTrackModes(frame, () => session.nameShown);
   installTrains(frame);
   const imports = windowImport({ editor: frame.editor, files, textures: textures.store, libraries, bridge });
   importCommand = imports.importCommand;

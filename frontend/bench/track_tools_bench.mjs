@@ -20,8 +20,8 @@ import { pathOfLoops, randomSource, randomStar } from "./track/testing/region_or
 import { TrackPlan } from "./track/testing/shipped_library";
 import { cataloguePieces } from "./track/tools/gap_catalogue";
 import { solveGap } from "./track/tools/gap_solver";
-import { chainRuns, parallelRecord } from "./track/tools/parallel_track";
-export { pathBoolean, fillTriangulation, pathOfLoops, randomSource, randomStar, cataloguePieces, solveGap, chainRuns, parallelRecord, TrackPlan, Pose, Vec3 };
+import { chainRuns, parallelRecords } from "./track/tools/parallel_track";
+export { pathBoolean, fillTriangulation, pathOfLoops, randomSource, randomStar, cataloguePieces, solveGap, chainRuns, parallelRecords, TrackPlan, Pose, Vec3 };
 `;
 
 const api = await importEntry(entry, "track-tools-bench");
@@ -86,7 +86,7 @@ for (let i = 1; i < 200; i++) {
   last = next;
 }
 time("parallel records of a 200-piece run", 5, () => {
-  for (const run of api.chainRuns(plan.pieces).runs) for (const step of run) api.parallelRecord(step, 61.6);
+  for (const run of api.chainRuns(plan.pieces).runs) api.parallelRecords(run, 61.6);
 });
 console.log("  goal: under one 60 Hz frame (16.7 ms) per preview update");
 printPeakMemory();

@@ -4,8 +4,11 @@
 // "Stroke to path" from the context menu outlines a wide line; Shift+H on a
 // curve of the shipped H0 library opens "Create helix" and OK stacks it;
 // Shift+C on two straights 460 mm apart offers "Close gap with pieces" and
-// OK lays two 230 mm straights between them; Shift+P on a straight opens
-// "Parallel track" at the catalogue's spacing and OK lays its parallel.
+// OK lays two 230 mm straights between them; "Auto-flex" from the context
+// menu fills the same gap with flex track; Shift+P on a straight opens
+// "Parallel track" at the catalogue's spacing and OK lays its parallel, and
+// on a curve lays the next radius outside it; the inventory from the View
+// menu lists the plan's pieces and exports them as CSV.
 import assert from "node:assert/strict";
 import { startWithHost } from "./page_helpers.mjs";
 
@@ -177,6 +180,70 @@ export const tests = [
           .map((e) => [e.railName, Math.round(e.position.x * 10) / 10, Math.round(e.position.y * 10) / 10]),
       );
       assert.deepEqual(laid, [["QH 2230 Straight 230 mm", 0, 338.4]]);
+      assert.deepEqual(errors, []);
+    },
+  },
+  {
+    name: "Auto-flex from the context menu fills the gap between two straights with one flex piece",
+    async run(page, baseUrl) {
+      const errors = await openShapes(page, baseUrl);
+      await clickPlan(page, 115, 400);
+      await clickPlan(page, 805, 400, ["Control"]);
+      const p = await client(page, 805, 400);
+      await page.mouse.click(p.x, p.y, { button: "right" });
+      await page.click('.popup-menu [data-id="autoFlex"]');
+      await page.waitForTimeout(300);
+      const laid = await page.evaluate(() =>
+        window.quarn.frame.editor.model.elements
+          .filter((e) => e.type === "RefExt" && !["c", "s1", "s2"].includes(e.id))
+          .map((e) => [e.railName, Math.round(e.totalPathLength()), [...e.connections.values()].filter((v) => v !== undefined).length]),
+      );
+      assert.deepEqual(laid, [["QH 2901 Flexible track 690 mm", 460, 2]]);
+      assert.deepEqual(errors, []);
+    },
+  },
+  {
+    name: "Shift+P on a curve lays the next radius of the catalogue outside it",
+    async run(page, baseUrl) {
+      const errors = await openShapes(page, baseUrl);
+      const mid = await page.evaluate(() => {
+        const piece = window.quarn.frame.editor.model.find("c");
+        const route = piece.placedRoutes()[0];
+        const p = route.polyline.poseAt(route.polyline.length / 2).position;
+        return { x: piece.position.x + p.x, y: piece.position.y + p.y };
+      });
+      await clickPlan(page, mid.x, mid.y);
+      await page.keyboard.press("Shift+P");
+      await page.waitForSelector(".parallel-track-dialog");
+      await page.selectOption(".parallel-track-side", "right");
+      assert.equal(await page.textContent(".parallel-track-status"), "");
+      await page.click('.vukla-close-button[data-result="OK"]');
+      await page.waitForTimeout(300);
+      const laid = await page.evaluate(() =>
+        window.quarn.frame.editor.model.elements.filter((e) => e.type === "RefExt" && !["c", "s1", "s2"].includes(e.id)).map((e) => e.railName),
+      );
+      assert.deepEqual(laid, ["QH 2311 Curve R2 30°"]);
+      assert.deepEqual(errors, []);
+    },
+  },
+  {
+    name: "the inventory from the View menu lists the plan's pieces and exports them as CSV",
+    async run(page, baseUrl) {
+      const errors = await openShapes(page, baseUrl);
+      // The View menu is the host's native menu here: its click comes from the host.
+      await page.evaluate(() => window.__fakeShell.clickMenu("showInventory"));
+      await page.waitForSelector(".inventory-dialog");
+      const rows = await page.$$eval(".inventory-row", (trs) => trs.map((tr) => [tr.children[0].textContent, tr.children[3].textContent]));
+      assert.deepEqual(rows, [["QH 2230 Straight 230 mm", "2"], ["QH 2301 Curve R1 30°", "1"]]);
+      assert.equal(await page.locator(".inventory-preview svg path").count(), 2);
+      await page.locator(".inventory-row .inventory-available").first().fill("5");
+      await page.keyboard.press("Tab");
+      await page.click(".inventory-export");
+      await page.waitForSelector(".data-export-dialog");
+      const [download] = await Promise.all([page.waitForEvent("download"), page.click(".data-export-download")]);
+      assert.equal(download.suggestedFilename(), "export-inventory.csv");
+      const text = await (await download.createReadStream()).toArray().then((chunks) => Buffer.concat(chunks).toString("utf8"));
+      assert.equal(text, "Element,Module,Used,Available,Remaining,Price\nQH 2230 Straight 230 mm,Quillmore H0,2,5,3,0\nQH 2301 Curve R1 30°,Quillmore H0,1,0,-1,0\n");
       assert.deepEqual(errors, []);
     },
   },

@@ -13,8 +13,8 @@ import { pathBooleanCommand, pathMenuEntries } from "../track_modes/path_command
 import { registerTrackEditors, TRACK_MODE_FACTORIES, trackMenuEntries } from "../track_modes/register_track_modes";
 import type { ApplicationFrame } from "./application_frame";
 
-/** Installs the track modes into the frame; answers the remover. */
-export function installTrackModes(frame: ApplicationFrame): () => void {
+/** Installs the track modes into the frame (`planName` names the plan on printouts); answers the remover. */
+export function installTrackModes(frame: ApplicationFrame, planName: () => string = () => ""): () => void {
   const editor = frame.editor;
   const removers = [
     frame.modes.register("inserting_rails", (context) => TRACK_MODE_FACTORIES.inserting_rails(context)),
@@ -35,7 +35,7 @@ export function installTrackModes(frame: ApplicationFrame): () => void {
   const active = () => frame.activeLibraries;
   editor.menuSources.frame = () => [...pathMenuEntries(editor), ...closeGapMenuEntries(editor, active), ...parallelTrackMenuEntries(editor, active), ...(frameBefore?.() ?? [])];
   const restoreKeys = offerPathBooleanKeys(frame);
-  const restoreTools = offerTrackToolCommands(frame);
+  const restoreTools = offerTrackToolCommands(frame, planName);
   return () => {
     removers.forEach((remove) => remove());
     editor.menuSources.element = before;
@@ -65,12 +65,12 @@ function offerPathBooleanKeys(frame: ApplicationFrame): () => void {
 }
 
 /** The track tools' commands: each opens its dialog for the selection. */
-function offerTrackToolCommands(frame: ApplicationFrame): () => void {
+function offerTrackToolCommands(frame: ApplicationFrame, planName: () => string): () => void {
   const tools: Record<string, () => unknown> = {
     createHelix: () => openHelixDialog(frame.editor),
     closeGap: () => openCloseGapDialog(frame.editor, frame.activeLibraries),
     parallelTrack: () => openParallelTrackDialog(frame.editor, frame.activeLibraries),
-    showInventory: () => openInventoryDialog(frame.editor),
+    showInventory: () => openInventoryDialog(frame.editor, { planName }),
   };
   const restores = Object.entries(tools).flatMap(([id, run]) => {
     const command = frame.keyboard.find(id, "navigation");

@@ -11,6 +11,9 @@ import type { Rail } from "../../track/model/rail";
 import { RefExt } from "../../track/placed/ref_ext";
 import { cataloguePieces, type CataloguePiece } from "../../track/tools/gap_catalogue";
 import { gapEnds, layGapPieces, pieceSummary } from "../../track/tools/gap_ends";
+import { allowedRadius, autoFlexFit, autoFlexPieces } from "../../track/tools/auto_flex";
+import type { FlexChoice } from "../../track/tools/parallel_track";
+import { Properties } from "../../document/plan/properties";
 import { solveGap, type GapSolution } from "../../track/tools/gap_solver";
 import type { VectorEditor } from "../core/vector_editor";
 import { EditorMode } from "../modes/editor_mode";
@@ -21,7 +24,7 @@ const t = (key: string, fallback: string) => tr(`${PREFIX}/${key}`, fallback);
 
 /** What the tool needs of the library registry: the loaded records of modules by name. */
 export interface ModuleSource {
-  record(name: string): { state: number; gauge: number; info: { scale?: number }; rails: Map<string, Rail> } | undefined;
+  record(name: string): { state: number; gauge: number; info: { scale?: number; manufacturer?: string }; rails: Map<string, Rail> } | undefined;
 }
 
 function isModuleSource(value: unknown): value is ModuleSource {
@@ -41,6 +44,11 @@ export function usableModules(source: ModuleSource, piece: RefExt, active: Itera
     out.push({ name, rails: [...record.rails.values()] });
   }
   return out;
+}
+
+/** The flex pieces of the modules that automatic tools may lay (not marked `lflex`). */
+export function usableFlex(modules: readonly { name: string; rails: Rail[] }[]): FlexChoice[] {
+  return modules.flatMap((module) => module.rails.filter((rail) => rail.kind === "flex" && !rail.noAutoFlex).map((rail) => ({ moduleName: module.name, rail })));
 }
 
 /** The two selected pieces, when exactly two pieces are selected. */
@@ -74,12 +82,7 @@ export function proposeGap(editor: VectorEditor, active: Iterable<string>): GapP
   if (catalogue.length === 0) return { solutions: [], pieces: [], problem: t("no-catalogue", "No straights or curves of this gauge and scale in the active modules") };
   const solutions = solveGap(catalogue, ends.from, ends.target);
   if (solutions.length === 0) return { solutions, pieces: [], problem: t("no-solution", "No combination of pieces closes this gap; try Auto-flex") };
-  const used = new Set<string>();
-  const newId = () => {
-    const id = editor.model.newId(used);
-    used.add(id);
-    return id;
-  };
+  const newId = newIds(editor);
   const pieces = solutions.map((s) => layGapPieces(s.pieces, ends.first.pose, pair[0], (m, r) => libraries.findRail(m, r), newId) ?? []);
   return { solutions, pieces };
 }
@@ -172,7 +175,59 @@ export async function openCloseGapDialog(editor: VectorEditor, active: Iterable<
   if (result === "OK" && pieces[index]!.length > 0) layPieces(editor, pieces[index]!);
 }
 
+function newIds(editor: VectorEditor): () => string {
+  const used = new Set<string>();
+  return () => {
+    const id = editor.model.newId(used);
+    used.add(id);
+    return id;
+  };
+}
+
+/** The flex pieces Auto-flex can lay for the selection. */
+export function autoFlexChoices(editor: VectorEditor, active: Iterable<string>): FlexChoice[] {
+  const pair = gapSelection(editor);
+  const source = editor.model.context.data.get("modules");
+  if (pair === undefined || !isModuleSource(source)) return [];
+  return usableFlex(usableModules(source, pair[0], active));
+}
+
+/** Fills the gap with the flex piece by the line-and-arc fit and lays the pieces in one undo step; false when nothing fits. */
+export function autoFlex(editor: VectorEditor, active: Iterable<string>, flex: FlexChoice): boolean {
+  const pair = gapSelection(editor);
+  const source = editor.model.context.data.get("modules");
+  if (pair === undefined || !isModuleSource(source)) return false;
+  const ends = gapEnds(pair[0], pair[1], planPieces(editor));
+  const fail = () => {
+    editor.ui.notify("warning", t("auto-flex-failed", "Flex track cannot be fitted into this gap"));
+    return false;
+  };
+  if (ends === undefined) return fail();
+  const planMinimum = (editor.model.existingProperties() ?? new Properties()).minTrackRadius();
+  const radii = cataloguePieces(usableModules(source, pair[0], active)).flatMap((p) => (p.curvature > 0 ? [1 / p.curvature] : []));
+  const segments = autoFlexFit(ends, allowedRadius(flex, planMinimum), radii);
+  const pieces = segments === undefined ? undefined : autoFlexPieces(segments, ends, flex, newIds(editor));
+  if (pieces === undefined || pieces.length === 0) return fail();
+  layPieces(editor, pieces);
+  return true;
+}
+
+/** "Auto-flex" with one flex piece; with several a submenu of them, grouped by module when they come from more than one. */
+function autoFlexEntry(editor: VectorEditor, active: () => Iterable<string>): MenuTreeEntry[] {
+  const choices = autoFlexChoices(editor, active());
+  const title = { key: "auto-flex", namespace: "app", prefix: PREFIX, title: "Auto-flex" };
+  if (choices.length === 0) return [];
+  const item = (flex: FlexChoice, i: number): MenuTreeEntry => ({ id: `autoFlex-${i}`, title: flex.rail.name, action: () => void autoFlex(editor, active(), flex) });
+  if (choices.length === 1) return [{ id: "autoFlex", ...title, action: () => void autoFlex(editor, active(), choices[0]!) }];
+  const modules = [...new Set(choices.map((c) => c.moduleName))];
+  const children =
+    modules.length === 1
+      ? choices.map(item)
+      : modules.map((name): MenuTreeEntry => ({ id: `autoFlex-module-${name}`, title: name, children: choices.flatMap((c, i) => (c.moduleName === name ? [item(c, i)] : [])) }));
+  return [{ id: "autoFlex", ...title, children }];
+}
+
 export function closeGapMenuEntries(editor: VectorEditor, active: () => Iterable<string>): MenuTreeEntry[] {
   if (gapSelection(editor) === undefined) return [];
-  return [{ id: "closeGap", key: "menu", namespace: "app", prefix: PREFIX, title: "Close gap with pieces…", action: () => void openCloseGapDialog(editor, active()) }];
+  return [{ id: "closeGap", key: "menu", namespace: "app", prefix: PREFIX, title: "Close gap with pieces…", action: () => void openCloseGapDialog(editor, active()) }, ...autoFlexEntry(editor, active)];
 }

@@ -1,9 +1,11 @@
 // The "Inventory" dialog: what the plan uses against what the user owns,
-// with editable counts and prices, the footer's sums, loading and saving the
-// inventory as JSON and importing the old ".inv" format; on closing the
-// edited inventory is saved, and a failed save is told, not hidden.
+// with rail previews, editable counts and prices, the footer's sums, loading
+// and saving the inventory as JSON, importing the old ".inv" format, the
+// printout and the data export; on closing the edited inventory is saved,
+// and a failed save is told, not hidden.
 import { tr } from "../../platform/i18n/page_translator";
-import { openDialog } from "../../platform/ui/dialog";
+import { platformBridge } from "../../platform/platform_bridge";
+import { manualHeaderIcon, openDialog } from "../../platform/ui/dialog";
 import { JsonStore } from "../../platform/settings/json_store";
 import { RefExt } from "../../track/placed/ref_ext";
 import {
@@ -17,9 +19,13 @@ import {
   type Inventory,
   type InventoryStores,
 } from "../../track/library/inventory";
-import { inventoryAfterEditing, inventoryRows, inventorySums, planUsage, type InventoryRow } from "../../track/library/inventory_rows";
+import { inventoryAfterEditing, inventoryPrintHtml, inventoryRows, inventorySums, planUsage, type InventoryRow } from "../../track/library/inventory_rows";
+import { railPreviewSvg } from "../../track/library/rail_preview";
 import type { VectorEditor } from "../core/vector_editor";
-import { SHOW_INVENTORY_PRICE, SHOW_UNUSED_INVENTORY } from "../frame/frame_settings";
+import { openDataExportDialog, downloadBytes } from "../dialogs/data_export_dialog";
+import { PRINT_INVENTORY_DATE, PRINT_INVENTORY_FILENAME, PRINT_INVENTORY_SIGNATURE, PRINT_INVENTORY_TIME, SHOW_INVENTORY_PRICE, SHOW_UNUSED_INVENTORY } from "../frame/frame_settings";
+import { convert, unitById } from "../units/units";
+import { librariesOf } from "./track_mode_support";
 
 const PREFIX = "inventory";
 const t = (key: string, fallback: string) => tr(`${PREFIX}/${key}`, fallback);
@@ -64,18 +70,27 @@ function pickFile(accept: string): Promise<File | undefined> {
   });
 }
 
-function download(name: string, text: string): void {
-  const link = document.createElement("a");
-  link.href = URL.createObjectURL(new Blob([text], { type: "application/json" }));
-  link.download = name;
-  document.body.append(link);
-  link.click();
-  link.remove();
-  setTimeout(() => URL.revokeObjectURL(link.href), 1000);
+/** The length in the unit of `defaultLengthUnit`, with its symbol. */
+function lengthText(editor: VectorEditor, mm: number): string {
+  const id = editor.settings.isRegisteredAs("defaultLengthUnit", "SINGLESELECT") ? editor.settings.getSingleSelect("defaultLengthUnit") : "mm";
+  const unit = unitById(id);
+  return unit === undefined ? `${mm.toFixed(1)} mm` : `${convert(mm, "mm", unit.id).toFixed(unit.id === "mm" ? 1 : 3)} ${unit.symbol}`;
+}
+
+/** The local date, with the time when asked. */
+function printedDate(withTime: boolean, now: Date): string {
+  return withTime ? now.toLocaleString() : now.toLocaleDateString();
+}
+
+export interface InventoryDialogOptions {
+  stores?: InventoryStores;
+  /** The plan's name for the printout. */
+  planName?: () => string;
 }
 
 /** Opens the dialog; answers when it is closed and the inventory saved. */
-export async function openInventoryDialog(editor: VectorEditor, stores: InventoryStores = deviceInventoryStores()): Promise<void> {
+export async function openInventoryDialog(editor: VectorEditor, options: InventoryDialogOptions = {}): Promise<void> {
+  const stores = options.stores ?? deviceInventoryStores();
   let loaded: Inventory;
   try {
     loaded = await loadInventory(stores);
@@ -86,6 +101,12 @@ export async function openInventoryDialog(editor: VectorEditor, stores: Inventor
   const usage = planUsage(editor.model.allElements().filter((e): e is RefExt => e instanceof RefExt));
   let showUnused = setting(editor, SHOW_UNUSED_INVENTORY, false);
   let showPrice = setting(editor, SHOW_INVENTORY_PRICE, true);
+  let printDate = setting(editor, PRINT_INVENTORY_DATE, false);
+  let printTime = printDate && setting(editor, PRINT_INVENTORY_TIME, false);
+  let printFilename = setting(editor, PRINT_INVENTORY_FILENAME, false);
+  let printSignature = setting(editor, PRINT_INVENTORY_SIGNATURE, false);
+  const libraries = librariesOf(editor);
+  const preview = (row: InventoryRow) => railPreviewSvg(libraries?.findRail(row.module, row.name));
   let source = loaded;
   let rows: InventoryRow[] = inventoryRows(usage, source, showUnused);
   const content = document.createElement("div");
@@ -98,14 +119,14 @@ export async function openInventoryDialog(editor: VectorEditor, stores: Inventor
   footer.className = "inventory-footer";
   const updateFooter = () => {
     const sums = inventorySums(rows);
-    const parts = [`${t("total-length", "total length")} = ${usage.totalLength.toFixed(1)} mm`];
+    const parts = [`${t("total-length", "total length")} = ${lengthText(editor, usage.totalLength)}`];
     if (showPrice) parts.push(`${t("inventory-value", "inventory value")} = ${sums.value.toFixed(2)}, ${t("missing-price", "missing elements price")} = ${sums.missing.toFixed(2)}`);
     footer.textContent = parts.join(", ");
   };
   const render = () => {
     table.replaceChildren();
     const head = table.insertRow();
-    const headings = [t("element", "Element"), t("module", "Module"), t("used", "Used"), t("available", "Available"), t("remaining", "Remaining"), ...(showPrice ? [t("price", "Price")] : [])];
+    const headings = [t("element", "Element"), t("module", "Module"), t("preview", "Preview"), t("used", "Used"), t("available", "Available"), t("remaining", "Remaining"), ...(showPrice ? [t("price", "Price")] : [])];
     for (const heading of headings) {
       const th = document.createElement("th");
       th.textContent = heading;
@@ -117,6 +138,9 @@ export async function openInventoryDialog(editor: VectorEditor, stores: Inventor
       tr.dataset.key = row.key;
       tr.insertCell().textContent = row.name;
       tr.insertCell().textContent = row.module;
+      const picture = tr.insertCell();
+      picture.className = "inventory-preview";
+      picture.innerHTML = preview(row);
       tr.insertCell().textContent = String(row.used);
       const remaining = document.createElement("td");
       remaining.className = "inventory-remaining";
@@ -162,7 +186,7 @@ export async function openInventoryDialog(editor: VectorEditor, stores: Inventor
       editor.ui.notify("info", t("loaded", "Successfully loaded inventory"));
     }
   });
-  button("inventory-save", t("save-json", "Save inventory as JSON"), () => download("inventory.json", inventoryExportText(rows)));
+  button("inventory-save", t("save-json", "Save inventory as JSON"), () => downloadBytes("inventory.json", new TextEncoder().encode(inventoryExportText(rows)), "application/json"));
   button("inventory-import", t("import-inv", "Import Quarn 2/3/4 inventory"), async () => {
     const file = await pickFile(".inv");
     if (file === undefined) return;
@@ -173,7 +197,32 @@ export async function openInventoryDialog(editor: VectorEditor, stores: Inventor
       editor.ui.notify("info", t("imported", "Successfully imported inventory"));
     }
   });
-  const toggle = (className: string, label: string, checked: boolean, change: (on: boolean) => void) => {
+  button("inventory-print", t("print", "Print inventory"), () => {
+    const html = inventoryPrintHtml(rows, {
+      showPrice,
+      fileName: printFilename ? options.planName?.() : undefined,
+      date: printDate ? printedDate(printTime, new Date()) : undefined,
+      signature: printSignature,
+      totalLength: lengthText(editor, usage.totalLength),
+      preview,
+      texts: t,
+    });
+    return platformBridge()
+      .printHtml(html)
+      .catch((error: unknown) => editor.ui.notify("error", `${t("print-failed", "The inventory could not be printed:")} ${String(error)}`));
+  });
+  button("inventory-export", t("export-data", "Export inventory data"), () => {
+    const columns = [t("element", "Element"), t("module", "Module"), t("used", "Used"), t("available", "Available"), t("remaining", "Remaining"), ...(showPrice ? [t("price", "Price")] : [])].map((title) => ({ title }));
+    const values = rows.map((row) => [row.name, row.module, row.used, row.available, row.available - row.used, ...(showPrice ? [Number((row.price ?? 0).toFixed(2))] : [])]);
+    return openDataExportDialog("inventory", columns, values);
+  });
+  const popup = document.createElement("div");
+  popup.className = "inventory-settings";
+  popup.hidden = true;
+  button("inventory-settings-button", t("settings", "Settings"), () => {
+    popup.hidden = !popup.hidden;
+  });
+  const toggle = (className: string, label: string, checked: boolean, change: (on: boolean) => void): HTMLInputElement => {
     const box = document.createElement("label");
     const input = document.createElement("input");
     input.type = "checkbox";
@@ -181,7 +230,8 @@ export async function openInventoryDialog(editor: VectorEditor, stores: Inventor
     input.checked = checked;
     input.addEventListener("change", () => change(input.checked));
     box.append(input, document.createTextNode(label));
-    tools.append(box);
+    popup.append(box);
+    return input;
   };
   toggle("inventory-show-unused", t("show-unused", "Show unused available items"), showUnused, (on) => {
     showUnused = on;
@@ -192,10 +242,36 @@ export async function openInventoryDialog(editor: VectorEditor, stores: Inventor
     showPrice = on;
     render();
   });
+  toggle("inventory-print-filename", t("print-filename", "Print filename"), printFilename, (on) => (printFilename = on));
+  let timeBox: HTMLInputElement | undefined;
+  toggle("inventory-print-date", t("print-date", "Print date"), printDate, (on) => {
+    printDate = on;
+    if (!on) printTime = false;
+    if (timeBox !== undefined) {
+      timeBox.disabled = !on;
+      timeBox.checked = printTime;
+    }
+  });
+  timeBox = toggle("inventory-print-time", t("print-time", "Include time"), printTime, (on) => (printTime = on && printDate));
+  timeBox.disabled = !printDate;
+  toggle("inventory-print-signature", t("print-signature", "Printed with Quarn 5"), printSignature, (on) => (printSignature = on));
+  tools.append(popup);
+  // Previews follow the library store while the dialog is open.
+  const registry = editor.model.context.data.get("modules") as { onModulesChanged?: (listener: () => void) => () => void } | undefined;
+  const stopListening = typeof registry?.onModulesChanged === "function" ? registry.onModulesChanged(() => render()) : () => undefined;
   content.append(tools, table, footer);
   render();
-  await openDialog(t("title", "Inventory"), content, ["CLOSE"], { titleKey: `${PREFIX}/title`, sizePercent: 80 });
-  for (const [key, value] of [[SHOW_UNUSED_INVENTORY, showUnused], [SHOW_INVENTORY_PRICE, showPrice]] as const) {
+  await openDialog(t("title", "Inventory"), content, ["CLOSE"], { titleKey: `${PREFIX}/title`, sizePercent: 80, headerIcons: [manualHeaderIcon("inventory-dialog")] });
+  stopListening();
+  const stored = [
+    [SHOW_UNUSED_INVENTORY, showUnused],
+    [SHOW_INVENTORY_PRICE, showPrice],
+    [PRINT_INVENTORY_DATE, printDate],
+    [PRINT_INVENTORY_TIME, printTime && printDate],
+    [PRINT_INVENTORY_FILENAME, printFilename],
+    [PRINT_INVENTORY_SIGNATURE, printSignature],
+  ] as const;
+  for (const [key, value] of stored) {
     if (editor.settings.isRegisteredAs(key, "BOOLEAN")) editor.settings.setBoolean(key, value);
   }
   const edited = inventoryAfterEditing(source, rows, stores.now());

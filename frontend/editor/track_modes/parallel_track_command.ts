@@ -7,10 +7,10 @@ import { openDialog } from "../../platform/ui/dialog";
 import type { MenuTreeEntry } from "../../platform/ui/menu_tree";
 import { RefExt } from "../../track/placed/ref_ext";
 import { cataloguePieces, type CataloguePiece } from "../../track/tools/gap_catalogue";
-import { chainRuns, layParallel, parallelRecord, spacingSuggestions, type FlexChoice, type ParallelRecord } from "../../track/tools/parallel_track";
+import { chainRuns, layParallel, parallelRecords, SCENERY_MANUFACTURER, spacingSuggestions, type FlexChoice, type ParallelRecord } from "../../track/tools/parallel_track";
 import type { VectorEditor } from "../core/vector_editor";
 import { PARALLEL_TRACK_SPACING } from "../frame/frame_settings";
-import { layPieces, TrackPreviewMode, usableModules, type ModuleSource } from "./close_gap_command";
+import { layPieces, TrackPreviewMode, usableFlex, usableModules, type ModuleSource } from "./close_gap_command";
 import { librariesOf } from "./track_mode_support";
 
 const PREFIX = "parallel-track";
@@ -23,6 +23,8 @@ export interface ParallelRequest {
   spacing: number;
   side: ParallelSide;
   onlyFlex: boolean;
+  /** Index into the usable flex pieces (the first when unset). */
+  flex?: number;
 }
 
 export interface ParallelProposal {
@@ -33,9 +35,12 @@ export interface ParallelProposal {
 
 interface Setup {
   catalogue: CataloguePiece[];
-  flex: FlexChoice | undefined;
+  /** The usable flex pieces, the selected piece's module first. */
+  flex: FlexChoice[];
   gauge: number;
   selected: RefExt[];
+  /** Pieces of our own scenery modules. */
+  scenery: (piece: RefExt) => boolean;
 }
 
 function selectedPieces(editor: VectorEditor): RefExt[] {
@@ -48,14 +53,10 @@ function setupFor(editor: VectorEditor, active: Iterable<string>): Setup | undef
   if (selected.length === 0 || typeof source?.record !== "function") return undefined;
   const modules = usableModules(source as ModuleSource, selected[0]!, active);
   const catalogue = cataloguePieces(modules);
-  let flex: FlexChoice | undefined;
-  for (const module of modules) {
-    for (const rail of module.rails) {
-      if (flex === undefined && rail.kind === "flex" && !rail.noAutoFlex) flex = { moduleName: module.name, rail };
-    }
-  }
+  const flex = usableFlex(modules);
   const gauge = (source as ModuleSource).record(selected[0]!.moduleName)?.gauge ?? 16.5;
-  return { catalogue, flex, gauge, selected };
+  const scenery = (piece: RefExt) => (source as ModuleSource).record(piece.moduleName)?.info.manufacturer === SCENERY_MANUFACTURER;
+  return { catalogue, flex, gauge, selected, scenery };
 }
 
 /** The pieces a request would lay and the dialog's status line. */
@@ -64,21 +65,20 @@ export function proposeParallel(editor: VectorEditor, active: Iterable<string>, 
   const libraries = librariesOf(editor);
   const none = (status: string): ParallelProposal => ({ pieces: [], status });
   if (setup === undefined || libraries === undefined) return none(t("select-track", "Select the track to lay a parallel to"));
-  if (setup.catalogue.length === 0 && setup.flex === undefined) return none(t("no-track", "No straights, curves or flex track of this gauge and scale in the active modules"));
+  const flex = setup.flex[request.flex ?? 0] ?? setup.flex[0];
+  if (setup.catalogue.length === 0 && flex === undefined) return none(t("no-track", "No straights, curves or flex track of this gauge and scale in the active modules"));
   if (!(request.spacing > 0)) return none(t("no-spacing", "Enter the spacing between the two tracks"));
   if (request.spacing < setup.gauge) return none(t("narrow", "The spacing is narrower than the gauge"));
-  if (request.onlyFlex && setup.flex === undefined) return none(t("no-flex", "No flex track of this gauge and scale in the active modules"));
-  const { runs, enders } = chainRuns(setup.selected);
+  if (request.onlyFlex && flex === undefined) return none(t("no-flex", "No flex track of this gauge and scale in the active modules"));
+  const { runs, enders } = chainRuns(setup.selected, setup.scenery);
   const offsets = request.side === "left" ? [request.spacing] : request.side === "right" ? [-request.spacing] : [request.spacing, -request.spacing];
   const records: ParallelRecord[] = [];
   for (const offset of offsets) {
     for (const run of runs) {
-      for (const step of run) {
-        const record = parallelRecord(step, offset);
-        if (record === "too-tight") return none(t("too-wide", "The spacing is wider than the radius of a curve in the run"));
-        if (record === "no-parallel") return none(t("no-parallel", "A piece of the run has no parallel"));
-        records.push(record);
-      }
+      const laid = parallelRecords(run, offset);
+      if (laid === "too-tight") return none(t("too-wide", "The spacing is wider than the radius of a curve in the run"));
+      if (laid === "no-parallel") return none(t("no-parallel", "A piece of the run has no parallel"));
+      records.push(...laid);
     }
   }
   const used = new Set<string>();
@@ -87,9 +87,9 @@ export function proposeParallel(editor: VectorEditor, active: Iterable<string>, 
     used.add(id);
     return id;
   };
-  const laid = layParallel(records, setup.catalogue, (m, r) => libraries.findRail(m, r), setup.flex, request.onlyFlex, newId);
+  const laid = layParallel(records, setup.catalogue, (m, r) => libraries.findRail(m, r), flex, request.onlyFlex, newId);
   const count = `${laid.missing}/${records.length} `;
-  if (laid.missing > 0 && setup.flex === undefined) {
+  if (laid.missing > 0 && flex === undefined) {
     return none(count + t("missing", "pieces have no catalogue piece, and the active modules have no flex track of this gauge and scale to lay them with"));
   }
   const notes: string[] = [];
@@ -150,14 +150,18 @@ export async function openParallelTrackDialog(editor: VectorEditor, active: Iter
     "parallel-track-made-of",
     setup !== undefined && setup.catalogue.length > 0 ? [["catalogue", t("catalogue", "Catalogue pieces, flex track where none fits")], ["flex", t("flex", "Flex track")]] : [["flex", t("flex", "Flex track")]],
   );
+  const flexPieces = setup?.flex ?? [];
+  const flexChoice = choice("parallel-track-flex", flexPieces.map((f, i): [string, string] => [String(i), f.rail.name]));
   const status = document.createElement("div");
   status.className = "parallel-track-status";
-  content.append(labelled(t("spacing", "Spacing"), spacing), suggestions, labelled(t("side", "Side"), side), labelled(t("made-of", "Made of"), madeOf), status);
+  content.append(labelled(t("spacing", "Spacing"), spacing), suggestions, labelled(t("side", "Side"), side), labelled(t("made-of", "Made of"), madeOf));
+  if (flexPieces.length > 1) content.append(labelled(t("flex-track", "Flex track"), flexChoice));
+  content.append(status);
   const preview = new TrackPreviewMode("parallel-track-preview");
   editor.enterMode(preview);
   let proposal: ParallelProposal = { pieces: [], status: "" };
   let enableOk: (enabled: boolean) => void = () => undefined;
-  const request = (): ParallelRequest => ({ spacing: Number(spacing.value), side: side.value as ParallelSide, onlyFlex: madeOf.value === "flex" });
+  const request = (): ParallelRequest => ({ spacing: Number(spacing.value), side: side.value as ParallelSide, onlyFlex: madeOf.value === "flex", flex: Number(flexChoice.value || 0) });
   const update = () => {
     proposal = proposeParallel(editor, names, request());
     status.textContent = proposal.status;
@@ -170,8 +174,7 @@ export async function openParallelTrackDialog(editor: VectorEditor, active: Iter
     update();
   });
   for (const control of [spacing, side, madeOf]) control.addEventListener("input", update);
-  side.addEventListener("change", update);
-  madeOf.addEventListener("change", update);
+  for (const control of [side, madeOf, flexChoice]) control.addEventListener("change", update);
   const result = await openDialog(t("title", "Parallel track"), content, ["CLOSE", "OK"], {
     titleKey: `${PREFIX}/title`,
     okEnabler: (enable) => {

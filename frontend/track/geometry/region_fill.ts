@@ -251,20 +251,42 @@ function turn(a: Vec2, b: Vec2): number {
 function chainLoops(edges: BoundaryEdge[], tau: number, size: number): Vec2[][] {
   const cell = Math.max(tau, 1e-12 * size);
   const wide = Math.max(1000 * tau, 1e-7 * size);
-  const starts = new Map<string, BoundaryEdge[]>();
-  const keyOf = (i: number, j: number) => `${i},${j}`;
+  // Starts hashed by their rounded cell; a shared hash only adds candidates, which the distance test sorts out.
+  const hash = (i: number, j: number) => Math.imul(i | 0, 73856093) ^ Math.imul(j | 0, 19349663);
+  const starts = new Map<number, BoundaryEdge[]>();
   for (const edge of edges) {
-    const key = keyOf(Math.round(edge.from.x / cell), Math.round(edge.from.y / cell));
+    const key = hash(Math.round(edge.from.x / cell), Math.round(edge.from.y / cell));
     const list = starts.get(key);
     if (list === undefined) starts.set(key, [edge]);
     else list.push(edge);
   }
-  const near = (p: Vec2): BoundaryEdge[] => {
-    const out: BoundaryEdge[] = [];
+  /** The nearest unchained start within a cell of p (3 × 3 cells searched), the one turning most to the left among equally near ones. */
+  const nextAt = (p: Vec2, incoming: Vec2, first: BoundaryEdge): BoundaryEdge | undefined => {
     const i = Math.round(p.x / cell);
     const j = Math.round(p.y / cell);
-    for (let di = -1; di <= 1; di++) for (let dj = -1; dj <= 1; dj++) for (const e of starts.get(keyOf(i + di, j + dj)) ?? []) out.push(e);
-    return out;
+    let chosen: BoundaryEdge | undefined;
+    let chosenDistance = Infinity;
+    let chosenTurn = -Infinity;
+    for (let di = -1; di <= 1; di++) {
+      for (let dj = -1; dj <= 1; dj++) {
+        const list = starts.get(hash(i + di, j + dj));
+        if (list === undefined) continue;
+        for (const e of list) {
+          if (e.chained && e !== first) continue;
+          const distance = Math.hypot(e.from.x - p.x, e.from.y - p.y);
+          if (distance > cell) continue;
+          const bend = turn(incoming, e.to.sub(e.from));
+          const nearer = distance < chosenDistance - cell / 2;
+          const asNear = Math.abs(distance - chosenDistance) <= cell / 2;
+          if (nearer || (asNear && bend > chosenTurn && e !== chosen)) {
+            chosen = e;
+            chosenDistance = distance;
+            chosenTurn = bend;
+          }
+        }
+      }
+    }
+    return chosen;
   };
   const loops: Vec2[][] = [];
   for (const first of edges) {
@@ -274,9 +296,7 @@ function chainLoops(edges: BoundaryEdge[], tau: number, size: number): Vec2[][] 
     let current = first;
     for (let guard = 0; guard <= edges.length; guard++) {
       const p = current.to;
-      const incoming = current.to.sub(current.from);
-      const candidates = near(p).filter((e) => (!e.chained || e === first) && e.from.distance(p) <= cell);
-      let chosen = pickNext(candidates, p, incoming, cell);
+      let chosen = nextAt(p, current.to.sub(current.from), first);
       if (chosen === undefined) {
         let best = wide;
         for (const e of edges) {
@@ -299,42 +319,33 @@ function chainLoops(edges: BoundaryEdge[], tau: number, size: number): Vec2[][] 
   return loops;
 }
 
-function pickNext(candidates: readonly BoundaryEdge[], p: Vec2, incoming: Vec2, cell: number): BoundaryEdge | undefined {
-  let chosen: BoundaryEdge | undefined;
-  let chosenDistance = Infinity;
-  let chosenTurn = -Infinity;
-  for (const e of candidates) {
-    const distance = e.from.distance(p);
-    const bend = turn(incoming, e.to.sub(e.from));
-    const nearer = distance < chosenDistance - cell / 2;
-    const asNear = Math.abs(distance - chosenDistance) <= cell / 2;
-    if (nearer || (asNear && bend > chosenTurn)) {
-      chosen = e;
-      chosenDistance = distance;
-      chosenTurn = bend;
-    }
-  }
-  return chosen;
+/** Distance of m from the chord a–b (from a when the chord has no length). */
+function offChord(a: Vec2, m: Vec2, b: Vec2): number {
+  const cx = b.x - a.x;
+  const cy = b.y - a.y;
+  const length = Math.hypot(cx, cy);
+  return length === 0 ? Math.hypot(m.x - a.x, m.y - a.y) : Math.abs(cx * (m.y - a.y) - cy * (m.x - a.x)) / length;
 }
 
 /** Points within τ of the previous and collinear middle points dropped; starts at the lowest-left point. */
 function cleanOutlineLoop(points: readonly Vec2[], tau: number): Vec2[] {
-  let loop = points.filter((p, i) => i === 0 || p.distance(points[i - 1]!) > tau);
-  while (loop.length > 1 && loop[loop.length - 1]!.distance(loop[0]!) <= tau) loop.pop();
+  const spaced = points.filter((p, i) => i === 0 || p.distance(points[i - 1]!) > tau);
+  while (spaced.length > 1 && spaced[spaced.length - 1]!.distance(spaced[0]!) <= tau) spaced.pop();
+  // One sweep with a stack drops every middle point within τ of its neighbours' chord; the seam is settled after it.
+  const loop: Vec2[] = [];
+  for (const p of spaced) {
+    while (loop.length >= 2 && offChord(loop[loop.length - 2]!, loop[loop.length - 1]!, p) <= tau) loop.pop();
+    loop.push(p);
+  }
   for (let changed = true; changed && loop.length >= 3; ) {
     changed = false;
-    const kept: Vec2[] = [];
-    for (let i = 0; i < loop.length; i++) {
-      const previous = kept.length > 0 ? kept[kept.length - 1]! : loop[loop.length - 1]!;
-      const p = loop[i]!;
-      const next = loop[(i + 1) % loop.length]!;
-      const chord = next.sub(previous);
-      const length = chord.length();
-      const offChord = length === 0 ? p.distance(previous) : Math.abs(chord.cross(p.sub(previous))) / length;
-      if (offChord <= tau) changed = true;
-      else kept.push(p);
+    if (offChord(loop[loop.length - 2]!, loop[loop.length - 1]!, loop[0]!) <= tau) {
+      loop.pop();
+      changed = true;
+    } else if (offChord(loop[loop.length - 1]!, loop[0]!, loop[1]!) <= tau) {
+      loop.shift();
+      changed = true;
     }
-    loop = kept;
   }
   if (loop.length < 3) return [];
   let lowest = 0;

@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import ClipperLib from "clipper-lib";
 import polygonClipping from "polygon-clipping";
 import { Vec2 } from "../../platform/core/vec2";
 import { multiPolygonArea, pathArea, ringOf } from "../testing/region_oracle";
@@ -19,7 +20,34 @@ const ell = parsePathData("M0,0L10,0L10,10");
 const style = (join: LineJoin, cap: LineCap = "butt", lineWidth = 2) => new StrokeStyle({ lineWidth, join, cap });
 const regularArea = (n: number, r: number) => (n / 2) * r * r * Math.sin((2 * Math.PI) / n);
 
+/** The area of the polyline offset by half the width with round joins and ends, by the outside offsetting library (coordinates × 1000). */
+function referenceOffsetArea(points: readonly (readonly [number, number])[], width: number): number {
+  const scale = 1000;
+  const offset = new ClipperLib.ClipperOffset(2, 0.001 * scale);
+  offset.AddPath(points.map(([x, y]) => ({ X: Math.round(x * scale), Y: Math.round(y * scale) })), ClipperLib.JoinType.jtRound, ClipperLib.EndType.etOpenRound);
+  const solution: { X: number; Y: number }[][] = [];
+  offset.Execute(solution, (width / 2) * scale);
+  return solution.reduce((sum, ring) => sum + ClipperLib.Clipper.Area(ring), 0) / (scale * scale);
+}
+
 describe("stroke outline", () => {
+  it.each([
+    ["an open zigzag", [[0, 0], [100, 0], [100, 60], [30, 90]], 10],
+    ["a sharp hairpin", [[0, 0], [80, 0], [0, 12]], 4],
+    ["a long gentle polyline", Array.from({ length: 41 }, (_, i): [number, number] => [i * 10, 30 * Math.sin(i / 5)]), 6],
+  ] as const)("%s with round joins and caps covers the area of the reference offset, within the sampling tolerance", (_, points, width) => {
+    const path = parsePathData(points.map(([x, y], i) => `${i === 0 ? "M" : "L"}${x},${y}`).join(""));
+    const ours = filledOutline(strokeOutline(path, style("round", "round", width))).area;
+    const reference = referenceOffsetArea(points, width);
+    // Round parts are chords within e = 0.01 h of the circle: the shortfall is at most e per unit of round boundary.
+    let length = 0;
+    for (let i = 1; i < points.length; i++) length += Math.hypot(points[i]![0] - points[i - 1]![0], points[i]![1] - points[i - 1]![1]);
+    const roundBoundary = Math.PI * width * points.length;
+    expect(ours).toBeLessThanOrEqual(reference + 1e-6 * reference);
+    expect(reference - ours).toBeLessThanOrEqual(0.01 * (width / 2) * roundBoundary);
+    expect(ours).toBeGreaterThan(width * length * 0.9);
+  });
+
   it.each([
     ["miter", "butt", 40],
     ["bevel", "butt", 39.5],

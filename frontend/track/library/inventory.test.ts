@@ -14,6 +14,7 @@ import {
   type InventoryStore,
 } from "./inventory";
 import { inventoryAfterEditing, inventoryPrintHtml, inventoryRows, inventorySums, planUsage } from "./inventory_rows";
+import { railPreviewSvg } from "./rail_preview";
 
 const silent = { error: () => undefined, warn: () => undefined };
 
@@ -121,5 +122,16 @@ describe("inventory rows", () => {
     expect(html.match(/class="list-entry"/g)?.length).toBe(2);
     const after = inventoryAfterEditing(inventory, rows.map((r) => (r.used === 2 ? { ...r, available: 0, price: undefined } : r)), 7);
     expect(after.items.map((i) => i.name)).toEqual(["X & Y"]);
+  });
+});
+
+describe("rail preview", () => {
+  it("draws a rail's routes in the foreground colour and a red cross for a rail with nothing to draw", async () => {
+    const modules = await shippedRegistry();
+    await modules.whenLoaded("Quillmore H0");
+    const svg = railPreviewSvg(modules.findRail("Quillmore H0", "QH 2230 Straight 230 mm"));
+    expect(svg).toMatch(/^<svg xmlns="http:\/\/www.w3.org\/2000\/svg" width="50" height="50" viewBox="-2 -17 234 34"><path d="M/);
+    expect(svg).toContain('fill="currentColor"');
+    expect(railPreviewSvg(undefined)).toContain('stroke="red"');
   });
 });

@@ -17,7 +17,7 @@ function clamped(record: HeightRecord): HeightRecord {
 }
 
 /** Value and derivative (per unit t) of the cubic Hermite curve. */
-function hermite(p0: number, m0: number, p1: number, m1: number, t: number): [number, number] {
+export function hermite(p0: number, m0: number, p1: number, m1: number, t: number): [number, number] {
   const t2 = t * t;
   const t3 = t2 * t;
   const value = (2 * t3 - 3 * t2 + 1) * p0 + (t3 - 2 * t2 + t) * m0 + (-2 * t3 + 3 * t2) * p1 + (t3 - t2) * m1;

@@ -30,6 +30,17 @@ describe("sum tables", () => {
     expect(table.lookup(345, 3, 3).map((e) => table.count(e))).toEqual([2, 3]);
     expect(table.lookup(10, 3, 3)).toEqual([]);
   });
+
+  it.each([
+    [11, 10],
+    [17.6, 16],
+    [3.3, 3],
+  ])("find a sum of %s whose pieces' rounding moved it off its slot (entry %i)", (v, k) => {
+    // Pieces of 1.1 count one quantum each, so n pieces sit at slot n with the sum 1.1 n.
+    const table = new SumTable([1.1], 1, 20, 16);
+    expect(table.largestCount).toBe(16);
+    expect(table.lookup(v, 0.5, 1)).toEqual([k]);
+  });
 });
 
 describe("closing a gap with pieces", () => {

@@ -53,7 +53,8 @@ interface TableEntry {
 export class SumTable {
   readonly entries: (TableEntry | undefined)[];
   private readonly units: number[];
-  readonly largestUnits: number;
+  /** The most pieces any entry holds: each piece's rounding moves an entry's sum by up to half a quantum. */
+  readonly largestCount: number;
 
   constructor(
     readonly values: readonly number[],
@@ -62,7 +63,7 @@ export class SumTable {
     cap: number,
   ) {
     this.units = values.map((v) => Math.max(1, Math.round(v / quantum)));
-    this.largestUnits = Math.max(1, ...this.units);
+    let largestCount = 0;
     const size = Math.ceil(maximum / quantum) + 1;
     const entries: (TableEntry | undefined)[] = new Array(size);
     entries[0] = { count: 0, sum: 0, last: -1 };
@@ -74,14 +75,16 @@ export class SumTable {
         if (best === undefined || before.count + 1 < best.count) best = { count: before.count + 1, sum: before.sum + values[i]!, last: i };
       }
       entries[k] = best;
+      if (best !== undefined && best.count > largestCount) largestCount = best.count;
     }
     this.entries = entries;
+    this.largestCount = largestCount;
   }
 
   /** The entries within the tolerance of v, the first n by piece count and then by difference. */
   lookup(v: number, tolerance: number, n: number): number[] {
     const centre = Math.round(v / this.quantum);
-    const spread = Math.ceil(tolerance / this.quantum) + Math.ceil(this.largestUnits / 2);
+    const spread = Math.ceil(tolerance / this.quantum) + Math.ceil(this.largestCount / 2);
     const found: { k: number; count: number; difference: number }[] = [];
     for (let k = Math.max(0, centre - spread); k <= Math.min(this.entries.length - 1, centre + spread); k++) {
       const entry = this.entries[k];
@@ -163,6 +166,8 @@ class GapSearch {
     readonly target: GapPose,
     readonly options: GapOptions,
   ) {
+    // The clock starts before the tables are built: the budget bounds the whole solve the user waits for.
+    this.budget = new Budget(options);
     this.straights = pieces.filter((p) => p.curvature === 0);
     const byCurvature = new Map<number, CataloguePiece[]>();
     for (const piece of pieces) {
@@ -182,7 +187,6 @@ class GapSearch {
     const distance = Math.hypot(target.x - from.x, target.y - from.y);
     const maximum = Math.max(1, 2 * distance + 4 * largestRadius + longest);
     this.straightTable = new SumTable(this.straights.map((p) => p.length), 3 / 16, maximum, Math.ceil(maximum / Math.max(longest, 1)) + 8);
-    this.budget = new Budget(options);
   }
 
   arcAngle(arc: Arc): number {
