@@ -57,6 +57,34 @@ export interface ShortKeyReport {
 
 const CLASSES: readonly WatertightClass[] = ["manifold-watertight", "watertight", "non-watertight"];
 
+type NumberField =
+  | "triangleCount" | "positionCount" | "boundaryEdgeCount" | "nonManifoldEdgeCount" | "nonManifoldVertexCount"
+  | "tJunctionCount" | "degenerateTriangleCount" | "duplicateTriangleCount" | "componentCount"
+  | "selfIntersectionCount" | "volume" | "surfaceArea";
+
+/** The report's numbers: each field's name is its long key; beside it, its short key. */
+const NUMBER_KEYS: readonly (readonly [NumberField, keyof ShortKeyReport])[] = [
+  ["triangleCount", "tris"],
+  ["positionCount", "pos"],
+  ["boundaryEdgeCount", "be"],
+  ["nonManifoldEdgeCount", "nme"],
+  ["nonManifoldVertexCount", "nmv"],
+  ["tJunctionCount", "tj"],
+  ["degenerateTriangleCount", "deg"],
+  ["duplicateTriangleCount", "dup"],
+  ["componentCount", "comp"],
+  ["selfIntersectionCount", "selfx"],
+  ["volume", "vol"],
+  ["surfaceArea", "area"],
+];
+
+/** The report's numbers read under their long or short keys. */
+function numbers(source: Record<string, unknown>, keys: "long" | "short"): Pick<ClassificationReport, NumberField> {
+  const out = {} as Pick<ClassificationReport, NumberField>;
+  for (const [field, short] of NUMBER_KEYS) out[field] = num(source, keys === "long" ? field : short);
+  return out;
+}
+
 function record(value: unknown, what: string): Record<string, unknown> {
   if (typeof value !== "object" || value === null || Array.isArray(value)) throw new Error(`classification report: ${what} is not an object`);
   return value as Record<string, unknown>;
@@ -99,23 +127,12 @@ export function reportFromLongKey(input: string | unknown): ClassificationReport
   if (!Array.isArray(holes)) throw new Error('classification report: "holes" is not a list');
   return {
     watertightClass: watertight(source["watertightClass"]),
-    triangleCount: num(source, "triangleCount"),
-    positionCount: num(source, "positionCount"),
-    boundaryEdgeCount: num(source, "boundaryEdgeCount"),
+    ...numbers(source, "long"),
     holes: holes.map((entry) => {
       const hole = record(entry, "a hole");
       return { edgeCount: num(hole, "edgeCount"), perimeter: num(hole, "perimeter"), center: longPoint(hole["center"], "a hole's centre"), normal: longPoint(hole["normal"], "a hole's normal") };
     }),
-    nonManifoldEdgeCount: num(source, "nonManifoldEdgeCount"),
-    nonManifoldVertexCount: num(source, "nonManifoldVertexCount"),
-    tJunctionCount: num(source, "tJunctionCount"),
-    degenerateTriangleCount: num(source, "degenerateTriangleCount"),
-    duplicateTriangleCount: num(source, "duplicateTriangleCount"),
-    componentCount: num(source, "componentCount"),
-    selfIntersectionCount: num(source, "selfIntersectionCount"),
     isOrientable: source["isOrientable"] === true,
-    volume: num(source, "volume"),
-    surfaceArea: num(source, "surfaceArea"),
     bounds: aabb["isEmpty"] === true ? new Box3() : boxOf(longPoint(aabb["lower"], "the box's lower corner"), longPoint(aabb["higher"], "the box's higher corner")),
   };
 }
@@ -124,24 +141,12 @@ const triple = (p: Vec3): Triple => [p.x, p.y, p.z];
 
 export function reportToShortKey(report: ClassificationReport): ShortKeyReport {
   const box = report.bounds;
-  return {
-    wc: report.watertightClass,
-    tris: report.triangleCount,
-    pos: report.positionCount,
-    be: report.boundaryEdgeCount,
-    holes: report.holes.map((hole) => ({ ec: hole.edgeCount, per: hole.perimeter, c: triple(hole.center), n: triple(hole.normal) })),
-    nme: report.nonManifoldEdgeCount,
-    nmv: report.nonManifoldVertexCount,
-    tj: report.tJunctionCount,
-    deg: report.degenerateTriangleCount,
-    dup: report.duplicateTriangleCount,
-    comp: report.componentCount,
-    selfx: report.selfIntersectionCount,
-    orient: report.isOrientable,
-    vol: report.volume,
-    area: report.surfaceArea,
-    aabb: box.isEmpty() ? null : [box.lower.x, box.lower.y, box.lower.z, box.upper.x, box.upper.y, box.upper.z],
-  };
+  const short = { wc: report.watertightClass } as ShortKeyReport;
+  for (const [field, key] of NUMBER_KEYS) (short as unknown as Record<string, number>)[key] = report[field];
+  short.holes = report.holes.map((hole) => ({ ec: hole.edgeCount, per: hole.perimeter, c: triple(hole.center), n: triple(hole.normal) }));
+  short.orient = report.isOrientable;
+  short.aabb = box.isEmpty() ? null : [box.lower.x, box.lower.y, box.lower.z, box.upper.x, box.upper.y, box.upper.z];
+  return short;
 }
 
 /** The record of a worker's short-key reply. */
@@ -157,23 +162,12 @@ export function reportFromShortKey(input: unknown): ClassificationReport {
   }
   return {
     watertightClass: watertight(source["wc"]),
-    triangleCount: num(source, "tris"),
-    positionCount: num(source, "pos"),
-    boundaryEdgeCount: num(source, "be"),
+    ...numbers(source, "short"),
     holes: holes.map((entry) => {
       const hole = record(entry, "a hole");
       return { edgeCount: num(hole, "ec"), perimeter: num(hole, "per"), center: shortPoint(hole["c"], "a hole's centre"), normal: shortPoint(hole["n"], "a hole's normal") };
     }),
-    nonManifoldEdgeCount: num(source, "nme"),
-    nonManifoldVertexCount: num(source, "nmv"),
-    tJunctionCount: num(source, "tj"),
-    degenerateTriangleCount: num(source, "deg"),
-    duplicateTriangleCount: num(source, "dup"),
-    componentCount: num(source, "comp"),
-    selfIntersectionCount: num(source, "selfx"),
     isOrientable: source["orient"] === true,
-    volume: num(source, "vol"),
-    surfaceArea: num(source, "area"),
     bounds,
   };
 }
