@@ -1,0 +1,80 @@
+// Edge keys of welded vertex pairs and the edge map: every edge of the live
+// triangles whose three welded corners are distinct, with its triangles in
+// ascending order.
+import type { WeldedMesh } from "./welded_mesh";
+
+/** 2^27: the factor of the smaller welded id in an edge key. */
+export const EDGE_KEY_FACTOR = 134217728;
+
+/**
+ * The largest welded vertex count whose directed edge keys stay exact in a
+ * double (2 x key + 1 below 2^53); beyond it distinct edges would share keys.
+ */
+export const MAX_WELDED_VERTICES = 2 ** 25;
+
+export function edgeKey(a: number, b: number): number {
+  return a < b ? a * EDGE_KEY_FACTOR + b : b * EDGE_KEY_FACTOR + a;
+}
+
+/** Twice the edge key, plus 1 when the edge runs from the larger id to the smaller. */
+export function directedEdgeKey(from: number, to: number): number {
+  return 2 * edgeKey(from, to) + (from < to ? 0 : 1);
+}
+
+export function edgeKeyLow(key: number): number {
+  return Math.floor(key / EDGE_KEY_FACTOR);
+}
+
+export function edgeKeyHigh(key: number): number {
+  return key % EDGE_KEY_FACTOR;
+}
+
+export class EdgeMap {
+  /** Edge keys in order of first use. */
+  readonly keys: number[] = [];
+  /** Per edge, its live triangles in ascending id. */
+  readonly lists: number[][] = [];
+  private readonly index = new Map<number, number>();
+  /** Per triangle and side (k to k + 1), the edge number; -1 for a removed or collapsed triangle. */
+  readonly triangleEdges: Int32Array;
+
+  constructor(mesh: WeldedMesh) {
+    const count = mesh.triangleSlots;
+    this.triangleEdges = new Int32Array(3 * count).fill(-1);
+    for (let t = 0; t < count; t++) {
+      if (!mesh.isLive(t)) continue;
+      const w0 = mesh.weldedCorner(t, 0), w1 = mesh.weldedCorner(t, 1), w2 = mesh.weldedCorner(t, 2);
+      if (w0 === w1 || w1 === w2 || w2 === w0) continue;
+      this.add(t, 0, edgeKey(w0, w1));
+      this.add(t, 1, edgeKey(w1, w2));
+      this.add(t, 2, edgeKey(w2, w0));
+    }
+  }
+
+  private add(t: number, side: number, key: number): void {
+    let e = this.index.get(key);
+    if (e === undefined) {
+      e = this.keys.length;
+      this.index.set(key, e);
+      this.keys.push(key);
+      this.lists.push([]);
+    }
+    const list = this.lists[e]!;
+    if (list[list.length - 1] !== t) list.push(t);
+    this.triangleEdges[3 * t + side] = e;
+  }
+
+  get size(): number {
+    return this.keys.length;
+  }
+
+  /** The triangles of an edge by key; empty when the edge is not in the map. */
+  triangles(key: number): readonly number[] {
+    const e = this.index.get(key);
+    return e === undefined ? [] : this.lists[e]!;
+  }
+
+  edgeOf(t: number, side: number): number {
+    return this.triangleEdges[3 * t + side]!;
+  }
+}
