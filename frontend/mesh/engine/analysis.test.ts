@@ -59,3 +59,25 @@ describe("welded mesh analysis", () => {
     expect([back.triangleCount, back.vertexCount]).toEqual([11, 8]);
   });
 });
+
+describe("welded mesh edits for the mesh editor", () => {
+  it("collapseEdge removes an edge-midpoint vertex of a flat strip and refuses a non-edge", () => {
+    // Two rows of a flat strip; vertex 1 sits in the middle of the bottom edge 0-2.
+    const mesh = meshOf([[0, 0, 0], [0.5, 0, 0], [1, 0, 0], [0, 1, 0], [1, 1, 0]], [[0, 1, 3], [1, 4, 3], [1, 2, 4]]);
+    const welded = WeldedMesh.fromMesh(mesh);
+    expect(welded.collapseEdge(0, 4)).toBe(false);
+    expect(welded.collapseEdge(0, 1)).toBe(true);
+    expect(welded.liveCount).toBe(2);
+    expect(analyse(WeldedMesh.fromMesh(welded.toMesh())).surfaceArea).toBeCloseTo(1, 12);
+  });
+
+  it("quantize snaps to the grid and welds the vertices that meet there", () => {
+    const mesh = meshOf([[0, 0, 0], [1, 0, 0], [0, 1, 0], [0.3e-6, 0.2e-6, 0]], [[0, 1, 2], [3, 1, 2]]);
+    const welded = WeldedMesh.fromMesh(mesh, { tolerance: 1e-9 });
+    expect(welded.weldedCount).toBe(4);
+    expect(welded.quantize(1e-6)).toBe(0);
+    expect(welded.liveCount).toBe(2);
+    expect(analyse(welded).duplicateTriangleCount).toBe(1);
+    expect([welded.dead[3], welded.cornerWeld[3], welded.cornerPositions[9]]).toEqual([true, 0, 0]);
+  });
+});

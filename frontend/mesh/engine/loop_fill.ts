@@ -62,11 +62,20 @@ function planarCap(points: readonly Vec3[], shape: Shape): [number, number, numb
   return out;
 }
 
+/** Whether the boxes of two triangles (nine numbers each) come within t of each other. */
+function boxesTouch(p: readonly number[], q: readonly number[], t: number): boolean {
+  for (let a = 0; a < 3; a++) {
+    if (Math.min(p[a]!, p[a + 3]!, p[a + 6]!) > Math.max(q[a]!, q[a + 3]!, q[a + 6]!) + t) return false;
+    if (Math.min(q[a]!, q[a + 3]!, q[a + 6]!) > Math.max(p[a]!, p[a + 3]!, p[a + 6]!) + t) return false;
+  }
+  return true;
+}
+
 function corners(points: readonly Vec3[], t: readonly number[]): number[] {
   return t.flatMap((i) => [points[i]!.x, points[i]!.y, points[i]!.z]);
 }
 
-/** The pieces of the loop from a start vertex (loop positions), or undefined when fewer than two are proper polygons. */
+/** The polygons of the pieces of the loop from a start vertex (loop positions); each piece ends where the next begins, the last at the start. */
 function pieces(points: readonly Vec3[], start: number): number[][] {
   const n = points.length;
   const order = Array.from({ length: n + 1 }, (_, i) => (start + i) % n);
@@ -81,9 +90,8 @@ function pieces(points: readonly Vec3[], start: number): number[][] {
     }
   }
   found.push(piece);
-  // The closing vertex repeats the start: drop it from the last piece.
-  const last = found[found.length - 1]!;
-  if (last[last.length - 1] === start && last.length > 1) last.pop();
+  // One piece all the way round holds the start twice: no piecewise fill.
+  if (found.length < 2) return [];
   const proper = found.filter((p) => p.length >= 3);
   if (proper.length >= 2) {
     const firsts = found.map((p) => p[0]!);
@@ -148,7 +156,8 @@ export class LoopFiller {
       }
       if (!ok || candidate.length === 0) continue;
       const made = candidate.map((tri) => corners(points, tri));
-      const crosses = made.some((p, i) => made.some((q, j) => j > i && trianglesCross(p, q, t)) || existing.some((q) => trianglesCross(p, q, t)));
+      const cross = (p: number[], q: number[]) => boxesTouch(p, q, t) && trianglesCross(p, q, t);
+      const crosses = made.some((p, i) => made.some((q, j) => j > i && cross(p, q)) || existing.some((q) => cross(p, q)));
       if (crosses) continue;
       let volume = 0;
       for (const [a, b, c] of candidate) volume += points[a]!.sub(origin).dot(points[b]!.sub(origin).cross(points[c]!.sub(origin))) / 6;

@@ -29,6 +29,7 @@ describe("mesh repairs", () => {
   it.each([
     { name: "a cube without its top face", mesh: () => cube(1, [0, 0, 0], withoutTop), op: "fillHoles" as const, triangles: 12, volume: 1 },
     { name: "a 257-vertex wavy rim (a fan)", mesh: () => cup(257), op: "fillHoles" as const, triangles: 514, volume: undefined },
+    { name: "a 40-vertex wavy rim (near-planar pieces)", mesh: () => cup(40), op: "fillHoles" as const, triangles: 78, volume: undefined },
     { name: "a cube with a doubled face and no top", mesh: () => cube(1, [0, 0, 0], [...withoutTop, CUBE_TRIANGLES[0]!]), op: "repairAll" as const, triangles: 12, volume: 1 },
   ])("closes $name with $op, closed for the library too", ({ mesh, op, triangles, volume }) => {
     const result = runStructureOperation(mesh(), op);

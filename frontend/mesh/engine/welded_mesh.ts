@@ -40,6 +40,8 @@ export interface WeldOptions {
 const UV_EQUAL = 1e-9;
 const NORMAL_EQUAL = 1.1752265827169595e-11;
 const SPLIT_INSIDE = 1e-9;
+/** cos 1 degree: how far a collapse may turn a triangle. */
+const COLLAPSE_NORMAL = 0.9998477;
 
 export class WeldedMesh {
   /** The source's box over all its positions; never recomputed. */
@@ -68,7 +70,8 @@ export class WeldedMesh {
   readonly splitVertices: number[] = [];
   readonly tolerance: number;
   readonly meanLongestEdge: number;
-  private readonly grid: WeldGrid;
+  private grid: WeldGrid;
+  private readonly splitSet = new Set<number>();
 
   private constructor(source: TriMesh, options: WeldOptions) {
     const count = source.vertexCount;
@@ -115,11 +118,7 @@ export class WeldedMesh {
     for (let t = 0; t < triangleCount; t++) sum += this.longestEdgeOfCorners(t);
     this.meanLongestEdge = triangleCount === 0 ? 0 : sum / triangleCount;
     this.tolerance = options.tolerance !== undefined && options.tolerance > 0 ? options.tolerance : weldTolerance(bounds, this.meanLongestEdge);
-    this.grid = new WeldGrid(this.tolerance, (v, out) => {
-      out[0] = this.weldedPositions[3 * v]!;
-      out[1] = this.weldedPositions[3 * v + 1]!;
-      out[2] = this.weldedPositions[3 * v + 2]!;
-    });
+    this.grid = this.emptyGrid();
     const cp = this.cornerPositions;
     for (let c = 0; c < count; c++) {
       const x = cp[3 * c]!, y = cp[3 * c + 1]!, z = cp[3 * c + 2]!;
@@ -140,6 +139,14 @@ export class WeldedMesh {
       this.linkTriangle(t);
       if (this.isCollapsed(t)) this.removeTriangle(t);
     }
+  }
+
+  private emptyGrid(): WeldGrid {
+    return new WeldGrid(this.tolerance, (v, out) => {
+      out[0] = this.weldedPositions[3 * v]!;
+      out[1] = this.weldedPositions[3 * v + 1]!;
+      out[2] = this.weldedPositions[3 * v + 2]!;
+    });
   }
 
   static fromMesh(mesh: TriMesh, options: WeldOptions = {}): WeldedMesh {
@@ -358,7 +365,7 @@ export class WeldedMesh {
 
   /** Moves welded vertex w and all its corners to the point. */
   moveWelded(w: number, x: number, y: number, z: number): void {
-    const inGrid = !this.splitVertices.includes(w);
+    const inGrid = !this.splitSet.has(w);
     const p = this.weldedPositions;
     if (inGrid) this.grid.remove(w, p[3 * w]!, p[3 * w + 1]!, p[3 * w + 2]!);
     p[3 * w] = x;
@@ -441,8 +448,7 @@ export class WeldedMesh {
 
   private kill(c: number): void {
     const p = this.weldedPositions;
-    const at = this.splitVertices.indexOf(c);
-    if (at >= 0) this.splitVertices.splice(at, 1);
+    if (this.splitSet.delete(c)) this.splitVertices.splice(this.splitVertices.indexOf(c), 1);
     else this.grid.remove(c, p[3 * c]!, p[3 * c + 1]!, p[3 * c + 2]!);
     this.weldedCorners[c] = [];
     this.weldedTriangles[c]!.clear();
@@ -491,6 +497,7 @@ export class WeldedMesh {
     const p = this.weldedPositions;
     const n = this.newWelded(p[3 * v]!, p[3 * v + 1]!, p[3 * v + 2]!);
     this.splitVertices.push(n);
+    this.splitSet.add(n);
     for (const t of group) {
       if (!this.weldedTriangles[v]!.has(t)) continue;
       for (let k = 0; k < 3; k++) {
@@ -501,6 +508,123 @@ export class WeldedMesh {
       this.weldedTriangles[n]!.add(t);
     }
     return n;
+  }
+
+  /**
+   * Collapses welded vertex c into b for the mesh editor; answers whether it
+   * was done. Refused unless the two share one or two triangles, c lies on
+   * the line it is collapsed along (when farther than t from b), and every
+   * moved triangle keeps its normal within 0.9998477 and finds a matching
+   * material among b's triangles.
+   */
+  collapseEdge(b: number, c: number): boolean {
+    if (b === c || this.dead[b] || this.dead[c]) return false;
+    const shared = this.trianglesShared(b, c);
+    if (shared.length !== 1 && shared.length !== 2) return false;
+    const pb = this.point(b), pc = this.point(c);
+    const opposite = (t: number) => this.weldedTriple(t).find((w) => w !== b && w !== c)!;
+    const onSegment = (p: Vec3, a: Vec3, e: Vec3, tolerance: number) => {
+      const d = e.sub(a);
+      const s = Math.max(0, Math.min(1, p.sub(a).dot(d) / (d.dot(d) || 1)));
+      return p.sub(a.add(d.scale(s))).length() <= tolerance;
+    };
+    if (pb.sub(pc).length() > this.tolerance) {
+      if (shared.length === 2) {
+        const o1 = this.point(opposite(shared[0]!)), o2 = this.point(opposite(shared[1]!));
+        if (!onSegment(pc, o1, o2, Math.max(this.tolerance, 0.001 * o1.sub(o2).length()))) return false;
+      } else if (this.weldedTriangles[c]!.size > 1) {
+        const others = this.neighbours(c).filter((n) => n !== b && this.trianglesShared(c, n).length === 1);
+        if (others.length !== 1 || !onSegment(pc, this.point(others[0]!), pb, this.tolerance)) return false;
+      }
+    }
+    const material = (t: number) => (this.positionsOnly ? 0 : this.cornerMaterials[this.corner(t, 0)]!);
+    let resplit: [number, number, number] | undefined;
+    if (shared.length === 2 && this.weldedTriangles[c]!.size === 2) {
+      const [s0, s1] = shared as [number, number];
+      if (material(s0) !== material(s1)) return false;
+      const k = this.weldedTriple(s0).indexOf(c);
+      // The quadrilateral o0 - b - o1 round the removed vertex, split along o0-o1 with s0's run.
+      const corners: [number, number, number] = [this.corner(s0, (k + 1) % 3), this.corner(s0, (k + 2) % 3), this.firstCorner(opposite(s1))];
+      const w = corners.map((x) => this.cornerWeld[x]!);
+      const old = this.triangleNormal(s0);
+      const q = w.map((x) => this.point(x));
+      const n = unitNormal(q[0]!.x, q[0]!.y, q[0]!.z, q[1]!.x, q[1]!.y, q[1]!.z, q[2]!.x, q[2]!.y, q[2]!.z);
+      if (!old || !n || n.dot(old) < COLLAPSE_NORMAL) return false;
+      resplit = corners;
+    }
+    const ofB = [...this.weldedTriangles[b]!].filter((t) => !shared.includes(t));
+    for (const t of this.weldedTriangles[c]!) {
+      if (shared.includes(t)) continue;
+      const old = this.triangleNormal(t);
+      const moved = this.cornerCoordinates(t);
+      for (let k = 0; k < 3; k++) if (this.weldedCorner(t, k) === c) moved.splice(3 * k, 3, pb.x, pb.y, pb.z);
+      const n = unitNormal(...(moved as [number, number, number, number, number, number, number, number, number]));
+      if (old && (!n || n.dot(old) < COLLAPSE_NORMAL)) return false;
+      if (ofB.length > 0 && !ofB.some((u) => material(u) === material(t))) return false;
+    }
+    this.merge(c, b);
+    if (resplit) this.addTriangle(...resplit);
+    return true;
+  }
+
+  /**
+   * Moves every welded vertex to the nearest multiple of the step per axis,
+   * welds vertices that meet, removes collapsed (and, when asked, degenerate)
+   * triangles and flips those whose normal turned against the old one;
+   * answers the number flipped.
+   */
+  quantize(step = 1e-6, removeDegenerate = true): number {
+    const before = new Map<number, Vec3 | undefined>();
+    for (let t = 0; t < this.triangleSlots; t++) if (this.isLive(t)) before.set(t, this.triangleNormal(t));
+    const p = this.weldedPositions;
+    const snapped = new Map<string, number>();
+    const target = new Int32Array(this.weldedCount).fill(-1);
+    this.grid = this.emptyGrid();
+    this.splitVertices.length = 0;
+    this.splitSet.clear();
+    for (let w = 0; w < this.weldedCount; w++) {
+      if (this.dead[w]) continue;
+      const x = Math.round(p[3 * w]! / step) * step + 0, y = Math.round(p[3 * w + 1]! / step) * step + 0, z = Math.round(p[3 * w + 2]! / step) * step + 0;
+      const key = `${x},${y},${z}`;
+      const found = snapped.get(key);
+      target[w] = found ?? w;
+      if (found === undefined) {
+        snapped.set(key, w);
+        p[3 * w] = x;
+        p[3 * w + 1] = y;
+        p[3 * w + 2] = z;
+        this.grid.insert(w, x, y, z);
+      }
+    }
+    for (let c = 0; c < this.cornerWeld.length; c++) {
+      const w = target[this.cornerWeld[c]!]!;
+      if (w < 0) continue;
+      if (w !== this.cornerWeld[c]) this.weldedCorners[w]!.push(c);
+      this.cornerWeld[c] = w;
+      this.cornerPositions.splice(3 * c, 3, p[3 * w]!, p[3 * w + 1]!, p[3 * w + 2]!);
+    }
+    for (let w = 0; w < this.weldedCount; w++) {
+      this.weldedTriangles[w]!.clear();
+      if (target[w] !== w && target[w]! >= 0) {
+        this.weldedCorners[w] = [];
+        this.dead[w] = true;
+      }
+    }
+    let flipped = 0;
+    for (const [t, old] of before) {
+      this.linkTriangle(t);
+      const degenerate = removeDegenerate && !this.triangleNormal(t);
+      if (this.isCollapsed(t) || degenerate) {
+        this.removeTriangle(t);
+        continue;
+      }
+      const now = this.triangleNormal(t);
+      if (old && now && now.dot(old) < 0) {
+        this.flipTriangle(t);
+        flipped++;
+      }
+    }
+    return flipped;
   }
 
   // ---- back to a mesh ----
