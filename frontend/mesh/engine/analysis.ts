@@ -56,7 +56,7 @@ export function boundaryLoops(mesh: WeldedMesh, edges: EdgeMap = new EdgeMap(mes
     let t = triangle;
     let previous = from;
     let crossed = 0;
-    const valence = mesh.weldedTriangles[to]!.size;
+    const valence = mesh.weldedTriangles[to]!.length;
     for (;;) {
       let x: number | undefined;
       for (let k = 0; k < 3 && x === undefined; k++) {
@@ -209,14 +209,14 @@ function isNonManifoldVertex(mesh: WeldedMesh, v: number): boolean {
 
 export function nonManifoldVertices(mesh: WeldedMesh): number[] {
   const found: number[] = [];
-  for (let v = 0; v < mesh.weldedCount; v++) if (mesh.weldedTriangles[v]!.size >= 2 && isNonManifoldVertex(mesh, v)) found.push(v);
+  for (let v = 0; v < mesh.weldedCount; v++) if (mesh.weldedTriangles[v]!.length >= 2 && isNonManifoldVertex(mesh, v)) found.push(v);
   return found;
 }
 
 /** Whether triangle t is collapsed or degenerate: an edge shorter than e or twice its area at most e squared, e = max(1e-15, 1e-7 x longest edge). */
-export function isDegenerateTriangle(mesh: WeldedMesh, t: number): boolean {
+export function isDegenerateTriangle(mesh: WeldedMesh, t: number, p: number[] = new Array<number>(9)): boolean {
   if (mesh.isCollapsed(t)) return true;
-  const p = mesh.cornerCoordinates(t);
+  mesh.cornerCoordinates(t, p);
   const ab = sq(p[0]! - p[3]!, p[1]! - p[4]!, p[2]! - p[5]!), ac = sq(p[0]! - p[6]!, p[1]! - p[7]!, p[2]! - p[8]!), bc = sq(p[3]! - p[6]!, p[4]! - p[7]!, p[5]! - p[8]!);
   const e = relativeTolerance(1e-7, Math.sqrt(nanMax(nanMax(ab, bc), ac)));
   const e2 = e * e;
@@ -227,7 +227,8 @@ export function isDegenerateTriangle(mesh: WeldedMesh, t: number): boolean {
 
 export function degenerateTriangles(mesh: WeldedMesh): number[] {
   const found: number[] = [];
-  for (let t = 0; t < mesh.triangleSlots; t++) if (mesh.isLive(t) && isDegenerateTriangle(mesh, t)) found.push(t);
+  const buffer = new Array<number>(9);
+  for (let t = 0; t < mesh.triangleSlots; t++) if (mesh.isLive(t) && isDegenerateTriangle(mesh, t, buffer)) found.push(t);
   return found;
 }
 
@@ -330,7 +331,7 @@ export function analyse(mesh: WeldedMesh, searchSelfIntersections = true): Class
     .map(({ hole }) => hole);
   const { volume, area } = volumeAndArea(mesh);
   let positionCount = 0;
-  for (let w = 0; w < mesh.weldedCount; w++) if (mesh.weldedTriangles[w]!.size > 0) positionCount++;
+  for (let w = 0; w < mesh.weldedCount; w++) if (mesh.weldedTriangles[w]!.length > 0) positionCount++;
   const watertightClass = stretches.length > 0 ? "non-watertight" : boundaryEdgeCount > 0 || nonManifoldEdgeCount > 0 || nonManifoldVertexCount > 0 ? "watertight" : "manifold-watertight";
   return {
     watertightClass,

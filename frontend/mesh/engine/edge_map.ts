@@ -1,6 +1,7 @@
 // Edge keys of welded vertex pairs and the edge map: every edge of the live
 // triangles whose three welded corners are distinct, with its triangles in
 // ascending order.
+import { NumberIndex } from "./number_index";
 import type { WeldedMesh } from "./welded_mesh";
 
 /** 2^27: the factor of the smaller welded id in an edge key. */
@@ -34,12 +35,13 @@ export class EdgeMap {
   readonly keys: number[] = [];
   /** Per edge, its live triangles in ascending id. */
   readonly lists: number[][] = [];
-  private readonly index = new Map<number, number>();
+  private readonly index: NumberIndex;
   /** Per triangle and side (k to k + 1), the edge number; -1 for a removed or collapsed triangle. */
   readonly triangleEdges: Int32Array;
 
   constructor(mesh: WeldedMesh) {
     const count = mesh.triangleSlots;
+    this.index = new NumberIndex(1.5 * mesh.liveCount);
     this.triangleEdges = new Int32Array(3 * count).fill(-1);
     for (let t = 0; t < count; t++) {
       if (!mesh.isLive(t)) continue;
@@ -53,7 +55,7 @@ export class EdgeMap {
 
   private add(t: number, side: number, key: number): void {
     let e = this.index.get(key);
-    if (e === undefined) {
+    if (e < 0) {
       e = this.keys.length;
       this.index.set(key, e);
       this.keys.push(key);
@@ -71,7 +73,7 @@ export class EdgeMap {
   /** The triangles of an edge by key; empty when the edge is not in the map. */
   triangles(key: number): readonly number[] {
     const e = this.index.get(key);
-    return e === undefined ? [] : this.lists[e]!;
+    return e < 0 ? [] : this.lists[e]!;
   }
 
   edgeOf(t: number, side: number): number {

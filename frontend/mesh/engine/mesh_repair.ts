@@ -69,7 +69,7 @@ export class MeshRepair {
       const longest = lengths.indexOf(Math.max(...lengths));
       if (lengths[shortest]! <= this.r * this.r) {
         const a = w[shortest]!, b = w[(shortest + 1) % 3]!;
-        const [keep, drop] = mesh.weldedTriangles[b]!.size > mesh.weldedTriangles[a]!.size ? [b, a] : [a, b];
+        const [keep, drop] = mesh.weldedTriangles[b]!.length > mesh.weldedTriangles[a]!.length ? [b, a] : [a, b];
         if (this.checkedMerge(drop, keep)) handled++;
         continue;
       }
@@ -248,7 +248,7 @@ export class MeshRepair {
       for (const t of own) for (let k = 0; k < 3; k++) vertices.add(mesh.weldedCorner(t, k));
       for (const v of vertices) {
         const mine = [...mesh.weldedTriangles[v]!].filter((t) => own.has(t));
-        if (mine.length === 0 || mine.length === mesh.weldedTriangles[v]!.size) continue;
+        if (mine.length === 0 || mine.length === mesh.weldedTriangles[v]!.length) continue;
         this.nudge(mesh.splitVertex(v, mine));
         splits++;
       }
@@ -439,7 +439,7 @@ export class MeshRepair {
     const mesh = this.mesh;
     const count = mesh.weldedCount;
     for (let v = 0; v < count; v++) {
-      if (mesh.dead[v] || mesh.weldedTriangles[v]!.size < 2) continue;
+      if (mesh.dead[v] || mesh.weldedTriangles[v]!.length < 2) continue;
       const triangles = [...mesh.weldedTriangles[v]!];
       const groups: number[][] = [];
       const assigned = new Set<number>();

@@ -167,7 +167,7 @@ export class Simplifier {
   /** Re-triangulates the flat fans round b; answers the triangles saved. */
   flatFan(b: number): number {
     const mesh = this.mesh;
-    if (mesh.weldedTriangles[b]!.size < 2) return 0;
+    if (mesh.weldedTriangles[b]!.length < 2) return 0;
     let saved = 0;
     for (const group of this.groups(b)) {
       if (group.triangles.some((t) => !mesh.isLive(t))) continue;

@@ -84,14 +84,12 @@ export class WeldGrid {
     const k = this.inverseCell;
     const sx = x * k, sy = y * k, sz = z * k;
     const cx = cellCoordinate(sx), cy = cellCoordinate(sy), cz = cellCoordinate(sz);
-    const xs = [cx, sx >= cx ? cx + 1 : cx - 1];
-    const ys = [cy, sy >= cy ? cy + 1 : cy - 1];
-    const zs = [cz, sz >= cz ? cz + 1 : cz - 1];
-    const hx = xs.map((c) => axisHash(c, MULTIPLIER_X));
-    const hy = ys.map((c) => axisHash(c, MULTIPLIER_Y));
-    const hz = zs.map((c) => axisHash(c, MULTIPLIER_Z));
+    const hx0 = axisHash(cx, MULTIPLIER_X), hx1 = axisHash(sx >= cx ? cx + 1 : cx - 1, MULTIPLIER_X);
+    const hy0 = axisHash(cy, MULTIPLIER_Y), hy1 = axisHash(sy >= cy ? cy + 1 : cy - 1, MULTIPLIER_Y);
+    const hz0 = axisHash(cz, MULTIPLIER_Z), hz1 = axisHash(sz >= cz ? cz + 1 : cz - 1, MULTIPLIER_Z);
+    // Cell i takes the neighbour on x, y and z where bit 2, 1 and 0 of i is set.
     for (let i = 0; i < 8; i++) {
-      const key = (hx[(i >> 2) & 1]! ^ hy[(i >> 1) & 1]! ^ hz[i & 1]!) & KEY_MASK;
+      const key = ((i & 4 ? hx1 : hx0) ^ (i & 2 ? hy1 : hy0) ^ (i & 1 ? hz1 : hz0)) & KEY_MASK;
       const found = this.firstWithin(this.cells.get(key), x, y, z);
       if (found >= 0) return found;
     }

@@ -63,7 +63,8 @@ export class WeldedMesh {
   /** Welded vertex positions, x y z per vertex. */
   readonly weldedPositions: number[] = [];
   readonly weldedCorners: number[][] = [];
-  readonly weldedTriangles: Set<number>[] = [];
+  /** Per welded vertex, its live triangles, each once, in linking order. */
+  readonly weldedTriangles: number[][] = [];
   readonly dead: boolean[] = [];
   readonly cornerWeld: number[] = [];
   /** Welded vertices made by splitting, searched linearly besides the grid. */
@@ -166,7 +167,7 @@ export class WeldedMesh {
     const w = this.weldedCorners.length;
     this.weldedPositions.push(x, y, z);
     this.weldedCorners.push([]);
-    this.weldedTriangles.push(new Set());
+    this.weldedTriangles.push([]);
     this.dead.push(false);
     return w;
   }
@@ -210,7 +211,7 @@ export class WeldedMesh {
   }
 
   hasTriangles(w: number): boolean {
-    return this.weldedTriangles[w]!.size > 0;
+    return this.weldedTriangles[w]!.length > 0;
   }
 
   /** The welded corners of a triangle. */
@@ -239,9 +240,9 @@ export class WeldedMesh {
   /** Live triangles using both welded vertices. */
   trianglesShared(a: number, b: number): number[] {
     const ta = this.weldedTriangles[a]!, tb = this.weldedTriangles[b]!;
-    const [walked, other] = ta.size <= tb.size ? [ta, tb] : [tb, ta];
+    const [walked, other] = ta.length <= tb.length ? [ta, tb] : [tb, ta];
     const out: number[] = [];
-    for (const t of walked) if (other.has(t)) out.push(t);
+    for (const t of walked) if (other.includes(t)) out.push(t);
     return out;
   }
 
@@ -340,12 +341,23 @@ export class WeldedMesh {
     return t;
   }
 
+  private attach(w: number, t: number): void {
+    const list = this.weldedTriangles[w]!;
+    if (!list.includes(t)) list.push(t);
+  }
+
+  private detach(w: number, t: number): void {
+    const list = this.weldedTriangles[w]!;
+    const at = list.indexOf(t);
+    if (at >= 0) list.splice(at, 1);
+  }
+
   linkTriangle(t: number): void {
-    for (let k = 0; k < 3; k++) this.weldedTriangles[this.weldedCorner(t, k)]!.add(t);
+    for (let k = 0; k < 3; k++) this.attach(this.weldedCorner(t, k), t);
   }
 
   private unlinkTriangle(t: number): void {
-    for (let k = 0; k < 3; k++) this.weldedTriangles[this.weldedCorner(t, k)]!.delete(t);
+    for (let k = 0; k < 3; k++) this.detach(this.weldedCorner(t, k), t);
   }
 
   removeTriangle(t: number): void {
@@ -440,8 +452,8 @@ export class WeldedMesh {
         }
         this.triangles[3 * t + k] = replacement;
       }
-      this.weldedTriangles[c]!.delete(t);
-      this.weldedTriangles[b]!.add(t);
+      this.detach(c, t);
+      this.attach(b, t);
     }
     this.kill(c);
   }
@@ -451,7 +463,7 @@ export class WeldedMesh {
     if (this.splitSet.delete(c)) this.splitVertices.splice(this.splitVertices.indexOf(c), 1);
     else this.grid.remove(c, p[3 * c]!, p[3 * c + 1]!, p[3 * c + 2]!);
     this.weldedCorners[c] = [];
-    this.weldedTriangles[c]!.clear();
+    this.weldedTriangles[c]!.length = 0;
     this.dead[c] = true;
   }
 
@@ -499,13 +511,13 @@ export class WeldedMesh {
     this.splitVertices.push(n);
     this.splitSet.add(n);
     for (const t of group) {
-      if (!this.weldedTriangles[v]!.has(t)) continue;
+      if (!this.weldedTriangles[v]!.includes(t)) continue;
       for (let k = 0; k < 3; k++) {
         const c = this.corner(t, k);
         if (this.cornerWeld[c] === v) this.triangles[3 * t + k] = this.copyCorner(c, n);
       }
-      this.weldedTriangles[v]!.delete(t);
-      this.weldedTriangles[n]!.add(t);
+      this.detach(v, t);
+      this.attach(n, t);
     }
     return n;
   }
@@ -532,14 +544,14 @@ export class WeldedMesh {
       if (shared.length === 2) {
         const o1 = this.point(opposite(shared[0]!)), o2 = this.point(opposite(shared[1]!));
         if (!onSegment(pc, o1, o2, Math.max(this.tolerance, 0.001 * o1.sub(o2).length()))) return false;
-      } else if (this.weldedTriangles[c]!.size > 1) {
+      } else if (this.weldedTriangles[c]!.length > 1) {
         const others = this.neighbours(c).filter((n) => n !== b && this.trianglesShared(c, n).length === 1);
         if (others.length !== 1 || !onSegment(pc, this.point(others[0]!), pb, this.tolerance)) return false;
       }
     }
     const material = (t: number) => (this.positionsOnly ? 0 : this.cornerMaterials[this.corner(t, 0)]!);
     let resplit: [number, number, number] | undefined;
-    if (shared.length === 2 && this.weldedTriangles[c]!.size === 2) {
+    if (shared.length === 2 && this.weldedTriangles[c]!.length === 2) {
       const [s0, s1] = shared as [number, number];
       if (material(s0) !== material(s1)) return false;
       const k = this.weldedTriple(s0).indexOf(c);
@@ -604,7 +616,7 @@ export class WeldedMesh {
       this.cornerPositions.splice(3 * c, 3, p[3 * w]!, p[3 * w + 1]!, p[3 * w + 2]!);
     }
     for (let w = 0; w < this.weldedCount; w++) {
-      this.weldedTriangles[w]!.clear();
+      this.weldedTriangles[w]!.length = 0;
       if (target[w] !== w && target[w]! >= 0) {
         this.weldedCorners[w] = [];
         this.dead[w] = true;
