@@ -5,6 +5,7 @@ import { Vec3 } from "../../platform/core/vec3";
 import { TriMesh } from "../../render/mesh/tri_mesh";
 import { CUBE_POSITIONS, CUBE_TRIANGLES, cube, joined, meshOf } from "../testing/engine_meshes";
 import { analyse } from "./analysis";
+import { checkWeldedVertexCount, directedEdgeKey, edgeKey } from "./edge_map";
 import { WeldedMesh } from "./welded_mesh";
 
 const classify = (mesh: TriMesh, search = true) => analyse(WeldedMesh.fromMesh(mesh), search);
@@ -49,6 +50,15 @@ describe("welded mesh analysis", () => {
     mesh.addVertex(new Vec3(0, 0, 0));
     mesh.addTriangle(0, 1, 7);
     expect(() => WeldedMesh.fromMesh(mesh)).toThrow("welded mesh: triangle 0 names corner 1, but the mesh has 1 corners");
+  });
+
+  it("refuses more welded vertices than edge keys keep apart (2^25)", () => {
+    expect(() => checkWeldedVertexCount(2 ** 25)).not.toThrow();
+    expect(() => checkWeldedVertexCount(2 ** 25 + 1)).toThrow("mesh too large for the script engine: 33554433 vertices");
+    const last = 2 ** 25 - 1;
+    expect(directedEdgeKey(last, last - 1)).toBeLessThan(2 ** 53);
+    expect(directedEdgeKey(last, last - 1) - directedEdgeKey(last - 1, last)).toBe(1);
+    expect(edgeKey(last - 1, last)).not.toBe(edgeKey(last - 2, last));
   });
 
   it("turns a structure back into a mesh without removed triangles and unused corners", () => {

@@ -13,6 +13,11 @@ export const EDGE_KEY_FACTOR = 134217728;
  */
 export const MAX_WELDED_VERTICES = 2 ** 25;
 
+/** Refuses a structure with more welded vertices than edge keys can tell apart. */
+export function checkWeldedVertexCount(count: number): void {
+  if (count > MAX_WELDED_VERTICES) throw new Error(`mesh too large for the script engine: ${count} vertices`);
+}
+
 export function edgeKey(a: number, b: number): number {
   return a < b ? a * EDGE_KEY_FACTOR + b : b * EDGE_KEY_FACTOR + a;
 }

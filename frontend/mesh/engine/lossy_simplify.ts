@@ -42,11 +42,12 @@ function addPlane(q: Float64Array, w: number, a: number, b: number, c: number, d
   q[o + 9] += weight * d * d;
 }
 
-/** The sum of the quadrics of u and v at point p. */
-function cost(q: Float64Array, u: number, v: number, p: Vec3): number {
+/** The sum of the quadrics of u and v at welded vertex `at`. */
+function cost(q: Float64Array, u: number, v: number, mesh: WeldedMesh, at: number): number {
   const a = 10 * u, b = 10 * v;
   const k = (i: number) => q[a + i]! + q[b + i]!;
-  const { x, y, z } = p;
+  const p = mesh.weldedPositions;
+  const x = p[3 * at]!, y = p[3 * at + 1]!, z = p[3 * at + 2]!;
   return k(0) * x * x + 2 * k(1) * x * y + 2 * k(2) * x * z + 2 * k(3) * x + k(4) * y * y + 2 * k(5) * y * z + 2 * k(6) * y + k(7) * z * z + 2 * k(8) * z + k(9);
 }
 
@@ -92,9 +93,9 @@ export function simplifyLossy(mesh: WeldedMesh, options: LossyOptions = {}): num
     const removeB = !keepBoundary || shared === 1 || mesh.isInterior(b);
     const removeA = !keepBoundary || shared === 1 || mesh.isInterior(a);
     let best: Candidate | undefined;
-    if (removeB) best = { cost: cost(q, a, b, mesh.point(a)), keep: a, remove: b };
+    if (removeB) best = { cost: cost(q, a, b, mesh, a), keep: a, remove: b };
     if (removeA) {
-      const other = cost(q, a, b, mesh.point(b));
+      const other = cost(q, a, b, mesh, b);
       if (!best || other < best.cost) best = { cost: other, keep: b, remove: a };
     }
     return best;

@@ -9,7 +9,7 @@ import { Vec2 } from "../../platform/core/vec2";
 import { Vec3 } from "../../platform/core/vec3";
 import type { MaterialList } from "../../render/materials/material_list";
 import { TriMesh, type MeshVertex } from "../../render/mesh/tri_mesh";
-import { MAX_WELDED_VERTICES } from "./edge_map";
+import { checkWeldedVertexCount } from "./edge_map";
 import { WeldGrid } from "./weld_grid";
 
 /** NaN and -0 read as +0, as the mesh library reads coordinates. */
@@ -127,7 +127,7 @@ export class WeldedMesh {
       if (w < 0) {
         w = this.newWelded(x, y, z);
         this.grid.insert(w, x, y, z);
-        if (this.weldedCorners.length > MAX_WELDED_VERTICES) throw new Error(`mesh too large for the script engine: ${this.weldedCorners.length} vertices`);
+        checkWeldedVertexCount(this.weldedCorners.length);
       } else {
         cp[3 * c] = this.weldedPositions[3 * w]!;
         cp[3 * c + 1] = this.weldedPositions[3 * w + 1]!;
@@ -258,18 +258,27 @@ export class WeldedMesh {
     return out;
   }
 
+  private readonly scratchNeighbours: number[] = [];
+  private readonly scratchCounts: number[] = [];
+
   /** Every neighbour shared by exactly two of the vertex's triangles, and at least one neighbour. */
   isInterior(w: number): boolean {
-    const counts = new Map<number, number>();
+    const neighbours = this.scratchNeighbours, counts = this.scratchCounts;
+    neighbours.length = 0;
+    counts.length = 0;
     for (const t of this.weldedTriangles[w]!) {
       for (let k = 0; k < 3; k++) {
         const v = this.weldedCorner(t, k);
-        if (v !== w) counts.set(v, (counts.get(v) ?? 0) + 1);
+        if (v === w) continue;
+        const at = neighbours.indexOf(v);
+        if (at >= 0) counts[at]!++;
+        else {
+          neighbours.push(v);
+          counts.push(1);
+        }
       }
     }
-    if (counts.size === 0) return false;
-    for (const n of counts.values()) if (n !== 2) return false;
-    return true;
+    return counts.length > 0 && counts.every((n) => n === 2);
   }
 
   /** The first welded vertex strictly within t of the point (grid and split list); -1 when none. */
