@@ -6,6 +6,7 @@ import { Vec3 } from "../../platform/core/vec3";
 import type { ClassificationReport, ClassifiedHole } from "../wire/classification_report";
 import { BoxTree } from "./box_tree";
 import { EdgeMap, edgeKey, edgeKeyHigh, edgeKeyLow } from "./edge_map";
+import { NumberIndex } from "./number_index";
 import { countTJunctions, matchOpenEdges, uncoveredStretches, type UncoveredStretch } from "./open_edges";
 import { crossingFrame, framedTrianglesCross } from "./triangle_crossing";
 import { nanMax, relativeTolerance, sq, type WeldedMesh } from "./welded_mesh";
@@ -234,18 +235,28 @@ export function degenerateTriangles(mesh: WeldedMesh): number[] {
 
 /** The second and later live triangles with the same welded corners in the same cyclic order, ascending. */
 export function duplicateTriangles(mesh: WeldedMesh): number[] {
-  const seen = new Map<number, number[]>();
+  // Per (smallest corner, next corner): a chain of the third corners seen.
+  const heads = new NumberIndex(mesh.liveCount);
+  const thirds = new Int32Array(mesh.triangleSlots);
+  const next = new Int32Array(mesh.triangleSlots);
+  let nodes = 0;
   const found: number[] = [];
   for (let t = 0; t < mesh.triangleSlots; t++) {
     if (!mesh.isLive(t) || mesh.isCollapsed(t)) continue;
-    let [a, b, c] = mesh.weldedTriple(t);
+    let a = mesh.weldedCorner(t, 0), b = mesh.weldedCorner(t, 1), c = mesh.weldedCorner(t, 2);
     if (c < a && c < b) [a, b, c] = [c, a, b];
     else if (b < a) [a, b, c] = [b, c, a];
     const key = a * 2 ** 25 + b;
-    const thirds = seen.get(key);
-    if (!thirds) seen.set(key, [c]);
-    else if (thirds.includes(c)) found.push(t);
-    else thirds.push(c);
+    const head = heads.get(key);
+    let repeated = false;
+    for (let n = head; n >= 0 && !repeated; n = next[n]!) repeated = thirds[n] === c;
+    if (repeated) {
+      found.push(t);
+      continue;
+    }
+    thirds[nodes] = c;
+    next[nodes] = head;
+    heads.set(key, nodes++);
   }
   return found;
 }
