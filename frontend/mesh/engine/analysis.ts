@@ -42,8 +42,7 @@ function splitWalk(walk: readonly number[], loops: Loop[]): void {
 export function boundaryLoops(mesh: WeldedMesh, edges: EdgeMap = new EdgeMap(mesh)): Loop[] {
   const boundary: BoundaryEdge[] = [];
   for (let e = 0; e < edges.size; e++) {
-    const list = edges.lists[e]!;
-    if (list.length === 1) boundary.push({ low: edgeKeyLow(edges.keys[e]!), high: edgeKeyHigh(edges.keys[e]!), triangle: list[0]! });
+    if (edges.count(e) === 1) boundary.push({ low: edgeKeyLow(edges.keys[e]!), high: edgeKeyHigh(edges.keys[e]!), triangle: edges.triangle(e, 0) });
   }
   const index = new Map<number, number[]>();
   boundary.forEach((b, i) => {
@@ -144,7 +143,8 @@ export function components(mesh: WeldedMesh, edges: EdgeMap = new EdgeMap(mesh))
   const visited = new Uint8Array(mesh.triangleSlots);
   const found: number[][] = [];
   for (let e = 0; e < edges.size; e++) {
-    for (const seed of edges.lists[e]!) {
+    for (let i = 0; i < edges.count(e); i++) {
+      const seed = edges.triangle(e, i);
       if (visited[seed]) continue;
       visited[seed] = 1;
       const component: number[] = [];
@@ -153,7 +153,9 @@ export function components(mesh: WeldedMesh, edges: EdgeMap = new EdgeMap(mesh))
         const t = stack.pop()!;
         component.push(t);
         for (let k = 0; k < 3; k++) {
-          for (const u of edges.lists[edges.edgeOf(t, k)]!) {
+          const edge = edges.edgeOf(t, k);
+          for (let j = 0; j < edges.count(edge); j++) {
+            const u = edges.triangle(edge, j);
             if (visited[u]) continue;
             visited[u] = 1;
             stack.push(u);
@@ -269,7 +271,7 @@ export function runSameWay(mesh: WeldedMesh, s: number, t: number): boolean {
 }
 
 export function isOrientable(mesh: WeldedMesh, edges: EdgeMap = new EdgeMap(mesh)): boolean {
-  for (const list of edges.lists) if (list.length === 2 && runSameWay(mesh, list[0]!, list[1]!)) return false;
+  for (let e = 0; e < edges.size; e++) if (edges.count(e) === 2 && runSameWay(mesh, edges.triangle(e, 0), edges.triangle(e, 1))) return false;
   return true;
 }
 
@@ -323,9 +325,10 @@ export function volumeAndArea(mesh: WeldedMesh, triangles?: Iterable<number>): {
 export function analyse(mesh: WeldedMesh, searchSelfIntersections = true): ClassificationReport {
   const edges = new EdgeMap(mesh);
   let boundaryEdgeCount = 0, nonManifoldEdgeCount = 0;
-  for (const list of edges.lists) {
-    if (list.length === 1) boundaryEdgeCount++;
-    if (list.length > 2) nonManifoldEdgeCount++;
+  for (let e = 0; e < edges.size; e++) {
+    const count = edges.count(e);
+    if (count === 1) boundaryEdgeCount++;
+    if (count > 2) nonManifoldEdgeCount++;
   }
   const nonManifoldVertexCount = nonManifoldVertices(mesh).length;
   let tJunctionCount = 0;

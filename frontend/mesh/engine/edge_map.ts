@@ -38,36 +38,45 @@ export function edgeKeyHigh(key: number): number {
 export class EdgeMap {
   /** Edge keys in order of first use. */
   readonly keys: number[] = [];
-  /** Per edge, its live triangles in ascending id. */
-  readonly lists: number[][] = [];
+  /** Edge e's triangles are flat[offsets[e] .. offsets[e + 1]), ascending. */
+  private readonly offsets: Int32Array;
+  private readonly flat: Int32Array;
   private readonly index: NumberIndex;
   /** Per triangle and side (k to k + 1), the edge number; -1 for a removed or collapsed triangle. */
   readonly triangleEdges: Int32Array;
 
   constructor(mesh: WeldedMesh) {
     const count = mesh.triangleSlots;
-    this.index = new NumberIndex(1.5 * mesh.liveCount);
+    this.index = new NumberIndex(2 * mesh.liveCount);
     this.triangleEdges = new Int32Array(3 * count).fill(-1);
+    const counts: number[] = [];
     for (let t = 0; t < count; t++) {
       if (!mesh.isLive(t)) continue;
       const w0 = mesh.weldedCorner(t, 0), w1 = mesh.weldedCorner(t, 1), w2 = mesh.weldedCorner(t, 2);
       if (w0 === w1 || w1 === w2 || w2 === w0) continue;
-      this.add(t, 0, edgeKey(w0, w1));
-      this.add(t, 1, edgeKey(w1, w2));
-      this.add(t, 2, edgeKey(w2, w0));
+      this.add(t, 0, edgeKey(w0, w1), counts);
+      this.add(t, 1, edgeKey(w1, w2), counts);
+      this.add(t, 2, edgeKey(w2, w0), counts);
+    }
+    this.offsets = new Int32Array(this.keys.length + 1);
+    for (let e = 0; e < counts.length; e++) this.offsets[e + 1] = this.offsets[e]! + counts[e]!;
+    this.flat = new Int32Array(this.offsets[this.keys.length]!);
+    const filled = this.offsets.slice(0, this.keys.length);
+    for (let i = 0; i < this.triangleEdges.length; i++) {
+      const e = this.triangleEdges[i]!;
+      if (e >= 0) this.flat[filled[e]!++] = (i / 3) | 0;
     }
   }
 
-  private add(t: number, side: number, key: number): void {
+  private add(t: number, side: number, key: number, counts: number[]): void {
     let e = this.index.get(key);
     if (e < 0) {
       e = this.keys.length;
       this.index.set(key, e);
       this.keys.push(key);
-      this.lists.push([]);
+      counts.push(0);
     }
-    const list = this.lists[e]!;
-    if (list[list.length - 1] !== t) list.push(t);
+    counts[e]!++;
     this.triangleEdges[3 * t + side] = e;
   }
 
@@ -75,10 +84,25 @@ export class EdgeMap {
     return this.keys.length;
   }
 
+  /** The number of triangles on edge e. */
+  count(e: number): number {
+    return this.offsets[e + 1]! - this.offsets[e]!;
+  }
+
+  /** The i-th triangle of edge e. */
+  triangle(e: number, i: number): number {
+    return this.flat[this.offsets[e]! + i]!;
+  }
+
+  /** The triangles of edge e, ascending. */
+  list(e: number): Int32Array {
+    return this.flat.subarray(this.offsets[e]!, this.offsets[e + 1]!);
+  }
+
   /** The triangles of an edge by key; empty when the edge is not in the map. */
-  triangles(key: number): readonly number[] {
+  triangles(key: number): Int32Array {
     const e = this.index.get(key);
-    return e < 0 ? [] : this.lists[e]!;
+    return e < 0 ? new Int32Array(0) : this.list(e);
   }
 
   edgeOf(t: number, side: number): number {

@@ -71,21 +71,21 @@ export function simplifyLossy(mesh: WeldedMesh, options: LossyOptions = {}): num
   }
   const edges = new EdgeMap(mesh);
   if (keepBoundary) {
-    edges.lists.forEach((list, e) => {
-      if (list.length !== 1) return;
-      const t = list[0]!;
+    for (let e = 0; e < edges.size; e++) {
+      if (edges.count(e) !== 1) continue;
+      const t = edges.triangle(e, 0);
       const n = mesh.triangleNormal(t);
-      if (!n) return;
+      if (!n) continue;
       const a = edgeKeyLow(edges.keys[e]!), b = edgeKeyHigh(edges.keys[e]!);
       const pa = mesh.point(a), edge = mesh.point(b).sub(pa);
       const side = edge.cross(n);
       const length = side.length();
-      if (!(length >= 1e-12)) return;
+      if (!(length >= 1e-12)) continue;
       const m = side.scale(1 / length);
       const weight = edge.dot(edge) * BOUNDARY_WEIGHT;
       const d = -m.dot(pa);
       for (const w of [a, b]) addPlane(q, w, m.x, m.y, m.z, d, weight);
-    });
+    }
   }
   const candidate = (a: number, b: number): Candidate | undefined => {
     const shared = mesh.trianglesShared(a, b).length;

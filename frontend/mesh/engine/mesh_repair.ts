@@ -86,8 +86,8 @@ export class MeshRepair {
     const mesh = this.mesh;
     const map = new EdgeMap(mesh);
     let edges = 0, removed = 0;
-    for (const list of map.lists) {
-      const live = list.filter((t) => mesh.isLive(t));
+    for (let e = 0; e < map.size; e++) {
+      const live = [...map.list(e)].filter((t) => mesh.isLive(t));
       if (live.length <= 2) continue;
       edges++;
       const seen = new Set<string>();
@@ -163,9 +163,9 @@ export class MeshRepair {
       while (stack.length > 0) {
         const t = stack.pop()!;
         for (let k = 0; k < 3; k++) {
-          const list = map.lists[map.edgeOf(t, k)]!;
-          if (list.length !== 2) continue;
-          const u = list[0] === t ? list[1]! : list[0]!;
+          const edge = map.edgeOf(t, k);
+          if (map.count(edge) !== 2) continue;
+          const u = map.triangle(edge, 0) === t ? map.triangle(edge, 1) : map.triangle(edge, 0);
           if (visited[u]) continue;
           if (runSameWay(mesh, t, u)) {
             mesh.flipTriangle(u);
@@ -223,9 +223,9 @@ export class MeshRepair {
       for (let i = 0; i < component.length; i++) {
         const t = component[i]!;
         for (let k = 0; k < 3; k++) {
-          const list = map.lists[map.edgeOf(t, k)]!;
-          if (list.length !== 2) continue;
-          for (const u of list) {
+          const edge = map.edgeOf(t, k);
+          if (map.count(edge) !== 2) continue;
+          for (const u of map.list(edge)) {
             if (visited[u]) continue;
             visited[u] = 1;
             component.push(u);
@@ -280,10 +280,9 @@ export class MeshRepair {
     const mesh = this.mesh;
     const map = new EdgeMap(mesh);
     let splits = 0;
-    map.lists.forEach((list, e) => {
-      const live = list.filter((t) => mesh.isLive(t) && !mesh.isCollapsed(t));
+    map.keys.forEach((key, e) => {
+      const live = [...map.list(e)].filter((t) => mesh.isLive(t) && !mesh.isCollapsed(t));
       if (live.length < 4 || live.length % 2 !== 0) return;
-      const key = map.keys[e]!;
       const a = Math.floor(key / 134217728), b = key % 134217728;
       const pa = mesh.point(a), pb = mesh.point(b);
       const axis = pb.sub(pa);
@@ -488,7 +487,7 @@ export class MeshRepair {
     const mesh = this.mesh;
     if (mesh.liveCount === 0) return false;
     const map = new EdgeMap(mesh);
-    for (const list of map.lists) if (list.length === 2 && runSameWay(mesh, list[0]!, list[1]!)) return false;
+    for (let e = 0; e < map.size; e++) if (map.count(e) === 2 && runSameWay(mesh, map.triangle(e, 0), map.triangle(e, 1))) return false;
     if (uncoveredStretches(matchOpenEdges(mesh)).length > 0) return false;
     if (shells(mesh).some((shell) => shell.thin || isMisoriented(shell))) return false;
     return selfIntersectionPairs(mesh, 1).length === 0;

@@ -24,9 +24,9 @@ export class NumberIndex {
   }
 
   private slot(key: number): number {
-    const low = key % TWO_32;
-    const high = (key - low) / TWO_32;
-    return Math.imul((low | 0) ^ Math.imul(high | 0, 0x9e3779b1), 0x85ebca6b) & this.mask;
+    // ToUint32 takes an integer below 2^53 modulo 2^32 exactly.
+    const h = Math.imul((key >>> 0) ^ Math.imul((key / TWO_32) | 0, 0x9e3779b1), 0x85ebca6b);
+    return (h ^ (h >>> 15)) & this.mask;
   }
 
   /** The value of the key, or -1. */

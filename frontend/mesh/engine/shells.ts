@@ -37,7 +37,7 @@ export function shells(mesh: WeldedMesh): Shell[] {
     if (ra !== rb) parent[Math.max(ra, rb)] = Math.min(ra, rb);
   };
   const edges = new EdgeMap(mesh);
-  for (const list of edges.lists) for (let i = 1; i < list.length; i++) join(list[0]!, list[i]!);
+  for (let e = 0; e < edges.size; e++) for (let i = 1; i < edges.count(e); i++) join(edges.triangle(e, 0), edges.triangle(e, i));
   const matches = matchOpenEdges(mesh);
   matches.open.forEach((e, i) => {
     for (const c of matches.coverage[i]!) join(e.triangle, c.triangle);
