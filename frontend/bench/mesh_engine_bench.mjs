@@ -3,7 +3,8 @@
 // `simplifyLossy` against meshoptimizer's simplifier on the same arrays (with
 // both results' largest distance from the unit sphere the input
 // approximates, at the triangles' centroids), `fillHoles` on a sphere with 100 holes and
-// `simplifyMinimal` on a grid of flat fans. Prints milliseconds, the ratio
+// `simplifyMinimal` on a grid of flat fans, and `repairAll` on 200 k
+// triangles (what it would block the main thread for). Prints milliseconds, the ratio
 // to the reference (goals: analysis within 3 x, lossy within 8 x) and the
 // peak memory after each run (runs go from small to large).
 // Usage: node bench/mesh_engine_bench.mjs [scale]   (1 = the full sizes: 100 k and 1 M triangles)
@@ -106,6 +107,16 @@ function sphereError(triangles, positions) {
   const filled = measure(() => api.runStructureOperation(open, "fillHoles"));
   const report = api.analyse(api.WeldedMesh.fromMesh(filled.result), false);
   console.log(`fillHoles on ${open.triangleCount} triangles with 100 holes: ${fmt(filled)}; result ${report.watertightClass}, ${report.triangleCount} triangles`);
+}
+
+{
+  // Under the native transport structure operations run on the page's main thread: the time "repairAll" blocks it.
+  const mesh = sphereOf(Math.round(200_000 * scale));
+  const open = new api.TriMesh(true);
+  open.positions = mesh.positions.slice();
+  for (let t = 2; t < mesh.triangleCount; t++) open.addTriangle(mesh.triangles[3 * t], mesh.triangles[3 * t + 1], mesh.triangles[3 * t + 2]);
+  const repaired = measure(() => api.runStructureOperation(open, "repairAll"));
+  console.log(`repairAll on ${open.triangleCount} triangles (main-thread blocking time under the native transport): ${fmt(repaired)}`);
 }
 
 {

@@ -22,10 +22,12 @@ export interface LossyOptions {
 
 const BOUNDARY_WEIGHT = 1000;
 
-interface Candidate {
-  cost: number;
-  keep: number;
-  remove: number;
+/** The cheaper direction of an edge collapse, kept between calls (no object per candidate). */
+class Candidate {
+  found = false;
+  cost = 0;
+  keep = 0;
+  remove = 0;
 }
 
 function addPlane(q: Float64Array, w: number, a: number, b: number, c: number, d: number, weight: number): void {
@@ -87,48 +89,54 @@ export function simplifyLossy(mesh: WeldedMesh, options: LossyOptions = {}): num
       for (const w of [a, b]) addPlane(q, w, m.x, m.y, m.z, d, weight);
     }
   }
-  const candidate = (a: number, b: number): Candidate | undefined => {
-    const shared = mesh.trianglesShared(a, b).length;
-    if (shared !== 1 && shared !== 2) return undefined;
+  const found = new Candidate();
+  /** The candidate of edge (a, b) into `found`; false when there is none. */
+  const candidate = (a: number, b: number): boolean => {
+    found.found = false;
+    const shared = mesh.sharedTriangleCount(a, b);
+    if (shared !== 1 && shared !== 2) return false;
     const removeB = !keepBoundary || shared === 1 || mesh.isInterior(b);
     const removeA = !keepBoundary || shared === 1 || mesh.isInterior(a);
-    let best: Candidate | undefined;
-    if (removeB) best = { cost: cost(q, a, b, mesh, a), keep: a, remove: b };
+    if (removeB) {
+      found.found = true;
+      found.cost = cost(q, a, b, mesh, a);
+      found.keep = a;
+      found.remove = b;
+    }
     if (removeA) {
       const other = cost(q, a, b, mesh, b);
-      if (!best || other < best.cost) best = { cost: other, keep: b, remove: a };
+      if (!found.found || other < found.cost) {
+        found.found = true;
+        found.cost = other;
+        found.keep = b;
+        found.remove = a;
+      }
     }
-    return best;
+    return found.found;
   };
-  const heap = new MinHeap<Candidate>();
+  const heap = new MinHeap();
   for (const key of edges.keys) {
-    const found = candidate(edgeKeyLow(key), edgeKeyHigh(key));
-    if (found && found.cost <= bound) heap.push(found);
+    if (candidate(edgeKeyLow(key), edgeKeyHigh(key)) && found.cost <= bound) heap.push(found.cost, found.keep, found.remove);
   }
   let count = start;
   let collapses = 0;
   while (count > target && collapses < maxCollapses) {
-    const entry = heap.pop();
-    if (entry === undefined) break;
-    if (!mesh.hasTriangles(entry.keep) || !mesh.hasTriangles(entry.remove)) continue;
-    const now = candidate(entry.keep, entry.remove);
-    if (!now || now.cost > bound) continue;
-    if (now.cost > entry.cost + 1e-12) {
-      heap.push(now);
+    if (!heap.pop()) break;
+    if (!mesh.hasTriangles(heap.a) || !mesh.hasTriangles(heap.b)) continue;
+    if (!candidate(heap.a, heap.b) || found.cost > bound) continue;
+    if (found.cost > heap.cost + 1e-12) {
+      heap.push(found.cost, found.keep, found.remove);
       continue;
     }
-    const { keep, remove } = now;
-    const shared = mesh.trianglesShared(keep, remove).length;
+    const { keep, remove } = found;
+    const shared = mesh.sharedTriangleCount(keep, remove);
     // Never below one triangle.
     if (count - shared < 1 || !collapseAllowed(mesh, keep, remove)) continue;
     mesh.merge(remove, keep);
     count -= shared;
     collapses++;
     for (let i = 0; i < 10; i++) q[10 * keep + i] += q[10 * remove + i]!;
-    for (const n of mesh.neighbours(keep)) {
-      const next = candidate(keep, n);
-      if (next && next.cost <= bound) heap.push(next);
-    }
+    for (const n of mesh.neighbours(keep)) if (candidate(keep, n) && found.cost <= bound) heap.push(found.cost, found.keep, found.remove);
   }
   return mesh.liveCount;
 }

@@ -246,6 +246,15 @@ export class WeldedMesh {
     return out;
   }
 
+  /** The number of live triangles using both welded vertices. */
+  sharedTriangleCount(a: number, b: number): number {
+    const ta = this.weldedTriangles[a]!, tb = this.weldedTriangles[b]!;
+    const [walked, other] = ta.length <= tb.length ? [ta, tb] : [tb, ta];
+    let count = 0;
+    for (const t of walked) if (other.includes(t)) count++;
+    return count;
+  }
+
   /** The welded neighbours over the live triangles, in first-seen order. */
   neighbours(w: number): number[] {
     const out: number[] = [];
