@@ -99,12 +99,6 @@ export class EdgeMap {
     return this.flat.subarray(this.offsets[e]!, this.offsets[e + 1]!);
   }
 
-  /** The triangles of an edge by key; empty when the edge is not in the map. */
-  triangles(key: number): Int32Array {
-    const e = this.index.get(key);
-    return e < 0 ? new Int32Array(0) : this.list(e);
-  }
-
   edgeOf(t: number, side: number): number {
     return this.triangleEdges[3 * t + side]!;
   }

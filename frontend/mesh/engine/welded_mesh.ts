@@ -693,13 +693,6 @@ export class WeldedMesh {
     mesh.changed();
     return mesh;
   }
-
-  /** The live triangles as position triples, nine numbers each. */
-  liveTrianglePositions(): number[][] {
-    const out: number[][] = [];
-    for (let t = 0; t < this.triangleSlots; t++) if (this.isLive(t)) out.push(this.cornerCoordinates(t));
-    return out;
-  }
 }
 
 export function sq(x: number, y: number, z: number): number {
