@@ -24,9 +24,11 @@ export class NumberIndex {
   }
 
   private slot(key: number): number {
-    // ToUint32 takes an integer below 2^53 modulo 2^32 exactly.
-    const h = Math.imul((key >>> 0) ^ Math.imul((key / TWO_32) | 0, 0x9e3779b1), 0x85ebca6b);
-    return (h ^ (h >>> 15)) & this.mask;
+    const high = Math.floor(key / TWO_32);
+    let h = (key - high * TWO_32) ^ Math.imul(high, 0x9e3779b1);
+    h = Math.imul(h ^ (h >>> 16), 0x85ebca6b);
+    h = Math.imul(h ^ (h >>> 13), 0xc2b2ae35);
+    return (h ^ (h >>> 16)) & this.mask;
   }
 
   /** The value of the key, or -1. */

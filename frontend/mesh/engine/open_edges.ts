@@ -6,6 +6,7 @@
 // T-junction crack); what no half-edge covers is an uncovered stretch.
 import { BoxTree } from "./box_tree";
 import { directedEdgeKey } from "./edge_map";
+import { NumberIndex } from "./number_index";
 import { nanMax, nanMin, type WeldedMesh } from "./welded_mesh";
 
 export interface HalfEdge {
@@ -59,33 +60,46 @@ function halfEdge(mesh: WeldedMesh, from: number, to: number, triangle: number):
 /** Per directed edge with n uses one way and f the other: the first n - f uses, unless f >= n or n + f = 2. */
 export function findOpenHalfEdges(mesh: WeldedMesh): { halfEdges: HalfEdge[]; open: number[] } {
   const halfEdges: HalfEdge[] = [];
-  const slots = new Map<number, number[]>();
-  const order: number[] = [];
+  // The uses of each directed edge: slot 2 x entry + direction bit, entries by undirected key,
+  // slots in order of first use, each slot's half-edges chained in order of use.
+  const entries = new NumberIndex(2 * mesh.liveCount);
+  const count: number[] = [], first: number[] = [], last: number[] = [], order: number[] = [];
+  const next: number[] = [];
   for (let t = 0; t < mesh.triangleSlots; t++) {
     if (!mesh.isLive(t)) continue;
-    const w = mesh.weldedTriple(t);
-    if (w[0] === w[1] || w[1] === w[2] || w[2] === w[0]) continue;
+    const w0 = mesh.weldedCorner(t, 0), w1 = mesh.weldedCorner(t, 1), w2 = mesh.weldedCorner(t, 2);
+    if (w0 === w1 || w1 === w2 || w2 === w0) continue;
     for (let k = 0; k < 3; k++) {
-      const from = w[k]!, to = w[(k + 1) % 3]!;
+      const from = k === 0 ? w0 : k === 1 ? w1 : w2;
+      const to = k === 0 ? w1 : k === 1 ? w2 : w0;
       const key = directedEdgeKey(from, to);
-      let uses = slots.get(key);
-      if (!uses) {
-        uses = [];
-        slots.set(key, uses);
-        order.push(key);
+      let entry = entries.get(Math.floor(key / 2));
+      if (entry < 0) {
+        entry = count.length / 2;
+        entries.set(Math.floor(key / 2), entry);
+        count.push(0, 0);
+        first.push(-1, -1);
+        last.push(-1, -1);
       }
-      uses.push(halfEdges.length);
+      const slot = 2 * entry + (key % 2);
+      const h = halfEdges.length;
+      next.push(-1);
+      if (count[slot] === 0) {
+        order.push(slot);
+        first[slot] = h;
+      } else next[last[slot]!] = h;
+      last[slot] = h;
+      count[slot]!++;
       halfEdges.push(halfEdge(mesh, from, to, t));
     }
   }
   const open: number[] = [];
-  for (const key of order) {
-    const uses = slots.get(key)!;
-    const reverse = key % 2 === 0 ? key + 1 : key - 1;
-    const f = slots.get(reverse)?.length ?? 0;
-    const n = uses.length;
+  for (const slot of order) {
+    const n = count[slot]!;
+    const f = count[slot ^ 1]!;
     if (f >= n || n + f === 2) continue;
-    for (let i = 0; i < n - f; i++) open.push(uses[i]!);
+    let h = first[slot]!;
+    for (let i = 0; i < n - f; i++, h = next[h]!) open.push(h);
   }
   return { halfEdges, open };
 }
