@@ -1,6 +1,7 @@
 // The mesh operations in chromium: the mesh worker greets with the
 // WebAssembly engine and unites two half-overlapping unit cubes to volume
-// 1.5; and in the application, two 3-D shapes inserted from the drawing
+// 1.5; with the module withheld it greets with the script engine and
+// classifies the tetrahedron as the mesh library does; and in the application, two 3-D shapes inserted from the drawing
 // toolbar, selected by click and Ctrl+click and united with the "+" key become one
 // boolean element whose final mesh is drawn.
 import assert from "node:assert/strict";
@@ -34,6 +35,20 @@ async function uniteCubesInWorker(workerFile) {
   messages.push(await report);
   worker.terminate();
   return messages;
+}
+
+const corpusCase = (name) => join(dist, "..", "..", "tessel", "tests", "corpus", "cases", name);
+
+/** Runs in the page: a worker's greeting and its classify of the outward unit tetrahedron, without the search. */
+async function classifyTetrahedronInWorker(workerFile) {
+  const worker = new Worker(`/${workerFile}`);
+  const next = () => new Promise((resolve) => worker.addEventListener("message", (event) => resolve(event.data), { once: true }));
+  const greeting = await next();
+  const m = { triangles: new Uint32Array([0, 2, 1, 0, 1, 3, 0, 3, 2, 1, 2, 3]), positions: new Float64Array([0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1]), mats: [] };
+  worker.postMessage({ t: "classify", id: 1, m, dsi: false });
+  const report = await next();
+  worker.terminate();
+  return [greeting, report];
 }
 
 /** The centre of the plan view: the largest canvas. */
@@ -73,6 +88,26 @@ export const tests = [
       assert.equal(report.t, "classify_result");
       assert.ok(Math.abs(report.c.vol - 1.5) < 1e-9, `volume ${report.c.vol}`);
       assert.equal(report.c.wc, "manifold-watertight");
+    },
+  },
+  {
+    name: "with the WebAssembly module withheld the mesh worker greets with the script engine and classifies the tetrahedron as the library does",
+    async run(page, baseUrl) {
+      await page.context().route("**/*.wasm", (route) => route.fulfill({ status: 404, body: "withheld" }));
+      await page.goto(`${baseUrl}/index.html`);
+      const worker = manifest().workers.find((w) => w.name === "tesseloperations_worker");
+      const [greeting, report] = await page.evaluate(classifyTetrahedronInWorker, worker.file);
+      await page.context().unroute("**/*.wasm");
+      assert.deepEqual(greeting, { t: "ready", v: 1, engine: "ts" });
+      assert.equal(report.t, "classify_result");
+      const library = JSON.parse(readFileSync(corpusCase("classify-tetrahedron.reply"), "utf8"));
+      const { lower, higher } = library.aabb;
+      assert.deepEqual(report.c, {
+        wc: library.watertightClass, tris: library.triangleCount, pos: library.positionCount, be: library.boundaryEdgeCount, holes: [],
+        nme: library.nonManifoldEdgeCount, nmv: library.nonManifoldVertexCount, tj: library.tJunctionCount, deg: library.degenerateTriangleCount,
+        dup: library.duplicateTriangleCount, comp: library.componentCount, selfx: library.selfIntersectionCount, orient: library.isOrientable,
+        vol: library.volume, area: library.surfaceArea, aabb: [lower.x, lower.y, lower.z, higher.x, higher.y, higher.z],
+      });
     },
   },
   {

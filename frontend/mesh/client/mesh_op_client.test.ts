@@ -134,9 +134,21 @@ describe("MeshOpClient with a fake transport", () => {
     expect([await sent, worker.transport.terminated, worker.counters.transports.size]).toEqual([{ error: TERMINATED }, true, 0]);
   });
 
-  it("without the script implementation, local work rejects with its text", async () => {
+  it("without the script booleans, a local boolean rejects with its text", async () => {
     const client = new MeshOpClient({ transport: () => undefined, counters: new MeshOpCounters() });
     await expect(client.union([unitCube()])).rejects.toThrow(SCRIPT_ENGINE_MISSING);
+  });
+
+  it("on the main thread the script engine classifies and repairs", async () => {
+    const counters = new MeshOpCounters();
+    const client = new MeshOpClient({ transport: () => undefined, counters });
+    const open = unitCube();
+    open.triangles = open.triangles.slice(6);
+    const report = await client.classify(open);
+    expect([report.watertightClass, report.holes.length]).toEqual(["non-watertight", 1]);
+    const closed = await client.structure(open, "fillHoles");
+    expect((await client.classify(closed)).watertightClass).toBe("manifold-watertight");
+    expect(client.transportName).toBe("main-fallback");
   });
 
   it("a post that throws makes the client fall back and computes the job locally", async () => {

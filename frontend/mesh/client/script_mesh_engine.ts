@@ -1,14 +1,18 @@
 // The page's own script implementation of the mesh operations, as the client
-// and the worker call it. It is not built into this page yet: every entry
-// rejects, and the job service sends small jobs through the transport
-// instead of computing them at once (the one switch is `built`).
+// and the worker call it: the analysis behind "classify" and the ten
+// structure operations. Its boolean operations are not built into this page
+// yet: they reject, and the job service sends small boolean jobs through the
+// transport instead of computing them at once (the one switch is `built`).
 import type { TriMesh } from "../../render/mesh/tri_mesh";
+import { analyse } from "../engine/analysis";
+import { runStructureOperation } from "../engine/structure_operations";
+import { WeldedMesh } from "../engine/welded_mesh";
 import type { ClassificationReport } from "../wire/classification_report";
 import type { BooleanOperation } from "../wire/mesh_request";
 import type { StructureOperation, StructureParameters } from "./mesh_messages";
 
 export interface ScriptMeshEngine {
-  /** Whether the implementation exists; small jobs run on the main thread only then. */
+  /** Whether the boolean operations exist; small boolean jobs run on the main thread only then. */
   readonly built: boolean;
   boolean(op: BooleanOperation, meshes: readonly (TriMesh | null)[], ph?: string): TriMesh | null;
   classify(mesh: TriMesh, searchSelfIntersections: boolean): ClassificationReport;
@@ -17,13 +21,11 @@ export interface ScriptMeshEngine {
 
 export const SCRIPT_ENGINE_MISSING = "the script mesh engine is not built yet";
 
-function missing(): never {
-  throw new Error(SCRIPT_ENGINE_MISSING);
-}
-
 export const scriptMeshEngine: ScriptMeshEngine = {
   built: false,
-  boolean: missing,
-  classify: missing,
-  structure: missing,
+  boolean: () => {
+    throw new Error(SCRIPT_ENGINE_MISSING);
+  },
+  classify: (mesh, searchSelfIntersections) => analyse(WeldedMesh.fromMesh(mesh), searchSelfIntersections),
+  structure: runStructureOperation,
 };

@@ -13,6 +13,7 @@ import { PositionedElement } from "../../document/elements/positioned_element";
 import type { DocumentNode } from "../../document/syntax/document_node";
 import { readMeshAttributes, writeMeshAttributes } from "../../render/mesh/mesh_text";
 import { TriMesh } from "../../render/mesh/tri_mesh";
+import { finishSolidResult } from "../../mesh/engine/solid_result";
 import type { BooleanOperation } from "../../mesh/wire/mesh_request";
 import { isEvaluatedSolid, type EvaluatedSolid, type SolidElement, type SolidRequestKind, type SolidResult, type SolidServices } from "./solid_source";
 
@@ -183,7 +184,7 @@ export class CsgNode extends PositionedElement implements EvaluatedSolid {
         // An answer counts only while its key is the current one.
         if (this.runningKey !== key) return;
         this.runningKey = undefined;
-        if (mesh !== null && key === this.resultKey()) this.settle(key, mesh, performance.now() - started);
+        if (mesh !== null && key === this.resultKey()) this.settle(key, finishSolidResult(mesh), performance.now() - started);
         services.settled(this);
       },
       () => {

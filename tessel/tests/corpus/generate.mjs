@@ -212,6 +212,16 @@ const cases = [
   { name: 'classify-crossing-511', note: '511 triangles: the search on the calling thread', request: classify('{"op":"classify"}', crossingTetrahedra(128, true)), reply: report('{"watertightClass":"non-watertight","triangleCount":511,"positionCount":512,"boundaryEdgeCount":3,"holes":[{"edgeCount":3,"perimeter":4.631887287558299,"center":{"x":2.7991536458333335,"y":6.418619791666667,"z":0.8733723958333334},"normal":{"x":0.522273262417237,"y":0.47214796478586135,"z":0.7101457165347298}}],"nonManifoldEdgeCount":0,"nonManifoldVertexCount":0,"tJunctionCount":0,"degenerateTriangleCount":0,"duplicateTriangleCount":0,"componentCount":128,"selfIntersectionCount":360,"isOrientable":true,"volume":19.68777374085038,"surfaceArea":307.2320823520426,"aabb":{"lower":{"x":0.021484375,"y":0.015625,"z":0.1064453125},"higher":{"x":7.32421875,"y":7.3623046875,"z":7.287109375},"isEmpty":false}}') },
   { name: 'classify-crossing-512', note: '512 triangles: the search on the pool natively, serially in WebAssembly', request: classify('{"op":"classify"}', crossingTetrahedra(128, false)), reply: report('{"watertightClass":"manifold-watertight","triangleCount":512,"positionCount":512,"boundaryEdgeCount":0,"holes":[],"nonManifoldEdgeCount":0,"nonManifoldVertexCount":0,"tJunctionCount":0,"degenerateTriangleCount":0,"duplicateTriangleCount":0,"componentCount":128,"selfIntersectionCount":360,"isOrientable":true,"volume":21.41462762126077,"surfaceArea":308.2453588639684,"aabb":{"lower":{"x":0.021484375,"y":0.015625,"z":0.1064453125},"higher":{"x":7.32421875,"y":7.3623046875,"z":7.287109375},"isEmpty":false}}') },
   {
+    name: 'classify-cube-doubled-corner', note: 'a corner repeated 1e-9 away welds: 8 positions, closed',
+    request: classify('{"op":"classify"}', [[...cubePositions, [1 + 1e-9, 1, 1]], cubeTriangles.map((t, i) => (i === 2 ? [4, 5, 8] : t))]),
+    reply: report('{"watertightClass":"manifold-watertight","triangleCount":12,"positionCount":8,"boundaryEdgeCount":0,"holes":[],"nonManifoldEdgeCount":0,"nonManifoldVertexCount":0,"tJunctionCount":0,"degenerateTriangleCount":0,"duplicateTriangleCount":0,"componentCount":1,"selfIntersectionCount":0,"isOrientable":true,"volume":0.9999999999999999,"surfaceArea":6.0,"aabb":{"lower":{"x":0.0,"y":0.0,"z":0.0},"higher":{"x":1.000000001,"y":1.0,"z":1.0},"isEmpty":false}}'),
+  },
+  {
+    name: 'classify-cubes-sharing-edge', note: 'two cubes on one edge: one non-manifold edge, watertight',
+    request: classify('{"op":"classify"}', [[...cubePositions, ...cubePositions.map(([x, y, z]) => [x + 1, y + 1, z])], [...cubeTriangles, ...cubeTriangles.map((t) => t.map((v) => v + 8))]]),
+    reply: report('{"watertightClass":"watertight","triangleCount":24,"positionCount":14,"boundaryEdgeCount":0,"holes":[],"nonManifoldEdgeCount":1,"nonManifoldVertexCount":2,"tJunctionCount":0,"degenerateTriangleCount":0,"duplicateTriangleCount":0,"componentCount":1,"selfIntersectionCount":0,"isOrientable":true,"volume":1.9999999999999996,"surfaceArea":12.0,"aabb":{"lower":{"x":0.0,"y":0.0,"z":0.0},"higher":{"x":2.0,"y":2.0,"z":1.0},"isEmpty":false}}'),
+  },
+  {
     name: 'full-mesh-unknown-op', note: 'a cube with every list decodes; the name is still unknown',
     request: request('{"op":"simplify"}', cube()), error: "unknown mesh operation 'simplify'",
   },

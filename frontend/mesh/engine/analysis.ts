@@ -1,0 +1,368 @@
+// The analysis of a welded mesh: the classification report (boundary and
+// non-manifold edges, non-manifold vertices, uncovered stretches and holes,
+// T-junctions, degenerate and duplicate triangles, components, orientation,
+// self-intersections, volume and area) and the finders the repairs reuse.
+import { Vec3 } from "../../platform/core/vec3";
+import type { ClassificationReport, ClassifiedHole } from "../wire/classification_report";
+import { BoxTree } from "./box_tree";
+import { EdgeMap, edgeKey, edgeKeyHigh, edgeKeyLow } from "./edge_map";
+import { NumberIndex } from "./number_index";
+import { countTJunctions, matchOpenEdges, uncoveredStretches, type UncoveredStretch } from "./open_edges";
+import { crossingFrame, framedTrianglesCross } from "./triangle_crossing";
+import { nanMax, relativeTolerance, sq, type WeldedMesh } from "./welded_mesh";
+
+interface BoundaryEdge {
+  low: number;
+  high: number;
+  triangle: number;
+}
+
+/** Loops of welded vertices. */
+export type Loop = number[];
+
+/** Cuts closed walks into simple loops where a vertex repeats; loops under 3 vertices are dropped. */
+function splitWalk(walk: readonly number[], loops: Loop[]): void {
+  const position = new Map<number, number>();
+  let stack: number[] = [];
+  for (const v of walk) {
+    const p = position.get(v);
+    if (p !== undefined) {
+      const loop = stack.slice(p);
+      if (loop.length > 2) loops.push(loop);
+      for (let i = p; i < stack.length; i++) position.delete(stack[i]!);
+      stack = stack.slice(0, p);
+    }
+    position.set(v, stack.length);
+    stack.push(v);
+  }
+  if (stack.length > 2) loops.push(stack);
+}
+
+/** Traces boundary edges (edges of one triangle) into loops, walking round the fan at each end. */
+export function boundaryLoops(mesh: WeldedMesh, edges: EdgeMap = new EdgeMap(mesh)): Loop[] {
+  const boundary: BoundaryEdge[] = [];
+  for (let e = 0; e < edges.size; e++) {
+    if (edges.count(e) === 1) boundary.push({ low: edgeKeyLow(edges.keys[e]!), high: edgeKeyHigh(edges.keys[e]!), triangle: edges.triangle(e, 0) });
+  }
+  const index = new Map<number, number[]>();
+  boundary.forEach((b, i) => {
+    const key = edgeKey(b.low, b.high);
+    const list = index.get(key);
+    if (list) list.push(i);
+    else index.set(key, [i]);
+  });
+  const visited = new Uint8Array(boundary.length);
+  const nextEdge = (triangle: number, from: number, to: number): number | undefined => {
+    let t = triangle;
+    let previous = from;
+    let crossed = 0;
+    const valence = mesh.weldedTriangles[to]!.length;
+    for (;;) {
+      let x: number | undefined;
+      for (let k = 0; k < 3 && x === undefined; k++) {
+        const w = mesh.weldedCorner(t, k);
+        if (w !== to && w !== previous) x = w;
+      }
+      if (x === undefined) return undefined;
+      const across = mesh.trianglesShared(to, x).find((u) => u !== t);
+      if (across !== undefined) {
+        if (crossed === valence) return undefined;
+        crossed++;
+        previous = x;
+        t = across;
+        continue;
+      }
+      const list = index.get(edgeKey(to, x));
+      if (!list) return undefined;
+      return list.find((e) => !visited[e]);
+    }
+  };
+  const walkFrom = (start: number): number[] | undefined => {
+    const walk: number[] = [];
+    let current = start;
+    let from = boundary[start]!.low, to = boundary[start]!.high;
+    for (;;) {
+      visited[current] = 1;
+      walk.push(from);
+      if (to === walk[0]) return walk;
+      const next = nextEdge(boundary[current]!.triangle, from, to);
+      if (next === undefined) return undefined;
+      current = next;
+      const other = boundary[current]!.low === to ? boundary[current]!.high : boundary[current]!.low;
+      from = to;
+      to = other;
+    }
+  };
+  const loops: Loop[] = [];
+  for (let start = 0; start < boundary.length; start++) {
+    if (visited[start]) continue;
+    const walk = walkFrom(start);
+    if (walk) splitWalk(walk, loops);
+  }
+  return loops;
+}
+
+/** The Newell normal of a loop of points: undefined when it is zero. */
+export function newellNormal(points: readonly Vec3[]): Vec3 | undefined {
+  let x = 0, y = 0, z = 0;
+  for (let j = 0; j < points.length; j++) {
+    const p = points[j]!, q = points[(j + 1) % points.length]!;
+    x += (p.y - q.y) * (p.z + q.z);
+    y += (p.z - q.z) * (p.x + q.x);
+    z += (p.x - q.x) * (p.y + q.y);
+  }
+  const squared = x * x + y * y + z * z;
+  if (squared === 0) return undefined;
+  const length = Math.sqrt(squared);
+  return length < 2 ** -52 ? new Vec3(0, 0, 0) : new Vec3(x / length, y / length, z / length);
+}
+
+export function measureHole(mesh: WeldedMesh, loop: Loop): ClassifiedHole {
+  const points = loop.map((w) => mesh.point(w));
+  let perimeter = 0, sx = 0, sy = 0, sz = 0;
+  points.forEach((p, j) => {
+    const q = points[(j + 1) % points.length]!;
+    perimeter += Math.sqrt(sq(q.x - p.x, q.y - p.y, q.z - p.z));
+    sx += p.x;
+    sy += p.y;
+    sz += p.z;
+  });
+  const n = points.length;
+  return { edgeCount: n, perimeter, center: new Vec3(sx / n, sy / n, sz / n), normal: newellNormal(points) ?? new Vec3(0, 0, 1) };
+}
+
+/** The boundary loops that hold an uncovered stretch. */
+export function holeLoops(mesh: WeldedMesh, stretches: readonly UncoveredStretch[], edges: EdgeMap = new EdgeMap(mesh)): Loop[] {
+  if (stretches.length === 0) return [];
+  const keys = new Set(stretches.map((s) => edgeKey(s.from, s.to)));
+  return boundaryLoops(mesh, edges).filter((loop) => loop.some((v, j) => keys.has(edgeKey(v, loop[(j + 1) % loop.length]!))));
+}
+
+/** Triangle sets joined through shared edges of the edge map, largest first. */
+export function components(mesh: WeldedMesh, edges: EdgeMap = new EdgeMap(mesh)): number[][] {
+  const visited = new Uint8Array(mesh.triangleSlots);
+  const found: number[][] = [];
+  for (let e = 0; e < edges.size; e++) {
+    for (let i = 0; i < edges.count(e); i++) {
+      const seed = edges.triangle(e, i);
+      if (visited[seed]) continue;
+      visited[seed] = 1;
+      const component: number[] = [];
+      const stack = [seed];
+      while (stack.length > 0) {
+        const t = stack.pop()!;
+        component.push(t);
+        for (let k = 0; k < 3; k++) {
+          const edge = edges.edgeOf(t, k);
+          for (let j = 0; j < edges.count(edge); j++) {
+            const u = edges.triangle(edge, j);
+            if (visited[u]) continue;
+            visited[u] = 1;
+            stack.push(u);
+          }
+        }
+      }
+      found.push(component);
+    }
+  }
+  return found.map((c, i) => ({ c, i })).sort((a, b) => b.c.length - a.c.length || a.i - b.i).map(({ c }) => c);
+}
+
+/** Whether the triangles round v fail to form one fan: its link has a branching node or more than one part. */
+function isNonManifoldVertex(mesh: WeldedMesh, v: number): boolean {
+  const neighbours = new Map<number, number[]>();
+  let branches = false;
+  const connect = (from: number, to: number) => {
+    let list = neighbours.get(from);
+    if (!list) neighbours.set(from, (list = []));
+    if (list.includes(to)) return;
+    if (list.length === 2) {
+      branches = true;
+      return;
+    }
+    list.push(to);
+  };
+  for (const t of mesh.weldedTriangles[v]!) {
+    const w = mesh.weldedTriple(t);
+    const atV = (w[0] === v ? 1 : 0) + (w[1] === v ? 1 : 0) + (w[2] === v ? 1 : 0);
+    if (atV !== 1) continue;
+    const corner = w[0] === v ? 0 : w[1] === v ? 1 : 2;
+    const o = corner === 0 ? w[1] : w[0];
+    const q = corner === 2 ? w[1] : w[2];
+    if (o === q) continue;
+    if (!neighbours.has(o)) neighbours.set(o, []);
+    if (!neighbours.has(q)) neighbours.set(q, []);
+    connect(o, q);
+    connect(q, o);
+  }
+  if (neighbours.size < 2) return false;
+  if (branches) return true;
+  const first = neighbours.keys().next().value as number;
+  const reached = new Set([first]);
+  const queue = [first];
+  for (let head = 0; head < queue.length; head++) {
+    for (const next of neighbours.get(queue[head]!)!) {
+      if (reached.has(next)) continue;
+      reached.add(next);
+      queue.push(next);
+    }
+  }
+  return reached.size < neighbours.size;
+}
+
+export function nonManifoldVertices(mesh: WeldedMesh): number[] {
+  const found: number[] = [];
+  for (let v = 0; v < mesh.weldedCount; v++) if (mesh.weldedTriangles[v]!.length >= 2 && isNonManifoldVertex(mesh, v)) found.push(v);
+  return found;
+}
+
+/** Whether triangle t is collapsed or degenerate: an edge shorter than e or twice its area at most e squared, e = max(1e-15, 1e-7 x longest edge). */
+export function isDegenerateTriangle(mesh: WeldedMesh, t: number, p: number[] = new Array<number>(9)): boolean {
+  if (mesh.isCollapsed(t)) return true;
+  mesh.cornerCoordinates(t, p);
+  const ab = sq(p[0]! - p[3]!, p[1]! - p[4]!, p[2]! - p[5]!), ac = sq(p[0]! - p[6]!, p[1]! - p[7]!, p[2]! - p[8]!), bc = sq(p[3]! - p[6]!, p[4]! - p[7]!, p[5]! - p[8]!);
+  const e = relativeTolerance(1e-7, Math.sqrt(nanMax(nanMax(ab, bc), ac)));
+  const e2 = e * e;
+  if (ab < e2 || ac < e2 || bc < e2) return true;
+  const ux = p[3]! - p[0]!, uy = p[4]! - p[1]!, uz = p[5]! - p[2]!, vx = p[6]! - p[0]!, vy = p[7]! - p[1]!, vz = p[8]! - p[2]!;
+  return e2 >= Math.sqrt(sq(uy * vz - uz * vy, uz * vx - ux * vz, ux * vy - uy * vx));
+}
+
+export function degenerateTriangles(mesh: WeldedMesh): number[] {
+  const found: number[] = [];
+  const buffer = new Array<number>(9);
+  for (let t = 0; t < mesh.triangleSlots; t++) if (mesh.isLive(t) && isDegenerateTriangle(mesh, t, buffer)) found.push(t);
+  return found;
+}
+
+/** The second and later live triangles with the same welded corners in the same cyclic order, ascending. */
+export function duplicateTriangles(mesh: WeldedMesh): number[] {
+  // Per (smallest corner, next corner): a chain of the third corners seen.
+  const heads = new NumberIndex(mesh.liveCount);
+  const thirds = new Int32Array(mesh.triangleSlots);
+  const next = new Int32Array(mesh.triangleSlots);
+  let nodes = 0;
+  const found: number[] = [];
+  for (let t = 0; t < mesh.triangleSlots; t++) {
+    if (!mesh.isLive(t) || mesh.isCollapsed(t)) continue;
+    let a = mesh.weldedCorner(t, 0), b = mesh.weldedCorner(t, 1), c = mesh.weldedCorner(t, 2);
+    if (c < a && c < b) [a, b, c] = [c, a, b];
+    else if (b < a) [a, b, c] = [b, c, a];
+    const key = a * 2 ** 25 + b;
+    const head = heads.get(key);
+    let repeated = false;
+    for (let n = head; n >= 0 && !repeated; n = next[n]!) repeated = thirds[n] === c;
+    if (repeated) {
+      found.push(t);
+      continue;
+    }
+    thirds[nodes] = c;
+    next[nodes] = head;
+    heads.set(key, nodes++);
+  }
+  return found;
+}
+
+/** Whether the two triangles run along their shared edge in the same direction. */
+export function runSameWay(mesh: WeldedMesh, s: number, t: number): boolean {
+  const a = mesh.weldedTriple(s), b = mesh.weldedTriple(t);
+  for (let i = 0; i < 3; i++) for (let j = 0; j < 3; j++) if (a[i] === b[j] && a[(i + 1) % 3] === b[(j + 1) % 3]) return true;
+  return false;
+}
+
+export function isOrientable(mesh: WeldedMesh, edges: EdgeMap = new EdgeMap(mesh)): boolean {
+  for (let e = 0; e < edges.size; e++) if (edges.count(e) === 2 && runSameWay(mesh, edges.triangle(e, 0), edges.triangle(e, 1))) return false;
+  return true;
+}
+
+/** Pairs of live, non-collapsed triangles that cross under the weld tolerance. */
+export function selfIntersectionPairs(mesh: WeldedMesh, limit = Infinity): [number, number][] {
+  const items: number[] = [];
+  for (let t = 0; t < mesh.triangleSlots; t++) if (mesh.isLive(t) && !mesh.isCollapsed(t)) items.push(t);
+  const pairs: [number, number][] = [];
+  if (items.length < 2) return pairs;
+  const corners = items.map((t) => mesh.cornerCoordinates(t));
+  const boxes = new Float64Array(6 * items.length);
+  corners.forEach((p, i) => {
+    for (let a = 0; a < 3; a++) {
+      boxes[6 * i + a] = Math.min(p[a]!, p[3 + a]!, p[6 + a]!);
+      boxes[6 * i + 3 + a] = Math.max(p[a]!, p[3 + a]!, p[6 + a]!);
+    }
+  });
+  const tree = new BoxTree(boxes);
+  const t = mesh.tolerance;
+  const frames = corners.map((p) => crossingFrame(p, t));
+  const candidates: number[] = [];
+  for (let k = 0; k < items.length && pairs.length < limit; k++) {
+    if (!frames[k]!.plane) continue;
+    const o = 6 * k;
+    tree.query(boxes[o]!, boxes[o + 1]!, boxes[o + 2]!, boxes[o + 3]!, boxes[o + 4]!, boxes[o + 5]!, candidates);
+    for (const c of candidates) {
+      if (items[k]! >= items[c]!) continue;
+      if (framedTrianglesCross(corners[k]!, frames[k]!, corners[c]!, frames[c]!, t)) pairs.push([items[k]!, items[c]!]);
+    }
+  }
+  return pairs;
+}
+
+/** The signed volume and the area of the live triangles. */
+export function volumeAndArea(mesh: WeldedMesh, triangles?: Iterable<number>): { volume: number; area: number } {
+  let volume = 0, area = 0;
+  const p = new Array<number>(9);
+  const visit = (t: number) => {
+    mesh.cornerCoordinates(t, p);
+    const [x0, y0, z0, x1, y1, z1, x2, y2, z2] = p as [number, number, number, number, number, number, number, number, number];
+    volume += (x0 * (y1 * z2 - z1 * y2) + y0 * (z1 * x2 - z2 * x1) + (x1 * y2 - x2 * y1) * z0) / 6;
+    const ux = x1 - x0, uy = y1 - y0, uz = z1 - z0, vx = x2 - x0, vy = y2 - y0, vz = z2 - z0;
+    area += 0.5 * Math.sqrt(sq(uy * vz - uz * vy, uz * vx - ux * vz, ux * vy - uy * vx));
+  };
+  if (triangles) for (const t of triangles) visit(t);
+  else for (let t = 0; t < mesh.triangleSlots; t++) if (mesh.isLive(t)) visit(t);
+  return { volume, area };
+}
+
+/** The classification report; the self-intersection count is -1 when the search is off. */
+export function analyse(mesh: WeldedMesh, searchSelfIntersections = true): ClassificationReport {
+  const edges = new EdgeMap(mesh);
+  let boundaryEdgeCount = 0, nonManifoldEdgeCount = 0;
+  for (let e = 0; e < edges.size; e++) {
+    const count = edges.count(e);
+    if (count === 1) boundaryEdgeCount++;
+    if (count > 2) nonManifoldEdgeCount++;
+  }
+  const nonManifoldVertexCount = nonManifoldVertices(mesh).length;
+  let tJunctionCount = 0;
+  let stretches: UncoveredStretch[] = [];
+  if (boundaryEdgeCount > 0) {
+    const matches = matchOpenEdges(mesh);
+    tJunctionCount = countTJunctions(matches);
+    stretches = uncoveredStretches(matches);
+  }
+  const holes = holeLoops(mesh, stretches, edges)
+    .map((loop) => measureHole(mesh, loop))
+    .map((hole, i) => ({ hole, i }))
+    .sort((a, b) => b.hole.perimeter - a.hole.perimeter || a.i - b.i)
+    .map(({ hole }) => hole);
+  const { volume, area } = volumeAndArea(mesh);
+  let positionCount = 0;
+  for (let w = 0; w < mesh.weldedCount; w++) if (mesh.weldedTriangles[w]!.length > 0) positionCount++;
+  const watertightClass = stretches.length > 0 ? "non-watertight" : boundaryEdgeCount > 0 || nonManifoldEdgeCount > 0 || nonManifoldVertexCount > 0 ? "watertight" : "manifold-watertight";
+  return {
+    watertightClass,
+    triangleCount: mesh.liveCount,
+    positionCount,
+    boundaryEdgeCount,
+    holes,
+    nonManifoldEdgeCount,
+    nonManifoldVertexCount,
+    tJunctionCount,
+    degenerateTriangleCount: degenerateTriangles(mesh).length,
+    duplicateTriangleCount: duplicateTriangles(mesh).length,
+    componentCount: components(mesh, edges).length,
+    selfIntersectionCount: searchSelfIntersections ? selfIntersectionPairs(mesh).length : -1,
+    isOrientable: isOrientable(mesh, edges),
+    volume,
+    surfaceArea: area,
+    bounds: mesh.bounds.clone(),
+  };
+}
