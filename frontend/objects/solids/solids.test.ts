@@ -199,6 +199,10 @@ describe("CsgNode", () => {
     expect((node.toNode()._items as DocumentNode[]).at(-1)!._type).toBe("MeshCache");
     expect((node.transformedCopy(Mat4.translation(3, 0, 0)) as CsgNode).status).toBe("complete");
     expect((node.transformedCopy(scaleMatrix(2)) as CsgNode).status).toBe("preview");
+    // Evaluated, the opened node hands no job on.
+    const submit = vi.fn(() => Promise.resolve(null));
+    new SolidEvaluator({ jobs: { submit }, counters: new MeshOpCounters() }).request(node, "self");
+    expect([submit.mock.calls.length, node.status]).toEqual([0, "complete"]);
   });
 });
 
