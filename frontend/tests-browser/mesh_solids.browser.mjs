@@ -3,7 +3,9 @@
 // 1.5; with the module withheld it greets with the script engine and
 // classifies the tetrahedron as the mesh library does; and in the application, two 3-D shapes inserted from the drawing
 // toolbar, selected by click and Ctrl+click and united with the "+" key become one
-// boolean element whose final mesh is drawn.
+// boolean element whose final mesh is drawn; "Alt+-" keeps the operands, "/"
+// intersects, a moved result is not computed again, and a reference is made
+// to it with Ctrl+Shift+D.
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
@@ -74,6 +76,12 @@ async function drag(page, from, to) {
   await page.mouse.move(to.x, to.y, { steps: 8 });
   await page.mouse.up();
   await page.waitForTimeout(300);
+}
+
+async function waitForLine(lines, prefix, ms = 20000) {
+  const deadline = Date.now() + ms;
+  while (!lines.some((line) => line.startsWith(prefix)) && Date.now() < deadline) await new Promise((done) => setTimeout(done, 200));
+  return lines.some((line) => line.startsWith(prefix));
 }
 
 export const tests = [
@@ -147,6 +155,60 @@ export const tests = [
       await page.keyboard.press("Control+z");
       state = await probe(page);
       assert.deepEqual([state.types.CsgNode ?? 0, state.types.SolidPrimitive], [0, 2]);
+    },
+  },
+  {
+    name: "\"Alt+-\" keeps the operands and undoes in one step; \"/\" intersects; moving the result computes nothing again; Ctrl+Shift+D makes a reference to it",
+    async run(page, baseUrl) {
+      const lines = [];
+      page.on("console", (message) => lines.push(message.text()));
+      const errors = [];
+      page.on("pageerror", (error) => errors.push(error));
+      await page.goto(`${baseUrl}/index.html`);
+      await page.waitForSelector("body.quarn-ready");
+      const view = await canvasBox(page);
+      const centre = { x: view.x, y: view.y };
+      await insertSphere(page, 5000, centre);
+      await drag(page, centre, { x: centre.x - 70, y: centre.y });
+      await insertSphere(page, 5000, centre);
+      const selectBoth = async () => {
+        await page.mouse.click(centre.x - 130, centre.y);
+        await page.keyboard.down("Control");
+        await page.mouse.click(centre.x + 80, centre.y);
+        await page.keyboard.up("Control");
+        await page.waitForTimeout(300);
+        assert.equal((await probe(page)).selectionCount, 2);
+      };
+      await selectBoth();
+      await page.keyboard.press("Alt+-");
+      let state = await probe(page);
+      // Subtract, keeping the operands: the node holds copies, the originals stay.
+      assert.deepEqual([state.types.CsgNode, state.types.SolidPrimitive], [1, 2]);
+      assert.ok(await waitForLine(lines, "Mesh op kinds: subtract 1;"), lines.join("\n"));
+      await page.keyboard.press("Control+z");
+      state = await probe(page);
+      assert.deepEqual([state.types.CsgNode ?? 0, state.types.SolidPrimitive], [0, 2]);
+
+      await selectBoth();
+      await page.keyboard.press("/");
+      state = await probe(page);
+      assert.deepEqual([state.types.CsgNode, state.types.SolidPrimitive ?? 0, state.selectionCount], [1, 0, 1]);
+      assert.ok(await waitForLine(lines, "Mesh op kinds: subtract 1, intersect 1;"), lines.join("\n"));
+
+      // Moving the node keeps its final mesh: no third operation.
+      await drag(page, { x: centre.x - 35, y: centre.y }, { x: centre.x - 35, y: centre.y - 120 });
+      await page.waitForTimeout(1500);
+      assert.ok(!lines.some((line) => line.startsWith("Mesh ops [worker-wasm]: 3 ops")), lines.join("\n"));
+
+      // A reference to the selected node hangs at the pointer until it is dropped.
+      await page.keyboard.press("Control+Shift+D");
+      await page.mouse.move(centre.x - 35, centre.y + 150, { steps: 5 });
+      await page.mouse.click(centre.x - 35, centre.y + 150);
+      await page.waitForTimeout(300);
+      state = await probe(page);
+      assert.deepEqual([state.types.Ref, state.types.CsgNode], [1, 1]);
+      assert.ok(!lines.some((line) => line.startsWith("Mesh ops [worker-wasm]: 3 ops")), "the reference recomputed its target");
+      assert.deepEqual(errors, []);
     },
   },
 ];

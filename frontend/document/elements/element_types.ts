@@ -11,6 +11,8 @@ import { PlanElement, type ElementFactory } from "./plan_element";
 import { PositionedElement } from "./positioned_element";
 import { DRAWING_TYPES } from "../drawing/drawing_types";
 import { BillboardTree } from "./billboard_tree";
+import { GroupElement } from "./group_element";
+import { RefElement } from "./ref_element";
 import { TextureElement } from "./texture_element";
 import { TriElement } from "./tri_element";
 
@@ -116,6 +118,8 @@ const BUILT_TYPES: Readonly<Record<string, ElementFactory>> = {
   Texture: () => new TextureElement(),
   Tri: () => new TriElement(),
   BillboardTree: () => new BillboardTree(),
+  Group: () => new GroupElement(),
+  Ref: () => new RefElement(),
 };
 
 /** One factory serves both mesh tags. */

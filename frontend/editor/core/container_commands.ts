@@ -3,10 +3,12 @@
 // container, references to an element, and duplicating the selection into a
 // new-element drag.
 import type { Vec3 } from "../../platform/core/vec3";
-import { KeptPositionedElement } from "../../document/elements/element_types";
+import { elementRegistry } from "../../document/elements/element_registry";
+import { GroupElement } from "../../document/elements/group_element";
 import type { PlanElement } from "../../document/elements/plan_element";
 import { poseFromMatrix } from "../../document/elements/pose_matrix";
 import { PositionedElement } from "../../document/elements/positioned_element";
+import { RefElement } from "../../document/elements/ref_element";
 import type { VectorEditor } from "./vector_editor";
 
 export const GROUP_TYPE = "Group";
@@ -28,8 +30,7 @@ export function groupSelection(editor: VectorEditor): string | undefined {
   const parts = new Set(members.map((m) => movingPartOf(editor, m)));
   if (parts.size > 1) return MIXED_MOVING_PARTS;
   const model = editor.model;
-  const group = new KeptPositionedElement();
-  group.type = GROUP_TYPE;
+  const group = new GroupElement();
   group.id = model.newId();
   const parent = members[0]!.parent;
   model.inChangeGroup(() => {
@@ -85,9 +86,11 @@ export function takeOut(editor: VectorEditor): void {
 export function createReference(editor: VectorEditor): void {
   const target = editor.selection.single();
   if (!(target instanceof PositionedElement)) return;
-  const ref = new KeptPositionedElement();
-  ref.type = REF_TYPE;
-  ref.setAttribute("target", target.id);
+  // The registered class, so that a reference to a solid is one too.
+  const made = elementRegistry.create(REF_TYPE, editor.model.context);
+  const ref = made instanceof RefElement ? made : new RefElement();
+  ref.context = editor.model.context;
+  ref.target = target.id;
   ref.setPoseParts(poseFromMatrix(target.worldTransform(true)));
   editor.insertElement(ref);
 }

@@ -32,6 +32,7 @@ import { viewerTarget } from "../core/editor_services";
 import { ElementKinds } from "../core/element_kinds";
 import { VectorEditor } from "../core/vector_editor";
 import { registerDrawingKinds } from "../kinds/drawing_kinds";
+import { registerRefKind } from "../kinds/ref_kind";
 import { registerTrackKinds } from "../kinds/ref_ext_kind";
 import { ModeChooser } from "../modes/mode_chooser";
 import { openFloatingToolWindow } from "../modes/tool_window";
@@ -155,6 +156,7 @@ export class ApplicationFrame {
 
     const kinds = new ElementKinds();
     registerTrackKinds(kinds);
+    registerRefKind(kinds);
     this.editor = new VectorEditor({ model: plan.model, settings, layers: plan.layers, kinds, container: planArea, main: true });
     const editor = this.editor;
     registerDrawingKinds(kinds, { model: plan.model, view: () => (editor.kind === "2d" ? "2d" : "3d") });

@@ -173,3 +173,20 @@ describe("MeshJobService", () => {
     expect(await service.submit("a", ":1", "union", [unitCube()])).toBeNull();
   });
 });
+
+describe("MeshJobService.combine", () => {
+  it("runs the combination's steps as jobs of the owner under the key's suffixes", async () => {
+    const { service, transports, answer } = setUp({ poolSize: 2 });
+    const combined = service.combine("el", ":body", { union: [unitCube(0), unitCube(0.5)], intersect: [], subtract: [unitCube(0.2), unitCube(0.7)] });
+    expect(new Set(service.busyElements().keys())).toEqual(new Set(["el"]));
+    answer(transports[0]!, 1);
+    answer(transports[1]!, 1);
+    await flush();
+    await flush();
+    // The two unions ran side by side on the two clients; the subtraction follows on the first free one.
+    const ops = transports.map((t) => t.posted.filter((m) => m.t === "run").map((m) => (m as { op: string }).op));
+    expect(ops).toEqual([["union", "subtract"], ["union"]]);
+    answer(transports[0]!, 2);
+    expect((await combined)?.triangleCount).toBe(12);
+  });
+});

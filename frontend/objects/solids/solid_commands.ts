@@ -14,12 +14,14 @@ import { tr } from "../../platform/i18n/page_translator";
 import { CsgNode, type CsgOperation } from "./csg_node";
 import { PRIMITIVE_KINDS, isPrimitiveKind, type PrimitiveKind } from "./primitive_kinds";
 import { SolidPrimitive } from "./solid_primitive";
+import { SolidRef } from "./solid_ref";
 import { TriangleMesh } from "./triangle_mesh";
 
 /** Whether the element can be an operand of a boolean node. */
 export function isCombinableSolid(element: PlanElement): element is PositionedElement {
   if (element instanceof CsgNode) return true;
   if (element instanceof TriangleMesh) return element.solid;
+  if (element instanceof SolidRef) return element.isSolid();
   return element instanceof ParametricElement && element.isSolid();
 }
 

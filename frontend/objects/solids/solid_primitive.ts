@@ -7,13 +7,12 @@ import type { Mat4 } from "../../platform/core/mat4";
 import { Vec3 } from "../../platform/core/vec3";
 import { ParametricElement, type ParameterDeclarationInfo } from "../../document/elements/parametric_element";
 import { scaleMatrix } from "../../document/elements/pose_matrix";
-import type { PlanElement } from "../../document/elements/plan_element";
 import type { MaterialData } from "../../document/properties/material_value";
 import { Material } from "../../render/materials/material";
 import type { TriMesh } from "../../render/mesh/tri_mesh";
 import { isPrimitiveKind, PRIMITIVE_KINDS, type PrimitiveKind } from "./primitive_kinds";
 import { convexHullMesh, latheMesh, POLYHEDRON_CORNERS, scaledToEdge, torusMesh } from "./primitive_meshes";
-import type { EvaluatedSolid, SolidRequestKind, SolidResult } from "./solid_source";
+import { madeAtOnce, type EvaluatedSolid, type MadeAtOnce, type SolidResult } from "./solid_source";
 
 /** A reach below the origin within this share of the body's size counts as none. */
 const REACH_TOLERANCE = 1e-6;
@@ -21,6 +20,9 @@ const REACH_TOLERANCE = 1e-6;
 export function materialFromData(data: MaterialData): Material {
   return new Material(data.color, data.texture, data.metalness, data.roughness, data.emission, data.program?.name, data.texScale, data.repeat);
 }
+
+// Declared here, supplied by `madeAtOnce` below.
+export interface SolidPrimitive extends MadeAtOnce {}
 
 export class SolidPrimitive extends ParametricElement implements EvaluatedSolid {
   override type = "SolidPrimitive";
@@ -127,26 +129,9 @@ export class SolidPrimitive extends ParametricElement implements EvaluatedSolid 
 
   // ---- solid evaluation: the mesh is made at once ----
 
-  isReady(): boolean {
-    return true;
-  }
-
-  isBusy(): boolean {
-    return false;
-  }
-
-  isBeingEdited(): boolean {
-    return false;
-  }
-
-  dependencies(): [PlanElement & EvaluatedSolid, SolidRequestKind][] {
-    return [];
-  }
-
-  start(): void {}
-
   result(): SolidResult {
     return { mesh: this.mesh(), final: true, version: this.parameterRevision };
   }
 }
 
+madeAtOnce(SolidPrimitive);

@@ -39,3 +39,25 @@ export type SolidElement = PlanElement & EvaluatedSolid;
 export function isEvaluatedSolid(element: PlanElement | undefined): element is SolidElement {
   return element !== undefined && typeof (element as Partial<EvaluatedSolid>).result === "function" && typeof (element as Partial<EvaluatedSolid>).start === "function";
 }
+
+/** The evaluation of a solid whose mesh is made at once: always ready, never busy or edited, with nothing to wait for. */
+export interface MadeAtOnce {
+  isReady(): boolean;
+  isBusy(): boolean;
+  isBeingEdited(): boolean;
+  dependencies(): [SolidElement, SolidRequestKind][];
+  start(): void;
+}
+
+const MADE_AT_ONCE: MadeAtOnce = {
+  isReady: () => true,
+  isBusy: () => false,
+  isBeingEdited: () => false,
+  dependencies: () => [],
+  start: () => undefined,
+};
+
+/** Gives a solid class the evaluation of a mesh made at once; the class supplies only `result`. */
+export function madeAtOnce(solidClass: { prototype: object }): void {
+  Object.assign(solidClass.prototype, MADE_AT_ONCE);
+}

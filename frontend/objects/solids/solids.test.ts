@@ -14,6 +14,9 @@ import { PRIMITIVE_KINDS, type PrimitiveKind } from "./primitive_kinds";
 import { registerSolidTypes } from "./register_solids";
 import { SolidPrimitive } from "./solid_primitive";
 import { TriangleMesh } from "./triangle_mesh";
+import { SolidRef } from "./solid_ref";
+import { SolidEvaluator } from "./solid_evaluator";
+import { MeshOpCounters } from "../../mesh/client/mesh_op_counters";
 import type { SolidJobs, SolidServices } from "./solid_source";
 
 /** The signed volume and whether every edge is shared by exactly two triangles running opposite ways. */
@@ -196,5 +199,56 @@ describe("CsgNode", () => {
     expect((node.toNode()._items as DocumentNode[]).at(-1)!._type).toBe("MeshCache");
     expect((node.transformedCopy(Mat4.translation(3, 0, 0)) as CsgNode).status).toBe("complete");
     expect((node.transformedCopy(scaleMatrix(2)) as CsgNode).status).toBe("preview");
+    // Evaluated, the opened node hands no job on.
+    const submit = vi.fn(() => Promise.resolve(null));
+    new SolidEvaluator({ jobs: { submit }, counters: new MeshOpCounters() }).request(node, "self");
+    expect([submit.mock.calls.length, node.status]).toEqual([0, "complete"]);
+  });
+});
+
+describe("Ref of a solid", () => {
+  function placedDocument() {
+    const box = primitive("box");
+    box.id = "box";
+    box.setPoseParts(new Pose(new Vec3(5000, 0, 0)));
+    const refs = [new SolidRef(), new SolidRef(), new SolidRef(), new SolidRef(), new SolidRef()];
+    const [placed, carve, a, b, track] = refs;
+    for (const [r, id, target] of [[placed, "r", "box"], [carve, "c", "box"], [a, "a", "b"], [b, "b", "a"], [track, "k", "box"]] as const) {
+      r!.id = id;
+      r!.target = target;
+      r!.setPoseParts(new Pose(new Vec3(0, 100, 0)));
+    }
+    carve!.setAttribute("carveonly", "true");
+    track!.setAttribute("track", "true");
+    const byId = new Map<string, SolidPrimitive | SolidRef>([box, ...refs].map((e) => [e.id, e]));
+    const context = createElementContext({ findElement: (id) => byId.get(id) });
+    for (const e of byId.values()) e.context = context;
+    return { box, placed: placed!, carve: carve!, a: a!, b: b!, track: track! };
+  }
+
+  it("answers with its target's mesh in its own frame; a carve-only one passes only carve requests", () => {
+    const { box, placed, carve, track } = placedDocument();
+    expect([placed.isSolid(), placed.isReady("composed"), placed.dependencies("composed")]).toEqual([true, true, [[box, "composed"]]]);
+    expect(placed.result("composed")!.mesh).toBe(box.mesh());
+    // The tracked reference shows the box where it is: 5000 to the right of and 100 below the reference.
+    expect(track.result("composed")!.mesh.bounds().center()).toEqual(new Vec3(5000, -100, 500));
+    expect([carve.isSolid(), carve.result("composed"), carve.dependencies("self"), carve.result("carve")?.mesh]).toEqual([false, undefined, [], box.mesh()]);
+  });
+
+  it("two references pointing at each other answer neutral values, and the evaluator reports the cycle once", () => {
+    const { a } = placedDocument();
+    expect([a.isSolid(), a.result("composed"), a.isBusy("self")]).toEqual([false, undefined, false]);
+    const reports: string[] = [];
+    const evaluator = new SolidEvaluator({ counters: new MeshOpCounters(), report: (_context, error) => reports.push((error as Error).message) });
+    evaluator.request(a, "composed");
+    expect(reports).toEqual(["dependency cycle at composed"]);
+  });
+
+  it("is an operand of a boolean node: its mesh is the target's, at the reference's pose", () => {
+    const { placed } = placedDocument();
+    const node = new CsgNode();
+    node.addChildren([placed]);
+    node.start("self", services(undefined));
+    expect(node.shownMesh().bounds().center()).toEqual(new Vec3(0, 100, 500));
   });
 });

@@ -9,9 +9,12 @@ import type { ElementRegistry } from "../../document/elements/element_registry";
 import type { DocumentNode } from "../../document/syntax/document_node";
 import { readMeshAttributes, writeMeshAttributes } from "../../render/mesh/mesh_text";
 import { TriMesh } from "../../render/mesh/tri_mesh";
-import type { EvaluatedSolid, SolidRequestKind, SolidResult } from "./solid_source";
+import { madeAtOnce, type EvaluatedSolid, type MadeAtOnce, type SolidResult } from "./solid_source";
 
 const MESH_ATTRIBUTES = new Set(["triangles", "positions", "materials", "normals", "uvs"]);
+
+// Declared here, supplied by `madeAtOnce` below.
+export interface TriangleMesh extends MadeAtOnce {}
 
 export class TriangleMesh extends PositionedElement implements EvaluatedSolid {
   override type = "TriangleMesh";
@@ -73,25 +76,9 @@ export class TriangleMesh extends PositionedElement implements EvaluatedSolid {
     return true;
   }
 
-  isReady(): boolean {
-    return true;
-  }
-
-  isBusy(): boolean {
-    return false;
-  }
-
-  isBeingEdited(): boolean {
-    return false;
-  }
-
-  dependencies(): [PlanElement & EvaluatedSolid, SolidRequestKind][] {
-    return [];
-  }
-
-  start(): void {}
-
   result(): SolidResult {
     return { mesh: this.mesh, final: true, version: this.geometryRevision };
   }
 }
+
+madeAtOnce(TriangleMesh);

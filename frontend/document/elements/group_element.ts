@@ -1,0 +1,35 @@
+// `Group`: positioned children placed in the group's frame; its children
+// list is always present (an empty one is not written). Anchors and link descriptors are those of its
+// children plus its own, so that links reach into a group.
+import type { LinkAnchor, LinkDescriptor, OpenFilter } from "../links/link_types";
+import type { DocumentNode } from "../syntax/document_node";
+import type { WriteOptions } from "./plan_element";
+import { PositionedElement, type PickLine } from "./positioned_element";
+
+export class GroupElement extends PositionedElement {
+  override type = "Group";
+
+  protected override resetState(): void {
+    super.resetState();
+    this.children = [];
+  }
+
+  override toNode(legacy = false, options: WriteOptions = {}): DocumentNode {
+    const node = super.toNode(legacy, options);
+    if (this.children?.length === 0) delete node._items;
+    return node;
+  }
+
+  /** The positioned children in order. */
+  members(): PositionedElement[] {
+    return (this.children ?? []).filter((child): child is PositionedElement => child instanceof PositionedElement);
+  }
+
+  override anchors(pickLine?: PickLine): LinkAnchor[] {
+    return [...this.members().flatMap((child) => child.anchors(pickLine)), ...super.anchors(pickLine)];
+  }
+
+  override linkDescriptors(filter: OpenFilter = "any"): LinkDescriptor[] {
+    return [...this.members().flatMap((child) => child.linkDescriptors(filter)), ...super.linkDescriptors(filter)];
+  }
+}

@@ -1,0 +1,60 @@
+// The solids in the application window (WebKitGTK under Xvfb), where booleans
+// run natively through the shell's `mesh_op`: two half-overlapping unit cubes
+// unite with the statistics line "Mesh ops [native]: 1 ops, …" and a
+// classification equal to the mesh worker's (volume 1.5); a box minus a
+// sphere is drawn as its draft and then as its final mesh, each against its
+// software 3-D golden picture. QUARN_UPDATE_GOLDEN=1 rewrites the pictures.
+// Usage: node objects/solids/testing/solids_window_check.mjs (QUARN_TEST_BINARY
+// names the shell's test build). Ends "N passed, N failed".
+import { existsSync, readFileSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { importEntry } from "../../../bench/bench_support.mjs";
+import { frontend, runInWindow } from "../../../render/webgl/testing/app_window.mjs";
+
+const png = await importEntry(
+  `export { encodePng, decodePng, compareImages } from "./render/testing/png";
+export { GOLDEN_TOLERANCE, GOLDEN_OUTLIERS, GOLDEN_WIDTH, GOLDEN_HEIGHT } from "./render/testing/golden_images";`,
+  "solids-window-png",
+);
+
+const entry = `export * from "./objects/solids/testing/solids_window";`;
+const call = `(async () => {
+  const manifest = await (await fetch("/quarn-host.vkb-output.json")).json();
+  const worker = "/" + manifest.workers.find((w) => w.name === "tesseloperations_worker").file;
+  return { union: await Checks.unionOverNative(worker), csg: await Checks.boxMinusSphere() };
+})()`;
+
+const { union, csg } = await runInWindow(entry, call);
+/** JSON with the keys of every object sorted: the window's answer does not keep key order. */
+const canonical = (value) => JSON.stringify(value, (_, v) => (v && typeof v === "object" && !Array.isArray(v) ? Object.fromEntries(Object.entries(v).sort(([a], [b]) => (a < b ? -1 : 1))) : v));
+let passed = 0;
+let failed = 0;
+const check = (name, ok, detail) => {
+  console.log(`${ok ? "ok  " : "FAIL"} ${name}: ${detail}`);
+  if (ok) passed++;
+  else failed++;
+};
+
+check("the union runs natively and logs its statistics line", /^Mesh ops \[native\]: 1 ops, /.test(union.line ?? ""), union.line);
+check(
+  "the native classification of the union equals the worker's, volume 1.5",
+  canonical(union.native) === canonical(union.worker) && Math.abs(union.native.volume - 1.5) < 1e-9,
+  `volume ${union.native.volume}, ${union.native.watertightClass}` +
+    (canonical(union.native) === canonical(union.worker) ? "" : `; native ${JSON.stringify(union.native)}, worker ${JSON.stringify(union.worker)}`),
+);
+check("box minus sphere: draft first, then final through the native library", JSON.stringify(csg.statuses) === '["preview","complete"]' && /^Mesh ops \[native\]: 1 ops/.test(csg.line ?? ""), `${csg.statuses.join(" → ")}; ${csg.line}`);
+
+for (const [name, base64] of [["draft", csg.draft], ["final", csg.final]]) {
+  const image = { width: png.GOLDEN_WIDTH, height: png.GOLDEN_HEIGHT, data: new Uint8Array(Buffer.from(base64, "base64")) };
+  const file = join(frontend, "objects", "solids", "testdata", `box_minus_sphere_${name}.png`);
+  if (process.env.QUARN_UPDATE_GOLDEN === "1") writeFileSync(file, png.encodePng(image));
+  if (!existsSync(file)) {
+    check(`box minus sphere, ${name}, like its golden picture`, false, `${file} is missing; QUARN_UPDATE_GOLDEN=1 writes it`);
+    continue;
+  }
+  const difference = png.compareImages(image, png.decodePng(new Uint8Array(readFileSync(file))), png.GOLDEN_TOLERANCE);
+  const limit = png.GOLDEN_WIDTH * png.GOLDEN_HEIGHT * png.GOLDEN_OUTLIERS;
+  check(`box minus sphere, ${name}, like its golden picture`, difference.differing <= limit, `${difference.differing} pixels beyond ${png.GOLDEN_TOLERANCE} (at most ${limit}), largest ${difference.largest}`);
+}
+console.log(`${passed} passed, ${failed} failed`);
+process.exit(failed === 0 ? 0 : 1);
