@@ -54,7 +54,7 @@ import type { StateSource } from "./platform/state_probe";
 import type { PageApplication } from "./platform/startup_hooks";
 import { installExternalLinks, registerExternalLinkSettings } from "./platform/ui/external_link";
 import { followThemeSetting, followWindowHeight } from "./platform/ui/theme";
-import { presentNoticesAsToasts, setToastHost } from "./platform/ui/toasts";
+import { presentNoticesAsToasts, presentReportedErrorsAsToasts, setToastHost } from "./platform/ui/toasts";
 import { windowExports } from "./io/export/window_exports";
 import { windowImport } from "./io/import/window_import";
 
@@ -187,6 +187,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
   registerExternalLinkSettings(settings);
   registerLoadInNewTabSetting(settings);
   presentNoticesAsToasts();
+  presentReportedErrorsAsToasts();
   setToastHost({ duration: () => settings.getFloat("toastDuration") });
   followWindowHeight();
   registerHelpOpener(shellHelpOpener(() => settings.getSingleSelect(LANGUAGE_SETTING)));
