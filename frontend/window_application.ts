@@ -8,6 +8,7 @@ import type { LegacyTrackFactory } from "./document/legacy/legacy_plan";
 import { openLegacyPlan } from "./document/plan/legacy_plan_open";
 import { PlanDocument, encodePlanDocument, pageMeasuringDevice, readPlanDocument, writePlanDocument } from "./document/plan/plan_document";
 import { PlanModel } from "./document/plan/plan_model";
+import type { PlanElement } from "./document/elements/plan_element";
 import { ApplicationFrame } from "./editor/frame/application_frame";
 import { OPEN_MODULE_DIALOG_AT_START, registerFrameSettings } from "./editor/frame/frame_settings";
 import { setUpLoadedPlan, setUpNewPlan, writeViewRecords } from "./editor/frame/plan_setup";
@@ -31,7 +32,10 @@ import { createPageTextureStore } from "./render/textures/page_textures";
 import { rendererFactories } from "./render/webgl/webgl_factories";
 import { fetchPageAsset } from "./track/library/library_services";
 import { ModuleRegistry } from "./track/library/module_registry";
+import { SyncedModuleStorage } from "./track/library/module_storage";
 import { PlanLibraryStore } from "./track/library/plan_library_store";
+import { ConnectionWatch } from "./track/placed/connection_watch";
+import { RefExt } from "./track/placed/ref_ext";
 import { legacyTrackFactory } from "./track/placed/legacy_pieces";
 import { nodeItems, type DocumentNode } from "./document/syntax/document_node";
 import { readDocument } from "./document/syntax/layout_reader";
@@ -54,6 +58,7 @@ import type { StateSource } from "./platform/state_probe";
 import type { PageApplication } from "./platform/startup_hooks";
 import { installExternalLinks, registerExternalLinkSettings } from "./platform/ui/external_link";
 import { followThemeSetting, followWindowHeight } from "./platform/ui/theme";
+import { confirmDialog } from "./platform/ui/message_dialogs";
 import { presentNoticesAsToasts, presentReportedErrorsAsToasts, setToastHost } from "./platform/ui/toasts";
 import { windowExports } from "./io/export/window_exports";
 import { windowImport } from "./io/import/window_import";
@@ -202,9 +207,17 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
   const textures = createPageTextureStore();
   textures.catalogueLoaded.catch((error: unknown) => console.warn("The texture catalogue could not be loaded:", error));
 
-  const libraries = new ModuleRegistry({ fetchAsset: fetchPageAsset });
+  const libraries: ModuleRegistry = new ModuleRegistry({
+    fetchAsset: fetchPageAsset,
+    storage: new SyncedModuleStorage(),
+    ui: {
+      confirm: async ({ title, text, note, button }) => (await confirmDialog(text, { title, secondLine: note, okText: button })) === "OK",
+      notify: (level, message) => notify(level, message),
+    },
+    planUsesModule: (name: string): boolean => model.allElements().some((element: PlanElement) => element instanceof RefExt && element.moduleName === name),
+  });
   const librariesStarted = libraries.start().catch((error: unknown) => console.error("The track libraries could not be started:", error));
-  const planModel = new PlanModel({ data: new Map([["modules", libraries]]) });
+  const planModel: PlanModel = new PlanModel({ data: new Map([["modules", libraries]]) });
   const windowDocument = new PlanWindowDocument(new PlanDocument(planModel, { libraries: new PlanLibraryStore(libraries) }), legacyTrackFactory(libraries));
   const model = windowDocument.plan.model;
   const session = new DocumentSession({
@@ -213,6 +226,8 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
     canRename: (handle) => canRename(bridge, handle),
   });
   model.onChange(() => session.contentChanged());
+  const connections = new ConnectionWatch(model);
+  model.onChange(() => connections.planChanged());
   const files = new DocumentFiles({ session, document: windowDocument, settings, bridge });
   const status = new SessionStatus(session, settings, () => void files.rename());
   let importCommand = async () => {};
@@ -275,6 +290,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
     afterLoad: () => {
       planLoaded = true;
       setUpLoadedPlan(frame, model);
+      connections.planRead();
     },
     afterReset: () => setUpNewPlan(frame, model, settings),
   };
