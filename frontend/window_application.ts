@@ -14,6 +14,7 @@ import { OPEN_MODULE_DIALOG_AT_START, registerFrameSettings } from "./editor/fra
 import { setUpLoadedPlan, setUpNewPlan, writeViewRecords } from "./editor/frame/plan_setup";
 import { loadPlanInProcessing } from "./editor/frame/indefinite_processing";
 import { installTrackModes } from "./editor/frame/track_mode_hookup";
+import { installClock } from "./editor/frame/clock_hookup";
 import { installTrains } from "./sim/train_hookup";
 import { csgCommandHandlers, insertPrimitive } from "./objects/solids/solid_commands";
 import type { VectorEditor } from "./editor/core/vector_editor";
@@ -263,6 +264,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
   });
   installTrackModes(frame);
   installTrains(frame);
+  const clock = installClock(frame);
   const imports = windowImport({ editor: frame.editor, files, textures: textures.store, libraries, bridge });
   importCommand = imports.importCommand;
   installSolids(frame.editor, WORKER_FILES["tesseloperations_worker"]);
@@ -291,8 +293,12 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
       planLoaded = true;
       setUpLoadedPlan(frame, model);
       connections.planRead();
+      clock.refresh();
     },
-    afterReset: () => setUpNewPlan(frame, model, settings),
+    afterReset: () => {
+      setUpNewPlan(frame, model, settings);
+      clock.refresh();
+    },
   };
   setUpNewPlan(frame, model, settings);
   const menus = createWindowMenus({
