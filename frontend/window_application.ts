@@ -15,6 +15,7 @@ import { setUpLoadedPlan, setUpNewPlan, writeViewRecords } from "./editor/frame/
 import { loadPlanInProcessing } from "./editor/frame/indefinite_processing";
 import { installTrackModes } from "./editor/frame/track_mode_hookup";
 import { installClock } from "./editor/frame/clock_hookup";
+import { RailInfoPanel } from "./editor/frame/rail_info_panel";
 import { installTrains } from "./sim/train_hookup";
 import { csgCommandHandlers, insertPrimitive } from "./objects/solids/solid_commands";
 import type { VectorEditor } from "./editor/core/vector_editor";
@@ -265,6 +266,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
   installTrackModes(frame);
   installTrains(frame);
   const clock = installClock(frame);
+  frame.rightPanel.append(new RailInfoPanel(frame.editor).element);
   const imports = windowImport({ editor: frame.editor, files, textures: textures.store, libraries, bridge });
   importCommand = imports.importCommand;
   installSolids(frame.editor, WORKER_FILES["tesseloperations_worker"]);

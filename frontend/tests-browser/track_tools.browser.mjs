@@ -7,7 +7,7 @@
 // OK lays two 230 mm straights between them; Shift+P on a straight opens
 // "Parallel track" at the catalogue's spacing and OK lays its parallel.
 import assert from "node:assert/strict";
-import { startWithHost } from "./page_helpers.mjs";
+import { probe, startWithHost } from "./page_helpers.mjs";
 
 const PLAN_PATH = "/home/user/plans/shapes.qzf";
 const SHAPES = `<?xml version="1.0" encoding="UTF-8"?>
@@ -21,8 +21,8 @@ const SHAPES = `<?xml version="1.0" encoding="UTF-8"?>
 </Plan>`;
 
 /** Opens the plan with the keyboard's open command; the fake host's dialog answers with the file. */
-async function openShapes(page, baseUrl) {
-  const errors = await startWithHost(page, baseUrl, { [PLAN_PATH]: SHAPES });
+async function openShapes(page, baseUrl, text = SHAPES) {
+  const errors = await startWithHost(page, baseUrl, { [PLAN_PATH]: text });
   await page.evaluate((path) => window.__fakeShell.dialogAnswers.open.push(path), PLAN_PATH);
   await page.locator(".plan-view canvas").first().click({ position: { x: 5, y: 5 } });
   await page.keyboard.press("Control+o");
@@ -70,7 +70,49 @@ async function clickPlan(page, x, y, modifiers = []) {
   await page.waitForTimeout(400);
 }
 
+/** A turnout showing its whole name, a straight joined to it that does not link back, and a plan clock at 1:30 p.m. */
+const YARD = `<?xml version="1.0" encoding="UTF-8"?>
+<Plan version="5">
+<Properties id="p"><map id="animationCfg"><s id="clockMode" value="fixed"/><f id="speed" value="60"/><f id="timeMs" value="1718976600000"/><b id="running" value="false"/></map></Properties>
+<RefExt id="t" pos="0,0,0" mod="Quillmore H0" refname="QH 2401 Turnout left 15°" rns="2" rnh="20"><Con id="c0" to="s"/></RefExt>
+<RefExt id="s" pos="-230,0,0" mod="Quillmore H0" refname="QH 2230 Straight 230 mm"/>
+</Plan>`;
+
 export const tests = [
+  {
+    name: "a clicked turnout shows its rail info and switches from the panel (undo goes back); a one-sided join is reported; the plan's clock runs and pauses",
+    async run(page, baseUrl) {
+      const warnings = [];
+      page.on("console", (message) => {
+        if (message.type() === "warning") warnings.push(message.text());
+      });
+      const errors = await openShapes(page, baseUrl, YARD);
+      assert.ok(warnings.includes("Connection check: t:c0 Not linked back (s)"), warnings.join("\n"));
+      const setting = async () => /<RefExt id="t"[^>]*setting="(s\d)"/.exec((await probe(page)).documentText)?.[1];
+      const p = await client(page, 100, 0);
+      await page.mouse.click(p.x, p.y);
+      const panel = page.locator(".rail-info-panel");
+      await panel.waitFor({ state: "visible" });
+      const text = await panel.textContent();
+      assert.ok(text.includes("Name:QH 2401 Turnout left 15°") && text.includes("Type:Switch") && text.includes("Manufacturer:Quillmore Trackworks"), text);
+      const before = await setting();
+      await page.locator(".rail-switch-button").click();
+      await page.waitForFunction(() => /setting="s1"/.test(window.__quarn_state().documentText));
+      assert.notEqual(await setting(), before);
+      await page.keyboard.press("Control+z");
+      await page.waitForFunction(() => !/setting="s1"/.test(window.__quarn_state().documentText));
+      const display = page.locator(".sim-clock-display");
+      assert.equal(await display.isVisible(), false);
+      await page.locator(".sim-clock-toggle").click();
+      await display.waitFor({ state: "visible" });
+      const first = await display.textContent();
+      assert.match(first, /\d\d:\d\d:\d\d ×60$/);
+      await page.waitForFunction((shown) => document.querySelector(".sim-clock-display").textContent !== shown, first);
+      await page.locator(".sim-clock-toggle").click();
+      await display.waitFor({ state: "hidden" });
+      assert.deepEqual(errors, []);
+    },
+  },
   {
     name: "two paths picked by click and ctrl-click merge with + and come back with undo",
     async run(page, baseUrl) {
