@@ -88,7 +88,7 @@ export const tests = [
       });
       const errors = await openShapes(page, baseUrl, YARD);
       assert.ok(warnings.includes("Connection check: t:c0 Not linked back (s)"), warnings.join("\n"));
-      const setting = async () => /<RefExt id="t"[^>]*setting="(s\d)"/.exec((await probe(page)).documentText)?.[1];
+      const setting = () => page.evaluate(() => window.quarn.frame.editor.model.find("t").settingName ?? "s0");
       const p = await client(page, 100, 0);
       await page.mouse.click(p.x, p.y);
       const panel = page.locator(".rail-info-panel");
@@ -97,16 +97,18 @@ export const tests = [
       assert.ok(text.includes("Name:QH 2401 Turnout left 15°") && text.includes("Type:Switch") && text.includes("Manufacturer:Quillmore Trackworks"), text);
       const before = await setting();
       await page.locator(".rail-switch-button").click();
-      await page.waitForFunction(() => /setting="s1"/.test(window.__quarn_state().documentText));
-      assert.notEqual(await setting(), before);
+      assert.equal(before, "s0");
+      assert.equal(await setting(), "s1");
+      assert.equal((await probe(page)).modified, true);
       await page.keyboard.press("Control+z");
-      await page.waitForFunction(() => !/setting="s1"/.test(window.__quarn_state().documentText));
+      assert.equal(await setting(), "s0");
       const display = page.locator(".sim-clock-display");
       assert.equal(await display.isVisible(), false);
       await page.locator(".sim-clock-toggle").click();
       await display.waitFor({ state: "visible" });
       const first = await display.textContent();
-      assert.match(first, /\d\d:\d\d:\d\d ×60$/);
+      // Not today: the date on a line of its own, then the plan's time and the speed.
+      assert.match(first, /\n\d\d:\d0:00( [AP]M)? ×60$/);
       await page.waitForFunction((shown) => document.querySelector(".sim-clock-display").textContent !== shown, first);
       await page.locator(".sim-clock-toggle").click();
       await display.waitFor({ state: "hidden" });
