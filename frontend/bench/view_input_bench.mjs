@@ -6,8 +6,10 @@
 // drawing's pixels read back, so the GPU work is included). Prints median,
 // 95th percentile and worst per kind against one 60 Hz frame, and the peak
 // memory of the page's script heap and of this process. With
-// VIEW_BENCH_PROFILE=1 it first times a whole editor frame, the render target
-// and the renderer alone, to tell where a slow frame goes.
+// VIEW_BENCH_PROFILE=1 it also tells where a slow frame goes: an editor frame,
+// one after a zoom step, the render target and the renderer alone (the time
+// to issue the drawing, without waiting for it), the frames drawn without
+// input, the scene rebuilds and the time of the wheel handlers.
 // Usage: node bench/view_input_bench.mjs [events] (after the front-end build)
 import { createServer } from "node:http";
 import { existsSync, readFileSync } from "node:fs";
@@ -107,6 +109,14 @@ try {
         editor.drawFrame();
         times.push(performance.now() - start);
       }
+      const zoomed = [];
+      for (let i = 0; i < 3; i++) {
+        editor.camera.zoom *= i % 2 === 0 ? 1.1 : 1 / 1.1;
+        editor.camera.changed();
+        const start = performance.now();
+        editor.drawFrame();
+        zoomed.push(performance.now() - start);
+      }
       const render = [];
       for (let i = 0; i < 3; i++) {
         const start = performance.now();
@@ -120,8 +130,35 @@ try {
         viewer.renderer.render(viewer.camera);
         bare.push(performance.now() - start);
       }
-      return `drawFrame: ${times.map((t) => t.toFixed(0)).join(", ")} ms; render target: ${render.map((t) => t.toFixed(0)).join(", ")} ms; renderer alone: ${bare.map((t) => t.toFixed(0)).join(", ")} ms`;
+      let idleFrames = 0;
+      const original = editor.drawFrame.bind(editor);
+      editor.drawFrame = () => {
+        idleFrames += 1;
+        original();
+      };
+      window.__idleFrames = () => idleFrames;
+      let rebuilds = 0;
+      let rebuildMs = 0;
+      const rebuild = editor.rebuildScene.bind(editor);
+      editor.rebuildScene = (...args) => {
+        const start = performance.now();
+        rebuilds += 1;
+        rebuild(...args);
+        rebuildMs += performance.now() - start;
+      };
+      window.__rebuilds = () => `${rebuilds} scene rebuilds, ${rebuildMs.toFixed(0)} ms`;
+      return `drawFrame: ${times.map((t) => t.toFixed(0)).join(", ")} ms; after a zoom step: ${zoomed.map((t) => t.toFixed(0)).join(", ")} ms; render target: ${render.map((t) => t.toFixed(0)).join(", ")} ms; renderer alone: ${bare.map((t) => t.toFixed(0)).join(", ")} ms`;
     }));
+  }
+  if (process.env.VIEW_BENCH_PROFILE) {
+    await page.evaluate(() => {
+      let start = 0;
+      window.__handlerMs = [];
+      window.addEventListener("wheel", () => (start = performance.now()), { capture: true });
+      window.addEventListener("wheel", () => window.__handlerMs.push(performance.now() - start));
+    });
+    await page.waitForTimeout(3000);
+    console.log(`frames drawn in 3 s without input: ${await page.evaluate(() => window.__idleFrames())}`);
   }
   await page.evaluate(installLatencyProbe, ["wheel", "pointermove"]);
   await page.mouse.move(centre.x, centre.y);
@@ -130,6 +167,9 @@ try {
     await waitForCount(page, i + 1);
   }
   summary("2-D wheel zoom", await page.evaluate(() => window.__latencies.splice(0)));
+  if (process.env.VIEW_BENCH_PROFILE) {
+    console.log(`during the wheel zoom: ${await page.evaluate(() => window.__rebuilds())}; wheel handlers ${await page.evaluate(() => window.__handlerMs.map((t) => t.toFixed(0)).join(", "))} ms`);
+  }
 
   await page.click('[class~="3d-button"]');
   await page.waitForTimeout(1000);
