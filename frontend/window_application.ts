@@ -8,11 +8,14 @@ import type { LegacyTrackFactory } from "./document/legacy/legacy_plan";
 import { openLegacyPlan } from "./document/plan/legacy_plan_open";
 import { PlanDocument, encodePlanDocument, pageMeasuringDevice, readPlanDocument, writePlanDocument } from "./document/plan/plan_document";
 import { PlanModel } from "./document/plan/plan_model";
+import type { PlanElement } from "./document/elements/plan_element";
 import { ApplicationFrame } from "./editor/frame/application_frame";
 import { OPEN_MODULE_DIALOG_AT_START, registerFrameSettings } from "./editor/frame/frame_settings";
 import { setUpLoadedPlan, setUpNewPlan, writeViewRecords } from "./editor/frame/plan_setup";
 import { loadPlanInProcessing } from "./editor/frame/indefinite_processing";
 import { installTrackModes } from "./editor/frame/track_mode_hookup";
+import { installClock } from "./editor/frame/clock_hookup";
+import { RailInfoPanel } from "./editor/frame/rail_info_panel";
 import { installTrains } from "./sim/train_hookup";
 import { csgCommandHandlers, insertPrimitive } from "./objects/solids/solid_commands";
 import type { VectorEditor } from "./editor/core/vector_editor";
@@ -31,7 +34,10 @@ import { createPageTextureStore } from "./render/textures/page_textures";
 import { rendererFactories } from "./render/webgl/webgl_factories";
 import { fetchPageAsset } from "./track/library/library_services";
 import { ModuleRegistry } from "./track/library/module_registry";
+import { SyncedModuleStorage } from "./track/library/module_storage";
 import { PlanLibraryStore } from "./track/library/plan_library_store";
+import { ConnectionWatch } from "./track/placed/connection_watch";
+import { RefExt } from "./track/placed/ref_ext";
 import { legacyTrackFactory } from "./track/placed/legacy_pieces";
 import { nodeItems, type DocumentNode } from "./document/syntax/document_node";
 import { readDocument } from "./document/syntax/layout_reader";
@@ -54,7 +60,8 @@ import type { StateSource } from "./platform/state_probe";
 import type { PageApplication } from "./platform/startup_hooks";
 import { installExternalLinks, registerExternalLinkSettings } from "./platform/ui/external_link";
 import { followThemeSetting, followWindowHeight } from "./platform/ui/theme";
-import { presentNoticesAsToasts, setToastHost } from "./platform/ui/toasts";
+import { confirmDialog } from "./platform/ui/message_dialogs";
+import { presentNoticesAsToasts, presentReportedErrorsAsToasts, setToastHost } from "./platform/ui/toasts";
 import { windowExports } from "./io/export/window_exports";
 import { windowImport } from "./io/import/window_import";
 
@@ -187,6 +194,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
   registerExternalLinkSettings(settings);
   registerLoadInNewTabSetting(settings);
   presentNoticesAsToasts();
+  presentReportedErrorsAsToasts();
   setToastHost({ duration: () => settings.getFloat("toastDuration") });
   followWindowHeight();
   registerHelpOpener(shellHelpOpener(() => settings.getSingleSelect(LANGUAGE_SETTING)));
@@ -201,9 +209,17 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
   const textures = createPageTextureStore();
   textures.catalogueLoaded.catch((error: unknown) => console.warn("The texture catalogue could not be loaded:", error));
 
-  const libraries = new ModuleRegistry({ fetchAsset: fetchPageAsset });
+  const libraries: ModuleRegistry = new ModuleRegistry({
+    fetchAsset: fetchPageAsset,
+    storage: new SyncedModuleStorage(),
+    ui: {
+      confirm: async ({ title, text, note, button }) => (await confirmDialog(text, { title, secondLine: note, okText: button })) === "OK",
+      notify: (level, message) => notify(level, message),
+    },
+    planUsesModule: (name: string): boolean => model.allElements().some((element: PlanElement) => element instanceof RefExt && element.moduleName === name),
+  });
   const librariesStarted = libraries.start().catch((error: unknown) => console.error("The track libraries could not be started:", error));
-  const planModel = new PlanModel({ data: new Map([["modules", libraries]]) });
+  const planModel: PlanModel = new PlanModel({ data: new Map([["modules", libraries]]) });
   const windowDocument = new PlanWindowDocument(new PlanDocument(planModel, { libraries: new PlanLibraryStore(libraries) }), legacyTrackFactory(libraries));
   const model = windowDocument.plan.model;
   const session = new DocumentSession({
@@ -212,6 +228,8 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
     canRename: (handle) => canRename(bridge, handle),
   });
   model.onChange(() => session.contentChanged());
+  const connections = new ConnectionWatch(model);
+  model.onChange(() => connections.planChanged());
   const files = new DocumentFiles({ session, document: windowDocument, settings, bridge });
   const status = new SessionStatus(session, settings, () => void files.rename());
   let importCommand = async () => {};
@@ -247,6 +265,8 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
   });
   installTrackModes(frame, () => session.nameShown);
   installTrains(frame);
+  const clock = installClock(frame);
+  frame.rightPanel.append(new RailInfoPanel(frame.editor).element);
   const imports = windowImport({ editor: frame.editor, files, textures: textures.store, libraries, bridge });
   importCommand = imports.importCommand;
   installSolids(frame.editor, WORKER_FILES["tesseloperations_worker"]);
@@ -274,8 +294,13 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
     afterLoad: () => {
       planLoaded = true;
       setUpLoadedPlan(frame, model);
+      connections.planRead();
+      clock.refresh();
     },
-    afterReset: () => setUpNewPlan(frame, model, settings),
+    afterReset: () => {
+      setUpNewPlan(frame, model, settings);
+      clock.refresh();
+    },
   };
   setUpNewPlan(frame, model, settings);
   const menus = createWindowMenus({

@@ -20,12 +20,20 @@ const consolePresenter: NoticePresenter = (kind, text, options) => {
 };
 
 let presenter: NoticePresenter = consolePresenter;
+const listeners = new Set<NoticePresenter>();
 
 /** Installs the presenter of notices; null returns to the console. */
 export function setNoticePresenter(next: NoticePresenter | null): void {
   presenter = next ?? consolePresenter;
 }
 
+/** Hears every notice besides the presenter (a window that must tell why it closes); answers the removal. */
+export function onNotice(listener: NoticePresenter): () => void {
+  listeners.add(listener);
+  return () => listeners.delete(listener);
+}
+
 export function notify(kind: NoticeKind, text: string, options: NoticeOptions = {}): void {
   presenter(kind, text, options);
+  for (const listener of [...listeners]) listener(kind, text, options);
 }

@@ -1,6 +1,6 @@
 // @vitest-environment happy-dom
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { setNoticePresenter } from "./notices";
+import { notify, setNoticePresenter } from "./notices";
 import { startPage, type PageApplication, type StartupHooks } from "./startup";
 import { STARTUP_BANNER_ID } from "./startup_banner";
 import { FakeShell, installFakeHost } from "./testing/fake_host";
@@ -145,6 +145,25 @@ describe("startPage", () => {
     await startPage({ buildApplication: () => ({ documentLoader: { openPlan, setFileHandle: () => {}, setModified: () => {} } }) });
     expect(openPlan).not.toHaveBeenCalled();
     expect(shell.commandsCalled("open_new_tab_with_payload")).toHaveLength(3);
+  });
+
+  it.each([
+    ["cannot be opened: it says why and closes", false, "Could not open the plan: plan.qzf: The file is no plan document", false],
+    ["opens: it stays", true, undefined, true],
+  ])("a new window whose plan %s", async (_, opens, told, stays) => {
+    const shell = new FakeShell();
+    shell.tabPayloads.set("tab-3", { name: "plan.qzf", data: [1, 2, 3] });
+    restore = installFakeHost(shell.page("tab-3"));
+    const openPlan = async () => {
+      if (!opens) notify("error", "Could not open the plan", { key: "loader/plan-load-failed", detail: "plan.qzf: The file is no plan document" });
+      return opens;
+    };
+    await startPage({ buildApplication: () => ({ documentLoader: { openPlan, setFileHandle: () => {}, setModified: () => {} } }) });
+    await flush();
+    expect(document.querySelector(".vukla-dialog .message-text")?.textContent).toBe(told);
+    document.querySelector<HTMLButtonElement>(".vukla-dialog [data-result=OK]")?.click();
+    await flush();
+    expect(shell.windows.has("tab-3")).toBe(stays);
   });
 
   it("shows one banner and stops when a step fails", async () => {

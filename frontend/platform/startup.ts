@@ -13,6 +13,7 @@ import { invokeCommand } from "./invoke";
 import { installMenuClickHook, listenForMenuClicks, type MenuClickTarget } from "./menu_clicks";
 import { notify } from "./notices";
 import { listenForFileOpen } from "./open_files";
+import { closeWhenTabLoadFails } from "./failed_tab";
 import { installTabPayloadReception } from "./payload_reception";
 import { drainPendingOpenFiles } from "./pending_files";
 import { installPlatformBridge } from "./platform_bridge";
@@ -22,7 +23,7 @@ import { showStartupBanner } from "./startup_banner";
 import type { PageApplication, StartupHooks } from "./startup_hooks";
 import { installStateProbe, setStateSource } from "./state_probe";
 import { linkWindowTitle } from "./window_title";
-import { hasLoadFromParentFlag, isMainInstance } from "./window_role";
+import { currentWindowLabel, hasLoadFromParentFlag, isMainInstance, TAB_LABEL_PREFIX } from "./window_role";
 
 export type { PageApplication, StartupHooks } from "./startup_hooks";
 
@@ -80,6 +81,8 @@ async function runStartSequence(hooks: StartupHooks, startHash: string): Promise
   let finished = false;
   let app: PageApplication = {};
   const fromParent = hasLoadFromParentFlag(startHash);
+  /** A window opened for one plan: it closes again when that plan cannot be opened. */
+  const tabWindow = fromParent || (currentWindowLabel() ?? "").startsWith(TAB_LABEL_PREFIX);
   const mainInstance = isMainInstance(startHash);
   const hasInvoke = typeof hostInterface()?.core?.invoke === "function";
 
@@ -149,7 +152,8 @@ async function runStartSequence(hooks: StartupHooks, startHash: string): Promise
 
   // 15. Tab payloads.
   const loader = documentLoaderOf(app);
-  installTabPayloadReception(loader);
+  const reception = installTabPayloadReception(loader);
+  if (tabWindow) void closeWhenTabLoadFails(reception);
 
   // 16. The drawing editor and its file actions.
   app.createDrawingEditor?.();

@@ -10,7 +10,7 @@
 // on a curve lays the next radius outside it; the inventory from the View
 // menu lists the plan's pieces and exports them as CSV.
 import assert from "node:assert/strict";
-import { startWithHost } from "./page_helpers.mjs";
+import { probe, startWithHost } from "./page_helpers.mjs";
 
 const PLAN_PATH = "/home/user/plans/shapes.qzf";
 const SHAPES = `<?xml version="1.0" encoding="UTF-8"?>
@@ -24,8 +24,8 @@ const SHAPES = `<?xml version="1.0" encoding="UTF-8"?>
 </Plan>`;
 
 /** Opens the plan with the keyboard's open command; the fake host's dialog answers with the file. */
-async function openShapes(page, baseUrl) {
-  const errors = await startWithHost(page, baseUrl, { [PLAN_PATH]: SHAPES });
+async function openShapes(page, baseUrl, text = SHAPES) {
+  const errors = await startWithHost(page, baseUrl, { [PLAN_PATH]: text });
   await page.evaluate((path) => window.__fakeShell.dialogAnswers.open.push(path), PLAN_PATH);
   await page.locator(".plan-view canvas").first().click({ position: { x: 5, y: 5 } });
   await page.keyboard.press("Control+o");
@@ -73,7 +73,51 @@ async function clickPlan(page, x, y, modifiers = []) {
   await page.waitForTimeout(400);
 }
 
+/** A turnout showing its whole name, a straight joined to it that does not link back, and a plan clock at 1:30 p.m. */
+const YARD = `<?xml version="1.0" encoding="UTF-8"?>
+<Plan version="5">
+<Properties id="p"><map id="animationCfg"><s id="clockMode" value="fixed"/><f id="speed" value="60"/><f id="timeMs" value="1718976600000"/><b id="running" value="false"/></map></Properties>
+<RefExt id="t" pos="0,0,0" mod="Quillmore H0" refname="QH 2401 Turnout left 15°" rns="2" rnh="20"><Con id="c0" to="s"/></RefExt>
+<RefExt id="s" pos="-230,0,0" mod="Quillmore H0" refname="QH 2230 Straight 230 mm"/>
+</Plan>`;
+
 export const tests = [
+  {
+    name: "a clicked turnout shows its rail info and switches from the panel (undo goes back); a one-sided join is reported; the plan's clock runs and pauses",
+    async run(page, baseUrl) {
+      const warnings = [];
+      page.on("console", (message) => {
+        if (message.type() === "warning") warnings.push(message.text());
+      });
+      const errors = await openShapes(page, baseUrl, YARD);
+      assert.ok(warnings.includes("Connection check: t:c0 Not linked back (s)"), warnings.join("\n"));
+      const setting = () => page.evaluate(() => window.quarn.frame.editor.model.find("t").settingName ?? "s0");
+      const p = await client(page, 100, 0);
+      await page.mouse.click(p.x, p.y);
+      const panel = page.locator(".rail-info-panel");
+      await panel.waitFor({ state: "visible" });
+      const text = await panel.textContent();
+      assert.ok(text.includes("Name:QH 2401 Turnout left 15°") && text.includes("Type:Switch") && text.includes("Manufacturer:Quillmore Trackworks"), text);
+      const before = await setting();
+      await page.locator(".rail-switch-button").click();
+      assert.equal(before, "s0");
+      assert.equal(await setting(), "s1");
+      assert.equal((await probe(page)).modified, true);
+      await page.keyboard.press("Control+z");
+      assert.equal(await setting(), "s0");
+      const display = page.locator(".sim-clock-display");
+      assert.equal(await display.isVisible(), false);
+      await page.locator(".sim-clock-toggle").click();
+      await display.waitFor({ state: "visible" });
+      const first = await display.textContent();
+      // Not today: the date on a line of its own, then the plan's time and the speed.
+      assert.match(first, /\n\d\d:\d0:00( [AP]M)? ×60$/);
+      await page.waitForFunction((shown) => document.querySelector(".sim-clock-display").textContent !== shown, first);
+      await page.locator(".sim-clock-toggle").click();
+      await display.waitFor({ state: "hidden" });
+      assert.deepEqual(errors, []);
+    },
+  },
   {
     name: "two paths picked by click and ctrl-click merge with + and come back with undo",
     async run(page, baseUrl) {

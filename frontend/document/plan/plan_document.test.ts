@@ -123,9 +123,29 @@ describe("reading and writing a plan", () => {
     const plan = open(
       '<Plan author="Bo" remark="Old yard"><PlanProperties><Scale defaultScale="1 : 160"/><Trains/></PlanProperties><Polygon name="9"/></Plan>',
     );
-    expect(plan.model.elements.map((e) => e.type)).toEqual(["PlanProperties", "Trains", "Polygon", "Properties"]);
+    expect(plan.model.elements.map((e) => e.type)).toEqual(["Properties", "Trains", "Polygon"]);
     expect((plan.model.find("9") as PositionedElement).layer).toBe("0");
     expect([plan.model.properties().author(), plan.model.properties().description()[0]!.text]).toEqual(["Bo", "Old yard"]);
+  });
+
+  it("opens a legacy plan at its scale with its grid, smallest radius and 3-D view, and saves them as current properties", () => {
+    const plan = open(
+      '<Plan><PlanProperties><Scale defaultScale="1:160"/><Raster dx="50" dz="x" xeqz="true"/><EditorDeltas minflexrad="300"/>' +
+        '<ViewMode visualMode="1"><Camera pos="1,2,3" dir="0,0,1"/><RotationInfo lookat="10,5,20" radius="800" yAngle="90" height="405"/></ViewMode>' +
+        '<Lights/></PlanProperties></Plan>',
+    );
+    const properties = plan.model.properties();
+    const grid = properties.get("gridCfg", "map")!;
+    const view = properties.get("viewCfg", "map")!;
+    const lookAt = view.get("lookAt", "map")!;
+    const camera = view.get("camera", "pose")!;
+    expect([properties.scale(), properties.minTrackRadius(), grid.get("dx", "f"), grid.get("dy", "f"), grid.get("locked", "b")]).toEqual([160, 300, 50, 100, true]);
+    const xyz = (v: { x: number; y: number; z: number }) => [v.x, v.y, v.z];
+    expect([view.get("mode", "s"), xyz(camera.position), xyz(camera.up)]).toEqual(["3d_quarn", [1, 3, 2], [0, 0, 1]]);
+    expect([xyz(lookAt.get("target", "v3")!), lookAt.get("radius", "f"), lookAt.get("angle", "f"), lookAt.get("height", "f")]).toEqual([[10, 20, 5], 800, Math.PI / 2, 400]);
+    const saved = writeDocument(writePlanDocument(plan));
+    expect(saved).not.toContain("PlanProperties");
+    expect(open(saved).model.properties().scale()).toBe(160);
   });
 
   it.each([

@@ -14,11 +14,13 @@ import { canvasDevice, fixedDevice, type MeasuringDevice } from "../richtext/tex
 import { installCarriedLibraries, updateCarriedLibraries, usedLibraryNames, type TrackLibraryStore } from "./carried_libraries";
 import { DEFAULT_LAYER, LayerSet, LAYERS_TYPE, LayersElement } from "./layers";
 import { PlanModel } from "./plan_model";
+import { propertiesFromLegacy } from "./legacy_properties";
 import { plainRichText } from "./properties";
 
 export const PLAN_TYPE = "Plan";
 export const PLAN_VERSION = "5";
 const LEGACY_SCALE = 87;
+const LEGACY_PROPERTIES_TYPE = "PlanProperties";
 
 /** What the plan tells the texture manager. */
 export interface PlanTextureHooks {
@@ -61,7 +63,7 @@ export function parseScaleText(text: string): number {
 
 /** The conversion scale of a legacy plan: `PlanProperties` > `Scale` > `defaultScale`, else 87. */
 function legacyScale(root: DocumentNode): number {
-  const properties = nodeItems(root).find((node) => node._type === "PlanProperties");
+  const properties = nodeItems(root).find((node) => node._type === LEGACY_PROPERTIES_TYPE);
   const scale = properties && nodeItems(properties).find((node) => node._type === "Scale");
   const text = scale && attributeText(scale, "defaultScale");
   return text === undefined ? LEGACY_SCALE : parseScaleText(text);
@@ -69,7 +71,7 @@ function legacyScale(root: DocumentNode): number {
 
 /** In a legacy plan the trains live in `PlanProperties`; they become top-level elements after it. */
 function withTrainsTakenOut(element: PlanElement): PlanElement[] {
-  if (element.type !== "PlanProperties" || element.children === undefined) return [element];
+  if (element.type !== LEGACY_PROPERTIES_TYPE || element.children === undefined) return [element];
   const trains = element.children.filter((child) => child.type === "Trains");
   if (trains.length === 0) return [element];
   element.children = element.children.filter((child) => child.type !== "Trains");
@@ -122,7 +124,10 @@ export function readPlanDocument(root: DocumentNode, plan: PlanDocument): void {
         continue;
       }
       const built = registry.build(node, legacy, model.context);
-      for (const taken of legacy ? withTrainsTakenOut(built) : [built]) {
+      const takenOut = legacy ? withTrainsTakenOut(built) : [built];
+      // The old plan settings become the plan's properties; their trains stay top-level elements.
+      if (legacy && built.type === LEGACY_PROPERTIES_TYPE) takenOut[0] = propertiesFromLegacy(node, scale);
+      for (const taken of takenOut) {
         const boxed = legacy ? textsAsBoxes(taken) : taken;
         const element = legacy && services.fromLegacyElement ? services.fromLegacyElement(boxed, scale) : boxed;
         if (legacy) legacyLayers(element);

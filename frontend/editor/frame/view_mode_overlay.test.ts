@@ -1,8 +1,10 @@
 // @vitest-environment happy-dom
 // The view-mode buttons: the riding buttons offered only while something can be
 // ridden, the follow style chosen before the follow view, the shown view marked.
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
+import { SimulationClock } from "../views/simulation_clock";
 import type { FollowStyle, ViewKind } from "../views/view_kinds";
+import { CLOCK_REFRESH_MS, ClockControls } from "./clock_hookup";
 import { ViewModeOverlay } from "./view_mode_overlay";
 
 function overlay() {
@@ -39,5 +41,30 @@ describe("the view-mode overlay", () => {
     expect([...shown.element.querySelectorAll(".selected")]).toEqual([button("follow-button")]);
     shown.offerRiding(false);
     expect(shown.ridingGroup.hidden).toBe(true);
+  });
+});
+
+describe("the simulation clock controls", () => {
+  it("run and pause the clock, showing its time and speed while it runs, and refresh every 500 ms", () => {
+    vi.useFakeTimers();
+    try {
+      const day = new Date(2024, 5, 1, 12, 30, 5).getTime();
+      const clock = new SimulationClock(() => day);
+      clock.restore({ mode: "fixed", speed: 10, timeMs: day });
+      let changes = 0;
+      const controls = new ClockControls(clock, () => void changes++, () => day);
+      document.body.append(controls.toggle, controls.display);
+      expect([controls.toggle.title, controls.display.hidden]).toEqual(["Run the simulation clock", true]);
+      controls.toggle.click();
+      expect([clock.running, changes, controls.toggle.title, controls.display.hidden]).toEqual([true, 1, "Pause the simulation clock", false]);
+      expect(controls.display.textContent).toMatch(/^12:30:05( PM)? ×10$/);
+      clock.advance(100);
+      vi.advanceTimersByTime(CLOCK_REFRESH_MS);
+      expect(controls.display.textContent).toMatch(/^12:30:06( PM)? ×10$/);
+      controls.toggle.click();
+      expect([clock.running, changes, controls.display.hidden]).toEqual([false, 2, true]);
+    } finally {
+      vi.useRealTimers();
+    }
   });
 });

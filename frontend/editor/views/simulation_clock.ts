@@ -1,6 +1,8 @@
 // The simulation clock that drives the sun, moon, stars and animations: real
 // time, a fixed time, or a running time that advances with each frame at a
-// speed; stored in the plan; and the text of the clock display.
+// speed; stored in the plan ("animationCfg"); and the text of the clock display.
+import type { Properties } from "../../document/plan/properties";
+import { booleanField, newMap, numberField, textField } from "./property_fields";
 
 export type ClockMode = "realtime" | "fixed" | "running";
 
@@ -82,4 +84,28 @@ export function clockDisplayText(clock: ClockRecord, timeMs: number, todayMs: nu
   const sameDay = at.getFullYear() === today.getFullYear() && at.getMonth() === today.getMonth() && at.getDate() === today.getDate();
   const speed = clock.mode === "running" && clock.speed !== 1 ? ` ×${clock.speed}` : "";
   return `${sameDay ? "" : `${at.toLocaleDateString(locale)}\n`}${time}${speed}`;
+}
+
+/** The plan's "animationCfg": a missing mode is "realtime", a speed not above 0 is 1, running only when stored true. */
+export function readClockRecord(properties: Properties): ClockRecord {
+  const map = properties.valueOrDefault("animationCfg", "map");
+  const mode = textField(map, "clockMode", "realtime");
+  const speed = numberField(map, "speed", 1);
+  const time = numberField(map, "timeMs", Number.NaN);
+  return {
+    mode: mode === "fixed" || mode === "running" ? mode : "realtime",
+    speed: speed > 0 ? speed : 1,
+    timeMs: Number.isFinite(time) ? time : undefined,
+    running: booleanField(map, "running", false) === true,
+  };
+}
+
+/** Replaces "animationCfg" with the clock; the time only outside "realtime". */
+export function writeClockRecord(properties: Properties, clock: ClockRecord): void {
+  const map = newMap();
+  map.silentSet("running", "b", clock.running);
+  map.silentSet("clockMode", "s", clock.mode);
+  map.silentSet("speed", "f", clock.speed);
+  if (clock.mode !== "realtime" && clock.timeMs !== undefined) map.silentSet("timeMs", "f", clock.timeMs);
+  properties.set("animationCfg", "map", map);
 }

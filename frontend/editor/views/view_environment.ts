@@ -14,7 +14,7 @@ import { BackgroundFilter, backgroundColor } from "./background";
 import { editorDefaults, fadedAtDrawDistance, fogState, readEnvironment, toneState, writeEnvironment, type EnvironmentSettings } from "./environment_properties";
 import { LIGHT_STATE_KEY, LightStateTracker, type LightState } from "./light_state";
 import { sunLighting, type SunAstronomy, type SunLighting } from "./simulated_sun";
-import { SimulationClock } from "./simulation_clock";
+import { readClockRecord, SimulationClock, writeClockRecord } from "./simulation_clock";
 import { SkyBackdrop, type MoonView, type PlanetPosition, type StarPosition, type TexturePainter } from "./sky_dome";
 import { drawDistance, modeKind, type ViewKind } from "./view_kinds";
 import { viewLights } from "./view_lights";
@@ -102,6 +102,7 @@ export class ViewEnvironment {
     this.location = readLocationSettings(properties);
     for (const [key, value] of locationContextValues(this.location)) this.options.shared.set(key, value);
     this.background.reset();
+    this.clock.restore(readClockRecord(properties));
     return readViewSettings(properties);
   }
 
@@ -112,6 +113,7 @@ export class ViewEnvironment {
     properties.set("annotationScale", "f", annotationScale);
     if (this.location) writeLocationSettings(properties, this.location);
     writeEnvironment(properties, this.env, this.log);
+    writeClockRecord(properties, this.clock.record());
   }
 
   /** The sun of the clock's time: simulated at the plan's place, else the stored angles. */

@@ -12,7 +12,7 @@ import { GraphicsQualityRule, QUALITY_PRESETS, QUALITY_SETTING, registerViewSett
 import { dayPhase, LightStateTracker } from "./light_state";
 import { newMap } from "./property_fields";
 import { dayFactor, lightDirection, sunLighting, type SunAstronomy } from "./simulated_sun";
-import { clockDisplayText, SimulationClock } from "./simulation_clock";
+import { clockDisplayText, readClockRecord, SimulationClock, writeClockRecord } from "./simulation_clock";
 import { fitView2d, FramingMemory, orbitFrame, trackballFrame } from "./view_framing";
 import { headlight } from "./view_lights";
 import { drawDistance, modeKind, readFollowStyle, readViewKind, rendererKind, rendererSetting } from "./view_kinds";
@@ -306,6 +306,23 @@ describe("simulation clock", () => {
     expect(clock.time()).toBe(1_000_000 + 200 * 60);
     clock.setMode("realtime");
     expect([clock.time(), clock.record().timeMs]).toEqual([now, undefined]);
+  });
+
+  it("is stored in the plan and restored from it, with lenient reading", () => {
+    const properties = new Properties();
+    expect(readClockRecord(properties)).toEqual({ mode: "realtime", speed: 1, timeMs: undefined, running: false });
+    writeClockRecord(properties, { mode: "running", speed: 30, timeMs: 1_700_000_000_000, running: true });
+    const clock = new SimulationClock(() => 5);
+    clock.restore(readClockRecord(properties));
+    expect(clock.record()).toEqual({ mode: "running", speed: 30, timeMs: 1_700_000_000_000, running: true });
+    writeClockRecord(properties, { mode: "realtime", speed: 2, timeMs: 99, running: false });
+    expect(properties.get("animationCfg", "map")!.get("timeMs", "f")).toBeUndefined();
+    const odd = newMap();
+    odd.silentSet("clockMode", "s", "sometimes");
+    odd.silentSet("speed", "f", -3);
+    odd.silentSet("running", "s", "true");
+    properties.set("animationCfg", "map", odd);
+    expect(readClockRecord(properties)).toEqual({ mode: "realtime", speed: 1, timeMs: undefined, running: false });
   });
 
   it("shows the time, the date on its own line when not today, and the speed", () => {

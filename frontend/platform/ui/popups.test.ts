@@ -12,7 +12,8 @@ import { openPopupList } from "./popup_list";
 import { openPopupMenu, type PopupMenuOutcome } from "./popup_menu";
 import { SingleSelect } from "./single_select";
 import { applyTheme } from "./theme";
-import { presentNoticesAsToasts, setToastHost, showToast } from "./toasts";
+import { reportError, setErrorReporter } from "../core/report_error";
+import { presentNoticesAsToasts, presentReportedErrorsAsToasts, setToastHost, showToast } from "./toasts";
 
 const key = (name: string) => document.dispatchEvent(new KeyboardEvent("keydown", { key: name, cancelable: true }));
 const flush = async () => {
@@ -186,6 +187,18 @@ describe("toasts", () => {
     const toast = document.querySelector(".toast")!;
     expect(toast.className).toBe("toast toast-warning");
     expect(toast.textContent).toBe("Could not open the plan: /p/a.qzf");
+  });
+
+  it("show reported failures with and without the element", () => {
+    vi.spyOn(console, "error").mockImplementation(() => undefined);
+    presentReportedErrorsAsToasts();
+    reportError("rebuild", new Error("no mesh"), "el-7");
+    reportError("save", "disk full");
+    setErrorReporter(null);
+    expect(Array.from(document.querySelectorAll(".toast"), (t) => [t.className, t.textContent])).toEqual([
+      ["toast toast-error", "rebuild failed (element el-7): no mesh"],
+      ["toast toast-error", "save failed: disk full"],
+    ]);
   });
 });
 

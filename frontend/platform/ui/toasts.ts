@@ -2,6 +2,7 @@
 // after the `toastDuration` setting (seconds) + 500 ms, or staying until
 // its close icon is pressed when sticky. They present the platform's notices.
 import { tr } from "../i18n/page_translator";
+import { errorMessage, setErrorReporter } from "../core/report_error";
 import { setNoticePresenter, type NoticeKind } from "../notices";
 import { DIALOG_NAMESPACE } from "./dialog";
 import { namedIconSvg } from "./icons";
@@ -82,4 +83,16 @@ export function presentNoticesAsToasts(): void {
     const shown = options.key === undefined ? text : tr(options.key, text);
     showToast(kind, options.detail === undefined ? shown : `${shown}: ${options.detail}`);
   });
+}
+
+/** The text of a reported failure: "{0} failed (element {1}): {2}", or "{0} failed: {1}" without an element. */
+export function errorReportText(context: string, error: unknown, elementId?: string): string {
+  const message = errorMessage(error);
+  if (elementId === undefined || elementId === "") return tr("error-report/failed", "{0} failed: {1}").replace("{0}", context).replace("{1}", message);
+  return tr("error-report/failed-element", "{0} failed (element {1}): {2}").replace("{0}", context).replace("{1}", elementId).replace("{2}", message);
+}
+
+/** Shows every failure handed to `reportError` as an error toast. */
+export function presentReportedErrorsAsToasts(): void {
+  setErrorReporter((context, error, elementId) => void showToast("error", errorReportText(context, error, elementId)));
 }

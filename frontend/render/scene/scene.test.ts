@@ -48,6 +48,27 @@ describe("layers and extent", () => {
   });
 });
 
+describe("animated materials", () => {
+  it("are shown while a visible object or instance uses a program that changes with time", () => {
+    const scene = new Scene();
+    scene.createLayer("ponds", {}, true);
+    const withProgram = (program: string) => {
+      const group = box(new Vec3(), 1, 1, 1);
+      for (const mesh of group.meshes()) mesh.program = program;
+      return group;
+    };
+    scene.addStatic(withProgram("wood"));
+    expect(scene.showsAnimatedMaterial()).toBe(false);
+    scene.addObject("ponds", withProgram("water"));
+    expect(scene.showsAnimatedMaterial()).toBe(false);
+    scene.setLayerVisible("ponds", true);
+    expect(scene.showsAnimatedMaterial()).toBe(true);
+    scene.clearLayer("ponds");
+    scene.addInstance(withProgram("fire"), new Mat4());
+    expect(scene.showsAnimatedMaterial()).toBe(true);
+  });
+});
+
 describe("shared-object slots", () => {
   it("gives first-seen objects a slot with a new generation and reuses freed slots", () => {
     const scene = new Scene();

@@ -3,6 +3,7 @@
 // scene-level picking (a hierarchy over the candidates after repeated picks).
 import { Box3 } from "../../platform/core/box";
 import { Mat4 } from "../../platform/core/mat4";
+import { materialProgramDefinition } from "../materials/material_program";
 import { BoxTree } from "./box_tree";
 import { PICK_ALL, PICK_NORMAL, PICK_SOLID, type PickHit, type PickMode, type PickRay } from "./pick";
 import { RenderGroup, RenderInstance, type RenderObject } from "./render_object";
@@ -64,6 +65,7 @@ export class Scene {
   private pickTree: BoxTree<RenderObject> | undefined;
   private pickCount = 0;
   private candidates = new Map<PickMode, { list: RenderObject[]; set: Set<RenderObject> }>();
+  private animated: boolean | undefined;
 
   constructor() {
     this.createLayer("static");
@@ -77,6 +79,18 @@ export class Scene {
     this.pickTree = undefined;
     this.pickCount = 0;
     this.candidates.clear();
+    this.animated = undefined;
+  }
+
+  /** Whether a visible object or instance uses a material program that changes with time (a view showing it redraws every frame). */
+  showsAnimatedMaterial(): boolean {
+    if (this.animated !== undefined) return this.animated;
+    const animatedMesh = (object: RenderObject) => object.meshes().some((mesh) => mesh.program !== undefined && materialProgramDefinition(mesh.program)?.animated === true);
+    const visible = (id: string | undefined) => this.layers.get(id ?? "")?.visible === true;
+    this.animated =
+      [...this.layers.values()].some((layer) => layer.visible && layer.objects.some(animatedMesh)) ||
+      this.instances.some((instance) => visible(instance.layerId) && animatedMesh(instance.object));
+    return this.animated;
   }
 
   createLayer(id: string, flags: LayerFlags = {}, hidden = false): RenderLayer {

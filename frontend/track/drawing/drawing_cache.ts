@@ -89,8 +89,12 @@ export class TrackDrawingCache {
     return serial;
   }
 
+  /** The name pictures drawn so far (they depend only on text and colour). */
+  readonly namePictures = new Set<string>();
+
   clear(): void {
     this.entries.clear();
+    this.namePictures.clear();
   }
 
   get size(): number {

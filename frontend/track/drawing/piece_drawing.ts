@@ -1,13 +1,16 @@
 // The drawing of a placed piece in world space, as the plan view and the 3-D
 // views show it: the 3-D track body when display bit 128 is set, else the
 // flat drawing; both built in the piece's frame through the drawing cache.
+// The flat drawing carries the piece's name when it is shown.
 import type { Rgba } from "../../document/syntax/attribute_texts";
 import { RenderGroup } from "../../render/scene/render_object";
 import type { RefExt } from "../placed/ref_ext";
 import { effectiveBits, TRACK_BODY_3D, type RailDisplayOverrides } from "./display_bits";
 import type { TrackDrawingCache } from "./drawing_cache";
 import { moduleScale, moduleStateOf } from "./piece_profile";
-import { flatDrawing } from "./track_drawing_2d";
+import { nameLabel } from "./name_label";
+import { nameMesh, type NamePictureHost } from "./name_picture";
+import { DEFAULT_LINE_COLOR, flatDrawing } from "./track_drawing_2d";
 import { trackBody } from "./track_body_3d";
 
 export interface PieceDrawingOptions {
@@ -34,5 +37,12 @@ export function pieceDrawing(piece: RefExt, cache: TrackDrawingCache, options: P
     bits & TRACK_BODY_3D
       ? trackBody(piece, { bits, warn: options.warn ?? ((message) => console.warn(message)) })
       : flatDrawing(piece, { bits, beddingFill: fill, minRadius: options.minTrackRadius });
-  return cache.world(piece, choices, piece.worldTransform(true), build);
+  const world = piece.worldTransform(true);
+  const group = cache.world(piece, choices, world, build);
+  const label = bits & TRACK_BODY_3D ? undefined : nameLabel(piece, options.overrides?.nameHeight);
+  const host = piece.context?.data.get("textureManager") as Partial<NamePictureHost> | undefined;
+  if (label !== undefined && typeof host?.drawPicture === "function") {
+    group.add(nameMesh(label, world, piece.lineColor ?? DEFAULT_LINE_COLOR, host as NamePictureHost, cache.namePictures));
+  }
+  return group;
 }

@@ -31,11 +31,13 @@ const KIND_TEXTS: Record<string, string> = {
   unknown: "Unknown",
 };
 
+const english: Translate = (_, fallback) => fallback;
+
 /** "A - B", "since A", "until B" or nothing. */
-export function producedText(from: number | undefined, till: number | undefined): string {
+export function producedText(from: number | undefined, till: number | undefined, translate: Translate = english): string {
   if (from !== undefined && till !== undefined) return `${from} - ${till}`;
-  if (from !== undefined) return `since ${from}`;
-  if (till !== undefined) return `until ${till}`;
+  if (from !== undefined) return translate("rail-info/since", "since {0}").replace("{0}", String(from));
+  if (till !== undefined) return translate("rail-info/until", "until {0}").replace("{0}", String(till));
   return "";
 }
 
@@ -44,39 +46,49 @@ function short(value: number): string {
   return formatNumber(Math.round(value * 100) / 100);
 }
 
-export function railInfo(piece: RefExt, translate: Translate = (_, fallback) => fallback): InfoSection[] {
+/** The label of a row: its text under "rail-info/" + the key. */
+function labelOf(translate: Translate, key: string, text: string): string {
+  return translate(`rail-info/${key}`, text);
+}
+
+export function railInfo(piece: RefExt, translate: Translate = english): InfoSection[] {
   const rail = piece.sourceRail();
   const info = rail?.info();
   const module = moduleInfoOfPiece(piece);
-  const row = (label: string, value: string | undefined): InfoRow[] => (value === undefined || value === "" ? [] : [{ label, value }]);
+  const row = (key: string, label: string, value: string | undefined): InfoRow[] =>
+    value === undefined || value === "" ? [] : [{ label: labelOf(translate, key, label), value }];
   const element: InfoRow[] = [
-    ...row("Name:", rail?.displayName() ?? piece.railName),
-    ...row("Type:", rail === undefined ? undefined : translate(`rail-kind/${rail.kind}`, KIND_TEXTS[rail.kind] ?? rail.kind)),
-    ...row("Radius:", info?.radius),
-    ...row("Length:", info?.length),
-    ...row("Angle:", info?.angle),
-    ...row("Remark:", info?.remark),
-    ...row("Track material:", info?.trackMaterial),
-    ...row("Catalog status:", rail?.catalogStatus),
+    ...row("name", "Name:", rail?.displayName() ?? piece.railName),
+    ...row("type", "Type:", rail === undefined ? undefined : translate(`rail-kind/${rail.kind}`, KIND_TEXTS[rail.kind] ?? rail.kind)),
+    ...row("radius", "Radius:", info?.radius),
+    ...row("length", "Length:", info?.length),
+    ...row("angle", "Angle:", info?.angle),
+    ...row("remark", "Remark:", info?.remark),
+    ...row("track-material", "Track material:", info?.trackMaterial),
+    ...row("catalog-status", "Catalog status:", rail?.catalogStatus),
   ];
   const profile = pieceProfile(piece);
   const depth = profile.railHeight + profile.sleeperHeight + profile.ballastHeight;
   const modules: InfoRow[] = [
-    ...row("Module:", piece.moduleName),
-    ...row("Manufacturer:", module.manufacturer),
-    ...row("Manufacturer link:", module.manufacturerUrl),
-    ...row("Produced:", producedText(module.producedFrom, module.producedTill)),
-    ...row("Catalog status:", module.catalogStatus),
-    ...row("System:", module.system),
-    ...row("Scale:", module.scale === undefined ? undefined : `1:${module.scale}`),
-    ...row("Track material:", module.trackMaterial),
-    ...row("Track width:", rail === undefined ? undefined : `${short(rail.gauge)} mm`),
-    ...row("Bedding width:", rail === undefined ? undefined : `${short(rail.bedding)} mm`),
-    ...row("Build depth:", `rail ${short(profile.railHeight)} + sleeper ${short(profile.sleeperHeight)} + bedding ${short(profile.ballastHeight)} = ${short(depth)} mm`),
-    ...row("Remarks:", module.remarks),
+    ...row("module", "Module:", piece.moduleName),
+    ...row("manufacturer", "Manufacturer:", module.manufacturer),
+    ...row("manufacturer-link", "Manufacturer link:", module.manufacturerUrl),
+    ...row("produced", "Produced:", producedText(module.producedFrom, module.producedTill, translate)),
+    ...row("catalog-status", "Catalog status:", module.catalogStatus),
+    ...row("system", "System:", module.system),
+    ...row("scale", "Scale:", module.scale === undefined ? undefined : `1:${module.scale}`),
+    ...row("track-material", "Track material:", module.trackMaterial),
+    ...row("track-width", "Track width:", rail === undefined ? undefined : `${short(rail.gauge)} mm`),
+    ...row("bedding-width", "Bedding width:", rail === undefined ? undefined : `${short(rail.bedding)} mm`),
+    ...row("build-depth", "Build depth:", translate("rail-info/build-depth-sum", "rail {0} + sleeper {1} + bedding {2} = {3} mm")
+        .replace("{0}", short(profile.railHeight))
+        .replace("{1}", short(profile.sleeperHeight))
+        .replace("{2}", short(profile.ballastHeight))
+        .replace("{3}", short(depth))),
+    ...row("remarks", "Remarks:", module.remarks),
   ];
   return [
-    { title: "Element", rows: element },
-    { title: "Module", rows: modules },
+    { title: translate("rail-info/element-section", "Element"), rows: element },
+    { title: translate("rail-info/module-section", "Module"), rows: modules },
   ];
 }

@@ -13,6 +13,7 @@ import type { PixelRenderer } from "../../render/cpu/pixel_renderer";
 import { Software2DRenderer } from "../../render/cpu/software_2d_renderer";
 import { SoftwareRenderer } from "../../render/cpu/software_renderer";
 import type { CameraPose } from "../../render/scene/camera";
+import { TEXTURED } from "../../render/scene/render_mesh";
 import { Scene } from "../../render/scene/scene";
 import { compareImages, decodePng, encodePng } from "../../render/testing/png";
 import { GOLDEN_OUTLIERS, GOLDEN_TOLERANCE } from "../../render/testing/golden_images";
@@ -25,6 +26,7 @@ import { TrackPlan } from "../testing/shipped_library";
 import { railOf } from "../testing/track_registry";
 import { BEDDING_FILL, CENTER_LINE, SLEEPERS, TRACK_BODY_3D, TRACK_LINES } from "./display_bits";
 import { TrackDrawingCache } from "./drawing_cache";
+import { NAME_PICTURE_PREFIX } from "./name_picture";
 import { pieceDrawing } from "./piece_drawing";
 import { producedText, railInfo } from "./rail_info";
 import { sleeperPositions, trackBody } from "./track_body_3d";
@@ -141,6 +143,39 @@ describe("drawing cache", () => {
     change(piece);
     pieceDrawing(piece, cache);
     expect(cache.builds).toBe(2);
+  });
+});
+
+describe("piece names", () => {
+  /** The corners (x, y) of the name quad of a drawing, rounded. */
+  function nameCorners(drawing: ReturnType<typeof pieceDrawing>): number[][] {
+    const mesh = drawing.meshes().find((m) => m.textureMode === TEXTURED)!;
+    return [0, 1, 2, 3].map((i) => [Math.round(mesh.positions[i * 3]!), Math.round(mesh.positions[i * 3 + 1]!)]);
+  }
+
+  it("draws the first word or the whole name above its point, or turned with the piece, one picture per text", () => {
+    const plan = new TrackPlan(modules);
+    const pictures: string[] = [];
+    const host = { drawPicture: (name: string) => void pictures.push(name) };
+    plan.context.data.set("textureManager", host);
+    const cache = new TrackDrawingCache();
+    const hidden = plan.place(H0, STRAIGHT);
+    expect(pieceDrawing(hidden, cache).meshes().some((m) => m.textureMode === TEXTURED)).toBe(false);
+    const word = plan.place(H0, STRAIGHT, new Pose(new Vec3(1000, 0, 0)));
+    word.nameShown = 1;
+    word.nameHeight = 10;
+    word.textPosition = new Vec3(100, 0, 0);
+    expect(nameCorners(pieceDrawing(word, cache))).toEqual([[1094, 0], [1106, 0], [1106, 10], [1094, 10]]);
+    const again = plan.place(H0, STRAIGHT, new Pose(new Vec3(0, 500, 0)));
+    Object.assign(again, { nameShown: 1, nameHeight: 10 });
+    pieceDrawing(again, cache);
+    const whole = plan.place(H0, STRAIGHT, new Pose(new Vec3(0, 0, 0), new Vec3(0, 1, 0)));
+    Object.assign(whole, { nameShown: 2, nameHeight: 10, textHorizontal: false, textRotation: 0, textPosition: new Vec3(0, 0, 0) });
+    const text = whole.sourceRail()!.displayName();
+    const half = Math.round((text.length * 10 * 0.6) / 2);
+    // Turned with the piece: its x axis runs along world y.
+    expect(nameCorners(pieceDrawing(whole, cache))).toEqual([[5, -half], [5, half], [-5, half], [-5, -half]]);
+    expect(pictures).toEqual([`${NAME_PICTURE_PREFIX}#1a1a1a_QH`, `${NAME_PICTURE_PREFIX}#1a1a1a_${text}`]);
   });
 });
 

@@ -16,7 +16,12 @@ export interface ConnectionProblem {
 const HEIGHT_TOLERANCE = 0.05;
 const SLOPE_TOLERANCE = 0.001;
 
-export function checkConnections(pieces: readonly RefExt[], find: (id: string) => PlanElement | undefined): ConnectionProblem[] {
+/** The broken joins; joints whose height records disagree go to `warn` (the console unless given). */
+export function checkConnections(
+  pieces: readonly RefExt[],
+  find: (id: string) => PlanElement | undefined,
+  warn: (text: string) => void = (text) => console.warn(text),
+): ConnectionProblem[] {
   const problems: ConnectionProblem[] = [];
   const seen = new Set<string>();
   for (const piece of pieces) {
@@ -37,7 +42,7 @@ export function checkConnections(pieces: readonly RefExt[], find: (id: string) =
           const key = [`${piece.id}:${connector}`, `${other.id}:${back}`].sort().join("|");
           if (!seen.has(key)) {
             seen.add(key);
-            warnProfileMismatch(piece, connector, other, back);
+            warnProfileMismatch(piece, connector, other, back, warn);
           }
         }
       }
@@ -46,7 +51,7 @@ export function checkConnections(pieces: readonly RefExt[], find: (id: string) =
   return problems;
 }
 
-function warnProfileMismatch(a: RefExt, aConnector: string, b: RefExt, bConnector: string): void {
+function warnProfileMismatch(a: RefExt, aConnector: string, b: RefExt, bConnector: string, warn: (text: string) => void): void {
   const ra = a.heightRecord(aConnector);
   const rb = b.heightRecord(bConnector);
   const reasons: string[] = [];
@@ -56,6 +61,6 @@ function warnProfileMismatch(a: RefExt, aConnector: string, b: RefExt, bConnecto
   if (Math.abs(ra.cant + rb.cant) > SLOPE_TOLERANCE) reasons.push(`bank ${pair(ra.cant, rb.cant)}`);
   if (Math.abs(ra.cantRate + rb.cantRate) > SLOPE_TOLERANCE) reasons.push(`bank rate ${pair(ra.cantRate, rb.cantRate)}`);
   if (reasons.length > 0) {
-    console.warn(`profile mismatch at ${a.id}:${aConnector} <-> ${b.id}:${bConnector} — ${reasons.join(", ")}`);
+    warn(`profile mismatch at ${a.id}:${aConnector} <-> ${b.id}:${bConnector} — ${reasons.join(", ")}`);
   }
 }

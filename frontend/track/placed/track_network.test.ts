@@ -5,6 +5,7 @@ import { PlanElement } from "../../document/elements/plan_element";
 import type { ModuleRegistry } from "../library/module_registry";
 import { shippedRegistry, TrackPlan } from "../testing/shipped_library";
 import { checkConnections } from "./connection_check";
+import { ConnectionWatch } from "./connection_watch";
 import { joinFreeEnds } from "./joining";
 import { continueAlong, poseOnHandle, routeOutOf } from "./route_handle";
 import { nextSetting, switchAheadOfTrain, switchPiece } from "./switching";
@@ -170,5 +171,23 @@ describe("connection check", () => {
       "3:c0 Linking to non-rail element",
     ]);
     expect(warn.mock.calls.map(([text]) => text)).toEqual(["profile mismatch at 1:c1 <-> 2:c0 — grade 0.01 vs 0.01"]);
+  });
+
+  it("reports each one-sided join and height mismatch once, and again after it was mended and broke again", () => {
+    const plan = new TrackPlan(modules);
+    const a = plan.place(H0, STRAIGHT);
+    const b = plan.attach(H0, STRAIGHT, a, "c1");
+    a.connections.set("c1", b.id);
+    const seen: string[] = [];
+    const watch = new ConnectionWatch({ allElements: () => plan.pieces, find: plan.find }, (text) => void seen.push(text));
+    watch.planRead();
+    expect(seen).toEqual(["Connection check: 1:c1 Not linked back (2)"]);
+    expect(watch.check()).toEqual([]);
+    b.connections.set("c0", a.id);
+    a.setHeightRecord("c1", { height: 5, grade: 0, cant: 0, cantRate: 0 });
+    expect(watch.check()).toEqual(["profile mismatch at 1:c1 <-> 2:c0 — height 5 vs 0"]);
+    b.connections.set("c0", undefined);
+    a.setHeightRecord("c1", { height: 0, grade: 0, cant: 0, cantRate: 0 });
+    expect(watch.check()).toEqual(["Connection check: 1:c1 Not linked back (2)"]);
   });
 });

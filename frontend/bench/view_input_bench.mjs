@@ -1,0 +1,195 @@
+// Input latency of the plan views in headless chromium: the built application
+// (frontend/dist) opens a plan of 2,000 pieces of the shipped H0 library (rows
+// of straights and curves), then real wheel notches zoom the plan view and
+// real drags orbit the 3-D view. For each input event the page notes the time
+// from the event to the end of the next animation frame that drew it (the
+// drawing's pixels read back, so the GPU work is included). Prints median,
+// 95th percentile and worst per kind against one 60 Hz frame, and the peak
+// memory of the page's script heap and of this process. With
+// VIEW_BENCH_PROFILE=1 it also tells where a slow frame goes: an editor frame,
+// one after a zoom step, the render target and the renderer alone (the time
+// to issue the drawing, without waiting for it), the frames drawn without
+// input, the scene rebuilds and the time of the wheel handlers.
+// Usage: node bench/view_input_bench.mjs [events] (after the front-end build)
+import { createServer } from "node:http";
+import { existsSync, readFileSync } from "node:fs";
+import { extname, join, normalize } from "node:path";
+import { chromium } from "playwright-core";
+import { startWithHost } from "../tests-browser/page_helpers.mjs";
+import { printPeakMemory, root } from "./bench_support.mjs";
+
+const events = Number(process.argv[2] ?? 40);
+const PIECES = 2000;
+const FRAME_MS = 1000 / 60;
+const PLAN_PATH = "/home/user/plans/bench.qzf";
+const RAILS = ["QH 2230 Straight 230 mm", "QH 2301 Curve R1 30°"];
+
+function benchPlan() {
+  const pieces = [];
+  for (let i = 0; i < PIECES; i++) {
+    const rail = RAILS[i % RAILS.length];
+    pieces.push(`<RefExt id="r${i + 1}" pos="${(i % 50) * 250},${Math.floor(i / 50) * 120},0" mod="Quillmore H0" refname="${rail}"/>`);
+  }
+  return `<?xml version="1.0" encoding="UTF-8"?>\n<Plan version="5">\n${pieces.join("\n")}\n</Plan>`;
+}
+
+const dist = join(root, "dist");
+if (!existsSync(join(dist, "index.html"))) throw new Error("view input bench: build the front end first (frontend/dist)");
+const TYPES = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".json": "application/json", ".wasm": "application/wasm", ".png": "image/png", ".svg": "image/svg+xml" };
+const server = createServer((request, response) => {
+  const path = normalize(decodeURIComponent(new URL(request.url, "http://localhost").pathname));
+  let file = join(dist, path);
+  if (!file.startsWith(dist) || !existsSync(file) || path.endsWith("/")) file = join(dist, "index.html");
+  response.writeHead(200, { "content-type": TYPES[extname(file)] ?? "application/octet-stream" });
+  response.end(readFileSync(file));
+});
+await new Promise((done) => server.listen(0, "127.0.0.1", done));
+const baseUrl = `http://127.0.0.1:${server.address().port}`;
+
+const browser = await chromium.launch({
+  executablePath: "/usr/bin/chromium",
+  args: ["--no-sandbox", "--disable-gpu", "--disable-background-networking", "--disable-component-update", "--disable-sync", "--no-first-run", "--enable-precise-memory-info"],
+});
+
+/** In the page: every input event of the kinds given starts a timer that ends after the next frame's drawing is read back. */
+function installLatencyProbe(kinds) {
+  const canvas = document.querySelector(".plan-view canvas");
+  const gl = canvas.getContext("webgl2") ?? canvas.getContext("webgl");
+  const pixel = new Uint8Array(4);
+  window.__latencies = [];
+  for (const kind of kinds) {
+    window.addEventListener(
+      kind,
+      (event) => {
+        if (kind === "pointermove" && event.buttons === 0) return;
+        const start = performance.now();
+        requestAnimationFrame(() =>
+          setTimeout(() => {
+            gl?.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, pixel);
+            window.__latencies.push(performance.now() - start);
+          }, 0),
+        );
+      },
+      { capture: true },
+    );
+  }
+}
+
+const waitForCount = (page, count) => page.waitForFunction((n) => window.__latencies.length >= n, count);
+
+function summary(name, values) {
+  const sorted = [...values].sort((a, b) => a - b);
+  const at = (q) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
+  const median = at(0.5);
+  console.log(
+    `${name}: ${values.length} events, median ${median.toFixed(1)} ms, p95 ${at(0.95).toFixed(1)} ms, worst ${sorted.at(-1).toFixed(1)} ms; ` +
+      `median ${median <= FRAME_MS ? "within" : "beyond"} one 60 Hz frame (${FRAME_MS.toFixed(1)} ms), ratio ${(median / FRAME_MS).toFixed(2)}`,
+  );
+}
+
+try {
+  const page = await (await browser.newContext({ viewport: { width: 1280, height: 860 } })).newPage();
+  await startWithHost(page, baseUrl, { [PLAN_PATH]: benchPlan() });
+  await page.evaluate((path) => window.__fakeShell.dialogAnswers.open.push(path), PLAN_PATH);
+  await page.locator(".plan-view canvas").first().click({ position: { x: 5, y: 5 } });
+  const opening = Date.now();
+  await page.keyboard.press("Control+o");
+  await page.waitForFunction((count) => window.__quarn_state().elementCount >= count, PIECES, { timeout: 120_000 });
+  await page.waitForTimeout(500);
+  console.log(`opened the plan of ${PIECES} pieces in ${Date.now() - opening} ms`);
+  const box = await page.locator(".plan-view canvas").first().boundingBox();
+  const centre = { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+
+  if (process.env.VIEW_BENCH_PROFILE) {
+    console.log(await page.evaluate(() => {
+      const { editor } = window.quarn.frame;
+      const times = [];
+      for (let i = 0; i < 5; i++) {
+        const start = performance.now();
+        editor.drawFrame();
+        times.push(performance.now() - start);
+      }
+      const zoomed = [];
+      for (let i = 0; i < 3; i++) {
+        editor.camera.zoom *= i % 2 === 0 ? 1.1 : 1 / 1.1;
+        editor.camera.changed();
+        const start = performance.now();
+        editor.drawFrame();
+        zoomed.push(performance.now() - start);
+      }
+      const render = [];
+      for (let i = 0; i < 3; i++) {
+        const start = performance.now();
+        editor.renderTarget.draw(editor.scene, editor.camera);
+        render.push(performance.now() - start);
+      }
+      const viewer = window.quarn.frame.viewer;
+      const bare = [];
+      for (let i = 0; i < 3; i++) {
+        const start = performance.now();
+        viewer.renderer.render(viewer.camera);
+        bare.push(performance.now() - start);
+      }
+      let idleFrames = 0;
+      const original = editor.drawFrame.bind(editor);
+      editor.drawFrame = () => {
+        idleFrames += 1;
+        original();
+      };
+      window.__idleFrames = () => idleFrames;
+      let rebuilds = 0;
+      let rebuildMs = 0;
+      const rebuild = editor.rebuildScene.bind(editor);
+      editor.rebuildScene = (...args) => {
+        const start = performance.now();
+        rebuilds += 1;
+        rebuild(...args);
+        rebuildMs += performance.now() - start;
+      };
+      window.__rebuilds = () => `${rebuilds} scene rebuilds, ${rebuildMs.toFixed(0)} ms`;
+      return `drawFrame: ${times.map((t) => t.toFixed(0)).join(", ")} ms; after a zoom step: ${zoomed.map((t) => t.toFixed(0)).join(", ")} ms; render target: ${render.map((t) => t.toFixed(0)).join(", ")} ms; renderer alone: ${bare.map((t) => t.toFixed(0)).join(", ")} ms`;
+    }));
+  }
+  if (process.env.VIEW_BENCH_PROFILE) {
+    await page.evaluate(() => {
+      let start = 0;
+      window.__handlerMs = [];
+      window.addEventListener("wheel", () => (start = performance.now()), { capture: true });
+      window.addEventListener("wheel", () => window.__handlerMs.push(performance.now() - start));
+    });
+    await page.waitForTimeout(3000);
+    console.log(`frames drawn in 3 s without input: ${await page.evaluate(() => window.__idleFrames())}`);
+  }
+  await page.evaluate(installLatencyProbe, ["wheel", "pointermove"]);
+  await page.mouse.move(centre.x, centre.y);
+  for (let i = 0; i < events; i++) {
+    await page.mouse.wheel(0, i % 2 === 0 ? -100 : 100);
+    await waitForCount(page, i + 1);
+  }
+  summary("2-D wheel zoom", await page.evaluate(() => window.__latencies.splice(0)));
+  if (process.env.VIEW_BENCH_PROFILE) {
+    console.log(`during the wheel zoom: ${await page.evaluate(() => window.__rebuilds())}; wheel handlers ${await page.evaluate(() => window.__handlerMs.map((t) => t.toFixed(0)).join(", "))} ms`);
+  }
+
+  await page.click('[class~="3d-button"]');
+  await page.waitForTimeout(1000);
+  await page.mouse.move(centre.x, centre.y);
+  await page.mouse.down();
+  for (let i = 0; i < events; i++) {
+    await page.mouse.move(centre.x + 4 * (i + 1), centre.y + (i % 2));
+    await waitForCount(page, i + 1);
+  }
+  await page.mouse.up();
+  summary("3-D orbit drag", await page.evaluate(() => window.__latencies.splice(0)));
+  for (let i = 0; i < events; i++) {
+    await page.mouse.wheel(0, i % 2 === 0 ? -100 : 100);
+    await waitForCount(page, i + 1);
+  }
+  summary("3-D wheel", await page.evaluate(() => window.__latencies.splice(0)));
+  const heap = await page.evaluate(() => performance.memory?.usedJSHeapSize ?? 0);
+  console.log(`page script heap: ${(heap / 1048576).toFixed(0)} MiB`);
+  printPeakMemory();
+} finally {
+  await browser.close();
+  server.close();
+}

@@ -1,0 +1,159 @@
+// The main road of the application window driven by real X input (xdotool
+// under Xvfb), as page code: the page only watches. At each step it writes
+// what the driver needs (client rectangles, the window's inner size) to the
+// step file "input-road.json" in its data folder and waits until the user's
+// input did what the step asks: two pieces dragged from the quick-pick bar
+// join, a wheel notch zooms the plan view, a drag in the 3-D view turns it,
+// Ctrl+S saves the plan to the file the test dialog answers with, and a
+// second launch naming the plan by a relative path opens it in a window of
+// its own that stays open (a window whose plan fails to open closes again).
+import { fileApi } from "../../../platform/file_api";
+import { invokeCommand } from "../../../platform/invoke";
+import { hostInterface } from "../../../platform/host_interface";
+import type { WindowApplication } from "../../../window_application";
+import type { RefExt } from "../../../track/placed/ref_ext";
+
+export const CURVE = "QH 2301 Curve R1 30°";
+export const STEP_FILE = "input-road.json";
+const STEP_TIMEOUT_MS = 60_000;
+
+function app(): WindowApplication {
+  return (window as unknown as { quarn: WindowApplication }).quarn;
+}
+
+interface Rect {
+  x: number;
+  y: number;
+  width: number;
+  height: number;
+}
+
+const rectOf = (element: Element | null): Rect | undefined => {
+  if (element === null) return undefined;
+  const r = element.getBoundingClientRect();
+  return { x: r.left, y: r.top, width: r.width, height: r.height };
+};
+
+let sequence = 0;
+
+/** Tells the driver the step and what it needs for it. */
+async function announce(step: string, data: Record<string, unknown> = {}): Promise<void> {
+  const files = fileApi();
+  if (files === null) throw new Error("input road: no file access in the window");
+  const folder = await files.dataFolder();
+  if (!(await files.exists(folder))) await files.mkdirRecursive(folder);
+  const text = JSON.stringify({ step, sequence: ++sequence, innerWidth, innerHeight, ...data });
+  await files.writeBytes(await files.join(folder, STEP_FILE), new TextEncoder().encode(text));
+}
+
+async function until<T>(what: string, probe: () => T | undefined | false): Promise<T> {
+  const start = performance.now();
+  for (;;) {
+    const value = probe();
+    if (value !== undefined && value !== false) return value;
+    if (performance.now() - start > STEP_TIMEOUT_MS) throw new Error(`input road: timed out waiting until ${what}`);
+    await new Promise((done) => setTimeout(done, 50));
+  }
+}
+
+/** The window's state probe (the application's own, not a copy in this bundle). */
+function stateHash(): string {
+  const probe = (window as unknown as { __quarn_state?: () => { stateHash: string } }).__quarn_state;
+  if (probe === undefined) throw new Error("input road: the state probe is missing");
+  return probe().stateHash;
+}
+
+function pieces(): RefExt[] {
+  return app().frame.editor.model.elements.filter((e): e is RefExt => e.type === "RefExt");
+}
+
+/** The client point of a piece's free connector. */
+function freeEnd(piece: RefExt): { x: number; y: number } | undefined {
+  const { editor, view } = app().frame;
+  const canvas = view.pointer.canvas;
+  const rect = canvas.getBoundingClientRect();
+  const scale = canvas.width / Math.max(rect.width, 1);
+  for (const [name, pose] of piece.connectorPoses()) {
+    if (piece.connections.get(name) !== undefined) continue;
+    const screen = editor.worldToScreen(pose.position);
+    return { x: rect.left + screen.x / scale, y: rect.top + (canvas.height - screen.y) / scale };
+  }
+  return undefined;
+}
+
+export interface InputRoadResult {
+  joined: boolean;
+  /** Each piece's connectors and what they are joined to. */
+  joins: string[];
+  zoomBefore: number;
+  zoomAfter: number;
+  turned: boolean;
+  savedHash: string;
+  /** The title of the window that the second launch opened. */
+  reopenedTitle: string;
+  stillOpen: boolean;
+}
+
+/** Runs the road; `savePath` is the save dialog's answer. */
+export async function inputRoad(savePath: string): Promise<InputRoadResult> {
+  const { frame, session } = app();
+  const cell = () => document.querySelector(`.quick-pick-cell[data-rail="${CSS.escape(CURVE)}"]`);
+  await until("the quick-pick bar shows the curve", () => cell() !== null);
+  cell()!.scrollIntoView({ inline: "center" });
+  const canvas = frame.view.pointer.canvas;
+  // The driver moves the pointer to a screen point; where the page sees it gives the client area's place on the screen.
+  let seen: { x: number; y: number } | undefined;
+  const note = (event: PointerEvent) => (seen = { x: event.clientX, y: event.clientY });
+  window.addEventListener("pointermove", note, { capture: true });
+  await announce("calibrate");
+  await until("the pointer moved over the page", () => seen);
+  await new Promise((done) => setTimeout(done, 500));
+  const pointerSeen = seen;
+  window.removeEventListener("pointermove", note, { capture: true });
+  await announce("first-piece", { seen: pointerSeen, cell: rectOf(cell()), canvas: rectOf(canvas) });
+  const first = await until("a piece was dragged in", () => pieces()[0]);
+  // The view settles after the first piece (its libraries, the selection) before the free end is read.
+  await new Promise((done) => setTimeout(done, 1000));
+  const to = freeEnd(first);
+  await announce("second-piece", { cell: rectOf(cell()), to });
+  await until("a second piece was dragged in", () => pieces().length >= 2);
+  await new Promise((done) => setTimeout(done, 300));
+  const joins = pieces().map(
+    (piece) =>
+      `${piece.id}: ${[...piece.connectorPoses()].map(([name, pose]) => `${name} (${pose.position.x.toFixed(0)}, ${pose.position.y.toFixed(0)}) -> ${piece.connections.get(name) ?? "-"}`).join(" ")}`,
+  );
+  const joined = pieces().every((piece) => [...piece.connections.values()].some((to) => to !== undefined));
+
+  const zoomBefore = frame.editor.camera.zoom;
+  await announce("wheel", { canvas: rectOf(canvas) });
+  await until("the wheel zoomed the plan view", () => Math.abs(frame.editor.camera.zoom - zoomBefore) > 1e-9);
+  const zoomAfter = frame.editor.camera.zoom;
+
+  await announce("orbit", { button: rectOf(document.querySelector('[class~="3d-button"]')), canvas: rectOf(canvas) });
+  await until("the 3-D view is shown", () => frame.editor.kind !== "2d");
+  const poseOf = () => JSON.stringify(frame.editor.camera.cameraPose());
+  const framed = poseOf();
+  await announce("orbit-drag", { canvas: rectOf(canvas) });
+  await until("the drag turned the 3-D view", () => poseOf() !== framed);
+  const turned = poseOf() !== framed;
+
+  await invokeCommand("test_dialog_answer", { kind: "save", path: savePath });
+  await announce("save");
+  await until("the plan was saved", () => !session.isModified && session.handle !== null);
+  const savedHash = stateHash();
+
+  // The second launch opens the plan in a window of its own; a window whose plan fails to open closes again.
+  await announce("reopen");
+  const windows = hostInterface()?.windows;
+  if (windows === undefined) throw new Error("input road: no window interface");
+  let reopenedTitle = "";
+  const start = performance.now();
+  while (!reopenedTitle.includes("road.qzf")) {
+    if (performance.now() - start > STEP_TIMEOUT_MS) throw new Error(`input road: timed out waiting for the plan's own window (${reopenedTitle})`);
+    await new Promise((done) => setTimeout(done, 200));
+    for (const window of await windows.getAll()) if (window.label.startsWith("tab-")) reopenedTitle = await window.title();
+  }
+  await new Promise((done) => setTimeout(done, 1000));
+  const stillOpen = (await windows.getAll()).some((window) => window.label.startsWith("tab-"));
+  return { joined, joins, zoomBefore, zoomAfter, turned, savedHash, reopenedTitle, stillOpen };
+}

@@ -1,0 +1,194 @@
+// The main road in the real application window with real X input: the
+// shell's test build runs under Xvfb and a session bus, and xdotool moves the
+// pointer, turns the wheel and types as a user would, following the steps the
+// page announces (editor/frame/testing/input_road_window.ts): two curves
+// dragged from the quick-pick bar join, a wheel notch zooms the plan view, a
+// drag turns the 3-D view, Ctrl+S saves the plan, and a second launch in the
+// same folder naming the plan by a relative path opens it in a window of its
+// own that stays open.
+// Usage: QUARN_TEST_BINARY=<build>/src/Quarn5_test node editor/frame/testing/input_road_window_check.mjs
+// Ends "N passed, N failed".
+import { spawn, spawnSync } from "node:child_process";
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { fileURLToPath } from "node:url";
+import { bundleScript } from "../../../build/page_script.mjs";
+import { frontend, testBinary } from "../../../render/webgl/testing/app_window.mjs";
+
+const SIZE = "1280x800x24";
+const PLAN = "road.qzf";
+const STEP_FILE = "input-road.json";
+const STEP_TIMEOUT_MS = 90_000;
+
+function finish(passed, failed) {
+  console.log(`${passed} passed, ${failed} failed`);
+  process.exit(failed === 0 ? 0 : 1);
+}
+
+if (!process.argv.includes("--inside")) {
+  // The driver runs again inside a virtual display and a session bus of its own, shared by both launches.
+  if (spawnSync("sh", ["-c", "command -v xdotool"]).status !== 0) {
+    console.log("FAIL the main road with X input: xdotool is not installed");
+    finish(0, 1);
+  }
+  const run = spawnSync("xvfb-run", ["-a", "-s", `-screen 0 ${SIZE}`, "dbus-run-session", "--", process.execPath, fileURLToPath(import.meta.url), "--inside"], {
+    stdio: "inherit",
+    env: process.env,
+  });
+  process.exit(run.status ?? 1);
+}
+
+const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
+const xdotool = (...args) => {
+  const run = spawnSync("xdotool", args.map(String), { encoding: "utf8" });
+  if (run.status !== 0) throw new Error(`xdotool ${args.join(" ")}: ${run.stderr}`);
+  return run.stdout;
+};
+
+/** The screen point where the driver puts the pointer so that the page can tell where its client area lies. */
+const CALIBRATION = { x: 640, y: 420 };
+
+const centreOf = (rect) => ({ x: rect.x + rect.width / 2, y: rect.y + rect.height / 2 });
+
+/** Presses at one client point, moves in steps to another (first a little way down, out of a bar) and releases there. */
+async function drag(origin, from, to, steps = 12) {
+  const at = (p) => [Math.round(origin.x + p.x), Math.round(origin.y + p.y)];
+  xdotool("mousemove", ...at(from));
+  await sleep(80);
+  xdotool("mousedown", 1);
+  await sleep(80);
+  for (let i = 1; i <= 3; i++) {
+    xdotool("mousemove", ...at({ x: from.x, y: from.y + 10 * i }));
+    await sleep(40);
+  }
+  from = { x: from.x, y: from.y + 30 };
+  for (let i = 1; i <= steps; i++) {
+    xdotool("mousemove", ...at({ x: from.x + ((to.x - from.x) * i) / steps, y: from.y + ((to.y - from.y) * i) / steps }));
+    await sleep(30);
+  }
+  await sleep(80);
+  xdotool("mouseup", 1);
+}
+
+const dir = mkdtempSync(join(tmpdir(), "quarn-input-road-"));
+const config = join(dir, "config", "app.quarn.q");
+const data = join(dir, "data");
+mkdirSync(config, { recursive: true });
+writeFileSync(join(config, "settings.json"), '{"openModuleDialogAtStart": false, "disableAllTrainings": true}');
+const env = { ...process.env, LIBGL_ALWAYS_SOFTWARE: "1", XDG_CONFIG_HOME: join(dir, "config"), XDG_DATA_HOME: data };
+
+/** The step file the page writes, wherever its data folder lies below the data home. */
+function readStep() {
+  const search = (folder) => {
+    if (!existsSync(folder)) return undefined;
+    for (const entry of readdirSync(folder, { withFileTypes: true })) {
+      const path = join(folder, entry.name);
+      if (entry.isFile() && entry.name === STEP_FILE) return path;
+      if (entry.isDirectory()) {
+        const found = search(path);
+        if (found) return found;
+      }
+    }
+    return undefined;
+  };
+  const path = search(data);
+  if (path === undefined) return undefined;
+  try {
+    return JSON.parse(readFileSync(path, "utf8"));
+  } catch {
+    return undefined;
+  }
+}
+
+let output = "";
+let lastSequence = 0;
+async function nextStep(app) {
+  const start = Date.now();
+  for (;;) {
+    const step = readStep();
+    if (step !== undefined && step.sequence > lastSequence) {
+      lastSequence = step.sequence;
+      await sleep(150);
+      return step;
+    }
+    if (app.exitCode !== null) throw new Error(`the application ended before the next step\n${output}`);
+    if (Date.now() - start > STEP_TIMEOUT_MS) throw new Error(`no next step after step ${lastSequence}\n${output}`);
+    await sleep(100);
+  }
+}
+
+let result;
+let error;
+let app;
+try {
+  const bundle = await bundleScript({ contents: `export * from "./editor/frame/testing/input_road_window";`, resolveDir: frontend }, { globalName: "Checks" });
+  const script = join(dir, "script.js");
+  writeFileSync(
+    script,
+    `${bundle}\nawait new Promise((done) => { const check = () => (document.body && document.body.classList.contains("quarn-ready") ? done() : setTimeout(check, 20)); check(); });\n` +
+      `try { return await Checks.inputRoad(${JSON.stringify(join(dir, PLAN))}); } catch (error) { return { error: String(error?.message ?? error) }; }\n`,
+  );
+  app = spawn(testBinary(), [`--test-script=${script}`, "--test-dialogs"], { cwd: dir, env });
+  app.stdout.on("data", (chunk) => (output += chunk));
+  app.stderr.on("data", (chunk) => (output += chunk));
+  const ended = new Promise((done) => app.on("exit", done));
+
+  await nextStep(app);
+  xdotool("mousemove", CALIBRATION.x - 5, CALIBRATION.y - 5);
+  await sleep(100);
+  xdotool("mousemove", CALIBRATION.x, CALIBRATION.y);
+  await sleep(100);
+  let step = await nextStep(app);
+  const origin = { x: CALIBRATION.x - step.seen.x, y: CALIBRATION.y - step.seen.y };
+  // Two curves: the first into the middle of the plan, the second onto the first one's free end.
+  await drag(origin, centreOf(step.cell), { x: step.canvas.x + step.canvas.width * 0.45, y: step.canvas.y + step.canvas.height * 0.55 });
+  step = await nextStep(app);
+  await drag(origin, centreOf(step.cell), step.to);
+  step = await nextStep(app);
+  const middle = centreOf(step.canvas);
+  xdotool("mousemove", Math.round(origin.x + middle.x), Math.round(origin.y + middle.y));
+  await sleep(100);
+  xdotool("click", 4);
+  step = await nextStep(app);
+  const button = centreOf(step.button);
+  xdotool("mousemove", Math.round(origin.x + button.x), Math.round(origin.y + button.y));
+  await sleep(100);
+  xdotool("click", 1);
+  step = await nextStep(app);
+  await drag(origin, { x: step.canvas.x + 80, y: step.canvas.y + step.canvas.height - 80 }, { x: step.canvas.x + 300, y: step.canvas.y + step.canvas.height - 120 }, 8);
+  step = await nextStep(app);
+  xdotool("key", "ctrl+s");
+  step = await nextStep(app);
+  // A second launch in the same folder names the plan by its relative path.
+  const second = spawnSync(testBinary(), [PLAN], { cwd: dir, env, encoding: "utf8", timeout: 60_000 });
+  output += second.stdout + second.stderr;
+  await Promise.race([ended, sleep(STEP_TIMEOUT_MS)]);
+  const line = output.split("\n").find((l) => l.startsWith("TEST-RESULT "));
+  if (!line || line === "TEST-RESULT <failed>") throw new Error(`the script failed\n${output}`);
+  result = JSON.parse(line.slice("TEST-RESULT ".length));
+  if (result.error !== undefined) throw new Error(`${result.error}\n${output}`);
+} catch (failure) {
+  error = failure;
+} finally {
+  if (app !== undefined && app.exitCode === null) app.kill();
+  rmSync(dir, { recursive: true, force: true });
+}
+
+if (error !== undefined) {
+  console.log(`FAIL the main road with X input: ${error.message ?? error}`);
+  finish(0, 1);
+}
+let passed = 0;
+let failed = 0;
+const check = (name, ok, detail = "") => {
+  console.log(`${ok ? "ok  " : "FAIL"} ${name}${detail ? `: ${detail}` : ""}`);
+  if (ok) passed++;
+  else failed++;
+};
+check("two curves dragged from the quick-pick bar join", result.joined, result.joins.join("; "));
+check("a wheel notch zooms the plan view", result.zoomAfter !== result.zoomBefore, `${result.zoomBefore} -> ${result.zoomAfter}`);
+check("a drag in the 3-D view turns it", result.turned);
+check("Ctrl+S saved the plan", result.savedHash !== "");
+check("a second launch naming the plan by a relative path opens it in a window that stays", result.reopenedTitle.includes(PLAN) && result.stillOpen, result.reopenedTitle);
+finish(passed, failed);
