@@ -2,6 +2,7 @@
 // user's module library (a synchronised user-file collection, stored on the
 // device and, when logged in, in the account), the user's answers and the
 // messages it shows, the clock, and whether the open plan uses a module.
+import { tr } from "../../platform/i18n/page_translator";
 
 export type StorageFailure = "quota" | "login" | "other";
 
@@ -64,13 +65,13 @@ export async function fetchPageAsset(path: string): Promise<Uint8Array> {
 
 /** The reason text of a storage report for the user. */
 export function storageReasonText(report: StorageReport | undefined): string {
-  if (report === undefined || report.total === 0) return "no module storage is available";
+  if (report === undefined || report.total === 0) return tr("user-modules/reason-no-storage", "no module storage is available");
   switch (report.reason) {
     case "quota":
-      return "your server storage is full";
+      return tr("user-modules/reason-quota", "your server storage is full");
     case "login":
-      return "you are no longer logged in";
+      return tr("user-modules/reason-login", "you are no longer logged in");
     default:
-      return "storage error";
+      return tr("user-modules/reason-other", "storage error");
   }
 }

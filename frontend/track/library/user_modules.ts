@@ -4,6 +4,7 @@
 // user how it went.
 import { readLayoutDocument } from "../../document/syntax/document_form";
 import { encodeDocument, writeDocument } from "../../document/syntax/layout_writer";
+import { tr } from "../../platform/i18n/page_translator";
 import { sha256, toHex } from "../../platform/sha256";
 import type { EarlierVersion, StorageReport } from "./library_services";
 import { storageReasonText } from "./library_services";
@@ -48,8 +49,8 @@ export function moduleFingerprint(record: ModuleRecord): string {
 export async function saveUserModule(registry: ModuleRegistry, name: string): Promise<UserModuleResult> {
   const record = registry.record(name);
   if (record?.state !== 3) {
-    console.error(`Module not found: ${name}`);
-    return { ok: false, message: `Module not found: ${name}` };
+    console.error(fill(tr("user-modules/not-found", "Module not found: {0}"), name));
+    return { ok: false, message: fill(tr("user-modules/not-found", "Module not found: {0}"), name) };
   }
   const storage = registry.services.storage;
   const now = registry.services.now?.() ?? Date.now();
@@ -70,25 +71,25 @@ export async function saveUserModule(registry: ModuleRegistry, name: string): Pr
     report = { total: 1, failed: 1, reason: "other" };
   }
   if (report === undefined || report.total === 0 || report.failed === report.total) {
-    return tell(registry, "error", fill('Could not store module "{0}": {1} — use Download Module to keep your changes', name, storageReasonText(report)), false);
+    return tell(registry, "error", fill(tr("user-modules/store-failed", 'Could not store module "{0}": {1} — use Download Module to keep your changes'), name, storageReasonText(report)), false);
   }
   if (report.failed > 0) {
-    return tell(registry, "warning", fill('Module "{0}" was not stored everywhere: {1}', name, storageReasonText(report)), true);
+    return tell(registry, "warning", fill(tr("user-modules/store-partial", 'Module "{0}" was not stored everywhere: {1}'), name, storageReasonText(report)), true);
   }
-  return tell(registry, "info", fill('Module "{0}" saved', name), true);
+  return tell(registry, "info", fill(tr("user-modules/saved", 'Module "{0}" saved'), name), true);
 }
 
 export async function revertUserModule(registry: ModuleRegistry, name: string): Promise<UserModuleResult> {
   const entry = registry.userEntry(name);
   if (entry === undefined || registry.shippedInfo(name) === undefined) {
-    return tell(registry, "error", `No shipped version to go back to: ${name}`, false);
+    return tell(registry, "error", fill(tr("user-modules/no-shipped-version", "No shipped version to go back to: {0}"), name), false);
   }
   const confirmed =
     (await registry.services.ui?.confirm({
-      title: fill("Use Quarn's version of \"{0}\"?", name),
-      text: "You edited this module. Quarn's own version will be used from now on, and your edited version is removed from your library.",
-      note: "Plans you already saved keep the version they were saved with — Quarn asks which one to use when you open them.",
-      button: "Use Quarn's version",
+      title: fill(tr("user-modules/revert-title", "Use Quarn's version of \"{0}\"?"), name),
+      text: tr("user-modules/revert-text", "You edited this module. Quarn's own version will be used from now on, and your edited version is removed from your library."),
+      note: tr("user-modules/revert-note", "Plans you already saved keep the version they were saved with — Quarn asks which one to use when you open them."),
+      button: tr("user-modules/revert-button", "Use Quarn's version"),
     })) ?? true;
   if (!confirmed) return { ok: false, message: "" };
   let root;
@@ -96,14 +97,14 @@ export async function revertUserModule(registry: ModuleRegistry, name: string): 
     root = await registry.readShipped(name);
   } catch (error) {
     console.error(`Failed loading ${name}`, error);
-    return tell(registry, "error", fill("Quarn's version of \"{0}\" could not be loaded — your version is kept", name), false);
+    return tell(registry, "error", fill(tr("user-modules/shipped-load-failed", "Quarn's version of \"{0}\" could not be loaded — your version is kept"), name), false);
   }
   const report = await deleteEverywhere(registry, name, entry.fileName);
   registry.useShipped(name, root);
   if (report.failed > 0) {
-    return tell(registry, "warning", fill('Your version of "{0}" could not be removed everywhere ({1}), so it may come back when you restart', name, storageReasonText(report)), true);
+    return tell(registry, "warning", fill(tr("user-modules/revert-partial", 'Your version of "{0}" could not be removed everywhere ({1}), so it may come back when you restart'), name, storageReasonText(report)), true);
   }
-  return tell(registry, "info", fill("Now using Quarn's version of \"{0}\"", name), true);
+  return tell(registry, "info", fill(tr("user-modules/reverted", "Now using Quarn's version of \"{0}\""), name), true);
 }
 
 async function deleteEverywhere(registry: ModuleRegistry, name: string, fileName: string): Promise<StorageReport> {
@@ -123,30 +124,30 @@ async function deleteEverywhere(registry: ModuleRegistry, name: string, fileName
 export async function removeUserModule(registry: ModuleRegistry, name: string): Promise<UserModuleResult> {
   const entry = registry.userEntry(name);
   if (entry === undefined) {
-    console.error(`Module not found: ${name}`);
-    return { ok: false, message: `Module not found: ${name}` };
+    console.error(fill(tr("user-modules/not-found", "Module not found: {0}"), name));
+    return { ok: false, message: fill(tr("user-modules/not-found", "Module not found: {0}"), name) };
   }
   const confirmed =
     (await registry.services.ui?.confirm({
-      title: fill('Remove "{0}" from your library?', name),
-      text: "The module is taken out of your library on this device and, when you are logged in, in your account.",
-      note: "Plans that use it keep their own copy, the open plan included.",
-      button: "Remove",
+      title: fill(tr("user-modules/remove-title", 'Remove "{0}" from your library?'), name),
+      text: tr("user-modules/remove-text", "The module is taken out of your library on this device and, when you are logged in, in your account."),
+      note: tr("user-modules/remove-note", "Plans that use it keep their own copy, the open plan included."),
+      button: tr("user-modules/remove-button", "Remove"),
     })) ?? true;
   if (!confirmed) return { ok: false, message: "" };
   const report = await deleteEverywhere(registry, name, entry.fileName);
   registry.forgetUserModule(name, registry.services.planUsesModule?.(name) ?? false);
   if (report.failed > 0) {
-    return tell(registry, "warning", fill('Your module "{0}" could not be removed everywhere ({1}), so it may come back when you restart', name, storageReasonText(report)), true);
+    return tell(registry, "warning", fill(tr("user-modules/remove-partial", 'Your module "{0}" could not be removed everywhere ({1}), so it may come back when you restart'), name, storageReasonText(report)), true);
   }
-  return tell(registry, "info", fill('"{0}" was removed from your library', name), true);
+  return tell(registry, "info", fill(tr("user-modules/removed", '"{0}" was removed from your library'), name), true);
 }
 
 export async function listEarlierVersions(registry: ModuleRegistry, name: string): Promise<EarlierVersionList> {
   const entry = registry.userEntry(name);
   const storage = registry.services.storage;
   if (entry === undefined || storage === undefined) {
-    console.error(`Module not found: ${name}`);
+    console.error(fill(tr("user-modules/not-found", "Module not found: {0}"), name));
     return { versions: [] };
   }
   return { versions: await storage.earlierVersions(entry.fileName) };
@@ -156,14 +157,14 @@ export async function restoreEarlierVersion(registry: ModuleRegistry, name: stri
   const entry = registry.userEntry(name);
   const storage = registry.services.storage;
   if (entry === undefined || storage === undefined) {
-    console.error(`Module not found: ${name}`);
-    return { ok: false, message: `Module not found: ${name}` };
+    console.error(fill(tr("user-modules/not-found", "Module not found: {0}"), name));
+    return { ok: false, message: fill(tr("user-modules/not-found", "Module not found: {0}"), name) };
   }
   const bytes = await storage.readEarlierVersion(entry.fileName, versionId);
   const outcome = bytes === null ? undefined : readLayoutDocument(bytes);
   const root = outcome?.ok ? outcome.root : undefined;
   if (root === undefined || moduleNameOf(root) !== name) {
-    return tell(registry, "error", `Earlier version no longer available: ${name}`, false);
+    return tell(registry, "error", fill(tr("user-modules/earlier-version-missing", "Earlier version no longer available: {0}"), name), false);
   }
   registry.adoptUserModule(name, root, entry);
   return saveUserModule(registry, name);
