@@ -1,20 +1,23 @@
 // The export commands of a window: "Export DXF" with its options,
-// "Export HPGL" and "Export STL"; the line formats draw the elements of the visible layers onto its
+// "Export HPGL", "Export STL" and "Export 3MF"; the line formats draw the elements of the visible layers onto its
 // writer and saving the file under the plan's name.
 import { replaceExtension } from "../../platform/core/paths";
 import { notify } from "../../platform/notices";
 import type { PlatformBridge } from "../../platform/platform_bridge";
 import { openDialog } from "../../platform/ui/dialog";
 import type { VectorEditor } from "../../editor/core/vector_editor";
+import type { TextureStore } from "../../render/textures/texture_store";
 import { DEFAULT_DXF_OPTIONS, DxfWriter, type DxfWriteOptions } from "../formats/vector/dxf_write";
 import { drawElements, type ExportTarget } from "../formats/vector/export_target";
 import { HpglWriter } from "../formats/vector/hpgl";
 import { exportText } from "./export_texts";
 import { exportStl } from "./stl_export";
+import { exportThreeMf } from "./threemf_export";
 
 export interface WindowExportParts {
   editor: VectorEditor;
   bridge: PlatformBridge;
+  textures: TextureStore;
   /** The plan's file name. */
   planName(): string;
 }
@@ -72,7 +75,12 @@ async function exportHpgl(parts: WindowExportParts): Promise<void> {
   if (answer === "OK") await save(parts, new HpglWriter(), "plt");
 }
 
-/** The command handlers "exportDXF", "exportHPGL" and "exportSTL". */
-export function windowExports(parts: WindowExportParts): { exportDXF: () => Promise<void>; exportHPGL: () => Promise<void>; exportSTL: () => Promise<void> } {
-  return { exportDXF: () => exportDxf(parts), exportHPGL: () => exportHpgl(parts), exportSTL: () => exportStl(parts.editor, parts.bridge) };
+/** The command handlers "exportDXF", "exportHPGL", "exportSTL" and "export3MF". */
+export function windowExports(parts: WindowExportParts): Record<"exportDXF" | "exportHPGL" | "exportSTL" | "export3MF", () => Promise<void>> {
+  return {
+    exportDXF: () => exportDxf(parts),
+    exportHPGL: () => exportHpgl(parts),
+    exportSTL: () => exportStl(parts.editor, parts.bridge),
+    export3MF: () => exportThreeMf(parts.editor, parts.bridge, parts.textures),
+  };
 }

@@ -12,6 +12,7 @@ import { readMeshAttributes } from "../../render/mesh/mesh_text";
 import { writeStlBinary, meshToStlTriangles } from "../formats/mesh/stl";
 import { coloredTetrahedron } from "../formats/mesh/testing/fixtures";
 import { gltfText, writeGltf } from "../formats/mesh/gltf_write";
+import { writeThreeMf } from "../formats/mesh/threemf_write";
 import { importFiles, type DroppedFile, type ImportServices, type PlanAction } from "./import_files";
 import { importRank, inImportOrder } from "./import_rank";
 
@@ -106,6 +107,15 @@ describe("the import batch", () => {
     await importFiles([{ name: "scene.gltf", bytes: text(JSON.stringify(json)) }], missing);
     expect(missing.reports).toEqual(["error: Failed to import glTF: External buffer URI provided but no external buffer data passed: t.bin"]);
     expect(missing.added).toEqual([]);
+  });
+
+  it("places a 3MF with Z up and names a broken one", async () => {
+    const bytes = await writeThreeMf([{ name: "t", mesh: coloredTetrahedron() }]);
+    const services = new RecordingServices();
+    await importFiles([{ name: "part.3mf", bytes }, { name: "broken.3mf", bytes: text("PK") }], services);
+    expect(services.steps.slice(0, 1)).toEqual(["placement 1 meshes"]);
+    expect(addedTypes(services)).toEqual(["Group"]);
+    expect(services.reports).toEqual([expect.stringMatching(/^error: Failed to import 3MF: 3MF: /)]);
   });
 
   it("passes an STL through the STL and mesh dialogs, and drops it when one is cancelled", async () => {

@@ -12,6 +12,7 @@ import type { TriMesh } from "../../render/mesh/tri_mesh";
 import { readGlb, readGltf, type GltfReadOptions, type GltfReadResult } from "../formats/mesh/gltf_read";
 import { readMtl, readObj, type MtlMaterial } from "../formats/mesh/obj";
 import { readStl, stlToMesh, type StlReadResult } from "../formats/mesh/stl";
+import { readThreeMf } from "../formats/mesh/threemf_read";
 import { dxfToGroup } from "../formats/vector/dxf_convert";
 import { readDxf } from "../formats/vector/dxf_read";
 import { readHpgl } from "../formats/vector/hpgl";
@@ -205,6 +206,30 @@ async function importGltf(batch: ImportBatch, file: DroppedFile): Promise<void> 
   }
 }
 
+async function importThreeMf(batch: ImportBatch, file: DroppedFile): Promise<void> {
+  try {
+    // Read once for the preview without registering pictures, then again with the chosen transform.
+    const preview = await readThreeMf(file.bytes, { fileName: file.name });
+    const meshes = preview.roots.flatMap((group) => group.meshes);
+    const summary = fillIn(importText("summary-meshes", "{0} meshes"), String(preview.meshCount));
+    const transform = await batch.services.placementDialog(meshes, summary, "z");
+    if (transform === undefined) return;
+    const result = await readThreeMf(file.bytes, {
+      fileName: file.name,
+      transform,
+      registerTexture: (id, dataUrl) => {
+        batch.services.registerPicture(id, dataUrl);
+        batch.add([textureNode(id, 0, 0, dataUrl)]);
+        return id;
+      },
+    });
+    batch.add([groupNode(nameWithoutExtension(file.name), result.roots)]);
+  } catch (error) {
+    console.error("Failed to import 3MF", error);
+    batch.services.report("error", fillIn(importText("3mf-failed", "Failed to import 3MF: {0}"), error instanceof Error ? error.message : String(error)));
+  }
+}
+
 /** The per-format import of a file that is neither a picture nor a plan. */
 async function importByFormat(batch: ImportBatch, file: DroppedFile, extension: string): Promise<void> {
   switch (extension) {
@@ -217,6 +242,8 @@ async function importByFormat(batch: ImportBatch, file: DroppedFile, extension: 
     case "gltf":
     case "glb":
       return importGltf(batch, file);
+    case "3mf":
+      return importThreeMf(batch, file);
     case "dxf": {
       const drawing = readDxf(new TextDecoder().decode(file.bytes));
       const { group, log } = dxfToGroup(drawing, nameWithoutExtension(file.name));
