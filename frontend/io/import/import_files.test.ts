@@ -118,6 +118,14 @@ describe("the import batch", () => {
     expect(services.reports).toEqual([expect.stringMatching(/^error: Failed to import 3MF: 3MF: /)]);
   });
 
+  it("imports an SVG as one group and names why another has nothing to import", async () => {
+    const services = new RecordingServices();
+    const svg = '<svg xmlns="http://www.w3.org/2000/svg"><rect width="2" height="1" fill="teal"/></svg>';
+    await importFiles([{ name: "plan.svg", bytes: text(svg) }, { name: "empty.svg", bytes: text("<svg/>") }], services);
+    expect(addedTypes(services)).toEqual(["Group"]);
+    expect(services.reports).toEqual(["error: Failed to import SVG: no shapes"]);
+  });
+
   it("passes an STL through the STL and mesh dialogs, and drops it when one is cancelled", async () => {
     const stl = writeStlBinary(meshToStlTriangles(coloredTetrahedron(), true), 2);
     const accepted = new RecordingServices();

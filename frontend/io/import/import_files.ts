@@ -16,6 +16,7 @@ import { readThreeMf } from "../formats/mesh/threemf_read";
 import { dxfToGroup } from "../formats/vector/dxf_convert";
 import { readDxf } from "../formats/vector/dxf_read";
 import { readHpgl } from "../formats/vector/hpgl";
+import { readSvg } from "../formats/vector/svg_read";
 import { fileExtension, IMAGE_EXTENSIONS, inImportOrder } from "./import_rank";
 import { fillIn, importText } from "./import_texts";
 import { groupNode, imageNode, meshNode, textureNode } from "./import_elements";
@@ -255,6 +256,16 @@ async function importByFormat(batch: ImportBatch, file: DroppedFile, extension: 
     case "hpgl": {
       const { group, log } = readHpgl(file.bytes, nameWithoutExtension(file.name));
       for (const line of log) console.info(`${file.name}: ${line}`);
+      batch.add([group]);
+      return;
+    }
+    case "svg": {
+      const { group, log } = readSvg(new TextDecoder().decode(file.bytes), nameWithoutExtension(file.name));
+      for (const line of log) console.warn(`${file.name}: ${line}`);
+      if (group === undefined) {
+        batch.services.report("error", fillIn(importText("svg-failed", "Failed to import SVG: {0}"), log.at(-1) ?? file.name));
+        return;
+      }
       batch.add([group]);
       return;
     }
