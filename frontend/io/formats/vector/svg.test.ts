@@ -1,9 +1,16 @@
-// SVG reading: shapes with their styles and transforms mirrored to plan y up,
+// SVG writing: the golden drawing, merged polylines and what the reader
+// makes of it again; SVG reading: shapes with their styles and transforms mirrored to plan y up,
 // colours in every accepted form, line patterns as hatches, and hostile
 // documents (scripts, external references, entity bombs) read inertly.
 import { describe, expect, it } from "vitest";
 import { nodeItems, type DocumentNode } from "../../../document/syntax/document_node";
+import { existsSync, readFileSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { Vec2 } from "../../../platform/core/vec2";
 import { parseSvgColor, parseTransformList, readSvg } from "./svg_read";
+import { DEFAULT_SVG_OPTIONS, SvgWriter } from "./svg_write";
+
+const GOLDEN = join(import.meta.dirname, "testdata", "drawing.svg");
 
 const svg = (body: string, attributes = "") => `<svg xmlns="http://www.w3.org/2000/svg"${attributes}>${body}</svg>`;
 const shapes = (text: string): DocumentNode[] => {
@@ -84,5 +91,48 @@ describe("SVG reading", () => {
     expect((globalThis as { ran?: boolean }).ran).toBeUndefined();
     if (logged !== undefined) expect(log).toContain(logged);
     if (count === 0) expect(log.length).toBeGreaterThan(0);
+  });
+});
+
+/** A small drawing: two red polylines (merged), a blue one, a filled polygon and a hatched path in a group. */
+function drawing(writer: SvgWriter): SvgWriter {
+  const red = { color: { r: 1, g: 0, b: 0, a: 1 }, width: 0.5 };
+  writer.beginElement("0");
+  writer.polyline([new Vec2(0, 0), new Vec2(10, 0)], red);
+  writer.polyline([new Vec2(10, 0), new Vec2(10, 5)], red);
+  writer.polyline([new Vec2(0, 5), new Vec2(3, 8)], { color: { r: 0, g: 0, b: 1, a: 0.5 } });
+  writer.endElement();
+  writer.beginElement("1");
+  writer.polygon([new Vec2(1, 1), new Vec2(4, 1), new Vec2(4, 3)], true, { r: 0, g: 0.5, b: 0, a: 1 });
+  writer.path([[new Vec2(5, 1), new Vec2(9, 1), new Vec2(9, 4), new Vec2(5, 4)]], { r: 1, g: 1, b: 0, a: 1 }, { color: { r: 0, g: 0, b: 0, a: 1 } }, { lines: [[new Vec2(5, 2), new Vec2(9, 2)]], color: { r: 0, g: 0, b: 0, a: 1 } });
+  writer.picture("https://example.invalid/x.png", new Vec2(0, 0), new Vec2(1, 1));
+  writer.endElement();
+  return writer;
+}
+
+describe("SVG writing", () => {
+  it("writes the golden drawing, merging polylines of one stroke, leaving out foreign pictures", () => {
+    const text = drawing(new SvgWriter({ ...DEFAULT_SVG_OPTIONS, title: "Plan & more" })).document();
+    if (process.env["QUARN_UPDATE_GOLDEN"] === "1") writeFileSync(GOLDEN, text);
+    expect(existsSync(GOLDEN)).toBe(true);
+    expect(text).toBe(readFileSync(GOLDEN, "utf8"));
+    expect(text.match(/<path /g)).toHaveLength(6);
+    expect(text).not.toContain("example.invalid");
+  });
+
+  it("reads back what it wrote at the same places, the box's top left at the origin", () => {
+    const paths = shapes(drawing(new SvgWriter()).document());
+    expect(paths[0]!["path"]).toBe("M0 -8 L10 -8 M10 -8 L10 -3");
+    expect(paths[2]).toMatchObject({ path: "M1 -7 L4 -7 L4 -5 Z", fillcolor: "008000ff" });
+  });
+
+  it("writes relative coordinates and wraps the drawing in a page that pans and zooms", () => {
+    const relative = drawing(new SvgWriter({ ...DEFAULT_SVG_OPTIONS, absoluteCoordinates: false, precision: 2 })).document();
+    expect(relative).toContain('d="M0 8l10 0M10 8l0 -5"');
+    const page = drawing(new SvgWriter({ ...DEFAULT_SVG_OPTIONS, wrapInHtml: true, zoomPanScript: true, title: "Yard" })).document();
+    expect(page).toMatch(/^<!DOCTYPE html>\n<html>/);
+    expect(page).toContain("<title>Yard</title>");
+    expect(page).toContain('addEventListener("wheel"');
+    expect(shapes(page.slice(page.indexOf("<svg"), page.indexOf("</svg>") + 6))).toHaveLength(6);
   });
 });
