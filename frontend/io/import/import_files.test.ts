@@ -126,6 +126,15 @@ describe("the import batch", () => {
     expect(services.reports).toEqual(["error: Failed to import SVG: no shapes"]);
   });
 
+  it("registers an r16 picture as a texture named by its file and names a broken 3DS", async () => {
+    const r16 = new Uint8Array([...new Uint8Array(new Uint32Array([0xcafebeef, 1, 1, 2]).buffer), 0x1f, 0]);
+    const services = new RecordingServices();
+    await importFiles([{ name: "brick.r16", bytes: r16 }, { name: "engine.3ds", bytes: new Uint8Array(12) }], services);
+    expect(services.pictures).toEqual(["brick.r16"]);
+    expect(services.added[0]![0]).toMatchObject({ _type: "Texture", name: "brick.r16", width: "1", height: "1", dataUrl: expect.stringMatching(/^data:image\/png;base64,/) });
+    expect(services.reports).toEqual(["error: Failed to import engine.3ds: 3DS chunk 0x0000 at byte 0 is shorter than its 6-byte header (0)"]);
+  });
+
   it("passes an STL through the STL and mesh dialogs, and drops it when one is cancelled", async () => {
     const stl = writeStlBinary(meshToStlTriangles(coloredTetrahedron(), true), 2);
     const accepted = new RecordingServices();

@@ -11,7 +11,10 @@ import { readDocument } from "../../document/syntax/layout_reader";
 import type { TriMesh } from "../../render/mesh/tri_mesh";
 import { readGlb, readGltf, type GltfReadOptions, type GltfReadResult } from "../formats/mesh/gltf_read";
 import { readMtl, readObj, type MtlMaterial } from "../formats/mesh/obj";
+import { pngDataUrl } from "../formats/mesh/png_write";
+import { readR16 } from "../formats/mesh/r16";
 import { readStl, stlToMesh, type StlReadResult } from "../formats/mesh/stl";
+import { readTds } from "../formats/mesh/tds_read";
 import { readThreeMf } from "../formats/mesh/threemf_read";
 import { dxfToGroup } from "../formats/vector/dxf_convert";
 import { readDxf } from "../formats/vector/dxf_read";
@@ -245,6 +248,20 @@ async function importByFormat(batch: ImportBatch, file: DroppedFile, extension: 
       return importGltf(batch, file);
     case "3mf":
       return importThreeMf(batch, file);
+    case "3ds": {
+      const meshes = readTds(file.bytes, (map) => batch.pictures.get(map));
+      if (meshes.length === 0) throw new Error("no faces");
+      batch.add(meshes.map((part) => meshNode(part.mesh)));
+      return;
+    }
+    case "r16": {
+      // The picture becomes a texture named by the file, for materials that name it.
+      const picture = readR16(file.bytes);
+      const dataUrl = pngDataUrl(picture.width, picture.height, picture.rgba);
+      batch.services.registerPicture(file.name, dataUrl);
+      batch.add([textureNode(file.name, picture.width, picture.height, dataUrl)]);
+      return;
+    }
     case "dxf": {
       const drawing = readDxf(new TextDecoder().decode(file.bytes));
       const { group, log } = dxfToGroup(drawing, nameWithoutExtension(file.name));

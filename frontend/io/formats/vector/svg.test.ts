@@ -97,12 +97,12 @@ describe("SVG reading", () => {
 /** A small drawing: two red polylines (merged), a blue one, a filled polygon and a hatched path in a group. */
 function drawing(writer: SvgWriter): SvgWriter {
   const red = { color: { r: 1, g: 0, b: 0, a: 1 }, width: 0.5 };
-  writer.beginElement("0");
+  writer.beginElement();
   writer.polyline([new Vec2(0, 0), new Vec2(10, 0)], red);
   writer.polyline([new Vec2(10, 0), new Vec2(10, 5)], red);
   writer.polyline([new Vec2(0, 5), new Vec2(3, 8)], { color: { r: 0, g: 0, b: 1, a: 0.5 } });
   writer.endElement();
-  writer.beginElement("1");
+  writer.beginElement();
   writer.polygon([new Vec2(1, 1), new Vec2(4, 1), new Vec2(4, 3)], true, { r: 0, g: 0.5, b: 0, a: 1 });
   writer.path([[new Vec2(5, 1), new Vec2(9, 1), new Vec2(9, 4), new Vec2(5, 4)]], { r: 1, g: 1, b: 0, a: 1 }, { color: { r: 0, g: 0, b: 0, a: 1 } }, { lines: [[new Vec2(5, 2), new Vec2(9, 2)]], color: { r: 0, g: 0, b: 0, a: 1 } });
   writer.picture("https://example.invalid/x.png", new Vec2(0, 0), new Vec2(1, 1));
