@@ -249,9 +249,9 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
   });
   installTrackModes(frame);
   installTrains(frame);
-  const imports = windowImport({ editor: frame.editor, files, textures: textures.store, libraries, bridge });
+  const solids = installSolids(frame.editor, WORKER_FILES["tesseloperations_worker"]);
+  const imports = windowImport({ editor: frame.editor, files, textures: textures.store, libraries, bridge, analyzer: solids.jobs });
   importCommand = imports.importCommand;
-  installSolids(frame.editor, WORKER_FILES["tesseloperations_worker"]);
   /** Whether a plan was read into this window (then it does not start as a new plan). */
   let planLoaded = false;
   const selectModules = () =>

@@ -12,6 +12,7 @@ import { appendMesh } from "../../render/mesh/mesh_combine";
 import { TriMesh } from "../../render/mesh/tri_mesh";
 import type { TextureStore } from "../../render/textures/texture_store";
 import { DEFAULT_3MF_OPTIONS, pictureOfDataUrl, writeThreeMf, type ThreeMfColorMode, type ThreeMfObject } from "../formats/mesh/threemf_write";
+import { splitTriangles } from "../import/mesh_parts";
 import { summarizeMesh } from "../import/mesh_summary";
 import { fillIn } from "../import/import_texts";
 import { choice, worldMeshes, type NamedMesh } from "./export_meshes";
@@ -49,35 +50,11 @@ export function threeMfFacts(objects: readonly NamedMesh[]): ThreeMfFacts {
   return { triangles, objects: objects.length, materialsPerObject: most, mixedTriangles: mixed, colors: colors.size };
 }
 
-/** One object per material of each object (by the triangles' materials); corners are copied per part. */
+/** One object per material of each object (by the triangles' materials). */
 export function splitByMaterial(objects: readonly NamedMesh[]): NamedMesh[] {
   return objects.flatMap(({ name, mesh }) => {
-    const parts = new Map<number, { mesh: TriMesh; corners: Map<number, number> }>();
-    for (let i = 0; i < mesh.triangleCount; i++) {
-      const material = mesh.triangleMaterial(i);
-      let part = parts.get(material);
-      if (part === undefined) {
-        const copy = new TriMesh(false);
-        copy.materials = mesh.materials.copy();
-        part = { mesh: copy, corners: new Map() };
-        parts.set(material, part);
-      }
-      const { mesh: target, corners } = part;
-      const ids = [0, 1, 2].map((k) => {
-        const index = mesh.triangles[i * 3 + k]!;
-        let added = corners.get(index);
-        if (added === undefined) {
-          const vertex = mesh.vertices?.[index];
-          added = target.addVertex(mesh.position(index), mesh.vertexMaterial(index), vertex?.normal);
-          if (vertex?.uv) target.setUv(added, vertex.uv);
-          corners.set(index, added);
-        }
-        return added;
-      });
-      target.addTriangle(ids[0]!, ids[1]!, ids[2]!);
-    }
-    if (parts.size <= 1) return [{ name, mesh }];
-    return [...parts.values()].map((part, k) => ({ name: `${name} ${k + 1}`, mesh: part.mesh }));
+    const parts = splitTriangles(mesh, (t) => mesh.triangleMaterial(t));
+    return parts.length <= 1 ? [{ name, mesh }] : parts.map((part, k) => ({ name: `${name} ${k + 1}`, mesh: part }));
   });
 }
 

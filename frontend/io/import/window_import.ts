@@ -16,7 +16,9 @@ import { nodeItems, type DocumentNode } from "../../document/syntax/document_nod
 import type { VectorEditor } from "../../editor/core/vector_editor";
 import type { TextureStore } from "../../render/textures/texture_store";
 import type { ModuleRegistry } from "../../track/library/module_registry";
-import { askPlanAction, meshImportDialog, placementDialog, stlDialog } from "./import_dialogs";
+import { askPlanAction, placementDialog, stlDialog } from "./import_dialogs";
+import type { MeshAnalyzer } from "./mesh_analysis";
+import { meshImportDialog } from "./mesh_import_dialog";
 import { importFiles, type DroppedFile, type ImportServices } from "./import_files";
 import { IMPORT_EXTENSIONS } from "./import_rank";
 import { fillIn, importText } from "./import_texts";
@@ -27,6 +29,8 @@ export interface WindowImportParts {
   textures: TextureStore;
   libraries: ModuleRegistry;
   bridge: PlatformBridge;
+  /** The analysis client of the "Import mesh" dialog. */
+  analyzer?: MeshAnalyzer;
 }
 
 async function pictureSize(bytes: Uint8Array, mimeType: string): Promise<{ width: number; height: number } | undefined> {
@@ -82,7 +86,7 @@ function services(parts: WindowImportParts): ImportServices {
     },
     importModule: (root, name) => importModule(libraries, root, name),
     stlDialog,
-    meshDialog: meshImportDialog,
+    meshDialog: (mesh, title) => meshImportDialog(mesh, title, parts.analyzer),
     placementDialog,
     build: (node) => {
       const element = elementRegistry.build(node, false, model.context);
