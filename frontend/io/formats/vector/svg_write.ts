@@ -18,8 +18,6 @@ export interface SvgWriteOptions {
   /** Decimals of the coordinates, 0..10. */
   precision: number;
   absoluteCoordinates: boolean;
-  /** The elements' JSON, carried in the data-qzf attribute. */
-  planData?: string;
 }
 
 export const DEFAULT_SVG_OPTIONS: SvgWriteOptions = { title: "", wrapInHtml: false, zoomPanScript: false, precision: 5, absoluteCoordinates: true };
@@ -157,9 +155,8 @@ export class SvgWriter implements ExportTarget {
         })
         .join("");
     const out: string[] = [];
-    const planData = options.planData === undefined ? "" : ` data-qzf="${escapeHtmlAttribute(encodeURIComponent(options.planData))}"`;
     out.push(
-      `<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" id="src" viewBox="0 0 ${num(width)} ${num(height)}" width="100%" height="100%"${planData}>`,
+      `<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" id="src" viewBox="0 0 ${num(width)} ${num(height)}" width="100%" height="100%">`,
     );
     if (options.title !== "") out.push(`<title>${escapeHtml(options.title)}</title>`);
     for (const item of this.items) {
