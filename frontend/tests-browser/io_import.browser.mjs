@@ -4,7 +4,8 @@
 // "Import STL" and "Import mesh", the 3MF the "Import" placement dialog, by
 // clicks on OK; the plan then holds the picture, its stored texture, two mesh
 // elements (the OBJ's textured by the picture), the drawing's group of two
-// polygons, the SVG's group of two paths and the 3MF's group.
+// polygons, the SVG's group of two paths and the 3MF's group; the native
+// menu's File > Export > 3MF… then writes the three meshes.
 import assert from "node:assert/strict";
 import { crc32, deflateSync } from "node:zlib";
 import { platformScript, probe } from "./page_helpers.mjs";
@@ -147,6 +148,17 @@ export const tests = [
       const wedge = groups.wedge._items[0];
       assert.equal(wedge.label, "wedge");
       assert.equal(wedge._items[0]._type, "TriangleMesh");
+
+      // The native menu's File > Export > 3MF… writes the selected meshes.
+      await page.evaluate((path) => window.__fakeShell.dialogAnswers.save.push(path), `${FOLDER}/out.3mf`);
+      await page.evaluate(() => window.__fakeShell.clickMenu("export3MF"));
+      const dialog = page.locator(".vukla-dialog", { has: page.locator(".vukla-dialog-title", { hasText: "Export 3MF" }) });
+      await dialog.waitFor();
+      assert.match(await dialog.textContent(), /Input objects: 3/);
+      await dialog.locator('button[data-result="OK"]').click();
+      await page.waitForFunction((path) => window.__fakeShell.files.files.has(path), `${FOLDER}/out.3mf`);
+      const written = await page.evaluate((path) => Array.from(window.__fakeShell.files.files.get(path).subarray(0, 2)), `${FOLDER}/out.3mf`);
+      assert.deepEqual(written, [0x50, 0x4b]);
       assert.deepEqual(errors, []);
     },
   },
