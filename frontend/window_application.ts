@@ -259,6 +259,8 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
       exportDXF: () => void exports?.exportDXF(),
       exportHPGL: () => void exports?.exportHPGL(),
       exportSTL: () => void exports?.exportSTL(),
+      export3MF: () => void exports?.export3MF(),
+      exportSVG: () => void exports?.exportSVG(),
     },
     saveSettings: () => void saveTheSettings(),
     newElementStore: new UserFileCollection("new-elements"),
@@ -267,9 +269,9 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
   installTrains(frame);
   const clock = installClock(frame);
   frame.rightPanel.append(new RailInfoPanel(frame.editor).element);
-  const imports = windowImport({ editor: frame.editor, files, textures: textures.store, libraries, bridge });
+  const solids = installSolids(frame.editor, WORKER_FILES["tesseloperations_worker"]);
+  const imports = windowImport({ editor: frame.editor, files, textures: textures.store, libraries, bridge, analyzer: solids.jobs });
   importCommand = imports.importCommand;
-  installSolids(frame.editor, WORKER_FILES["tesseloperations_worker"]);
   /** Whether a plan was read into this window (then it does not start as a new plan). */
   let planLoaded = false;
   const selectModules = () =>
@@ -283,7 +285,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
       activated: () => requestAnimationFrame(() => void runTeaching({ ...QUICK_PICK_TEACHING, root: frame.element }, settings, () => void saveTheSettings())),
     });
   markTeachingTargets(frame.element, { ".quick-pick-cells": "quick-pick-box", ".quick-pick-archive": "quick-pick-archive", ".rail-type-filter": "rail-type-filter" });
-  exports = windowExports({ editor: frame.editor, bridge, planName: () => session.nameShown });
+  exports = windowExports({ editor: frame.editor, bridge, textures: textures.store, settings, saveSettings: saveTheSettings, planName: () => session.nameShown });
   windowDocument.hooks = {
     aroundLoad: (read) =>
       loadPlanInProcessing(frame.processing, async () => {

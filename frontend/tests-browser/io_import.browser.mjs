@@ -1,9 +1,11 @@
 // Importing files named on the command line, in headless chromium under the
 // fake desktop host: an OBJ with its MTL and picture (named in another order)
-// an STL and a DXF arrive as one batch; the STL passes "Import STL" and
-// "Import mesh" by clicks on OK; the plan then holds the picture, its stored
-// texture, two mesh elements (the OBJ's textured by the picture) and the
-// drawing's group of two polygons.
+// an STL, a DXF, an SVG and a 3MF arrive as one batch; the STL passes
+// "Import STL" and "Import mesh", the 3MF the "Import" placement dialog, by
+// clicks on OK; the plan then holds the picture, its stored texture, two mesh
+// elements (the OBJ's textured by the picture), the drawing's group of two
+// polygons, the SVG's group of two paths and the 3MF's group; the native
+// menu's File > Export > 3MF… then writes the three meshes.
 import assert from "node:assert/strict";
 import { crc32, deflateSync } from "node:zlib";
 import { platformScript, probe } from "./page_helpers.mjs";
@@ -41,11 +43,56 @@ endfacet
 endsolid part
 `;
 
+/** A ZIP of stored entries. */
+function zip(entries) {
+  const locals = [];
+  const centrals = [];
+  let offset = 0;
+  for (const [name, text] of Object.entries(entries)) {
+    const data = Buffer.from(text);
+    const fileName = Buffer.from(name);
+    const local = Buffer.alloc(30);
+    local.writeUInt32LE(0x04034b50, 0);
+    local.writeUInt16LE(20, 4);
+    local.writeUInt32LE(crc32(data), 14);
+    local.writeUInt32LE(data.length, 18);
+    local.writeUInt32LE(data.length, 22);
+    local.writeUInt16LE(fileName.length, 26);
+    const central = Buffer.alloc(46);
+    central.writeUInt32LE(0x02014b50, 0);
+    central.writeUInt16LE(20, 4);
+    central.writeUInt16LE(20, 6);
+    central.writeUInt32LE(crc32(data), 16);
+    central.writeUInt32LE(data.length, 20);
+    central.writeUInt32LE(data.length, 24);
+    central.writeUInt16LE(fileName.length, 28);
+    central.writeUInt32LE(offset, 42);
+    locals.push(local, fileName, data);
+    centrals.push(central, fileName);
+    offset += 30 + fileName.length + data.length;
+  }
+  const directory = Buffer.concat(centrals);
+  const end = Buffer.alloc(22);
+  end.writeUInt32LE(0x06054b50, 0);
+  end.writeUInt16LE(centrals.length / 2, 8);
+  end.writeUInt16LE(centrals.length / 2, 10);
+  end.writeUInt32LE(directory.length, 12);
+  end.writeUInt32LE(offset, 16);
+  return Buffer.concat([...locals, directory, end]);
+}
+
+const MODEL =
+  '<?xml version="1.0"?><model unit="millimeter" xmlns="http://schemas.microsoft.com/3dmanufacturing/core/2015/02"><resources>' +
+  '<object id="1" name="wedge" type="model"><mesh><vertices><vertex x="0" y="0" z="0"/><vertex x="30" y="0" z="0"/><vertex x="0" y="30" z="0"/></vertices>' +
+  '<triangles><triangle v1="0" v2="1" v3="2"/></triangles></mesh></object></resources><build><item objectid="1"/></build></model>';
+
 const FILES = {
   "part.obj": "mtllib part.mtl\nv 0 0 0\nv 10 0 0\nv 0 10 0\nvt 0 0\nvt 1 0\nvt 0 1\nusemtl skin\nf 1/1 2/2 3/3\n",
   "skin.png": png(),
   "part.mtl": "newmtl skin\nKd 1 1 1\nmap_Kd skin.png\n",
   "part.stl": STL,
+  "sketch.svg": '<svg xmlns="http://www.w3.org/2000/svg"><rect x="0" y="0" width="40" height="20" fill="teal"/><circle cx="60" cy="10" r="8" stroke="navy"/></svg>',
+  "wedge.3mf": zip({ "3D/3dmodel.model": MODEL }),
   "drawing.dxf": ["0", "SECTION", "2", "ENTITIES", "0", "LINE", "8", "0", "10", "0", "20", "0", "11", "100", "21", "50", "0", "CIRCLE", "10", "50", "20", "50", "40", "20", "0", "ENDSEC", "0", "EOF", ""].join("\n"),
 };
 
@@ -79,12 +126,13 @@ export const tests = [
       const errors = await startWithPendingFiles(page, baseUrl);
       await clickOkOf(page, "Import STL");
       await clickOkOf(page, "part.stl");
-      await page.waitForFunction(() => (window.__quarn_state?.().types?.TriangleMesh ?? 0) === 2);
+      await clickOkOf(page, "Import");
+      await page.waitForFunction(() => (window.__quarn_state?.().types?.Group ?? 0) === 3);
       const state = await probe(page);
       assert.equal(state.types.Image2d, 1);
       assert.equal(state.types.Texture, 1);
-      assert.equal(state.selectionCount, 5);
-      assert.equal(state.types.Group, 1);
+      assert.equal(state.types.TriangleMesh, 2);
+      assert.equal(state.selectionCount, 7);
       const nodes = await page.evaluate(() => window.quarn.plan.model.elements.map((element) => element.toNode()));
       const texture = nodes.find((node) => node._type === "Texture");
       assert.match(texture.name, /^skin\.png-[0-9a-f]{16}$/);
@@ -94,8 +142,23 @@ export const tests = [
       const meshes = nodes.filter((node) => node._type === "TriangleMesh");
       const textured = meshes.filter((node) => (node._items ?? []).some((material) => Object.values(material).includes(texture.name)));
       assert.equal(textured.length, 1, "the OBJ mesh uses the picture");
-      const drawing = nodes.find((node) => node._type === "Group");
-      assert.deepEqual(drawing._items.map((item) => item._type), ["Polygon", "Polygon"]);
+      const groups = Object.fromEntries(nodes.filter((node) => node._type === "Group").map((node) => [node.label, node]));
+      assert.deepEqual(groups.drawing._items.map((item) => item._type), ["Polygon", "Polygon"]);
+      assert.deepEqual(groups.sketch._items.map((item) => [item._type, item.fillcolor]), [["Path", "008080"], ["Path", "000000"]]);
+      const wedge = groups.wedge._items[0];
+      assert.equal(wedge.label, "wedge");
+      assert.equal(wedge._items[0]._type, "TriangleMesh");
+
+      // The native menu's File > Export > 3MF… writes the selected meshes.
+      await page.evaluate((path) => window.__fakeShell.dialogAnswers.save.push(path), `${FOLDER}/out.3mf`);
+      await page.evaluate(() => window.__fakeShell.clickMenu("export3MF"));
+      const dialog = page.locator(".vukla-dialog", { has: page.locator(".vukla-dialog-title", { hasText: "Export 3MF" }) });
+      await dialog.waitFor();
+      assert.match(await dialog.textContent(), /Input objects: 3/);
+      await dialog.locator('button[data-result="OK"]').click();
+      await page.waitForFunction((path) => window.__fakeShell.files.files.has(path), `${FOLDER}/out.3mf`);
+      const written = await page.evaluate((path) => Array.from(window.__fakeShell.files.files.get(path).subarray(0, 2)), `${FOLDER}/out.3mf`);
+      assert.deepEqual(written, [0x50, 0x4b]);
       assert.deepEqual(errors, []);
     },
   },

@@ -74,7 +74,7 @@ export const tests = [
       assert.deepEqual(bar, ["Quarn", "File", "Edit", "View", "Help"]);
       await page.click('.menu-bar-item[data-menu-id="file"]');
       const file = await page.$$eval(".popup-menu .popup-menu-entry", (rows) => rows.map((r) => [r.dataset.id, r.querySelector(".key-hint")?.textContent ?? ""]));
-      assert.deepEqual(file, [["newPlan", ""], ["loadPlanLocally", "Ctrl+O"], ["saveCurrent", "Ctrl+S"], ["savePlanLocally", "Ctrl+Shift+S"]]);
+      assert.deepEqual(file, [["newPlan", ""], ["loadPlanLocally", "Ctrl+O"], ["saveCurrent", "Ctrl+S"], ["savePlanLocally", "Ctrl+Shift+S"], ["file-export", ""]]);
       await page.keyboard.press("ArrowDown");
       await page.keyboard.press("ArrowRight");
       await page.keyboard.press("ArrowRight");

@@ -130,6 +130,12 @@ export function buildMainMenu(context: MainMenuContext): MainMenuEntry[] {
     ...command({ id: "settings", title: "Settings…", key: "settings-entry" }),
   ];
 
+  /** A menu of the entries that joined, or nothing when none did. */
+  const menu = (id: string, title: string, children: MainMenuEntry[]): MainMenuEntry[] => {
+    const kept = tidySeparators(children);
+    return kept.length === 0 ? [] : [{ id, title, namespace: MENU_NAMESPACE, prefix: MENU_GROUP, key: id, children: kept }];
+  };
+
   const file = [
     ...own({ id: "newPlan", title: "New Plan", key: "file-new-plan", noShortcut: true }),
     ...own({ id: "loadPlanLocally", title: "Open…", key: "file-open-plan", command: "loadPlan" }),
@@ -140,6 +146,13 @@ export function buildMainMenu(context: MainMenuContext): MainMenuEntry[] {
     separator("file-separator-plan"),
     ...own({ id: "planProperties", title: "Plan Properties…", key: "file-plan-properties", noShortcut: true }),
     ...own({ id: "import", title: "Import…", key: "file-import", noShortcut: true }),
+    ...menu("file-export", "Export", [
+      ...command({ id: "exportDXF", title: "DXF…", key: "file-export-dxf" }),
+      ...command({ id: "exportHPGL", title: "HPGL…", key: "file-export-hpgl" }),
+      ...command({ id: "exportSVG", title: "SVG…", key: "file-export-svg" }),
+      ...command({ id: "exportSTL", title: "STL…", key: "file-export-stl" }),
+      ...command({ id: "export3MF", title: "3MF…", key: "file-export-3mf" }),
+    ]),
     ...command({ id: "print", title: "Print…", key: "file-print" }),
   ];
 
@@ -216,10 +229,6 @@ export function buildMainMenu(context: MainMenuContext): MainMenuEntry[] {
     ...own({ id: "softwareBillOfMaterials", title: "Software Bill of Materials (SBOM)", key: "software-bill-of-materials", noShortcut: true }),
   ];
 
-  const menu = (id: string, title: string, children: MainMenuEntry[]): MainMenuEntry[] => {
-    const kept = tidySeparators(children);
-    return kept.length === 0 ? [] : [{ id, title, namespace: MENU_NAMESPACE, prefix: MENU_GROUP, key: id, children: kept }];
-  };
   return [
     // The application menu has no title of its own; the platform shaping moves its entries.
     ...(appMenu.length === 0 ? [] : [{ id: "quarn", title: "", namespace: MENU_NAMESPACE, prefix: MENU_GROUP, key: "quarn", children: appMenu }]),

@@ -6,13 +6,12 @@ import { notify } from "../../platform/notices";
 import type { PlatformBridge } from "../../platform/platform_bridge";
 import { openDialog } from "../../platform/ui/dialog";
 import type { PlanElement } from "../../document/elements/plan_element";
-import { PositionedElement } from "../../document/elements/positioned_element";
 import type { VectorEditor } from "../../editor/core/vector_editor";
-import { readMeshAttributes } from "../../render/mesh/mesh_text";
 import { TriMesh } from "../../render/mesh/tri_mesh";
 import { appendMesh } from "../../render/mesh/mesh_combine";
 import { meshToStlTriangles, writeStlBinary, writeStlText, type StlColorMode } from "../formats/mesh/stl";
 import { summarizeMesh } from "../import/mesh_summary";
+import { choice, worldMeshes } from "./export_meshes";
 import { exportText } from "./export_texts";
 
 type StlFormat = "ascii" | StlColorMode;
@@ -20,28 +19,8 @@ type StlFormat = "ascii" | StlColorMode;
 /** The mesh elements among the elements and their descendants, merged in world space. */
 export function worldMesh(elements: readonly PlanElement[]): TriMesh {
   const merged = new TriMesh(false);
-  const visit = (element: PlanElement) => {
-    if (element instanceof PositionedElement && element.type === "TriangleMesh") appendMesh(merged, readMeshAttributes(element.toNode()).transformed(element.worldTransform(true)));
-    for (const child of element.children ?? []) visit(child);
-  };
-  elements.forEach(visit);
+  for (const { mesh } of worldMeshes(elements)) appendMesh(merged, mesh);
   return merged;
-}
-
-function choice<T extends string | number>(name: string, options: readonly [T, string][], chosen: T): { element: HTMLElement; value(): T } {
-  const box = document.createElement("div");
-  box.className = "export-dialog-choice";
-  const radios = options.map(([value, text]) => {
-    const label = document.createElement("label");
-    const radio = document.createElement("input");
-    radio.type = "radio";
-    radio.name = name;
-    radio.checked = value === chosen;
-    label.append(radio, text);
-    box.append(label);
-    return [value, radio] as const;
-  });
-  return { element: box, value: () => radios.find(([, radio]) => radio.checked)?.[0] ?? chosen };
 }
 
 export async function exportStl(editor: VectorEditor, bridge: PlatformBridge): Promise<void> {

@@ -1,20 +1,28 @@
 // The export commands of a window: "Export DXF" with its options,
-// "Export HPGL" and "Export STL"; the line formats draw the elements of the visible layers onto its
+// "Export HPGL", "Export SVG", "Export STL" and "Export 3MF"; the line formats draw the elements of the visible layers onto its
 // writer and saving the file under the plan's name.
 import { replaceExtension } from "../../platform/core/paths";
 import { notify } from "../../platform/notices";
 import type { PlatformBridge } from "../../platform/platform_bridge";
+import type { SettingsRegistry } from "../../platform/settings/settings_registry";
 import { openDialog } from "../../platform/ui/dialog";
 import type { VectorEditor } from "../../editor/core/vector_editor";
+import type { TextureStore } from "../../render/textures/texture_store";
 import { DEFAULT_DXF_OPTIONS, DxfWriter, type DxfWriteOptions } from "../formats/vector/dxf_write";
 import { drawElements, type ExportTarget } from "../formats/vector/export_target";
 import { HpglWriter } from "../formats/vector/hpgl";
+import { SvgWriter } from "../formats/vector/svg_write";
 import { exportText } from "./export_texts";
 import { exportStl } from "./stl_export";
+import { svgExportDialog } from "./svg_export";
+import { exportThreeMf } from "./threemf_export";
 
 export interface WindowExportParts {
   editor: VectorEditor;
   bridge: PlatformBridge;
+  textures: TextureStore;
+  settings: SettingsRegistry;
+  saveSettings(): void;
   /** The plan's file name. */
   planName(): string;
 }
@@ -72,7 +80,20 @@ async function exportHpgl(parts: WindowExportParts): Promise<void> {
   if (answer === "OK") await save(parts, new HpglWriter(), "plt");
 }
 
-/** The command handlers "exportDXF", "exportHPGL" and "exportSTL". */
-export function windowExports(parts: WindowExportParts): { exportDXF: () => Promise<void>; exportHPGL: () => Promise<void>; exportSTL: () => Promise<void> } {
-  return { exportDXF: () => exportDxf(parts), exportHPGL: () => exportHpgl(parts), exportSTL: () => exportStl(parts.editor, parts.bridge) };
+/** "Export SVG": the dialog's choices, then an SVG file, or an HTML page holding it. */
+async function exportSvg(parts: WindowExportParts): Promise<void> {
+  const title = parts.planName().replace(/\.[^.]*$/, "") || "plan";
+  const options = await svgExportDialog(parts.settings, parts.saveSettings, title);
+  if (options) await save(parts, new SvgWriter(options), options.wrapInHtml ? "html" : "svg");
+}
+
+/** The command handlers "exportDXF", "exportHPGL", "exportSTL", "export3MF" and "exportSVG". */
+export function windowExports(parts: WindowExportParts): Record<"exportDXF" | "exportHPGL" | "exportSTL" | "export3MF" | "exportSVG", () => Promise<void>> {
+  return {
+    exportSVG: () => exportSvg(parts),
+    exportDXF: () => exportDxf(parts),
+    exportHPGL: () => exportHpgl(parts),
+    exportSTL: () => exportStl(parts.editor, parts.bridge),
+    export3MF: () => exportThreeMf(parts.editor, parts.bridge, parts.textures),
+  };
 }

@@ -1,6 +1,6 @@
-// The dialogs of the import flow: the plan question, "Import STL", "Import
-// mesh" and the "Import" placement dialog. Number fields are plain inputs
-// until the widget library's number input is available.
+// The dialogs of the import flow: the plan question, "Import STL" and the
+// "Import" placement dialog ("Import mesh" has a module of its own). Number
+// fields are plain inputs until the widget library's number input is available.
 import { Mat4 } from "../../platform/core/mat4";
 import { openDialog } from "../../platform/ui/dialog";
 import { confirmDialog } from "../../platform/ui/message_dialogs";
@@ -9,8 +9,6 @@ import type { StlReadResult } from "../formats/mesh/stl";
 import type { PlanAction, UpAxis } from "./import_files";
 import { importText } from "./import_texts";
 import { summarizeMesh, type MeshSummary } from "./mesh_summary";
-
-const MESH_DIALOG = "mesh-import-dialog";
 
 /** "Replace old plan?" with Cancel, Insert (only while the plan can be edited), Replace and Open in new tab. */
 export async function askPlanAction(question: "plan" | "legacy", canEdit: boolean): Promise<PlanAction> {
@@ -69,14 +67,6 @@ export async function stlDialog(result: StlReadResult, mesh: TriMesh, name: stri
   return answer === "OK";
 }
 
-function meshText(key: string, english: string): string {
-  return importText(`${MESH_DIALOG}/${key}`, english);
-}
-
-function classification(summary: MeshSummary): string {
-  return summary.boundaryEdges === 0 ? meshText("watertight", "Watertight (no topology guarantee)") : meshText("not-watertight", "Not watertight");
-}
-
 function numberInput(value: string, step: string): HTMLInputElement {
   const input = document.createElement("input");
   input.type = "number";
@@ -84,73 +74,6 @@ function numberInput(value: string, step: string): HTMLInputElement {
   input.value = value;
   input.className = "import-dialog-number";
   return input;
-}
-
-/**
- * "Import mesh": the statistics of the mesh (triangles with the opened count,
- * positions, volume, surface, size) and a uniform scale; OK answers the mesh.
- */
-export async function meshImportDialog(opened: TriMesh, title: string): Promise<TriMesh[] | undefined> {
-  let mesh = opened.clone();
-  const originalTriangles = opened.triangleCount;
-  const content = document.createElement("div");
-  content.className = "import-mesh-dialog";
-  const statistics = document.createElement("div");
-  const message = document.createElement("div");
-  message.className = "import-dialog-message";
-  const show = () => {
-    const summary = summarizeMesh(mesh);
-    const triangles =
-      summary.triangles === originalTriangles
-        ? String(summary.triangles)
-        : meshText("triangles-was", "{n} (was {orig})").replace("{n}", String(summary.triangles)).replace("{orig}", String(originalTriangles));
-    statistics.replaceChildren(
-      row(meshText("classification", "Classification"), classification(summary)),
-      row(meshText("triangles", "Triangles"), triangles),
-      row(meshText("vertices", "Vertices"), String(summary.positions)),
-      row(meshText("volume", "Volume"), `${mm(summary.volume)} mm³`),
-      row(meshText("surface", "Surface"), `${mm(summary.surface)} mm²`),
-      row(meshText("size", "Size"), sizeText(summary)),
-    );
-  };
-  const scale = numberInput("1", "any");
-  scale.setAttribute("aria-label", meshText("scale-factor", "Scale factor"));
-  const apply = document.createElement("button");
-  apply.type = "button";
-  apply.className = "import-apply-scale";
-  apply.textContent = meshText("apply-scale", "Apply scale");
-  apply.addEventListener("click", () => {
-    const factor = Number(scale.value);
-    if (!(factor > 0) || !Number.isFinite(factor)) {
-      message.textContent = meshText("positive-scale", "Enter a positive scale");
-      return;
-    }
-    message.textContent = "";
-    mesh = mesh.transformed(new Mat4([factor, 0, 0, 0, 0, factor, 0, 0, 0, 0, factor, 0, 0, 0, 0, 1]));
-    scale.value = "1";
-    show();
-  });
-  const discard = document.createElement("button");
-  discard.type = "button";
-  discard.className = "import-discard";
-  discard.textContent = meshText("discard", "Discard all changes");
-  discard.addEventListener("click", () => {
-    mesh = opened.clone();
-    message.textContent = "";
-    show();
-  });
-  const transform = document.createElement("div");
-  transform.className = "import-dialog-row";
-  const caption = document.createElement("span");
-  caption.className = "import-dialog-label";
-  caption.textContent = meshText("scale-factor", "Scale factor");
-  transform.append(caption, scale, apply);
-  show();
-  content.append(statistics, transform, discard, message);
-  const answer = await openDialog(title || meshText("title", "Import mesh"), content, ["CLOSE", "OK"], {
-    texts: { OK: importText("ok", "OK"), CLOSE: importText("cancel", "Cancel") },
-  });
-  return answer === "OK" ? [mesh] : undefined;
 }
 
 /** Y-up to Z-up: x stays, y becomes -z, z becomes y. */

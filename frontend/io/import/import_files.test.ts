@@ -12,6 +12,7 @@ import { readMeshAttributes } from "../../render/mesh/mesh_text";
 import { writeStlBinary, meshToStlTriangles } from "../formats/mesh/stl";
 import { coloredTetrahedron } from "../formats/mesh/testing/fixtures";
 import { gltfText, writeGltf } from "../formats/mesh/gltf_write";
+import { writeThreeMf } from "../formats/mesh/threemf_write";
 import { importFiles, type DroppedFile, type ImportServices, type PlanAction } from "./import_files";
 import { importRank, inImportOrder } from "./import_rank";
 
@@ -108,6 +109,32 @@ describe("the import batch", () => {
     expect(missing.added).toEqual([]);
   });
 
+  it("places a 3MF with Z up and names a broken one", async () => {
+    const bytes = await writeThreeMf([{ name: "t", mesh: coloredTetrahedron() }]);
+    const services = new RecordingServices();
+    await importFiles([{ name: "part.3mf", bytes }, { name: "broken.3mf", bytes: text("PK") }], services);
+    expect(services.steps.slice(0, 1)).toEqual(["placement 1 meshes"]);
+    expect(addedTypes(services)).toEqual(["Group"]);
+    expect(services.reports).toEqual([expect.stringMatching(/^error: Failed to import 3MF: 3MF: /)]);
+  });
+
+  it("imports an SVG as one group and names why another has nothing to import", async () => {
+    const services = new RecordingServices();
+    const svg = '<svg xmlns="http://www.w3.org/2000/svg"><rect width="2" height="1" fill="teal"/></svg>';
+    await importFiles([{ name: "plan.svg", bytes: text(svg) }, { name: "empty.svg", bytes: text("<svg/>") }], services);
+    expect(addedTypes(services)).toEqual(["Group"]);
+    expect(services.reports).toEqual(["error: Failed to import SVG: no shapes"]);
+  });
+
+  it("registers an r16 picture as a texture named by its file and names a broken 3DS", async () => {
+    const r16 = new Uint8Array([...new Uint8Array(new Uint32Array([0xcafebeef, 1, 1, 2]).buffer), 0x1f, 0]);
+    const services = new RecordingServices();
+    await importFiles([{ name: "brick.r16", bytes: r16 }, { name: "engine.3ds", bytes: new Uint8Array(12) }], services);
+    expect(services.pictures).toEqual(["brick.r16"]);
+    expect(services.added[0]![0]).toMatchObject({ _type: "Texture", name: "brick.r16", width: "1", height: "1", dataUrl: expect.stringMatching(/^data:image\/png;base64,/) });
+    expect(services.reports).toEqual(["error: Failed to import engine.3ds: 3DS chunk 0x0000 at byte 0 is shorter than its 6-byte header (0)"]);
+  });
+
   it("passes an STL through the STL and mesh dialogs, and drops it when one is cancelled", async () => {
     const stl = writeStlBinary(meshToStlTriangles(coloredTetrahedron(), true), 2);
     const accepted = new RecordingServices();
@@ -174,6 +201,49 @@ describe("the import batch", () => {
     const [texture, image] = services.added[0]!;
     expect(texture).toMatchObject({ _type: "Texture", dataUrl: `data:image/png;base64,${encodeBase64(PNG)}`, width: "100", height: "100" });
     expect(image).toMatchObject({ _type: "Image2d", width: "100", height: "100" });
+  });
+});
+
+describe("hostile files", () => {
+  const zipOf = async (entries: Record<string, string>) => {
+    const { ZipArchive } = await import("../../platform/archive/zip_archive");
+    const archive = ZipArchive.create();
+    for (const [name, data] of Object.entries(entries)) await archive.add(name, text(data));
+    const written = archive.write();
+    return written.ok ? written.value : new Uint8Array(0);
+  };
+  const tdsChunk = (id: number, size: number, body: number[] = []) => new Uint8Array([id & 255, id >> 8, size & 255, (size >> 8) & 255, (size >> 16) & 255, size >>> 24, ...body]);
+  const glb = (chunkLength: number) => new Uint8Array(new Uint32Array([0x46546c67, 2, 28, chunkLength, 0x4e4f534a, 0, 0]).buffer);
+  const gltf = JSON.stringify({
+    asset: { version: "2.0" },
+    buffers: [{ uri: "data:application/octet-stream;base64,AAAAAA==", byteLength: 4 }],
+    bufferViews: [{ buffer: 0, byteLength: 4 }],
+    accessors: [{ bufferView: 0, componentType: 5126, count: 3, type: "VEC3" }],
+    meshes: [{ primitives: [{ attributes: { POSITION: 0 } }] }],
+    nodes: [{ mesh: 0 }],
+  });
+  const model = (triangles: string) =>
+    `<model xmlns="http://schemas.microsoft.com/3dmanufacturing/core/2015/02"><resources><object id="1" type="model"><mesh><vertices><vertex x="0" y="0" z="0"/></vertices><triangles>${triangles}</triangles></mesh></object></resources></model>`;
+
+  it.each<[string, () => Promise<Uint8Array> | Uint8Array, RegExp]>([
+    ["truncated.stl", () => new Uint8Array(83), /^error: Failed to import truncated\.stl: STL file too short/],
+    ["zero.obj", () => text("v 0 0 0\nv 1 0 0\nv 0 1 0\nf 0 1 2\n"), /^error: Failed to import zero\.obj: no faces/],
+    ["short.3ds", () => tdsChunk(0x4d4d, 12, [0x3d, 0x3d, 2, 0, 0, 0]), /shorter than its 6-byte header/],
+    ["past.3ds", () => tdsChunk(0x4d4d, 12, [0x3d, 0x3d, 99, 0, 0, 0]), /runs past its parent/],
+    ["accessor.gltf", () => text(gltf), /^error: Failed to import glTF: Accessor 0 lies past its buffer view/],
+    ["chunk.glb", () => glb(1000), /^error: Failed to import glTF: GLB chunk at 12 is longer than the file/],
+    ["huge.r16", () => new Uint8Array(new Uint32Array([0xcafebeef, 60000, 60000, 120000]).buffer), /^error: Failed to import huge\.r16: Not enough data/],
+    ["index.3mf", () => zipOf({ "3D/3dmodel.model": model('<triangle v1="0" v2="0" v3="1"/>') }), /^error: Failed to import 3MF: 3MF: object 1 has a triangle index past its 1 vertices/],
+    ["odd.dxf", () => text("0\nSECTION\n2"), /^error: Failed to import odd\.dxf: /],
+    ["self.dxf", () => text(["0", "SECTION", "2", "BLOCKS", "0", "BLOCK", "2", "B", "0", "INSERT", "2", "B", "0", "ENDBLK", "0", "ENDSEC", "0", "SECTION", "2", "ENTITIES", "0", "INSERT", "2", "B", "0", "ENDSEC", "0", "EOF", ""].join("\n")), /inserts itself/],
+    ["script.svg", () => text('<svg xmlns="http://www.w3.org/2000/svg"><script>alert(1)</script><image href="http://example.invalid/a.png"/></svg>'), /^error: Failed to import SVG: no shapes/],
+  ])("%s fails alone with its message, the batch going on", async (name, make, message) => {
+    const services = new RecordingServices();
+    const started = performance.now();
+    await importFiles([{ name, bytes: await make() }, { name: "ok.png", bytes: PNG }], services);
+    expect(performance.now() - started).toBeLessThan(10_000);
+    expect(services.reports.filter((r) => r.startsWith("error"))).toEqual([expect.stringMatching(message)]);
+    expect(addedTypes(services)).toEqual(["Texture", "Image2d"]);
   });
 });
 

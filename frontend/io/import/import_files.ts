@@ -11,10 +11,15 @@ import { readDocument } from "../../document/syntax/layout_reader";
 import type { TriMesh } from "../../render/mesh/tri_mesh";
 import { readGlb, readGltf, type GltfReadOptions, type GltfReadResult } from "../formats/mesh/gltf_read";
 import { readMtl, readObj, type MtlMaterial } from "../formats/mesh/obj";
+import { pngDataUrl } from "../formats/mesh/png_write";
+import { readR16 } from "../formats/mesh/r16";
 import { readStl, stlToMesh, type StlReadResult } from "../formats/mesh/stl";
+import { readTds } from "../formats/mesh/tds_read";
+import { readThreeMf } from "../formats/mesh/threemf_read";
 import { dxfToGroup } from "../formats/vector/dxf_convert";
 import { readDxf } from "../formats/vector/dxf_read";
 import { readHpgl } from "../formats/vector/hpgl";
+import { readSvg } from "../formats/vector/svg_read";
 import { fileExtension, IMAGE_EXTENSIONS, inImportOrder } from "./import_rank";
 import { fillIn, importText } from "./import_texts";
 import { groupNode, imageNode, meshNode, textureNode } from "./import_elements";
@@ -205,6 +210,30 @@ async function importGltf(batch: ImportBatch, file: DroppedFile): Promise<void> 
   }
 }
 
+async function importThreeMf(batch: ImportBatch, file: DroppedFile): Promise<void> {
+  try {
+    // Read once for the preview without registering pictures, then again with the chosen transform.
+    const preview = await readThreeMf(file.bytes, { fileName: file.name });
+    const meshes = preview.roots.flatMap((group) => group.meshes);
+    const summary = fillIn(importText("summary-meshes", "{0} meshes"), String(preview.meshCount));
+    const transform = await batch.services.placementDialog(meshes, summary, "z");
+    if (transform === undefined) return;
+    const result = await readThreeMf(file.bytes, {
+      fileName: file.name,
+      transform,
+      registerTexture: (id, dataUrl) => {
+        batch.services.registerPicture(id, dataUrl);
+        batch.add([textureNode(id, 0, 0, dataUrl)]);
+        return id;
+      },
+    });
+    batch.add([groupNode(nameWithoutExtension(file.name), result.roots)]);
+  } catch (error) {
+    console.error("Failed to import 3MF", error);
+    batch.services.report("error", fillIn(importText("3mf-failed", "Failed to import 3MF: {0}"), error instanceof Error ? error.message : String(error)));
+  }
+}
+
 /** The per-format import of a file that is neither a picture nor a plan. */
 async function importByFormat(batch: ImportBatch, file: DroppedFile, extension: string): Promise<void> {
   switch (extension) {
@@ -217,6 +246,22 @@ async function importByFormat(batch: ImportBatch, file: DroppedFile, extension: 
     case "gltf":
     case "glb":
       return importGltf(batch, file);
+    case "3mf":
+      return importThreeMf(batch, file);
+    case "3ds": {
+      const meshes = readTds(file.bytes, (map) => batch.pictures.get(map));
+      if (meshes.length === 0) throw new Error("no faces");
+      batch.add(meshes.map((part) => meshNode(part.mesh)));
+      return;
+    }
+    case "r16": {
+      // The picture becomes a texture named by the file, for materials that name it.
+      const picture = readR16(file.bytes);
+      const dataUrl = pngDataUrl(picture.width, picture.height, picture.rgba);
+      batch.services.registerPicture(file.name, dataUrl);
+      batch.add([textureNode(file.name, picture.width, picture.height, dataUrl)]);
+      return;
+    }
     case "dxf": {
       const drawing = readDxf(new TextDecoder().decode(file.bytes));
       const { group, log } = dxfToGroup(drawing, nameWithoutExtension(file.name));
@@ -228,6 +273,16 @@ async function importByFormat(batch: ImportBatch, file: DroppedFile, extension: 
     case "hpgl": {
       const { group, log } = readHpgl(file.bytes, nameWithoutExtension(file.name));
       for (const line of log) console.info(`${file.name}: ${line}`);
+      batch.add([group]);
+      return;
+    }
+    case "svg": {
+      const { group, log } = readSvg(new TextDecoder().decode(file.bytes), nameWithoutExtension(file.name));
+      for (const line of log) console.warn(`${file.name}: ${line}`);
+      if (group === undefined) {
+        batch.services.report("error", fillIn(importText("svg-failed", "Failed to import SVG: {0}"), log.at(-1) ?? file.name));
+        return;
+      }
       batch.add([group]);
       return;
     }

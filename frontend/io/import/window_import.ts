@@ -16,7 +16,10 @@ import { nodeItems, type DocumentNode } from "../../document/syntax/document_nod
 import type { VectorEditor } from "../../editor/core/vector_editor";
 import type { TextureStore } from "../../render/textures/texture_store";
 import type { ModuleRegistry } from "../../track/library/module_registry";
-import { askPlanAction, meshImportDialog, placementDialog, stlDialog } from "./import_dialogs";
+import { askPlanAction, placementDialog, stlDialog } from "./import_dialogs";
+import type { MeshAnalyzer } from "./mesh_analysis";
+import { moduleChanges, showModuleChanges } from "./module_changes";
+import { meshImportDialog } from "./mesh_import_dialog";
 import { importFiles, type DroppedFile, type ImportServices } from "./import_files";
 import { IMPORT_EXTENSIONS } from "./import_rank";
 import { fillIn, importText } from "./import_texts";
@@ -27,6 +30,8 @@ export interface WindowImportParts {
   textures: TextureStore;
   libraries: ModuleRegistry;
   bridge: PlatformBridge;
+  /** The analysis client of the "Import mesh" dialog. */
+  analyzer?: MeshAnalyzer;
 }
 
 async function pictureSize(bytes: Uint8Array, mimeType: string): Promise<{ width: number; height: number } | undefined> {
@@ -41,11 +46,24 @@ async function pictureSize(bytes: Uint8Array, mimeType: string): Promise<{ width
   }
 }
 
+/** The element names of a known library, none when it is not known or cannot be loaded. */
+async function knownElementNames(libraries: ModuleRegistry, name: string): Promise<string[] | undefined> {
+  if (!libraries.hasModule(name)) return undefined;
+  try {
+    return [...(await libraries.whenLoaded(name)).rails.keys()];
+  } catch {
+    return undefined;
+  }
+}
+
 async function importModule(libraries: ModuleRegistry, root: DocumentNode, fileName: string): Promise<void> {
+  const name = String(root["name"] ?? fileName);
+  const before = await knownElementNames(libraries, name);
   const record = libraries.installSessionModule(root);
   if (record === undefined) throw new Error(`${fileName} names no track-system library`);
-  const name = String(root["name"] ?? fileName);
-  notify("info", fillIn(importText("module-loaded", 'Module "{0}" loaded'), name));
+  const changes = before === undefined ? undefined : moduleChanges(before, [...record.rails.keys()]);
+  if (changes !== undefined && (changes.added.length > 0 || changes.removed.length > 0)) await showModuleChanges(changes);
+  else notify("info", fillIn(importText("module-loaded", 'Module "{0}" loaded'), name));
   const answer = await confirmDialog(
     fillIn(importText("install-module-message", 'Install module "{0}" permanently? It is stored in your module library and stays available after a restart.'), name),
     { title: importText("install-module-title", "Install module?"), okText: importText("install", "Install"), cancelText: importText("session-only", "This session only") },
@@ -82,7 +100,7 @@ function services(parts: WindowImportParts): ImportServices {
     },
     importModule: (root, name) => importModule(libraries, root, name),
     stlDialog,
-    meshDialog: meshImportDialog,
+    meshDialog: (mesh, title) => meshImportDialog(mesh, title, parts.analyzer),
     placementDialog,
     build: (node) => {
       const element = elementRegistry.build(node, false, model.context);

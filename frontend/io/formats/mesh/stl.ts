@@ -145,18 +145,20 @@ function readBinary(bytes: Uint8Array): StlReadResult {
   // The count is bounded by the bytes that are there, never trusted for an allocation.
   const available = Math.floor((bytes.length - HEADER_BYTES - 4) / RECORD_BYTES);
   const count = Math.min(announced, available);
-  const kinds = new Set<string>();
+  // Distinct colours by their 15 colour bits (-1 for none): counting them needs no text per triangle.
+  const kinds = new Set<number>();
   let anyColor = false;
   for (let i = 0; i < count; i++) {
     const at = HEADER_BYTES + 4 + i * RECORD_BYTES + 12;
     const point = (k: number) => new Vec3(view.getFloat32(at + k * 12, true), view.getFloat32(at + k * 12 + 4, true), view.getFloat32(at + k * 12 + 8, true));
     const triangle: StlTriangle = { a: point(0), b: point(1), c: point(2) };
-    const color = attributeColor(view.getUint16(at + 36, true), result.colorMode);
+    const attribute = view.getUint16(at + 36, true);
+    const color = attributeColor(attribute, result.colorMode);
     if (color) {
       triangle.color = color;
       anyColor = true;
     }
-    kinds.add(colorKey(color));
+    if (kinds.size < 2) kinds.add(color ? attribute & 0x7fff : -1);
     result.triangles.push(triangle);
   }
   result.colorsUsed = anyColor && kinds.size > 1;
@@ -186,13 +188,15 @@ export function readStl(bytes: Uint8Array): StlReadResult {
 /** The triangles as a mesh: coloured corners with face normals when colours are used, else bare positions. */
 export function stlToMesh(result: StlReadResult): TriMesh {
   if (!result.colorsUsed) {
+    // Positions are immutable, so the mesh takes the read ones without copies.
     const mesh = new TriMesh(true);
+    const positions = mesh.positions!;
     for (const { a, b, c } of result.triangles) {
-      const i = mesh.addVertex(a);
-      mesh.addVertex(b);
-      mesh.addVertex(c);
-      mesh.addTriangle(i, i + 1, i + 2);
+      const i = positions.length;
+      positions.push(a, b, c);
+      mesh.triangles.push(i, i + 1, i + 2);
     }
+    mesh.changed();
     return mesh;
   }
   const mesh = new TriMesh(false);

@@ -1,0 +1,103 @@
+// What the "Import mesh" dialog knows of a mesh: the analysis client's
+// classification report, or (without a client, or when it fails) the figures
+// computed here; and the problems it lists.
+import type { ClassificationReport, WatertightClass } from "../../mesh/wire/classification_report";
+import type { TriMesh } from "../../render/mesh/tri_mesh";
+import { partOfTriangles } from "./mesh_parts";
+import { summarizeMesh } from "./mesh_summary";
+
+/** The analysis client the dialog uses (the mesh job service's). */
+export interface MeshAnalyzer {
+  classify(mesh: TriMesh, searchSelfIntersections: boolean): Promise<ClassificationReport>;
+  stopAnalysis(): void;
+}
+
+export interface MeshFigures {
+  watertightClass: WatertightClass;
+  triangles: number;
+  positions: number;
+  components: number;
+  volume: number;
+  surface: number;
+  size: { x: number; y: number; z: number };
+  /** Perimeters of the holes, known only from the client. */
+  holePerimeters: number[];
+  boundaryEdges: number;
+  inconsistentWinding: boolean;
+  tJunctions: number;
+  nonManifoldEdges: number;
+  nonManifoldVertices: number;
+  duplicates: number;
+  degenerate: number;
+  /** -1 when not searched. */
+  selfIntersections: number;
+}
+
+export function figuresOfReport(report: ClassificationReport): MeshFigures {
+  const size = report.bounds.isEmpty() ? { x: 0, y: 0, z: 0 } : report.bounds.size();
+  return {
+    watertightClass: report.watertightClass,
+    triangles: report.triangleCount,
+    positions: report.positionCount,
+    components: report.componentCount,
+    volume: report.volume,
+    surface: report.surfaceArea,
+    size: { x: size.x, y: size.y, z: size.z },
+    holePerimeters: report.holes.map((hole) => hole.perimeter),
+    boundaryEdges: report.boundaryEdgeCount,
+    inconsistentWinding: !report.isOrientable,
+    tJunctions: report.tJunctionCount,
+    nonManifoldEdges: report.nonManifoldEdgeCount,
+    nonManifoldVertices: report.nonManifoldVertexCount,
+    duplicates: report.duplicateTriangleCount,
+    degenerate: report.degenerateTriangleCount,
+    selfIntersections: report.selfIntersectionCount,
+  };
+}
+
+/** The figures computed without the client: closed or not, parts, volume, surface and size. */
+export function directFigures(mesh: TriMesh): MeshFigures {
+  const summary = summarizeMesh(mesh);
+  const parts = partOfTriangles(mesh);
+  return {
+    watertightClass: summary.boundaryEdges === 0 && summary.triangles > 0 ? "watertight" : "non-watertight",
+    triangles: summary.triangles,
+    positions: summary.positions,
+    components: parts.length === 0 ? 0 : Math.max(...parts) + 1,
+    volume: summary.volume,
+    surface: summary.surface,
+    size: summary.size,
+    holePerimeters: [],
+    boundaryEdges: summary.boundaryEdges,
+    inconsistentWinding: false,
+    tJunctions: 0,
+    nonManifoldEdges: 0,
+    nonManifoldVertices: 0,
+    duplicates: 0,
+    degenerate: 0,
+    selfIntersections: -1,
+  };
+}
+
+export type ProblemKind = "holes" | "winding" | "t-junctions" | "non-manifold" | "duplicates" | "degenerate" | "self-intersections";
+
+export interface Problem {
+  kind: ProblemKind;
+  /** The English text with its placeholders filled in. */
+  values: Record<string, string>;
+}
+
+/** The problems that apply, in the dialog's order. */
+export function problemsOf(figures: MeshFigures): Problem[] {
+  const out: Problem[] = [];
+  if (figures.holePerimeters.length > 0) {
+    out.push({ kind: "holes", values: { n: String(figures.holePerimeters.length), perimeter: Math.max(...figures.holePerimeters).toFixed(1) } });
+  }
+  if (figures.inconsistentWinding) out.push({ kind: "winding", values: {} });
+  if (figures.tJunctions > 0) out.push({ kind: "t-junctions", values: { n: String(figures.tJunctions) } });
+  if (figures.nonManifoldEdges > 0 || figures.nonManifoldVertices > 0) out.push({ kind: "non-manifold", values: { e: String(figures.nonManifoldEdges), v: String(figures.nonManifoldVertices) } });
+  if (figures.duplicates > 0) out.push({ kind: "duplicates", values: { n: String(figures.duplicates) } });
+  if (figures.degenerate > 0) out.push({ kind: "degenerate", values: { n: String(figures.degenerate) } });
+  if (figures.selfIntersections > 0) out.push({ kind: "self-intersections", values: { n: String(figures.selfIntersections) } });
+  return out;
+}

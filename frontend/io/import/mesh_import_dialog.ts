@@ -1,0 +1,229 @@
+// "Import mesh": the analysis of the mesh (through the analysis client while
+// "Analyzing…" shows, else computed here; only the newest analysis is shown),
+// its statistics and problems, its separate parts, scaling (uniform and per
+// axis) and rotation about the box centre; OK answers the mesh, or one mesh
+// per part when separation was chosen. Repairs and simplification run as
+// structure operations of the mesh library, which does not answer them yet,
+// so the dialog does not offer them.
+import { Mat4 } from "../../platform/core/mat4";
+import { openDialog } from "../../platform/ui/dialog";
+import type { TriMesh } from "../../render/mesh/tri_mesh";
+import { directFigures, figuresOfReport, problemsOf, type MeshAnalyzer, type MeshFigures, type Problem } from "./mesh_analysis";
+import { meshParts } from "./mesh_parts";
+import { importText } from "./import_texts";
+
+function meshText(key: string, english: string): string {
+  return importText(`mesh-import-dialog/${key}`, english);
+}
+
+function filled(text: string, values: Record<string, string>): string {
+  return text.replace(/\{(\w+)\}/g, (whole, name: string) => values[name] ?? whole);
+}
+
+function classText(figures: MeshFigures): string {
+  switch (figures.watertightClass) {
+    case "manifold-watertight":
+      return meshText("manifold", "Watertight (manifold)");
+    case "watertight":
+      return meshText("watertight", "Watertight (no topology guarantee)");
+    default:
+      return meshText("not-watertight", "Not watertight");
+  }
+}
+
+function problemText(problem: Problem): string {
+  const texts: Record<Problem["kind"], string> = {
+    holes: meshText("holes", "{n} holes (largest perimeter {perimeter} mm)"),
+    winding: meshText("winding", "Inconsistent winding / normals"),
+    "t-junctions": meshText("t-junctions", "{n} T-junction seams"),
+    "non-manifold": meshText("non-manifold", "{e} non-manifold edges, {v} vertices"),
+    duplicates: meshText("duplicates", "{n} duplicate faces"),
+    degenerate: meshText("degenerate", "{n} degenerate faces"),
+    "self-intersections": meshText("self-intersections", "{n} self-intersections (no auto-fix)"),
+  };
+  return filled(texts[problem.kind], problem.values);
+}
+
+function row(label: string, value: string): HTMLElement {
+  const line = document.createElement("div");
+  line.className = "import-dialog-row";
+  const caption = document.createElement("span");
+  caption.className = "import-dialog-label";
+  caption.textContent = label;
+  const text = document.createElement("span");
+  text.className = "import-dialog-value";
+  text.textContent = value;
+  line.append(caption, text);
+  return line;
+}
+
+function numberInput(value: string, step: string, label: string): HTMLInputElement {
+  const input = document.createElement("input");
+  input.type = "number";
+  input.step = step;
+  input.value = value;
+  input.className = "import-dialog-number";
+  input.setAttribute("aria-label", label);
+  return input;
+}
+
+function button(className: string, text: string, action: () => void): HTMLButtonElement {
+  const element = document.createElement("button");
+  element.type = "button";
+  element.className = className;
+  element.textContent = text;
+  element.addEventListener("click", action);
+  return element;
+}
+
+const mm = (value: number) => value.toFixed(1);
+
+/** Rotation about the box centre by the angles in degrees, about X first, then Y, then Z. */
+export function rotationAboutCenter(mesh: TriMesh, degrees: readonly [number, number, number]): Mat4 {
+  const box = mesh.bounds();
+  const c = box.isEmpty() ? { x: 0, y: 0, z: 0 } : box.center();
+  const [x, y, z] = degrees.map((d) => (d * Math.PI) / 180) as [number, number, number];
+  return Mat4.translation(c.x, c.y, c.z).multiply(Mat4.rotationZ(z)).multiply(Mat4.rotationY(y)).multiply(Mat4.rotationX(x)).multiply(Mat4.translation(-c.x, -c.y, -c.z));
+}
+
+export function axisScale(x: number, y: number, z: number): Mat4 {
+  return new Mat4([x, 0, 0, 0, 0, y, 0, 0, 0, 0, z, 0, 0, 0, 0, 1]);
+}
+
+export async function meshImportDialog(opened: TriMesh, title: string, analyzer?: MeshAnalyzer): Promise<TriMesh[] | undefined> {
+  let mesh = opened.clone();
+  const originalTriangles = opened.triangleCount;
+  let figures = directFigures(mesh);
+  let newest = 0;
+  const content = document.createElement("div");
+  content.className = "import-mesh-dialog";
+  const status = document.createElement("div");
+  status.className = "import-dialog-status";
+  const statistics = document.createElement("div");
+  const problems = document.createElement("div");
+  problems.className = "import-dialog-problems";
+  const parts = document.createElement("div");
+  const separate = document.createElement("input");
+  separate.type = "checkbox";
+  const message = document.createElement("div");
+  message.className = "import-dialog-message";
+
+  const show = () => {
+    const triangles =
+      figures.triangles === originalTriangles ? String(figures.triangles) : filled(meshText("triangles-was", "{n} (was {orig})"), { n: String(figures.triangles), orig: String(originalTriangles) });
+    statistics.replaceChildren(
+      row(meshText("classification", "Classification"), classText(figures)),
+      row(meshText("triangles", "Triangles"), triangles),
+      row(meshText("vertices", "Vertices"), String(figures.positions)),
+      row(meshText("components", "Components"), String(figures.components)),
+      row(meshText("volume", "Volume"), `${mm(figures.volume)} mm³`),
+      row(meshText("surface", "Surface"), `${mm(figures.surface)} mm²`),
+      row(meshText("size", "Size"), `${mm(figures.size.x)} × ${mm(figures.size.y)} × ${mm(figures.size.z)} mm`),
+    );
+    problems.replaceChildren(
+      ...problemsOf(figures).map((problem) => {
+        const line = document.createElement("div");
+        line.className = `import-dialog-problem import-problem-${problem.kind}`;
+        line.textContent = problemText(problem);
+        return line;
+      }),
+    );
+    parts.replaceChildren();
+    if (figures.components > 1) {
+      const label = document.createElement("label");
+      label.className = "import-dialog-row";
+      label.append(separate, meshText("separate", "Separate into individual objects"));
+      parts.append(row(filled(meshText("parts", "{n} separate parts"), { n: String(figures.components) }), ""), label);
+    }
+  };
+
+  const analyze = async () => {
+    const ticket = ++newest;
+    figures = directFigures(mesh);
+    if (analyzer === undefined) {
+      show();
+      return;
+    }
+    status.textContent = meshText("analyzing", "Analyzing…");
+    show();
+    let result: MeshFigures;
+    try {
+      result = figuresOfReport(await analyzer.classify(mesh, true));
+    } catch (error) {
+      console.error("Mesh analysis failed:", error);
+      result = directFigures(mesh);
+    }
+    if (ticket !== newest) return;
+    figures = result;
+    status.textContent = "";
+    show();
+  };
+
+  const change = (transform: Mat4) => {
+    message.textContent = "";
+    mesh = mesh.transformed(transform);
+    void analyze();
+  };
+
+  const positive = (inputs: readonly HTMLInputElement[]): number[] | undefined => {
+    const values = inputs.map((input) => Number(input.value));
+    if (values.every((v) => v > 0 && Number.isFinite(v))) return values;
+    message.textContent = meshText("positive-scale", "Enter a positive scale");
+    return undefined;
+  };
+
+  const scale = numberInput("1", "any", meshText("scale-factor", "Scale factor"));
+  const scaleRow = document.createElement("div");
+  scaleRow.className = "import-dialog-row";
+  scaleRow.append(
+    meshText("scale-factor", "Scale factor"),
+    scale,
+    button("import-apply-scale", meshText("apply-scale", "Apply scale"), () => {
+      const [factor] = positive([scale]) ?? [];
+      if (factor === undefined) return;
+      scale.value = "1";
+      change(axisScale(factor, factor, factor));
+    }),
+  );
+  const axes = ["X", "Y", "Z"];
+  const axisInputs = axes.map((axis) => numberInput("1.0000", "0.0001", `${meshText("axis-scale", "Scale per axis")} ${axis}`));
+  const axisRow = document.createElement("div");
+  axisRow.className = "import-dialog-row";
+  axisRow.append(
+    meshText("axis-scale", "Scale per axis"),
+    ...axisInputs,
+    button("import-apply-axis-scale", meshText("apply", "Apply"), () => {
+      const values = positive(axisInputs);
+      if (values === undefined) return;
+      for (const input of axisInputs) input.value = "1.0000";
+      change(axisScale(values[0]!, values[1]!, values[2]!));
+    }),
+  );
+  const angleInputs = axes.map((axis) => numberInput("0", "90", `${meshText("rotation", "Rotation (degrees)")} ${axis}`));
+  const rotationRow = document.createElement("div");
+  rotationRow.className = "import-dialog-row";
+  rotationRow.append(
+    meshText("rotation", "Rotation (degrees)"),
+    ...angleInputs,
+    button("import-apply-rotation", meshText("apply-rotation", "Apply rotation"), () => {
+      const angles = angleInputs.map((input) => Number(input.value) || 0) as [number, number, number];
+      for (const input of angleInputs) input.value = "0";
+      if (angles.some((a) => a !== 0)) change(rotationAboutCenter(mesh, angles));
+    }),
+  );
+  const discard = button("import-discard", meshText("discard", "Discard all changes"), () => {
+    mesh = opened.clone();
+    message.textContent = "";
+    void analyze();
+  });
+
+  void analyze();
+  content.append(status, statistics, problems, parts, scaleRow, axisRow, rotationRow, discard, message);
+  const answer = await openDialog(title || meshText("title", "Import mesh"), content, ["CLOSE", "OK"], {
+    texts: { OK: importText("ok", "OK"), CLOSE: importText("cancel", "Cancel") },
+  });
+  newest++;
+  if (status.textContent !== "") analyzer?.stopAnalysis();
+  if (answer !== "OK") return undefined;
+  return separate.checked && figures.components > 1 ? meshParts(mesh) : [mesh];
+}
