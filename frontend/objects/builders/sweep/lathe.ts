@@ -55,8 +55,8 @@ function latheLoop(input: readonly Point2Like[], ccw: boolean, v: readonly numbe
   const n = points.length;
   const normals = points.map((p, i) => {
     if (axisProfile && (i === 0 || i === n - 1)) {
-      const neighbour = points[i === 0 ? 1 : n - 2]!;
-      return new Vec2(0, p.y >= neighbour.y ? 1 : -1);
+      const otherEnd = points[i === 0 ? n - 1 : 0]!;
+      return new Vec2(0, p.y > otherEnd.y ? 1 : -1);
     }
     const before = axisProfile && i === 0 ? undefined : edgeNormal(points[(i - 1 + n) % n]!, p);
     const after = axisProfile && i === n - 1 ? undefined : edgeNormal(p, points[(i + 1) % n]!);
