@@ -1,7 +1,11 @@
 import { describe, expect, it } from "vitest";
+import { Vec2 } from "../../platform/core/vec2";
+import { Vec3 } from "../../platform/core/vec3";
 import { Material } from "../../render/materials/material";
 import type { TriMesh } from "../../render/mesh/tri_mesh";
 import { bar, box, boxFromRanges, centredBox } from "./box_forms";
+import { dodecahedronShape, icosahedronShape, polyhedron } from "./polyhedra";
+import { extrude, prism } from "./prism";
 import { pyramidFrustum } from "./pyramid_frustum";
 import { cylinder, frustum, lyingCylinder, ring, sphere, teardrop } from "./revolved_solids";
 import { classifyMesh } from "./testing/classify";
@@ -18,6 +22,10 @@ function stackedFrustums(mesh: TriMesh, n: number): number {
   let volume = 0;
   for (let i = 0; i + 1 < heights.length; i++) volume += frustumVolume(polygonArea(radiusAt.get(heights[i]!)!, n), polygonArea(radiusAt.get(heights[i + 1]!)!, n), heights[i + 1]! - heights[i]!);
   return volume;
+}
+
+function square(x: number, y: number, size: number): Vec3[] {
+  return [new Vec3(x, y, 0), new Vec3(x + size, y, 0), new Vec3(x + size, y + size, 0), new Vec3(x, y + size, 0)];
 }
 
 const closedCases: { name: string; mesh: TriMesh; volume: number; tolerance?: number }[] = [
@@ -39,6 +47,10 @@ const closedCases: { name: string; mesh: TriMesh; volume: number; tolerance?: nu
   { name: "pyramid frustum", mesh: pyramidFrustum(4, 2, 2, 1, 3), volume: (3 / 6) * (8 + 2 + 4 * 3 * 1.5) },
   { name: "pyramid", mesh: pyramidFrustum(4, 2, 0, 0, 3), volume: (3 * 8) / 3 },
   { name: "wedge", mesh: pyramidFrustum(4, 2, 0, 2, 3), volume: (3 / 6) * (8 + 4 * 2 * 2) },
+  { name: "icosahedron of edge 3", mesh: polyhedron(icosahedronShape(), 3), volume: (5 / 12) * (3 + Math.sqrt(5)) * 27 },
+  { name: "dodecahedron of edge 2", mesh: polyhedron(dodecahedronShape(), 2), volume: ((15 + 7 * Math.sqrt(5)) / 4) * 8 },
+  { name: "slanted prism with a hole", mesh: prism(square(0, 0, 4), [square(1, 1, 2).reverse()], 3, new Vec3(0, 0.6, 0.8)), volume: (16 - 4) * 3 * 0.8 },
+  { name: "extrusion of a clockwise polygon", mesh: extrude([new Vec2(0, 0), new Vec2(0, 2), new Vec2(3, 0)], 2), volume: 6 },
 ];
 
 describe("closed primitive builders", () => {
@@ -55,6 +67,16 @@ describe("primitive builders", () => {
   it("a frustum with both radii 0 is empty, a bar shorter than 1e-6 is none", () => {
     expect(frustum(0, 5, 0).isEmpty()).toBe(true);
     expect(bar({ x: 0, y: 0, z: 0 }, { x: 5e-7, y: 0, z: 0 }, 1, 1)).toBeUndefined();
+  });
+
+  it("a prism whose direction lies in the loop plane is empty, as is one of a degenerate loop", () => {
+    expect(prism(square(0, 0, 1), [], 1, new Vec3(1, 1, 0)).isEmpty()).toBe(true);
+    expect(prism([new Vec3(0, 0, 0), new Vec3(1, 0, 0), new Vec3(2, 0, 0)], [], 1, new Vec3(0, 0, 1)).isEmpty()).toBe(true);
+  });
+
+  it("a polyhedron is scaled so that its first edge longer than 1e-9 gets the target size", () => {
+    const mesh = polyhedron({ points: [new Vec3(0, 0, 0), new Vec3(0, 0, 0), new Vec3(2, 0, 0), new Vec3(0, 2, 0)], faces: [[0, 1, 2, 3]] }, 5);
+    expect(mesh.bounds().upper.x).toBeCloseTo(5, 12);
   });
 
   it("a pyramid frustum without height is its base quad facing down", () => {
