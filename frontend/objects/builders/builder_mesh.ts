@@ -17,7 +17,7 @@ export class BuilderMesh {
   readonly mesh: TriMesh;
   /** The index of the builder's material in the mesh's table. */
   readonly material: number;
-  /** Texture coordinates are written only for a material with a texture. */
+  /** The builder's material has a texture: texture coordinates matter, seams get their own column. */
   readonly textured: boolean;
   readonly repeat: boolean;
   readonly source: Material;
@@ -38,7 +38,7 @@ export class BuilderMesh {
 
   vertex(position: Point3Like, normal?: Point3Like, uv?: Point2Like, material = this.material): number {
     const index = this.mesh.addVertex(position, material, normal);
-    if (uv && this.textured) this.mesh.setUv(index, uv);
+    if (uv) this.mesh.setUv(index, uv);
     return index;
   }
 
