@@ -8,6 +8,7 @@ import { classifyMesh } from "../testing/classify";
 import type { ProfileRegion } from "./profile_region";
 import { sweep, type SweepOptions } from "./sweep";
 import { SWEEP_SELF_INTERSECTION } from "./sweep_guard";
+import { cuttingProfile, cuttingVolume, embankment, liningProfile, tube, tunnelProfile, tunnelSolid } from "./track_side_profiles";
 
 const path = (...points: [number, number, number][]) => Polyline3d.of(points.map(([x, y, z]) => new Vec3(x, y, z)));
 const rectangle = (x0: number, y0: number, x1: number, y1: number): ProfileRegion => ({ outer: [new Vec2(x0, y0), new Vec2(x1, y0), new Vec2(x1, y1), new Vec2(x0, y1)] });
@@ -69,5 +70,44 @@ describe("sweep", () => {
 
   it("a hairpin sweeps when self-intersection is allowed", () => {
     expect(sweep(path([0, 0, 0], [1000, 0, 0], [1000, 100, 0], [0, 100, 0]), [rectangle(-300, 0, 300, 100)], { allowSelfIntersection: true }).ok).toBe(true);
+  });
+});
+
+describe("track-side solids", () => {
+  const straight = () => path([0, 0, 0], [2000, 0, 0]);
+  const bed = new Material({ r: 0.4, g: 0.3, b: 0.2, a: 1 });
+  const soil = new Material({ r: 0.2, g: 0.5, b: 0.2, a: 1 });
+
+  it.each([
+    { name: "rect tunnel solid", build: () => tunnelSolid(straight(), 100, 300, "rect"), volume: 200 * 302 * 2000 },
+    { name: "round tunnel solid", build: () => tunnelSolid(straight(), 100, 0, "round"), volume: (200 * 2 + ((12 / 2) * 100 * 100 * Math.sin(Math.PI / 12)) * 1) * 2000 },
+    { name: "arch tube", build: () => tube(straight(), { halfWidth: 150, height: 400, shape: "arch" }, { halfWidth: 100, height: 350, shape: "arch", bottom: 0 }), volume: undefined },
+    { name: "embankment", build: () => embankment(straight(), { width: 300, slope: 1.5, height: 150 }, soil, bed), volume: ((300 + 300 + 2 * 100) / 2) * 150 * 2000 },
+    { name: "cutting volume", build: () => cuttingVolume(arc(2000, 0, Math.PI / 4, 20), { width: 300, slope: 1, height: 100 }, soil, bed), volume: undefined },
+  ])("the $name is manifold-watertight", async ({ build, volume }) => {
+    const result = build();
+    if (!result.ok) throw new Error(result.error);
+    const report = await classifyMesh(result.mesh);
+    expect([report.watertightClass, report.selfIntersectionCount]).toEqual(["manifold-watertight", 0]);
+    expect(report.volume).toBeGreaterThan(0);
+    if (volume !== undefined) expect(report.volume / volume).toBeCloseTo(1, 9);
+  });
+
+  it("the embankment's crown is track bed and its slopes soil, with sharp edges", () => {
+    const result = embankment(straight(), { width: 300, slope: 1.5, height: 150 }, soil, bed, { caps: false });
+    if (!result.ok) throw new Error(result.error);
+    const mesh = result.mesh;
+    const bedIndex = mesh.materials.indexOf(bed);
+    const crown = mesh.vertices!.filter((v) => v.material === bedIndex);
+    expect(crown.length).toBeGreaterThan(0);
+    expect(crown.every((v) => v.position.z === 0 && Math.abs(v.position.y) <= 150 && v.normal!.z > 0.999999)).toBe(true);
+  });
+
+  it("profiles: the round tunnel has the half circle, the cutting starts just below the bed", () => {
+    const round = tunnelProfile(100, 0, "round");
+    expect(round.length).toBe(4 + 1 + 11 + 1);
+    expect(round.slice(5, 16).every((p) => Math.abs(Math.hypot(p.x, p.y) - 100) < 1e-9 && p.y > 0)).toBe(true);
+    expect(cuttingProfile({ width: 300, slope: 0, height: 0 })[0]).toEqual(new Vec2(-150, -50 * 2e-5));
+    expect(liningProfile(100, 300, "arch").length).toBe(2 + 13 + 2);
   });
 });

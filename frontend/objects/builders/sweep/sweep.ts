@@ -35,7 +35,7 @@ export interface SweepOptions {
   caps?: boolean;
   /** Added to every profile point (x across, y up). */
   profileOffset?: Point2Like;
-  /** One per profile edge (doubled points make no edge); single-loop profiles only. */
+  /** One per profile edge (doubled points make no edge) from the first point on, the loop counter-clockwise; single-loop profiles only. */
   edgeMaterials?: readonly Material[];
 }
 
@@ -66,6 +66,7 @@ function profileEntries(loop: readonly Vec2[], materialOf: (edge: number) => num
   const n = points.length;
   let along = 0;
   let edge = 0;
+  const edgeCount = points.filter((p, i) => p.distance(points[(i + 1) % n]!) > SAME_POINT).length;
   const entries: ProfileEntry[] = points.map((p, i) => {
     const previous = points[(i - 1 + n) % n]!;
     const next = points[(i + 1) % n]!;
@@ -74,7 +75,8 @@ function profileEntries(loop: readonly Vec2[], materialOf: (edge: number) => num
     const sum = (before ?? new Vec2(0, 0)).add(after ?? new Vec2(0, 0));
     const normal = sum.length() > 0 ? sum.normalize() : new Vec2(0, 1);
     const creaseToNext = after === undefined;
-    const material = materialOf(after !== undefined ? edge : Math.max(0, edge - 1));
+    // An entry takes the material of the edge it starts, else of the edge it ends.
+    const material = materialOf(after !== undefined ? edge : (edge - 1 + edgeCount) % Math.max(1, edgeCount));
     const entry = { point: p, normal, material, along, creaseToNext };
     if (after !== undefined) edge++;
     along += p.distance(next);
