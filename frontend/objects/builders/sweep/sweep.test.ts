@@ -4,7 +4,10 @@ import { Vec3 } from "../../../platform/core/vec3";
 import { Material } from "../../../render/materials/material";
 import type { TriMesh } from "../../../render/mesh/tri_mesh";
 import { Polyline3d } from "../../../track/geometry/polyline3d";
+import { BuilderMesh } from "../builder_mesh";
+import { pathSweep } from "../path_sweep";
 import { classifyMesh } from "../testing/classify";
+import { stitchRings } from "./ring_stitch";
 import type { ProfileRegion } from "./profile_region";
 import { sweep, type SweepOptions } from "./sweep";
 import { SWEEP_SELF_INTERSECTION } from "./sweep_guard";
@@ -109,5 +112,31 @@ describe("track-side solids", () => {
     expect(round.slice(5, 16).every((p) => Math.abs(Math.hypot(p.x, p.y) - 100) < 1e-9 && p.y > 0)).toBe(true);
     expect(cuttingProfile({ width: 300, slope: 0, height: 0 })[0]).toEqual(new Vec2(-150, -50 * 2e-5));
     expect(liningProfile(100, 300, "arch").length).toBe(2 + 13 + 2);
+  });
+});
+
+describe("path sweep and ring stitching", () => {
+  it("the path sweep of a closed section with closed ends along a subdivided bend is closed", async () => {
+    const bend = arc(1000, 0, Math.PI / 2, 2);
+    bend.startDirection = new Vec3(0, 1, 0);
+    bend.endDirection = new Vec3(-1, 0, 0);
+    const result = pathSweep(bend, [new Vec2(-50, 0), new Vec2(50, 0), new Vec2(0, 80)], { subdivisions: 16 });
+    if (!result.ok) throw new Error(result.error);
+    const report = await classifyMesh(result.mesh);
+    expect([report.watertightClass, report.volume > 0]).toEqual(["manifold-watertight", true]);
+    const open = pathSweep(bend, [new Vec2(-50, 0), new Vec2(50, 0), new Vec2(0, 80)], { closedEnds: false, subdivisions: 16 });
+    expect([result.mesh.triangleCount, open.ok && open.mesh.triangleCount]).toEqual([16 * 3 * 2 + 2, 16 * 3 * 2]);
+  });
+
+  it("stitches rings with one triangle at a collapsed first or last pair and none where both sides collapse", () => {
+    const out = new BuilderMesh();
+    const a = [new Vec3(0, 0, 0), new Vec3(1, 0, 0), new Vec3(2, 0, 0), new Vec3(3, 0, 0)].map((p) => out.vertex(p));
+    const b = [new Vec3(0, 0, 0), new Vec3(1, 1, 0), new Vec3(2, 1, 0), new Vec3(3, 0, 0)].map((p) => out.vertex(p));
+    stitchRings(out, a, b);
+    expect(out.mesh.triangleCount).toBe(1 + 2 + 1);
+    const both = new BuilderMesh();
+    const c = [new Vec3(0, 0, 0), new Vec3(1, 0, 0)].map((p) => both.vertex(p));
+    stitchRings(both, c, [new Vec3(0, 0, 0), new Vec3(1, 0, 0)].map((p) => both.vertex(p)));
+    expect(both.mesh.triangleCount).toBe(0);
   });
 });
