@@ -62,10 +62,12 @@ export function offsetLimits(sampled: SweepFrames): OffsetLimit[] {
   const kept = frames.map((_, i) => i).filter((i) => !straight[i]);
   const m = kept.length;
   const at = (k: number) => frames[kept[((k % m) + m) % m]!]!;
+  // Chord lengths summed along the kept frames, one further turn on closed paths.
+  const cumulative = [0];
+  for (let k = 1; k <= 2 * m; k++) cumulative.push(cumulative[k - 1]! + at(k).position.distance(at(k - 1).position));
   const arcBetween = (k0: number, k1: number) => {
-    let sum = 0;
-    for (let k = k0; k < k1; k++) sum += at(k + 1).position.distance(at(k).position);
-    return sum;
+    const shift = k0 < 0 ? m * Math.ceil(-k0 / m) : 0;
+    return cumulative[k1 + shift]! - cumulative[k0 + shift]!;
   };
   const window = Math.min(Math.max(m - 2, 1), FURTHEST_WINDOW);
   kept.forEach((index, k) => {
