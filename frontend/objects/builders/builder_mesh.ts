@@ -10,6 +10,14 @@ import { TriMesh } from "../../render/mesh/tri_mesh";
 /** "geometric": positions only in one material; "materialNormals": vertices with material, normal and uv. */
 export type MeshOutput = "geometric" | "materialNormals";
 
+/** The most segments a builder makes along one direction: counts read from plans cannot make it loop without end. */
+export const MAX_SEGMENTS = 10000;
+
+/** A segment count: the default when not a number, else rounded down and kept within least..MAX_SEGMENTS. */
+export function segmentCount(n: number | undefined, least: number, fallback: number): number {
+  return n === undefined || !Number.isFinite(n) ? fallback : Math.min(MAX_SEGMENTS, Math.max(least, Math.floor(n)));
+}
+
 /** Millimetres to texture units for repeating materials: one unit per metre. */
 export const TEXTURE_SCALE = 0.001;
 

@@ -64,6 +64,10 @@ describe("closed primitive builders", () => {
 });
 
 describe("primitive builders", () => {
+  it("segment counts are kept within 3..10000 and read as 16 when not a number", () => {
+    expect([cylinder(1, 1, 1e9).triangleCount, cylinder(1, 1, 2).triangleCount, cylinder(1, 1, Number.NaN).triangleCount]).toEqual([4 * 10000, 4 * 3, 4 * 16]);
+  });
+
   it("a frustum with both radii 0 is empty, a bar shorter than 1e-6 is none", () => {
     expect(frustum(0, 5, 0).isEmpty()).toBe(true);
     expect(bar({ x: 0, y: 0, z: 0 }, { x: 5e-7, y: 0, z: 0 }, 1, 1)).toBeUndefined();

@@ -5,14 +5,14 @@ import { Vec2 } from "../../platform/core/vec2";
 import type { Point3Like } from "../../platform/core/vec3";
 import type { Material } from "../../render/materials/material";
 import { TriMesh } from "../../render/mesh/tri_mesh";
-import type { MeshOutput } from "./builder_mesh";
+import { segmentCount, type MeshOutput } from "./builder_mesh";
 import { lathe, type LatheOptions } from "./sweep/lathe";
 
 export const DEFAULT_SEGMENTS = 16;
 
 /** At least 3; 16 when not given or not a number. */
-function segmentCount(n: number | undefined): number {
-  return n === undefined || !Number.isFinite(n) ? DEFAULT_SEGMENTS : Math.max(3, Math.floor(n));
+function primitiveSegments(n: number | undefined): number {
+  return segmentCount(n, 3, DEFAULT_SEGMENTS);
 }
 
 /** The lathe of a profile that always has loops. */
@@ -34,7 +34,7 @@ export function frustum(r0: number, h: number, r1: number, segments?: number, ma
   if (bottom > 0) profile.push(new Vec2(bottom, 0), new Vec2(bottom, 0));
   if (top > 0) profile.push(new Vec2(top, h), new Vec2(top, h));
   profile.push(new Vec2(0, h));
-  return revolve(profile, { segments: segmentCount(segments), material, output });
+  return revolve(profile, { segments: primitiveSegments(segments), material, output });
 }
 
 /** The cylinder of radius r and height h about z, moved by the offset. */
@@ -51,18 +51,18 @@ export function lyingCylinder(r: number, length: number, segments?: number, offs
 
 /** The torus of a circle of radius r whose centre lies at distance R from z, with point counts on the circle and around the axis. */
 export function ring(R: number, r: number, circlePoints?: number, axisPoints?: number, material?: Material, output?: MeshOutput): TriMesh {
-  const n = segmentCount(circlePoints);
+  const n = primitiveSegments(circlePoints);
   const circle = Array.from({ length: n }, (_, i) => new Vec2(R + r * Math.cos((2 * Math.PI * i) / n), r * Math.sin((2 * Math.PI * i) / n)));
-  return revolve(circle, { segments: segmentCount(axisPoints), material, output });
+  return revolve(circle, { segments: primitiveSegments(axisPoints), material, output });
 }
 
 /** The sphere of radius r about the origin: a half circle of n steps revolved (2n segments unless given); v runs along the meridian. */
 export function sphere(r: number, steps?: number, segments?: number, material?: Material, output?: MeshOutput): TriMesh {
-  const n = segmentCount(steps);
+  const n = primitiveSegments(steps);
   const profile = Array.from({ length: n + 1 }, (_, i) => new Vec2(r * Math.sin((i * Math.PI) / n), -r * Math.cos((i * Math.PI) / n)));
   profile[0] = new Vec2(0, -r);
   profile[n] = new Vec2(0, r);
-  return revolve(profile, { segments: segments === undefined ? 2 * n : segmentCount(segments), material, output, v: [profile.map((_, i) => i / n)] });
+  return revolve(profile, { segments: segments === undefined ? 2 * n : primitiveSegments(segments), material, output, v: [profile.map((_, i) => i / n)] });
 }
 
 const TEARDROP_STEPS = 64;
@@ -78,5 +78,5 @@ export function teardrop(h: number, r: number, segments?: number, material?: Mat
   const profile = ks.map((k, i) => new Vec2((r * teardropWidth(k)) / widest, (h * i) / TEARDROP_STEPS));
   profile[0] = new Vec2(0, 0);
   profile[TEARDROP_STEPS] = new Vec2(0, h);
-  return revolve(profile, { segments: segmentCount(segments), material, output });
+  return revolve(profile, { segments: primitiveSegments(segments), material, output });
 }

@@ -7,7 +7,7 @@ import { Vec2, type Point2Like } from "../../../platform/core/vec2";
 import { Vec3 } from "../../../platform/core/vec3";
 import type { Material } from "../../../render/materials/material";
 import type { TriMesh } from "../../../render/mesh/tri_mesh";
-import { BuilderMesh, TEXTURE_SCALE, type MeshOutput } from "../builder_mesh";
+import { BuilderMesh, segmentCount, TEXTURE_SCALE, type MeshOutput } from "../builder_mesh";
 import { triangulateRegion } from "../planar_triangulation";
 import { signedArea } from "../../../track/geometry/polygon_set";
 import { NO_LOOPS, oriented, type ProfileRegion } from "./profile_region";
@@ -77,7 +77,7 @@ export function lathe(regions: readonly ProfileRegion[], options: LatheOptions =
   const loopsIn = regions.flatMap((r) => [{ points: r.outer, ccw: true }, ...(r.holes ?? []).map((h) => ({ points: h, ccw: false }))]).filter((l) => l.points.length >= 2);
   if (loopsIn.length === 0) return { ok: false, error: NO_LOOPS };
   const angle = options.angle ?? 2 * Math.PI;
-  const segments = Math.max(2, Math.floor(options.segments ?? 32));
+  const segments = segmentCount(options.segments, 2, 32);
   const fullTurn = Math.abs(angle - 2 * Math.PI) <= 1e-6;
   const caps = options.caps ?? true;
   const frame = options.frame ?? Mat4.rotationX(Math.PI / 2);

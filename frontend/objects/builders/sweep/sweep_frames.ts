@@ -4,6 +4,7 @@
 import type { Mat4 } from "../../../platform/core/mat4";
 import { Vec3 } from "../../../platform/core/vec3";
 import type { Polyline3d } from "../../../track/geometry/polyline3d";
+import { segmentCount } from "../builder_mesh";
 
 export const EMPTY_PATH = "empty path";
 
@@ -76,7 +77,7 @@ function chooseSampling(path: Polyline3d, options: SamplingOptions, profileRadiu
   const parallelEnds = Math.abs(start.dot(end)) >= 0.99;
   const twoPoints = path.points.length === 2;
   if (options.segments === undefined) return twoPoints && !parallelEnds ? { uniform: true, segments: 10 } : { uniform: false };
-  const segments = Math.max(2, Math.floor(options.segments));
+  const segments = segmentCount(options.segments, 2, 2);
   if (options.forceVertexSampling || path.keepsUps) return { uniform: false };
   if (twoPoints && parallelEnds) return { uniform: false };
   if (!parallelEnds) return { uniform: true, segments };
