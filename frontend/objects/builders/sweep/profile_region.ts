@@ -13,11 +13,3 @@ export const NO_LOOPS = "polygon path has no loops";
 export function oriented<P extends Point2Like>(loop: readonly P[], ccw: boolean): P[] {
   return signedArea(loop) >= 0 === ccw ? [...loop] : [...loop].reverse();
 }
-
-/** The loops of the regions, outer loops counter-clockwise and holes clockwise. */
-export function orientedLoops(regions: readonly ProfileRegion[]): { points: Point2Like[]; hole: boolean }[] {
-  return regions.flatMap((region) => [
-    { points: oriented(region.outer, true), hole: false },
-    ...(region.holes ?? []).map((h) => ({ points: oriented(h, false), hole: true })),
-  ]);
-}

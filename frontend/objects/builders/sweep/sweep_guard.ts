@@ -3,14 +3,8 @@
 // Pairs are found through a uniform grid of cells as wide as that distance.
 import type { SweepFrames } from "./sweep_frames";
 
+/** The text of the sweep's self-intersection failure. */
 export const SWEEP_SELF_INTERSECTION = "Sweep parameters self-intersect: the centerline comes closer to itself than the profile is wide.";
-
-export class SweepSelfIntersectionError extends Error {
-  constructor() {
-    super(SWEEP_SELF_INTERSECTION);
-    this.name = "SweepSelfIntersectionError";
-  }
-}
 
 const NEAREST = 1e-6;
 
