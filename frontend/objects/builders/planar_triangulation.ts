@@ -6,6 +6,7 @@ import { Vec2, type Point2Like } from "../../platform/core/vec2";
 import { Vec3, type Point3Like } from "../../platform/core/vec3";
 import { bridgeHoles } from "../../track/geometry/polygon_set";
 import { fillTriangulation } from "../../track/geometry/region_fill";
+import { oriented } from "./sweep/profile_region";
 
 export interface PolygonTriangles<P> {
   points: P[];
@@ -19,7 +20,8 @@ export function triangulateRegion(outer: readonly Point2Like[], holes: readonly 
   const bridged = bridgeHoles({ outer: outer.map(Vec2.from), holes: holes.filter((h) => h.length >= 3).map((h) => h.map(Vec2.from)) });
   const triangles = bridged.failed.length === 0 ? triangulatePolygon(bridged.points) : null;
   if (triangles !== null) return { points: bridged.points, triangles };
-  return fillTriangulation([outer, ...holes]);
+  // Under the nonzero rule a clockwise hole inside a counter-clockwise outer loop stays empty.
+  return fillTriangulation([oriented(outer, true), ...holes.map((h) => oriented(h, false))]);
 }
 
 /**
