@@ -71,6 +71,14 @@ describe("sweep", () => {
     expect(sweep(p, profile)).toEqual({ ok: false, error });
   });
 
+  it.each([
+    { name: "a full reversal", p: path([0, 0, 0], [1000, 0, 0], [0, 1e-9, 0]) },
+    { name: "a near reversal", p: path([0, 0, 0], [1000, 0, 0], [0, 1e-2, 0]) },
+  ])("mitred corners of $name stay near the path", ({ p }) => {
+    const mesh = swept(p, [rectangle(-100, 0, 100, 100)], { allowSelfIntersection: true, noOffsetLimits: true });
+    expect(mesh.vertices!.every((v) => Number.isFinite(v.position.x + v.position.y + v.position.z) && Math.hypot(v.position.x - 500, v.position.y, v.position.z) < 1000)).toBe(true);
+  });
+
   it("a hairpin sweeps when self-intersection is allowed", () => {
     expect(sweep(path([0, 0, 0], [1000, 0, 0], [1000, 100, 0], [0, 100, 0]), [rectangle(-300, 0, 300, 100)], { allowSelfIntersection: true }).ok).toBe(true);
   });
