@@ -16,12 +16,13 @@ import { Pose } from "./platform/core/pose";
 import { Vec3 } from "./platform/core/vec3";
 import { pathBoolean } from "./track/geometry/path_boolean";
 import { fillTriangulation } from "./track/geometry/region_fill";
-import { pathOfLoops, randomSource, randomStar } from "./track/testing/region_oracle";
+import { mulberry32 } from "./platform/core/mulberry32";
+import { pathOfLoops, randomStar } from "./track/testing/region_oracle";
 import { TrackPlan } from "./track/testing/shipped_library";
 import { cataloguePieces } from "./track/tools/gap_catalogue";
 import { solveGap } from "./track/tools/gap_solver";
 import { chainRuns, parallelRecords } from "./track/tools/parallel_track";
-export { pathBoolean, fillTriangulation, pathOfLoops, randomSource, randomStar, cataloguePieces, solveGap, chainRuns, parallelRecords, TrackPlan, Pose, Vec3 };
+export { pathBoolean, fillTriangulation, pathOfLoops, mulberry32, randomStar, cataloguePieces, solveGap, chainRuns, parallelRecords, TrackPlan, Pose, Vec3 };
 `;
 
 const api = await importEntry(entry, "track-tools-bench");
@@ -45,7 +46,7 @@ function time(label, runs, action) {
 }
 
 for (const n of [1000, 10000]) {
-  const random = api.randomSource(n);
+  const random = api.mulberry32(n);
   // Outlines as drawings have them: smooth, crossing each other a few times.
   const a = outline(n, 0, 0, 1000, 0);
   const b = outline(n, 300, 100, 900, 0.3);

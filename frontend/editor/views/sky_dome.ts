@@ -8,7 +8,8 @@ import { Vec3 } from "../../platform/core/vec3";
 import type { Rgba } from "../../document/syntax/attribute_texts";
 import type { Backdrop } from "../../render/scene/renderer";
 import { RenderMesh, TEXTURED, TRIANGLES } from "../../render/scene/render_mesh";
-import { mulberry32, smoothstep, ValueGrid } from "../../render/textures/generators/noise";
+import { mulberry32 } from "../../platform/core/mulberry32";
+import { smoothstep, ValueGrid } from "../../render/textures/generators/noise";
 import type { SkySetting, SunMode } from "./environment_properties";
 import { mixColor, type MoonPosition, type SkyPosition } from "./simulated_sun";
 

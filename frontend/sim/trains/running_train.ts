@@ -3,6 +3,7 @@
 // substeps and relaxes the chain behind it; an axle that runs off an open end
 // leaves the track, a chain that tears derails the whole train, and derailed
 // vehicles fall over to a side drawn from a seeded generator.
+import { mulberry32 } from "../../platform/core/mulberry32";
 import { Pose } from "../../platform/core/pose";
 import { Vec3 } from "../../platform/core/vec3";
 import type { CameraPose } from "../../render/scene/camera";
@@ -14,7 +15,7 @@ import { modelSpeed, type TrackSide } from "../track/track_side";
 import { pathOn, reversedPath, type FindElement, type RouteHandle } from "../track/track_paths";
 import { relaxChain, type ChainLink } from "./chain";
 import type { AxleFollower, RunningVehicle } from "./running_vehicle";
-import { brakingSpeed, clampInterval, DEFAULT_GAUGE, nextAutomaticSpeed, prototypeFactor, seededRandom, seedOf, throttledSpeed } from "./speed_rules";
+import { brakingSpeed, clampInterval, DEFAULT_GAUGE, nextAutomaticSpeed, prototypeFactor, seedOf, throttledSpeed } from "./speed_rules";
 import { TrackPosition } from "./track_position";
 import { TrainMover } from "./train_mover";
 
@@ -104,7 +105,7 @@ export class RunningTrain implements FollowTarget {
     private readonly find: FindElement,
   ) {
     this.chain = chainOf(vehicles);
-    this.random = seededRandom(seedOf(name));
+    this.random = mulberry32(seedOf(name));
   }
 
   /** The vehicles changed (coupled, split, turned): the chain is built again. */

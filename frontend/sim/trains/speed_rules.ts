@@ -41,18 +41,6 @@ export function prototypeFactor(gauge: number): number {
   return 1435 / (gauge > 0 ? gauge : DEFAULT_GAUGE);
 }
 
-/** A small repeatable generator (mulberry32) so that runs from the same start fall alike. */
-export function seededRandom(seed: number): () => number {
-  let state = seed >>> 0;
-  return () => {
-    state = (state + 0x6d2b79f5) >>> 0;
-    let t = state;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
-
 /** A seed from a text (the train's name). */
 export function seedOf(text: string): number {
   let hash = 2166136261;

@@ -1,8 +1,9 @@
 import { describe, expect, it } from "vitest";
 import polygonClipping, { type Geom } from "polygon-clipping";
 import { Mat3 } from "../../platform/core/mat3";
+import { mulberry32 } from "../../platform/core/mulberry32";
 import { Vec2 } from "../../platform/core/vec2";
-import { evenOddArea, multiPolygonArea, pathArea, pathOfLoops, randomSource, randomStar, ringOf } from "../testing/region_oracle";
+import { evenOddArea, multiPolygonArea, pathArea, pathOfLoops, randomStar, ringOf } from "../testing/region_oracle";
 import { pathBoolean, type PathBooleanOperation } from "./path_boolean";
 import { splitSelfIntersections } from "./path_split";
 import { parsePathData, subPathData } from "./svg_path_data";
@@ -109,7 +110,7 @@ describe("path booleans against polygon-clipping", () => {
     intersection: (x, y) => multiPolygonArea(polygonClipping.intersection(x, y)),
     xor: (x, y) => multiPolygonArea(polygonClipping.xor(x, y)),
   };
-  const random = randomSource(7);
+  const random = mulberry32(7);
   const cases = Array.from({ length: 12 }, (_, k) => {
     const withHoles = k % 3 === 0;
     const outerA = randomStar(random, 5 + (k % 7) * 3, 100, 100, 80);

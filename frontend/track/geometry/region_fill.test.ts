@@ -1,7 +1,8 @@
 import { describe, expect, it } from "vitest";
 import earcut from "earcut";
+import { mulberry32 } from "../../platform/core/mulberry32";
 import { Vec2 } from "../../platform/core/vec2";
-import { evenOddArea, randomSource, randomStar } from "../testing/region_oracle";
+import { evenOddArea, randomStar } from "../testing/region_oracle";
 import { bridgeHoles, PolygonSet, signedArea } from "./polygon_set";
 import { fillTrapezoids, fillTriangulation, filledOutline, trapezoidArea, trianglesArea } from "./region_fill";
 
@@ -72,7 +73,7 @@ describe("nonzero fill", () => {
     expect(trianglesArea(fillTriangulation([[new Vec2(0, 0), new Vec2(Number.NaN, 3), new Vec2(10, 0), new Vec2(10, 10)]]))).toBeCloseTo(50, 9);
   });
 
-  const random = randomSource(11);
+  const random = mulberry32(11);
   it.each(Array.from({ length: 8 }, (_, k) => k))("random polygon with holes %s: area equals earcut's and the even-odd area", (k) => {
     const outer = randomStar(random, 8 + 6 * k, 0, 0, 100);
     const holes = [clockwise(randomStar(random, 5 + k, -10, 0, 15)), clockwise(randomStar(random, 6, 30, 10, 12))];

@@ -4,18 +4,6 @@ import polygonClipping, { type MultiPolygon, type Ring } from "polygon-clipping"
 import { Vec2 } from "../../platform/core/vec2";
 import { Path2d } from "../geometry/path2d";
 
-/** A small deterministic generator (mulberry32). */
-export function randomSource(seed: number): () => number {
-  let state = seed >>> 0;
-  return () => {
-    state = (state + 0x6d2b79f5) >>> 0;
-    let t = state;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
-
 /** A star-shaped simple polygon of n corners around (cx, cy) with radii in [r/2, r]. */
 export function randomStar(random: () => number, n: number, cx: number, cy: number, r: number): Vec2[] {
   const points: Vec2[] = [];

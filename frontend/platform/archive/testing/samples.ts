@@ -1,16 +1,11 @@
 // Seeded test inputs for the archive tests: random bytes, and text-like bytes
 // that compress well, so that every run sees the same data.
+import { mulberry32 } from "../../core/mulberry32";
 
-/** A seeded generator of 32-bit unsigned numbers (mulberry32). */
+/** Seeded 32-bit unsigned numbers: the Mulberry32 sequence scaled back to whole numbers. */
 export function seededRandom(seed: number): () => number {
-  let state = seed >>> 0;
-  return () => {
-    state = (state + 0x6d2b79f5) >>> 0;
-    let t = state;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return (t ^ (t >>> 14)) >>> 0;
-  };
+  const random = mulberry32(seed);
+  return () => random() * 4294967296;
 }
 
 export function randomBytes(length: number, seed: number): Uint8Array {

@@ -1,6 +1,7 @@
 // "wood": six boards across a square tile with gaps between them, streaked
 // grain, growth rings, optional knots, darkened board edges and a slow tone.
-import { FractalNoise, layerSeed, mulberry32, ValueGrid } from "./noise";
+import { mulberry32 } from "../../../platform/core/mulberry32";
+import { FractalNoise, layerSeed, ValueGrid } from "./noise";
 import { Painter, TILE_PIXELS, type GeneratedImage } from "./painter";
 import type { GeneratorParams } from "./params";
 

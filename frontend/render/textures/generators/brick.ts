@@ -1,7 +1,8 @@
 // "brick": brickwork in four bonds and two ages, with mortar joints, shaded and
 // darkened bricks, surface noise, bevelled edges and, when old, soot and chipping.
 import { courseLayout, type CoursePattern } from "./courses";
-import { FractalNoise, layerSeed, mulberry32, ValueGrid } from "./noise";
+import { mulberry32 } from "../../../platform/core/mulberry32";
+import { FractalNoise, layerSeed, ValueGrid } from "./noise";
 import { Painter, TILE_PIXELS, type GeneratedImage } from "./painter";
 import type { GeneratorParams } from "./params";
 

@@ -1,7 +1,7 @@
 // The course layout shared by bricks, roof tiles and stone blocks: rows of units
 // laid from a per-row pattern of lengths and an offset, each unit with its own
 // shade, variant and noise offsets.
-import type { Random } from "./noise";
+import type { Random } from "../../../platform/core/mulberry32";
 
 export interface CoursePattern {
   lengths: readonly number[];

@@ -3,7 +3,8 @@ import { parseGeneratedId } from "../texture_id";
 import { boardTileSize } from "./boards";
 import { brickTileSize } from "./brick";
 import { GENERATOR_NAMES, generateTexture, generatorPresetIds, type GeneratedImage } from "./generators";
-import { FractalNoise, mulberry32, ValueGrid } from "./noise";
+import { mulberry32 } from "../../../platform/core/mulberry32";
+import { FractalNoise, ValueGrid } from "./noise";
 import { pantileProfile } from "./roof";
 
 function draw(id: string): GeneratedImage {

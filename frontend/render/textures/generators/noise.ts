@@ -1,19 +1,7 @@
-// The seeded noise every texture generator draws from: the Mulberry32 random
-// source, value-noise grids that repeat over the unit square, fractal sums of
-// such grids that repeat over 1000 units, and the smoothstep ramp.
-
-export type Random = () => number;
-
-/** Mulberry32: a small 32-bit generator; the same seed gives the same sequence everywhere. */
-export function mulberry32(seed: number): Random {
-  let a = seed | 0;
-  return () => {
-    a = (a + 0x6d2b79f5) | 0;
-    let t = Math.imul(a ^ (a >>> 15), 1 | a);
-    t = (t + Math.imul(t ^ (t >>> 7), 61 | t)) ^ t;
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
+// The seeded noise every texture generator draws from: value-noise grids that
+// repeat over the unit square, fractal sums of such grids that repeat over
+// 1000 units, and the smoothstep ramp, all from the Mulberry32 generator.
+import { mulberry32, type Random } from "../../../platform/core/mulberry32";
 
 /** The seed of one noise layer: the generator's seed XOR the layer's constant. */
 export function layerSeed(seed: number, constant: number): number {

@@ -2,7 +2,8 @@
 // slates, laid in half-bond courses from the bottom up so that each course
 // overlaps the one below it, with surface noise and grime.
 import { courseLayout, type CourseUnit } from "./courses";
-import { FractalNoise, layerSeed, mulberry32, ValueGrid } from "./noise";
+import { mulberry32 } from "../../../platform/core/mulberry32";
+import { FractalNoise, layerSeed, ValueGrid } from "./noise";
 import { Painter, TILE_PIXELS, pixelSpan, type GeneratedImage } from "./painter";
 import type { GeneratorParams, Rgb } from "./params";
 

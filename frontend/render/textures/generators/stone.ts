@@ -1,7 +1,8 @@
 // "stone": dressed blocks (ashlar, setts) in half-bond courses with bevelled edges
 // and streaked faces, or whole surfaces of granite, sandstone or veined marble.
 import { courseLayout } from "./courses";
-import { FractalNoise, layerSeed, mulberry32, ValueGrid } from "./noise";
+import { mulberry32 } from "../../../platform/core/mulberry32";
+import { FractalNoise, layerSeed, ValueGrid } from "./noise";
 import { Painter, TILE_PIXELS, type GeneratedImage } from "./painter";
 import type { GeneratorParams, Rgb } from "./params";
 

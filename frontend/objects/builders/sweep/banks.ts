@@ -1,0 +1,235 @@
+// Banks that join a track bed standing above the ground to a level plane:
+// stations from the ribbon of the bed, the runs of stations above the plane,
+// feet pushed outward by the slope's run (capped on the inner side of bends,
+// never stepping backwards), and per bank a closed solid of bed, slopes, base
+// and end faces.
+import { Vec2, type Point2Like } from "../../../platform/core/vec2";
+import { Vec3 } from "../../../platform/core/vec3";
+import { defaultMaterial, type Material } from "../../../render/materials/material";
+import { faceNormal } from "../../../render/mesh/face_normal";
+import type { TriMesh } from "../../../render/mesh/tri_mesh";
+import type { Polyline3d } from "../../../track/geometry/polyline3d";
+import { BuilderMesh, TEXTURE_SCALE } from "../builder_mesh";
+import { ribbon } from "./ribbon";
+
+export interface BankOptions {
+  /** Height of the level ground plane. */
+  plane: number;
+  /** Run per rise of the slopes. */
+  slope: number;
+  /** Track bed width. */
+  width: number;
+  segments?: number;
+  /** Moves the bed's top edges across (x) and up (y). */
+  profileOffset?: Point2Like;
+  /** Raises the plane at an arc length. */
+  level?: (s: number) => number;
+  bankMaterial?: Material;
+  trackBedMaterial?: Material;
+  textureScale?: number;
+}
+
+export interface BankStation {
+  s: number;
+  left: Vec3;
+  right: Vec3;
+  /** Horizontal, towards the right side. */
+  outward: Vec3;
+  direction: Vec3;
+  /** Largest run of the slope on each side (the bend radius on the inner side of a bend). */
+  leftRadius: number;
+  rightRadius: number;
+}
+
+export interface BankSection {
+  station: BankStation;
+  leftTop: Vec3;
+  rightTop: Vec3;
+  leftFoot: Vec3;
+  rightFoot: Vec3;
+  leftHeld: boolean;
+  rightHeld: boolean;
+}
+
+const NEAR = 1e-6;
+
+/** The circumradius of three points seen from above; infinite when they are in line. */
+function circumradius(a: Vec3, b: Vec3, c: Vec3): { radius: number; turn: number } {
+  const p = new Vec2(a.x, a.y);
+  const q = new Vec2(b.x, b.y);
+  const r = new Vec2(c.x, c.y);
+  const cross = q.sub(p).cross(r.sub(q));
+  const area2 = Math.abs(q.sub(p).cross(r.sub(p)));
+  if (area2 <= 1e-12 * Math.max(1, p.distanceSquared(r))) return { radius: Infinity, turn: 0 };
+  return { radius: (p.distance(q) * q.distance(r) * r.distance(p)) / (2 * area2), turn: Math.sign(cross) };
+}
+
+/** The stations along the bed: top edges, outward direction and the bend radius on each side (window 2 W). */
+export function bankStations(path: Polyline3d, options: BankOptions): BankStation[] | string {
+  const strip = ribbon(path, options.width, { segments: options.segments });
+  if (typeof strip === "string") return strip;
+  const { frames } = strip.sampled;
+  const offset = options.profileOffset ?? { x: 0, y: 0 };
+  const half = Math.abs(options.width) / 2;
+  const window = 2 * Math.abs(options.width);
+  const positionAt = (s: number) => {
+    const clamped = Math.max(0, Math.min(strip.sampled.length, s));
+    let k = 0;
+    while (k + 1 < frames.length && frames[k + 1]!.s < clamped) k++;
+    const a = frames[k]!;
+    const b = frames[Math.min(k + 1, frames.length - 1)]!;
+    const t = b.s > a.s ? (clamped - a.s) / (b.s - a.s) : 0;
+    return a.position.lerp(b.position, t);
+  };
+  return frames.map((f, k) => {
+    const outward = new Vec3(f.right.x, f.right.y, 0).normalize();
+    const move = (p: Vec3) => p.addScaled(f.right, offset.x).addScaled(f.up, offset.y);
+    const bend = circumradius(positionAt(f.s - window / 2), f.position, positionAt(f.s + window / 2));
+    const inner = bend.radius - half;
+    return {
+      s: f.s,
+      left: move(strip.left[k]!),
+      right: move(strip.right[k]!),
+      outward,
+      direction: f.direction,
+      leftRadius: bend.turn > 0 ? Math.max(0, inner) : Infinity,
+      rightRadius: bend.turn < 0 ? Math.max(0, inner) : Infinity,
+    };
+  });
+}
+
+function lerpStation(a: BankStation, b: BankStation, t: number): BankStation {
+  return {
+    s: a.s + (b.s - a.s) * t,
+    left: a.left.lerp(b.left, t),
+    right: a.right.lerp(b.right, t),
+    outward: a.outward.lerp(b.outward, t).normalize(),
+    direction: a.direction.lerp(b.direction, t).normalize(),
+    leftRadius: Math.min(a.leftRadius, b.leftRadius),
+    rightRadius: Math.min(a.rightRadius, b.rightRadius),
+  };
+}
+
+/** Runs of stations whose higher top edge stands above the plane, with interpolated end stations where it crosses the tolerance. */
+function bankRuns(stations: readonly BankStation[], planeAt: (s: number) => number, tolerance: number): { station: BankStation; end: boolean }[][] {
+  const height = (st: BankStation) => Math.max(st.left.z, st.right.z) - planeAt(st.s);
+  const runs: { station: BankStation; end: boolean }[][] = [];
+  let run: { station: BankStation; end: boolean }[] | undefined;
+  stations.forEach((st, k) => {
+    const above = height(st) > tolerance;
+    const previous = stations[k - 1];
+    if (previous && above !== height(previous) > tolerance) {
+      const h0 = height(previous) - tolerance;
+      const h1 = height(st) - tolerance;
+      const crossingStation = lerpStation(previous, st, h0 / (h0 - h1));
+      if (above) run = [{ station: crossingStation, end: true }];
+      else if (run) {
+        run.push({ station: crossingStation, end: true });
+        runs.push(run);
+        run = undefined;
+      }
+    }
+    if (above) {
+      run ??= [];
+      run.push({ station: st, end: false });
+    }
+  });
+  if (run) runs.push(run);
+  return runs.filter((r) => r.length >= 2);
+}
+
+/** The top edges cut at the plane, heights, and the feet pushed outward by the capped run; feet never step backwards. */
+function bankSections(run: readonly { station: BankStation; end: boolean }[], planeAt: (s: number) => number, slope: number, tolerance: number): BankSection[] {
+  const sections: BankSection[] = [];
+  for (const { station, end } of run) {
+    const plane = planeAt(station.s);
+    let leftTop = station.left;
+    let rightTop = station.right;
+    const cut = (low: Vec3, high: Vec3) => low.lerp(high, (plane - low.z) / (high.z - low.z));
+    if (leftTop.z < plane) leftTop = rightTop.z > plane ? cut(leftTop, rightTop) : rightTop;
+    if (rightTop.z < plane) rightTop = leftTop.z > plane ? cut(rightTop, leftTop) : leftTop;
+    const heightOf = (p: Vec3) => (end ? 0 : Math.max(0, p.z - plane));
+    const foot = (top: Vec3, side: number, radius: number) => {
+      const run = heightOf(top) / Math.max(0.01, slope);
+      const capped = Math.min(run, radius);
+      return { point: new Vec3(top.x, top.y, plane).addScaled(station.outward, side * capped), held: capped < run };
+    };
+    let left = foot(leftTop, -1, station.leftRadius);
+    let right = foot(rightTop, 1, station.rightRadius);
+    const previous = sections[sections.length - 1];
+    if (previous) {
+      const forward = (p: Vec3, q: Vec3) => p.sub(q).dot(station.direction);
+      if (forward(left.point, previous.leftFoot) < tolerance) left = { point: previous.leftFoot, held: previous.leftHeld };
+      if (forward(right.point, previous.rightFoot) < tolerance) right = { point: previous.rightFoot, held: previous.rightHeld };
+    }
+    sections.push({ station, leftTop, rightTop, leftFoot: left.point, rightFoot: right.point, leftHeld: left.held, rightHeld: right.held });
+  }
+  return sections;
+}
+
+/** A quad split along the diagonal that keeps both triangles facing alike, each oriented to the facing; short-sided triangles skipped. */
+function addBankQuad(out: BuilderMesh, a: Vec3, b: Vec3, c: Vec3, d: Vec3, facing: Vec3, material: number, uv: (p: Vec3) => Vec2): void {
+  const apart = b.sub(a).cross(c.sub(a)).dot(c.sub(a).cross(d.sub(a))) < 0;
+  const triangles = apart
+    ? [
+        [a, b, d],
+        [b, c, d],
+      ]
+    : [
+        [a, b, c],
+        [a, c, d],
+      ];
+  for (const [p, q, r] of triangles as [Vec3, Vec3, Vec3][]) addBankTriangle(out, p, q, r, facing, material, uv);
+}
+
+function addBankTriangle(out: BuilderMesh, p: Vec3, q: Vec3, r: Vec3, facing: Vec3, material: number, uv: (p: Vec3) => Vec2): void {
+  if (p.distance(q) < NEAR || q.distance(r) < NEAR || r.distance(p) < NEAR) return;
+  const normal = faceNormal(p, q, r);
+  if (!normal) return;
+  const [x, y, z] = normal.dot(facing) < 0 ? [p, r, q] : [p, q, r];
+  const n = normal.dot(facing) < 0 ? normal.negate() : normal;
+  out.triangle(out.vertex(x, n, uv(x), material), out.vertex(y, n, uv(y), material), out.vertex(z, n, uv(z), material));
+}
+
+/** The cross sections of every bank along the path, one list per bank. */
+export function bankSectionsAlong(path: Polyline3d, options: BankOptions): BankSection[][] | string {
+  const stations = bankStations(path, options);
+  if (typeof stations === "string") return stations;
+  const tolerance = Math.max(1e-15, 2e-5 * Math.abs(options.width));
+  const planeAt = (s: number) => options.plane + (options.level?.(s) ?? 0);
+  return bankRuns(stations, planeAt, tolerance).map((run) => bankSections(run, planeAt, options.slope, tolerance));
+}
+
+/** The banks along the path as closed solids; none where the bed does not stand above the plane. */
+export function banks(path: Polyline3d, options: BankOptions): { ok: true; mesh: TriMesh } | { ok: false; error: string } {
+  const all = bankSectionsAlong(path, options);
+  if (typeof all === "string") return { ok: false, error: all };
+  const bankMaterial = options.bankMaterial ?? defaultMaterial();
+  const out = new BuilderMesh(bankMaterial);
+  const bed = out.addMaterial(options.trackBedMaterial ?? bankMaterial);
+  const scale = options.textureScale ?? TEXTURE_SCALE;
+  const up = new Vec3(0, 0, 1);
+  for (const sections of all) {
+    for (let k = 0; k + 1 < sections.length; k++) {
+      const a = sections[k]!;
+      const b = sections[k + 1]!;
+      const planar = (p: Vec3) => new Vec2(p.x * scale, p.y * scale);
+      const along = (st: BankStation) => (p: Vec3) => new Vec2(st.s * scale, (p.z - options.plane) * scale);
+      const outward = a.station.outward;
+      addBankQuad(out, a.leftTop, a.rightTop, b.rightTop, b.leftTop, up, bed, planar);
+      addBankQuad(out, a.rightTop, a.rightFoot, b.rightFoot, b.rightTop, outward.add(up), out.material, along(a.station));
+      addBankQuad(out, a.leftFoot, a.leftTop, b.leftTop, b.leftFoot, outward.negate().add(up), out.material, along(a.station));
+      addBankQuad(out, a.leftFoot, b.leftFoot, b.rightFoot, a.rightFoot, up.negate(), out.material, planar);
+    }
+    const first = sections[0]!;
+    const last = sections[sections.length - 1]!;
+    for (const [section, facing] of [
+      [first, first.station.direction.negate()],
+      [last, last.station.direction],
+    ] as const) {
+      const planar = (p: Vec3) => new Vec2(p.dot(section.station.outward) * scale, p.z * scale);
+      addBankQuad(out, section.leftFoot, section.leftTop, section.rightTop, section.rightFoot, facing, out.material, planar);
+    }
+  }
+  return { ok: true, mesh: out.mesh };
+}
