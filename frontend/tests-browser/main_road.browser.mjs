@@ -313,6 +313,39 @@ export const tests = [
     },
   },
   {
+    name: "clicks lay twelve curves into a closed circle, grown on from the far end; switching the docking and target connector lays the circle backwards",
+    async run(page, baseUrl) {
+      const errors = await startWithHost(page, baseUrl);
+      const canvas = await page.locator(".plan-view canvas").first().boundingBox();
+      await page.mouse.move(canvas.x + canvas.width / 2, canvas.y + canvas.height / 2);
+      for (let i = 0; i < 8; i++) {
+        await page.mouse.wheel(0, 100);
+        await page.waitForTimeout(30);
+      }
+      await page.click(`.quick-pick-cell[data-rail="${CURVE}"]`);
+      const click = async () => {
+        await page.mouse.down();
+        await page.mouse.up();
+      };
+      await page.mouse.move(canvas.x + canvas.width * 0.3, canvas.y + canvas.height * 0.7, { steps: 4 });
+      for (let i = 0; i < 12; i++) await click();
+      const forward = await pieces(page);
+      assert.equal(forward.length, 12);
+      assert.deepEqual(freeConnectors(forward), [], "the twelfth curve closed the circle");
+      await page.mouse.move(canvas.x + canvas.width * 0.75, canvas.y + canvas.height * 0.3, { steps: 4 });
+      await click();
+      await page.keyboard.press("s");
+      await page.keyboard.press("a");
+      for (let i = 0; i < 11; i++) await click();
+      const both = await pieces(page);
+      assert.equal(both.length, 24);
+      assert.deepEqual(freeConnectors(both), [], "the circle laid backwards closed too");
+      const [first, second] = both.slice(12);
+      assert.equal(second.connectors.find((c) => c.name === "c1").joined, first.id, "backwards: the next curve's end meets the first curve's start");
+      assert.deepEqual(errors, []);
+    },
+  },
+  {
     name: "the quick-pick search narrows the bar, Enter makes the first match the insert template, and a search without match empties it",
     async run(page, baseUrl) {
       await startWithHost(page, baseUrl);
