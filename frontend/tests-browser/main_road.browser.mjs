@@ -346,6 +346,47 @@ export const tests = [
     },
   },
   {
+    name: "R turns the selected piece by 15° with Shift+Right, T moves it by arrow steps, the chooser's buttons enter both modes",
+    async run(page, baseUrl) {
+      const errors = await startWithHost(page, baseUrl);
+      const canvas = await page.locator(".plan-view canvas").first().boundingBox();
+      await dragFromQuickPick(page, STRAIGHT, { x: canvas.x + canvas.width / 2, y: canvas.y + canvas.height / 2 });
+      const pose = () =>
+        page.evaluate(() => {
+          const piece = window.quarn.frame.editor.model.elements.find((e) => e.type === "RefExt");
+          const [a, b] = [...piece.connectorPoses()].map(([, p]) => p.position);
+          return { mid: { x: (a.x + b.x) / 2, y: (a.y + b.y) / 2 }, heading: (Math.atan2(b.y - a.y, b.x - a.x) * 180) / Math.PI };
+        });
+      const [a, b] = (await pieces(page))[0].connectors;
+      await page.mouse.click((a.x + b.x) / 2, (a.y + b.y) / 2);
+      const start = await pose();
+      await page.keyboard.press("r");
+      assert.equal((await probe(page)).mode, "rotation");
+      await page.keyboard.press("Shift+ArrowRight");
+      await page.keyboard.press("ArrowRight");
+      const turned = await pose();
+      assert.ok(Math.abs(turned.heading - start.heading - 16) < 1e-6, `turned by 16° (${start.heading} -> ${turned.heading})`);
+      assert.ok(Math.hypot(turned.mid.x - start.mid.x, turned.mid.y - start.mid.y) < 1e-6, "about the centre of the selection");
+      await page.keyboard.press("Escape");
+      await page.keyboard.press("t");
+      assert.equal((await probe(page)).mode, "translate");
+      await page.keyboard.press("ArrowRight");
+      await page.keyboard.press("Shift+ArrowUp");
+      const moved = await pose();
+      assert.ok(Math.abs(moved.mid.x - turned.mid.x - 1) < 1e-6 && Math.abs(moved.mid.y - turned.mid.y - 10) < 1e-6, `moved by (1, 10) (${JSON.stringify([turned.mid, moved.mid])})`);
+      assert.ok(Math.abs(moved.heading - turned.heading) < 1e-6);
+      await page.keyboard.press("Escape");
+      for (const [title, mode] of [["Rotate", "rotation"], ["Translate", "translate"]]) {
+        await page.click(`.mode-chooser-button[title="${title}"]`);
+        assert.equal((await probe(page)).mode, mode);
+        await page.keyboard.press("Escape");
+      }
+      await page.keyboard.press("Control+z");
+      assert.ok(Math.abs((await pose()).mid.y - turned.mid.y) < 1e-6, "each step is one undo step");
+      assert.deepEqual(errors, []);
+    },
+  },
+  {
     name: "the quick-pick search narrows the bar, Enter makes the first match the insert template, and a search without match empties it",
     async run(page, baseUrl) {
       await startWithHost(page, baseUrl);

@@ -33,6 +33,7 @@ import { ElementKinds } from "../core/element_kinds";
 import { VectorEditor } from "../core/vector_editor";
 import { registerDrawingKinds } from "../kinds/drawing_kinds";
 import { registerTrackKinds } from "../kinds/ref_ext_kind";
+import { transformModeFactory } from "../modes/transform_modes";
 import { ModeChooser } from "../modes/mode_chooser";
 import { openFloatingToolWindow } from "../modes/tool_window";
 import { PlanView } from "../overlays/plan_view";
@@ -227,6 +228,8 @@ export class ApplicationFrame {
       ...(this.overview ? { overview: this.overview.element } : {}),
     });
     editor.modes.propertyContainer = this.left.properties;
+    editor.transformModes = transformModeFactory(editor);
+    editor.modes.transformModes = true;
     editor.modes.chooser = new ModeChooser(
       {
         translate: () => editor.runCommand("translate"),
