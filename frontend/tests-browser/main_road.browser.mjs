@@ -346,7 +346,7 @@ export const tests = [
     },
   },
   {
-    name: "R turns the selected piece by 15° with Shift+Right, T moves it by arrow steps, the chooser's buttons enter both modes",
+    name: "R turns the selected piece by 15° with Shift+Right, T moves it by arrow steps, the chooser's buttons enter both modes; L puts it on a new layer and on none",
     async run(page, baseUrl) {
       const errors = await startWithHost(page, baseUrl);
       const canvas = await page.locator(".plan-view canvas").first().boundingBox();
@@ -383,6 +383,25 @@ export const tests = [
       }
       await page.keyboard.press("Control+z");
       assert.ok(Math.abs((await pose()).mid.y - turned.mid.y) < 1e-6, "each step is one undo step");
+      const layer = () => page.evaluate(() => window.quarn.frame.editor.model.elements.find((e) => e.type === "RefExt").layer ?? null);
+      const before = await layer();
+      const [c, d] = (await pieces(page))[0].connectors;
+      await page.mouse.click((c.x + d.x) / 2, (c.y + d.y) / 2);
+      await page.keyboard.press("l");
+      await page.click(".set-layer-dialog .add-layer");
+      await page.fill(".prompt-input", "Scenery");
+      await page.keyboard.press("Enter");
+      const added = await page.inputValue(".layer-choice");
+      assert.ok(added !== "" && added !== before, `the new layer is chosen (${added})`);
+      assert.match(await page.textContent(".layer-choice"), /Scenery/);
+      await page.click('.vukla-modal [data-result="OK"]');
+      assert.equal(await layer(), added);
+      await page.keyboard.press("l");
+      await page.selectOption(".layer-choice", "");
+      await page.click('.vukla-modal [data-result="OK"]');
+      assert.equal(await layer(), null);
+      await page.keyboard.press("Control+z");
+      assert.equal(await layer(), added, "setting the layer is one undo step");
       assert.deepEqual(errors, []);
     },
   },

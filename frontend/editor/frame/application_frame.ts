@@ -33,6 +33,7 @@ import { ElementKinds } from "../core/element_kinds";
 import { VectorEditor } from "../core/vector_editor";
 import { registerDrawingKinds } from "../kinds/drawing_kinds";
 import { registerTrackKinds } from "../kinds/ref_ext_kind";
+import { setLayerDialog } from "./set_layer";
 import { transformModeFactory } from "../modes/transform_modes";
 import { ModeChooser } from "../modes/mode_chooser";
 import { openFloatingToolWindow } from "../modes/tool_window";
@@ -348,6 +349,7 @@ export class ApplicationFrame {
       // The page of the active mode, else the manual's index.
       manual: () => void openManualPage(this.left.modeHelpTopic ?? "index").catch((error: unknown) => console.warn("Could not open the manual", error)),
       startCircle: () => void this.startMode("cseg"),
+      "set-layer": () => void setLayerDialog(this.editor),
       // "Horizontally" mirrors about the x axis (through the selection's centre), "vertically" about the y axis.
       mirrorHorizontal: () => void mirrorTrack(this.editor, false),
       mirrorVertical: () => void mirrorTrack(this.editor, true),
