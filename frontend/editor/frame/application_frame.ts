@@ -33,6 +33,7 @@ import { ElementKinds } from "../core/element_kinds";
 import { VectorEditor } from "../core/vector_editor";
 import { registerDrawingKinds } from "../kinds/drawing_kinds";
 import { registerTrackKinds } from "../kinds/ref_ext_kind";
+import { showRendererStats } from "./renderer_stats_dialog";
 import { setLayerDialog } from "./set_layer";
 import { transformModeFactory } from "../modes/transform_modes";
 import { ModeChooser } from "../modes/mode_chooser";
@@ -350,6 +351,7 @@ export class ApplicationFrame {
       manual: () => void openManualPage(this.left.modeHelpTopic ?? "index").catch((error: unknown) => console.warn("Could not open the manual", error)),
       startCircle: () => void this.startMode("cseg"),
       "set-layer": () => void setLayerDialog(this.editor),
+      showRenderstats: () => void showRendererStats(this.viewer.renderer, this.options.textures),
       // "Horizontally" mirrors about the x axis (through the selection's centre), "vertically" about the y axis.
       mirrorHorizontal: () => void mirrorTrack(this.editor, false),
       mirrorVertical: () => void mirrorTrack(this.editor, true),
