@@ -3,7 +3,7 @@
 // libraries are activated, the quick-pick bar offers both and its tutorial runs; the in-page menu bar opens its menus,
 // moves between them with the arrow keys and runs its entries; "m" opens the
 // module selection again; File > New Plan opens a new window; with developer
-// features View > Renderer stats… shows the statistics.
+// features View > Renderer stats… shows the statistics and Add Text adds a text.
 import assert from "node:assert/strict";
 
 const modulesOfBar = (page) => page.$$eval(".quick-pick-cell", (cells) => [...new Set(cells.map((c) => c.dataset.module))].sort());
@@ -102,7 +102,7 @@ export const tests = [
     },
   },
   {
-    name: "with developer features View > Renderer stats… shows the renderer's statistics",
+    name: "with developer features View > Renderer stats… shows the renderer's statistics and Add Text adds a text that is drawn",
     async run(page, baseUrl) {
       await page.addInitScript(() => localStorage.setItem("quarn5/settings.json", '{"openModuleDialogAtStart": false, "disableAllTrainings": true, "devel": true}'));
       await start(page, baseUrl);
@@ -114,6 +114,19 @@ export const tests = [
       assert.match(lines[0], /^Renderer: \S+ \| Objects: \d+ \| Textures: \d+ \| Used textures: \d+$/);
       assert.ok(lines.some((l) => /^Texture drawing: (worker|main)$/.test(l)) && lines.some((l) => /^Layers \(\d+\)$/.test(l)), lines.join("\n"));
       await page.click('.vukla-dialog-footer [data-result="CLOSE"]');
+      // Add Text asks for the text; it hangs at the pointer and is dropped with a click, drawn in the plan.
+      const canvas = await page.locator(".plan-view canvas").first().boundingBox();
+      const empty = await page.locator(".plan-view canvas").first().screenshot();
+      await page.click(".vertical-left-toolbar .add-text");
+      await page.fill(".prompt-input", "Station");
+      await page.keyboard.press("Enter");
+      await page.mouse.move(canvas.x + canvas.width / 2, canvas.y + canvas.height / 2, { steps: 5 });
+      await page.mouse.click(canvas.x + canvas.width / 2, canvas.y + canvas.height / 2);
+      const texts = await page.evaluate(() => window.quarn.frame.editor.model.elements.filter((e) => e.type === "Text").map((e) => e.text));
+      assert.deepEqual(texts, ["Station"]);
+      await page.mouse.move(canvas.x + 20, canvas.y + 20);
+      await page.waitForTimeout(100);
+      assert.ok(!empty.equals(await page.locator(".plan-view canvas").first().screenshot()), "the text is drawn");
     },
   },
   {

@@ -9,6 +9,7 @@ import { Vec2 } from "../../platform/core/vec2";
 import { Vec3 } from "../../platform/core/vec3";
 import { openManualPage } from "../../platform/i18n/help";
 import { tr } from "../../platform/i18n/page_translator";
+import { promptText } from "../../platform/ui/message_dialogs";
 import type { SettingsRegistry } from "../../platform/settings/settings_registry";
 import type { FileStore } from "../../platform/settings/user_file_collection";
 import { elementRegistry } from "../../document/elements/element_registry";
@@ -381,7 +382,7 @@ export class ApplicationFrame {
       },
       { id: "mode-cseg/new", hint: "New circle segment", icon: CSEG_ICON, developer: true, mode: "cseg" },
       { id: "measure-elements", hint: "Measure elements", icon: MEASURE_ICON, developer: true, mode: "measure" },
-      { id: "add-text", hint: "Add Text", icon: TEXT_ICON, developer: true, action: () => this.addText() },
+      { id: "add-text", hint: "Add Text", icon: TEXT_ICON, developer: true, action: () => void this.addText() },
       { id: "add-3d-shape", hint: "Add 3D shape…", icon: SHAPE_3D_ICON, action: () => void this.editor.runCommand("insertPrimitive") },
     ];
   }
@@ -395,9 +396,14 @@ export class ApplicationFrame {
     await chooseColor(this.editor, attribute);
   }
 
-  private addText(): void {
+  /** Asks for the text, then the new text hangs at the pointer until it is dropped. */
+  private async addText(): Promise<void> {
+    const content = await promptText(tr("add-text/label", "Text"), "", tr("drawing-toolbar/add-text", "Add Text"));
+    if (content === null || content === "") return;
     const text = elementRegistry.create("Text", this.editor.model.context);
-    if (text !== undefined) this.editor.insertElement(text);
+    if (text === undefined) return;
+    text.setAttribute("text", content);
+    this.editor.insertElement(text);
   }
 
   /** "New track annotation": the dialog, then the marker hangs at the pointer until dropped. */
