@@ -5,7 +5,8 @@
 // curve of the shipped H0 library opens "Create helix" and OK stacks it;
 // Shift+C on two straights 460 mm apart offers "Close gap with pieces" and
 // OK lays two 230 mm straights between them; Shift+P on a straight opens
-// "Parallel track" at the catalogue's spacing and OK lays its parallel.
+// "Parallel track" at the catalogue's spacing and OK lays its parallel; the
+// ramp editor asks before applying a grade its check warns against.
 import assert from "node:assert/strict";
 import { startWithHost } from "./page_helpers.mjs";
 
@@ -177,6 +178,45 @@ export const tests = [
           .map((e) => [e.railName, Math.round(e.position.x * 10) / 10, Math.round(e.position.y * 10) / 10]),
       );
       assert.deepEqual(laid, [["QH 2230 Straight 230 mm", 0, 338.4]]);
+      assert.deepEqual(errors, []);
+    },
+  },
+  {
+    name: "Edit ramp… asks before applying a grade its check warns against; the ramp editor and the snap popup have their background",
+    async run(page, baseUrl) {
+      const errors = await openShapes(page, baseUrl);
+      const background = (selector) => page.$eval(selector, (e) => getComputedStyle(e).backgroundColor);
+      await clickPlan(page, 115, 400);
+      const p = await client(page, 115, 400);
+      await page.mouse.click(p.x, p.y, { button: "right" });
+      await page.click('.popup-menu [data-id="editRamp"]');
+      await page.waitForSelector("#rampEditor");
+      assert.notEqual(await background("#rampEditor"), "rgba(0, 0, 0, 0)", "the ramp editor has its background");
+      const endHeight = page.locator("#rampEditor label", { hasText: "End height" }).locator("input");
+      await endHeight.fill("100");
+      await endHeight.press("Enter");
+      assert.match(await page.textContent("#rampEditor .ramp-status.warning"), /Steeper than the maximum/);
+      const apply = page.locator("#rampEditor button", { hasText: "Apply" });
+      await apply.click();
+      await page.waitForSelector(".vukla-dialog:has-text('Apply it anyway?')");
+      await page.click('.vukla-dialog:has-text("Apply it anyway?") [data-result="CLOSE"]');
+      await page.keyboard.press("Escape");
+      await page.waitForTimeout(100);
+      const heights = () => page.evaluate(() => window.quarn.frame.editor.model.find("s1").getAttribute("zp") ?? "");
+      assert.equal(await heights(), "", "a refused grade is not applied");
+      await clickPlan(page, 115, 400);
+      await page.mouse.click(p.x, p.y, { button: "right" });
+      await page.click('.popup-menu [data-id="editRamp"]');
+      await endHeight.fill("100");
+      await endHeight.press("Enter");
+      await apply.click();
+      await page.click('.vukla-dialog:has-text("Apply it anyway?") [data-result="OK"]');
+      await page.keyboard.press("Escape");
+      await page.waitForTimeout(100);
+      assert.match(await heights(), /c1:100/, "an agreed grade is applied");
+      await page.click(".plan-view .snap-settings-button");
+      await page.waitForSelector(".snap-popup");
+      assert.notEqual(await background(".snap-popup"), "rgba(0, 0, 0, 0)", "the snap popup has its background");
       assert.deepEqual(errors, []);
     },
   },
