@@ -406,6 +406,49 @@ export const tests = [
     },
   },
   {
+    name: "a double press on the ruler lays a guideline; a click on its marker opens the popup: exact offset, colour and delete",
+    async run(page, baseUrl) {
+      const errors = await startWithHost(page, baseUrl);
+      const ruler = await page.locator(".ruler-horizontal").boundingBox();
+      const guidelines = () =>
+        page.evaluate(() => window.quarn.frame.editor.model.elements.filter((e) => e.type === "Guideline").map((e) => [e.getAttribute("offset"), e.getAttribute("color"), e.getAttribute("horizontal")]));
+      const x = ruler.x + 300;
+      const y = ruler.y + ruler.height * 0.75;
+      await page.mouse.click(x, y);
+      await page.mouse.move(x, y);
+      await page.mouse.down();
+      await page.mouse.move(x, y + 150, { steps: 5 });
+      await page.mouse.up();
+      const [laid] = await guidelines();
+      assert.deepEqual([laid?.[1], laid?.[2]], ["ff0000", "false"], "a red guideline across the ruler");
+      const openPopup = async () => {
+        const offset = Number((await guidelines())[0][0]);
+        const at = await page.evaluate((offset) => {
+          const { editor } = window.quarn.frame;
+          return editor.worldToScreen({ x: offset, y: 0, z: 0 }).x;
+        }, offset);
+        const canvas = await page.locator(".plan-view canvas").first().boundingBox();
+        await page.mouse.click(canvas.x + at, y);
+        await page.waitForSelector(".guideline-popup");
+      };
+      await openPopup();
+      assert.notEqual(await page.$eval(".guideline-popup", (e) => getComputedStyle(e).backgroundColor), "rgba(0, 0, 0, 0)");
+      await page.fill(".guideline-offset", "123.5");
+      await page.keyboard.press("Enter");
+      assert.equal(await page.locator(".guideline-popup").count(), 0);
+      assert.equal((await guidelines())[0][0], "123.5");
+      await openPopup();
+      await page.fill(".guideline-color", "#0000ff");
+      assert.deepEqual((await guidelines())[0].slice(0, 2), ["123.5", "0000ff"]);
+      await openPopup();
+      await page.click(".guideline-delete");
+      assert.deepEqual(await guidelines(), []);
+      await page.keyboard.press("Control+z");
+      assert.equal((await guidelines()).length, 1, "the delete is one undo step");
+      assert.deepEqual(errors, []);
+    },
+  },
+  {
     name: "the quick-pick search narrows the bar, Enter makes the first match the insert template, and a search without match empties it",
     async run(page, baseUrl) {
       await startWithHost(page, baseUrl);
