@@ -35,6 +35,7 @@ import { VectorEditor } from "../core/vector_editor";
 import { registerDrawingKinds } from "../kinds/drawing_kinds";
 import { registerTrackKinds } from "../kinds/ref_ext_kind";
 import { showRendererStats } from "./renderer_stats_dialog";
+import { followLengthUnit } from "../units/length_format";
 import { setLayerDialog } from "./set_layer";
 import { transformModeFactory } from "../modes/transform_modes";
 import { ModeChooser } from "../modes/mode_chooser";
@@ -163,6 +164,7 @@ export class ApplicationFrame {
     const editor = this.editor;
     registerDrawingKinds(kinds, { model: plan.model, view: () => (editor.kind === "2d" ? "2d" : "3d") });
     if (options.textures) editor.setContextValue("textureManager", pageTextureManager(options.textures));
+    followLengthUnit(editor, settings);
     const followTextsIn3d = () => {
       const on = settings.isRegisteredAs("render3dText", "BOOLEAN") && settings.getBoolean("render3dText");
       if (editor.contextValue("render3dText") !== on) editor.setContextValue("render3dText", on);
