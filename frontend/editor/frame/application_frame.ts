@@ -37,6 +37,7 @@ import { registerTrackKinds } from "../kinds/ref_ext_kind";
 import { showRendererStats } from "./renderer_stats_dialog";
 import { followLengthUnit } from "../units/length_format";
 import { setLayerDialog } from "./set_layer";
+import { createCompassEditor } from "../modes/compass_editor";
 import { transformModeFactory } from "../modes/transform_modes";
 import { ModeChooser } from "../modes/mode_chooser";
 import { openFloatingToolWindow } from "../modes/tool_window";
@@ -165,6 +166,7 @@ export class ApplicationFrame {
     registerDrawingKinds(kinds, { model: plan.model, view: () => (editor.kind === "2d" ? "2d" : "3d") });
     if (options.textures) editor.setContextValue("textureManager", pageTextureManager(options.textures));
     followLengthUnit(editor, settings);
+    editor.registerSingleElementEditor((element) => createCompassEditor(editor, element));
     const followTextsIn3d = () => {
       const on = settings.isRegisteredAs("render3dText", "BOOLEAN") && settings.getBoolean("render3dText");
       if (editor.contextValue("render3dText") !== on) editor.setContextValue("render3dText", on);
