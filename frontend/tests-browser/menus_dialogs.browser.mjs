@@ -3,7 +3,8 @@
 // libraries are activated, the quick-pick bar offers both and its tutorial runs; the in-page menu bar opens its menus,
 // moves between them with the arrow keys and runs its entries; "m" opens the
 // module selection again; File > New Plan opens a new window; with developer
-// features View > Renderer stats… shows the statistics and Add Text adds a text.
+// features View > Renderer stats… shows the statistics and Add Text adds a
+// text whose context menu edits it.
 import assert from "node:assert/strict";
 
 const modulesOfBar = (page) => page.$$eval(".quick-pick-cell", (cells) => [...new Set(cells.map((c) => c.dataset.module))].sort());
@@ -102,7 +103,7 @@ export const tests = [
     },
   },
   {
-    name: "with developer features View > Renderer stats… shows the renderer's statistics and Add Text adds a text that is drawn",
+    name: "with developer features View > Renderer stats… shows the renderer's statistics and Add Text adds a text that is drawn and edited from its context menu",
     async run(page, baseUrl) {
       await page.addInitScript(() => localStorage.setItem("quarn5/settings.json", '{"openModuleDialogAtStart": false, "disableAllTrainings": true, "devel": true}'));
       await start(page, baseUrl);
@@ -127,6 +128,13 @@ export const tests = [
       await page.mouse.move(canvas.x + 20, canvas.y + 20);
       await page.waitForTimeout(100);
       assert.ok(!empty.equals(await page.locator(".plan-view canvas").first().screenshot()), "the text is drawn");
+      // Its context menu edits its words.
+      await page.mouse.click(canvas.x + canvas.width / 2, canvas.y + canvas.height / 2);
+      await page.mouse.click(canvas.x + canvas.width / 2, canvas.y + canvas.height / 2, { button: "right" });
+      await page.click('.popup-menu [data-id="edit-text"]');
+      await page.fill(".prompt-input", "Halt");
+      await page.keyboard.press("Enter");
+      await page.waitForFunction(() => window.quarn.frame.editor.model.elements.some((e) => e.type === "Text" && e.text === "Halt"));
     },
   },
   {
