@@ -313,6 +313,142 @@ export const tests = [
     },
   },
   {
+    name: "clicks lay twelve curves into a closed circle, grown on from the far end; switching the docking and target connector lays the circle backwards",
+    async run(page, baseUrl) {
+      const errors = await startWithHost(page, baseUrl);
+      const canvas = await page.locator(".plan-view canvas").first().boundingBox();
+      await page.mouse.move(canvas.x + canvas.width / 2, canvas.y + canvas.height / 2);
+      for (let i = 0; i < 8; i++) {
+        await page.mouse.wheel(0, 100);
+        await page.waitForTimeout(30);
+      }
+      await page.click(`.quick-pick-cell[data-rail="${CURVE}"]`);
+      const click = async () => {
+        await page.mouse.down();
+        await page.mouse.up();
+      };
+      await page.mouse.move(canvas.x + canvas.width * 0.3, canvas.y + canvas.height * 0.7, { steps: 4 });
+      for (let i = 0; i < 12; i++) await click();
+      const forward = await pieces(page);
+      assert.equal(forward.length, 12);
+      assert.deepEqual(freeConnectors(forward), [], "the twelfth curve closed the circle");
+      await page.mouse.move(canvas.x + canvas.width * 0.75, canvas.y + canvas.height * 0.3, { steps: 4 });
+      await click();
+      await page.keyboard.press("s");
+      await page.keyboard.press("a");
+      for (let i = 0; i < 11; i++) await click();
+      const both = await pieces(page);
+      assert.equal(both.length, 24);
+      assert.deepEqual(freeConnectors(both), [], "the circle laid backwards closed too");
+      const [first, second] = both.slice(12);
+      assert.equal(second.connectors.find((c) => c.name === "c1").joined, first.id, "backwards: the next curve's end meets the first curve's start");
+      assert.deepEqual(errors, []);
+    },
+  },
+  {
+    name: "R turns the selected piece by 15° with Shift+Right, T moves it by arrow steps, the chooser's buttons enter both modes; L puts it on a new layer and on none",
+    async run(page, baseUrl) {
+      const errors = await startWithHost(page, baseUrl);
+      const canvas = await page.locator(".plan-view canvas").first().boundingBox();
+      await dragFromQuickPick(page, STRAIGHT, { x: canvas.x + canvas.width / 2, y: canvas.y + canvas.height / 2 });
+      const pose = () =>
+        page.evaluate(() => {
+          const piece = window.quarn.frame.editor.model.elements.find((e) => e.type === "RefExt");
+          const [a, b] = [...piece.connectorPoses()].map(([, p]) => p.position);
+          return { mid: { x: (a.x + b.x) / 2, y: (a.y + b.y) / 2 }, heading: (Math.atan2(b.y - a.y, b.x - a.x) * 180) / Math.PI };
+        });
+      const [a, b] = (await pieces(page))[0].connectors;
+      await page.mouse.click((a.x + b.x) / 2, (a.y + b.y) / 2);
+      const start = await pose();
+      await page.keyboard.press("r");
+      assert.equal((await probe(page)).mode, "rotation");
+      await page.keyboard.press("Shift+ArrowRight");
+      await page.keyboard.press("ArrowRight");
+      const turned = await pose();
+      assert.ok(Math.abs(turned.heading - start.heading - 16) < 1e-6, `turned by 16° (${start.heading} -> ${turned.heading})`);
+      assert.ok(Math.hypot(turned.mid.x - start.mid.x, turned.mid.y - start.mid.y) < 1e-6, "about the centre of the selection");
+      await page.keyboard.press("Escape");
+      await page.keyboard.press("t");
+      assert.equal((await probe(page)).mode, "translate");
+      await page.keyboard.press("ArrowRight");
+      await page.keyboard.press("Shift+ArrowUp");
+      const moved = await pose();
+      assert.ok(Math.abs(moved.mid.x - turned.mid.x - 1) < 1e-6 && Math.abs(moved.mid.y - turned.mid.y - 10) < 1e-6, `moved by (1, 10) (${JSON.stringify([turned.mid, moved.mid])})`);
+      assert.ok(Math.abs(moved.heading - turned.heading) < 1e-6);
+      await page.keyboard.press("Escape");
+      for (const [title, mode] of [["Rotate", "rotation"], ["Translate", "translate"]]) {
+        await page.click(`.mode-chooser-button[title="${title}"]`);
+        assert.equal((await probe(page)).mode, mode);
+        await page.keyboard.press("Escape");
+      }
+      await page.keyboard.press("Control+z");
+      assert.ok(Math.abs((await pose()).mid.y - turned.mid.y) < 1e-6, "each step is one undo step");
+      const layer = () => page.evaluate(() => window.quarn.frame.editor.model.elements.find((e) => e.type === "RefExt").layer ?? null);
+      const before = await layer();
+      const [c, d] = (await pieces(page))[0].connectors;
+      await page.mouse.click((c.x + d.x) / 2, (c.y + d.y) / 2);
+      await page.keyboard.press("l");
+      await page.click(".set-layer-dialog .add-layer");
+      await page.fill(".prompt-input", "Scenery");
+      await page.keyboard.press("Enter");
+      const added = await page.inputValue(".layer-choice");
+      assert.ok(added !== "" && added !== before, `the new layer is chosen (${added})`);
+      assert.match(await page.textContent(".layer-choice"), /Scenery/);
+      await page.click('.vukla-modal [data-result="OK"]');
+      assert.equal(await layer(), added);
+      await page.keyboard.press("l");
+      await page.selectOption(".layer-choice", "");
+      await page.click('.vukla-modal [data-result="OK"]');
+      assert.equal(await layer(), null);
+      await page.keyboard.press("Control+z");
+      assert.equal(await layer(), added, "setting the layer is one undo step");
+      assert.deepEqual(errors, []);
+    },
+  },
+  {
+    name: "a double press on the ruler lays a guideline; a click on its marker opens the popup: exact offset, colour and delete",
+    async run(page, baseUrl) {
+      const errors = await startWithHost(page, baseUrl);
+      const ruler = await page.locator(".ruler-horizontal").boundingBox();
+      const guidelines = () =>
+        page.evaluate(() => window.quarn.frame.editor.model.elements.filter((e) => e.type === "Guideline").map((e) => [e.getAttribute("offset"), e.getAttribute("color"), e.getAttribute("horizontal")]));
+      const x = ruler.x + 300;
+      const y = ruler.y + ruler.height * 0.75;
+      await page.mouse.click(x, y);
+      await page.mouse.move(x, y);
+      await page.mouse.down();
+      await page.mouse.move(x, y + 150, { steps: 5 });
+      await page.mouse.up();
+      const [laid] = await guidelines();
+      assert.deepEqual([laid?.[1], laid?.[2]], ["ff0000", "false"], "a red guideline across the ruler");
+      const openPopup = async () => {
+        const offset = Number((await guidelines())[0][0]);
+        const at = await page.evaluate((offset) => {
+          const { editor } = window.quarn.frame;
+          return editor.worldToScreen({ x: offset, y: 0, z: 0 }).x;
+        }, offset);
+        const canvas = await page.locator(".plan-view canvas").first().boundingBox();
+        await page.mouse.click(canvas.x + at, y);
+        await page.waitForSelector(".guideline-popup");
+      };
+      await openPopup();
+      assert.notEqual(await page.$eval(".guideline-popup", (e) => getComputedStyle(e).backgroundColor), "rgba(0, 0, 0, 0)");
+      await page.fill(".guideline-offset", "123.5");
+      await page.keyboard.press("Enter");
+      assert.equal(await page.locator(".guideline-popup").count(), 0);
+      assert.equal((await guidelines())[0][0], "123.5");
+      await openPopup();
+      await page.fill(".guideline-color", "#0000ff");
+      assert.deepEqual((await guidelines())[0].slice(0, 2), ["123.5", "0000ff"]);
+      await openPopup();
+      await page.click(".guideline-delete");
+      assert.deepEqual(await guidelines(), []);
+      await page.keyboard.press("Control+z");
+      assert.equal((await guidelines()).length, 1, "the delete is one undo step");
+      assert.deepEqual(errors, []);
+    },
+  },
+  {
     name: "the quick-pick search narrows the bar, Enter makes the first match the insert template, and a search without match empties it",
     async run(page, baseUrl) {
       await startWithHost(page, baseUrl);

@@ -2,7 +2,9 @@
 // new user's first plan opens "Select Modules" with its tutorial, two
 // libraries are activated, the quick-pick bar offers both and its tutorial runs; the in-page menu bar opens its menus,
 // moves between them with the arrow keys and runs its entries; "m" opens the
-// module selection again.
+// module selection again; File > New Plan opens a new window; with developer
+// features View > Renderer stats… shows the statistics and Add Text adds a
+// text whose context menu edits it.
 import assert from "node:assert/strict";
 
 const modulesOfBar = (page) => page.$$eval(".quick-pick-cell", (cells) => [...new Set(cells.map((c) => c.dataset.module))].sort());
@@ -93,6 +95,46 @@ export const tests = [
       await page.click('.menu-bar-item[data-menu-id="view"]');
       assert.equal(await page.getAttribute('.popup-menu [data-id="toggleRulers2d"]', "aria-checked"), "false");
       await page.keyboard.press("Escape");
+      // File > New Plan opens a new window of the page with a new plan.
+      await page.click('.menu-bar-item[data-menu-id="file"]');
+      const [popup] = await Promise.all([page.waitForEvent("popup"), page.click('.popup-menu [data-id="newPlan"]')]);
+      assert.match(popup.url(), /index\.html#new$/);
+      await popup.close();
+    },
+  },
+  {
+    name: "with developer features View > Renderer stats… shows the renderer's statistics and Add Text adds a text that is drawn and edited from its context menu",
+    async run(page, baseUrl) {
+      await page.addInitScript(() => localStorage.setItem("quarn5/settings.json", '{"openModuleDialogAtStart": false, "disableAllTrainings": true, "devel": true}'));
+      await start(page, baseUrl);
+      await page.click('.menu-bar-item[data-menu-id="view"]');
+      await page.click('.popup-menu [data-id="showRenderstats"]');
+      await page.waitForSelector(".renderer-stats");
+      assert.equal(await dialogTitle(page), "Renderer Stats");
+      const lines = await page.$$eval(".renderer-stats summary, .renderer-stats li:not(:has(details))", (items) => items.map((i) => i.textContent));
+      assert.match(lines[0], /^Renderer: \S+ \| Objects: \d+ \| Textures: \d+ \| Used textures: \d+$/);
+      assert.ok(lines.some((l) => /^Texture drawing: (worker|main)$/.test(l)) && lines.some((l) => /^Layers \(\d+\)$/.test(l)), lines.join("\n"));
+      await page.click('.vukla-dialog-footer [data-result="CLOSE"]');
+      // Add Text asks for the text; it hangs at the pointer and is dropped with a click, drawn in the plan.
+      const canvas = await page.locator(".plan-view canvas").first().boundingBox();
+      const empty = await page.locator(".plan-view canvas").first().screenshot();
+      await page.click(".vertical-left-toolbar .add-text");
+      await page.fill(".prompt-input", "Station");
+      await page.keyboard.press("Enter");
+      await page.mouse.move(canvas.x + canvas.width / 2, canvas.y + canvas.height / 2, { steps: 5 });
+      await page.mouse.click(canvas.x + canvas.width / 2, canvas.y + canvas.height / 2);
+      const texts = await page.evaluate(() => window.quarn.frame.editor.model.elements.filter((e) => e.type === "Text").map((e) => e.text));
+      assert.deepEqual(texts, ["Station"]);
+      await page.mouse.move(canvas.x + 20, canvas.y + 20);
+      await page.waitForTimeout(100);
+      assert.ok(!empty.equals(await page.locator(".plan-view canvas").first().screenshot()), "the text is drawn");
+      // Its context menu edits its words.
+      await page.mouse.click(canvas.x + canvas.width / 2, canvas.y + canvas.height / 2);
+      await page.mouse.click(canvas.x + canvas.width / 2, canvas.y + canvas.height / 2, { button: "right" });
+      await page.click('.popup-menu [data-id="edit-text"]');
+      await page.fill(".prompt-input", "Halt");
+      await page.keyboard.press("Enter");
+      await page.waitForFunction(() => window.quarn.frame.editor.model.elements.some((e) => e.type === "Text" && e.text === "Halt"));
     },
   },
   {

@@ -8,7 +8,8 @@
 // menu fills the same gap with flex track; Shift+P on a straight opens
 // "Parallel track" at the catalogue's spacing and OK lays its parallel, and
 // on a curve lays the next radius outside it; the inventory from the View
-// menu lists the plan's pieces and exports them as CSV.
+// menu lists the plan's pieces and exports them as CSV; the ramp editor asks
+// before applying a grade its check warns against.
 import assert from "node:assert/strict";
 import { probe, startWithHost } from "./page_helpers.mjs";
 
@@ -288,6 +289,45 @@ export const tests = [
       assert.equal(download.suggestedFilename(), "export-inventory.csv");
       const text = await (await download.createReadStream()).toArray().then((chunks) => Buffer.concat(chunks).toString("utf8"));
       assert.equal(text, "Element,Module,Used,Available,Remaining,Price\nQH 2230 Straight 230 mm,Quillmore H0,2,5,3,0\nQH 2301 Curve R1 30°,Quillmore H0,1,0,-1,0\n");
+      assert.deepEqual(errors, []);
+    },
+  },
+  {
+    name: "Edit ramp… asks before applying a grade its check warns against; the ramp editor and the snap popup have their background",
+    async run(page, baseUrl) {
+      const errors = await openShapes(page, baseUrl);
+      const background = (selector) => page.$eval(selector, (e) => getComputedStyle(e).backgroundColor);
+      await clickPlan(page, 115, 400);
+      const p = await client(page, 115, 400);
+      await page.mouse.click(p.x, p.y, { button: "right" });
+      await page.click('.popup-menu [data-id="editRamp"]');
+      await page.waitForSelector("#rampEditor");
+      assert.notEqual(await background("#rampEditor"), "rgba(0, 0, 0, 0)", "the ramp editor has its background");
+      const endHeight = page.locator("#rampEditor label", { hasText: "End height" }).locator("input");
+      await endHeight.fill("100");
+      await endHeight.press("Enter");
+      assert.match(await page.textContent("#rampEditor .ramp-status.warning"), /Steeper than the maximum/);
+      const apply = page.locator("#rampEditor button", { hasText: "Apply" });
+      await apply.click();
+      await page.waitForSelector(".vukla-dialog:has-text('Apply it anyway?')");
+      await page.click('.vukla-dialog:has-text("Apply it anyway?") [data-result="CLOSE"]');
+      await page.keyboard.press("Escape");
+      await page.waitForTimeout(100);
+      const heights = () => page.evaluate(() => window.quarn.frame.editor.model.find("s1").getAttribute("zp") ?? "");
+      assert.equal(await heights(), "", "a refused grade is not applied");
+      await clickPlan(page, 115, 400);
+      await page.mouse.click(p.x, p.y, { button: "right" });
+      await page.click('.popup-menu [data-id="editRamp"]');
+      await endHeight.fill("100");
+      await endHeight.press("Enter");
+      await apply.click();
+      await page.click('.vukla-dialog:has-text("Apply it anyway?") [data-result="OK"]');
+      await page.keyboard.press("Escape");
+      await page.waitForTimeout(100);
+      assert.match(await heights(), /c1:100/, "an agreed grade is applied");
+      await page.click(".plan-view .snap-settings-button");
+      await page.waitForSelector(".snap-popup");
+      assert.notEqual(await background(".snap-popup"), "rgba(0, 0, 0, 0)", "the snap popup has its background");
       assert.deepEqual(errors, []);
     },
   },

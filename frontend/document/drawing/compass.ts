@@ -62,6 +62,11 @@ export class Compass extends ParametricElement implements DrawingElement {
     return Math.PI / 2 - (north * Math.PI) / 180 - own;
   }
 
+  /** The centre of the rose, in the element's frame. */
+  roseCentre(): Vec2 {
+    return this.box().centre;
+  }
+
   /** Where the handle that turns the north sits, in the element's frame. */
   handlePosition(): Vec2 {
     const { r, centre } = this.box();

@@ -16,7 +16,7 @@ import { pathShapes } from "./path_shapes";
 import { pictureSourceError } from "./picture_source";
 import { SHAPE_LIBRARY } from "./shape_library";
 import { normalisedParts, ShapeElement } from "./shape_element";
-import { parseSvgPath } from "./svg_path";
+import { parseSvgPath, transformSvgPath, type PlaneAffine } from "./svg_path";
 
 /** Labels of a fixed width, lengths in plain numbers. */
 function services(labelWidth: number): LayoutServices {
@@ -297,6 +297,52 @@ describe("shapes and path shapes", () => {
       expect(copy.pathShapeId(), family).toBe(kept ? family : "");
       if (kept) expect(copy.familyValues()["lean"]).toBe(-10);
     }
+  });
+});
+
+describe("path data under a plane map", () => {
+  const turn = (degrees: number, scale: number, mirror: boolean): PlaneAffine => {
+    const [cos, sin] = [Math.cos((degrees * Math.PI) / 180) * scale, Math.sin((degrees * Math.PI) / 180) * scale];
+    const flip = mirror ? -1 : 1;
+    return { a: cos * flip, b: -sin, c: sin * flip, d: cos, e: 7, f: -3 };
+  };
+  const apply = (m: PlaneAffine, p: Vec2) => new Vec2(m.a * p.x + m.b * p.y + m.e, m.c * p.x + m.d * p.y + m.f);
+  const points = (data: string) => {
+    const parsed = parseSvgPath(data);
+    if (typeof parsed === "string") throw new Error(parsed);
+    return parsed.flatMap((sub) => sub.points);
+  };
+
+  it.each([
+    ["Beziers, smooth and relative commands", "M0 0 C10 0 20 10 20 20 S30 40 40 40 Q50 40 50 50 T60 60 h10 v-5 l5 5 Z m5 5 c1 2 3 4 5 6", turn(30, 1, true)],
+    ["arcs, large and small", "M0 0 A10 10 0 0 1 16 4 a5 8 20 1 0 6 1", turn(-50, 2, true)],
+    ["arcs without a mirror", "M0 0 A10 6 45 0 0 20 5", turn(120, 0.5, false)],
+  ])("%s keep their curves and lie where the mapped flattening lies", (_name, data, m) => {
+    const mapped = transformSvgPath(data, m);
+    if (!("data" in mapped)) throw new Error(mapped.error);
+    expect(mapped.data).not.toMatch(/[HVSTaclqshvt]/);
+    const expected = points(data).map((p) => apply(m, p));
+    const got = points(mapped.data);
+    expect(got).toHaveLength(expected.length);
+    got.forEach((p, i) => expect(p.sub(expected[i]!).length()).toBeLessThan(1e-5));
+  });
+
+  it("a circular arc stretched along x becomes the stretched ellipse", () => {
+    const mapped = transformSvgPath("M0 0 A10 10 0 0 1 20 0", { a: 2, b: 0, c: 0, d: 1, e: 0, f: 0 });
+    if (!("data" in mapped)) throw new Error(mapped.error);
+    for (const p of points(mapped.data)) expect(Math.hypot(p.x / 2 - 10, p.y)).toBeCloseTo(10, 6);
+  });
+
+  it("unreadable data is refused with its reason, and a free path keeps it", () => {
+    expect(transformSvgPath("M0 0 L1 # 2", turn(0, 1, false))).toEqual({ error: "transforming path data: unexpected character '#' in path data" });
+  });
+
+  it("a free path mirrored keeps its Beziers and arcs", () => {
+    const r = new ElementRegistry();
+    registerElementTypes(r);
+    const path = r.build(readDocumentText('<Path kind="path" path="M0 0 C10 0 20 10 20 20 A5 5 0 0 1 30 20"/>')!, false, createElementContext()) as PathElement;
+    const copy = path.transformedCopy(Mat4.fromRows([[-1, 0, 0, 0], [0, 1, 0, 0], [0, 0, 1, 0], [0, 0, 0, 1]])) as PathElement;
+    expect(copy.pathData).toMatch(/^M\S+ \S+ C.* A5 5 /);
   });
 });
 

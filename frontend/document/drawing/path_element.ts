@@ -20,7 +20,7 @@ import type { WriteOptions } from "../elements/plan_element";
 import { Drawing, isVisibleColor } from "./drawing_data";
 import { BLACK, isDrawingElement, LIGHT_GREY, nearestToRay, type DrawingElement, type DrawingView, type TextBox } from "./drawing_element";
 import { pathShapes, type PathShapeFamily, type PathShapeValue } from "./path_shapes";
-import { formatSvgPath, parseSvgPath, type FlatSubPath } from "./svg_path";
+import { formatSvgPath, parseSvgPath, transformSvgPath, type FlatSubPath } from "./svg_path";
 
 const MARKERS = ["marker-start", "marker-mid", "marker-end"] as const;
 const FAMILY_VALUES = "pathShapeValues";
@@ -212,8 +212,9 @@ export class PathElement extends ParametricElement implements DrawingElement {
     } else if (family !== undefined && determinant > 0) {
       this.scaleFamily(family, mean);
     } else {
-      const loops = this.readableSubPaths().map((sub) => ({ closed: sub.closed, points: sub.points.map((p) => new Vec2(a * p.x + b * p.y + m[12]!, c * p.x + d * p.y + m[13]!)) }));
-      this.pathData = formatSvgPath(loops);
+      const mapped = transformSvgPath(this.pathData, { a, b, c, d, e: m[12]!, f: m[13]! });
+      // Path data that cannot be read is kept as it is.
+      if ("data" in mapped) this.pathData = mapped.data;
       if (family !== undefined) this.parameters.silentSet("pathShape", "s", "");
     }
     this.thickness *= mean;

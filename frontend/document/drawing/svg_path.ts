@@ -1,7 +1,7 @@
 // SVG path data (M, L, H, V, C, S, Q, T, A, Z in both cases) read into
 // sub-paths of flattened points, with the segment ends and directions that
 // path anchors use. Curves are flattened into a fixed number of steps, arcs
-// by angle.
+// by angle. Path data also maps by a plane affine map with its curves kept.
 import { Vec2 } from "../../platform/core/vec2";
 
 export interface FlatSegment {
@@ -214,4 +214,112 @@ export function formatSvgPath(loops: readonly { points: readonly Vec2[]; closed:
     .filter((loop) => loop.points.length > 0)
     .map((loop) => `M${loop.points.map((p) => `${n(p.x)} ${n(p.y)}`).join(" L")}${loop.closed ? " Z" : ""}`)
     .join(" ");
+}
+
+/** A plane affine map: (x, y) -> (a x + b y + e, c x + d y + f). */
+export interface PlaneAffine {
+  a: number;
+  b: number;
+  c: number;
+  d: number;
+  e: number;
+  f: number;
+}
+
+/**
+ * The image of an elliptical arc's ellipse (radii and rotation in degrees)
+ * under the linear part of the map: the singular values and the left
+ * singular vector of the map times the ellipse's axes.
+ */
+function mappedEllipse(m: PlaneAffine, rx: number, ry: number, rotationDeg: number): { rx: number; ry: number; rotation: number } {
+  const phi = (rotationDeg * Math.PI) / 180;
+  const [cos, sin] = [Math.cos(phi), Math.sin(phi)];
+  // Columns: the images of the ellipse's two semi-axes.
+  const n11 = (m.a * cos + m.b * sin) * rx;
+  const n21 = (m.c * cos + m.d * sin) * rx;
+  const n12 = (-m.a * sin + m.b * cos) * ry;
+  const n22 = (-m.c * sin + m.d * cos) * ry;
+  const p = n11 * n11 + n12 * n12;
+  const q = n11 * n21 + n12 * n22;
+  const r = n21 * n21 + n22 * n22;
+  const mean = (p + r) / 2;
+  const spread = Math.hypot((p - r) / 2, q);
+  const angle = 0.5 * Math.atan2(2 * q, p - r);
+  return { rx: Math.sqrt(mean + spread), ry: Math.sqrt(Math.max(0, mean - spread)), rotation: (angle * 180) / Math.PI };
+}
+
+/**
+ * Maps path data by a plane affine map, keeping its curves: every command
+ * becomes its absolute form (H and V as L, S and T as C and Q with their
+ * reflected control points), Beziers map by their control points and
+ * elliptical arcs by their ellipse (a mirror reverses the sweep).
+ */
+export function transformSvgPath(data: string, m: PlaneAffine): { data: string } | { error: string } {
+  const commands = tokens(data);
+  if (typeof commands === "string") return { error: `transforming path data: ${commands}` };
+  const n = (v: number) => String(Math.round(v * 1e6) / 1e6);
+  const map = (p: Vec2) => `${n(m.a * p.x + m.b * p.y + m.e)} ${n(m.c * p.x + m.d * p.y + m.f)}`;
+  const mirrors = m.a * m.d - m.b * m.c < 0;
+  const out: string[] = [];
+  let point = new Vec2();
+  let subStart = new Vec2();
+  let lastControl: Vec2 | undefined;
+  let lastKind = "";
+  for (const { command, values } of commands) {
+    const lower = command.toLowerCase();
+    const relative = command !== command.toUpperCase();
+    const count = PARAMETER_COUNTS[lower] ?? 0;
+    const groups = count === 0 ? [[]] : Array.from({ length: Math.floor(values.length / count) }, (_, i) => values.slice(i * count, (i + 1) * count));
+    groups.forEach((v, index) => {
+      const at = (x: number, y: number) => (relative ? new Vec2(point.x + x, point.y + y) : new Vec2(x, y));
+      const kind = lower === "m" && index > 0 ? "l" : lower;
+      const reflected = () => (lastControl === undefined ? point : new Vec2(2 * point.x - lastControl.x, 2 * point.y - lastControl.y));
+      switch (kind) {
+        case "m":
+          point = at(v[0]!, v[1]!);
+          subStart = point;
+          out.push(`M${map(point)}`);
+          break;
+        case "l":
+        case "h":
+        case "v":
+          point = kind === "l" ? at(v[0]!, v[1]!) : kind === "h" ? new Vec2(relative ? point.x + v[0]! : v[0]!, point.y) : new Vec2(point.x, relative ? point.y + v[0]! : v[0]!);
+          out.push(`L${map(point)}`);
+          break;
+        case "c":
+        case "s": {
+          const c1 = kind === "c" ? at(v[0]!, v[1]!) : "cs".includes(lastKind) ? reflected() : point;
+          const [c2, to] = kind === "c" ? [at(v[2]!, v[3]!), at(v[4]!, v[5]!)] : [at(v[0]!, v[1]!), at(v[2]!, v[3]!)];
+          out.push(`C${map(c1)} ${map(c2)} ${map(to)}`);
+          lastControl = c2;
+          point = to;
+          break;
+        }
+        case "q":
+        case "t": {
+          const control = kind === "q" ? at(v[0]!, v[1]!) : "qt".includes(lastKind) ? reflected() : point;
+          const to = kind === "q" ? at(v[2]!, v[3]!) : at(v[0]!, v[1]!);
+          out.push(`Q${map(control)} ${map(to)}`);
+          lastControl = control;
+          point = to;
+          break;
+        }
+        case "a": {
+          const to = at(v[5]!, v[6]!);
+          const ellipse = mappedEllipse(m, Math.abs(v[0]!), Math.abs(v[1]!), v[2]!);
+          const sweep = (v[4] !== 0) !== mirrors;
+          out.push(`A${n(ellipse.rx)} ${n(ellipse.ry)} ${n(ellipse.rotation)} ${v[3] !== 0 ? 1 : 0} ${sweep ? 1 : 0} ${map(to)}`);
+          point = to;
+          break;
+        }
+        case "z":
+          out.push("Z");
+          point = subStart;
+          break;
+      }
+      if (!"cqst".includes(kind)) lastControl = undefined;
+      lastKind = kind;
+    });
+  }
+  return { data: out.join(" ") };
 }

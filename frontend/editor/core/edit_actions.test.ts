@@ -1,6 +1,9 @@
 import { describe, expect, it } from "vitest";
 import { Vec3 } from "../../platform/core/vec3";
 import { EditorMode } from "../modes/editor_mode";
+import type { PositionedElement } from "../../document/elements/positioned_element";
+import { elementBuilder, placed, planRegistry } from "../../document/plan/testing/plan_fixtures";
+import { EditorDriver } from "../testing/editor_driver";
 import { joinedStraights } from "../testing/track_fixture";
 import type { EditAction } from "./edit_actions";
 
@@ -44,6 +47,25 @@ describe("running edit actions", () => {
     driver.expectElement("1", { connections: {} }).expectElement("3", { connections: {} });
     driver.keyDown("z", { ctrl: true });
     driver.expectElement("2", { connections: { c0: "1", c1: "3" } }).expectSelection([]);
+  });
+
+  it("leaves a soft link to a deleted element dangling and removes a hard one", () => {
+    const build = elementBuilder(planRegistry());
+    const driver = new EditorDriver();
+    const linkRef = (to: string, type: string) => ({ _type: "LinkRef", id: `L${to}`, toElementId: to, toLinkId: "s", linkType: type });
+    driver.model.add([
+      build({ ...placed("Polygon", "1"), _items: [linkRef("2", "soft"), linkRef("3", "hard")] }),
+      build({ ...placed("Polygon", "2"), _items: [{ _type: "LinkRef", id: "s", toElementId: "1", toLinkId: "L2", linkType: "soft" }] }),
+      build({ ...placed("Polygon", "3"), _items: [{ _type: "LinkRef", id: "s", toElementId: "1", toLinkId: "L3", linkType: "hard" }] }),
+    ]);
+    driver.model.resetHistory(true);
+    driver.editor.select([driver.model.find("2")!, driver.model.find("3")!], true);
+    driver.keyDown("Delete", { code: "Delete" });
+    const first = driver.model.find("1") as PositionedElement;
+    expect([...first.linkRefs.keys()]).toEqual(["L2"]);
+    expect(first.linkRefs.get("L2")!.target).toEqual({ eid: "2", lid: "s" });
+    driver.keyDown("z", { ctrl: true });
+    expect([...(driver.model.find("1") as PositionedElement).linkRefs.keys()]).toEqual(["L2", "L3"]);
   });
 
   it("Backspace deletes too, and Ctrl+A selects everything at the level", async () => {

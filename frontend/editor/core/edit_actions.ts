@@ -52,7 +52,7 @@ export function redo(editor: VectorEditor): void {
   editor.clearSelection();
 }
 
-/** Inside one transaction the links of the deleted elements are detached and they are removed; the first survivor they were linked to is selected. */
+/** Inside one transaction the hard links and joins of the deleted elements are detached (other soft links stay, dangling) and they are removed; the first survivor they were linked to is selected. */
 export function deleteElements(editor: VectorEditor, list: readonly PlanElement[]): void {
   if (list.length === 0) return;
   const model = editor.model;
@@ -67,8 +67,19 @@ export function deleteElements(editor: VectorEditor, list: readonly PlanElement[
       const element = find(pair.a.eid);
       return element instanceof PositionedElement ? editor.kinds.of(element).resolveLink(element, pair, find) : pair;
     });
+  // A soft link stays on the survivor, dangling, unless the survivor records it
+  // as a join of its own (track pieces joined at connectors): a join ends with
+  // its partner.
+  const mutual = (pair: LinkPair) => {
+    const survivor = find(pair.b.eid);
+    return survivor instanceof PositionedElement && survivor.ownLinkTargets().some((own) => own.target.eid === pair.a.eid);
+  };
   model.inChangeGroup(() => {
-    detach(list, false, (pairs) => model.unlink(resolved(pairs)));
+    const hard = new Set(detach(list, true, () => {}).map((pair) => `${pair.a.eid} ${pair.a.lid}`));
+    detach(list, false, (pairs) => {
+      const ended = pairs.filter((pair) => hard.has(`${pair.a.eid} ${pair.a.lid}`) || mutual(pair));
+      if (ended.length > 0) model.unlink(resolved(ended));
+    });
     model.delete(list);
   });
   const survivor = partners.map((id) => editor.memberOf(id)).find((e) => e !== undefined);

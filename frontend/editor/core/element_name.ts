@@ -23,7 +23,8 @@ export async function renameElement(element: PositionedElement, model: PlanModel
     title: tr("name-element/title", "Name this element"),
     label: tr("name-element/label", "Name"),
     initial: element.label,
-    placeholder: element.typeDisplayName(),
+    // The name users know the element by (a track piece: its rail), never an internal type name.
+    placeholder: element.displayName(),
   });
   if (answer === null) return;
   const current = model.find(element.id);

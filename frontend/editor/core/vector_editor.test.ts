@@ -6,6 +6,7 @@ import type { PositionedElement } from "../../document/elements/positioned_eleme
 import { EditorMode } from "../modes/editor_mode";
 import { EditorDriver } from "../testing/editor_driver";
 import { testBox, TestBoxKind } from "../testing/box_kind";
+import { joinedStraights } from "../testing/track_fixture";
 import { Diagnostics } from "./diagnostics";
 import { EDITOR_LAYERS } from "./editor_scene";
 import { ElementKinds } from "./element_kinds";
@@ -96,6 +97,15 @@ describe("new elements, names and the context menu", () => {
     expect((d.model.find("a") as PositionedElement).label).toBe("Shed");
     expect(d.ui.prompts[0]).toMatchObject({ title: "Name this element", label: "Name", placeholder: "TestBox" });
     expect(d.editor.contextMenuEntries().some((e) => e.id === "rename-context-menu")).toBe(true);
+  });
+
+  it("names a track piece by its rail in the name dialog, not by its internal type", async () => {
+    const d = await joinedStraights();
+    d.click(new Vec3(300, 0, 0));
+    const entry = d.editor.contextMenuEntries().find((e) => e.id === "set-name-context-menu")!;
+    d.ui.answers.push(null);
+    await entry.action!(entry.id);
+    expect(d.ui.prompts[0]?.placeholder).toMatch(/Straight/);
   });
 
   it("shows the mode's entries while a mode is active, and the developer entries after a separator", () => {

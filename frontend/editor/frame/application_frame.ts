@@ -9,6 +9,7 @@ import { Vec2 } from "../../platform/core/vec2";
 import { Vec3 } from "../../platform/core/vec3";
 import { openManualPage } from "../../platform/i18n/help";
 import { tr } from "../../platform/i18n/page_translator";
+import { promptText } from "../../platform/ui/message_dialogs";
 import type { SettingsRegistry } from "../../platform/settings/settings_registry";
 import type { FileStore } from "../../platform/settings/user_file_collection";
 import { elementRegistry } from "../../document/elements/element_registry";
@@ -34,6 +35,11 @@ import { VectorEditor } from "../core/vector_editor";
 import { registerDrawingKinds } from "../kinds/drawing_kinds";
 import { registerRefKind } from "../kinds/ref_kind";
 import { registerTrackKinds } from "../kinds/ref_ext_kind";
+import { showRendererStats } from "./renderer_stats_dialog";
+import { followLengthUnit } from "../units/length_format";
+import { setLayerDialog } from "./set_layer";
+import { createCompassEditor } from "../modes/compass_editor";
+import { transformModeFactory } from "../modes/transform_modes";
 import { ModeChooser } from "../modes/mode_chooser";
 import { openFloatingToolWindow } from "../modes/tool_window";
 import { PlanView } from "../overlays/plan_view";
@@ -161,6 +167,8 @@ export class ApplicationFrame {
     const editor = this.editor;
     registerDrawingKinds(kinds, { model: plan.model, view: () => (editor.kind === "2d" ? "2d" : "3d") });
     if (options.textures) editor.setContextValue("textureManager", pageTextureManager(options.textures));
+    followLengthUnit(editor, settings);
+    editor.registerSingleElementEditor((element) => createCompassEditor(editor, element));
     const followTextsIn3d = () => {
       const on = settings.isRegisteredAs("render3dText", "BOOLEAN") && settings.getBoolean("render3dText");
       if (editor.contextValue("render3dText") !== on) editor.setContextValue("render3dText", on);
@@ -229,6 +237,8 @@ export class ApplicationFrame {
       ...(this.overview ? { overview: this.overview.element } : {}),
     });
     editor.modes.propertyContainer = this.left.properties;
+    editor.transformModes = transformModeFactory(editor);
+    editor.modes.transformModes = true;
     editor.modes.chooser = new ModeChooser(
       {
         translate: () => editor.runCommand("translate"),
@@ -347,6 +357,8 @@ export class ApplicationFrame {
       // The page of the active mode, else the manual's index.
       manual: () => void openManualPage(this.left.modeHelpTopic ?? "index").catch((error: unknown) => console.warn("Could not open the manual", error)),
       startCircle: () => void this.startMode("cseg"),
+      "set-layer": () => void setLayerDialog(this.editor),
+      showRenderstats: () => void showRendererStats(this.viewer.renderer, this.options.textures),
       // "Horizontally" mirrors about the x axis (through the selection's centre), "vertically" about the y axis.
       mirrorHorizontal: () => void mirrorTrack(this.editor, false),
       mirrorVertical: () => void mirrorTrack(this.editor, true),
@@ -376,7 +388,7 @@ export class ApplicationFrame {
       },
       { id: "mode-cseg/new", hint: "New circle segment", icon: CSEG_ICON, developer: true, mode: "cseg" },
       { id: "measure-elements", hint: "Measure elements", icon: MEASURE_ICON, developer: true, mode: "measure" },
-      { id: "add-text", hint: "Add Text", icon: TEXT_ICON, developer: true, action: () => this.addText() },
+      { id: "add-text", hint: "Add Text", icon: TEXT_ICON, developer: true, action: () => void this.addText() },
       { id: "add-3d-shape", hint: "Add 3D shape…", icon: SHAPE_3D_ICON, action: () => void this.editor.runCommand("insertPrimitive") },
     ];
   }
@@ -390,9 +402,14 @@ export class ApplicationFrame {
     await chooseColor(this.editor, attribute);
   }
 
-  private addText(): void {
+  /** Asks for the text, then the new text hangs at the pointer until it is dropped. */
+  private async addText(): Promise<void> {
+    const content = await promptText(tr("add-text/label", "Text"), "", tr("drawing-toolbar/add-text", "Add Text"));
+    if (content === null || content === "") return;
     const text = elementRegistry.create("Text", this.editor.model.context);
-    if (text !== undefined) this.editor.insertElement(text);
+    if (text === undefined) return;
+    text.setAttribute("text", content);
+    this.editor.insertElement(text);
   }
 
   /** "New track annotation": the dialog, then the marker hangs at the pointer until dropped. */

@@ -1,10 +1,12 @@
 // The frame's entries of the plan editor's context menu: layers, grouping,
 // the work plane, the clipboard, linked copies, selecting all pieces of one
-// type and splitting a flex track.
+// type, splitting a flex track and editing the words of a text.
 import { Plane3 } from "../../platform/core/geometry3";
 import type { MenuTreeEntry } from "../../platform/ui/menu_tree";
 import type { PlanElement } from "../../document/elements/plan_element";
 import { PositionedElement } from "../../document/elements/positioned_element";
+import { TextElement } from "../../document/drawing/text_element";
+import { tr } from "../../platform/i18n/page_translator";
 import { RefExt } from "../../track/placed/ref_ext";
 import { isGroup } from "../core/container_commands";
 import type { VectorEditor } from "../core/vector_editor";
@@ -57,5 +59,16 @@ export function frameMenuEntries(options: FrameMenuOptions): MenuTreeEntry[] {
     const splitter = options.flexSplitter();
     if (splitter !== undefined && splitter.canSplit(one)) add("split", "Split", () => void splitter.split(one));
   }
+  if (one instanceof TextElement) add("edit-text", "Edit text…", () => void editText(editor, one));
   return entries;
+}
+
+/** Asks for the new words of a text; an empty answer or a cancel changes nothing. */
+async function editText(editor: VectorEditor, text: TextElement): Promise<void> {
+  const answer = await editor.ui.prompt({ title: tr("vector-editor/edit-text", "Edit text…"), label: tr("add-text/label", "Text"), initial: text.text });
+  if (answer === null || answer === "" || answer === text.text) return;
+  const current = editor.model.find(text.id);
+  if (current === undefined) return;
+  editor.model.inChangeGroup(() => editor.model.setAttribute([current], "text", answer));
+  editor.rebuildScene();
 }

@@ -65,12 +65,13 @@ export interface DragHost {
   markContainerEdited(edited: boolean): void;
 }
 
-function worldOf(element: PositionedElement): Mat4 {
+/** The element's world placement. */
+export function worldOf(element: PositionedElement): Mat4 {
   return element.worldTransform(true);
 }
 
 /** Puts the element at a world placement, through its parent frame. */
-function placeAt(element: PositionedElement, world: Mat4): Pose {
+export function placeAt(element: PositionedElement, world: Mat4): Pose {
   const base = element.worldTransform(false);
   const local = (base.inverse() ?? Mat4.identity()).multiply(world);
   const pose = poseFromMatrix(local);

@@ -13,6 +13,7 @@ import type { VectorEditor } from "../core/vector_editor";
 import { keysOf } from "../input/modifiers";
 import { PointerCanvas, type PointerDetails } from "../input/pointer_canvas";
 import { SnapPopup, SNAP_BUTTON_TOOLTIP } from "../snapping/snap_popup";
+import { GuidelinePopup } from "./guideline_popup";
 import { readGridSettings, writeGridSettings } from "../views/view_properties";
 import { BusyCogwheels, busyPlacement } from "./busy_cogwheels";
 import { gridDrawing, guidelineDrawing } from "./grid_layer";
@@ -44,6 +45,7 @@ export class PlanView {
   private readonly scrollbars: PlanScrollbars;
   private readonly snapButton: HTMLButtonElement;
   private popup: SnapPopup | undefined;
+  private guidelinePopup: GuidelinePopup | undefined;
   private readonly busy = new Map<string, BusyCogwheels>();
   private busyDrawings: RenderObject[] = [];
   private lastFrame: number | undefined;
@@ -66,9 +68,13 @@ export class PlanView {
     this.pointer = new PointerCanvas(this.canvasHost, { deviceScale: this.deviceScale, capture: true });
     this.pointer.canvas.tabIndex = 0;
     this.rulerCanvases = { horizontal: this.rulerCanvas("horizontal"), vertical: this.rulerCanvas("vertical") };
+    const edits = (orientation: RulerOrientation): GuidelineEdits => {
+      const guidelineEdits: GuidelineEdits = new GuidelineEdits(editor, orientation, (index, along, across) => this.openGuidelinePopup(guidelineEdits, orientation, index, along, across));
+      return guidelineEdits;
+    };
     this.rulerInputs = {
-      horizontal: new RulerInput("horizontal", new GuidelineEdits(editor, "horizontal")),
-      vertical: new RulerInput("vertical", new GuidelineEdits(editor, "vertical")),
+      horizontal: new RulerInput("horizontal", edits("horizontal")),
+      vertical: new RulerInput("vertical", edits("vertical")),
     };
     this.snapButton = this.makeSnapButton();
     this.scrollbars = new PlanScrollbars(this.element, {
@@ -120,6 +126,25 @@ export class PlanView {
       this.rulerInputs[orientation].release(this.rulerView(orientation), p.along, p.across);
     });
     return canvas;
+  }
+
+  /** The popup of a guideline marker, at the pointer over the ruler. */
+  private openGuidelinePopup(edits: GuidelineEdits, orientation: RulerOrientation, index: number, along: number, across: number): void {
+    this.guidelinePopup?.close();
+    const line = this.editor.guidelines[index];
+    if (line === undefined) return;
+    const popup = new GuidelinePopup(
+      { edits, index, offset: line.offset, color: this.editor.guidelineColors[index] ?? { r: 1, g: 0, b: 0, a: 1 } },
+      () => {
+        if (this.guidelinePopup === popup) this.guidelinePopup = undefined;
+      },
+    );
+    this.guidelinePopup = popup;
+    const ruler = this.rulerCanvases[orientation].getBoundingClientRect();
+    const view = this.element.getBoundingClientRect();
+    const [left, top] = orientation === "horizontal" ? [ruler.left - view.left + along, ruler.top - view.top + across] : [ruler.left - view.left + across, ruler.bottom - view.top - along];
+    Object.assign(popup.element.style, { position: "absolute", left: `${left}px`, top: `${top}px`, zIndex: "20" });
+    this.element.append(popup.element);
   }
 
   private makeSnapButton(): HTMLButtonElement {

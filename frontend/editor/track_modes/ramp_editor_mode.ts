@@ -2,9 +2,12 @@
 // "Edit ramp…" for a selection that forms a chain of pieces: start and end
 // height, transition length, maximum grade, "Bend the track" or "Keep
 // elements flat", target speed, cant basis, maximum cant and cant ramp, the
-// buttons "Apply", "Flatten" and "Swap ends", and the three status lines.
+// buttons "Apply" (asking first when the status lines warn), "Flatten" and
+// "Swap ends", and the three status lines.
 // Edits go to working copies of the chain; on leaving, when something was
 // applied, they replace the pieces in one step and the free ends are joined.
+import { tr } from "../../platform/i18n/page_translator";
+import { confirmDialog } from "../../platform/ui/message_dialogs";
 import type { PlanElement } from "../../document/elements/plan_element";
 import { RefExt } from "../../track/placed/ref_ext";
 import { applyRamp, computeRamp, defaultRampInputs, flattenChain, reversedChain, type RampInputs, type RampResult } from "../../track/ramp/ramp";
@@ -85,6 +88,26 @@ export class RampEditorMode extends EditorMode {
     return true;
   }
 
+  /** The status lines that the ramp check shows as warnings. */
+  warnings(): string[] {
+    const lines = this.result === undefined ? [] : [this.result.gradeLine, this.result.lengthLine, this.result.cantLine];
+    return lines.filter((line) => line.warning).map((line) => line.text);
+  }
+
+  /** "Apply" from the window: a profile its own check warns against is applied only when the user agrees. */
+  async applyAsked(): Promise<boolean> {
+    const warnings = this.warnings();
+    if (warnings.length > 0) {
+      const answer = await confirmDialog(tr("ramp-editor/apply-anyway", "The ramp check warns against this profile. Apply it anyway?"), {
+        title: tr("ramp-editor/warning-title", "Ramp check"),
+        secondLine: warnings.join("\n"),
+        warning: true,
+      });
+      if (answer !== "OK") return false;
+    }
+    return this.apply();
+  }
+
   /** "Flatten": all heights and cants 0. */
   flatten(): void {
     if (this.links.length === 0) return;
@@ -162,13 +185,17 @@ export class RampEditorMode extends EditorMode {
     choice([["model", "For the model"], ["prototype", "For the prototype"]], i.cantBasis, BASIS_EXPLANATION, (cantBasis) => this.setInputs({ cantBasis }));
     number("Max cant", i.maxCant, (v) => this.setInputs({ maxCant: v }));
     number("Cant ramp 1:N", i.cantRamp, (v) => this.setInputs({ cantRamp: v }));
-    for (const [label, action] of [["Apply", () => this.apply()], ["Flatten", () => this.flatten()], ["Swap ends", () => this.swapEnds()]] as const) {
+    for (const [label, action] of [["Apply", () => this.applyAsked()], ["Flatten", () => this.flatten()], ["Swap ends", () => this.swapEnds()]] as const) {
       const button = doc.createElement("button");
       button.textContent = label;
       button.addEventListener("click", () => void action());
       body.append(button);
     }
-    this.statusLines = [0, 1, 2].map(() => doc.createElement("div"));
+    this.statusLines = [0, 1, 2].map(() => {
+      const line = doc.createElement("div");
+      line.className = "ramp-status";
+      return line;
+    });
     body.append(...this.statusLines);
     this.showStatus();
   }

@@ -235,11 +235,28 @@ export class TrackInsertionMode extends EditorMode {
       pairs = joinNewPieces(editor, pieces.map((p) => model.find(p.id) as RefExt), false);
     });
     const added = pieces.map((p) => model.find(p.id)).filter((e): e is RefExt => e instanceof RefExt);
+    const placedBy = this.targetConnectorName();
     this.flashJoints(added, pairs.length);
     context.select(added, true);
     this.takeSelection();
+    this.dockAtFarEnd(placedBy);
     this.rebuildPreview();
     return added;
+  }
+
+  private targetConnectorName(): string | undefined {
+    const names = [...(this.state.preview[0]?.sourceRail()?.connectors.keys() ?? [])];
+    return names.length === 0 ? undefined : names[this.state.targetConnector % names.length];
+  }
+
+  /**
+   * A piece laid at the pointer is still open at the connector it was laid by;
+   * the track grows on from its other end, so that the next piece continues
+   * the curve instead of turning back against it.
+   */
+  private dockAtFarEnd(placedBy: string | undefined): void {
+    const farEnd = this.state.docking.findIndex((c) => c.name !== placedBy);
+    if (this.state.docking.length > 1 && farEnd >= 0) this.state.dockingIndex = farEnd;
   }
 
   private flashJoints(pieces: readonly RefExt[], count: number): void {

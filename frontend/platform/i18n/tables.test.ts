@@ -1,6 +1,6 @@
 // The shipped translation tables: every language has the keys of the English
 // table, no text is empty, and the English table holds the texts the code
-// writes at the place of use.
+// writes at the place of use (platform and editor).
 import { readdirSync, readFileSync, statSync } from "node:fs";
 import { join } from "node:path";
 import { describe, expect, it } from "vitest";
@@ -31,10 +31,10 @@ describe("translation tables", () => {
   });
 
   it("the English table holds the English texts of the code", () => {
-    const calls = sources(join(FRONTEND, "platform")).flatMap((file) =>
-      [...readFileSync(file, "utf8").matchAll(/\btr\("([^"]+)", "((?:[^"\\]|\\.)*)"(?:, (DIALOG_NAMESPACE))?\)/g)].map((m) => ({
+    const calls = ["platform", "editor"].flatMap((folder) => sources(join(FRONTEND, folder))).flatMap((file) =>
+      [...readFileSync(file, "utf8").matchAll(/\btr\("([^"]+)", "((?:[^"\\]|\\.)*)"(?:, (DIALOG_NAMESPACE|"[a-z-]+"))?\)/g)].map((m) => ({
         file,
-        namespace: m[3] ? "standard-dialogs" : "app",
+        namespace: m[3] === undefined ? "app" : m[3] === "DIALOG_NAMESPACE" ? "standard-dialogs" : m[3].slice(1, -1),
         key: m[1]!,
         text: JSON.parse(`"${m[2]}"`) as string,
       })),
