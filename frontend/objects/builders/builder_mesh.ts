@@ -1,0 +1,57 @@
+// The mesh every builder writes into: per-vertex records with the builder's
+// material, normals and texture coordinates, or bare positions when only the
+// geometry is asked for.
+import type { Point2Like } from "../../platform/core/vec2";
+import type { Point3Like } from "../../platform/core/vec3";
+import { defaultMaterial, type Material } from "../../render/materials/material";
+import { quadTextureCoordinates } from "../../render/mesh/mesh_builders";
+import { TriMesh } from "../../render/mesh/tri_mesh";
+
+/** "geometric": positions only in one material; "materialNormals": vertices with material, normal and uv. */
+export type MeshOutput = "geometric" | "materialNormals";
+
+/** Millimetres to texture units for repeating materials: one unit per metre. */
+export const TEXTURE_SCALE = 0.001;
+
+export class BuilderMesh {
+  readonly mesh: TriMesh;
+  /** The index of the builder's material in the mesh's table. */
+  readonly material: number;
+  /** Texture coordinates are written only for a material with a texture. */
+  readonly textured: boolean;
+  readonly repeat: boolean;
+  readonly source: Material;
+
+  constructor(material: Material = defaultMaterial(), output: MeshOutput = "materialNormals") {
+    this.source = material;
+    this.mesh = new TriMesh(output === "geometric");
+    if (output === "geometric") this.mesh.setMaterial(material);
+    this.material = output === "geometric" ? (this.mesh.materialIndex ?? 0) : this.mesh.materials.add(material);
+    this.textured = material.texture !== undefined;
+    this.repeat = material.repeat;
+  }
+
+  /** Adds a material to the table (per-vertex mode) and answers its index. */
+  addMaterial(material: Material): number {
+    return this.mesh.isSingleMaterial() ? this.material : this.mesh.materials.add(material);
+  }
+
+  vertex(position: Point3Like, normal?: Point3Like, uv?: Point2Like, material = this.material): number {
+    const index = this.mesh.addVertex(position, material, normal);
+    if (uv && this.textured) this.mesh.setUv(index, uv);
+    return index;
+  }
+
+  triangle(a: number, b: number, c: number): void {
+    this.mesh.addTriangle(a, b, c);
+  }
+
+  /** A flat quad a, b, c, d (counter-clockwise seen from outside) with box texture coordinates. */
+  quad(a: Point3Like, b: Point3Like, c: Point3Like, d: Point3Like, normal: Point3Like): void {
+    const corners = [a, b, c, d];
+    const uvs = quadTextureCoordinates(corners, this.source);
+    const [i, j, k, l] = corners.map((p, n) => this.vertex(p, normal, uvs[n]));
+    this.triangle(i!, j!, k!);
+    this.triangle(i!, k!, l!);
+  }
+}

@@ -1,0 +1,69 @@
+// Triangles of a planar polygon with holes: the holes bridged into the outer
+// loop and ear clipped; when that fails, the fill triangulation of the loops,
+// which may add points.
+import { triangulatePolygon } from "../../platform/core/triangulate";
+import { Vec2, type Point2Like } from "../../platform/core/vec2";
+import { Vec3, type Point3Like } from "../../platform/core/vec3";
+import { bridgeHoles } from "../../track/geometry/polygon_set";
+import { fillTriangulation } from "../../track/geometry/region_fill";
+
+export interface PolygonTriangles<P> {
+  points: P[];
+  /** Index triples into `points`, counter-clockwise in the polygon's plane. */
+  triangles: number[];
+}
+
+/** Triangles of a 2-D polygon with holes, counter-clockwise; none for an outer loop of fewer than 3 points. */
+export function triangulateRegion(outer: readonly Point2Like[], holes: readonly (readonly Point2Like[])[] = []): PolygonTriangles<Vec2> {
+  if (outer.length < 3) return { points: [], triangles: [] };
+  const bridged = bridgeHoles({ outer: outer.map(Vec2.from), holes: holes.filter((h) => h.length >= 3).map((h) => h.map(Vec2.from)) });
+  const triangles = bridged.failed.length === 0 ? triangulatePolygon(bridged.points) : null;
+  if (triangles !== null) return { points: bridged.points, triangles };
+  return fillTriangulation([outer, ...holes]);
+}
+
+/**
+ * Triangles of a polygon in 3-D with its normal: projected on the two axes
+ * other than the normal's dominant one (swapped so that the projection keeps
+ * the orientation), triangulated, lifted back; oriented to face the normal.
+ */
+export function triangulatePlanarPolygon(
+  outer: readonly Point3Like[],
+  holes: readonly (readonly Point3Like[])[],
+  normal: Point3Like,
+): PolygonTriangles<Vec3> {
+  const n = Vec3.from(normal);
+  const ax = Math.abs(n.x);
+  const ay = Math.abs(n.y);
+  const az = Math.abs(n.z);
+  const dominant = az >= ax && az >= ay ? 2 : ay >= ax ? 1 : 0;
+  const sign = [n.x, n.y, n.z][dominant]! >= 0 ? 1 : -1;
+  // Axis pairs (u, v) with u x v along +dominant axis; swapped for a negative normal.
+  const pairs: readonly [number, number][] = [
+    [1, 2],
+    [2, 0],
+    [0, 1],
+  ];
+  let [u, v] = pairs[dominant]!;
+  if (sign < 0) [u, v] = [v, u];
+  const coordinate = (p: Point3Like, axis: number) => (axis === 0 ? p.x : axis === 1 ? p.y : p.z);
+  const project = (p: Point3Like) => new Vec2(coordinate(p, u), coordinate(p, v));
+  const flat = triangulateRegion(outer.map(project), holes.map((h) => h.map(project)));
+  const originals = [...outer, ...holes.flat()].map(Vec3.from);
+  const byProjection = new Map<string, Vec3>();
+  for (const p of originals) byProjection.set(`${coordinate(p, u)},${coordinate(p, v)}`, p);
+  const lift = (q: Vec2): Vec3 => {
+    const match = byProjection.get(`${q.x},${q.y}`);
+    if (match) return match;
+    // A point the fill added: on the polygon's plane through the first point.
+    const origin = originals[0]!;
+    const w = 3 - u - v;
+    const coords = [0, 0, 0];
+    coords[u] = q.x;
+    coords[v] = q.y;
+    const nw = coordinate(n, w);
+    coords[w] = nw === 0 ? coordinate(origin, w) : coordinate(origin, w) - (coordinate(n, u) * (q.x - coordinate(origin, u)) + coordinate(n, v) * (q.y - coordinate(origin, v))) / nw;
+    return new Vec3(coords[0]!, coords[1]!, coords[2]!);
+  };
+  return { points: flat.points.map(lift), triangles: flat.triangles };
+}
