@@ -18,10 +18,12 @@ import type { DocumentNode } from "../../document/syntax/document_node";
 import { mergeMeshes } from "../../render/mesh/mesh_combine";
 import { readMeshAttributes, writeMeshAttributes } from "../../render/mesh/mesh_text";
 import { TriMesh } from "../../render/mesh/tri_mesh";
+import { tr } from "../../platform/i18n/page_translator";
 import type { EvaluatedSolid, SolidElement, SolidJobs, SolidRequestKind, SolidResult, SolidServices } from "../solids/solid_source";
 import { kindOrFallback, type KindDescriptor, type ParameterDeclaration } from "./parameter_declaration";
 import { ParameterView, type ParameterLog } from "./parameter_view";
 import type { LinkPoint, ParametricType, PlanShape } from "./parametric_type";
+import { labelKeys } from "./label_keys";
 import { SolidNode } from "./solid_node";
 
 export type ParametricStatus = "complete" | "editing" | "preview";
@@ -117,6 +119,10 @@ export class ParametricObject extends ParametricElement implements EvaluatedSoli
     this.shown = undefined;
     this.version = 0;
     this.requestedAt = new Map();
+  }
+
+  override typeDisplayName(): string {
+    return tr(labelKeys.type(this.descriptor.typeName), this.currentKind().label);
   }
 
   // ---- kinds and parameters ----
