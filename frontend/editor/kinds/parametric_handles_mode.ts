@@ -9,7 +9,10 @@ import type { PlanElement } from "../../document/elements/plan_element";
 import { HandleEditor } from "../../objects/framework/handle_editor";
 import type { ParameterHandle } from "../../objects/framework/parameter_declaration";
 import { ParametricObject } from "../../objects/framework/parametric_object";
-import { PointHandle } from "../handles/point_handle";
+import type { Vec2 } from "../../platform/core/vec2";
+import { Handle, type HandlePointer } from "../handles/handle";
+import { CIRCLE, DOUBLE_ARROW, type HandleShape, shapeFromMask } from "../handles/handle_shapes";
+import { intersectPlane } from "../handles/point_handle";
 import { EditorMode, type ModeContext, type ModeViewKind } from "../modes/editor_mode";
 
 export const PARAMETRIC_EDITOR = "parametric-editor";
@@ -33,35 +36,19 @@ export class ParametricHandlesMode extends EditorMode {
     return new HandleEditor(frame, this.element.descriptor.handles?.(view) ?? [], view);
   }
 
-  /** A plane through the handle containing its axes: the drag's ray meets it. */
-  private dragPlane(editor: HandleEditor, handle: ParameterHandle, at: Vec3): { plane: Plane3; axis: Vec3 | undefined } {
-    const axes = editor.worldAxes(handle);
-    if (axes.length >= 2) return { plane: Plane3.fromPointNormal(at, axes[0]!.cross(axes[1]!).normalize()), axis: undefined };
-    const axis = axes[0]!;
-    const normal = this.context?.workPlane().normal ?? new Vec3(0, 0, 1);
-    const across = Math.abs(axis.dot(normal)) > 0.9 ? axis.cross(editor.frame.applyToDirection(new Vec3(1, 0, 0)).normalize()).cross(axis) : axis.cross(normal).cross(axis);
-    return { plane: Plane3.fromPointNormal(at, across.normalize()), axis };
-  }
-
   private placeHandles(): void {
     const context = this.context;
     if (context === undefined) return;
     const editor = this.handleEditor();
     context.setHandles(
-      editor.handles.map((handle) => {
-        const at = editor.worldPosition(handle);
-        const { plane, axis } = this.dragPlane(editor, handle, at);
-        return new PointHandle({
-          plane,
-          position: at,
-          axis,
-          kind: editor.isSizeHandle(handle) ? 0 : 2,
-          snapping: false,
-          onPress: () => this.press(),
-          onMove: (point) => this.drag(handle, point),
-          onRelease: () => this.release(),
-        });
-      }),
+      editor.handles.map(
+        (handle) =>
+          new ParameterGrip(editor.worldPosition(handle), editor.worldAxes(handle), editor.isSizeHandle(handle), {
+            press: () => this.press(),
+            move: (point) => this.drag(handle, point),
+            release: () => this.release(),
+          }),
+      ),
     );
   }
 
@@ -99,6 +86,75 @@ export class ParametricHandlesMode extends EditorMode {
 
   leave(): void {
     this.element.editing = false;
+  }
+}
+
+interface GripCallbacks {
+  press(): void;
+  /** Answers where the handle now is. */
+  move(point: Vec3): Vec3;
+  release(): void;
+}
+
+/**
+ * A parameter handle on screen: dragged along its one axis (the point of the
+ * axis nearest to the pointer ray, from any view) or in the plane of its two.
+ */
+class ParameterGrip extends Handle {
+  private grab: Vec3 | undefined;
+
+  constructor(
+    private point: Vec3,
+    private readonly axes: readonly Vec3[],
+    private readonly size: boolean,
+    private readonly callbacks: GripCallbacks,
+  ) {
+    super();
+  }
+
+  position(): Vec3 {
+    return this.point;
+  }
+
+  shape(): HandleShape {
+    // Size handles are dimension grips: a double arrow along their axis.
+    return shapeFromMask(this.size && this.axes.length === 1 ? DOUBLE_ARROW : CIRCLE);
+  }
+
+  override screenAngle(toScreen: (p: Vec3) => Vec2): number {
+    const axis = this.axes[0];
+    if (this.axes.length !== 1 || axis === undefined) return 0;
+    const a = toScreen(this.point);
+    const b = toScreen(this.point.add(axis));
+    return Math.atan2(b.y - a.y, b.x - a.x);
+  }
+
+  private pointerPoint(pointer: HandlePointer): Vec3 | undefined {
+    const [first, second] = this.axes;
+    if (first === undefined) return undefined;
+    const normal = second !== undefined ? first.cross(second) : first.cross(pointer.ray.direction).cross(first);
+    if (normal.lengthSquared() < 1e-12) return undefined;
+    const hit = intersectPlane(pointer.ray, Plane3.fromPointNormal(this.point, normal.normalize()));
+    if (hit === undefined || second !== undefined) return hit;
+    return this.point.add(first.scale(hit.sub(this.point).dot(first)));
+  }
+
+  override pointerDown(pointer: HandlePointer): void {
+    const at = this.pointerPoint(pointer);
+    this.grab = at?.sub(this.point);
+    this.callbacks.press();
+  }
+
+  override pointerMove(pointer: HandlePointer): void {
+    const at = this.pointerPoint(pointer);
+    if (at === undefined || this.grab === undefined) return;
+    this.point = this.callbacks.move(at.sub(this.grab));
+    this.dirty = true;
+  }
+
+  override pointerUp(): void {
+    this.grab = undefined;
+    this.callbacks.release();
   }
 }
 
