@@ -32,7 +32,7 @@ const GROUND = "ground";
 
 interface BuiltParts {
   key: string;
-  /** Element frame, plan millimetres. */
+  /** Element frame, prototype millimetres. */
   parts: TriMesh[];
   subtrahends: TriMesh[];
   draft: TriMesh;
@@ -232,9 +232,10 @@ export class ParametricObject extends ParametricElement implements EvaluatedSoli
     const view = this.view();
     const toPlan = this.toPlan();
     this.buildCount++;
-    const parts = this.descriptor.buildParts(view).map((mesh) => mesh.transformed(toPlan));
-    const subtrahends = (this.descriptor.bodySubtrahends?.(view) ?? []).map((mesh) => mesh.transformed(toPlan));
-    this.built = { key, parts, subtrahends, draft: mergeMeshes(parts) };
+    // Parts stay in prototype millimetres until a body job needs them; the draft is scaled once.
+    const parts = this.descriptor.buildParts(view);
+    const subtrahends = this.descriptor.bodySubtrahends?.(view) ?? [];
+    this.built = { key, parts, subtrahends, draft: mergeMeshes(parts).transformed(toPlan) };
     this.lastComputeMs = performance.now() - started;
     return this.built;
   }
@@ -365,9 +366,11 @@ export class ParametricObject extends ParametricElement implements EvaluatedSoli
   }
 
   private async bodyJob(jobs: SolidJobs, built: BuiltParts): Promise<TriMesh | null> {
-    const united = built.parts.length > 1 ? await jobs.submit(this.id, ":body", "union", built.parts) : (built.parts[0] ?? null);
+    const toPlan = this.toPlan();
+    const parts = built.parts.map((mesh) => mesh.transformed(toPlan));
+    const united = parts.length > 1 ? await jobs.submit(this.id, ":body", "union", parts) : (parts[0] ?? null);
     if (united === null || built.subtrahends.length === 0) return united;
-    return jobs.submit(this.id, ":body", "subtract", [united, ...built.subtrahends]);
+    return jobs.submit(this.id, ":body", "subtract", [united, ...built.subtrahends.map((mesh) => mesh.transformed(toPlan))]);
   }
 
   private startCarve(jobs: SolidJobs | undefined, settled: (key: string) => void): void {
