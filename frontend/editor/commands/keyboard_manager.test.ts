@@ -32,7 +32,7 @@ describe("the command tables", () => {
   it("hold 39 editor and 88 application commands whose default keys do not clash within a scope", () => {
     const { log, manager } = setup();
     expect([EDITOR_COMMANDS.length, APPLICATION_COMMANDS.length]).toEqual([39, 88]);
-    expect(manager.commands).toHaveLength(126);
+    expect(manager.commands).toHaveLength(127);
     expect(log.warn).not.toHaveBeenCalledWith(expect.stringContaining("is already taken"));
   });
 
