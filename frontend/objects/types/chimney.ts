@@ -327,8 +327,3 @@ export const CHIMNEY: ParametricType = {
   mirrorFix,
 };
 
-/** The reference point of the object: the middle of its base. */
-export function chimneyReferencePoint(view: ParameterView): Vec3 {
-  const shaft = shaftOf(view);
-  return new Vec3(shaft.cx, shaft.cy, 0);
-}
