@@ -3,6 +3,7 @@
 import { elementRegistry } from "./document/elements/element_registry";
 import { installNativeMeshTransport } from "./mesh/client/native_transport";
 import { registerSolidTypes } from "./objects/solids/register_solids";
+import { registerParametricTypes } from "./objects/types/register_types";
 import { registerElementTypes } from "./document/elements/element_types";
 import { registerPlanTypes } from "./document/plan/plan_types";
 import { applyStartupLanguage, languageChoices } from "./platform/i18n/language_choice";
@@ -38,6 +39,7 @@ void startPage({
     registerTrackElementTypes(elementRegistry);
     registerPlanTypes(elementRegistry);
     registerSolidTypes(elementRegistry);
+    registerParametricTypes(elementRegistry);
   },
   registerGeneralSettings: () => {
     registerSettingGroups(settings);

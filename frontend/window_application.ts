@@ -20,6 +20,8 @@ import { installTrains } from "./sim/train_hookup";
 import { csgCommandHandlers, insertPrimitive } from "./objects/solids/solid_commands";
 import type { VectorEditor } from "./editor/core/vector_editor";
 import { installSolids } from "./objects/solids/install_solids";
+import { addParametricObject, installParametricObjects } from "./objects/framework/install_parametric";
+import { CHIMNEY_TYPE } from "./objects/types/chimney";
 import { WORKER_FILES } from "./platform/build_info";
 import { createWindowMenus } from "./editor/menu/window_menus";
 import { pageLayerPosition } from "./editor/commands/key_events";
@@ -250,6 +252,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
       loadPlan: () => void files.openPlan(),
       import: () => void importCommand(),
       insertPrimitive: (): void => void insertPrimitive(frame.editor, frame.newElementMemory),
+      "add-chimney": (): void => void addParametricObject(frame.editor, CHIMNEY_TYPE),
       ...csgCommandHandlers((): VectorEditor => frame.editor),
       selectModules: () => void selectModules(),
       settings: () =>
@@ -272,6 +275,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
   const solids = installSolids(frame.editor, WORKER_FILES["tesseloperations_worker"]);
   const imports = windowImport({ editor: frame.editor, files, textures: textures.store, libraries, bridge, analyzer: solids.jobs });
   importCommand = imports.importCommand;
+  installParametricObjects(frame.editor, solids.evaluator);
   /** Whether a plan was read into this window (then it does not start as a new plan). */
   let planLoaded = false;
   const selectModules = () =>

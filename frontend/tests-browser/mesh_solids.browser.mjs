@@ -5,7 +5,8 @@
 // toolbar, selected by click and Ctrl+click and united with the "+" key become one
 // boolean element whose final mesh is drawn; "Alt+-" keeps the operands, "/"
 // intersects, a moved result is not computed again, and a reference is made
-// to it with Ctrl+Shift+D.
+// to it with Ctrl+Shift+D; a chimney from "Add Chimney…" lands on a box, drags
+// a handle and, installed into the box, cuts its hole.
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
@@ -70,6 +71,29 @@ async function insertSphere(page, radius, at) {
   await page.waitForTimeout(300);
 }
 
+/** Inserts a box of the given real-world sizes (mm) from "Add 3D shape…", dropped at the point. */
+async function insertBox(page, size, at) {
+  await page.getByTitle("Add 3D shape…").click();
+  await page.locator(".vukla-dialog .new-element-kind").click();
+  await page.locator('.popup-list [role=option]', { hasText: "Box" }).click();
+  for (const [name, value] of Object.entries(size)) await page.locator(`.vukla-dialog input[name=${name}]`).fill(String(value));
+  await page.locator('.vukla-dialog button[data-result="OK"]').click();
+  await page.mouse.move(at.x, at.y, { steps: 3 });
+  await page.mouse.click(at.x, at.y);
+  await page.waitForTimeout(300);
+}
+
+/** The first point along the path from `from` by `step` px where the plan view shows a handle cursor. */
+async function findHandle(page, from, step, count) {
+  for (let i = 0; i < count; i++) {
+    const at = { x: from.x + step.x * i, y: from.y + step.y * i };
+    await page.mouse.move(at.x, at.y);
+    const cursor = await page.evaluate(() => [...document.querySelectorAll("canvas, .plan-view, body")].map((e) => getComputedStyle(e).cursor).find((c) => c !== "auto" && c !== "default"));
+    if (cursor !== undefined) return at;
+  }
+  return undefined;
+}
+
 async function drag(page, from, to) {
   await page.mouse.move(from.x, from.y);
   await page.mouse.down();
@@ -85,6 +109,69 @@ async function waitForLine(lines, prefix, ms = 20000) {
 }
 
 export const tests = [
+  {
+    name: "a chimney from \"Add Chimney…\" lands on a box, its depth handle drags, and installed into the box it cuts its hole (undone in one step)",
+    async run(page, baseUrl) {
+      const lines = [];
+      page.on("console", (message) => lines.push(message.text()));
+      const errors = [];
+      page.on("pageerror", (error) => errors.push(error));
+      await page.goto(`${baseUrl}/index.html`);
+      await page.waitForSelector("body.quarn-ready");
+      const view = await canvasBox(page);
+      const centre = { x: view.x, y: view.y };
+      await insertBox(page, { sizeX: 20000, sizeY: 20000, sizeZ: 4000 }, centre);
+      await page.getByText("3D", { exact: true }).click();
+      await page.waitForTimeout(1000);
+      // Dropped on the box's top face (surface mounting), in the middle of the view.
+      const chimneyAt = { x: centre.x, y: centre.y - 30 };
+      await page.getByTitle("Add Chimney…").click();
+      await page.mouse.move(chimneyAt.x + 5, chimneyAt.y + 5, { steps: 3 });
+      await page.mouse.move(chimneyAt.x, chimneyAt.y, { steps: 3 });
+      await page.mouse.click(chimneyAt.x, chimneyAt.y);
+      await page.waitForTimeout(800);
+      let state = await probe(page);
+      assert.deepEqual([state.types.SolidPrimitive, state.types.ParamChimney, state.selectionCount], [1, 1, 1]);
+      const sizeText = () => page.locator("text=/× .* mm/").first().textContent();
+      const standing = await sizeText();
+      assert.match(standing, /⌐ 11\.5 mm/, "the foot reaches 34.5 mm into the 46 mm box");
+      // A second click on the selected chimney opens its handles.
+      await page.mouse.click(chimneyAt.x + 4, chimneyAt.y + 6);
+      await page.waitForTimeout(400);
+      assert.equal((await probe(page)).mode, "parametric-editor");
+      const handle = await findHandle(page, { x: chimneyAt.x + 22, y: chimneyAt.y - 25 }, { x: 1, y: 0 }, 10);
+      // The first handle found right of the chimney is its depth handle.
+      assert.ok(handle, "a handle right of the chimney");
+      await drag(page, handle, { x: handle.x, y: handle.y - 60 });
+      const dragged = await sizeText();
+      assert.match(dragged, /^13\.6 × (\d+\.\d) ×/);
+      assert.ok(Number(/× (\d+\.\d) ×/.exec(dragged)[1]) > 20, dragged);
+      // Leaving the handles keeps the chimney selected.
+      await page.keyboard.press("Escape");
+      await page.waitForTimeout(300);
+      // The chimney and, with Ctrl+click, the box; the context menu installs the chimney into the box.
+      await page.keyboard.down("Control");
+      await page.mouse.click(centre.x + 100, centre.y + 20);
+      await page.keyboard.up("Control");
+      await page.waitForTimeout(300);
+      assert.equal((await probe(page)).selectionCount, 2);
+      await page.mouse.click(centre.x + 100, centre.y + 20, { button: "right" });
+      await page.locator(".popup-menu-entry", { hasText: "Install selected elements into host" }).click();
+      await page.waitForTimeout(300);
+      state = await probe(page);
+      assert.deepEqual([state.types.SolidPrimitive, state.types.ParamChimney ?? 0], [1, 0]);
+      // The box's final mesh: the box minus the chimney's carve body, through the mesh worker.
+      const deadline = Date.now() + 30000;
+      const subtracted = () => lines.some((line) => line.startsWith("Mesh op kinds:") && line.includes("subtract 1"));
+      while (!subtracted() && Date.now() < deadline) await page.waitForTimeout(200);
+      assert.ok(subtracted(), lines.filter((l) => l.includes("esh op")).join("\n"));
+      assert.deepEqual(errors, []);
+      await page.keyboard.press("Control+z");
+      await page.waitForTimeout(300);
+      assert.equal((await probe(page)).types.ParamChimney, 1);
+      assert.deepEqual(errors, []);
+    },
+  },
   {
     name: "the mesh worker greets with the WebAssembly engine and unites half-overlapping unit cubes to volume 1.5",
     async run(page, baseUrl) {

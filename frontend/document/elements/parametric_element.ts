@@ -196,6 +196,12 @@ export class ParametricElement extends PositionedElement {
     return `${this.parameterRevision}:${this.geometryRevision}`;
   }
 
+  /** Keeps a computed final mesh (or none) to be written with the document for the current revisions. */
+  protected keepFinalMesh(node: DocumentNode | undefined): void {
+    this.storedMesh = node;
+    this.storedMeshKey = node === undefined ? undefined : this.revisionKey();
+  }
+
   /** The stored final mesh when it still belongs to the current parameters and geometry. */
   currentStoredMesh(): DocumentNode | undefined {
     return this.storedMeshKey === this.revisionKey() ? this.storedMesh : undefined;

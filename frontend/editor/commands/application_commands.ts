@@ -106,6 +106,7 @@ export const APPLICATION_COMMANDS: readonly CommandDefinition[] = [
   command("showRenderstats", undefined, [], "Show renderer statistics"),
   command("showDisplayOverrides", undefined, [], "Show rail display settings"),
   command("insertPrimitive", undefined, [], "Insert primitive solid"),
+  command("add-chimney", undefined, [], "Add Chimney…"),
   command("setAllSpawnsHere", NAV, [], "Store everything as it is now as the start"),
   command("model-inspector", NAV, ["mod+i"], "Open model inspector", devel),
   command("testimport", NAV, ["shift+g"], "Test 3DS import", devel),

@@ -104,6 +104,7 @@ const MEASURE_ICON = "M10 60h80v20H10zM25 60v10M40 60v14M55 60v10M70 60v14";
 const LINK_ICON = "M40 60l20-20M30 50l-10 10a10 10 0 0 0 20 20l10-10M70 50l10-10a10 10 0 0 0-20-20L50 30";
 const TEXT_ICON = "M20 20h60M50 20v65M35 85h30";
 const SHAPE_3D_ICON = "M50 8l37 21v42L50 92 13 71V29zM50 50l37-21M50 50v42M50 50L13 29";
+const CHIMNEY_ICON = "M33 92V25h34v67M25 25h50V12H25zM8 92l25-17M92 92L67 75";
 
 export class ApplicationFrame {
   readonly element: HTMLElement;
@@ -390,6 +391,7 @@ export class ApplicationFrame {
       { id: "measure-elements", hint: "Measure elements", icon: MEASURE_ICON, developer: true, mode: "measure" },
       { id: "add-text", hint: "Add Text", icon: TEXT_ICON, developer: true, action: () => void this.addText() },
       { id: "add-3d-shape", hint: "Add 3D shape…", icon: SHAPE_3D_ICON, action: () => void this.editor.runCommand("insertPrimitive") },
+      { id: "add-chimney", hint: "Add Chimney…", icon: CHIMNEY_ICON, action: () => void this.editor.runCommand("add-chimney") },
     ];
   }
 

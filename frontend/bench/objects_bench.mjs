@@ -1,0 +1,86 @@
+// Parametric objects benchmark: a handle drag of the chimney (height handle,
+// one step per frame) at defaults and at 5 corbel courses with 8 pots —
+// each step writes the parameter through the handle editor and rebuilds the
+// parts and the draft (goal: under 4 ms, a quarter of a 60 Hz frame); then
+// the round trip of its body union and of its roof carve through the mesh
+// library's WebAssembly module over the native transport. Prints
+// milliseconds and peak memory.
+// Usage: node bench/objects_bench.mjs [steps]
+import { readFileSync } from "node:fs";
+import { join } from "node:path";
+import { importEntry, printPeakMemory, root } from "./bench_support.mjs";
+
+const steps = Number(process.argv[2] ?? 200);
+
+const api = await importEntry(
+  `
+export { ParametricObject } from "./objects/framework/parametric_object";
+export { HandleEditor } from "./objects/framework/handle_editor";
+export { CHIMNEY } from "./objects/types/chimney";
+export { createElementContext } from "./document/elements/element_context";
+export { MeshOpClient } from "./mesh/client/mesh_op_client";
+export { MeshOpCounters } from "./mesh/client/mesh_op_counters";
+export { NativeMeshTransport } from "./mesh/client/native_transport";
+export { TesselModule } from "./mesh/wasm/tessel_module";
+export { Mat4 } from "./platform/core/mat4";
+export { Vec3 } from "./platform/core/vec3";
+`,
+  "objects-bench",
+);
+
+function chimney(values) {
+  const element = new api.ParametricObject(api.CHIMNEY);
+  element.id = "bench";
+  element.context = api.createElementContext({ scale: 1 });
+  for (const [name, [type, value]] of Object.entries(values)) element.parameters.set(name, type, value);
+  return element;
+}
+
+function dragTimes(element) {
+  const view = element.view();
+  const editor = new api.HandleEditor(api.Mat4.identity(), api.CHIMNEY.handles(view), view);
+  const height = editor.handles[2];
+  const times = [];
+  for (let i = 0; i < steps; i++) {
+    const started = performance.now();
+    editor.drag(height, new api.Vec3(0, 0, 1600 + (i % 50) * 20));
+    element.ownMesh();
+    times.push(performance.now() - started);
+  }
+  times.sort((a, b) => a - b);
+  return { median: times[Math.floor(times.length / 2)], worst: times[times.length - 1] };
+}
+
+const bytes = readFileSync(join(root, "..", "build", "wasm", "tessel", "tessel.wasm"));
+const { module, instance } = await WebAssembly.instantiate(bytes, {});
+const tessel = api.TesselModule.from(module, instance);
+const invoke = async (request) => {
+  const reply = tessel.run(request);
+  return reply.buffer.slice(reply.byteOffset, reply.byteOffset + reply.byteLength);
+};
+const client = new api.MeshOpClient({ transport: () => new api.NativeMeshTransport(invoke), counters: new api.MeshOpCounters() });
+
+async function roundTrip(element) {
+  const view = element.view();
+  const parts = api.CHIMNEY.buildParts(view);
+  let started = performance.now();
+  await client.union(parts);
+  const union = performance.now() - started;
+  const roof = api.CHIMNEY.carveBodies(view)[0];
+  const host = roof.transformed(api.Mat4.fromRows([[4, 0, 0, -1000], [0, 4, 0, -1000], [0, 0, 1, 0], [0, 0, 0, 1]]));
+  started = performance.now();
+  await client.subtract([host, roof]);
+  return { union, carve: performance.now() - started };
+}
+
+for (const [name, values] of [
+  ["defaults", {}],
+  ["5 courses, 8 pots", { corbelCourses: ["i", 5], flueCount: ["i", 8] }],
+]) {
+  const drag = dragTimes(chimney(values));
+  const trip = await roundTrip(chimney(values));
+  console.log(
+    `chimney ${name}: drag step median ${drag.median.toFixed(3)} ms, worst ${drag.worst.toFixed(3)} ms (goal < 4 ms); native transport: union ${trip.union.toFixed(1)} ms, carve ${trip.carve.toFixed(1)} ms`,
+  );
+}
+printPeakMemory();

@@ -1,0 +1,179 @@
+// The editor's view of parametric objects: their mesh in the world frame
+// (drawn with the preview styling until the final mesh is current), bounds
+// from the mesh, a box marker for the selection, the type's mount mode, and
+// the drawing of other solid hosts (a primitive solid) with the holes their
+// carving children cut. Both offer the face under a pick ray as a surface
+// that surface-mounted objects land on. Drawing asks the solid evaluator for
+// the final mesh.
+import { Box3 } from "../../platform/core/box";
+import { Ray } from "../../platform/core/geometry3";
+import type { LinkAnchor } from "../../document/links/link_types";
+import { faceAnchor } from "../../document/links/drawing_anchors";
+import type { PlanElement } from "../../document/elements/plan_element";
+import type { PositionedElement } from "../../document/elements/positioned_element";
+import type { Rgba } from "../../document/syntax/attribute_texts";
+import { boxEdges } from "../../render/mesh/box_builder";
+import { meshToRenderBuffers } from "../../render/mesh/render_conversion";
+import type { TriMesh } from "../../render/mesh/tri_mesh";
+import { RenderGroup, type RenderObject } from "../../render/scene/render_object";
+import type { LayerDisplay } from "../../document/plan/layers";
+import { carvingChildren, carvingKey, ParametricObject, requestHostCarve } from "../../objects/framework/parametric_object";
+import { SolidNode } from "../../objects/framework/solid_node";
+import type { SolidEvaluator } from "../../objects/solids/solid_evaluator";
+import { SolidPrimitive } from "../../objects/solids/solid_primitive";
+import { ElementKind, type AttachKind, type ElementKinds } from "../core/element_kinds";
+import { SolidKind, seeThrough } from "./solid_kinds";
+
+const MARKER: Rgba = { r: 1, g: 0.45, b: 0.1, a: 1 };
+
+function worldBounds(mesh: TriMesh, element: PositionedElement): Box3 {
+  const box = new Box3();
+  const world = element.worldTransform(true);
+  for (let i = 0; i < mesh.vertexCount; i++) box.addPoint(world.applyToPoint(mesh.position(i)));
+  return box;
+}
+
+/** The face of the mesh nearest along the ray, as a target surface in world space; none when the ray misses. */
+export function meshFaceAnchor(mesh: TriMesh, element: PositionedElement, ray: Ray | undefined): LinkAnchor[] {
+  if (ray === undefined) return [];
+  const world = element.worldTransform(true);
+  const inverse = world.inverse();
+  if (inverse === null) return [];
+  const local = new Ray(inverse.applyToPoint(ray.origin), inverse.applyToDirection(ray.direction));
+  let best: { t: number; triangle: number } | undefined;
+  for (let i = 0; i < mesh.triangleCount; i++) {
+    const t = mesh.triangleGeometry(mesh.triangles[3 * i]!, mesh.triangles[3 * i + 1]!, mesh.triangles[3 * i + 2]!).intersectRay(local);
+    if (t !== null && (best === undefined || t < best.t)) best = { t, triangle: i };
+  }
+  if (best === undefined) return [];
+  const face = mesh.triangleGeometry(mesh.triangles[3 * best.triangle]!, mesh.triangles[3 * best.triangle + 1]!, mesh.triangles[3 * best.triangle + 2]!);
+  const normal = world.applyToDirection(face.normal()).normalize();
+  return [faceAnchor(world.applyToPoint(local.at(best.t)), normal, element)];
+}
+
+export class ParametricKind extends ElementKind {
+  constructor(private readonly evaluator: SolidEvaluator | undefined) {
+    super();
+  }
+
+  override accepts(element: PlanElement): boolean {
+    return element instanceof ParametricObject;
+  }
+
+  override bounds(element: PositionedElement): Box3 {
+    const box = worldBounds((element as ParametricObject).mesh(), element);
+    return box.isEmpty() ? super.bounds(element) : box;
+  }
+
+  override drawing(element: PositionedElement): RenderGroup {
+    const object = element as ParametricObject;
+    this.evaluator?.request(object, "self");
+    let mesh = object.mesh();
+    if (object.status !== "complete") mesh = seeThrough(mesh);
+    return new RenderGroup(meshToRenderBuffers(mesh, element.worldTransform(true)));
+  }
+
+  override selectedMarker(element: PositionedElement): RenderGroup {
+    const box = this.bounds(element);
+    const size = box.size();
+    return new RenderGroup([boxEdges(box.center(), size.x, size.y, size.z, MARKER)]);
+  }
+
+  override isAnimated(element: PositionedElement): boolean {
+    return (element as ParametricObject).isAnimated();
+  }
+
+  override attachKind(element: PositionedElement): AttachKind {
+    return (element as ParametricObject).descriptor.mountMode ?? "any";
+  }
+
+  /** Surface-mounted objects take part in snapping so that they land on faces. */
+  override isLinkable(element: PositionedElement): boolean {
+    return this.attachKind(element) === "surface";
+  }
+
+  override specialPoints(element: PositionedElement, ray?: Ray, kinds: "any" | "surface" | "point" = "any"): LinkAnchor[] {
+    const object = element as ParametricObject;
+    const faces = object.isSolid() && kinds !== "point" ? meshFaceAnchor(object.mesh(), element, ray) : [];
+    return [...super.specialPoints(element, ray, kinds), ...faces];
+  }
+}
+
+/**
+ * A primitive solid as a host: its faces are surfaces to mount on, and with
+ * carving children it is drawn as its mesh minus their carve bodies,
+ * see-through until that result is in.
+ */
+export class PrimitiveHostKind extends ElementKind {
+  private readonly slots = new WeakMap<SolidPrimitive, SolidNode>();
+
+  constructor(
+    private readonly evaluator: SolidEvaluator | undefined,
+    private readonly plain: ElementKind,
+    private readonly redraw: () => void,
+  ) {
+    super();
+  }
+
+  override accepts(element: PlanElement): boolean {
+    return element instanceof SolidPrimitive;
+  }
+
+  private slot(host: SolidPrimitive): SolidNode {
+    let slot = this.slots.get(host);
+    if (slot === undefined) this.slots.set(host, (slot = new SolidNode(() => host.id, ":hostcarve")));
+    return slot;
+  }
+
+  /** The carved mesh when it is in for the current key, else none after asking for it. */
+  private carved(host: SolidPrimitive): TriMesh | undefined {
+    const carvers = carvingChildren(host);
+    const key = `${host.parameterRevision}.${host.geometryRevision}.${host.context?.scale ?? 1}${carvingKey(host, carvers)}`;
+    const slot = this.slot(host);
+    const done = slot.result(key);
+    if (done !== undefined || slot.hasFailed(key)) return done;
+    for (const carver of carvers) this.evaluator?.request(carver, "carve");
+    requestHostCarve(host.id, slot, key, host.mesh(), carvers, this.evaluator?.jobs, () => {
+      host.dropCachedDrawings();
+      this.redraw();
+    });
+    return slot.result(key);
+  }
+
+  override bounds(element: PositionedElement): Box3 {
+    return this.plain.bounds(element);
+  }
+
+  override drawing(element: PositionedElement, display: LayerDisplay): RenderObject | undefined {
+    const host = element as SolidPrimitive;
+    if (carvingChildren(host).length === 0) return this.plain.drawing(element, display);
+    const carved = this.carved(host);
+    const mesh = carved ?? seeThrough(host.mesh());
+    return new RenderGroup(meshToRenderBuffers(mesh, element.worldTransform(true)));
+  }
+
+  override selectedMarker(element: PositionedElement): RenderObject | undefined {
+    return this.plain.selectedMarker(element);
+  }
+
+  override specialPoints(element: PositionedElement, ray?: Ray, kinds: "any" | "surface" | "point" = "any"): LinkAnchor[] {
+    const faces = kinds !== "point" ? meshFaceAnchor((element as SolidPrimitive).mesh(), element, ray) : [];
+    return [...this.plain.specialPoints(element, ray, kinds), ...faces];
+  }
+
+  override restingOffset(element: PositionedElement): number {
+    return this.plain.restingOffset(element);
+  }
+
+  override attachKind(element: PositionedElement): AttachKind {
+    return this.plain.attachKind(element);
+  }
+}
+
+/** Registers the parametric kind and the carved drawing of primitive hosts (asked before the plain solid kind). */
+export function registerParametricKinds(kinds: ElementKinds, evaluator: SolidEvaluator | undefined, redraw: () => void): ParametricKind {
+  const kind = new ParametricKind(evaluator);
+  kinds.register(kind);
+  kinds.register(new PrimitiveHostKind(evaluator, new SolidKind(evaluator), redraw));
+  return kind;
+}

@@ -1,0 +1,504 @@
+// `ParametricObject`: the plan element of every parametric type, driven by
+// its `ParametricType`. It keeps the element and carve revisions, the
+// cached parameter view, and the mesh pipeline: parts built in prototype
+// millimetres, drawn at 1 / plan scale; a body united through the mesh
+// operations for types that build by union; and the host-carve result (its
+// own mesh minus its carving children's carve bodies) that turns the draft
+// into the final mesh. Results arrive asynchronously and are kept under the
+// key they were requested with (`SolidNode`), so a late answer never replaces
+// a newer mesh.
+import type { Ray } from "../../platform/core/geometry3";
+import type { Mat4 } from "../../platform/core/mat4";
+import { ParametricElement } from "../../document/elements/parametric_element";
+import type { PlanElement } from "../../document/elements/plan_element";
+import { poseMatrix, scaleMatrix } from "../../document/elements/pose_matrix";
+import type { PickLine } from "../../document/elements/positioned_element";
+import { LinkAnchor } from "../../document/links/link_types";
+import type { DocumentNode } from "../../document/syntax/document_node";
+import { mergeMeshes } from "../../render/mesh/mesh_combine";
+import { readMeshAttributes, writeMeshAttributes } from "../../render/mesh/mesh_text";
+import { TriMesh } from "../../render/mesh/tri_mesh";
+import { tr } from "../../platform/i18n/page_translator";
+import type { EvaluatedSolid, SolidElement, SolidJobs, SolidRequestKind, SolidResult, SolidServices } from "../solids/solid_source";
+import { kindOrFallback, type KindDescriptor, type ParameterDeclaration } from "./parameter_declaration";
+import { ParameterView, type ParameterLog } from "./parameter_view";
+import type { LinkPoint, ParametricType, PlanShape } from "./parametric_type";
+import { labelKeys } from "./label_keys";
+import { SolidNode } from "./solid_node";
+
+export type ParametricStatus = "complete" | "editing" | "preview";
+
+const GROUND = "ground";
+
+interface BuiltParts {
+  key: string;
+  /** Element frame, prototype millimetres. */
+  parts: TriMesh[];
+  subtrahends: TriMesh[];
+  draft: TriMesh;
+}
+
+/** Whether the element cuts its parent: a carver, not of polarity "add", inside a solid. */
+export function carvesParent(child: PlanElement): child is ParametricObject {
+  const parent = child.parent;
+  return child instanceof ParametricObject && child.descriptor.carver === true && child.polarity !== "add" && parent instanceof ParametricElement && parent.isSolid();
+}
+
+/** The carving children of a host, in child order. */
+export function carvingChildren(host: PlanElement): ParametricObject[] {
+  return (host.children ?? []).filter(carvesParent);
+}
+
+/** The carve mesh of a carving child placed in its parent's frame; none while it is not ready, empty when it cuts nothing. */
+export function carveMeshInParent(child: ParametricObject): TriMesh | undefined {
+  const carve = child.carveResult();
+  if (carve === undefined) return undefined;
+  return carve.triangleCount === 0 ? carve : carve.transformed(poseMatrix(child.pose));
+}
+
+/** The part of a host's mesh key for its carving children: index, invalidation counter and carve revision of each. */
+export function carvingKey(host: PlanElement, carvers: readonly ParametricObject[]): string {
+  const children = host.children ?? [];
+  return carvers.map((child) => `|${children.indexOf(child)}:${child.revision}:${child.carveRevision}`).join("");
+}
+
+/**
+ * Requests a host's own mesh minus its carvers' carve meshes into the slot
+ * under the key; false while a carver's carve result is missing. When
+ * nothing is cut the own mesh is the result at once.
+ */
+export function requestHostCarve(ownerId: string, slot: SolidNode, key: string, own: TriMesh, carvers: readonly ParametricObject[], jobs: SolidJobs | undefined, settled: () => void): boolean {
+  const cuts = slot.gather(() => carvers.map(carveMeshInParent));
+  if (cuts.some((mesh) => mesh === undefined)) return false;
+  const nonEmpty = cuts.filter((mesh): mesh is TriMesh => mesh !== undefined && mesh.triangleCount > 0);
+  if (nonEmpty.length === 0) {
+    slot.store(key, own);
+    return true;
+  }
+  if (jobs === undefined) return false;
+  slot.request(key, () => jobs.submit(ownerId, slot.suffix, "subtract", [own, ...nonEmpty]), settled);
+  return true;
+}
+
+export class ParametricObject extends ParametricElement implements EvaluatedSolid {
+  /** +1 on changes of parameters that change the carve bodies (never "ground"). */
+  declare carveRevision: number;
+  /** Set while an interactive edit holds the element. */
+  declare editing: boolean;
+  declare hostCarve: SolidNode;
+  declare carve: SolidNode;
+  declare body: SolidNode;
+  private declare cachedView: { kind: KindDescriptor; parameters: unknown; view: ParameterView } | undefined;
+  private declare built: BuiltParts | undefined;
+  private declare shown: { key: string; mesh: TriMesh; final: boolean } | undefined;
+  private declare version: number;
+  private declare requestedAt: Map<string, number>;
+  /** Where views report formula and name problems. */
+  log: ParameterLog = console;
+  /** Counts `buildParts` calls (the performance guard of static parameters is checked with it). */
+  buildCount = 0;
+
+  constructor(readonly descriptor: ParametricType) {
+    super();
+    this.type = descriptor.typeName;
+  }
+
+  protected override newInstance(): PlanElement {
+    return new ParametricObject(this.descriptor);
+  }
+
+  protected override resetState(): void {
+    super.resetState();
+    this.carveRevision = 1;
+    this.editing = false;
+    this.hostCarve = new SolidNode(() => this.id, ":hostcarve");
+    this.carve = new SolidNode(() => this.id, ":carve");
+    this.body = new SolidNode(() => this.id, ":body");
+    this.cachedView = undefined;
+    this.built = undefined;
+    this.shown = undefined;
+    this.version = 0;
+    this.requestedAt = new Map();
+  }
+
+  override typeDisplayName(): string {
+    return tr(labelKeys.type(this.descriptor.typeName), this.currentKind().label);
+  }
+
+  // ---- kinds and parameters ----
+
+  currentKind(): KindDescriptor {
+    return kindOrFallback(this.descriptor.kinds, this.kind);
+  }
+
+  /** Sets the kind; an unknown id becomes the type's fallback. Stored values stay, so shared parameters carry over. */
+  setKind(id: string): void {
+    const next = kindOrFallback(this.descriptor.kinds, id).id;
+    if (next === this.kind) return;
+    this.kind = next;
+    this.parameterRevision++;
+    this.carveRevision++;
+    this.markModified(true);
+  }
+
+  override declarations(): ParameterDeclaration[] {
+    return [...this.currentKind().declarations];
+  }
+
+  /** The view of the current kind's declarations, rebuilt when the kind or the parameter set changes. */
+  view(): ParameterView {
+    const kind = this.currentKind();
+    const cached = this.cachedView;
+    if (cached !== undefined && cached.kind === kind && cached.parameters === this.parameters) return cached.view;
+    const view = new ParameterView(kind.declarations, this.parameters, this.log);
+    this.cachedView = { kind, parameters: this.parameters, view };
+    return view;
+  }
+
+  isParameterShown(name: string): boolean {
+    return this.descriptor.isParameterShown?.(name, this.view()) ?? true;
+  }
+
+  override staticParameters(): readonly string[] {
+    return this.descriptor.staticParameters ?? [];
+  }
+
+  override isSolid(): boolean {
+    return this.descriptor.solid === true;
+  }
+
+  isCarver(): boolean {
+    return this.descriptor.carver === true;
+  }
+
+  isHost(): boolean {
+    return this.descriptor.host ?? this.isSolid();
+  }
+
+  /** A static parameter redraws without touching the revisions; any other counts a change. */
+  protected override parameterChanged(path: string): void {
+    const name = path.split(".")[0]!;
+    if (this.staticParameters().includes(name)) {
+      this.modified = true;
+      this.dropCachedDrawings();
+      return;
+    }
+    this.parameterRevision++;
+    if (name !== GROUND && (this.descriptor.affectsCarve?.(name) ?? true)) this.carveRevision++;
+    this.markModified(true);
+  }
+
+  // ---- meshes ----
+
+  planScale(): number {
+    return this.context?.scale ?? 1;
+  }
+
+  /** Prototype millimetres to the element's drawing frame. */
+  toPlan(): Mat4 {
+    return scaleMatrix(1 / this.planScale());
+  }
+
+  private ownKey(): string {
+    return `${this.parameterRevision}.${this.geometryRevision}.${this.planScale()}`;
+  }
+
+  carveKey(): string {
+    return `${this.parameterRevision}.${this.carveRevision}.${this.planScale()}`;
+  }
+
+  /** The carving children, and for a grounded element inside a parametric parent its siblings' cuts as well. */
+  carvers(): ParametricObject[] {
+    const own = carvingChildren(this);
+    if (!this.isGrounded()) return own;
+    const siblings = carvingChildren(this.parent!).filter((sibling) => sibling !== this);
+    return [...own, ...siblings];
+  }
+
+  private isGrounded(): boolean {
+    const declared = this.currentKind().declarations.some((d) => d.name === GROUND);
+    return declared && this.parent instanceof ParametricObject && this.view().bool(GROUND);
+  }
+
+  /** The mesh key: own revisions, then per carving child its index, invalidation counter and carve revision. */
+  meshKey(): string {
+    return this.ownKey() + carvingKey(this, this.carvers());
+  }
+
+  private parts(): BuiltParts {
+    const key = this.ownKey();
+    if (this.built?.key === key) return this.built;
+    const started = performance.now();
+    const view = this.view();
+    const toPlan = this.toPlan();
+    this.buildCount++;
+    // Parts stay in prototype millimetres until a body job needs them; the draft is scaled once.
+    const parts = this.descriptor.buildParts(view);
+    const subtrahends = this.descriptor.bodySubtrahends?.(view) ?? [];
+    this.built = { key, parts, subtrahends, draft: mergeMeshes(parts).transformed(toPlan) };
+    this.lastComputeMs = performance.now() - started;
+    return this.built;
+  }
+
+  private needsBodyJob(built: BuiltParts): boolean {
+    return this.descriptor.buildsByUnion === true && (built.parts.length > 1 || built.subtrahends.length > 0);
+  }
+
+  /** The element's own mesh without holes: the body result when ready, else the concatenated parts. */
+  ownMesh(): TriMesh {
+    const built = this.parts();
+    if (!this.needsBodyJob(built)) return built.draft;
+    return this.body.result(built.key) ?? built.draft;
+  }
+
+  private ownMeshFinal(): boolean {
+    const built = this.parts();
+    return !this.needsBodyJob(built) || this.body.isSettled(built.key);
+  }
+
+  /** The mesh now, element frame in plan millimetres: final when current, else the draft. */
+  mesh(): TriMesh {
+    const key = this.meshKey();
+    if (this.shown?.key === key && this.shown.final) return this.shown.mesh;
+    this.adoptStoredMesh(key);
+    const carvers = this.carvers();
+    const carved = this.hostCarve.result(key);
+    let mesh: TriMesh;
+    let final: boolean;
+    if (carvers.length === 0) {
+      mesh = this.ownMesh();
+      final = this.ownMeshFinal();
+    } else if (carved !== undefined) {
+      mesh = carved;
+      final = true;
+    } else {
+      mesh = this.ownMesh();
+      final = false;
+    }
+    if (this.shown?.key !== key || this.shown.mesh !== mesh) {
+      this.version++;
+      if (final && this.shown?.key !== key) this.keepFinalMesh(undefined);
+    }
+    this.shown = { key, mesh, final };
+    this.meshState = final ? "final" : "draft";
+    return mesh;
+  }
+
+  /** A mesh read with the document stands for the first key asked after reading. */
+  private adoptStoredMesh(key: string): void {
+    const stored = this.currentStoredMesh();
+    if (stored === undefined || this.shown !== undefined) return;
+    const mesh = readMeshAttributes(stored);
+    if (this.carvers().length > 0) this.hostCarve.store(key, mesh);
+    else this.body.store(this.ownKey(), mesh);
+  }
+
+  get status(): ParametricStatus {
+    this.mesh();
+    if (this.meshState === "final") return "complete";
+    return this.editing ? "editing" : "preview";
+  }
+
+  /** The carve result: the union of the carve bodies in the element frame; empty = nothing cut; none while pending. */
+  carveResult(): TriMesh | undefined {
+    if (!this.isCarver()) return new TriMesh(true);
+    return this.carve.result(this.carveKey()) ?? (this.carve.hasFailed(this.carveKey()) ? new TriMesh(true) : undefined);
+  }
+
+  private settledAnswer(key: string, started: number): void {
+    if (key === this.meshKey() || key === this.ownKey()) {
+      this.lastComputeMs = performance.now() - started;
+      this.dropCachedDrawings();
+      const mesh = this.mesh();
+      if (this.meshState === "final") {
+        const node: DocumentNode = { _type: "MeshCache" };
+        writeMeshAttributes(mesh, node);
+        this.keepFinalMesh(node);
+      }
+    }
+  }
+
+  // ---- solid evaluation ----
+
+  isReady(kind: SolidRequestKind): boolean {
+    if (kind === "carve") return this.carveResult() !== undefined;
+    this.mesh();
+    return this.meshState === "final" || this.hostCarve.hasFailed(this.meshKey()) || this.body.hasFailed(this.ownKey());
+  }
+
+  isBusy(kind: SolidRequestKind): boolean {
+    if (kind === "carve") return this.carve.isRunning(this.carveKey());
+    return this.body.isRunning(this.ownKey()) || this.hostCarve.isRunning(this.meshKey());
+  }
+
+  isBeingEdited(): boolean {
+    return this.editing;
+  }
+
+  dependencies(kind: SolidRequestKind): [SolidElement, SolidRequestKind][] {
+    if (kind === "carve") return [];
+    return this.carvers().map((child): [SolidElement, SolidRequestKind] => [child, "carve"]);
+  }
+
+  start(kind: SolidRequestKind, services: SolidServices): void {
+    const jobs = services.jobs;
+    const settledFor = (key: string) => (answered: string) => {
+      this.settledAnswer(answered, this.requestedAt.get(key) ?? performance.now());
+      this.requestedAt.delete(key);
+      services.settled(this);
+    };
+    if (kind === "carve") {
+      this.startCarve(jobs, settledFor(this.carveKey()));
+      return;
+    }
+    const built = this.parts();
+    if (this.needsBodyJob(built) && !this.body.isSettled(built.key)) {
+      if (jobs === undefined) return;
+      this.requestedAt.set(built.key, performance.now());
+      this.body.request(built.key, () => this.bodyJob(jobs, built), settledFor(built.key));
+      return;
+    }
+    const carvers = this.carvers();
+    if (carvers.length === 0) return;
+    const key = this.meshKey();
+    this.requestedAt.set(key, performance.now());
+    requestHostCarve(this.id, this.hostCarve, key, this.ownMesh(), carvers, jobs, () => settledFor(key)(key));
+  }
+
+  private async bodyJob(jobs: SolidJobs, built: BuiltParts): Promise<TriMesh | null> {
+    const toPlan = this.toPlan();
+    const parts = built.parts.map((mesh) => mesh.transformed(toPlan));
+    const united = parts.length > 1 ? await jobs.submit(this.id, ":body", "union", parts) : (parts[0] ?? null);
+    if (united === null || built.subtrahends.length === 0) return united;
+    return jobs.submit(this.id, ":body", "subtract", [united, ...built.subtrahends.map((mesh) => mesh.transformed(toPlan))]);
+  }
+
+  private startCarve(jobs: SolidJobs | undefined, settled: (key: string) => void): void {
+    const key = this.carveKey();
+    const bodies = this.carve.gather(() => (this.descriptor.carveBodies?.(this.view()) ?? []).map((mesh) => mesh.transformed(this.toPlan())));
+    if (bodies.length <= 1) {
+      this.carve.store(key, bodies[0] ?? new TriMesh(true));
+      return;
+    }
+    if (jobs === undefined) return;
+    this.carve.request(key, () => jobs.submit(this.id, ":carve", "union", bodies), settled);
+  }
+
+  result(kind: SolidRequestKind): SolidResult | undefined {
+    if (kind === "carve") {
+      const mesh = this.carveResult();
+      return mesh === undefined ? undefined : { mesh, final: true, version: this.carveRevision };
+    }
+    const mesh = kind === "composed" ? this.composedMesh() : this.mesh();
+    return { mesh, final: this.meshState === "final", version: this.version };
+  }
+
+  /** The own mesh with holes plus the composed meshes of the element children, in this frame. */
+  composedMesh(): TriMesh {
+    const meshes = [this.mesh()];
+    for (const child of this.children ?? []) {
+      if (child instanceof ParametricObject) meshes.push(child.composedMesh().transformed(poseMatrix(child.pose)));
+    }
+    return meshes.length === 1 ? meshes[0]! : mergeMeshes(meshes);
+  }
+
+  /** Clearing all caches resets the three result slots. */
+  clearResults(): void {
+    this.hostCarve.reset();
+    this.carve.reset();
+    this.body.reset();
+    this.shown = undefined;
+  }
+
+  // ---- plan shapes, link points, animation, clicks ----
+
+  planShapes(): PlanShape[] | undefined {
+    return this.descriptor.planShapes?.(this.view());
+  }
+
+  linkPoints(): LinkPoint[] {
+    return this.descriptor.linkPoints?.(this.view()) ?? [];
+  }
+
+  override anchors(pickLine?: PickLine): LinkAnchor[] {
+    const frame = this.worldTransform(true).multiply(this.toPlan());
+    const points = this.linkPoints().map((point) =>
+      new LinkAnchor({ position: point.position, direction: point.direction, up: point.up, hint: point.id, sourceElement: this, linkId: point.id }).transformed(frame),
+    );
+    return [...super.anchors(pickLine), ...points];
+  }
+
+  isAnimated(): boolean {
+    return this.descriptor.animated === true || this.animatedChildren().length > 0;
+  }
+
+  private animatedChildren(): ParametricObject[] {
+    return (this.children ?? []).filter((child): child is ParametricObject => child instanceof ParametricObject && child.frame === "" && child.isAnimated());
+  }
+
+  /** Moves the animation on by the elapsed time; true when this element or a child changed. */
+  advance(milliseconds: number): boolean {
+    let changed = this.descriptor.advance?.(this.view(), milliseconds) ?? false;
+    for (const child of this.animatedChildren()) changed = child.advance(milliseconds) || changed;
+    return changed;
+  }
+
+  /** The animation state, part of the drawing cache key. */
+  stateKey(): string {
+    return this.descriptor.stateKey?.(this.view()) ?? "";
+  }
+
+  /** A click goes to interactive children first, last child first, then to the element's own handler. */
+  click(ray: Ray): boolean {
+    const children = [...(this.children ?? [])].reverse();
+    for (const child of children) {
+      if (child instanceof ParametricObject && child.descriptor.interactive === true && child.click(ray)) return true;
+    }
+    return this.descriptor.click?.(this.view(), ray) ?? false;
+  }
+
+  // ---- copies, scaling, mirroring ----
+
+  override assignFrom(source: PlanElement): void {
+    if (!(source instanceof ParametricObject)) throw new Error("assignFrom must be instance of ParametricObject");
+    super.assignFrom(source);
+    this.carveRevision = source.carveRevision;
+    this.hostCarve.copyFrom(source.hostCarve);
+    this.carve.copyFrom(source.carve);
+    this.body.copyFrom(source.body);
+    this.shown = source.shown?.final ? source.shown : undefined;
+  }
+
+  /** Every length float times the factor, also inside record arrays (an empty one first gets its default items). */
+  protected override scaleLengths(factor: number): boolean {
+    const view = this.view();
+    for (const declaration of this.currentKind().declarations) {
+      if (declaration.type === "f" && declaration.unit !== undefined && isLength(declaration)) {
+        this.parameters.set(declaration.name, "f", view.float(declaration.name) * factor);
+      } else if (declaration.type === "array" && declaration.item?.type === "record") {
+        this.scaleRecords(declaration.name, declaration.item.declarations, declaration.item.defaultItems, factor);
+      }
+    }
+    return true;
+  }
+
+  private scaleRecords(name: string, fields: readonly ParameterDeclaration[], defaultItems: number, factor: number): void {
+    if (this.parameters.mapCount(name) === 0) for (let i = 0; i < defaultItems; i++) this.parameters.insertMap(name);
+    for (let index = 0; index < this.parameters.mapCount(name); index++) {
+      for (const field of fields) {
+        if (field.type !== "f" || !isLength(field)) continue;
+        const stored = this.parameters.mapField(name, index, field.name, "f");
+        const value = typeof stored === "number" && Number.isFinite(stored) ? stored : (field.defaultValue as number);
+        this.parameters.setMapField(name, index, field.name, "f", value * factor);
+      }
+    }
+  }
+
+  protected override mirrorFix(): Mat4 | undefined {
+    return this.descriptor.mirrorFix?.(this.view());
+  }
+}
+
+function isLength(declaration: ParameterDeclaration): boolean {
+  return declaration.unit === "mm" || declaration.unit === "cm" || declaration.unit === "m";
+}

@@ -1,0 +1,66 @@
+// `ParametricType`: what one parametric type provides to the shared element
+// (`ParametricObject`): its kinds, flags and the optional hooks, each with
+// its default — parts, plan shapes, carve bodies, link points, handles,
+// mirror correction, static parameters, animation and clicks.
+import type { Mat4 } from "../../platform/core/mat4";
+import type { Ray } from "../../platform/core/geometry3";
+import type { Vec3 } from "../../platform/core/vec3";
+import type { Rgba } from "../../document/syntax/attribute_texts";
+import type { TriMesh } from "../../render/mesh/tri_mesh";
+import type { KindDescriptor, ParameterHandle } from "./parameter_declaration";
+import type { ParameterView } from "./parameter_view";
+
+/** A closed 2-D outline in the element frame (prototype millimetres) with its colour. */
+export interface PlanShape {
+  points: readonly { x: number; y: number }[];
+  color: Rgba;
+}
+
+/** Where other elements attach: position and direction in the element frame. */
+export interface LinkPoint {
+  id: string;
+  kind: number;
+  name: string;
+  position: Vec3;
+  direction: Vec3;
+  up?: Vec3;
+}
+
+/** A moving part's frame that children attach to through their `frame` attribute. */
+export interface NamedFrame {
+  name: string;
+  transform: Mat4;
+}
+
+export interface ParametricType {
+  typeName: string;
+  /** The first kind is the fallback for unknown ids. */
+  kinds: readonly KindDescriptor[];
+  solid?: boolean;
+  /** Subtracts its carve bodies from its parent. */
+  carver?: boolean;
+  /** Others can be installed into it (every solid type unless it says no). */
+  host?: boolean;
+  interactive?: boolean;
+  animated?: boolean;
+  mountMode?: "any" | "surface";
+  staticParameters?: readonly string[];
+  /** The meshes making up the object, element frame, prototype millimetres. */
+  buildParts(view: ParameterView): TriMesh[];
+  /** The body is the union of the parts (through the mesh operations), minus `bodySubtrahends`. */
+  buildsByUnion?: boolean;
+  bodySubtrahends?(view: ParameterView): TriMesh[];
+  handles?(view: ParameterView): readonly ParameterHandle[];
+  isParameterShown?(name: string, view: ParameterView): boolean;
+  planShapes?(view: ParameterView): PlanShape[];
+  carveBodies?(view: ParameterView): TriMesh[];
+  affectsCarve?(name: string): boolean;
+  linkPoints?(view: ParameterView): LinkPoint[];
+  /** Adjusts the parameters for a mirror and answers the correction (prototype millimetres); none = cannot be mirrored. */
+  mirrorFix?(view: ParameterView): Mat4 | undefined;
+  /** Moves the animation on; true when the state changed. */
+  advance?(view: ParameterView, milliseconds: number): boolean;
+  stateKey?(view: ParameterView): string;
+  click?(view: ParameterView, ray: Ray): boolean;
+  frames?(view: ParameterView): NamedFrame[];
+}
