@@ -73,6 +73,34 @@ function rulerInset(): number {
   return Math.round(view.pointer.canvas.getBoundingClientRect().left - view.element.getBoundingClientRect().left);
 }
 
+/**
+ * The screen of an X server's framebuffer file (an XWD image of 24 or 32 bits
+ * a pixel) as a PNG data URL.
+ */
+export function screenPicture(xwd: Uint8Array): string {
+  const view = new DataView(xwd.buffer, xwd.byteOffset, xwd.byteLength);
+  const field = (index: number) => view.getUint32(index * 4);
+  const [headerSize, width, height, byteOrder, bitsPerPixel, bytesPerLine, colours] = [field(0), field(4), field(5), field(7), field(11), field(12), field(19)];
+  if (bitsPerPixel !== 32 && bitsPerPixel !== 24) throw new Error(`screen picture: ${bitsPerPixel} bits a pixel are not read`);
+  const masks = [field(14), field(15), field(16)];
+  const pixels = headerSize + colours * 12;
+  const image = new ImageData(width, height);
+  for (let y = 0; y < height; y++) {
+    for (let x = 0; x < width; x++) {
+      const at = pixels + y * bytesPerLine + (x * bitsPerPixel) / 8;
+      const value = bitsPerPixel === 32 ? view.getUint32(at, byteOrder === 0) : byteOrder === 0 ? xwd[at]! | (xwd[at + 1]! << 8) | (xwd[at + 2]! << 16) : (xwd[at]! << 16) | (xwd[at + 1]! << 8) | xwd[at + 2]!;
+      const out = (y * width + x) * 4;
+      masks.forEach((mask, channel) => (image.data[out + channel] = ((value & mask) >>> 0) / (mask & -mask)));
+      image.data[out + 3] = 255;
+    }
+  }
+  const canvas = document.createElement("canvas");
+  canvas.width = width;
+  canvas.height = height;
+  canvas.getContext("2d")!.putImageData(image, 0, 0);
+  return canvas.toDataURL("image/png");
+}
+
 export interface CheckStep {
   setting: boolean;
   followed: boolean;
@@ -88,10 +116,12 @@ export interface NativeMenuRoad {
   check: CheckStep[];
   /** The ids of the native menu clicks the window received, in order. */
   clicks: string[];
+  /** The screen with the window and its bar, when a framebuffer file was given. */
+  screen?: string;
 }
 
 /** The whole road; each "TEST-LOG" line tells the outside what to do next. */
-export async function nativeMenuRoad(ackFolder: string): Promise<NativeMenuRoad> {
+export async function nativeMenuRoad(ackFolder: string, framebuffer?: string): Promise<NativeMenuRoad> {
   const { frame, session, settings } = app();
   const files = fileApi();
   if (files === null) throw new Error("the host's file system is missing");
@@ -123,5 +153,7 @@ export async function nativeMenuRoad(ackFolder: string): Promise<NativeMenuRoad>
     check.push({ setting, followed, inset: rulerInset() });
     await step(ackFolder, "settled", String(setting));
   }
-  return { pieces, modifiedBeforeSave, saved, savedBytes, modifiedAfterSave, check, clicks };
+  // Read last: the framebuffer file follows the window's drawing with a delay.
+  const screen = framebuffer === undefined ? undefined : screenPicture(await files.readBytes(framebuffer));
+  return { pieces, modifiedBeforeSave, saved, savedBytes, modifiedAfterSave, check, clicks, ...(screen === undefined ? {} : { screen }) };
 }

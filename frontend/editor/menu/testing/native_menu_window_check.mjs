@@ -6,7 +6,7 @@
 // and the action's state follows the page's each time.
 // The page announces each step as a "TEST-LOG step NAME" line and waits for a
 // file "ack-NAME" that this side writes when the step's outside part is done.
-// Usage: QUARN_TEST_BINARY=<build>/src/Quarn5_test node editor/menu/testing/native_menu_window_check.mjs
+// Usage: QUARN_TEST_BINARY=<build>/src/Quarn5_test node editor/menu/testing/native_menu_window_check.mjs [--screenshot=FILE]
 // Ends "N passed, N failed".
 import { spawn, spawnSync } from "node:child_process";
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
@@ -17,6 +17,8 @@ import { bundleScript } from "../../../build/page_script.mjs";
 import { frontend, testBinary } from "../../../render/webgl/testing/app_window.mjs";
 
 const OBJECT_PATH = "/app/quarn/q";
+/** --screenshot=FILE writes a PNG of the screen with the window and its bar, read from Xvfb's framebuffer file. */
+const screenshot = process.argv.find((a) => a.startsWith("--screenshot="))?.slice("--screenshot=".length);
 const RULERS = "Rulers in 2D";
 
 let passed = 0;
@@ -99,7 +101,7 @@ const steps = {
 const entry = `export * from "./editor/menu/testing/native_menu_window";`;
 const call = `(async () => {
   try {
-    return { road: await Checks.nativeMenuRoad(${JSON.stringify(dir)}) };
+    return { road: await Checks.nativeMenuRoad(${JSON.stringify(dir)}${screenshot ? `, ${JSON.stringify(join(dir, "screen", "Xvfb_screen0"))}` : ""}) };
   } catch (error) {
     return { error: String(error?.message ?? error) + " " + String(error?.stack ?? "") };
   }
@@ -117,7 +119,9 @@ async function run() {
   );
   // The display and its authority are announced from inside xvfb-run, for xdotool.
   const shell = 'echo "TEST-DISPLAY $DISPLAY $XAUTHORITY"; exec dbus-run-session -- "$@"';
-  const app = spawn("xvfb-run", ["-a", "-s", "-screen 0 1280x800x24", "sh", "-c", shell, "sh", testBinary(), "--test-announce", `--test-script=${script}`], {
+  mkdirSync(join(dir, "screen"));
+  const server = `-screen 0 1280x800x24${screenshot ? ` -fbdir ${join(dir, "screen")}` : ""}`;
+  const app = spawn("xvfb-run", ["-a", "-s", server, "sh", "-c", shell, "sh", testBinary(), "--test-announce", `--test-script=${script}`], {
     cwd: dir,
     env: { ...process.env, LIBGL_ALWAYS_SOFTWARE: "1", XDG_CONFIG_HOME: join(dir, "config"), XDG_DATA_HOME: join(dir, "data") },
     stdio: ["ignore", "pipe", "pipe"],
@@ -156,6 +160,10 @@ if (outcome.error !== undefined) {
   process.exit(1);
 }
 const { road } = outcome;
+if (screenshot && road.screen) {
+  writeFileSync(screenshot, Buffer.from(road.screen.split(",")[1], "base64"));
+  console.log(`     wrote ${screenshot}`);
+}
 const { menus } = result;
 check("the outside tools reached the window's display and bus", outside.errors.length === 0, outside.errors.join("; "));
 check("the bar has File, Edit, View and Help and no application menu", ["File", "Edit", "View", "Help"].every((t) => result.topLevel?.includes(t)) && !result.topLevel?.includes(""), JSON.stringify(result.topLevel));
