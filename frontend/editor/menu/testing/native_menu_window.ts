@@ -114,6 +114,8 @@ export interface NativeMenuRoad {
   savedBytes: number;
   modifiedAfterSave: boolean;
   check: CheckStep[];
+  /** The page's copy run by the bar's Copy: whether the editor wrote the clipboard, and whether the piece is in it. */
+  copy: { handled: boolean; hasPiece: boolean } | undefined;
   /** The ids of the native menu clicks the window received, in order. */
   clicks: string[];
   /** The screen with the window and its bar, when a framebuffer file was given. */
@@ -143,6 +145,16 @@ export async function nativeMenuRoad(ackFolder: string, framebuffer?: string): P
   if (saved) await files.remove(path);
   const modifiedAfterSave = frame.editor.model.isModified();
 
+  // The editor's copy listener sits on the document; the window sees the event after it.
+  let copy: NativeMenuRoad["copy"];
+  const seeCopy = (event: ClipboardEvent) => {
+    copy = { handled: event.defaultPrevented, hasPiece: (event.clipboardData?.getData("text/json") ?? "").includes(PIECE) };
+  };
+  window.addEventListener("copy", seeCopy);
+  await step(ackFolder, "copy");
+  await until(() => copy !== undefined);
+  window.removeEventListener("copy", seeCopy);
+
   const check: CheckStep[] = [];
   for (let flip = 0; flip < 2; flip++) {
     const before = settings.getBoolean(CHECK_SETTING);
@@ -155,5 +167,5 @@ export async function nativeMenuRoad(ackFolder: string, framebuffer?: string): P
   }
   // Read last: the framebuffer file follows the window's drawing with a delay.
   const screen = framebuffer === undefined ? undefined : screenPicture(await files.readBytes(framebuffer));
-  return { pieces, modifiedBeforeSave, saved, savedBytes, modifiedAfterSave, check, clicks, ...(screen === undefined ? {} : { screen }) };
+  return { pieces, modifiedBeforeSave, saved, savedBytes, modifiedAfterSave, copy, check, clicks, ...(screen === undefined ? {} : { screen }) };
 }

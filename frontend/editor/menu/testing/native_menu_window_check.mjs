@@ -1,7 +1,8 @@
 // The GTK menu bar of the real application window (the shell's test build
 // under Xvfb on a session bus of its own): the bar the application exports
 // over org.gtk.Menus has the shaped tree; Ctrl+S pressed through xdotool
-// saves a plan with a piece; the "Rulers in 2D" check item activated twice
+// saves a plan with a piece; the bar's Copy activated over the bus runs the
+// page's copy of the piece; the "Rulers in 2D" check item activated twice
 // through org.gtk.Actions flips the page's setting and the plan view's rulers,
 // and the action's state follows the page's each time.
 // The page announces each step as a "TEST-LOG step NAME" line and waits for a
@@ -88,6 +89,9 @@ const steps = {
     tool("xdotool", ["mousemove", "640", "400"]);
     tool("xdotool", ["key", "--clearmodifiers", "ctrl+s"]);
   },
+  copy() {
+    gdbus(["--object-path", OBJECT_PATH, "--method", "org.gtk.Actions.Activate", "menu-copy", "@av []", "@a{sv} {}"]);
+  },
   check(page) {
     const before = actionStates().get(result.rulersAction);
     result.states.push({ page, native: before?.state });
@@ -171,6 +175,7 @@ check("Settings sits at the end of Edit, Exit at the end of File", menus?.Edit.a
 check("a piece was laid and left the plan modified", road.pieces === 1 && road.modifiedBeforeSave, `${road.pieces} pieces`);
 check("Ctrl+S pressed on the window saved the plan", road.saved && road.savedBytes > 0 && !road.modifiedAfterSave, `${road.savedBytes} bytes`);
 check("the save came through the bar's accelerator, the flips through the bar's item", JSON.stringify(road.clicks) === JSON.stringify(["saveCurrent", "toggleRulers2d", "toggleRulers2d"]), JSON.stringify(road.clicks));
+check("the bar's Copy activated over the bus runs the page's copy of the selected piece", road.copy?.handled && road.copy.hasPiece, JSON.stringify(road.copy));
 check("the check item's action was found on the bus", result.rulersAction !== undefined);
 const [first, second] = road.check;
 const flips = [first?.setting === false && first.followed && first.inset === 0, second?.setting === true && second.followed && second.inset > 0];
