@@ -1,0 +1,192 @@
+// The GTK menu bar of the real application window (the shell's test build
+// under Xvfb on a session bus of its own): the bar the application exports
+// over org.gtk.Menus has the shaped tree; Ctrl+S pressed through xdotool
+// saves a plan with a piece; the bar's Copy activated over the bus runs the
+// page's copy of the piece; the "Rulers in 2D" check item activated twice
+// through org.gtk.Actions flips the page's setting and the plan view's rulers,
+// and the action's state follows the page's each time.
+// The page announces each step as a "TEST-LOG step NAME" line and waits for a
+// file "ack-NAME" that this side writes when the step's outside part is done.
+// Usage: QUARN_TEST_BINARY=<build>/src/Quarn5_test node editor/menu/testing/native_menu_window_check.mjs [--screenshot=FILE]
+// Ends "N passed, N failed".
+import { spawn, spawnSync } from "node:child_process";
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { createInterface } from "node:readline";
+import { bundleScript } from "../../../build/page_script.mjs";
+import { frontend, testBinary } from "../../../render/webgl/testing/app_window.mjs";
+
+const OBJECT_PATH = "/app/quarn/q";
+/** --screenshot=FILE writes a PNG of the screen with the window and its bar, read from Xvfb's framebuffer file. */
+const screenshot = process.argv.find((a) => a.startsWith("--screenshot="))?.slice("--screenshot=".length);
+const RULERS = "Rulers in 2D";
+
+let passed = 0;
+let failed = 0;
+const check = (name, ok, detail = "") => {
+  console.log(`${ok ? "ok  " : "FAIL"} ${name}${detail ? `: ${detail}` : ""}`);
+  if (ok) passed++;
+  else failed++;
+};
+
+const dir = mkdtempSync(join(tmpdir(), "quarn-native-menu-"));
+const outside = { env: { ...process.env }, errors: [] };
+
+/** Runs a tool against the window's display and bus; answers its output, or records its failure. */
+function tool(command, args) {
+  const run = spawnSync(command, args, { env: outside.env, encoding: "utf8", timeout: 30_000 });
+  if (run.status !== 0) outside.errors.push(`${command} ${args.join(" ")}: ${run.error ?? run.stderr}`);
+  return run.stdout ?? "";
+}
+
+const gdbus = (args) => tool("gdbus", ["call", "--session", "--dest", "app.quarn.q", ...args]);
+
+/** The exported menu bar: every menu's items with label, action and the menu they open, by "group/menu". */
+function menuBar() {
+  const groups = Array.from({ length: 64 }, (_, i) => i).join(", ");
+  const text = gdbus(["--object-path", `${OBJECT_PATH}/menus/menubar`, "--method", "org.gtk.Menus.Start", `[${groups}]`]);
+  const menus = new Map();
+  for (const [, group, menu, body] of text.matchAll(/\((?:uint32 )?(\d+), (?:uint32 )?(\d+), \[([^[\]]*)\]\)/g)) {
+    const items = [...body.matchAll(/\{([^{}]*)\}/g)].map(([, dict]) => ({
+      label: /'label': <'((?:[^'\\]|\\.)*)'>/.exec(dict)?.[1],
+      action: /'action': <'([^']*)'>/.exec(dict)?.[1],
+      opens: /':(?:submenu|section)': <\((?:uint32 )?(\d+), (?:uint32 )?(\d+)\)>/.exec(dict)?.slice(1).join("/"),
+    }));
+    menus.set(`${group}/${menu}`, items);
+  }
+  return menus;
+}
+
+/** The items of the menu "group/menu" with its sections spread out. */
+function spread(menus, key) {
+  return (menus.get(key) ?? []).flatMap((item) => (item.label === undefined && item.opens ? spread(menus, item.opens) : [item]));
+}
+
+/** The items of the menu the bar opens with this title. */
+function menuItems(menus, title) {
+  const top = spread(menus, "0/0").find((item) => item.label === title);
+  return top?.opens ? spread(menus, top.opens) : [];
+}
+
+/** Each action's state, by action name ("menu-item-7": [true]). */
+function actionStates() {
+  const text = gdbus(["--object-path", OBJECT_PATH, "--method", "org.gtk.Actions.DescribeAll"]);
+  return new Map([...text.matchAll(/'([^']+)': \((true|false), (?:signature )?'[^']*', (?:@av )?\[([^\]]*)\]\)/g)].map(([, name, enabled, state]) => [name, { enabled: enabled === "true", state: state.replace(/[<>]/g, "") }]));
+}
+
+const result = { menus: undefined, rulersAction: undefined, states: [], press: "" };
+
+const steps = {
+  menus() {
+    const menus = menuBar();
+    result.menus = Object.fromEntries(["File", "Edit"].map((title) => [title, menuItems(menus, title).map((item) => item.label)]));
+    result.topLevel = spread(menus, "0/0").map((item) => item.label);
+    result.rulersAction = menuItems(menus, "View").find((item) => item.label === RULERS)?.action?.replace(/^app\./, "");
+  },
+  save() {
+    // The pointer over the window gives it the keyboard (no window manager runs).
+    tool("xdotool", ["mousemove", "640", "400"]);
+    tool("xdotool", ["key", "--clearmodifiers", "ctrl+s"]);
+  },
+  copy() {
+    gdbus(["--object-path", OBJECT_PATH, "--method", "org.gtk.Actions.Activate", "menu-copy", "@av []", "@a{sv} {}"]);
+  },
+  check(page) {
+    const before = actionStates().get(result.rulersAction);
+    result.states.push({ page, native: before?.state });
+    if (result.rulersAction) gdbus(["--object-path", OBJECT_PATH, "--method", "org.gtk.Actions.Activate", result.rulersAction, "@av []", "@a{sv} {}"]);
+  },
+  settled(page) {
+    result.states.push({ page, native: actionStates().get(result.rulersAction)?.state });
+  },
+};
+
+const entry = `export * from "./editor/menu/testing/native_menu_window";`;
+const call = `(async () => {
+  try {
+    return { road: await Checks.nativeMenuRoad(${JSON.stringify(dir)}${screenshot ? `, ${JSON.stringify(join(dir, "screen", "Xvfb_screen0"))}` : ""}) };
+  } catch (error) {
+    return { error: String(error?.message ?? error) + " " + String(error?.stack ?? "") };
+  }
+})()`;
+
+async function run() {
+  const bundle = await bundleScript({ contents: entry, resolveDir: frontend }, { globalName: "Checks" });
+  const config = join(dir, "config", "app.quarn.q");
+  mkdirSync(config, { recursive: true });
+  writeFileSync(join(config, "settings.json"), '{"openModuleDialogAtStart": false, "disableAllTrainings": true, "language": "en"}');
+  const script = join(dir, "script.js");
+  writeFileSync(
+    script,
+    `${bundle}\nawait new Promise((done) => { const check = () => (document.body && document.body.classList.contains("quarn-ready") ? done() : setTimeout(check, 20)); check(); });\nreturn await (${call});\n`,
+  );
+  // The display and its authority are announced from inside xvfb-run, for xdotool.
+  const shell = 'echo "TEST-DISPLAY $DISPLAY $XAUTHORITY"; exec dbus-run-session -- "$@"';
+  mkdirSync(join(dir, "screen"));
+  const server = `-screen 0 1280x800x24${screenshot ? ` -fbdir ${join(dir, "screen")}` : ""}`;
+  const app = spawn("xvfb-run", ["-a", "-s", server, "sh", "-c", shell, "sh", testBinary(), "--test-announce", `--test-script=${script}`], {
+    cwd: dir,
+    env: { ...process.env, LIBGL_ALWAYS_SOFTWARE: "1", XDG_CONFIG_HOME: join(dir, "config"), XDG_DATA_HOME: join(dir, "data") },
+    stdio: ["ignore", "pipe", "pipe"],
+  });
+  let stderr = "";
+  app.stderr.on("data", (chunk) => (stderr = (stderr + chunk).slice(-20_000)));
+  const timer = setTimeout(() => app.kill("SIGTERM"), 300_000);
+  let outcome;
+  for await (const line of createInterface({ input: app.stdout })) {
+    if (line.startsWith("TEST-DISPLAY ")) {
+      const [display, authority] = line.slice(13).split(" ");
+      Object.assign(outside.env, { DISPLAY: display, XAUTHORITY: authority });
+    } else if (line.startsWith("TEST-BUS ")) {
+      outside.env.DBUS_SESSION_BUS_ADDRESS = line.slice(9);
+    } else if (line.startsWith("TEST-LOG step ")) {
+      const [name, argument] = line.slice(14).split(" ");
+      steps[name]?.(argument);
+      writeFileSync(join(dir, `ack-${name}-${argument ?? ""}`), "");
+    } else if (line.startsWith("TEST-RESULT ")) {
+      outcome = line === "TEST-RESULT <failed>" ? { error: "the script failed" } : JSON.parse(line.slice(12));
+    }
+  }
+  clearTimeout(timer);
+  return outcome ?? { error: `the window ended without a result\n${stderr}` };
+}
+
+let outcome;
+try {
+  outcome = await run();
+} finally {
+  rmSync(dir, { recursive: true, force: true });
+}
+if (outcome.error !== undefined) {
+  console.log(`FAIL the native menu bar in the application window: ${outcome.error}`);
+  console.log("0 passed, 1 failed");
+  process.exit(1);
+}
+const { road } = outcome;
+if (screenshot && road.screen) {
+  writeFileSync(screenshot, Buffer.from(road.screen.split(",")[1], "base64"));
+  console.log(`     wrote ${screenshot}`);
+}
+const { menus } = result;
+check("the outside tools reached the window's display and bus", outside.errors.length === 0, outside.errors.join("; "));
+check("the bar has File, Edit, View and Help and no application menu", ["File", "Edit", "View", "Help"].every((t) => result.topLevel?.includes(t)) && !result.topLevel?.includes(""), JSON.stringify(result.topLevel));
+check("Settings sits at the end of Edit, Exit at the end of File", menus?.Edit.at(-1) === "Settings…" && menus.File.at(-1) === "Exit", JSON.stringify(menus));
+check("a piece was laid and left the plan modified", road.pieces === 1 && road.modifiedBeforeSave, `${road.pieces} pieces`);
+check("Ctrl+S pressed on the window saved the plan", road.saved && road.savedBytes > 0 && !road.modifiedAfterSave, `${road.savedBytes} bytes`);
+check("the save came through the bar's accelerator, the flips through the bar's item", JSON.stringify(road.clicks) === JSON.stringify(["saveCurrent", "toggleRulers2d", "toggleRulers2d"]), JSON.stringify(road.clicks));
+check("the bar's Copy activated over the bus runs the page's copy of the selected piece", road.copy?.handled && road.copy.hasPiece, JSON.stringify(road.copy));
+check("the check item's action was found on the bus", result.rulersAction !== undefined);
+const [first, second] = road.check;
+const flips = [first?.setting === false && first.followed && first.inset === 0, second?.setting === true && second.followed && second.inset > 0];
+check("activating the check item over the bus turns the rulers off, then on again", flips.every(Boolean), JSON.stringify(road.check));
+// The action's state before each activation and once the page has followed: always the page's setting.
+const expected = [
+  { page: "true", native: "true" },
+  { page: "false", native: "false" },
+  { page: "false", native: "false" },
+  { page: "true", native: "true" },
+];
+check("the check mark follows the page's setting", JSON.stringify(result.states) === JSON.stringify(expected), JSON.stringify(result.states));
+console.log(`${passed} passed, ${failed} failed`);
+process.exit(failed === 0 ? 0 : 1);
