@@ -45,6 +45,11 @@ std::string GtkMenuRenderer::action_name(Rid rid) { return "menu-item-" + std::t
 
 void GtkMenuRenderer::attach(GtkApplication* application) {
   application_ = application;
+  // A window takes the application's menu bar model once, when it is first shown: the bar is one
+  // model from the start, refilled in place on every change, so that windows see the changes.
+  GMenu* bar = g_menu_new();
+  gtk_application_set_menubar(application_, G_MENU_MODEL(bar));
+  g_object_unref(bar);
   add_predefined_actions();
 }
 
@@ -135,12 +140,11 @@ void GtkMenuRenderer::fill(GMenu* menu, const MenuNode& node, std::set<Rid>& act
 void GtkMenuRenderer::menu_changed() {
   if (application_ == nullptr) return;
   std::set<Rid> actions;
-  GMenu* bar = g_menu_new();
+  GMenu* bar = G_MENU(gtk_application_get_menubar(application_));
+  g_menu_remove_all(bar);
   if (auto root = model_.app_menu()) {
     if (const MenuNode* node = model_.find(*root)) fill(bar, *node, actions);
   }
-  gtk_application_set_menubar(application_, G_MENU_MODEL(bar));
-  g_object_unref(bar);
   for (Rid old : actions_) {
     if (actions.count(old)) continue;
     const std::string name = action_name(old);
