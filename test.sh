@@ -112,6 +112,7 @@ echo "== window checks of the front end (application window under Xvfb)"
 export QUARN_TEST_BINARY="$ROOT/build/native/src/Quarn5_test"
 script_suite "webgl-window" "$LOGS/webgl-window.log" node frontend/render/webgl/testing/window_check.mjs
 script_suite "main-road-window" "$LOGS/main-road-window.log" node frontend/editor/frame/testing/main_road_window_check.mjs
+script_suite "input-road-window" "$LOGS/input-road-window.log" node frontend/editor/frame/testing/input_road_window_check.mjs
 script_suite "native-menu-window" "$LOGS/native-menu-window.log" node frontend/editor/menu/testing/native_menu_window_check.mjs
 script_suite "solids-window" "$LOGS/solids-window.log" node frontend/objects/solids/testing/solids_window_check.mjs
 

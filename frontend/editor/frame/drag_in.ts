@@ -48,6 +48,7 @@ export function startDragIn(event: PointerEvent, options: DragInOptions): void {
   const pointerId = event.pointerId;
   let image: HTMLElement | undefined = dragImage(options.image);
   let inserted = false;
+  let lastPoint: Vec2 | undefined;
   const place = (clientX: number, clientY: number) => {
     if (image === undefined) return;
     image.style.left = `${clientX - DRAG_IMAGE_PIXELS / 2}px`;
@@ -73,13 +74,18 @@ export function startDragIn(event: PointerEvent, options: DragInOptions): void {
       inserted = true;
       dropImage();
     }
-    if (point !== undefined) editor.router.pointerMove(input(point, e));
+    if (point !== undefined) {
+      editor.router.pointerMove(input(point, e));
+      lastPoint = point;
+    }
   };
   const onUp = (e: PointerEvent) => {
     if (e.pointerId !== pointerId) return;
     if (inserted) {
       const rect = canvas.getBoundingClientRect();
       const point = new Vec2((e.clientX - rect.left) * options.deviceScale(), (rect.bottom - e.clientY) * options.deviceScale());
+      // A busy page may get the release without the last moves before it: the element goes to the release point first.
+      if (lastPoint === undefined || lastPoint.x !== point.x || lastPoint.y !== point.y) editor.router.pointerMove(input(point, e));
       editor.router.pointerUp(input(point, e));
     }
     finish(inserted);

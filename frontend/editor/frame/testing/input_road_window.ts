@@ -115,8 +115,12 @@ export async function inputRoad(savePath: string): Promise<InputRoadResult> {
   // The view settles after the first piece (its libraries, the selection) before the free end is read.
   await new Promise((done) => setTimeout(done, 1000));
   const to = freeEnd(first);
+  // The piece is in the plan as soon as the pointer enters it; the drop comes with the release.
+  let released = false;
+  document.addEventListener("pointerup", () => (released = true), { capture: true, once: true });
   await announce("second-piece", { cell: rectOf(cell()), to });
   await until("a second piece was dragged in", () => pieces().length >= 2);
+  await until("the second piece was dropped", () => released);
   await new Promise((done) => setTimeout(done, 300));
   const joins = pieces().map(
     (piece) =>
