@@ -29,7 +29,8 @@ export async function askPlanAction(question: "plan" | "legacy", canEdit: boolea
   return answer === "OK" ? "replace" : answer === "NO" ? "new-tab" : answer === "YES" ? "insert" : "cancel";
 }
 
-function row(label: string, value: string): HTMLElement {
+/** One labelled value line of the import dialogs. */
+export function row(label: string, value: string): HTMLElement {
   const line = document.createElement("div");
   line.className = "import-dialog-row";
   const caption = document.createElement("span");

@@ -10,6 +10,7 @@ import { openDialog } from "../../platform/ui/dialog";
 import type { TriMesh } from "../../render/mesh/tri_mesh";
 import { directFigures, figuresOfReport, problemsOf, type MeshAnalyzer, type MeshFigures, type Problem } from "./mesh_analysis";
 import { meshParts } from "./mesh_parts";
+import { row } from "./import_dialogs";
 import { importText } from "./import_texts";
 
 function meshText(key: string, english: string): string {
@@ -42,19 +43,6 @@ function problemText(problem: Problem): string {
     "self-intersections": meshText("self-intersections", "{n} self-intersections (no auto-fix)"),
   };
   return filled(texts[problem.kind], problem.values);
-}
-
-function row(label: string, value: string): HTMLElement {
-  const line = document.createElement("div");
-  line.className = "import-dialog-row";
-  const caption = document.createElement("span");
-  caption.className = "import-dialog-label";
-  caption.textContent = label;
-  const text = document.createElement("span");
-  text.className = "import-dialog-value";
-  text.textContent = value;
-  line.append(caption, text);
-  return line;
 }
 
 function numberInput(value: string, step: string, label: string): HTMLInputElement {
