@@ -118,6 +118,8 @@ export interface NativeMenuRoad {
   copy: { handled: boolean; hasPiece: boolean } | undefined;
   /** The ids of the native menu clicks the window received, in order. */
   clicks: string[];
+  /** Whether the window shows the bar above the page (the page is shorter than the window). */
+  barShown: boolean;
   /** The screen with the window and its bar, when a framebuffer file was given. */
   screen?: string;
 }
@@ -167,5 +169,6 @@ export async function nativeMenuRoad(ackFolder: string, framebuffer?: string): P
   }
   // Read last: the framebuffer file follows the window's drawing with a delay.
   const screen = framebuffer === undefined ? undefined : screenPicture(await files.readBytes(framebuffer));
-  return { pieces, modifiedBeforeSave, saved, savedBytes, modifiedAfterSave, copy, check, clicks, ...(screen === undefined ? {} : { screen }) };
+  const barShown = window.innerHeight < window.outerHeight;
+  return { pieces, modifiedBeforeSave, saved, savedBytes, modifiedAfterSave, copy, check, clicks, barShown, ...(screen === undefined ? {} : { screen }) };
 }

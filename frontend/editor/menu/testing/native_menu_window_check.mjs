@@ -170,6 +170,7 @@ if (screenshot && road.screen) {
 }
 const { menus } = result;
 check("the outside tools reached the window's display and bus", outside.errors.length === 0, outside.errors.join("; "));
+check("the window shows the bar above the page", road.barShown === true, `bar shown: ${road.barShown}`);
 check("the bar has File, Edit, View and Help and no application menu", ["File", "Edit", "View", "Help"].every((t) => result.topLevel?.includes(t)) && !result.topLevel?.includes(""), JSON.stringify(result.topLevel));
 check("Settings sits at the end of Edit, Exit at the end of File", menus?.Edit.at(-1) === "Settings…" && menus.File.at(-1) === "Exit", JSON.stringify(menus));
 check("a piece was laid and left the plan modified", road.pieces === 1 && road.modifiedBeforeSave, `${road.pieces} pieces`);
