@@ -1,6 +1,7 @@
 // A small PNG encoder and decoder for the golden images of the renderer tests:
 // 8-bit RGBA only (colour type 6, no interlacing), all five scanline filters on reading.
 import { deflateSync, inflateSync } from "node:zlib";
+import { crc32 } from "../../platform/archive/checksums";
 
 export interface RgbaImage {
   width: number;
@@ -9,22 +10,6 @@ export interface RgbaImage {
 }
 
 const SIGNATURE = Uint8Array.of(0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a);
-
-const CRC_TABLE = (() => {
-  const table = new Uint32Array(256);
-  for (let n = 0; n < 256; n++) {
-    let c = n;
-    for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
-    table[n] = c >>> 0;
-  }
-  return table;
-})();
-
-function crc32(bytes: Uint8Array): number {
-  let c = 0xffffffff;
-  for (const b of bytes) c = CRC_TABLE[(c ^ b) & 0xff]! ^ (c >>> 8);
-  return (c ^ 0xffffffff) >>> 0;
-}
 
 function chunk(type: string, body: Uint8Array): Uint8Array {
   const out = new Uint8Array(12 + body.length);
