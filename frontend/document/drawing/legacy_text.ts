@@ -32,9 +32,7 @@ export function textRectFromText(text: TextElement, device: MeasuringDevice = fi
     ...(text.fillColor !== undefined ? { color: { ...text.fillColor } } : {}),
   };
   const rich = RichText.plain(text.text, character, defaultParagraphStyle());
-  const layout = new TextLayout(new TextMetrics(device));
-  layout.setText(rich);
-  layout.setWrap("none");
+  const layout = unwrappedLayout(rich, device);
   box.width = layout.textWidth();
   box.height = layout.textHeight();
   box.sizeMode = "unlimited";
@@ -42,8 +40,21 @@ export function textRectFromText(text: TextElement, device: MeasuringDevice = fi
   return box;
 }
 
-/** A single-line text from a text box: the plain text on one line in the first run's font, placed where the box shows it. */
-export function textFromTextRect(box: TextRect): TextElement {
+/** The text laid out on lines of their own length, as measured by the device. */
+function unwrappedLayout(rich: RichText, device: MeasuringDevice): TextLayout {
+  const layout = new TextLayout(new TextMetrics(device));
+  layout.setText(rich);
+  layout.setWrap("none");
+  return layout;
+}
+
+/**
+ * A single-line text from a text box: the plain text on one line in the first
+ * run's font, placed where the box shows it. The text's height is that line's
+ * height as the device measures it, as for boxes made from texts, so that such
+ * a box turns back into the text it was made from.
+ */
+export function textFromTextRect(box: TextRect, device: MeasuringDevice = fixedDevice(0.6, 0.8, 0.2)): TextElement {
   const text = new TextElement();
   text.type = "Text";
   text.context = box.context;
@@ -59,8 +70,9 @@ export function textFromTextRect(box: TextRect): TextElement {
   text.flags = { bold: first.bold, italic: first.italic, underline: first.underline, strikeout: first.strikeThrough };
   text.fillColor = { ...first.color };
   const padding = box.padding();
-  const free = box.height - text.heightMm();
-  const rise = box.vAlign() === "bottom" ? padding.bottom : box.vAlign() === "center" ? free / 2 : box.height - padding.top - text.heightMm();
+  const textHeight = unwrappedLayout(RichText.plain(text.text, first, defaultParagraphStyle()), device).textHeight();
+  const free = box.height - textHeight;
+  const rise = box.vAlign() === "bottom" ? padding.bottom : box.vAlign() === "center" ? free / 2 : box.height - padding.top - textHeight;
   const pose = box.pose;
   const boxUp = pose.up.cross(pose.direction).normalize();
   text.setPoseParts(new Pose(pose.position.add(pose.direction.scale(padding.left)).add(boxUp.scale(rise)), pose.direction, pose.up));

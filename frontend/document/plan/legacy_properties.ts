@@ -1,17 +1,21 @@
 // The plan settings of plans of version 4 and earlier: their `PlanProperties`
 // (scale, grid, smallest flexible-track radius, view mode with camera and
 // orbit) become the plan's `Properties`, so that such a plan opens at its
-// scale and is saved in the form that current readers understand.
+// scale and is saved in the form that current readers understand; the
+// version-4 export writes the plan's `Properties` back in that old form.
 import { Pose } from "../../platform/core/pose";
 import { Vec3 } from "../../platform/core/vec3";
 import { ParameterSet } from "../properties/parameter_set";
-import { parseVec3 } from "../syntax/attribute_texts";
+import { formatNumber, formatVec3, parseVec3 } from "../syntax/attribute_texts";
 import { attributeText, nodeItems, type DocumentNode } from "../syntax/document_node";
 import { Properties } from "./properties";
 
 const GRID_FALLBACK = 100;
 /** The view kinds of the old `visualMode`: 2-D, the planner's own 3-D view, the camera views. */
 const VISUAL_MODES: Record<string, string> = { "0": "2d", "1": "3d_quarn", "2": "3d_camera", "3": "3d_camera" };
+/** The old `visualMode` of each view kind; the follow view has none. */
+const LEGACY_VISUAL_MODES: Record<string, string> = { "2d": "0", "3d_quarn": "1", "3d_trackball": "1", "3d_camera": "2" };
+export const LEGACY_PROPERTIES_TYPE = "PlanProperties";
 
 function child(node: DocumentNode, type: string): DocumentNode | undefined {
   return nodeItems(node).find((item) => item._type === type);
@@ -83,4 +87,50 @@ export function propertiesFromLegacy(node: DocumentNode, scale: number): Propert
   const view = viewMode === undefined ? undefined : viewMap(viewMode);
   if (view !== undefined) properties.silentSet("viewCfg", "map", view);
   return properties;
+}
+
+/** `ViewMode` of a view record: the old mode number, the camera pose and the orbit (its height absolute again). */
+function viewModeNode(view: ParameterSet, mode: string): DocumentNode {
+  const node: DocumentNode = { _type: "ViewMode" };
+  const visualMode = LEGACY_VISUAL_MODES[mode];
+  if (visualMode !== undefined) node["visualMode"] = visualMode;
+  const items: DocumentNode[] = [];
+  const camera = view.get("camera", "pose");
+  if (camera !== undefined) {
+    items.push({ _type: "Camera", pos: formatVec3(camera.position, true), dir: formatVec3(camera.direction, true), up: formatVec3(camera.up, true) });
+  }
+  const lookAt = view.get("lookAt", "map");
+  const target = lookAt?.get("target", "v3");
+  const radius = lookAt?.get("radius", "f");
+  if (lookAt !== undefined && target !== undefined && radius !== undefined) {
+    const rotation: DocumentNode = { _type: "RotationInfo", lookat: formatVec3(target, true), radius: formatNumber(radius) };
+    const angle = lookAt.get("angle", "f");
+    const height = lookAt.get("height", "f");
+    if (angle !== undefined) rotation["yAngle"] = formatNumber((angle * 180) / Math.PI);
+    if (height !== undefined) rotation["height"] = formatNumber(height + target.z);
+    items.push(rotation);
+  }
+  if (items.length > 0) node._items = items;
+  return node;
+}
+
+/**
+ * The `PlanProperties` node of the version-4 export at the plan's conversion
+ * scale: `Scale`, `Raster` when the plan has its own grid, `EditorDeltas`
+ * when the smallest radius is set and `ViewMode` when the view record names a mode.
+ */
+export function legacyPropertiesNode(properties: Properties, scale: number): DocumentNode {
+  const items: DocumentNode[] = [{ _type: "Scale", defaultScale: `1:${formatNumber(scale > 0 ? scale : 1)}` }];
+  if (properties.get("gridCfg", "map") !== undefined) {
+    const dx = properties.configField("gridCfg", "dx", "f");
+    const dy = properties.configField("gridCfg", "dy", "f");
+    const locked = properties.configField("gridCfg", "locked", "b") ?? false;
+    if (dx !== undefined && dy !== undefined) items.push({ _type: "Raster", dx: formatNumber(dx), dz: formatNumber(dy), xeqz: String(locked) });
+  }
+  const radius = properties.get("minTrackRadius", "f");
+  if (radius !== undefined) items.push({ _type: "EditorDeltas", minflexrad: formatNumber(radius) });
+  const view = properties.get("viewCfg", "map");
+  const mode = view?.get("mode", "s");
+  if (view !== undefined && mode !== undefined) items.push(viewModeNode(view, mode));
+  return { _type: LEGACY_PROPERTIES_TYPE, _items: items };
 }

@@ -8,19 +8,17 @@ import { encodeUtf8Document } from "../syntax/layout_writer";
 import { elementRegistry, type ElementRegistry } from "../elements/element_registry";
 import type { PlanElement, WriteOptions } from "../elements/plan_element";
 import { PositionedElement } from "../elements/positioned_element";
-import { textRectFromText } from "../drawing/legacy_text";
-import { TextElement } from "../drawing/text_element";
 import { canvasDevice, fixedDevice, type MeasuringDevice } from "../richtext/text_metrics";
 import { installCarriedLibraries, updateCarriedLibraries, usedLibraryNames, type TrackLibraryStore } from "./carried_libraries";
 import { DEFAULT_LAYER, LayerSet, LAYERS_TYPE, LayersElement } from "./layers";
 import { PlanModel } from "./plan_model";
-import { propertiesFromLegacy } from "./legacy_properties";
+import { fromLegacyElement, type FromLegacyOptions } from "./legacy_elements";
+import { LEGACY_PROPERTIES_TYPE } from "./legacy_properties";
 import { plainRichText } from "./properties";
 
 export const PLAN_TYPE = "Plan";
 export const PLAN_VERSION = "5";
-const LEGACY_SCALE = 87;
-const LEGACY_PROPERTIES_TYPE = "PlanProperties";
+export const LEGACY_SCALE = 87;
 
 /** What the plan tells the texture manager. */
 export interface PlanTextureHooks {
@@ -38,7 +36,10 @@ export interface PlanDocumentServices {
   textures?: PlanTextureHooks;
   /** The model check run after reading; answers whether the model is consistent. */
   verifyModel?: (model: PlanModel) => boolean;
-  /** Turns an element of a plan of version 4 or earlier into its current form, at the plan's conversion scale. */
+  /**
+   * Turns an element of a type built above the document (old buildings, trees, poles) of a plan of version 4
+   * or earlier into its current form, at the plan's conversion scale; answers other elements unchanged.
+   */
   fromLegacyElement?: (element: PlanElement, scale: number) => PlanElement;
 }
 
@@ -85,17 +86,9 @@ function legacyLayers(element: PlanElement): void {
   for (const child of element.children ?? []) if (child instanceof PositionedElement) child.layer = undefined;
 }
 
-/** A legacy plan's single-line texts, also inside groups, become text boxes of their measured size. */
-function textsAsBoxes(element: PlanElement): PlanElement {
-  if (element instanceof TextElement) return textRectFromText(element, pageMeasuringDevice());
-  if (element.children !== undefined) {
-    element.children = element.children.map((child) => {
-      const converted = textsAsBoxes(child);
-      converted.parent = element;
-      return converted;
-    });
-  }
-  return element;
+/** How a legacy plan's elements are converted: measured on the page, old objects through the object layer's hook. */
+function legacyConversions(services: PlanDocumentServices): FromLegacyOptions {
+  return { device: pageMeasuringDevice(), convertType: services.fromLegacyElement };
 }
 
 /** Measures with a canvas of the page when there is one (the shipped fonts), else in fixed proportions. */
@@ -116,6 +109,7 @@ export function readPlanDocument(root: DocumentNode, plan: PlanDocument): void {
     const scale = legacy ? legacyScale(root) : 1;
     const elements: PlanElement[] = [];
     const usedLayers = new Set<string>();
+    const conversions = legacy ? legacyConversions(services) : undefined;
     for (const node of nodeItems(root)) {
       if (node._type === LAYERS_TYPE) {
         const holder = new LayersElement();
@@ -124,12 +118,10 @@ export function readPlanDocument(root: DocumentNode, plan: PlanDocument): void {
         continue;
       }
       const built = registry.build(node, legacy, model.context);
-      const takenOut = legacy ? withTrainsTakenOut(built) : [built];
       // The old plan settings become the plan's properties; their trains stay top-level elements.
-      if (legacy && built.type === LEGACY_PROPERTIES_TYPE) takenOut[0] = propertiesFromLegacy(node, scale);
+      const takenOut = legacy ? withTrainsTakenOut(built) : [built];
       for (const taken of takenOut) {
-        const boxed = legacy ? textsAsBoxes(taken) : taken;
-        const element = legacy && services.fromLegacyElement ? services.fromLegacyElement(boxed, scale) : boxed;
+        const element = conversions !== undefined ? fromLegacyElement(taken, scale, conversions) : taken;
         if (legacy) legacyLayers(element);
         if (element instanceof PositionedElement && element.layer !== undefined) usedLayers.add(element.layer);
         elements.push(element);
@@ -164,11 +156,16 @@ export function writePlanDocument(plan: PlanDocument, options: WriteOptions = {}
   const { model, services } = plan;
   if (services.libraries !== undefined) updateCarriedLibraries(model, services.libraries);
   const items = model.elements.map((element) => element.toNode(false, options));
+  items.push(layersNode(plan, false, options));
+  return { _type: PLAN_TYPE, version: PLAN_VERSION, _items: items };
+}
+
+/** The `Layers` element of a written plan: every layer of the layer set, under a fresh id. */
+export function layersNode(plan: PlanDocument, legacy: boolean, options: WriteOptions): DocumentNode {
   const holder = new LayersElement();
   holder.layers = plan.layers.layers.map((layer) => ({ ...layer }));
-  model.renumber([holder]);
-  items.push(holder.toNode(false, options));
-  return { _type: PLAN_TYPE, version: PLAN_VERSION, _items: items };
+  plan.model.renumber([holder]);
+  return holder.toNode(legacy, options);
 }
 
 /** A plan as saved: UTF-8 with the declaration. */

@@ -41,22 +41,31 @@ export function decodeWindows1252(bytes: Uint8Array): string {
 
 /** Encodes as windows-1252: below 128 and 160..255 as themselves, the 27 table characters by the table, anything else as "?". */
 export function encodeWindows1252(text: string): Uint8Array {
+  return windows1252Encoding(text).bytes;
+}
+
+/** The windows-1252 bytes of a text and how many of its characters had no single-byte form and became "?". */
+export function windows1252Encoding(text: string): { bytes: Uint8Array; replaced: number } {
   const bytes = new Uint8Array(text.length);
   let length = 0;
+  let replaced = 0;
   for (let i = 0; i < text.length; i++) {
     const unit = text.charCodeAt(i);
     if (unit < 0x80 || (unit >= 0xa0 && unit <= 0xff)) {
       bytes[length++] = unit;
-    } else {
-      bytes[length++] = WINDOWS_1252_BYTE_OF.get(unit) ?? QUESTION_MARK;
-      // A surrogate pair is one character and becomes one "?".
-      if (unit >= 0xd800 && unit < 0xdc00 && i + 1 < text.length) {
-        const next = text.charCodeAt(i + 1);
-        if (next >= 0xdc00 && next < 0xe000) i++;
-      }
+      continue;
+    }
+    const byte = WINDOWS_1252_BYTE_OF.get(unit);
+    bytes[length++] = byte ?? QUESTION_MARK;
+    if (byte !== undefined) continue;
+    replaced++;
+    // A surrogate pair is one character and becomes one "?".
+    if (unit >= 0xd800 && unit < 0xdc00 && i + 1 < text.length) {
+      const next = text.charCodeAt(i + 1);
+      if (next >= 0xdc00 && next < 0xe000) i++;
     }
   }
-  return bytes.slice(0, length);
+  return { bytes: bytes.slice(0, length), replaced };
 }
 
 /** Decodes ISO-8859-1 proper: every byte is the code point of the same value. */

@@ -1,6 +1,6 @@
 // Writer of layout documents: a `DocumentNode` tree to text, and the byte
 // forms in which plans and track-system libraries are stored.
-import { decodeWindows1252, encodeUtf8, encodeWindows1252 } from "./encodings";
+import { decodeWindows1252, encodeUtf8, encodeWindows1252, windows1252Encoding } from "./encodings";
 import { readDocument } from "./layout_reader";
 import { nodeItems, type DocumentNode } from "./document_node";
 
@@ -74,7 +74,12 @@ export function encodeDocument(node: DocumentNode): Uint8Array {
 
 /** The single-byte export (version-4 plans, library downloads): no declaration, characters without a single-byte form as "?". */
 export function encodeSingleByteDocument(node: DocumentNode): Uint8Array {
-  return encodeWindows1252(writeDocument(node, true));
+  return singleByteDocument(node).bytes;
+}
+
+/** The single-byte export with the number of characters that became "?". */
+export function singleByteDocument(node: DocumentNode): { bytes: Uint8Array; replaced: number } {
+  return windows1252Encoding(writeDocument(node, true));
 }
 
 /** A plan as saved: UTF-8 with the declaration. */
