@@ -264,6 +264,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
       exportSTL: () => void exports?.exportSTL(),
       export3MF: () => void exports?.export3MF(),
       exportSVG: () => void exports?.exportSVG(),
+      exportVersion4: () => void exports?.exportVersion4(),
     },
     saveSettings: () => void saveTheSettings(),
     newElementStore: new UserFileCollection("new-elements"),
@@ -289,7 +290,16 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
       activated: () => requestAnimationFrame(() => void runTeaching({ ...QUICK_PICK_TEACHING, root: frame.element }, settings, () => void saveTheSettings())),
     });
   markTeachingTargets(frame.element, { ".quick-pick-cells": "quick-pick-box", ".quick-pick-archive": "quick-pick-archive", ".rail-type-filter": "rail-type-filter" });
-  exports = windowExports({ editor: frame.editor, bridge, textures: textures.store, settings, saveSettings: saveTheSettings, planName: () => session.nameShown });
+  exports = windowExports({
+    editor: frame.editor,
+    bridge,
+    textures: textures.store,
+    settings,
+    saveSettings: saveTheSettings,
+    planName: () => session.nameShown,
+    plan: windowDocument.plan,
+    beforeWrite: () => writeViewRecords(frame, model),
+  });
   windowDocument.hooks = {
     aroundLoad: (read) =>
       loadPlanInProcessing(frame.processing, async () => {

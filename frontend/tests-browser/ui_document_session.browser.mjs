@@ -1,8 +1,11 @@
 // The document session of a window in headless chromium, with the fake
 // desktop host installed before the page starts: open a plan file, change it,
 // save it, save it under a new name and rename it; the title follows and the
-// files in the host's file system read back equal.
+// files in the host's file system read back equal. In the plain browser a plan
+// opened through Load is exported through File > Export > Version 4… as a
+// download in windows-1252.
 import assert from "node:assert/strict";
+import { readFileSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { bundleScript } from "../build/page_script.mjs";
@@ -48,7 +51,50 @@ async function openThroughChooser(page, name, bytes) {
   await chooser.setFiles({ name, mimeType: "application/octet-stream", buffer: Buffer.from(bytes) });
 }
 
+/** A plan with properties, two trains and a label that windows-1252 cannot hold in full. */
+const EXPORTED_PLAN = [
+  '<?xml version="1.0" encoding="UTF-8"?>',
+  '<Plan version="5">',
+  '\t<Properties id="1"><s id="author" value="Zoë"/><f id="scale" value="160"/></Properties>',
+  '\t<Trains id="2" cameraCar="-1"><Train id="3" trainName="Goods" speed="0" into="5"/></Trains>',
+  '\t<Trains id="4" cameraCar="-1"><Train id="5" trainName="Local" speed="0"/></Trains>',
+  '\t<Polygon id="6" label="Łódź 10 €" pos="10,20,0"/>',
+  "</Plan>",
+].join("\n");
+
 export const tests = [
+  {
+    name: "File > Export > Version 4… warns, names the characters written as ?, and downloads the plan in windows-1252",
+    async run(page, baseUrl) {
+      const errors = [];
+      page.on("pageerror", (error) => errors.push(error));
+      await page.goto(`${baseUrl}/index.html`);
+      await page.waitForSelector("body.quarn-ready");
+      await openThroughChooser(page, "harbour.qzf", Buffer.from(EXPORTED_PLAN));
+      await page.waitForFunction(() => document.title === "Quarn - harbour.qzf");
+      const before = await probe(page);
+
+      await page.click('.menu-bar-item[data-menu-id="file"]');
+      await page.click('.popup-menu [data-id="file-export"]');
+      await page.click('.popup-menu [data-id="exportVersion4"]');
+      const dialog = page.locator(".vukla-dialog", { has: page.locator(".vukla-dialog-title", { hasText: "Export Version 4" }) });
+      await dialog.waitFor();
+      assert.match(await dialog.textContent(), /Warning: Export to older version is lossy\. Some features may not be preserved\./);
+      assert.equal(await dialog.locator(".export-version4-replaced").textContent(), '2 characters cannot be written in version 4 and become "?".');
+      const [download] = await Promise.all([page.waitForEvent("download"), dialog.locator('button[data-result="OK"]').click()]);
+      assert.equal(download.suggestedFilename(), "harbour.qzf");
+      const bytes = readFileSync(await download.path());
+      const text = bytes.toString("latin1");
+      assert.ok(text.startsWith('<Plan version="4" author="Zo\xeb">\n\t<PlanProperties name="1">\n\t\t<Scale defaultScale="1:160"/>'), text);
+      assert.equal((text.match(/<Trains /g) ?? []).length, 1);
+      const trains = '\t\t<Trains name="2" cameraCar="-1">\n\t\t\t<Train name="3" trainName="Goods" speed="0"/>\n\t\t\t<Train name="5" trainName="Local" speed="0"/>\n\t\t</Trains>\n\t</PlanProperties>';
+      assert.ok(text.includes(trains), text);
+      assert.ok(bytes.includes(Buffer.from('label="?\xf3d? 10 \x80"', "latin1")), text);
+      const after = await probe(page);
+      assert.deepEqual([after.types, after.modified, after.canUndo], [before.types, false, false], "the open plan is not changed");
+      assert.deepEqual(errors, []);
+    },
+  },
   {
     name: "a version-3 binary plan opens through Load and the file chooser; a malformed one names its fault",
     async run(page, baseUrl) {

@@ -1,5 +1,5 @@
 // The export commands of a window: "Export DXF" with its options,
-// "Export HPGL", "Export SVG", "Export STL" and "Export 3MF"; the line formats draw the elements of the visible layers onto its
+// "Export HPGL", "Export SVG", "Export STL", "Export 3MF" and "Export Version 4"; the line formats draw the elements of the visible layers onto its
 // writer and saving the file under the plan's name.
 import { replaceExtension } from "../../platform/core/paths";
 import { notify } from "../../platform/notices";
@@ -16,6 +16,8 @@ import { exportText } from "./export_texts";
 import { exportStl } from "./stl_export";
 import { svgExportDialog } from "./svg_export";
 import { exportThreeMf } from "./threemf_export";
+import { exportVersion4 } from "./version4_export";
+import type { PlanDocument } from "../../document/plan/plan_document";
 
 export interface WindowExportParts {
   editor: VectorEditor;
@@ -25,6 +27,10 @@ export interface WindowExportParts {
   saveSettings(): void;
   /** The plan's file name. */
   planName(): string;
+  /** The open plan with its layers, for the version-4 export. */
+  plan: PlanDocument;
+  /** Brings the plan's view records up to date, as before saving. */
+  beforeWrite(): void;
 }
 
 const DXF_OPTIONS: readonly [keyof DxfWriteOptions, string, string][] = [
@@ -87,13 +93,16 @@ async function exportSvg(parts: WindowExportParts): Promise<void> {
   if (options) await save(parts, new SvgWriter(options), options.wrapInHtml ? "html" : "svg");
 }
 
-/** The command handlers "exportDXF", "exportHPGL", "exportSTL", "export3MF" and "exportSVG". */
-export function windowExports(parts: WindowExportParts): Record<"exportDXF" | "exportHPGL" | "exportSTL" | "export3MF" | "exportSVG", () => Promise<void>> {
+/** The command handlers "exportDXF", "exportHPGL", "exportSTL", "export3MF", "exportSVG" and "exportVersion4". */
+export function windowExports(
+  parts: WindowExportParts,
+): Record<"exportDXF" | "exportHPGL" | "exportSTL" | "export3MF" | "exportSVG" | "exportVersion4", () => Promise<void>> {
   return {
     exportSVG: () => exportSvg(parts),
     exportDXF: () => exportDxf(parts),
     exportHPGL: () => exportHpgl(parts),
     exportSTL: () => exportStl(parts.editor, parts.bridge),
     export3MF: () => exportThreeMf(parts.editor, parts.bridge, parts.textures),
+    exportVersion4: () => exportVersion4(parts),
   };
 }
