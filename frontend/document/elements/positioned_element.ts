@@ -57,14 +57,15 @@ export class PositionedElement extends PlanElement {
   declare layer: string | undefined;
   declare lineColor: Rgba | undefined;
   declare fillColor: Rgba | undefined;
-  /** Link id -> `ProviderSlot` child. */
-  declare slots: Map<string, ProviderSlot>;
-  /** Link id -> `LinkRef` child. */
-  declare linkRefs: Map<string, LinkRef>;
+  /** The link maps are made on first use: most elements have no links, and plans hold many thousands of elements. */
+  private declare slotMap: Map<string, ProviderSlot> | undefined;
+  private declare linkRefMap: Map<string, LinkRef> | undefined;
   declare revision: number;
   declare geometryRevision: number;
-  declare caches: DrawingCaches;
-  declare partInstances: PartInstanceCache<unknown>;
+  /** Made on first use, like the link maps. */
+  private declare cacheRecord: DrawingCaches | undefined;
+  /** Made on first use: most elements never repeat parts, and plans hold many thousands of elements. */
+  private declare partInstanceCache: PartInstanceCache<unknown> | undefined;
 
   protected override resetState(): void {
     super.resetState();
@@ -76,12 +77,36 @@ export class PositionedElement extends PlanElement {
     this.layer = undefined;
     this.lineColor = undefined;
     this.fillColor = undefined;
-    this.slots = new Map();
-    this.linkRefs = new Map();
+    this.slotMap = undefined;
+    this.linkRefMap = undefined;
     this.revision = 1;
     this.geometryRevision = 1;
-    this.caches = emptyCaches();
-    this.partInstances = new PartInstanceCache();
+    this.cacheRecord = undefined;
+    this.partInstanceCache = undefined;
+  }
+
+  /** The cached drawings, bounding box and last world transform. */
+  get caches(): DrawingCaches {
+    return (this.cacheRecord ??= emptyCaches());
+  }
+
+  set caches(caches: DrawingCaches) {
+    this.cacheRecord = caches;
+  }
+
+  /** Link id -> `ProviderSlot` child. */
+  get slots(): Map<string, ProviderSlot> {
+    return (this.slotMap ??= new Map());
+  }
+
+  /** Link id -> `LinkRef` child. */
+  get linkRefs(): Map<string, LinkRef> {
+    return (this.linkRefMap ??= new Map());
+  }
+
+  /** The meshes of the element's animated or repeated parts, kept across frames. */
+  get partInstances(): PartInstanceCache<unknown> {
+    return (this.partInstanceCache ??= new PartInstanceCache());
   }
 
   get pose(): Pose {
@@ -146,8 +171,8 @@ export class PositionedElement extends PlanElement {
 
   /** Rebuilds the slot and link maps from the children. */
   protected indexLinkChildren(): void {
-    this.slots = new Map();
-    this.linkRefs = new Map();
+    this.slotMap = undefined;
+    this.linkRefMap = undefined;
     for (const child of this.children ?? []) {
       if (child instanceof ProviderSlot) this.slots.set(child.linkId, child);
       else if (child instanceof LinkRef) this.linkRefs.set(child.linkId, child);
@@ -234,8 +259,8 @@ export class PositionedElement extends PlanElement {
     if (geometry) {
       this.geometryRevision++;
       this.clearDrawings();
-    } else {
-      this.caches.boundingBox = undefined;
+    } else if (this.cacheRecord !== undefined) {
+      this.cacheRecord.boundingBox = undefined;
     }
     for (const child of this.children ?? []) {
       if (child instanceof PositionedElement) this.invalidateChild(child, geometry);
@@ -248,7 +273,7 @@ export class PositionedElement extends PlanElement {
   }
 
   private clearDrawings(): void {
-    this.caches = { ...emptyCaches(), lastWorldTransform: this.caches.lastWorldTransform };
+    if (this.cacheRecord !== undefined) this.cacheRecord = { ...emptyCaches(), lastWorldTransform: this.cacheRecord.lastWorldTransform };
   }
 
   /** Drops the cached drawings here and in every positioned ancestor, whose drawings include this one. */
@@ -258,7 +283,8 @@ export class PositionedElement extends PlanElement {
 
   /** Moves the cached drawings by a world-space delta. */
   protected moveCaches(delta: Mat4): void {
-    const caches = this.caches;
+    const caches = this.cacheRecord;
+    if (caches === undefined) return;
     caches.drawing3d?.transformBy(delta);
     caches.drawing2d?.transformBy(delta);
     caches.pickMesh?.transformBy(delta);
