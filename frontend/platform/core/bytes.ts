@@ -140,8 +140,10 @@ export class ByteReader {
 
 /** Characters whose codes are the byte values (in slices, so that long texts do not overflow the call stack). */
 export function byteText(bytes: Uint8Array): string {
+  // Short fields (names in binary records) are the common case: one call, no iterator over the bytes.
+  if (bytes.length <= 8192) return String.fromCharCode.apply(null, bytes as unknown as number[]);
   let text = "";
-  for (let i = 0; i < bytes.length; i += 8192) text += String.fromCharCode(...bytes.subarray(i, i + 8192));
+  for (let i = 0; i < bytes.length; i += 8192) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 8192) as unknown as number[]);
   return text;
 }
 
