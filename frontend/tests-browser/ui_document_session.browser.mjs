@@ -81,6 +81,10 @@ export const tests = [
       await dialog.waitFor();
       assert.match(await dialog.textContent(), /Warning: Export to older version is lossy\. Some features may not be preserved\./);
       assert.equal(await dialog.locator(".export-version4-replaced").textContent(), '2 characters cannot be written in version 4 and become "?".');
+      // The question mark of the header opens the dialog's manual page.
+      const [help] = await Promise.all([page.waitForEvent("popup"), dialog.locator(".vukla-dialog-header-icon").click()]);
+      assert.match(help.url(), /\/doc\/en\/export-version4\.html$/);
+      await help.close();
       const [download] = await Promise.all([page.waitForEvent("download"), dialog.locator('button[data-result="OK"]').click()]);
       assert.equal(download.suggestedFilename(), "harbour.qzf");
       const bytes = readFileSync(await download.path());
