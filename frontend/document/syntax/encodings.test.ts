@@ -5,6 +5,7 @@ import {
   decodeWindows1252,
   encodeLatin1,
   encodeWindows1252,
+  windows1252Encoding,
 } from "./encodings";
 
 const bytes = (...values: number[]) => new Uint8Array(values);
@@ -28,6 +29,15 @@ describe("single-byte encodings", () => {
     ["a surrogate pair as one ?", "a😀b", [0x61, 0x3f, 0x62]],
   ])("windows-1252 encodes %s", (_, text, output) => {
     expect(Array.from(encodeWindows1252(text))).toEqual(output);
+  });
+
+  it.each([
+    ["a text that has a single-byte form", "Zoë ? 10 €", 0],
+    ["letters outside it", "Łódź", 2],
+    ["a C1 control", "\u0081", 1],
+    ["a surrogate pair as one character", "😀😀", 2],
+  ])("windows-1252 counts the characters written as ? in %s", (_, text, replaced) => {
+    expect(windows1252Encoding(text).replaced).toBe(replaced);
   });
 
   it("Latin-1 maps every byte to the code point of the same value", () => {
