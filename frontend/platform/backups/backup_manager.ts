@@ -8,6 +8,7 @@
 import { fileApi } from "../file_api";
 import type { FileHandle } from "../session/file_handle";
 import type { SessionBackups } from "../session/document_session";
+import type { SettingsRegistry } from "../settings/settings_registry";
 import { documentKey, hasUnstoredVersions, summaries, type BackupStore, type BackupSummary, type BackupVersion } from "./backup_types";
 import { BrowserBackupStore } from "./browser_backup_store";
 import { contentWeight, type ContentWeight } from "./content_weight";
@@ -17,6 +18,8 @@ import { openIndexedDatabase } from "./key_value_database";
 import { PruneQueue, type PruneMode } from "./pruning";
 
 export const BACKUP_INTERVAL_MS = 30_000;
+/** A hidden setting: the window checks run the timer faster. */
+export const BACKUP_INTERVAL_SETTING = "backupIntervalMs";
 /** Content weights are worked out for this many documents at most. */
 export const WEIGHED_DOCUMENTS = 40;
 const CLEANUP_AGE_MS = 7 * 24 * 60 * 60 * 1000;
@@ -251,8 +254,14 @@ export class BackupManager implements SessionBackups {
   }
 }
 
-/** The manager of the page with its store and instance registry. */
-export function createPageBackupManager(intervalMs: number): BackupManager {
+export function registerBackupSettings(registry: SettingsRegistry): void {
+  registry.registerInteger(BACKUP_INTERVAL_SETTING, undefined, "Backup interval", "Time between two backups of a changed plan (ms)", BACKUP_INTERVAL_MS, 100).hidden();
+}
+
+/** The manager of the page with its store and instance registry, at the interval of the settings. */
+export function createPageBackupManager(settings: SettingsRegistry): BackupManager {
+  registerBackupSettings(settings);
   const { store, registryStorage } = pageBackupParts();
-  return new BackupManager({ store, registry: new InstanceRegistry({ storage: registryStorage, locks: pageLocks() }), intervalMs });
+  const registry = new InstanceRegistry({ storage: registryStorage, locks: pageLocks() });
+  return new BackupManager({ store, registry, intervalMs: settings.getInteger(BACKUP_INTERVAL_SETTING) });
 }
