@@ -15,7 +15,7 @@ import { BrowserBackupStore } from "./browser_backup_store";
 import { contentWeight } from "./content_weight";
 import { DesktopBackupStore, META_FILE } from "./desktop_backup_store";
 import { feedbackAttachments, followJournalSetting, JournalStore, type JournalSource } from "./edit_journal";
-import { InstanceRegistry, RECHECK_MS, type RegistryStorage } from "./instance_registry";
+import { InstanceRegistry, RECHECK_MS, RECHECK_READ_MS, type RegistryStorage } from "./instance_registry";
 import { versionsToPrune } from "./pruning";
 import { memoryDatabases } from "./testing/memory_database";
 
@@ -182,18 +182,26 @@ describe("the instance registry", () => {
     let now = NOW;
     const other = new InstanceRegistry({ storage, now: () => now, random: () => 0.5 });
     await other.setCurrentDocument("localfs___/home/user/plans/yard.qzf");
+    let waited = 0;
+    let beforeHeartbeat: string | null = null;
     const own = new InstanceRegistry({
       storage,
       now: () => now,
       random: () => 0.25,
-      // The other window's heartbeat runs while this one waits.
+      // The other window's heartbeat comes after 5 s; half a second later a third window writes the registry it read before it.
       sleep: async (ms) => {
-        expect(ms).toBe(RECHECK_MS);
         now += ms;
-        await other.heartbeat();
+        waited += ms;
+        if (waited === 5_000) {
+          beforeHeartbeat = storage.text;
+          await other.heartbeat();
+        }
+        if (waited === 5_000 + RECHECK_READ_MS) storage.text = beforeHeartbeat;
       },
     });
     expect([...(await own.documentsOpenElsewhere())]).toEqual(["localfs___/home/user/plans/yard.qzf"]);
+    expect(waited).toBeLessThan(RECHECK_MS);
+    now += 1_000;
     const stopped = new InstanceRegistry({ storage, now: () => now, random: () => 0.5, sleep: async (ms) => void (now += ms) });
     expect((await stopped.documentsOpenElsewhere()).size).toBe(0);
   });

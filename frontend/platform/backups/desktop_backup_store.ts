@@ -116,6 +116,13 @@ export class DesktopBackupStore implements BackupStore {
     return { path, meta: { doc: reference, lastStored: null, keep: false }, named: false };
   }
 
+  /** The path of the document's folder (its meta unread: reads and deletes of versions need only the place). */
+  private async folderPath(reference: FileHandle): Promise<string | undefined> {
+    const path = this.in(await this.folder(), folderName(reference));
+    if (await this.files.exists(path)) return path;
+    return (await this.documentFolder(reference, false))?.path;
+  }
+
   async listDocuments(): Promise<DocumentMeta[]> {
     const root = await this.folder();
     const byKey = new Map<string, DocumentFolder & { digestNamed: boolean }>();
@@ -147,9 +154,9 @@ export class DesktopBackupStore implements BackupStore {
   }
 
   async read(version: BackupVersion): Promise<Uint8Array> {
-    const folder = await this.documentFolder(version.doc, false);
+    const folder = await this.folderPath(version.doc);
     if (folder === undefined) throw new Error(`read backup: no backups of ${version.doc.name}`);
-    return this.files.readBytes(this.in(folder.path, version.backupId));
+    return this.files.readBytes(this.in(folder, version.backupId));
   }
 
   async createVersion(reference: FileHandle, bytes: Uint8Array, time: number): Promise<BackupVersion> {
@@ -162,8 +169,8 @@ export class DesktopBackupStore implements BackupStore {
   }
 
   async deleteVersion(version: BackupVersion): Promise<void> {
-    const folder = await this.documentFolder(version.doc, false);
-    if (folder !== undefined) await this.files.remove(this.in(folder.path, version.backupId));
+    const folder = await this.folderPath(version.doc);
+    if (folder !== undefined) await this.files.remove(this.in(folder, version.backupId));
   }
 
   async deleteDocument(reference: FileHandle): Promise<void> {

@@ -11,6 +11,8 @@ export const HEARTBEAT_MS = 5_000;
 export const STALE_MS = 15_000;
 /** 1.2 heartbeats: long enough for every live instance to write once more. */
 export const RECHECK_MS = 6_000;
+/** The registry is read this often during the recheck: a heartbeat that another window's write covered soon after still counts. */
+export const RECHECK_READ_MS = 500;
 export const INSTANCES_FILE = "instances.json";
 export const BROWSER_REGISTRY_KEY = "backup-open-tabs";
 
@@ -161,7 +163,9 @@ export class InstanceRegistry {
    * The document keys open in other live instances. An entry counts when it
    * was seen within 15 s and its instance holds its lock; an entry without a
    * held lock (or every entry, when locks cannot be queried) counts when its
-   * lastSeen advanced after a wait of 6 s.
+   * lastSeen advanced within a wait of 6 s. The registry is read every
+   * 500 ms of that wait, since writes are last-writer-wins: a heartbeat can
+   * be lost under another window's write of an older registry.
    */
   async documentsOpenElsewhere(): Promise<Set<string>> {
     const recent = (registry: Registry) =>
@@ -182,11 +186,15 @@ export class InstanceRegistry {
       else unsure.set(id, entry);
     }
     if (unsure.size === 0) return open;
-    await this.sleep(RECHECK_MS);
-    const again = await this.read();
-    for (const [id, before] of unsure) {
-      const after = again[id];
-      if (after !== undefined && after.lastSeen > before.lastSeen) for (const doc of after.docs) open.add(doc);
+    for (let waited = 0; waited < RECHECK_MS && unsure.size > 0; waited += RECHECK_READ_MS) {
+      await this.sleep(RECHECK_READ_MS);
+      const again = await this.read();
+      for (const [id, before] of unsure) {
+        const after = again[id];
+        if (after === undefined || after.lastSeen <= before.lastSeen) continue;
+        for (const doc of after.docs) open.add(doc);
+        unsure.delete(id);
+      }
     }
     return open;
   }
