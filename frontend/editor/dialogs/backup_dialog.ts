@@ -248,7 +248,8 @@ export async function openBackupDialog(request: BackupDialogRequest, manager: Ba
 
   documents.setData(rows);
   if (chosenDocument !== undefined) {
-    documents.select([documentKey(chosenDocument.doc)]);
+    // A lone plan shows its versions; its checkbox (what the clean-up deletes, what trimming takes) stays the user's choice.
+    if (!multi) documents.select([documentKey(chosenDocument.doc)]);
     await chooseDocument(documentKey(chosenDocument.doc));
   }
   refreshState();
