@@ -1,7 +1,7 @@
 // The application of one window as far as it is built: the window's plan
 // document under its document session, the file flows, the application frame
 // with the plan editor and its views, the track libraries, the texture store,
-// toasts, themes, external links and the help opener. Start-up step 12 builds
+// the backups, toasts, themes, external links and the help opener. Start-up step 12 builds
 // it; the later steps use what it offers.
 import { decodeLegacyPlan } from "./document/legacy/legacy_decoder";
 import type { LegacyTrackFactory } from "./document/legacy/legacy_plan";

@@ -108,6 +108,7 @@ describe("the desktop store", () => {
     expect(versions.map((v) => v.timestamp)).toEqual([NOW, NOW - MINUTE]);
     expect(new TextDecoder().decode(await store.read(versions[0]!))).toBe("two");
     expect([...shell.files.files.keys()].filter((p) => p.endsWith(".tmp"))).toEqual([]);
+    await expect(store.read({ ...versions[0]!, backupId: "../../settings.json" })).rejects.toThrow("not a version name");
     expect(JSON.parse(new TextDecoder().decode(shell.files.files.get(`${folder}/${META_FILE}`)!))).toEqual({ doc: plan, lastStored: null, keep: false });
   });
 

@@ -116,6 +116,12 @@ export class DesktopBackupStore implements BackupStore {
     return { path, meta: { doc: reference, lastStored: null, keep: false }, named: false };
   }
 
+  /** A version's file name inside its folder: no separators, no way out of the folder. */
+  private versionPath(folder: string, backupId: string): string {
+    if (/[/\\]/.test(backupId) || backupId === ".." || backupId === ".") throw new Error(`backup: not a version name: ${backupId}`);
+    return this.in(folder, backupId);
+  }
+
   /** The path of the document's folder (its meta unread: reads and deletes of versions need only the place). */
   private async folderPath(reference: FileHandle): Promise<string | undefined> {
     const path = this.in(await this.folder(), folderName(reference));
@@ -156,7 +162,7 @@ export class DesktopBackupStore implements BackupStore {
   async read(version: BackupVersion): Promise<Uint8Array> {
     const folder = await this.folderPath(version.doc);
     if (folder === undefined) throw new Error(`read backup: no backups of ${version.doc.name}`);
-    return this.files.readBytes(this.in(folder, version.backupId));
+    return this.files.readBytes(this.versionPath(folder, version.backupId));
   }
 
   async createVersion(reference: FileHandle, bytes: Uint8Array, time: number): Promise<BackupVersion> {
@@ -170,7 +176,7 @@ export class DesktopBackupStore implements BackupStore {
 
   async deleteVersion(version: BackupVersion): Promise<void> {
     const folder = await this.folderPath(version.doc);
-    if (folder !== undefined) await this.files.remove(this.in(folder, version.backupId));
+    if (folder !== undefined) await this.files.remove(this.versionPath(folder, version.backupId));
   }
 
   async deleteDocument(reference: FileHandle): Promise<void> {

@@ -19,6 +19,8 @@ const config = join(dir, "config", "app.quarn.q");
 mkdirSync(config, { recursive: true });
 writeFileSync(join(config, "settings.json"), SETTINGS);
 
+const runs = [];
+
 /** Starts the shell on the shared folders with `call` as its script; answers the process and its result. */
 function start(name, call) {
   const script = join(dir, `${name}.js`);
@@ -45,11 +47,15 @@ function start(name, call) {
     });
   });
   result.catch(() => {});
-  return { child, result, output: () => out };
+  const run = { child, result, output: () => out, exited: false };
+  child.on("exit", () => (run.exited = true));
+  runs.push(run);
+  return run;
 }
 
 /** SIGKILL to the process group of the run (xvfb-run, the bus and the shell). */
 const kill = (run) => {
+  if (run.exited) return;
   try {
     process.kill(-run.child.pid, "SIGKILL");
   } catch {
@@ -83,8 +89,9 @@ try {
   const second = start("second", "Checks.recoveryOffered(9000)");
   const whileOpen = await second.result;
   check("a second process does not offer the plan the first has open", whileOpen.offered === false);
+  const firstGone = first.exited ? Promise.resolve() : new Promise((done) => first.child.once("exit", done));
   kill(first);
-  await new Promise((done) => first.child.on("exit", done).once("error", done));
+  await firstGone;
   const third = start("recover", "Checks.recover()");
   const recovered = await third.result;
   check("the next start offers Recover Unsaved Work with the plan", recovered.title === "Recover Unsaved Work" && recovered.rows.join() === "yard.qzf", JSON.stringify([recovered.title, recovered.rows]));
@@ -96,7 +103,7 @@ try {
 } catch (error) {
   check("the backup window check ran", false, String(error?.message ?? error));
 } finally {
-  kill(first);
+  for (const run of runs) kill(run);
   rmSync(dir, { recursive: true, force: true });
 }
 console.log(`${passed} passed, ${failed} failed`);
