@@ -247,7 +247,8 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
     settings,
     session,
     files,
-    serialize: () => windowDocument.serialize(),
+    // Without the view records a save writes: a backup leaves the plan exactly as it is.
+    serialize: () => encodePlanDocument(windowDocument.plan),
     flash: () => status.backup.flash(),
     journalSource: {
       saveState: () => recordToJson({ t: "saveState", elements: [...model.elements] }),
