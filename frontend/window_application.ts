@@ -1,7 +1,7 @@
 // The application of one window as far as it is built: the window's plan
 // document under its document session, the file flows, the application frame
 // with the plan editor and its views, the track libraries, the texture store,
-// toasts, themes, external links and the help opener. Start-up step 12 builds
+// the backups, toasts, themes, external links and the help opener. Start-up step 12 builds
 // it; the later steps use what it offers.
 import { decodeLegacyPlan } from "./document/legacy/legacy_decoder";
 import type { LegacyTrackFactory } from "./document/legacy/legacy_plan";
@@ -27,6 +27,10 @@ import { createWindowMenus } from "./editor/menu/window_menus";
 import { pageLayerPosition } from "./editor/commands/key_events";
 import { registerDialogSettings } from "./editor/dialogs/dialog_settings";
 import { openModuleSelection } from "./editor/dialogs/module_selection";
+import { openBackupDialog } from "./editor/dialogs/backup_dialog";
+import { createPageBackupManager } from "./platform/backups/backup_manager";
+import { installPageBackups, type PageBackups } from "./platform/backups/page_backups";
+import { recordToJson } from "./document/plan/change_json";
 import { markTeachingTargets, QUICK_PICK_TEACHING, resetTutorials, runTeaching, SELECT_MODULES_TEACHING } from "./editor/dialogs/teaching";
 import { notify } from "./platform/notices";
 import { tr } from "./platform/i18n/page_translator";
@@ -183,6 +187,8 @@ export interface WindowApplication extends PageApplication {
   status: SessionStatus;
   frame: ApplicationFrame;
   libraries: ModuleRegistry;
+  /** The backups, with the feedback attachments the feedback report takes. */
+  backups: PageBackups;
 }
 
 function canRename(bridge: PlatformBridge, handle: FileHandle | null): boolean {
@@ -224,16 +230,33 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
   const planModel: PlanModel = new PlanModel({ data: new Map([["modules", libraries]]) });
   const windowDocument = new PlanWindowDocument(new PlanDocument(planModel, { libraries: new PlanLibraryStore(libraries) }), legacyTrackFactory(libraries));
   const model = windowDocument.plan.model;
+  const backupManager = createPageBackupManager(settings);
   const session = new DocumentSession({
     modifiedSource: { isModified: () => model.isModified(), markUnmodified: () => model.markSaved() },
     contentVersion: () => model.changeCounter,
     canRename: (handle) => canRename(bridge, handle),
+    backups: backupManager,
   });
   model.onChange(() => session.contentChanged());
   const connections = new ConnectionWatch(model);
   model.onChange(() => connections.planChanged());
-  const files = new DocumentFiles({ session, document: windowDocument, settings, bridge });
+  const files = new DocumentFiles({ session, document: windowDocument, settings, bridge, checkBackupRescue: () => backups.checkRescue() });
   const status = new SessionStatus(session, settings, () => void files.rename());
+  const backups = installPageBackups({
+    manager: backupManager,
+    settings,
+    session,
+    files,
+    // Without the view records a save writes: a backup leaves the plan exactly as it is.
+    serialize: () => encodePlanDocument(windowDocument.plan),
+    flash: () => status.backup.flash(),
+    journalSource: {
+      saveState: () => recordToJson({ t: "saveState", elements: [...model.elements] }),
+      onRecord: (listener) => model.onRecord((_record, json) => listener(json)),
+      onUndoRedo: (listener) => model.onUndoRedo(listener),
+    },
+    openDialog: openBackupDialog,
+  });
   let importCommand = async () => {};
   let exports: ReturnType<typeof windowExports> | undefined;
   const frame: ApplicationFrame = new ApplicationFrame({
@@ -337,6 +360,12 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
       },
       openSourceLicenses: () => openHelp(LICENSES_WINDOW),
       softwareBillOfMaterials: () => openHelp(SBOM_WINDOW),
+      localBackups: () => backups.showVersionsOfThisPlan(),
+      allLocalBackups: () => backups.showAllBackedUpPlans(),
+    },
+    enabled: {
+      localBackups: () => backups.canShowVersionsOfThisPlan(),
+      allLocalBackups: () => backups.canShowAllBackedUpPlans(),
     },
   });
   frame.element.querySelector(".frame-top")?.prepend(menus.bar.element);
@@ -356,6 +385,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
     status,
     frame,
     libraries,
+    backups,
     stateSource: stateSource(windowDocument, session, frame),
     trackCatalogReady: () => libraries.ready,
     resize: () => void frame.resize(),
@@ -375,6 +405,8 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
     installNativeMenu: () => menus.installNativeMenu(),
     refreshMenuStates: () => menus.refreshMenuStates(),
     onStateChange: (listener) => menus.onStateChange(listener),
+    startBackups: () => backups.start(),
+    offerBackupRecovery: () => backups.offerRecovery(),
     hasDocumentHandle: () => session.handle !== null,
     isModified: () => session.isModified,
     completeSettings: async () => {

@@ -61,6 +61,17 @@ const EXPORTED_PLAN = [
   '\t<Polygon id="6" label="Łódź 10 €" pos="10,20,0"/>',
   "</Plan>",
 ].join("\n");
+/** Settings of a returning user whose backups run every 300 ms. */
+const FAST_BACKUPS = JSON.stringify({ openModuleDialogAtStart: false, disableAllTrainings: true, backupIntervalMs: 300 });
+
+/** A page of the plain browser (backups in IndexedDB) with fast backups, ready. */
+async function backupPage(context, baseUrl) {
+  const page = await context.newPage();
+  await page.addInitScript((settings) => localStorage.setItem("quarn5/settings.json", settings), FAST_BACKUPS);
+  await page.goto(`${baseUrl}/index.html`);
+  await page.waitForSelector("body.quarn-ready");
+  return page;
+}
 
 export const tests = [
   {
@@ -222,6 +233,44 @@ export const tests = [
       assert.deepEqual(payload, { name: "next.qzf", path: "/home/user/plans/next.qzf" });
       assert.equal(await page.title(), "Quarn - yard.qzf");
       assert.equal((await probe(page)).modified, true);
+    },
+  },
+  {
+    name: "a changed plan is backed up; another window that has it open is not offered it, and after the window is gone Recover Unsaved Work restores it",
+    async run(page, baseUrl) {
+      const context = page.context();
+      const first = await backupPage(context, baseUrl);
+      await openThroughChooser(first, "yard.qzf", Buffer.from(PLAN_TEXT));
+      await first.waitForFunction(() => window.__quarn_state().elementCount === 2);
+      await first.click(".plan-area canvas", { position: { x: 20, y: 20 } });
+      await first.keyboard.press("Control+a");
+      await first.keyboard.press("Delete");
+      await first.waitForSelector(".status-backup.active");
+      const lost = await probe(first);
+      assert.deepEqual([lost.fileName, lost.modified, lost.elementCount], ["yard.qzf", true, 0]);
+
+      // A second window while the first still has the plan: no recovery offer, but the menu lists the plan.
+      const second = await backupPage(context, baseUrl);
+      await second.click('.menu-bar-item[data-menu-id="help"]');
+      await second.click('.popup-menu [data-id="allLocalBackups"]');
+      await second.waitForSelector(".backup-dialog-browse");
+      assert.equal((await probe(second)).modal.title, "All Backed-Up Plans");
+      assert.equal(await second.locator(".vukla-modal").count(), 1);
+      assert.deepEqual(await second.$$eval(".backup-dialog-documents td[data-column=document]", (cells) => cells.map((c) => c.textContent)), ["yard.qzf"]);
+      await second.click('.vukla-dialog-footer [data-result="CLOSE"]');
+      await second.close();
+
+      // The first window goes without saving; the next start offers its work and restores it.
+      await first.close();
+      const third = await backupPage(context, baseUrl);
+      await third.waitForSelector(".backup-dialog-rescue");
+      assert.equal((await probe(third)).modal.title, "Recover Unsaved Work");
+      assert.deepEqual(await third.$$eval(".backup-dialog-documents td[data-column=status]", (cells) => cells.map((c) => c.textContent)), ["Unsaved changes"]);
+      await third.click('.vukla-dialog-footer [data-result="OK"]');
+      await third.waitForFunction(() => window.__quarn_state().fileName === "yard.qzf");
+      const restored = await probe(third);
+      assert.deepEqual([restored.modified, restored.elementCount, restored.stateHash], [true, 0, lost.stateHash]);
+      assert.equal(await third.title(), "Quarn - yard.qzf");
     },
   },
 ];

@@ -69,6 +69,23 @@ describe("the main menu tree", () => {
     expect(opened).toBe(1);
   });
 
+  it("ends the help menu with the backup entries, enabled by the window's rules", () => {
+    const d = driver();
+    let backedUp = false;
+    const tree = buildMainMenu(
+      context(d, {
+        actions: { manual: () => undefined, localBackups: () => undefined, allLocalBackups: () => undefined },
+        enabled: { localBackups: () => backedUp, allLocalBackups: () => backedUp },
+      }),
+    );
+    expect(ids(menuOf(tree, "help")!.children)).toEqual(["manual", "help-separator-backups", "localBackups", "allLocalBackups"]);
+    const versions = findMenuEntry(tree, "help.localBackups") as MainMenuEntry;
+    expect(versions).toMatchObject({ title: "Versions of This Plan…", key: "file-local-backups" });
+    expect(isEntryEnabled(versions)).toBe(false);
+    backedUp = true;
+    expect(isEntryEnabled(versions)).toBe(true);
+  });
+
   it("shows a rebound shortcut of saveCurrent without a rebuild", () => {
     const d = driver();
     const tree = buildMainMenu(context(d));

@@ -32,7 +32,9 @@ export type MenuActionId =
   | "manual"
   | "resetTutorials"
   | "openSourceLicenses"
-  | "softwareBillOfMaterials";
+  | "softwareBillOfMaterials"
+  | "localBackups"
+  | "allLocalBackups";
 
 export type MenuAction = () => void | Promise<void>;
 
@@ -44,6 +46,8 @@ export interface MainMenuContext {
   developer(): boolean;
   /** The window's own actions; an entry without its action stays out of the tree. */
   actions: Partial<Record<MenuActionId, MenuAction>>;
+  /** When the window's own actions are enabled (always when not given). */
+  enabled?: Partial<Record<MenuActionId, () => boolean>>;
   /** Entries the start sequence adds to the file menu's server block. */
   extraFileEntries?: MainMenuEntry[];
 }
@@ -102,7 +106,8 @@ export function buildMainMenu(context: MainMenuContext): MainMenuEntry[] {
   /** An entry of the window's own actions, or nothing when the window has none for it. */
   const own = (spec: EntrySpec & { id: MenuActionId }): MainMenuEntry[] => {
     const action = context.actions[spec.id];
-    return action === undefined ? [] : [entry(spec, action)];
+    const isEnabled = spec.isEnabled ?? context.enabled?.[spec.id];
+    return action === undefined ? [] : [entry(isEnabled === undefined ? spec : { ...spec, isEnabled }, action)];
   };
   const toggle = (id: string, title: string, key: string, setting: string): MainMenuEntry[] => {
     if (!settings.isRegisteredAs(setting, "BOOLEAN")) return [];
@@ -228,6 +233,9 @@ export function buildMainMenu(context: MainMenuContext): MainMenuEntry[] {
     ...own({ id: "resetTutorials", title: "Reset tutorials", key: "reset-tutorials", noShortcut: true }),
     ...own({ id: "openSourceLicenses", title: "Open Source Licenses", key: "open-source-licenses", noShortcut: true }),
     ...own({ id: "softwareBillOfMaterials", title: "Software Bill of Materials (SBOM)", key: "software-bill-of-materials", noShortcut: true }),
+    separator("help-separator-backups"),
+    ...own({ id: "localBackups", title: "Versions of This Plan…", key: "file-local-backups", noShortcut: true }),
+    ...own({ id: "allLocalBackups", title: "All Backed-Up Plans…", key: "file-all-local-backups", noShortcut: true }),
   ];
 
   return [

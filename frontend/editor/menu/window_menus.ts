@@ -18,6 +18,8 @@ export interface WindowMenuParts {
   system: NativeMenuSystem;
   saveSettings(): void;
   actions: Partial<Record<MenuActionId, MenuAction>>;
+  /** When the window's own actions are enabled. */
+  enabled?: Partial<Record<MenuActionId, () => boolean>>;
   /** Whether the user is logged in to the web service. */
   loggedIn?: () => boolean;
 }
@@ -71,6 +73,7 @@ export function createWindowMenus(parts: WindowMenuParts): WindowMenus {
         saveSettings: parts.saveSettings,
         developer: () => settings.getBoolean("devel"),
         actions: parts.actions,
+        ...(parts.enabled === undefined ? {} : { enabled: parts.enabled }),
       });
       shaped = shape();
       window.__appMenuEntries = shaped;
