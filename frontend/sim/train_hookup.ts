@@ -1,12 +1,16 @@
 // Joins the trains of the open plan to the application frame: the train
 // session of the plan, the "trains" render layer drawn in the plan and 3-D
 // views, the step of every animation frame (frame intervals within 0..200 ms)
-// with redraws while trains move, the riding views riding the active train,
-// and the commands "placeTrain", "startStopTrain", "turnTrainAround" and
+// with redraws while trains move (smoke only while a 3-D view shows them, the
+// crash fire after the user's setting), the riding views riding the active
+// train, and the commands "placeTrain", "startStopTrain", "turnTrainAround" and
 // "toggleNextSwitchableInCockpit".
 import { tr } from "../platform/i18n/page_translator";
 import type { ApplicationFrame } from "../editor/frame/application_frame";
+import type { SettingsRegistry } from "../platform/settings/settings_registry";
 import { drawTrains } from "./drawing/train_drawing";
+import { smokeAndFire, SmokeLooks } from "./drawing/smoke_drawing";
+import { CRASH_FIRE_SETTING } from "./train_settings";
 import { TrainSession, type TrainFailure } from "./train_session";
 import type { RunningTrain } from "./trains/running_train";
 import type { TrainNotice } from "./trains/train_manager";
@@ -26,14 +30,16 @@ const NOTICES: Record<TrainNotice, [string, string]> = {
 };
 
 /** Installs the trains into the frame; answers the session and the remover. */
-export function installTrains(frame: ApplicationFrame): { session: TrainSession; remove: () => void } {
+export function installTrains(frame: ApplicationFrame, settings: SettingsRegistry): { session: TrainSession; remove: () => void } {
   const editor = frame.editor;
   const session = new TrainSession(editor.model);
   const scene = editor.scene;
   scene.createLayer(TRAINS_LAYER, { notPickable: true });
+  const looks = new SmokeLooks();
   const redrawTrains = () => {
     scene.clearLayer(TRAINS_LAYER);
     scene.addObject(TRAINS_LAYER, drawTrains(session.trains));
+    for (const look of smokeAndFire(session.trains, looks)) scene.addInstance(look.object, look.transform, undefined, true, TRAINS_LAYER);
   };
   session.onTrainsChanged = () => {
     redrawTrains();
@@ -49,6 +55,11 @@ export function installTrains(frame: ApplicationFrame): { session: TrainSession;
 
   const before = editor.callbacks.clockTick;
   editor.callbacks.clockTick = (elapsed) => {
+    const crashFire = settings.getBoolean(CRASH_FIRE_SETTING);
+    for (const train of session.trains) {
+      train.attached = editor.kind !== "2d";
+      train.crashFireEnabled = crashFire;
+    }
     if (session.moving()) {
       session.step(elapsed);
       redrawTrains();

@@ -31,10 +31,11 @@ export class TrainManager {
   /** Called after a coupling with the surviving and the absorbed train. */
   onCoupled: ((survivor: RunningTrain, absorbed: RunningTrain) => void) | undefined;
 
-  /** Whether any train moves or falls, so that frames must go on. */
+  /** Whether any train moves, falls, smokes or burns, so that frames must go on. */
   moving(): boolean {
     return this.trains.some(
-      (train) => train.speed !== 0 || train.automaticSpeed > 0 || train.throttle !== 0 || train.vehicles.some((v) => v.derailed && v.fallProgress < 1),
+      (train) =>
+        train.speed !== 0 || train.automaticSpeed > 0 || train.throttle !== 0 || train.vehicles.some((v) => v.derailed && v.fallProgress < 1) || train.smokeOrFireAlive(),
     );
   }
 
@@ -115,6 +116,7 @@ export class TrainManager {
     // The train whose front faces the other runs on behind the other's last vehicle.
     const [survivor, absorbed] = bFacing === "front" ? [a, b] : [b, a];
     survivor.vehicles.push(...absorbed.vehicles);
+    survivor.adoptSmokeOf(absorbed);
     absorbed.vehicles = [];
     absorbed.vehiclesChanged();
     survivor.vehiclesChanged();
