@@ -7,6 +7,8 @@ import { TrackPlan } from "../track/testing/shipped_library";
 import { TrainSession } from "./train_session";
 import { turnout } from "./testing/track_fixtures";
 import { readPlanDocumentForTest, writeModel } from "./testing/plan_round_trip";
+import { readFileSync } from "node:fs";
+import { fileURLToPath } from "node:url";
 
 async function planWithOval(): Promise<{ model: PlanModel; pieces: RefExt[] }> {
   const { modules, curve30 } = await loadedH0();
@@ -72,5 +74,19 @@ describe("the trains of a plan", () => {
     expect(piece.settingName).not.toBe(before);
     model.undo();
     expect((model.find(fixture.turnout.id) as RefExt).settingName ?? "s0").toBe(before);
+  });
+
+  it("couples the two trains of the example plan when the moving one reaches the standing one, and stores one Train", async () => {
+    const { model } = await planWithOval();
+    const bytes = new Uint8Array(readFileSync(fileURLToPath(new URL("../assets/examples/trains_meeting.qzf", import.meta.url))));
+    const example = readPlanDocumentForTest(bytes, model);
+    const session = new TrainSession(example);
+    expect(session.trains.map((t) => [t.name, t.speed])).toEqual([["Goods", 0], ["Local", 0.05]]);
+    for (let i = 0; i < 300 && session.trains.length > 1; i++) session.step(20);
+    expect(session.trains).toHaveLength(1);
+    const [train] = session.trains;
+    expect(train!.isDerailed()).toBe(false);
+    const stored = example.elements.find((e) => e.type === "Trains")!.children!;
+    expect(stored.map((t) => [t.getAttribute("trainName"), (t.children ?? []).map((w) => w.getAttribute("key"))])).toEqual([["Goods", ["w1", "w2", "w3", "w4", "w5"]]]);
   });
 });

@@ -134,7 +134,10 @@ export class TrainSession {
     return `Train ${n}`;
   }
 
-  /** Puts a new train of the default composition halfway along the first route of a selected track piece. */
+  /**
+   * Puts a new train of the default composition halfway along the first route
+   * of a selected track piece; it couples to a train standing close to one of its ends.
+   */
   placeOn(selected: readonly PlanElement[]): TrainFailure | RunningTrain {
     const piece = selected.find((element): element is RefExt => element instanceof RefExt);
     if (piece === undefined) return "no-track-selected";
@@ -165,7 +168,10 @@ export class TrainSession {
       return wagon;
     });
     addTrain(this.model, train);
-    return this.activeTrain() ?? "no-route";
+    const placed = this.activeTrain();
+    if (placed === undefined) return "no-route";
+    this.manager.coupleAfterPlacing(placed);
+    return this.activeTrain() ?? placed;
   }
 
   /** Starts the active train at cruising speed in its last direction, or stops it; stores it back. */
