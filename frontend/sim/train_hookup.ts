@@ -1,5 +1,6 @@
 // Joins the trains of the open plan to the application frame: the train
-// session of the plan, the "trains" render layer drawn in the plan and 3-D
+// session of the plan (its vehicles the shipped ones and the user's own,
+// loaded at start), the "trains" render layer drawn in the plan and 3-D
 // views, the step of every animation frame (frame intervals within 0..200 ms)
 // with redraws while trains move (smoke only while a 3-D view shows them, the
 // crash fire after the user's setting), the riding views riding the active
@@ -11,6 +12,8 @@ import type { SettingsRegistry } from "../platform/settings/settings_registry";
 import { drawTrains } from "./drawing/train_drawing";
 import { smokeAndFire, SmokeLooks } from "./drawing/smoke_drawing";
 import { CRASH_FIRE_SETTING } from "./train_settings";
+import { UserVehicles } from "./vehicles/user_vehicles";
+import { shippedVehicle } from "./vehicles/vehicle_definitions";
 import { TrainSession, type TrainFailure } from "./train_session";
 import type { RunningTrain } from "./trains/running_train";
 import type { TrainNotice } from "./trains/train_manager";
@@ -32,7 +35,10 @@ const NOTICES: Record<TrainNotice, [string, string]> = {
 /** Installs the trains into the frame; answers the session and the remover. */
 export function installTrains(frame: ApplicationFrame, settings: SettingsRegistry): { session: TrainSession; remove: () => void } {
   const editor = frame.editor;
-  const session = new TrainSession(editor.model);
+  const userVehicles = new UserVehicles();
+  const session = new TrainSession(editor.model, (key) => shippedVehicle(key) ?? userVehicles.definition(key));
+  const stopFollowingVehicles = userVehicles.onChange(() => session.definitionsChanged());
+  userVehicles.load().catch((error: unknown) => console.error("Failed loading the user's vehicles", error));
   const scene = editor.scene;
   scene.createLayer(TRAINS_LAYER, { notPickable: true });
   const looks = new SmokeLooks();
@@ -102,6 +108,7 @@ export function installTrains(frame: ApplicationFrame, settings: SettingsRegistr
       editor.callbacks.clockTick = before;
       frame.viewer.afterDraw.splice(frame.viewer.afterDraw.indexOf(keepDrawing), 1);
       frame.rideTrain = undefined;
+      stopFollowingVehicles();
       scene.deleteLayer(TRAINS_LAYER);
       session.destroy();
     },

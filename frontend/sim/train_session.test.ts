@@ -1,4 +1,9 @@
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
+import { PlanElement } from "../document/elements/plan_element";
+import { addTrain } from "../document/plan/trains_container";
+import { readDocumentText } from "../document/syntax/layout_reader";
+import { UserVehicles } from "./vehicles/user_vehicles";
+import { shippedVehicle } from "./vehicles/vehicle_definitions";
 import { PlanModel } from "../document/plan/plan_model";
 import { joinFreeEnds } from "../track/placed/joining";
 import { RefExt } from "../track/placed/ref_ext";
@@ -88,5 +93,27 @@ describe("the trains of a plan", () => {
     expect(train!.isDerailed()).toBe(false);
     const stored = example.elements.find((e) => e.type === "Trains")!.children!;
     expect(stored.map((t) => [t.getAttribute("trainName"), (t.children ?? []).map((w) => w.getAttribute("key"))])).toEqual([["Goods", ["w1", "w2", "w3", "w4", "w5"]]]);
+  });
+
+  it("runs a wagon naming a user vehicle as a placeholder until the user's vehicles are loaded, then as that vehicle", async () => {
+    const { model, pieces } = await planWithOval();
+    const vehicles = new UserVehicles(null);
+    const session = new TrainSession(model, (key) => shippedVehicle(key) ?? vehicles.definition(key));
+    const train = new PlanElement();
+    train.type = "Train";
+    for (const [name, value] of [["instance", pieces[1]!.id], ["from", "c0"], ["to", "c1"], ["into", "100"], ["speed", "0"]] as const) train.setAttribute(name, value);
+    const wagon = new PlanElement();
+    wagon.type = "Wagon";
+    wagon.setAttribute("key", "k1");
+    wagon.setAttribute("bodyRef", "Long one");
+    train.children = [wagon];
+    addTrain(model, train);
+    expect(session.trains[0]!.vehicles.map((v) => [v.placeholder, v.wagonKey])).toEqual([[true, "k1"]]);
+    vi.spyOn(console, "error").mockImplementation(() => undefined);
+    vehicles.onChange(() => session.definitionsChanged());
+    await vehicles.save(readDocumentText('<RepObject id="Long one"><Chassis><parameters><f id="length" value="28700"/></parameters></Chassis></RepObject>')!);
+    const [vehicle] = session.trains[0]!.vehicles;
+    expect([vehicle!.placeholder, vehicle!.wagonKey, vehicle!.length]).toEqual([false, "k1", 28700 * (16.5 / 1435)]);
+    expect(session.trains[0]!.followers[0]!.position.path?.elementId).toBe(pieces[1]!.id);
   });
 });

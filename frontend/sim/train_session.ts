@@ -17,7 +17,7 @@ import { TrackSide } from "./track/track_side";
 import { TrainBlocks } from "./trains/train_blocks";
 import { ConditionState } from "../document/links/conditions";
 import { updateConditionSources } from "../document/links/condition_sources";
-import { buildRunningTrain, trainAttributes, TRAIN_TYPE, WAGON_TYPE, wagonElements } from "./vehicles/train_documents";
+import { buildRunningTrain, replacePlaceholders, trainAttributes, TRAIN_TYPE, WAGON_TYPE, wagonElements } from "./vehicles/train_documents";
 import { DEFAULT_COMPOSITION, shippedVehicle, type VehicleDefinition } from "./vehicles/vehicle_definitions";
 
 /** The prototype speed a started train runs at, km/h. */
@@ -217,6 +217,13 @@ export class TrainSession {
     this.model.inChangeGroup(() => this.model.setAttribute([piece], "setting", setting));
     train.trackChanged = true;
     return train;
+  }
+
+  /** More definitions became known (the user's vehicles loaded or changed): placeholders become the vehicles they name. */
+  definitionsChanged(): void {
+    let any = false;
+    for (const train of this.trains) if (replacePlaceholders(train, this.definitions)) any = true;
+    if (any) this.onTrainsChanged?.();
   }
 
   /** Writes the running train back into its element (attributes and wagons in train order), one undo step. */
