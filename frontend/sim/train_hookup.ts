@@ -3,15 +3,19 @@
 // loaded at start), the "trains" render layer drawn in the plan and 3-D
 // views, the step of every animation frame (frame intervals within 0..200 ms)
 // with redraws while trains move (smoke only while a 3-D view shows them, the
-// crash fire after the user's setting), the riding views riding the active
+// crash fire after the user's setting, each vehicle's detail level after the
+// setting "quarn.vehicleDetail" and its size on screen), the riding views riding the active
 // train, and the commands "placeTrain", "startStopTrain", "turnTrainAround" and
 // "toggleNextSwitchableInCockpit".
 import { tr } from "../platform/i18n/page_translator";
+import { Vec3 } from "../platform/core/vec3";
 import type { ApplicationFrame } from "../editor/frame/application_frame";
 import type { SettingsRegistry } from "../platform/settings/settings_registry";
 import { drawTrains } from "./drawing/train_drawing";
 import { smokeAndFire, SmokeLooks } from "./drawing/smoke_drawing";
 import { CRASH_FIRE_SETTING } from "./train_settings";
+import { updateDetailLevels } from "./drawing/detail_levels";
+import { VEHICLE_DETAIL_SETTING } from "../editor/views/graphics_quality";
 import { UserVehicles } from "./vehicles/user_vehicles";
 import { shippedVehicle } from "./vehicles/vehicle_definitions";
 import { TrainSession, type TrainFailure } from "./train_session";
@@ -42,7 +46,11 @@ export function installTrains(frame: ApplicationFrame, settings: SettingsRegistr
   const scene = editor.scene;
   scene.createLayer(TRAINS_LAYER, { notPickable: true });
   const looks = new SmokeLooks();
+  /** The vehicles' detail levels for the current view; answers whether any changed. */
+  const updateDetail = () =>
+    updateDetailLevels(session.trains, settings.getSingleSelect(VEHICLE_DETAIL_SETTING), editor.kind === "2d" ? undefined : Vec3.from(editor.camera.cameraPose().position), editor.camera.width);
   const redrawTrains = () => {
+    updateDetail();
     scene.clearLayer(TRAINS_LAYER);
     scene.addObject(TRAINS_LAYER, drawTrains(session.trains));
     for (const look of smokeAndFire(session.trains, looks)) scene.addInstance(look.object, look.transform, undefined, true, TRAINS_LAYER);
@@ -74,6 +82,10 @@ export function installTrains(frame: ApplicationFrame, settings: SettingsRegistr
   };
   const keepDrawing = () => {
     if (session.moving()) editor.requestRedraw();
+    else if (updateDetail()) {
+      redrawTrains();
+      editor.requestRedraw();
+    }
   };
   frame.viewer.afterDraw.push(keepDrawing);
   frame.rideTrain = () => session.activeTrain();

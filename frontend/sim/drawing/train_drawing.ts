@@ -2,7 +2,8 @@
 // each vehicle as plain boxes in its own frame (body after its style, wheels
 // after its chassis with the coupling rods of driving wheels at their crank
 // angle, lamps in the colour they show, couplings and gangways out to the
-// joints with the neighbours), placed at its pose and turned about the rail
+// joints with the neighbours; a vehicle drawn simple has body and wheels
+// only), placed at its pose and turned about the rail
 // on its fall side while it falls. Redrawn as a whole every frame the trains
 // move.
 import { Vec3 } from "../../platform/core/vec3";
@@ -212,6 +213,7 @@ export function drawTrains(trains: readonly RunningTrain[]): RenderGroup {
       const frame = frameOf(vehicle);
       drawBody(mesh, frame, vehicle);
       drawWheels(mesh, frame, vehicle);
+      if (vehicle.simple) continue;
       drawRods(mesh, frame, vehicle);
       drawLamps(mesh, frame, vehicle);
       drawJoints(mesh, frame, vehicle);

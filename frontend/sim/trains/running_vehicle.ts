@@ -97,6 +97,8 @@ export class RunningVehicle {
   lampsLit = false;
   frontLampsLit = false;
   rearLampsLit = false;
+  /** Drawn with its simple look (far from the camera). */
+  simple = false;
   /** Signed distance the vehicle's centre moved along its direction, for the wheels of inner groups. */
   travelled = 0;
   /** What each chimney gathered towards its next puff. */

@@ -5,6 +5,7 @@ import { axleGroup, DEFAULT_CHASSIS, lamp, lampPlaces } from "../vehicles/chassi
 import type { FindElement } from "../track/track_paths";
 import { shippedVehicle, type VehicleDefinition } from "../vehicles/vehicle_definitions";
 import { CrashFire } from "./crash_fire";
+import { drawnSimple, onScreenLength, updateDetailLevels } from "../drawing/detail_levels";
 import { lampColour, lightSources } from "./joints_and_lamps";
 import { RunningTrain } from "./running_train";
 import { RunningVehicle } from "./running_vehicle";
@@ -222,5 +223,30 @@ describe("crash fire", () => {
     expect(fire.flames().scale).toBeCloseTo(100 * scale, 9);
     expect(fire.smoke().level).toBeCloseTo(smoke, 9);
     expect(fire.smoke().rise).toBeCloseTo(100 * 2.2 * a, 9);
+  });
+});
+
+describe("detail levels", () => {
+  it.each([
+    ["automatic", false, 249, true],
+    ["automatic", false, 250, false],
+    ["automatic", true, 319, true],
+    ["automatic", true, 320, false],
+    ["detailed", true, 10, false],
+    ["simple", false, 10_000, true],
+  ])("%s, simple before %s, %i px on screen: simple %s", (detail, before, pixels, simple) => {
+    expect(drawnSimple(detail, before, pixels)).toBe(simple);
+  });
+
+  it("measures the length on screen from half the canvas width over tan 22.5° and the distance; the plan view draws detailed", async () => {
+    expect(onScreenLength(100, 800, 1000)).toBeCloseTo((100 * (400 / Math.tan(Math.PI / 8))) / 1000, 9);
+    const { plan, pieces } = await oval();
+    const train = trainOf(plan, ["quarn.coach"]);
+    train.rerail(place(pieces[1]!, 100));
+    const centre = train.vehicles[0]!.pose.position;
+    expect(updateDetailLevels([train], "automatic", centre.add(new Vec3(0, 0, 50_000)), 800)).toBe(true);
+    expect(train.vehicles[0]!.simple).toBe(true);
+    expect(updateDetailLevels([train], "automatic", undefined, 800)).toBe(true);
+    expect(train.vehicles[0]!.simple).toBe(false);
   });
 });
