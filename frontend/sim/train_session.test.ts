@@ -81,10 +81,14 @@ describe("the trains of a plan", () => {
     expect((model.find(fixture.turnout.id) as RefExt).settingName ?? "s0").toBe(before);
   });
 
-  it("couples the two trains of the example plan when the moving one reaches the standing one, and stores one Train", async () => {
+  it("couples the two trains of the example plan when the moving one reaches the standing one, stores one Train, and moves the cab camera to it", async () => {
     const { model } = await planWithOval();
     const bytes = new Uint8Array(readFileSync(fileURLToPath(new URL("../assets/examples/trains_meeting.qzf", import.meta.url))));
     const example = readPlanDocumentForTest(bytes, model);
+    const container = example.elements.find((e) => e.type === "Trains")!;
+    const local = container.children!.find((t) => t.getAttribute("trainName") === "Local")!;
+    container.setAttribute("cameraElement", local.id);
+    container.setAttribute("cameraCar", "1");
     const session = new TrainSession(example);
     expect(session.trains.map((t) => [t.name, t.speed])).toEqual([["Goods", 0], ["Local", 0.05]]);
     for (let i = 0; i < 300 && session.trains.length > 1; i++) session.step(20);
@@ -93,6 +97,9 @@ describe("the trains of a plan", () => {
     expect(train!.isDerailed()).toBe(false);
     const stored = example.elements.find((e) => e.type === "Trains")!.children!;
     expect(stored.map((t) => [t.getAttribute("trainName"), (t.children ?? []).map((w) => w.getAttribute("key"))])).toEqual([["Goods", ["w1", "w2", "w3", "w4", "w5"]]]);
+    // The cab camera rode the absorbed train and follows to the surviving one.
+    const trains = example.elements.find((e) => e.type === "Trains")!;
+    expect([trains.getAttribute("cameraElement"), trains.getAttribute("cameraCar")]).toEqual([stored[0]!.id, "-1"]);
   });
 
   it("runs a wagon naming a user vehicle as a placeholder until the user's vehicles are loaded, then as that vehicle", async () => {

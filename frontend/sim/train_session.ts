@@ -237,9 +237,16 @@ export class TrainSession {
     const kept = survivor.elementId === undefined ? undefined : this.model.find(survivor.elementId);
     this.active = survivor;
     if (kept === undefined) return;
+    const container = this.model.elements.find((element) => element.type === TRAINS_TYPE);
+    const camera = container?.getAttribute("cameraElement");
     this.model.inChangeGroup(() => {
       if (gone !== undefined) this.model.delete([gone]);
       this.model.replace(kept.id, storedCopy(kept, survivor));
+      // The cab camera rode the absorbed train: it follows to the surviving one.
+      if (container !== undefined && gone !== undefined && camera === gone.id) {
+        this.model.setAttribute([container], "cameraElement", kept.id);
+        this.model.setAttribute([container], "cameraCar", "-1");
+      }
     });
   }
 }
