@@ -4,8 +4,9 @@
 // views, the step of every animation frame (frame intervals within 0..200 ms)
 // with redraws while trains move (smoke only while a 3-D view shows them, the
 // crash fire after the user's setting, each vehicle's detail level after the
-// setting "quarn.vehicleDetail" and its size on screen), the riding views riding the active
-// train, and the commands "placeTrain", "startStopTrain", "turnTrainAround" and
+// setting "quarn.vehicleDetail" and its size on screen), the lamps that cast
+// light as the view's lamps, the riding views riding the active train, and
+// the commands "placeTrain", "startStopTrain", "turnTrainAround" and
 // "toggleNextSwitchableInCockpit".
 import { tr } from "../platform/i18n/page_translator";
 import { Vec3 } from "../platform/core/vec3";
@@ -15,6 +16,8 @@ import { drawTrains } from "./drawing/train_drawing";
 import { smokeAndFire, SmokeLooks } from "./drawing/smoke_drawing";
 import { CRASH_FIRE_SETTING } from "./train_settings";
 import { updateDetailLevels } from "./drawing/detail_levels";
+import { lightSources } from "./trains/joints_and_lamps";
+import { headlight } from "../editor/views/view_lights";
 import { VEHICLE_DETAIL_SETTING } from "../editor/views/graphics_quality";
 import { UserVehicles } from "./vehicles/user_vehicles";
 import { shippedVehicle } from "./vehicles/vehicle_definitions";
@@ -89,6 +92,11 @@ export function installTrains(frame: ApplicationFrame, settings: SettingsRegistr
   };
   frame.viewer.afterDraw.push(keepDrawing);
   frame.rideTrain = () => session.activeTrain();
+  // The lit lamps that cast light (at most two a train) ask for the view's lamp slots; the active train's first.
+  frame.lampRequests = () =>
+    session.trains.flatMap((train) =>
+      lightSources(train.vehicles).map((source) => headlight(source.pose.position, source.pose.direction, frame.environment.planScale, train === session.activeTrain())),
+    );
 
   const outcome = (result: TrainFailure | RunningTrain) => {
     if (typeof result === "string") {
@@ -120,6 +128,7 @@ export function installTrains(frame: ApplicationFrame, settings: SettingsRegistr
       editor.callbacks.clockTick = before;
       frame.viewer.afterDraw.splice(frame.viewer.afterDraw.indexOf(keepDrawing), 1);
       frame.rideTrain = undefined;
+      frame.lampRequests = undefined;
       stopFollowingVehicles();
       scene.deleteLayer(TRAINS_LAYER);
       session.destroy();
