@@ -3,6 +3,8 @@ import { PlanElement } from "../document/elements/plan_element";
 import { addTrain } from "../document/plan/trains_container";
 import { readDocumentText } from "../document/syntax/layout_reader";
 import { UserVehicles } from "./vehicles/user_vehicles";
+import { lampPlaces } from "./vehicles/chassis";
+import { lampColour } from "./trains/joints_and_lamps";
 import { shippedVehicle } from "./vehicles/vehicle_definitions";
 import { PlanModel } from "../document/plan/plan_model";
 import { joinFreeEnds } from "../track/placed/joining";
@@ -95,6 +97,10 @@ describe("the trains of a plan", () => {
     expect(session.trains).toHaveLength(1);
     const [train] = session.trains;
     expect(train!.isDerailed()).toBe(false);
+    // The lamps of the locomotive now in the middle are dark; it is joined to the wagon ahead.
+    const middle = train!.vehicles[3]!;
+    expect(new Set(lampPlaces(middle.definition.chassis).map((p) => lampColour(middle, p)))).toEqual(new Set(["dark"]));
+    expect(middle.frontJoint).toBeDefined();
     const stored = example.elements.find((e) => e.type === "Trains")!.children!;
     expect(stored.map((t) => [t.getAttribute("trainName"), (t.children ?? []).map((w) => w.getAttribute("key"))])).toEqual([["Goods", ["w1", "w2", "w3", "w4", "w5"]]]);
     // The cab camera rode the absorbed train and follows to the surviving one.

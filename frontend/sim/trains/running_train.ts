@@ -132,9 +132,10 @@ export class RunningTrain implements FollowTarget {
     this.random = mulberry32(seedOf(name));
   }
 
-  /** The vehicles changed (coupled, split, turned): the chain is built again. */
+  /** The vehicles changed (coupled, split, turned): the chain is built again, joints and lamps follow. */
   vehiclesChanged(): void {
     this.chain = chainOf(this.vehicles);
+    updateJointsAndLamps(this.vehicles, this.movingForward(), this.headlight);
   }
 
   get followers(): readonly AxleFollower[] {
