@@ -17,6 +17,7 @@ import { installTrackModes } from "./editor/frame/track_mode_hookup";
 import { installClock } from "./editor/frame/clock_hookup";
 import { RailInfoPanel } from "./editor/frame/rail_info_panel";
 import { installTrains } from "./sim/train_hookup";
+import { registerTrainSettings } from "./sim/train_settings";
 import { csgCommandHandlers, insertPrimitive } from "./objects/solids/solid_commands";
 import type { VectorEditor } from "./editor/core/vector_editor";
 import { installSolids } from "./objects/solids/install_solids";
@@ -213,6 +214,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
   registerDialogSettings(settings);
   registerSettingsDialogSettings(settings);
   registerViewSettings(settings);
+  registerTrainSettings(settings);
   new GraphicsQualityRule(settings, () => void saveTheSettings()).follow();
   const textures = createPageTextureStore();
   textures.catalogueLoaded.catch((error: unknown) => console.warn("The texture catalogue could not be loaded:", error));
@@ -293,7 +295,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
     newElementStore: new UserFileCollection("new-elements"),
   });
   installTrackModes(frame, () => session.nameShown);
-  installTrains(frame);
+  installTrains(frame, settings);
   const clock = installClock(frame);
   frame.rightPanel.append(new RailInfoPanel(frame.editor).element);
   const solids = installSolids(frame.editor, WORKER_FILES["tesseloperations_worker"]);

@@ -1,12 +1,26 @@
 // Joins the trains of the open plan to the application frame: the train
-// session of the plan, the "trains" render layer drawn in the plan and 3-D
+// session of the plan (its vehicles the shipped ones and the user's own,
+// loaded at start), the "trains" render layer drawn in the plan and 3-D
 // views, the step of every animation frame (frame intervals within 0..200 ms)
-// with redraws while trains move, the riding views riding the active train,
-// and the commands "placeTrain", "startStopTrain", "turnTrainAround" and
+// with redraws while trains move (smoke only while a 3-D view shows them, the
+// crash fire after the user's setting, each vehicle's detail level after the
+// setting "quarn.vehicleDetail" and its size on screen), the lamps that cast
+// light as the view's lamps, the riding views riding the active train, and
+// the commands "placeTrain", "startStopTrain", "turnTrainAround" and
 // "toggleNextSwitchableInCockpit".
 import { tr } from "../platform/i18n/page_translator";
+import { Vec3 } from "../platform/core/vec3";
 import type { ApplicationFrame } from "../editor/frame/application_frame";
+import type { SettingsRegistry } from "../platform/settings/settings_registry";
 import { drawTrains } from "./drawing/train_drawing";
+import { smokeAndFire, SmokeLooks } from "./drawing/smoke_drawing";
+import { CRASH_FIRE_SETTING } from "./train_settings";
+import { updateDetailLevels } from "./drawing/detail_levels";
+import { lightSources } from "./trains/joints_and_lamps";
+import { headlight } from "../editor/views/view_lights";
+import { VEHICLE_DETAIL_SETTING } from "../editor/views/graphics_quality";
+import { UserVehicles } from "./vehicles/user_vehicles";
+import { shippedVehicle } from "./vehicles/vehicle_definitions";
 import { TrainSession, type TrainFailure } from "./train_session";
 import type { RunningTrain } from "./trains/running_train";
 import type { TrainNotice } from "./trains/train_manager";
@@ -26,14 +40,23 @@ const NOTICES: Record<TrainNotice, [string, string]> = {
 };
 
 /** Installs the trains into the frame; answers the session and the remover. */
-export function installTrains(frame: ApplicationFrame): { session: TrainSession; remove: () => void } {
+export function installTrains(frame: ApplicationFrame, settings: SettingsRegistry): { session: TrainSession; remove: () => void } {
   const editor = frame.editor;
-  const session = new TrainSession(editor.model);
+  const userVehicles = new UserVehicles();
+  const session = new TrainSession(editor.model, (key) => shippedVehicle(key) ?? userVehicles.definition(key));
+  const stopFollowingVehicles = userVehicles.onChange(() => session.definitionsChanged());
+  userVehicles.load().catch((error: unknown) => console.error("Failed loading the user's vehicles", error));
   const scene = editor.scene;
   scene.createLayer(TRAINS_LAYER, { notPickable: true });
+  const looks = new SmokeLooks();
+  /** The vehicles' detail levels for the current view; answers whether any changed. */
+  const updateDetail = () =>
+    updateDetailLevels(session.trains, settings.getSingleSelect(VEHICLE_DETAIL_SETTING), editor.kind === "2d" ? undefined : Vec3.from(editor.camera.cameraPose().position), editor.camera.width);
   const redrawTrains = () => {
+    updateDetail();
     scene.clearLayer(TRAINS_LAYER);
     scene.addObject(TRAINS_LAYER, drawTrains(session.trains));
+    for (const look of smokeAndFire(session.trains, looks)) scene.addInstance(look.object, look.transform, undefined, true, TRAINS_LAYER);
   };
   session.onTrainsChanged = () => {
     redrawTrains();
@@ -49,6 +72,11 @@ export function installTrains(frame: ApplicationFrame): { session: TrainSession;
 
   const before = editor.callbacks.clockTick;
   editor.callbacks.clockTick = (elapsed) => {
+    const crashFire = settings.getBoolean(CRASH_FIRE_SETTING);
+    for (const train of session.trains) {
+      train.attached = editor.kind !== "2d";
+      train.crashFireEnabled = crashFire;
+    }
     if (session.moving()) {
       session.step(elapsed);
       redrawTrains();
@@ -57,9 +85,18 @@ export function installTrains(frame: ApplicationFrame): { session: TrainSession;
   };
   const keepDrawing = () => {
     if (session.moving()) editor.requestRedraw();
+    else if (updateDetail()) {
+      redrawTrains();
+      editor.requestRedraw();
+    }
   };
   frame.viewer.afterDraw.push(keepDrawing);
   frame.rideTrain = () => session.activeTrain();
+  // The lit lamps that cast light (at most two a train) ask for the view's lamp slots; the active train's first.
+  frame.lampRequests = () =>
+    session.trains.flatMap((train) =>
+      lightSources(train.vehicles).map((source) => headlight(source.pose.position, source.pose.direction, frame.environment.planScale, train === session.activeTrain())),
+    );
 
   const outcome = (result: TrainFailure | RunningTrain) => {
     if (typeof result === "string") {
@@ -91,6 +128,8 @@ export function installTrains(frame: ApplicationFrame): { session: TrainSession;
       editor.callbacks.clockTick = before;
       frame.viewer.afterDraw.splice(frame.viewer.afterDraw.indexOf(keepDrawing), 1);
       frame.rideTrain = undefined;
+      frame.lampRequests = undefined;
+      stopFollowingVehicles();
       scene.deleteLayer(TRAINS_LAYER);
       session.destroy();
     },

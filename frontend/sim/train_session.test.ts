@@ -1,4 +1,11 @@
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
+import { PlanElement } from "../document/elements/plan_element";
+import { addTrain } from "../document/plan/trains_container";
+import { readDocumentText } from "../document/syntax/layout_reader";
+import { UserVehicles } from "./vehicles/user_vehicles";
+import { lampPlaces } from "./vehicles/chassis";
+import { lampColour } from "./trains/joints_and_lamps";
+import { shippedVehicle } from "./vehicles/vehicle_definitions";
 import { PlanModel } from "../document/plan/plan_model";
 import { joinFreeEnds } from "../track/placed/joining";
 import { RefExt } from "../track/placed/ref_ext";
@@ -7,6 +14,8 @@ import { TrackPlan } from "../track/testing/shipped_library";
 import { TrainSession } from "./train_session";
 import { turnout } from "./testing/track_fixtures";
 import { readPlanDocumentForTest, writeModel } from "./testing/plan_round_trip";
+import { readFileSync } from "node:fs";
+import { fileURLToPath } from "node:url";
 
 async function planWithOval(): Promise<{ model: PlanModel; pieces: RefExt[] }> {
   const { modules, curve30 } = await loadedH0();
@@ -72,5 +81,52 @@ describe("the trains of a plan", () => {
     expect(piece.settingName).not.toBe(before);
     model.undo();
     expect((model.find(fixture.turnout.id) as RefExt).settingName ?? "s0").toBe(before);
+  });
+
+  it("couples the two trains of the example plan when the moving one reaches the standing one, stores one Train, and moves the cab camera to it", async () => {
+    const { model } = await planWithOval();
+    const bytes = new Uint8Array(readFileSync(fileURLToPath(new URL("../assets/examples/trains_meeting.qzf", import.meta.url))));
+    const example = readPlanDocumentForTest(bytes, model);
+    const container = example.elements.find((e) => e.type === "Trains")!;
+    const local = container.children!.find((t) => t.getAttribute("trainName") === "Local")!;
+    container.setAttribute("cameraElement", local.id);
+    container.setAttribute("cameraCar", "1");
+    const session = new TrainSession(example);
+    expect(session.trains.map((t) => [t.name, t.speed])).toEqual([["Goods", 0], ["Local", 0.05]]);
+    for (let i = 0; i < 300 && session.trains.length > 1; i++) session.step(20);
+    expect(session.trains).toHaveLength(1);
+    const [train] = session.trains;
+    expect(train!.isDerailed()).toBe(false);
+    // The lamps of the locomotive now in the middle are dark; it is joined to the wagon ahead.
+    const middle = train!.vehicles[3]!;
+    expect(new Set(lampPlaces(middle.definition.chassis).map((p) => lampColour(middle, p)))).toEqual(new Set(["dark"]));
+    expect(middle.frontJoint).toBeDefined();
+    const stored = example.elements.find((e) => e.type === "Trains")!.children!;
+    expect(stored.map((t) => [t.getAttribute("trainName"), (t.children ?? []).map((w) => w.getAttribute("key"))])).toEqual([["Goods", ["w1", "w2", "w3", "w4", "w5"]]]);
+    // The cab camera rode the absorbed train and follows to the surviving one.
+    const trains = example.elements.find((e) => e.type === "Trains")!;
+    expect([trains.getAttribute("cameraElement"), trains.getAttribute("cameraCar")]).toEqual([stored[0]!.id, "-1"]);
+  });
+
+  it("runs a wagon naming a user vehicle as a placeholder until the user's vehicles are loaded, then as that vehicle", async () => {
+    const { model, pieces } = await planWithOval();
+    const vehicles = new UserVehicles(null);
+    const session = new TrainSession(model, (key) => shippedVehicle(key) ?? vehicles.definition(key));
+    const train = new PlanElement();
+    train.type = "Train";
+    for (const [name, value] of [["instance", pieces[1]!.id], ["from", "c0"], ["to", "c1"], ["into", "100"], ["speed", "0"]] as const) train.setAttribute(name, value);
+    const wagon = new PlanElement();
+    wagon.type = "Wagon";
+    wagon.setAttribute("key", "k1");
+    wagon.setAttribute("bodyRef", "Long one");
+    train.children = [wagon];
+    addTrain(model, train);
+    expect(session.trains[0]!.vehicles.map((v) => [v.placeholder, v.wagonKey])).toEqual([[true, "k1"]]);
+    vi.spyOn(console, "error").mockImplementation(() => undefined);
+    vehicles.onChange(() => session.definitionsChanged());
+    await vehicles.save(readDocumentText('<RepObject id="Long one"><Chassis><parameters><f id="length" value="28700"/></parameters></Chassis></RepObject>')!);
+    const [vehicle] = session.trains[0]!.vehicles;
+    expect([vehicle!.placeholder, vehicle!.wagonKey, vehicle!.length]).toEqual([false, "k1", 28700 * (16.5 / 1435)]);
+    expect(session.trains[0]!.followers[0]!.position.path?.elementId).toBe(pieces[1]!.id);
   });
 });

@@ -17,7 +17,7 @@ import { TrackSide } from "./track/track_side";
 import { TrainBlocks } from "./trains/train_blocks";
 import { ConditionState } from "../document/links/conditions";
 import { updateConditionSources } from "../document/links/condition_sources";
-import { buildRunningTrain, trainAttributes, TRAIN_TYPE, WAGON_TYPE, wagonElements } from "./vehicles/train_documents";
+import { buildRunningTrain, replacePlaceholders, trainAttributes, TRAIN_TYPE, WAGON_TYPE, wagonElements } from "./vehicles/train_documents";
 import { DEFAULT_COMPOSITION, shippedVehicle, type VehicleDefinition } from "./vehicles/vehicle_definitions";
 
 /** The prototype speed a started train runs at, km/h. */
@@ -134,7 +134,10 @@ export class TrainSession {
     return `Train ${n}`;
   }
 
-  /** Puts a new train of the default composition halfway along the first route of a selected track piece. */
+  /**
+   * Puts a new train of the default composition halfway along the first route
+   * of a selected track piece; it couples to a train standing close to one of its ends.
+   */
   placeOn(selected: readonly PlanElement[]): TrainFailure | RunningTrain {
     const piece = selected.find((element): element is RefExt => element instanceof RefExt);
     if (piece === undefined) return "no-track-selected";
@@ -165,7 +168,10 @@ export class TrainSession {
       return wagon;
     });
     addTrain(this.model, train);
-    return this.activeTrain() ?? "no-route";
+    const placed = this.activeTrain();
+    if (placed === undefined) return "no-route";
+    this.manager.coupleAfterPlacing(placed);
+    return this.activeTrain() ?? placed;
   }
 
   /** Starts the active train at cruising speed in its last direction, or stops it; stores it back. */
@@ -213,6 +219,13 @@ export class TrainSession {
     return train;
   }
 
+  /** More definitions became known (the user's vehicles loaded or changed): placeholders become the vehicles they name. */
+  definitionsChanged(): void {
+    let any = false;
+    for (const train of this.trains) if (replacePlaceholders(train, this.definitions)) any = true;
+    if (any) this.onTrainsChanged?.();
+  }
+
   /** Writes the running train back into its element (attributes and wagons in train order), one undo step. */
   store(train: RunningTrain): void {
     const element = train.elementId === undefined ? undefined : this.model.find(train.elementId);
@@ -224,9 +237,16 @@ export class TrainSession {
     const kept = survivor.elementId === undefined ? undefined : this.model.find(survivor.elementId);
     this.active = survivor;
     if (kept === undefined) return;
+    const container = this.model.elements.find((element) => element.type === TRAINS_TYPE);
+    const camera = container?.getAttribute("cameraElement");
     this.model.inChangeGroup(() => {
       if (gone !== undefined) this.model.delete([gone]);
       this.model.replace(kept.id, storedCopy(kept, survivor));
+      // The cab camera rode the absorbed train: it follows to the surviving one.
+      if (container !== undefined && gone !== undefined && camera === gone.id) {
+        this.model.setAttribute([container], "cameraElement", kept.id);
+        this.model.setAttribute([container], "cameraCar", "-1");
+      }
     });
   }
 }

@@ -5,6 +5,7 @@
 // window closed, the plan opened again in a new window: the same state hash,
 // and no free connector but the turnouts' branches.
 import assert from "node:assert/strict";
+import { readFileSync } from "node:fs";
 import { probe, startWithHost as startUnderHost } from "./page_helpers.mjs";
 
 const PLAN_PATH = "/home/user/plans/oval.qzf";
@@ -106,7 +107,14 @@ const trainElements = (page) =>
     window.quarn.frame.editor.model.elements
       .filter((e) => e.type === "Trains")
       .flatMap((c) => c.children ?? [])
-      .map((t) => ({ instance: t.getAttribute("instance"), into: t.getAttribute("into"), speed: t.getAttribute("speed"), wagons: (t.children ?? []).map((w) => w.getAttribute("bodyRef")) })),
+      .map((t) => ({
+        name: t.getAttribute("trainName"),
+        instance: t.getAttribute("instance"),
+        into: t.getAttribute("into"),
+        speed: t.getAttribute("speed"),
+        wagons: (t.children ?? []).map((w) => w.getAttribute("bodyRef")),
+        keys: (t.children ?? []).map((w) => w.getAttribute("key")),
+      })),
   );
 
 const planPicture = async (page) => page.locator(".plan-view canvas").first().screenshot();
@@ -147,6 +155,22 @@ export const tests = [
       const head = (await page.evaluate(() => window.quarn.frame.editor.model.elements.find((e) => e.type === "Trains").children[0].getAttribute("pos"))).split(",").map(Number);
       const distance = Math.hypot(view.eye.x - head[0], view.eye.y - head[1]);
       assert.ok(distance < 150, `the cab camera rides the train (${distance} from its head)`);
+      assert.deepEqual(errors, []);
+    },
+  },
+  {
+    name: "the example plan of two trains opened with Load: the moving one reaches the standing one slowly and they couple into one Train",
+    async run(page, baseUrl) {
+      const path = "/home/user/plans/trains_meeting.qzf";
+      const plan = readFileSync(new URL("../assets/examples/trains_meeting.qzf", import.meta.url), "utf8");
+      const errors = await startWithHost(page, baseUrl, { [path]: plan });
+      await page.evaluate((p) => window.__fakeShell.dialogAnswers.open.push(p), path);
+      await page.click(".toolbar-load");
+      await page.waitForFunction(() => document.title.includes("trains_meeting"));
+      assert.deepEqual((await trainElements(page)).map((t) => [t.name, t.speed]), [["Goods", "0"], ["Local", "0.05"]]);
+      await page.waitForFunction(() => window.quarn.frame.editor.model.elements.find((e) => e.type === "Trains").children.length === 1, undefined, { timeout: 20000 });
+      const [coupled] = await trainElements(page);
+      assert.deepEqual([coupled.name, coupled.keys], ["Goods", ["w1", "w2", "w3", "w4", "w5"]]);
       assert.deepEqual(errors, []);
     },
   },

@@ -47,6 +47,7 @@ import { FramingMemory } from "../views/view_framing";
 import { isRidingView, rendererKind, rendererSetting, type ViewKind } from "../views/view_kinds";
 import { RidingView } from "../views/riding_view";
 import { sceneSurroundings } from "../views/scene_surroundings";
+import type { SpotLightRequest } from "../../render/scene/lights";
 import type { FollowTarget } from "../views/follow_camera";
 import { mirrorTrack } from "../track_modes/mirror_command";
 import { SelectedPieceRider } from "../track_modes/riding_track";
@@ -134,6 +135,8 @@ export class ApplicationFrame {
   flexSplitter: FlexSplitter | undefined;
   /** What the riding views ride before a point on the selected track: the running train, when the trains supply one. */
   rideTrain: (() => FollowTarget | undefined) | undefined;
+  /** The lamps that want a dynamic-light slot this frame (the trains' lamps), when something supplies them. */
+  lampRequests: (() => readonly SpotLightRequest[]) | undefined;
   private readonly settings: SettingsRegistry;
   private readonly cycle: LeftToolbarCycle;
   private readonly leftHandle: HTMLElement;
@@ -271,7 +274,7 @@ export class ApplicationFrame {
     });
     this.viewer.beforeDraw.push(() => {
       const pose = editor.camera.cameraPose();
-      this.environment.apply({ kind: editor.kind, eye: pose.position, forward: Vec3.from(pose.direction).negate() });
+      this.environment.apply({ kind: editor.kind, eye: pose.position, forward: Vec3.from(pose.direction).negate(), lamps: this.lampRequests?.() ?? [] });
     });
     editor.setRenderTarget(viewerTarget(this.viewer));
     void this.viewer.ready.then(() => editor.requestRedraw());

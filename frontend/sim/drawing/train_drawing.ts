@@ -1,18 +1,32 @@
 // The drawing of running trains, for the plan view and the 3-D views alike:
 // each vehicle as plain boxes in its own frame (body after its style, wheels
-// after its chassis), placed at its pose and turned about the rail on its
-// fall side while it falls. Redrawn as a whole every frame the trains move.
+// after its chassis with the coupling rods of driving wheels at their crank
+// angle, lamps in the colour they show, couplings and gangways out to the
+// joints with the neighbours; a vehicle drawn simple has body and wheels
+// only), placed at its pose and turned about the rail
+// on its fall side while it falls. Redrawn as a whole every frame the trains
+// move.
 import { Vec3 } from "../../platform/core/vec3";
 import type { Rgba } from "../../document/syntax/attribute_texts";
 import { RenderMesh, TRIANGLES } from "../../render/scene/render_mesh";
 import { RenderGroup } from "../../render/scene/render_object";
-import { effectiveGroups } from "../vehicles/chassis";
+import { couplerReach, effectiveGroups, includesEnd, lampPlaces, type VehicleEnd } from "../vehicles/chassis";
+import { lampColour, type LampColour } from "../trains/joints_and_lamps";
 import type { RunningTrain } from "../trains/running_train";
 import type { RunningVehicle } from "../trains/running_vehicle";
 
 const WHEEL: Rgba = { r: 0.12, g: 0.12, b: 0.13, a: 1 };
 const FRAME: Rgba = { r: 0.16, g: 0.16, b: 0.17, a: 1 };
 const BRASS: Rgba = { r: 0.7, g: 0.55, b: 0.2, a: 1 };
+const ROD: Rgba = { r: 0.55, g: 0.56, b: 0.58, a: 1 };
+const GANGWAY: Rgba = { r: 0.1, g: 0.1, b: 0.1, a: 1 };
+const LAMP_COLOURS: Record<LampColour, Rgba> = {
+  white: { r: 1, g: 0.97, b: 0.85, a: 1 },
+  red: { r: 0.95, g: 0.08, b: 0.05, a: 1 },
+  dark: { r: 0.2, g: 0.2, b: 0.2, a: 1 },
+};
+/** The crank pin of a coupling rod sits at this share of the crank radius. */
+const ROD_OFFSET = 0.42;
 
 /** A vehicle's frame: origin on the rail below its centre, x along it, y to its left, z up. */
 interface VehicleFrame {
@@ -46,7 +60,7 @@ function at(frame: VehicleFrame, a: number, b: number, c: number): Vec3 {
 }
 
 /** A box from (x0, y0, z0) to (x1, y1, z1) in the vehicle's frame. */
-function box(mesh: RenderMesh, frame: VehicleFrame, lower: [number, number, number], upper: [number, number, number], color: Rgba): void {
+function box(mesh: RenderMesh, frame: VehicleFrame, lower: [number, number, number], upper: [number, number, number], color: Rgba, emission = 0): void {
   const [x0, y0, z0] = lower;
   const [x1, y1, z1] = upper;
   const faces: [Vec3, [number, number, number][]][] = [
@@ -60,7 +74,7 @@ function box(mesh: RenderMesh, frame: VehicleFrame, lower: [number, number, numb
   for (const [normal, corners] of faces) {
     const ids = corners.map(([a, b, c]) => {
       const p = at(frame, a, b, c);
-      const id = mesh.addColoredVertex(p.x, p.y, p.z, color, 0.1, 0.7);
+      const id = mesh.addColoredVertex(p.x, p.y, p.z, color, 0.1, 0.7, emission);
       mesh.setNormal(id, normal.x, normal.y, normal.z);
       return id;
     });
@@ -105,7 +119,7 @@ function drawBody(mesh: RenderMesh, frame: VehicleFrame, vehicle: RunningVehicle
 
 function drawWheels(mesh: RenderMesh, frame: VehicleFrame, vehicle: RunningVehicle): void {
   const chassis = vehicle.definition.chassis;
-  const f = vehicle.front.first.gauge / chassis.gauge;
+  const f = vehicle.factor;
   const gauge = vehicle.front.first.gauge;
   const ahead = vehicle.reversed ? -1 : 1;
   for (const group of effectiveGroups(chassis)) {
@@ -122,6 +136,74 @@ function drawWheels(mesh: RenderMesh, frame: VehicleFrame, vehicle: RunningVehic
   }
 }
 
+/** Per engine, one coupling rod through its driving axles at the crank angle, on both sides. */
+function drawRods(mesh: RenderMesh, frame: VehicleFrame, vehicle: RunningVehicle): void {
+  const chassis = vehicle.definition.chassis;
+  const f = vehicle.factor;
+  const gauge = vehicle.front.first.gauge;
+  const ahead = vehicle.reversed ? -1 : 1;
+  const engines = new Set(chassis.axleGroups.filter((g) => g.driver).map((g) => g.engine));
+  for (const engine of engines) {
+    const drivers = chassis.axleGroups.filter((g) => g.driver && g.engine === engine);
+    const jackshafts = chassis.jackshafts.filter((j) => j.engine === engine);
+    const points = [...drivers.map((g) => g.centreX), ...jackshafts.map((j) => j.centreX)];
+    if (points.length < 2) continue;
+    const crank = Math.max(...drivers.map((g) => g.wheelRadius), ...jackshafts.map((j) => j.crankRadius)) * f;
+    const height = (drivers[0]?.wheelRadius ?? jackshafts[0]!.height) * f;
+    const angle = vehicle.wheelAngleOf(drivers[0] ?? chassis.axleGroups[0]!);
+    const dx = ROD_OFFSET * crank * Math.cos(angle);
+    const dz = ROD_OFFSET * crank * Math.sin(angle);
+    const x0 = Math.min(...points) * f * ahead;
+    const x1 = Math.max(...points) * f * ahead;
+    const thick = 0.05 * gauge;
+    for (const side of [-1, 1]) {
+      const y = side * 0.62 * gauge;
+      box(mesh, frame, [Math.min(x0, x1) + dx - thick, y - thick, height + dz - thick], [Math.max(x0, x1) + dx + thick, y + thick, height + dz + thick], ROD);
+    }
+  }
+}
+
+/** Each lamp as a small block in the colour it shows (lit ones glow). */
+function drawLamps(mesh: RenderMesh, frame: VehicleFrame, vehicle: RunningVehicle): void {
+  const f = vehicle.factor;
+  const ahead = vehicle.reversed ? -1 : 1;
+  for (const place of lampPlaces(vehicle.definition.chassis)) {
+    const colour = lampColour(vehicle, place);
+    const r = place.lamp.lightRadius * f;
+    const x = ahead * place.x * f;
+    const y = ahead * place.y * f;
+    const z = place.z * f;
+    box(mesh, frame, [x - r, y - r, z - r], [x + r, y + r, z + r], LAMP_COLOURS[colour], colour === "dark" ? 0 : 1);
+  }
+}
+
+/** Couplings (and gangways) from each end out to the joint with the neighbour there. */
+function drawJoints(mesh: RenderMesh, frame: VehicleFrame, vehicle: RunningVehicle): void {
+  const chassis = vehicle.definition.chassis;
+  const f = vehicle.factor;
+  const half = vehicle.length / 2;
+  for (const end of ["front", "rear"] as const) {
+    const joint = end === "front" ? vehicle.frontJoint : vehicle.rearJoint;
+    const shared = end === "front" ? vehicle.sharedFront : vehicle.sharedRear;
+    if (joint === undefined || shared) continue;
+    const sign = end === "front" ? 1 : -1;
+    const reach = Math.max(vehicle.endPoint(end).distance(joint.position), 0.01 * half);
+    const span = (from: number, to: number): [number, number] => (sign > 0 ? [from, to] : [-to, -from]);
+    const definitionEnd: VehicleEnd = vehicle.reversed === (end === "front") ? "rear" : "front";
+    if (chassis.coupling !== "none") {
+      const [a, b] = span(half - couplerReach(chassis) * f, half + reach);
+      const z = chassis.bufferHeight * f;
+      const t = 0.06 * vehicle.front.first.gauge;
+      box(mesh, frame, [a, -t, z - t], [b, t, z + t], FRAME);
+    }
+    if (chassis.gangway !== "none" && includesEnd(chassis.gangwayEnds, definitionEnd)) {
+      const [a, b] = span(half - couplerReach(chassis) * f, half + reach);
+      const w = (chassis.gangwayWidth * f) / 2;
+      box(mesh, frame, [a, -w, chassis.gangwayFloor * f], [b, w, (chassis.gangwayFloor + chassis.gangwayHeight) * f], GANGWAY);
+    }
+  }
+}
+
 /** One drawing of every vehicle of the trains. */
 export function drawTrains(trains: readonly RunningTrain[]): RenderGroup {
   const mesh = new RenderMesh(TRIANGLES);
@@ -131,6 +213,10 @@ export function drawTrains(trains: readonly RunningTrain[]): RenderGroup {
       const frame = frameOf(vehicle);
       drawBody(mesh, frame, vehicle);
       drawWheels(mesh, frame, vehicle);
+      if (vehicle.simple) continue;
+      drawRods(mesh, frame, vehicle);
+      drawLamps(mesh, frame, vehicle);
+      drawJoints(mesh, frame, vehicle);
     }
   }
   return new RenderGroup(mesh.vertexCount > 0 ? [mesh] : []);

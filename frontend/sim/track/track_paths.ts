@@ -3,6 +3,11 @@
 // of it by the pieces' active switch settings, and whether an end is open.
 // A switch whose active setting opens no passage from the connector a train
 // enters by does not take the train: for the train that end is open.
+// Handles never change once made, so the continuation beyond each end of a
+// handle and its reversal are worked out once and kept with it (between pieces
+// that do not move): the axles of a train crossing a joint one after another
+// share one answer. A change of the track makes trains re-read their paths,
+// which gives new handles and so drops what was kept.
 import type { PlanElement } from "../../document/elements/plan_element";
 import { routeBeyond, type FindElement, type RouteHandle } from "../../track/placed/route_handle";
 import { RefExt } from "../../track/placed/ref_ext";
@@ -26,9 +31,18 @@ export function pathOn(element: PlanElement | undefined, entry: string, exit: st
   return { elementId: element.id, entry, exit, polyline: route.polyline, backwards, frame: frameOf(element) };
 }
 
+/** Each handle's reversal (both ways) and its continuation beyond its exit (null: an open end). */
+const reversals = new WeakMap<RouteHandle, RouteHandle>();
+const continuations = new WeakMap<RouteHandle, RouteHandle | null>();
+
 /** The same route taken the other way. */
 export function reversedPath(path: RouteHandle): RouteHandle {
-  return { ...path, entry: path.exit, exit: path.entry, backwards: !path.backwards };
+  const known = reversals.get(path);
+  if (known !== undefined) return known;
+  const reversed = { ...path, entry: path.exit, exit: path.entry, backwards: !path.backwards };
+  reversals.set(path, reversed);
+  reversals.set(reversed, path);
+  return reversed;
 }
 
 /** The path re-read from the piece (after the track changed or a moving frame turned); none when its route is gone. */
@@ -47,12 +61,16 @@ function settingAdmits(piece: RefExt, connector: string): boolean {
 
 /** The path a train takes on beyond the exit of `path`, walking away from the joint; none at an open end. */
 export function pathAfter(path: RouteHandle, find: FindElement): RouteHandle | undefined {
+  const known = continuations.get(path);
+  if (known !== undefined) return known ?? undefined;
   const piece = find(path.elementId);
   if (!(piece instanceof RefExt)) return undefined;
   const next = routeBeyond(piece, path.exit, find);
-  if (next === undefined) return undefined;
-  const neighbour = find(next.elementId);
-  return neighbour instanceof RefExt && settingAdmits(neighbour, next.entry) ? { ...next, frame: frameOf(neighbour) } : undefined;
+  const neighbour = next === undefined ? undefined : find(next.elementId);
+  const answer = next !== undefined && neighbour instanceof RefExt && settingAdmits(neighbour, next.entry) ? { ...next, frame: frameOf(neighbour) } : undefined;
+  const lasting = !piece.isMoving() && !(neighbour instanceof RefExt && neighbour.isMoving());
+  if (lasting) continuations.set(path, answer ?? null);
+  return answer;
 }
 
 /** The path a train backs onto before the entry of `path`, taken in the same direction (arriving at the joint); none at an open end. */

@@ -55,6 +55,20 @@ describe("running on laid track", () => {
     }
   });
 
+  it("takes the new branch when the turnout is switched after the way beyond it was first looked up", async () => {
+    const fixture = await turnout();
+    fixture.turnout.settingName = "s0";
+    const train = trainOf(fixture.plan, ["quarn.freightWagon"]);
+    train.rerail(place(fixture.lead, 150));
+    train.speed = 0.3;
+    run(train, 5);
+    fixture.turnout.settingName = "s1";
+    train.trackChanged = true;
+    run(train, 65);
+    expect(train.isDerailed()).toBe(false);
+    expect(train.followers[0]!.position.path?.elementId).toBe(fixture.branches.get("c2")!.id);
+  });
+
   it("runs off an open end, goes straight on and derails; the first vehicle stops", async () => {
     const { plan, pieces } = await deadEnd(2);
     const train = trainOf(plan, ["quarn.freightWagon", "quarn.freightWagon"]);

@@ -18,6 +18,10 @@ import type { AxleFollower, RunningVehicle } from "./running_vehicle";
 import { brakingSpeed, clampInterval, DEFAULT_GAUGE, nextAutomaticSpeed, prototypeFactor, seedOf, throttledSpeed } from "./speed_rules";
 import { TrackPosition } from "./track_position";
 import { TrainMover } from "./train_mover";
+import { CrashFire } from "./crash_fire";
+import { updateJointsAndLamps } from "./joints_and_lamps";
+import { SmokeEmitter } from "./smoke";
+import type { Exhaust } from "../vehicles/chassis";
 
 export type DriveMode = "automatic" | "free";
 
@@ -46,22 +50,31 @@ interface Chain {
   links: ChainLink[];
 }
 
+/**
+ * The axles of a train from front to rear and the links between them. A
+ * vehicle whose front group is shared, behind one whose rear group is shared,
+ * rides on that neighbour's rear bogie: no axles and no links of its own there.
+ */
 function chainOf(vehicles: readonly RunningVehicle[]): Chain {
   const followers: AxleFollower[] = [];
   const links: ChainLink[] = [];
   let previous: RunningVehicle | undefined;
   for (const vehicle of vehicles) {
-    if (previous !== undefined) {
-      const overhangs = previous.rearOverhang() + vehicle.frontOverhang();
-      const push = (previous.pushGap + vehicle.pushGap) / 2;
-      const pull = (previous.pullGap + vehicle.pullGap) / 2;
-      links.push({ min: overhangs + push, max: overhangs + Math.max(push, pull) });
-    }
+    const shared = previous !== undefined && vehicle.sharedFront && previous.sharedRear;
+    vehicle.shareFrontWith(shared ? previous : undefined);
     const { front, rear } = vehicle;
-    followers.push(front.first);
-    if (!front.single) {
-      followers.push(front.last);
-      links.push({ min: front.wheelbase, max: front.wheelbase });
+    if (!shared) {
+      if (previous !== undefined) {
+        const overhangs = previous.rearOverhang() + vehicle.frontOverhang();
+        const push = (previous.pushGap + vehicle.pushGap) / 2;
+        const pull = (previous.pullGap + vehicle.pullGap) / 2;
+        links.push({ min: overhangs + push, max: overhangs + Math.max(push, pull) });
+      }
+      followers.push(front.first);
+      if (!front.single) {
+        followers.push(front.last);
+        links.push({ min: front.wheelbase, max: front.wheelbase });
+      }
     }
     const between = vehicle.frontBogiePosition - front.wheelbase / 2 - (vehicle.rearBogiePosition + rear.wheelbase / 2);
     links.push({ min: between, max: between });
@@ -95,6 +108,17 @@ export class RunningTrain implements FollowTarget {
   trackChanged = false;
   nextSwitch: SwitchAhead | undefined;
   nextSwitchListener: ((next: SwitchAhead | undefined) => void) | undefined;
+  /** Drawn in a scene: only then do chimneys smoke. */
+  attached = false;
+  /** Whether a derailment starts a fire (the user's setting). */
+  crashFireEnabled = true;
+  /** The fire of the last derailment, while it burns. */
+  crashFire: CrashFire | undefined;
+  /** A fire was started since the train was last rerailed. */
+  private fireStarted = false;
+  /** One emitter per exhaust kind, and the emitters of trains merged into this one while their puffs fade. */
+  readonly smoke = new Map<Exhaust, SmokeEmitter>();
+  readonly fadingSmoke: SmokeEmitter[] = [];
   private chain: Chain;
   private random: () => number;
   private lastLeadPath = "";
@@ -108,9 +132,10 @@ export class RunningTrain implements FollowTarget {
     this.random = mulberry32(seedOf(name));
   }
 
-  /** The vehicles changed (coupled, split, turned): the chain is built again. */
+  /** The vehicles changed (coupled, split, turned): the chain is built again, joints and lamps follow. */
   vehiclesChanged(): void {
     this.chain = chainOf(this.vehicles);
+    updateJointsAndLamps(this.vehicles, this.movingForward(), this.headlight);
   }
 
   get followers(): readonly AxleFollower[] {
@@ -191,6 +216,8 @@ export class RunningTrain implements FollowTarget {
     this.pose = this.vehicles[0]?.pose ?? this.pose;
     this.placed = true;
     this.trackChanged = false;
+    this.fireStarted = false;
+    updateJointsAndLamps(this.vehicles, this.movingForward(), this.headlight);
     this.updateNextSwitch(true);
     return true;
   }
@@ -213,9 +240,11 @@ export class RunningTrain implements FollowTarget {
 
   /** Reverses the vehicle order and every vehicle, turns every axle's path, negates speed and direction. */
   turnEndForEnd(): void {
+    // Shared bogies go back to their vehicles first, so that each is turned once.
+    for (const vehicle of this.vehicles) vehicle.shareFrontWith(undefined);
     this.vehicles.reverse();
     for (const vehicle of this.vehicles) vehicle.turn();
-    for (const follower of this.chain.followers) {
+    for (const follower of new Set(this.vehicles.flatMap((vehicle) => vehicle.followers()))) {
       const position = follower.position;
       const pose = position.pose;
       const turned = new Pose(pose.position, pose.direction.negate(), pose.up);
@@ -268,10 +297,54 @@ export class RunningTrain implements FollowTarget {
     const distance = applied * interval;
     if (limits.signalDistance !== undefined && distance > limits.signalDistance) this.passedSignalAtDanger = true;
     if (distance > 0) this.advance(lead, forward, distance);
-    for (const vehicle of this.vehicles) vehicle.updatePose();
+    const moved = this.vehicles.map((vehicle) => {
+      const before = vehicle.pose.position;
+      vehicle.updatePose();
+      const along = vehicle.pose.position.sub(before).dot(vehicle.pose.direction);
+      vehicle.travelled += along;
+      return Math.abs(along);
+    });
     this.settleDerailments(interval);
     this.pose = this.vehicles[0]!.pose;
     this.updateNextSwitch(false);
+    updateJointsAndLamps(this.vehicles, forward, this.headlight);
+    this.stepSmokeAndFire(moved, interval);
+  }
+
+  /** Chimneys emit while the train is drawn and on its wheels; puffs age; a derailment starts a fire once. */
+  private stepSmokeAndFire(moved: readonly number[], interval: number): void {
+    const derailed = this.isDerailed();
+    if (derailed && !this.fireStarted && this.crashFireEnabled) {
+      this.fireStarted = true;
+      this.crashFire = CrashFire.forTrain(this.middle(), Math.max(...this.vehicles.map((vehicle) => vehicle.length)));
+    }
+    this.crashFire?.step(interval);
+    if (this.crashFire?.over === true) this.crashFire = undefined;
+    for (const emitter of [...this.smoke.values(), ...this.fadingSmoke]) emitter.age(interval);
+    this.fadingSmoke.splice(0, this.fadingSmoke.length, ...this.fadingSmoke.filter((emitter) => !emitter.empty));
+    if (!this.attached || derailed) return;
+    this.vehicles.forEach((vehicle, index) => {
+      for (const state of vehicle.chimneys) {
+        const size = state.advance(moved[index]!, interval, vehicle.factor);
+        if (size === undefined) continue;
+        const { centreX, offsetY, height, exhaust } = state.chimney;
+        let emitter = this.smoke.get(exhaust);
+        if (emitter === undefined) this.smoke.set(exhaust, (emitter = new SmokeEmitter(exhaust)));
+        emitter.emit(vehicle.chassisPoint(centreX, offsetY, height), size);
+      }
+    });
+  }
+
+  /** Puffs still in the air or a fire still burning. */
+  smokeOrFireAlive(): boolean {
+    return this.crashFire !== undefined || [...this.smoke.values(), ...this.fadingSmoke].some((emitter) => !emitter.empty);
+  }
+
+  /** Takes over the smoke of a train merged into this one: its puffs fade out here. */
+  adoptSmokeOf(other: RunningTrain): void {
+    this.fadingSmoke.push(...other.smoke.values(), ...other.fadingSmoke);
+    other.smoke.clear();
+    other.fadingSmoke.length = 0;
   }
 
   /** The lookups of the track around the train; without them nothing limits its speed. */
@@ -344,6 +417,7 @@ export class RunningTrain implements FollowTarget {
       const moved = follower.position.pose.position.sub(before[i]!).dot(follower.position.pose.direction);
       follower.wheelAngle = (follower.wheelAngle + moved / follower.wheelRadius) % (2 * Math.PI);
     });
+    for (const vehicle of this.vehicles) vehicle.phaseDrivingWheels();
   }
 
   /** 4 on nearly straight track, 2 in gentle and 1 in sharp curves, from the direction 100 ahead. */

@@ -1,9 +1,12 @@
 // One vehicle of a running train: its axle groups at either end (`Bogie`s of
-// `AxleFollower`s on the track), the sizes it was built with for the train's
-// gauge, its pose from the two bogie centres and its derailment state.
+// `AxleFollower`s on the track; an end group may be shared with the
+// neighbour, articulation), the sizes it was built with for the train's
+// gauge, its pose from the two bogie centres, the joint poses towards its
+// neighbours, its lamp switches, its wheel angles and its derailment state.
 import { Pose } from "../../platform/core/pose";
 import { chassisLayout, type AxleGroup, type FrameKind } from "../vehicles/chassis";
 import type { VehicleBody, VehicleDefinition } from "../vehicles/vehicle_definitions";
+import { ChimneyState } from "./smoke";
 import type { Follower } from "./train_mover";
 import { TrackPosition } from "./track_position";
 
@@ -76,10 +79,30 @@ export class RunningVehicle {
   rear: Bogie;
   /** The body's sizes for the train's gauge. */
   readonly body: VehicleBody;
+  /** Scale from the chassis' prototype millimetres to the train's model units. */
+  readonly factor: number;
+  /** The end groups are shared with the neighbour at that end (in the direction it runs in the train). */
+  sharedFront: boolean;
+  sharedRear: boolean;
+  /** The neighbour whose rear bogie serves as this vehicle's front bogie. */
+  sharedFrontWith: RunningVehicle | undefined;
   pose = new Pose();
   derailed = false;
   fallSide = 1;
   fallProgress = 0;
+  /** The joint poses halfway to the neighbour at each end, facing outwards; none at the train's ends or while derailed. */
+  frontJoint: Pose | undefined;
+  rearJoint: Pose | undefined;
+  /** The definition's front end leads; with the headlight, the lamps at the train's ends are on. */
+  lampsLit = false;
+  frontLampsLit = false;
+  rearLampsLit = false;
+  /** Drawn with its simple look (far from the camera). */
+  simple = false;
+  /** Signed distance the vehicle's centre moved along its direction, for the wheels of inner groups. */
+  travelled = 0;
+  /** What each chimney gathered towards its next puff. */
+  readonly chimneys: ChimneyState[];
 
   constructor(
     readonly definition: VehicleDefinition,
@@ -91,6 +114,7 @@ export class RunningVehicle {
   ) {
     const chassis = definition.chassis;
     const f = gauge / chassis.gauge;
+    this.factor = f;
     const layout = chassisLayout(chassis);
     this.name = definition.label || definition.key;
     this.definitionKey = definition.key;
@@ -105,6 +129,9 @@ export class RunningVehicle {
     const rearGroup = bogieOf(reversed ? layout.front : layout.rear, f, gauge);
     this.front = frontGroup;
     this.rear = rearGroup;
+    this.sharedFront = (reversed ? layout.rear : layout.front).shared;
+    this.sharedRear = (reversed ? layout.front : layout.rear).shared;
+    this.chimneys = chassis.chimneys.map((chimney) => new ChimneyState(chimney));
     const b = definition.body;
     this.body = { ...b, width: b.width * f, height: b.height * f, floor: b.floor * f };
   }
@@ -118,7 +145,49 @@ export class RunningVehicle {
     this.front.reverse();
     this.rear.reverse();
     [this.frontBogiePosition, this.rearBogiePosition] = [this.length - this.rearBogiePosition, this.length - this.frontBogiePosition];
+    [this.sharedFront, this.sharedRear] = [this.sharedRear, this.sharedFront];
+    [this.frontJoint, this.rearJoint] = [this.rearJoint, this.frontJoint];
     this.reversed = !this.reversed;
+  }
+
+  /**
+   * Takes the neighbour's rear bogie as this vehicle's front bogie (the same
+   * axles), or, with none, its own again, standing where the shared one stood.
+   */
+  shareFrontWith(neighbour: RunningVehicle | undefined): void {
+    if (neighbour === this.sharedFrontWith) return;
+    const own = this.ownFrontBogie();
+    if (this.sharedFrontWith !== undefined) {
+      own.first.position = this.front.first.position.clone();
+      own.last.position = this.front.last.position.clone();
+    }
+    this.ownFront = own;
+    this.front = neighbour === undefined ? own : neighbour.rear;
+    this.sharedFrontWith = neighbour;
+  }
+
+  private ownFront: Bogie | undefined;
+
+  /** The front bogie the vehicle was built with, also while it rides on a neighbour's. */
+  ownFrontBogie(): Bogie {
+    return this.ownFront ?? this.front;
+  }
+
+  /** Coupled driving axles take the angle of the vehicle's largest driving wheel, so rods and jackshafts stay in phase. */
+  phaseDrivingWheels(): void {
+    const drivers = this.followers().filter((follower) => follower.coupledDrive);
+    if (drivers.length === 0) return;
+    const largest = drivers.reduce((best, follower) => (follower.wheelRadius > best.wheelRadius ? follower : best));
+    for (const follower of drivers) follower.wheelAngle = largest.wheelAngle;
+  }
+
+  /** The angle of the wheels of a group of the chassis: a followed axle's, the driving angle, or from the distance travelled. */
+  wheelAngleOf(group: AxleGroup): number {
+    if (group.driver) {
+      const driver = this.followers().find((follower) => follower.coupledDrive);
+      if (driver !== undefined) return driver.wheelAngle;
+    }
+    return (this.travelled / (group.wheelRadius * this.factor)) % (2 * Math.PI);
   }
 
   /** From the outermost front axle to the front end, at least the wheel radius. */
@@ -143,6 +212,14 @@ export class RunningVehicle {
     const shift = (this.length - this.frontBogiePosition - this.rearBogiePosition) / 2;
     const centre = front.position.lerp(rear.position, 0.5).addScaled(direction, shift);
     this.pose = new Pose(centre, direction, front.up);
+  }
+
+  /** A point given in the chassis frame (prototype mm: x forward from the centre, y left, z up) in the world. */
+  chassisPoint(x: number, y: number, z: number): Pose["position"] {
+    const pose = this.pose;
+    const side = pose.up.cross(pose.direction).normalize();
+    const ahead = this.reversed ? -1 : 1;
+    return pose.position.addScaled(pose.direction, ahead * x * this.factor).addScaled(side, ahead * y * this.factor).addScaled(pose.up, z * this.factor);
   }
 
   /** The vehicle's front and rear end points. */

@@ -58,6 +58,26 @@ describe("trains meeting", () => {
     expect(b.vehicles.slice(0, 2).every((v) => v.reversed)).toBe(true);
   });
 
+  it.each([
+    [30, true],
+    [40, false],
+  ])("couples a train placed %i from another one's end: %s", async (gap, coupled) => {
+    const { a, b, gapTo } = await pair(false);
+    gapTo(gap);
+    const manager = new TrainManager();
+    manager.trains = [a, b];
+    const told: string[] = [];
+    manager.onCoupled = (survivor, absorbed) => told.push(`${survivor.name}+${absorbed.name}`);
+    expect(manager.coupleAfterPlacing(a)).toBe(coupled);
+    expect(manager.trains.map((t) => t.vehicles.length)).toEqual(coupled ? [3] : [1, 2]);
+    if (!coupled) return;
+    expect(told).toEqual(["B+A"]);
+    // Rerailed: the links of the joined train hold again.
+    const f = b.followers;
+    const d = f[1]!.position.pose.position.distance(f[2]!.position.pose.position);
+    expect(d).toBeLessThanOrEqual(b.links[1]!.max + 0.6);
+  });
+
   it("stops only the train whose step fails", async () => {
     const error = vi.spyOn(console, "error").mockImplementation(() => undefined);
     const { a, b, gapTo } = await pair(false);

@@ -118,6 +118,28 @@ export function buildRunningTrain(train: PlanElement, find: FindElement, definit
   return running;
 }
 
+/**
+ * Rebuilds the train's placeholder vehicles whose definitions are now known
+ * (same wagon key and turn) and rerails the train where its head stands;
+ * answers whether any was replaced.
+ */
+export function replacePlaceholders(running: RunningTrain, definitions: DefinitionLookup): boolean {
+  const gauge = running.gauge;
+  let replaced = false;
+  running.vehicles = running.vehicles.map((vehicle) => {
+    if (!vehicle.placeholder || vehicle.definitionKey === "") return vehicle;
+    const definition = definitions(vehicle.definitionKey);
+    if (definition === undefined) return vehicle;
+    replaced = true;
+    return new RunningVehicle(definition, gauge, vehicle.wagonKey, vehicle.reversed, false);
+  });
+  if (!replaced) return false;
+  const head = running.headPlace();
+  running.vehiclesChanged();
+  if (head !== undefined) running.rerail(head);
+  return true;
+}
+
 /** The attribute texts a running train stores into its `Train` element. */
 export function trainAttributes(running: RunningTrain): Map<string, string | undefined> {
   const attributes = new Map<string, string | undefined>([

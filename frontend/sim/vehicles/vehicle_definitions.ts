@@ -3,7 +3,7 @@
 // (its outline sizes and colours, in prototype millimetres). The shipped ones
 // carry keys beginning with "quarn.".
 import type { Rgba } from "../../document/syntax/attribute_texts";
-import { axleGroup, type Chassis, DEFAULT_CHASSIS } from "./chassis";
+import { axleGroup, type Chassis, DEFAULT_CHASSIS, lamp } from "./chassis";
 
 export type BodyStyle = "tank" | "coach" | "wagon" | "plain";
 
@@ -27,7 +27,7 @@ export interface VehicleDefinition {
 
 const rgb = (r: number, g: number, b: number): Rgba => ({ r, g, b, a: 1 });
 
-/** A small tank locomotive with three coupled driving axles. */
+/** A small tank locomotive with three coupled driving axles, lamps at both ends (the front ones cast light) and a steam chimney. */
 const TANK_LOCOMOTIVE: VehicleDefinition = {
   key: "quarn.tankLocomotive",
   label: "Tank locomotive",
@@ -35,6 +35,8 @@ const TANK_LOCOMOTIVE: VehicleDefinition = {
     ...DEFAULT_CHASSIS,
     length: 9800,
     axleGroups: [axleGroup(-1600, 1, 0, 625, { driver: true }), axleGroup(0, 1, 0, 625, { driver: true }), axleGroup(1600, 1, 0, 625, { driver: true })],
+    lights: [lamp("front", { offsetY: 700, height: 1300, casts: true }), lamp("rear", { offsetY: 700, height: 1300 })],
+    chimneys: [{ centreX: 3600, exhaust: "steam", height: 3900, plumeSize: 450, offsetY: 0 }],
   },
   body: { style: "tank", width: 2900, height: 3900, floor: 1100, color: rgb(0.12, 0.28, 0.18), roof: rgb(0.1, 0.1, 0.1) },
 };
@@ -47,6 +49,7 @@ const COACH: VehicleDefinition = {
     ...DEFAULT_CHASSIS,
     length: 20500,
     axleGroups: [axleGroup(-7000, 2, 2500, 460, { bogie: "coach" }), axleGroup(7000, 2, 2500, 460, { bogie: "coach" })],
+    gangway: "rubber",
   },
   body: { style: "coach", width: 2850, height: 3850, floor: 1150, color: rgb(0.45, 0.1, 0.08), roof: rgb(0.35, 0.35, 0.36) },
 };
