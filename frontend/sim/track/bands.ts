@@ -67,7 +67,7 @@ function addInterval(walk: Walk, path: RouteHandle, from: number, to: number): v
 }
 
 /** The routes of the piece joined at the path's exit, each entered from the joint. */
-function routesBeyond(path: RouteHandle, find: FindElement): RouteHandle[] {
+export function routesBeyond(path: RouteHandle, find: FindElement): RouteHandle[] {
   const piece = find(path.elementId);
   if (!(piece instanceof RefExt)) return [];
   const neighbourId = piece.connections.get(path.exit);
