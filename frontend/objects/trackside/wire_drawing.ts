@@ -43,9 +43,14 @@ export function messengerPieces(distance: number, planScale: number): number {
 /** The lines of every span of the network. */
 export function drawWires(network: WireNetwork, planScale: number): RenderMesh {
   const mesh = new RenderMesh(LINES);
+  const points = new Map<ParametricElement, PoleWirePoints | undefined>();
+  const pointsOf = (pole: ParametricElement) => {
+    if (!points.has(pole)) points.set(pole, wirePoints(pole, network));
+    return points.get(pole);
+  };
   for (const [owner, partner] of network.spans) {
-    const a = wirePoints(owner, network);
-    const b = wirePoints(partner, network);
+    const a = pointsOf(owner);
+    const b = pointsOf(partner);
     if (a === undefined || b === undefined) continue;
     linePath([a.contact, b.contact], WIRE_COLOR, false, mesh);
     if (a.wires.system !== "catenary") continue;
