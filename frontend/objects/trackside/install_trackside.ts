@@ -63,7 +63,12 @@ function anchorDropped(elements: readonly PlanElement[], model: PlanModel, drop:
   model.replace(element.id, element);
 }
 
-export function installTrackside(editor: VectorEditor, evaluator: SolidEvaluator | undefined, conditions: TracksideConditions): { remove: () => void } {
+/**
+ * Installs the track-side objects into a window's editor; `afterDraw` is the
+ * viewer's list of hooks run after each drawn frame (a swinging boom asks for
+ * the next frame there).
+ */
+export function installTrackside(editor: VectorEditor, evaluator: SolidEvaluator | undefined, conditions: TracksideConditions, afterDraw: (() => void)[]): { remove: () => void } {
   const model = editor.model;
   editor.kinds.register(new TracksideKind(evaluator, () => editor.is3d()));
 
@@ -96,25 +101,29 @@ export function installTrackside(editor: VectorEditor, evaluator: SolidEvaluator
   const removers = [model.onChange(() => redrawWires()), model.onReset(() => redrawWires())];
   redrawWires();
 
+  let changedLastFrame = false;
   const beforeTick = editor.callbacks.clockTick;
   editor.callbacks.clockTick = (elapsed) => {
     beforeTick?.(elapsed);
+    changedLastFrame = false;
     const objects = tracksideObjects(model).filter((element) => element.behaviour.anchoring !== "pole");
     if (objects.length === 0) return;
     conditions.refresh();
     const dt = Math.min(Math.max(elapsed, 0), LONGEST_FRAME);
-    let changed = false;
-    for (const object of objects) changed = object.tick(dt, conditions.holds) || changed;
-    if (!changed) return;
-    editor.rebuildScene();
-    // A boom between its ends moves on in the next frame.
-    editor.requestRedraw();
+    for (const object of objects) changedLastFrame = object.tick(dt, conditions.holds) || changedLastFrame;
+    if (changedLastFrame) editor.rebuildScene();
   };
+  // A boom between its ends moves on in the next frame.
+  const keepSwinging = () => {
+    if (changedLastFrame) editor.requestRedraw();
+  };
+  afterDraw.push(keepSwinging);
 
   return {
     remove: () => {
       for (const remove of removers) remove();
       editor.callbacks.clockTick = beforeTick;
+      afterDraw.splice(afterDraw.indexOf(keepSwinging) >>> 0, 1);
       editor.callbacks.dragEnded = beforeDrop;
       editor.menuSources.element = beforeMenu;
       scene.deleteLayer(WIRES_LAYER);

@@ -2,18 +2,20 @@
 // track positions (they snap to "track_pos" targets); in the plan view a
 // signal or barrier is drawn as its plan symbol in the colour of its state,
 // in 3-D as its mesh with the state's parts; a selected signal shows a blue
-// marker on its track point.
+// marker on its track point. Anchored kinds drag by their track anchor.
 import { Vec3 } from "../../platform/core/vec3";
+import type { Ray } from "../../platform/core/geometry3";
 import type { PlanElement } from "../../document/elements/plan_element";
+import { LinkAnchor } from "../../document/links/link_types";
 import type { PositionedElement } from "../../document/elements/positioned_element";
 import type { Rgba } from "../../document/syntax/attribute_texts";
 import { RenderGroup } from "../../render/scene/render_object";
 import { RenderMesh, TRIANGLES } from "../../render/scene/render_mesh";
-import type { AttachKind } from "../../editor/core/element_kinds";
 import { filledPolygon, overlayGroup, rectangleCorners } from "../../editor/core/drawing_helpers";
 import { ParametricKind } from "../../editor/kinds/parametric_kind";
 import { Box3 } from "../../platform/core/box";
 import type { SolidEvaluator } from "../solids/solid_evaluator";
+import { TRACK_ANCHOR } from "./track_anchoring";
 import { TracksideObject } from "./trackside_object";
 
 const PARTNERS = ["track_pos"] as const;
@@ -62,15 +64,25 @@ export class TracksideKind extends ParametricKind {
     return overlayGroup(filledPolygon(rectangleCorners(box, centre.z + 0.01), SELECTED_SIGNAL));
   }
 
+  /** An anchored kind drags by its track anchor: the origin, pointing along −y, onto "track_pos" targets. */
+  override specialPoints(element: PositionedElement, ray?: Ray, kinds: "any" | "surface" | "point" = "any"): LinkAnchor[] {
+    if (!this.anchored(element)) return super.specialPoints(element, ray, kinds);
+    const world = element.worldTransform(true);
+    const position = world.applyToPoint(new Vec3());
+    const direction = world.applyToDirection(new Vec3(0, -1, 0)).normalize();
+    return [new LinkAnchor({ position, direction, up: world.applyToDirection(new Vec3(0, 0, 1)).normalize(), hint: TRACK_ANCHOR, sourceElement: element, kind: "point", usage: "source" })];
+  }
+
+  /** Anchored kinds take part in connector snapping, onto track positions only. */
+  override isLinkable(element: PositionedElement): boolean {
+    return this.anchored(element) || super.isLinkable(element);
+  }
+
   override isMounted(element: PositionedElement): boolean {
     return this.anchored(element);
   }
 
   override partnerHints(element: PositionedElement): readonly string[] | undefined {
     return this.anchored(element) ? PARTNERS : undefined;
-  }
-
-  override attachKind(element: PositionedElement): AttachKind {
-    return this.anchored(element) ? "point" : "any";
   }
 }
