@@ -201,7 +201,7 @@ const tracksideStates = (page) =>
 
 export const tests = [
   {
-    name: "a signal from Insert > Signal… lands on laid track; a train put into block b1 turns the plan's signal to stop and lowers its barrier",
+    name: "a signal from Insert > Signal… lands on laid track and flips from its context menu; a train put into block b1 turns the plan's signal to stop and lowers its barrier",
     async run(page, baseUrl) {
       const errors = await startWithHost(page, baseUrl, { [SIGNALS_PLAN_PATH]: await signalsPlanText() });
       await page.evaluate((path) => window.__fakeShell.dialogAnswers.open.push(path), SIGNALS_PLAN_PATH);
@@ -232,6 +232,21 @@ export const tests = [
         return signals.map((s) => ({ anchor: s.parameters.get("track_anchor", "linkedPose")?.elementId, state: s.stateText() }));
       });
       assert.deepEqual(placed, [{ anchor: run[5].id, state: "clear" }], "the new signal is anchored on the straight under the pointer");
+
+      // Its context menu turns it to face the other way: the anchor's connectors swap.
+      const symbol = await page.evaluate(() => {
+        const { editor, view } = window.quarn.frame;
+        const signal = editor.model.allElements().find((e) => e.type === "ParamSignal" && e.id !== "910");
+        const disc = signal.worldTransform(true).multiply(signal.toPlan()).applyToPoint({ x: 3500 + 640, y: 0, z: 0 });
+        const rect = view.pointer.canvas.getBoundingClientRect();
+        const screen = editor.worldToScreen(disc);
+        return { x: rect.left + screen.x, y: rect.top + (view.pointer.canvas.height - screen.y), address: signal.parameters.get("track_anchor", "linkedPose").linkId };
+      });
+      await page.mouse.click(symbol.x, symbol.y, { button: "right" });
+      await page.click('.popup-menu [data-id="flip-signal"]');
+      const flipped = await page.evaluate(() => window.quarn.frame.editor.model.allElements().find((e) => e.type === "ParamSignal" && e.id !== "910").parameters.get("track_anchor", "linkedPose").linkId);
+      const [from, to, s] = symbol.address.split(",");
+      assert.equal(flipped, `${to},${from},${(230 - Number(s)).toFixed(3)}`);
 
       // A train put on the fourth straight occupies b1: the signal ahead of it goes to stop, the barrier comes down.
       const before = await planPicture(page);
