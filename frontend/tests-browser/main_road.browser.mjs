@@ -3,7 +3,10 @@
 // onto a free connector (they join), an oval of the shipped H0 library with
 // two turnouts laid the same way, saved with the toolbar's Save button, the
 // window closed, the plan opened again in a new window: the same state hash,
-// and no free connector but the turnouts' branches.
+// and no free connector but the turnouts' branches. Track-side equipment on a
+// plan opened from the toolbar: a signal and catenary poles from the Insert
+// menu land on the track, and a train put into a block sets a signal to stop
+// and lowers a barrier.
 import assert from "node:assert/strict";
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -201,7 +204,7 @@ const tracksideStates = (page) =>
 
 export const tests = [
   {
-    name: "a signal from Insert > Signal… lands on laid track and flips from its context menu; a train put into block b1 turns the plan's signal to stop and lowers its barrier",
+    name: "a signal from Insert > Signal… lands on laid track and flips from its context menu, two poles get a wire; a train put into block b1 turns the plan's signal to stop and lowers its barrier",
     async run(page, baseUrl) {
       const errors = await startWithHost(page, baseUrl, { [SIGNALS_PLAN_PATH]: await signalsPlanText() });
       await page.evaluate((path) => window.__fakeShell.dialogAnswers.open.push(path), SIGNALS_PLAN_PATH);
@@ -247,6 +250,26 @@ export const tests = [
       const flipped = await page.evaluate(() => window.quarn.frame.editor.model.allElements().find((e) => e.type === "ParamSignal" && e.id !== "910").parameters.get("track_anchor", "linkedPose").linkId);
       const [from, to, s] = symbol.address.split(",");
       assert.equal(flipped, `${to},${from},${(230 - Number(s)).toFixed(3)}`);
+
+      // Two catenary poles from Insert > Catenary pole… dropped on the first and third straights: a wire spans between them.
+      for (const index of [0, 2]) {
+        const [e, f] = run[index].connectors;
+        const at = { x: (e.x + f.x) / 2, y: (e.y + f.y) / 2 };
+        await page.mouse.move(at.x + 60, at.y - 60);
+        await page.evaluate(() => window.__fakeShell.clickMenu("insertPole"));
+        await page.mouse.move(at.x + 20, at.y - 20, { steps: 4 });
+        await page.mouse.move(at.x, at.y - 1, { steps: 4 });
+        await page.mouse.click(at.x, at.y - 1);
+        await page.waitForTimeout(100);
+      }
+      const poles = await page.evaluate(() => {
+        const { editor } = window.quarn.frame;
+        const anchored = editor.model.allElements().filter((e) => e.type === "PropPole").map((e) => e.parameters.get("track_anchor", "linkedPose")?.elementId);
+        const wires = editor.scene.layer("wires").objects.flatMap((group) => group.buffers).reduce((n, mesh) => n + mesh.lineCount, 0);
+        return { anchored, wires };
+      });
+      assert.deepEqual(poles.anchored, [run[0].id, run[2].id]);
+      assert.ok(poles.wires > 1, `the contact wire, messenger and droppers are drawn (${poles.wires} lines)`);
 
       // A train put on the fourth straight occupies b1: the signal ahead of it goes to stop, the barrier comes down.
       const before = await planPicture(page);
