@@ -10,7 +10,7 @@ import { compareImages, decodePng, encodePng } from "../../render/testing/png";
 import { bareCanvas, smallSceneLights } from "../../render/testing/small_scene";
 import { tracksidePose, tracksideScene } from "./testing/trackside_scene";
 
-export const TRACKSIDE_GOLDEN = "objects/trackside/testdata/trackside_software_3d.png";
+const TRACKSIDE_GOLDEN = "objects/trackside/testdata/trackside_software_3d.png";
 const frontend = join(dirname(fileURLToPath(import.meta.url)), "..", "..");
 
 describe("golden picture of the track-side scene", () => {
