@@ -23,6 +23,7 @@ import type { VectorEditor } from "./editor/core/vector_editor";
 import { installSolids } from "./objects/solids/install_solids";
 import { addParametricObject, installParametricObjects } from "./objects/framework/install_parametric";
 import { CHIMNEY_TYPE } from "./objects/types/chimney";
+import { installTrackside, tracksideCommandHandlers } from "./objects/trackside/install_trackside";
 import { WORKER_FILES } from "./platform/build_info";
 import { createWindowMenus } from "./editor/menu/window_menus";
 import { pageLayerPosition } from "./editor/commands/key_events";
@@ -278,6 +279,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
       import: () => void importCommand(),
       insertPrimitive: (): void => void insertPrimitive(frame.editor, frame.newElementMemory),
       "add-chimney": (): void => void addParametricObject(frame.editor, CHIMNEY_TYPE),
+      ...tracksideCommandHandlers((): VectorEditor => frame.editor),
       ...csgCommandHandlers((): VectorEditor => frame.editor),
       selectModules: () => void selectModules(),
       settings: () =>
@@ -295,13 +297,14 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
     newElementStore: new UserFileCollection("new-elements"),
   });
   installTrackModes(frame, () => session.nameShown);
-  installTrains(frame, settings);
+  const trains = installTrains(frame, settings);
   const clock = installClock(frame);
   frame.rightPanel.append(new RailInfoPanel(frame.editor).element);
   const solids = installSolids(frame.editor, WORKER_FILES["tesseloperations_worker"]);
   const imports = windowImport({ editor: frame.editor, files, textures: textures.store, libraries, bridge, analyzer: solids.jobs });
   importCommand = imports.importCommand;
   installParametricObjects(frame.editor, solids.evaluator);
+  installTrackside(frame.editor, solids.evaluator, { refresh: () => trains.session.refreshConditions(), holds: (condition) => trains.session.conditions.evaluate(condition) }, frame.viewer.afterDraw);
   /** Whether a plan was read into this window (then it does not start as a new plan). */
   let planLoaded = false;
   const selectModules = () =>

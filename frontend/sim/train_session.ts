@@ -113,8 +113,13 @@ export class TrainSession {
 
   /** One animation frame: the conditions as they stand, then the trains. */
   step(dt: number): void {
-    updateConditionSources(this.conditions, this.model.allElements(), this.blocks);
+    this.refreshConditions();
     this.manager.step(dt);
+  }
+
+  /** The condition signals as they stand: switch buttons and the blocks the trains occupy. */
+  refreshConditions(): void {
+    updateConditionSources(this.conditions, this.model.allElements(), this.blocks);
   }
 
   moving(): boolean {

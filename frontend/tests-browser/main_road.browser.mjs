@@ -3,9 +3,16 @@
 // onto a free connector (they join), an oval of the shipped H0 library with
 // two turnouts laid the same way, saved with the toolbar's Save button, the
 // window closed, the plan opened again in a new window: the same state hash,
-// and no free connector but the turnouts' branches.
+// and no free connector but the turnouts' branches. Track-side equipment on a
+// plan opened from the toolbar: a signal and catenary poles from the Insert
+// menu land on the track, and a train put into a block sets a signal to stop
+// and lowers a barrier.
 import assert from "node:assert/strict";
-import { readFileSync } from "node:fs";
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { dirname, join, resolve } from "node:path";
+import { fileURLToPath, pathToFileURL } from "node:url";
+import { bundleScript } from "../build/page_script.mjs";
 import { probe, startWithHost as startUnderHost } from "./page_helpers.mjs";
 
 const PLAN_PATH = "/home/user/plans/oval.qzf";
@@ -119,7 +126,172 @@ const trainElements = (page) =>
 
 const planPicture = async (page) => page.locator(".plan-view canvas").first().screenshot();
 
+const frontend = resolve(dirname(fileURLToPath(import.meta.url)), "..");
+const SIGNALS_PLAN_PATH = "/home/user/plans/signals.qzf";
+
+/**
+ * The plan text of a run of six straights at 1:87 with the block "b1" marked
+ * out on the fourth and fifth, a signal on the second facing c0 → c1 that is
+ * clear while b1 is free ("!b1"), and a barrier beside the third that stays up
+ * while b1 is free, swinging in half a second: written by the plan writer.
+ */
+async function signalsPlanText() {
+  const entry = `
+    import { ElementRegistry } from "./document/elements/element_registry";
+    import { registerElementTypes } from "./document/elements/element_types";
+    import { registerTrackElementTypes } from "./track/register";
+    import { registerParametricTypes } from "./objects/types/register_types";
+    import { ModuleRegistry } from "./track/library/module_registry";
+    import { PlanModel } from "./document/plan/plan_model";
+    import { PlanDocument, writePlanDocument } from "./document/plan/plan_document";
+    import { encodeUtf8Document } from "./document/syntax/layout_writer";
+    import { joinFreeEnds } from "./track/placed/joining";
+    import { TrackPlan } from "./track/testing/shipped_library";
+    import { TrackAnnotation } from "./track/drawing/track_annotation";
+    import { Pose } from "./platform/core/pose";
+    import { Vec3 } from "./platform/core/vec3";
+    import { setAnchor } from "./objects/trackside/track_anchoring";
+
+    export async function planText(readAsset) {
+      const registry = new ElementRegistry();
+      registerElementTypes(registry);
+      registerTrackElementTypes(registry);
+      registerParametricTypes(registry);
+      const modules = new ModuleRegistry({ fetchAsset: async (path) => readAsset(path) }, registry);
+      await modules.start();
+      await modules.whenLoaded("Quillmore H0");
+      const track = new TrackPlan(modules);
+      let last = track.place("Quillmore H0", "${STRAIGHT}");
+      for (let i = 1; i < 6; i++) last = track.attach("Quillmore H0", "${STRAIGHT}", last, "c1");
+      joinFreeEnds(track.pieces, track.pieces, { amongThemselves: true });
+      const model = new PlanModel({ data: new Map([["modules", modules]]) });
+      model.add(track.pieces);
+      const find = (id) => model.find(id);
+      const markers = [["3", "c0,c1,10"], ["4", "c1,c0,10"]].map(([index, address], i) => {
+        const marker = new TrackAnnotation();
+        marker.id = String(900 + i);
+        marker.kind = "block";
+        marker.ensureDefaults();
+        marker.parameters.set("regionId", "s", "b1");
+        marker.setAnchor(track.pieces[Number(index)].id, address);
+        return marker;
+      });
+      const signal = registry.create("ParamSignal");
+      signal.id = "910";
+      signal.parameters.set("clearWhen", "s", "!b1");
+      setAnchor(signal, track.pieces[1].id, { from: "c0", to: "c1", distance: 100, centre: false });
+      const barrier = registry.create("ParamBarrier");
+      barrier.id = "911";
+      barrier.parameters.set("openWhen", "s", "!b1");
+      barrier.parameters.set("swingSeconds", "f", 0.5);
+      const beside = track.pieces[2].resolveAddress("c0,c1,115");
+      barrier.setPoseParts(new Pose(beside.position.add(new Vec3(0, 0, 1).cross(beside.direction).scale(-40)), beside.direction));
+      model.add([...markers, signal, barrier]);
+      for (const marker of markers) marker.follow(find);
+      signal.follow(find);
+      return new TextDecoder().decode(encodeUtf8Document(writePlanDocument(new PlanDocument(model))));
+    }`;
+  const bundle = await bundleScript({ contents: entry, resolveDir: frontend }, { format: "esm", platform: "node" });
+  const folder = mkdtempSync(join(tmpdir(), "signals-plan-"));
+  const file = join(folder, "plan.mjs");
+  writeFileSync(file, bundle);
+  try {
+    const module = await import(pathToFileURL(file).href);
+    return await module.planText((path) => new Uint8Array(readFileSync(join(frontend, "assets", path))));
+  } finally {
+    rmSync(folder, { recursive: true, force: true });
+  }
+}
+
+/** The signals' and barriers' state texts by element id. */
+const tracksideStates = (page) =>
+  page.evaluate(() =>
+    Object.fromEntries(window.quarn.frame.editor.model.allElements().filter((e) => e.type === "ParamSignal" || e.type === "ParamBarrier").map((e) => [e.id, e.stateText()])),
+  );
+
 export const tests = [
+  {
+    name: "a signal from Insert > Signal… lands on laid track and flips from its context menu, two poles get a wire; a train put into block b1 turns the plan's signal to stop and lowers its barrier",
+    async run(page, baseUrl) {
+      const errors = await startWithHost(page, baseUrl, { [SIGNALS_PLAN_PATH]: await signalsPlanText() });
+      await page.evaluate((path) => window.__fakeShell.dialogAnswers.open.push(path), SIGNALS_PLAN_PATH);
+      await page.click(".toolbar-load");
+      await page.waitForFunction(() => window.__quarn_state().fileName === "signals.qzf");
+      await page.waitForTimeout(200);
+      assert.deepEqual(await tracksideStates(page), { 910: "clear", 911: "up" });
+
+      // The wheel zooms in on the run of straights.
+      const laid = await pieces(page);
+      assert.equal(laid.length, 6);
+      await page.mouse.move(laid[3].connectors[0].x, laid[3].connectors[0].y);
+      for (let i = 0; i < 20; i++) await page.mouse.wheel(0, -100);
+      await page.waitForTimeout(200);
+
+      // Insert > Signal… in the native menu: the new signal hangs at the pointer and is dropped beside the middle of the sixth straight.
+      const run = await pieces(page);
+      const [a, b] = run[5].connectors;
+      const middle = { x: (a.x + b.x) / 2, y: (a.y + b.y) / 2 };
+      await page.mouse.move(middle.x + 60, middle.y + 60);
+      await page.evaluate(() => window.__fakeShell.clickMenu("insertSignal"));
+      await page.mouse.move(middle.x + 20, middle.y + 20, { steps: 4 });
+      await page.mouse.move(middle.x, middle.y + 1, { steps: 4 });
+      await page.mouse.click(middle.x, middle.y + 1);
+      await page.waitForTimeout(100);
+      const placed = await page.evaluate(() => {
+        const signals = window.quarn.frame.editor.model.allElements().filter((e) => e.type === "ParamSignal" && e.id !== "910");
+        return signals.map((s) => ({ anchor: s.parameters.get("track_anchor", "linkedPose")?.elementId, state: s.stateText() }));
+      });
+      assert.deepEqual(placed, [{ anchor: run[5].id, state: "clear" }], "the new signal is anchored on the straight under the pointer");
+
+      // Its context menu turns it to face the other way: the anchor's connectors swap.
+      const symbol = await page.evaluate(() => {
+        const { editor, view } = window.quarn.frame;
+        const signal = editor.model.allElements().find((e) => e.type === "ParamSignal" && e.id !== "910");
+        const disc = signal.worldTransform(true).multiply(signal.toPlan()).applyToPoint({ x: 3500 + 640, y: 0, z: 0 });
+        const rect = view.pointer.canvas.getBoundingClientRect();
+        const screen = editor.worldToScreen(disc);
+        return { x: rect.left + screen.x, y: rect.top + (view.pointer.canvas.height - screen.y), address: signal.parameters.get("track_anchor", "linkedPose").linkId };
+      });
+      await page.mouse.click(symbol.x, symbol.y, { button: "right" });
+      await page.click('.popup-menu [data-id="flip-signal"]');
+      const flipped = await page.evaluate(() => window.quarn.frame.editor.model.allElements().find((e) => e.type === "ParamSignal" && e.id !== "910").parameters.get("track_anchor", "linkedPose").linkId);
+      const [from, to, s] = symbol.address.split(",");
+      assert.equal(flipped, `${to},${from},${(230 - Number(s)).toFixed(3)}`);
+
+      // Two catenary poles from Insert > Catenary pole… dropped on the first and third straights: a wire spans between them.
+      for (const index of [0, 2]) {
+        const [e, f] = run[index].connectors;
+        const at = { x: (e.x + f.x) / 2, y: (e.y + f.y) / 2 };
+        await page.mouse.move(at.x + 60, at.y - 60);
+        await page.evaluate(() => window.__fakeShell.clickMenu("insertPole"));
+        await page.mouse.move(at.x + 20, at.y - 20, { steps: 4 });
+        await page.mouse.move(at.x, at.y - 1, { steps: 4 });
+        await page.mouse.click(at.x, at.y - 1);
+        await page.waitForTimeout(100);
+      }
+      const poles = await page.evaluate(() => {
+        const { editor } = window.quarn.frame;
+        const anchored = editor.model.allElements().filter((e) => e.type === "PropPole").map((e) => e.parameters.get("track_anchor", "linkedPose")?.elementId);
+        const wires = editor.scene.layer("wires").objects.flatMap((group) => group.buffers).reduce((n, mesh) => n + mesh.lineCount, 0);
+        return { anchored, wires };
+      });
+      assert.deepEqual(poles.anchored, [run[0].id, run[2].id]);
+      assert.ok(poles.wires > 1, `the contact wire, messenger and droppers are drawn (${poles.wires} lines)`);
+
+      // A train put on the fourth straight occupies b1: the signal ahead of it goes to stop, the barrier comes down.
+      const before = await planPicture(page);
+      const [c, d] = run[3].connectors;
+      await page.mouse.click((c.x + d.x) / 2, (c.y + d.y) / 2);
+      await page.keyboard.press("p");
+      assert.equal((await trainElements(page)).length, 1);
+      await page.waitForFunction(() => window.quarn.frame.editor.model.find("911").stateText() === "down");
+      await page.waitForTimeout(700);
+      assert.deepEqual(await tracksideStates(page), { 910: "stop", 911: "down", [await page.evaluate(() => window.quarn.frame.editor.model.allElements().find((e) => e.type === "ParamSignal" && e.id !== "910").id)]: "clear" });
+      assert.equal(await page.evaluate(() => window.quarn.frame.editor.model.find("911").stateText(false)), "1.0000");
+      assert.ok(!before.equals(await planPicture(page)), "the plan picture shows the change");
+      assert.deepEqual(errors, []);
+    },
+  },
   {
     name: "a train put on a straight of an oval laid from the quick-pick bar starts with G, moves in the plan picture, stops with G and is ridden",
     async run(page, baseUrl) {

@@ -73,7 +73,7 @@ export const tests = [
       await start(page, baseUrl);
       assert.equal(await page.$(".select-modules-dialog"), null, "a returning user who turned it off gets no dialog at start");
       const bar = await page.$$eval(".menu-bar-item", (items) => items.map((i) => i.textContent));
-      assert.deepEqual(bar, ["Quarn", "File", "Edit", "View", "Help"]);
+      assert.deepEqual(bar, ["Quarn", "File", "Edit", "Insert", "View", "Help"]);
       await page.click('.menu-bar-item[data-menu-id="file"]');
       const file = await page.$$eval(".popup-menu .popup-menu-entry", (rows) => rows.map((r) => [r.dataset.id, r.querySelector(".key-hint")?.textContent ?? ""]));
       assert.deepEqual(file, [["newPlan", ""], ["loadPlanLocally", "Ctrl+O"], ["saveCurrent", "Ctrl+S"], ["savePlanLocally", "Ctrl+Shift+S"], ["file-export", ""]]);
@@ -83,6 +83,11 @@ export const tests = [
       assert.equal(await page.$eval(".menu-bar-item.open", (item) => item.dataset.menuId), "edit");
       await page.keyboard.press("ArrowDown");
       await page.keyboard.press("ArrowRight");
+      await page.keyboard.press("ArrowRight");
+      assert.equal(await page.$eval(".menu-bar-item.open", (item) => item.dataset.menuId), "insert");
+      const insert = await page.$$eval(".popup-menu .popup-menu-entry", (rows) => rows.map((r) => [r.dataset.id, r.textContent]));
+      assert.deepEqual(insert.map(([id]) => id), ["insertSignal", "insertBarrier", "insertPole"]);
+      await page.keyboard.press("ArrowDown");
       await page.keyboard.press("ArrowRight");
       assert.equal(await page.$eval(".menu-bar-item.open", (item) => item.dataset.menuId), "view");
       await page.click('.popup-menu [data-id="selectModules"]');

@@ -1,7 +1,7 @@
 // The WebGL renderer in headless chromium (SwiftShader): the small scene against
 // the software 3-D golden image, the environment picture (shadows, water, sky
 // at a fixed time) against its own golden image, context loss, a context without
-// depth textures, the shading cases, a 200,000-vertex buffer, and generated
+// depth textures, the track-side scene against its software golden picture, the shading cases, a 200,000-vertex buffer, and generated
 // textures drawn by the built textures worker. QUARN_UPDATE_GOLDEN=1 rewrites
 // render/testdata/webgl_environment.png (look at it before checking it in).
 import assert from "node:assert/strict";
@@ -16,6 +16,7 @@ const ENVIRONMENT_GOLDEN = join(root, "render", "testdata", "webgl_environment.p
 const entry = `
 export * from "./render/webgl/testing/browser_checks";
 export { environmentPicture, PICTURE_TOLERANCE } from "./editor/views/testing/environment_picture";
+export { tracksideAgainstSoftware } from "./objects/trackside/testing/trackside_browser_check";
 `;
 
 let bundled;
@@ -39,6 +40,18 @@ export const tests = [
       console.log(
         `     WebGL (${result.renderer}) vs software 3-D: ${result.differing} of ${result.pixels} pixels beyond ${limits.tolerance}, mean ${result.mean.toFixed(2)}, largest ${result.largest}`,
       );
+      assert.ok(result.differing <= result.pixels * limits.outliers, `${result.differing} pixels differ by more than ${limits.tolerance}`);
+      assert.ok(result.mean <= limits.mean, `mean difference ${result.mean}`);
+    },
+  },
+  {
+    name: "WebGL draws red and green signals, a lowered barrier and zigzag catenary like their software 3-D golden picture",
+    async run(page) {
+      await loadChecks(page);
+      const golden = base64(join(root, "objects", "trackside", "testdata", "trackside_software_3d.png"));
+      const result = await page.evaluate(([png]) => WebGlChecks.tracksideAgainstSoftware(png), [golden]);
+      const limits = await page.evaluate(() => WebGlChecks.WEBGL_VS_SOFTWARE);
+      console.log(`     track-side scene, WebGL vs software 3-D: ${result.differing} of ${result.pixels} pixels beyond ${limits.tolerance}, mean ${result.mean.toFixed(2)}`);
       assert.ok(result.differing <= result.pixels * limits.outliers, `${result.differing} pixels differ by more than ${limits.tolerance}`);
       assert.ok(result.mean <= limits.mean, `mean difference ${result.mean}`);
     },

@@ -1,4 +1,4 @@
-// The application command table: the 91 file, view, tools, driving and insert
+// The application command table: the 94 file, view, tools, driving and insert
 // commands that the application frame binds. The "inserting_rails" commands
 // and the scoped commands without handler are forwarded to the active mode.
 import type { CommandDefinition } from "./command_definition";
@@ -108,6 +108,9 @@ export const APPLICATION_COMMANDS: readonly CommandDefinition[] = [
   command("showDisplayOverrides", undefined, [], "Show rail display settings"),
   command("insertPrimitive", undefined, [], "Insert primitive solid"),
   command("add-chimney", undefined, [], "Add Chimney…"),
+  command("add-signal", undefined, [], "Add Signal…"),
+  command("add-barrier", undefined, [], "Add barrier…"),
+  command("add-pole", undefined, [], "Add Pole…"),
   command("setAllSpawnsHere", NAV, [], "Store everything as it is now as the start"),
   command("model-inspector", NAV, ["mod+i"], "Open model inspector", devel),
   command("testimport", NAV, ["shift+g"], "Test 3DS import", devel),

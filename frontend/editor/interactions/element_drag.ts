@@ -34,7 +34,13 @@ export interface DragCallbacks {
   dragStarted?: (elements: readonly PlanElement[]) => void;
   /** Answers true when it took over the snapping. */
   dragMoved?: (elements: readonly PlanElement[]) => boolean;
-  dragEnded?: (elements: readonly PlanElement[], model: PlanModel) => void;
+  dragEnded?: (elements: readonly PlanElement[], model: PlanModel, drop: DragDrop) => void;
+}
+
+/** Where a drag ended: the snap target of the last move and the pointer's point on the drag plane before snapping. */
+export interface DragDrop {
+  target: LinkAnchor | undefined;
+  point: Vec3 | undefined;
 }
 
 /** What a drag needs of its editor. */
@@ -92,6 +98,8 @@ export class ElementDrag {
   private readonly baseExcluded: Set<string>;
   private readonly ground: GroundIndex | undefined;
   lastTarget: LinkAnchor | undefined;
+  /** The pointer's point on the drag plane at the last move, before snapping. */
+  lastPoint: Vec3 | undefined;
 
   private constructor(
     private readonly host: DragHost,
@@ -178,6 +186,7 @@ export class ElementDrag {
   move(ray: Ray, screen: Vec2, modifiers: PointerModifiers): void {
     const point = this.planePoint(ray);
     if (point === undefined) return;
+    this.lastPoint = point;
     const d = point.sub(this.anchor);
     const delta = Mat4.translation(d.x, d.y, d.z);
     for (const element of this.elements) placeAt(element, delta.multiply(this.startWorld.get(element.id)!));
@@ -243,7 +252,7 @@ export class ElementDrag {
       const pairs = host.kinds.autoConnectors.flatMap((connect) => connect(model, this.elements));
       if (pairs.length > 0) model.link(pairs);
       followMovedElements(model.allElements(), new Set(this.elements.map((e) => e.id)));
-      host.callbacks.dragEnded?.(this.elements, model);
+      host.callbacks.dragEnded?.(this.elements, model, { target: this.lastTarget, point: this.lastPoint });
     } finally {
       model.endChangeGroup();
       this.cleanUp();

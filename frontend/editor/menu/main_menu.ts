@@ -195,6 +195,9 @@ export function buildMainMenu(context: MainMenuContext): MainMenuEntry[] {
   const insert = [
     ...command({ id: "insertTable", title: "Table…", key: "insert-table", command: "newTable" }),
     ...command({ id: "insertAnnotation", title: "Track annotation…", key: "insert-annotation", command: "newTrackAnnotation" }),
+    ...command({ id: "insertSignal", title: "Signal…", key: "insert-signal", command: "add-signal" }),
+    ...command({ id: "insertBarrier", title: "Barrier…", key: "insert-barrier", command: "add-barrier" }),
+    ...command({ id: "insertPole", title: "Catenary pole…", key: "insert-pole", command: "add-pole" }),
     ...command({ id: "insertFromObjectRepository", title: "Object repository…", key: "insert-object-repository", command: "insertObjectRepository" }),
   ];
 

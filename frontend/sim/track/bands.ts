@@ -67,19 +67,24 @@ function addInterval(walk: Walk, path: RouteHandle, from: number, to: number): v
 }
 
 /** The routes of the piece joined at the path's exit, each entered from the joint. */
-function routesBeyond(path: RouteHandle, find: FindElement): RouteHandle[] {
+export function routesBeyond(path: RouteHandle, find: FindElement): RouteHandle[] {
   const piece = find(path.elementId);
   if (!(piece instanceof RefExt)) return [];
   const neighbourId = piece.connections.get(path.exit);
   const neighbour = neighbourId === undefined ? undefined : find(neighbourId);
-  const here = piece.connectorPose(path.exit);
-  if (!(neighbour instanceof RefExt) || here === undefined) return [];
-  const candidates = [...neighbour.connections].filter(([, to]) => to === piece.id).map(([name]) => name);
-  let joined: string | undefined;
-  let best = Infinity;
-  for (const name of candidates) {
-    const distance = neighbour.connectorPose(name)?.position.distance(here.position) ?? Infinity;
-    if (distance < best) [best, joined] = [distance, name];
+  if (!(neighbour instanceof RefExt)) return [];
+  const candidates: string[] = [];
+  for (const [name, to] of neighbour.connections) if (to === piece.id) candidates.push(name);
+  let joined: string | undefined = candidates.length === 1 ? candidates[0] : undefined;
+  if (candidates.length > 1) {
+    // Several connectors of the neighbour point back here: the one nearest to this end.
+    const here = piece.connectorPose(path.exit);
+    if (here === undefined) return [];
+    let best = Infinity;
+    for (const name of candidates) {
+      const distance = neighbour.connectorPose(name)?.position.distance(here.position) ?? Infinity;
+      if (distance < best) [best, joined] = [distance, name];
+    }
   }
   if (joined === undefined) return [];
   return neighbour

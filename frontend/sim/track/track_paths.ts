@@ -14,11 +14,19 @@ import { RefExt } from "../../track/placed/ref_ext";
 
 export type { FindElement, RouteHandle };
 
-/** The piece's world frame: read live for pieces that move, taken once for the others (a change re-reads the paths). */
+/**
+ * The piece's world frame: read live for pieces that move, taken once for the
+ * others (a change re-reads the paths). Decided on first use, so that walks
+ * that never ask for a frame (band and wire searches) do not pay for it.
+ */
 function frameOf(piece: RefExt): RouteHandle["frame"] {
-  if (piece.isMoving()) return () => piece.worldTransform(true);
-  const world = piece.worldTransform(true);
-  return () => world;
+  let frame: RouteHandle["frame"] | undefined;
+  const decide = (): RouteHandle["frame"] => {
+    if (piece.isMoving()) return () => piece.worldTransform(true);
+    const world = piece.worldTransform(true);
+    return () => world;
+  };
+  return () => (frame ??= decide())();
 }
 
 /** The route of a piece from connector `entry` to connector `exit`; none when the piece has no such route. */

@@ -1,0 +1,82 @@
+// Wire network benchmark: 1,000 catenary poles, one on every second straight
+// of a 2,000-piece oval of the shipped H0 library at 1:87, the wire network
+// rebuilt and drawn after one edit (a pole moved along its piece), as the
+// window does after every change of the plan: median and worst of 20 rebuilds,
+// as a share of a 60 Hz frame. Peak memory is printed.
+// Usage: node bench/wire_network_bench.mjs [straights per side]
+import { importEntry, LIBRARY_ENTRY, loadShippedLibrary, printPeakMemory } from "./bench_support.mjs";
+
+const perSide = Number(process.argv[2] ?? 988);
+const FRAME = 1000 / 60;
+const SCALE = 87;
+
+const entry = `${LIBRARY_ENTRY}
+import { createElementContext } from "./document/elements/element_context";
+import { joinFreeEnds } from "./track/placed/joining";
+import { TrackPlan } from "./track/testing/shipped_library";
+import { POLE, POLE_BEHAVIOUR } from "./objects/trackside/pole";
+import { setAnchor } from "./objects/trackside/track_anchoring";
+import { TracksideObject } from "./objects/trackside/trackside_object";
+import { wireNetwork } from "./objects/trackside/wire_network";
+import { drawWires } from "./objects/trackside/wire_drawing";
+
+const STRAIGHT = "QH 2230 Straight 230 mm";
+const CURVE = "QH 2301 Curve R1 30°";
+
+export function makeRun(modules, perSide, scale) {
+  const plan = new TrackPlan(modules);
+  let last = plan.place("Quillmore H0", STRAIGHT);
+  const add = (rail) => (last = plan.attach("Quillmore H0", rail, last, "c1"));
+  for (let i = 1; i < perSide; i++) add(STRAIGHT);
+  for (let i = 0; i < 12; i++) add(CURVE);
+  for (let i = 0; i < perSide; i++) add(STRAIGHT);
+  for (let i = 0; i < 12; i++) add(CURVE);
+  joinFreeEnds(plan.pieces, plan.pieces, { amongThemselves: true });
+  const context = createElementContext({ scale, findElement: (id) => plan.find(id) });
+  const straights = plan.pieces.filter((piece) => piece.railName === STRAIGHT);
+  const poles = [];
+  for (let i = 0; i < straights.length && poles.length < 1000; i += 2) {
+    const pole = new TracksideObject(POLE, POLE_BEHAVIOUR);
+    pole.id = "p" + i;
+    pole.context = context;
+    pole.parameters.set("anchorSide", "i", 1);
+    setAnchor(pole, straights[i].id, { from: "c0", to: "c1", distance: 115, centre: false });
+    pole.follow(plan.find);
+    poles.push(pole);
+  }
+  const wired = () => true;
+  const rebuild = () => {
+    const start = performance.now();
+    const network = wireNetwork(poles, plan.find, scale, wired);
+    const built = performance.now();
+    const lines = drawWires(network, scale).indexCount / 2;
+    return { spans: network.spans.length, lines, networkMs: built - start, drawMs: performance.now() - built };
+  };
+  const edit = (k) => {
+    const pole = poles[k % poles.length];
+    setAnchor(pole, straights[(k % poles.length) * 2].id, { from: "c0", to: "c1", distance: 100 + (k % 30), centre: false });
+    pole.follow(plan.find);
+  };
+  return { pieces: plan.pieces.length, poles: poles.length, rebuild, edit };
+}
+`;
+
+const api = await importEntry(entry, "wire-network-bench");
+const modules = await loadShippedLibrary(api);
+const run = api.makeRun(modules, perSide, SCALE);
+let shape = run.rebuild();
+for (let i = 0; i < 5; i++) run.rebuild();
+const times = [];
+for (let i = 0; i < 20; i++) {
+  run.edit(i);
+  const start = performance.now();
+  shape = run.rebuild();
+  times.push(performance.now() - start);
+}
+times.sort((a, b) => a - b);
+const median = times[Math.floor(times.length / 2)];
+const worst = times[times.length - 1];
+console.log(`last rebuild: network ${shape.networkMs.toFixed(2)} ms, drawing ${shape.drawMs.toFixed(2)} ms`);
+console.log(`pieces: ${run.pieces}, poles: ${run.poles}, spans: ${shape.spans}, wire lines: ${shape.lines}`);
+console.log(`wire network rebuilt and drawn after one edit: median ${median.toFixed(2)} ms (${(median / FRAME).toFixed(3)} of a 60 Hz frame), worst ${worst.toFixed(2)} ms (${(worst / FRAME).toFixed(3)})`);
+printPeakMemory();

@@ -1,0 +1,137 @@
+// Joins signals, barriers and catenary poles to a window's editor: their
+// kind, the anchoring of a signal or pole dropped on a track position, the
+// context entry "Flip signal direction", the conditions evaluated every
+// animation frame (a signal or barrier redraws only when its state changed,
+// a swinging boom keeps the frames coming), and the "wires" layer with the
+// overhead wire network, rebuilt after every change of the plan.
+import type { PlanElement } from "../../document/elements/plan_element";
+import type { PlanModel } from "../../document/plan/plan_model";
+import { parseTrackAddress } from "../../track/placed/track_address";
+import { RefExt } from "../../track/placed/ref_ext";
+import type { VectorEditor } from "../../editor/core/vector_editor";
+import type { DragDrop } from "../../editor/interactions/element_drag";
+import type { MenuTreeEntry } from "../../platform/ui/menu_tree";
+import { RenderGroup } from "../../render/scene/render_object";
+import { addParametricObject } from "../framework/install_parametric";
+import type { SolidEvaluator } from "../solids/solid_evaluator";
+import { BARRIER_TYPE } from "./barrier";
+import { POLE_TYPE, poleWires } from "./pole";
+import { SIGNAL_TYPE } from "./signal";
+import { TracksideKind } from "./trackside_kind";
+import { TracksideObject, type ConditionTest } from "./trackside_object";
+import { drawWires } from "./wire_drawing";
+import { wireNetwork, type WireNetwork } from "./wire_network";
+
+export const WIRES_LAYER = "wires";
+export const FLIP_SIGNAL = "flip-signal";
+/** Frame intervals are taken within 0..200 ms, so that a long pause does not jump a swinging boom. */
+const LONGEST_FRAME = 200;
+
+/** The insertion commands: command id → the type it adds. */
+export const TRACKSIDE_COMMANDS: Readonly<Record<string, string>> = {
+  "add-signal": SIGNAL_TYPE,
+  "add-barrier": BARRIER_TYPE,
+  "add-pole": POLE_TYPE,
+};
+
+/** The page's conditions as the track-side objects read them. */
+export interface TracksideConditions {
+  /** Brings the condition signals up to date (switch buttons, occupied blocks). */
+  refresh(): void;
+  holds: ConditionTest;
+}
+
+function tracksideObjects(model: PlanModel): TracksideObject[] {
+  return model.allElements().filter((element): element is TracksideObject => element instanceof TracksideObject);
+}
+
+/** The wire network of the plan's poles. */
+export function planWireNetwork(model: PlanModel): WireNetwork {
+  const poles = tracksideObjects(model).filter((element) => element.type === POLE_TYPE);
+  return wireNetwork(poles, (id) => model.find(id), model.context.scale, (pole) => pole instanceof TracksideObject && poleWires(pole.view()).system !== "none");
+}
+
+/** Anchors the dropped signals and poles that a track position took, as one undoable change of each. */
+function anchorDropped(elements: readonly PlanElement[], model: PlanModel, drop: DragDrop): void {
+  const target = drop.target;
+  const piece = target?.sourceElement;
+  const address = target?.hint === "track_pos" && target.positionId !== undefined ? parseTrackAddress(target.positionId) : undefined;
+  if (elements.length !== 1 || !(piece instanceof RefExt) || address === undefined) return;
+  const element = elements[0];
+  if (!(element instanceof TracksideObject) || element.behaviour.anchoring === "none") return;
+  if (!element.attach(piece, address, drop.point ?? target!.position)) return;
+  model.replace(element.id, element);
+}
+
+/**
+ * Installs the track-side objects into a window's editor; `afterDraw` is the
+ * viewer's list of hooks run after each drawn frame (a swinging boom asks for
+ * the next frame there).
+ */
+export function installTrackside(editor: VectorEditor, evaluator: SolidEvaluator | undefined, conditions: TracksideConditions, afterDraw: (() => void)[]): { remove: () => void } {
+  const model = editor.model;
+  editor.kinds.register(new TracksideKind(evaluator, () => editor.is3d()));
+
+  const beforeDrop = editor.callbacks.dragEnded;
+  editor.callbacks.dragEnded = (elements, dropModel, drop) => {
+    beforeDrop?.(elements, dropModel, drop);
+    anchorDropped(elements, dropModel, drop);
+  };
+
+  const beforeMenu = editor.menuSources.element;
+  editor.menuSources.element = (element): MenuTreeEntry[] => {
+    const entries = beforeMenu?.(element) ?? [];
+    if (!(element instanceof TracksideObject) || element.behaviour.anchoring !== "signal") return entries;
+    const flip = () => {
+      const find = (id: string) => model.find(id);
+      model.inChangeGroup(() => {
+        if (element.flip(find)) model.replace(element.id, element);
+      });
+    };
+    return [...entries, { id: FLIP_SIGNAL, key: FLIP_SIGNAL, title: "Flip signal direction", action: flip }];
+  };
+
+  const scene = editor.scene;
+  scene.createLayer(WIRES_LAYER, { notPickable: true });
+  const redrawWires = () => {
+    scene.clearLayer(WIRES_LAYER);
+    const mesh = drawWires(planWireNetwork(model), model.context.scale);
+    if (mesh.indexCount > 0) scene.addObject(WIRES_LAYER, new RenderGroup([mesh]));
+  };
+  const removers = [model.onChange(() => redrawWires()), model.onReset(() => redrawWires())];
+  redrawWires();
+
+  let changedLastFrame = false;
+  const beforeTick = editor.callbacks.clockTick;
+  editor.callbacks.clockTick = (elapsed) => {
+    beforeTick?.(elapsed);
+    changedLastFrame = false;
+    const objects = tracksideObjects(model).filter((element) => element.behaviour.anchoring !== "pole");
+    if (objects.length === 0) return;
+    conditions.refresh();
+    const dt = Math.min(Math.max(elapsed, 0), LONGEST_FRAME);
+    for (const object of objects) changedLastFrame = object.tick(dt, conditions.holds) || changedLastFrame;
+    if (changedLastFrame) editor.rebuildScene();
+  };
+  // A boom between its ends moves on in the next frame.
+  const keepSwinging = () => {
+    if (changedLastFrame) editor.requestRedraw();
+  };
+  afterDraw.push(keepSwinging);
+
+  return {
+    remove: () => {
+      for (const remove of removers) remove();
+      editor.callbacks.clockTick = beforeTick;
+      afterDraw.splice(afterDraw.indexOf(keepSwinging) >>> 0, 1);
+      editor.callbacks.dragEnded = beforeDrop;
+      editor.menuSources.element = beforeMenu;
+      scene.deleteLayer(WIRES_LAYER);
+    },
+  };
+}
+
+/** The handlers of the insertion commands: a new object hangs at the pointer until it is dropped. */
+export function tracksideCommandHandlers(editor: () => VectorEditor): Record<string, () => void> {
+  return Object.fromEntries(Object.entries(TRACKSIDE_COMMANDS).map(([id, type]) => [id, (): void => void addParametricObject(editor(), type)]));
+}

@@ -1,0 +1,70 @@
+// The drawing of the overhead wires as lines, by the pole that recorded each
+// span: the contact wire between the two poles' wire points; for "catenary"
+// also the messenger between their messenger points, sagging in p pieces by
+// q × 4v(1 − v), with a dropper from each inner messenger point down to the
+// contact wire. A pole's wire point, in its frame, is (`anchorDistance` + its
+// stagger, 0, `wireHeight`); its messenger point is `systemHeight` higher.
+import { Vec3 } from "../../platform/core/vec3";
+import type { Rgba } from "../../document/syntax/attribute_texts";
+import { LINES, RenderMesh } from "../../render/scene/render_mesh";
+import { linePath } from "../../editor/core/drawing_helpers";
+import type { ParametricElement } from "../../document/elements/parametric_element";
+import { poleWires, type PoleWires } from "./pole";
+import { TracksideObject } from "./trackside_object";
+import { staggerSign, type WireNetwork } from "./wire_network";
+
+export const WIRE_COLOR: Rgba = { r: 0.22, g: 0.16, b: 0.12, a: 1 };
+/** A prototype span of this length is drawn in one piece of messenger per 9 m. */
+const PIECE_LENGTH = 9000;
+const MIN_PIECES = 2;
+const MAX_PIECES = 16;
+
+export interface PoleWirePoints {
+  wires: PoleWires;
+  /** World, plan millimetres. */
+  contact: Vec3;
+  messenger: Vec3;
+}
+
+/** A pole's wire and messenger points in the world with the stagger the network gives it; none for other elements. */
+export function wirePoints(pole: ParametricElement, network: WireNetwork): PoleWirePoints | undefined {
+  if (!(pole instanceof TracksideObject)) return undefined;
+  const wires = poleWires(pole.view());
+  const world = pole.worldTransform(true).multiply(pole.toPlan());
+  const x = wires.anchorDistance + wires.stagger * staggerSign(network, pole.id);
+  return { wires, contact: world.applyToPoint(new Vec3(x, 0, wires.wireHeight)), messenger: world.applyToPoint(new Vec3(x, 0, wires.wireHeight + wires.systemHeight)) };
+}
+
+/** The pieces of messenger for a span of plan length `distance`. */
+export function messengerPieces(distance: number, planScale: number): number {
+  return Math.min(MAX_PIECES, Math.max(MIN_PIECES, Math.round((distance * planScale) / PIECE_LENGTH)));
+}
+
+/** The lines of every span of the network. */
+export function drawWires(network: WireNetwork, planScale: number): RenderMesh {
+  const mesh = new RenderMesh(LINES);
+  const points = new Map<ParametricElement, PoleWirePoints | undefined>();
+  const pointsOf = (pole: ParametricElement) => {
+    if (!points.has(pole)) points.set(pole, wirePoints(pole, network));
+    return points.get(pole);
+  };
+  for (const [owner, partner] of network.spans) {
+    const a = pointsOf(owner);
+    const b = pointsOf(partner);
+    if (a === undefined || b === undefined) continue;
+    linePath([a.contact, b.contact], WIRE_COLOR, false, mesh);
+    if (a.wires.system !== "catenary") continue;
+    const distance = a.contact.distance(b.contact);
+    const pieces = messengerPieces(distance, planScale);
+    const sag = Math.min(0.02 * distance, (0.75 * Math.min(a.wires.systemHeight, b.wires.systemHeight)) / planScale);
+    const messenger: Vec3[] = [];
+    for (let i = 0; i <= pieces; i++) {
+      const v = i / pieces;
+      const point = a.messenger.lerp(b.messenger, v).sub(new Vec3(0, 0, sag * 4 * v * (1 - v)));
+      messenger.push(point);
+      if (i > 0 && i < pieces) linePath([point, a.contact.lerp(b.contact, v)], WIRE_COLOR, false, mesh);
+    }
+    linePath(messenger, WIRE_COLOR, false, mesh);
+  }
+  return mesh;
+}

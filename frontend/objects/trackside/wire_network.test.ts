@@ -1,0 +1,88 @@
+import { describe, expect, it } from "vitest";
+import { createElementContext } from "../../document/elements/element_context";
+import type { RefExt } from "../../track/placed/ref_ext";
+import { deadEnd, turnout } from "../../sim/testing/track_fixtures";
+import type { TrackPlan } from "../../track/testing/shipped_library";
+import { LINES } from "../../render/scene/render_mesh";
+import { POLE, POLE_BEHAVIOUR, poleWires } from "./pole";
+import { setAnchor } from "./track_anchoring";
+import { TracksideObject } from "./trackside_object";
+import { drawWires, messengerPieces, wirePoints } from "./wire_drawing";
+import { wireNetwork } from "./wire_network";
+
+const SCALE = 87;
+/** The fixture's straights, plan millimetres. */
+const STRAIGHT_LENGTH = 230;
+let nextId = 700;
+
+function pole(plan: TrackPlan, piece: RefExt, s: number, from = "c0", to = "c1"): TracksideObject {
+  const element = new TracksideObject(POLE, POLE_BEHAVIOUR);
+  element.id = String(nextId++);
+  element.context = createElementContext({ scale: SCALE, findElement: (id) => plan.find(id) });
+  element.parameters.set("anchorSide", "i", 1);
+  setAnchor(element, piece.id, { from, to, distance: s, centre: false });
+  element.follow(plan.find);
+  return element;
+}
+
+const wired = (element: unknown) => element instanceof TracksideObject && poleWires(element.view()).system !== "none";
+
+/** A pole at a plan distance along a run of straights from its start. */
+function poleAlong(plan: TrackPlan, pieces: readonly RefExt[], distance: number): TracksideObject {
+  const index = Math.floor(distance / STRAIGHT_LENGTH);
+  return pole(plan, pieces[index]!, distance - index * STRAIGHT_LENGTH);
+}
+
+describe("the overhead wire network", () => {
+  it.each([
+    ["a 100 m gap stays unlinked", 100000, 0],
+    ["a 70 m gap links", 70000, 1],
+    ["an 80 m gap, the limit, links", 79999, 1],
+  ])("across pieces at 1:87: %s", async (_name, gap, spans) => {
+    const { plan, pieces } = await deadEnd(8);
+    const poles = [poleAlong(plan, pieces, 50), poleAlong(plan, pieces, 50 + gap / SCALE)];
+    const network = wireNetwork(poles, plan.find, SCALE, wired);
+    expect(network.spans).toHaveLength(spans);
+  });
+
+  it("three poles in a row get parities 0, 1, 0, each span recorded once, so the contact wire zigzags", async () => {
+    const { plan, pieces } = await deadEnd(3);
+    const poles = [pole(plan, pieces[0]!, 50), pole(plan, pieces[1]!, 50), pole(plan, pieces[2]!, 180, "c1", "c0")];
+    const network = wireNetwork(poles, plan.find, SCALE, wired);
+    expect(network.spans.map(([a, b]) => [a.id, b.id])).toEqual([[poles[0]!.id, poles[1]!.id], [poles[1]!.id, poles[2]!.id]]);
+    expect(poles.map((p) => network.parity.get(p.id))).toEqual([0, 1, 0]);
+    // The wire point hangs anchorDistance ± stagger from the pole, towards the track.
+    const reach = poles.map((p) => {
+      const point = wirePoints(p, network)!.contact.sub(p.pose.position);
+      return Math.round(Math.hypot(point.x, point.y) * SCALE);
+    });
+    expect(reach).toEqual([2300, 1700, 2300]);
+  });
+
+  it("a search passes through a switch into both branches; a pole without a wire system takes no part", async () => {
+    const { plan, lead, branches } = await turnout();
+    const root = pole(plan, lead, 200);
+    const left = pole(plan, branches.get("c1")!, 30);
+    const right = pole(plan, branches.get("c2")!, 30);
+    const network = wireNetwork([root, left, right], plan.find, SCALE, wired);
+    expect(network.spans.map(([a, b]) => [a.id, b.id])).toEqual([[root.id, left.id], [root.id, right.id]]);
+    expect([root, left, right].map((p) => network.parity.get(p.id))).toEqual([0, 1, 1]);
+    left.parameters.set("wireSystem", "s", "none");
+    expect(wireNetwork([root, left, right], plan.find, SCALE, wired).spans).toHaveLength(1);
+  });
+
+  it("draws the contact wire, a sagging messenger in p pieces and a dropper from each inner point; tramway draws the contact wire only", async () => {
+    const { plan, pieces } = await deadEnd(3);
+    const poles = [pole(plan, pieces[0]!, 20), pole(plan, pieces[1]!, 200)];
+    const network = wireNetwork(poles, plan.find, SCALE, wired);
+    const distance = wirePoints(poles[0]!, network)!.contact.distance(wirePoints(poles[1]!, network)!.contact);
+    const p = messengerPieces(distance, SCALE);
+    expect(p).toBe(Math.round((distance * SCALE) / 9000));
+    const mesh = drawWires(network, SCALE);
+    expect(mesh.primitive).toBe(LINES);
+    expect(mesh.indexCount / 2).toBe(1 + p + (p - 1));
+    poles[0]!.parameters.set("wireSystem", "s", "tramway");
+    expect(drawWires(network, SCALE).indexCount / 2).toBe(1);
+    expect([messengerPieces(1, SCALE), messengerPieces(1e6, SCALE)]).toEqual([2, 16]);
+  });
+});

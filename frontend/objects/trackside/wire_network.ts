@@ -1,0 +1,149 @@
+// The overhead wire network of a plan: which catenary poles a wire spans
+// between, and the stagger parity of each pole so that the contact wire
+// zigzags. Spans are at most c = 80000 / plan scale (80 m prototype).
+//
+// 1. Poles with a wire system and a resolving anchor are grouped by route key
+//    with their position in sorted orientation, sorted by position.
+// 2. Consecutive poles of a route link when at most c apart.
+// 3. The first pole of a route searches backwards across the piece joined at
+//    the route's first end with the budget c − position, the last pole
+//    forwards with c − (length − position). A search enters every route of the
+//    neighbour at the facing connector: a route with poles offers the pole
+//    nearest to the entered end (linked within the budget, and the search
+//    ends there); a route without poles shorter than the budget is passed
+//    through with the budget reduced by its length. Each route once per search.
+// 4. Each pair is recorded once, under the pole met first.
+// 5. A breadth-first walk from every pole not yet reached (parity 0) gives
+//    each newly reached pole the opposite parity of the one it came from.
+import type { ParametricElement } from "../../document/elements/parametric_element";
+import { parseTrackAddress } from "../../track/placed/track_address";
+import { handleLength } from "../../track/placed/route_handle";
+import { routesBeyond } from "../../sim/track/bands";
+import { routeKey, sortedPosition } from "../../sim/track/route_keys";
+import { pathOn, reversedPath, type FindElement, type RouteHandle } from "../../sim/track/track_paths";
+import { anchorOf } from "./track_anchoring";
+
+/** The prototype span limit, millimetres. */
+export const SPAN_LIMIT = 80000;
+
+export interface WiredPole {
+  element: ParametricElement;
+  /** The route in sorted orientation (entry = the connector that sorts first). */
+  path: RouteHandle;
+  /** From the route's first connector. */
+  position: number;
+}
+
+export interface WireNetwork {
+  /** Each linked pair once: [the pole that recorded it, its partner]. */
+  spans: [ParametricElement, ParametricElement][];
+  /** Pole id → stagger parity (0 or 1). */
+  parity: Map<string, 0 | 1>;
+}
+
+/** Reads a pole's wire-network place; none when it has no wire system or its anchor does not resolve. */
+function wiredPole(element: ParametricElement, find: FindElement, wired: (element: ParametricElement) => boolean): WiredPole | undefined {
+  if (!wired(element)) return undefined;
+  const anchor = anchorOf(element);
+  const address = anchor === undefined ? undefined : parseTrackAddress(anchor.address);
+  if (anchor === undefined || address === undefined) return undefined;
+  const [first, second] = address.from <= address.to ? [address.from, address.to] : [address.to, address.from];
+  const path = pathOn(find(anchor.pieceId), first, second);
+  if (path === undefined) return undefined;
+  const length = handleLength(path);
+  const position = Math.min(Math.max(sortedPosition(address.from, address.to, address.distance, length), 0), length);
+  return { element, path, position };
+}
+
+/** Route key → its poles sorted by position, in the order the routes were first met. */
+export function polesByRoute(poles: Iterable<ParametricElement>, find: FindElement, wired: (element: ParametricElement) => boolean): Map<string, WiredPole[]> {
+  const groups = new Map<string, WiredPole[]>();
+  for (const element of poles) {
+    const pole = wiredPole(element, find, wired);
+    if (pole === undefined) continue;
+    const key = routeKey(pole.path.elementId, pole.path.entry, pole.path.exit);
+    const group = groups.get(key);
+    if (group === undefined) groups.set(key, [pole]);
+    else group.push(pole);
+  }
+  for (const group of groups.values()) group.sort((a, b) => a.position - b.position);
+  return groups;
+}
+
+/** The poles a search leaving `path` at its exit offers within its budget: on each route met, the one nearest to the entered end. */
+function searchBeyond(path: RouteHandle, budget: number, groups: ReadonlyMap<string, WiredPole[]>, find: FindElement): WiredPole[] {
+  const found: WiredPole[] = [];
+  if (!(budget >= 0)) return found;
+  const visited = new Set<string>([routeKey(path.elementId, path.entry, path.exit)]);
+  const queue: { path: RouteHandle; budget: number }[] = [{ path, budget }];
+  for (let next = 0; next < queue.length; next++) {
+    const visit = queue[next]!;
+    for (const route of routesBeyond(visit.path, find)) {
+      const key = routeKey(route.elementId, route.entry, route.exit);
+      if (visited.has(key)) continue;
+      visited.add(key);
+      const length = handleLength(route);
+      const group = groups.get(key);
+      if (group !== undefined) {
+        const fromFirst = route.entry <= route.exit;
+        const nearest = fromFirst ? group[0]! : group[group.length - 1]!;
+        if ((fromFirst ? nearest.position : length - nearest.position) <= visit.budget) found.push(nearest);
+      } else if (length < visit.budget) {
+        queue.push({ path: route, budget: visit.budget - length });
+      }
+    }
+  }
+  return found;
+}
+
+/** The network over the poles; `wired` says whether a pole takes part (its wire system is not none). */
+export function wireNetwork(poles: Iterable<ParametricElement>, find: FindElement, planScale: number, wired: (element: ParametricElement) => boolean): WireNetwork {
+  const limit = SPAN_LIMIT / (planScale > 0 ? planScale : 1);
+  const groups = polesByRoute(poles, find, wired);
+  const spans: [ParametricElement, ParametricElement][] = [];
+  const recorded = new Set<string>();
+  const partners = new Map<string, ParametricElement[]>();
+  const link = (a: WiredPole, b: WiredPole) => {
+    if (a.element === b.element) return;
+    const ids = [a.element.id, b.element.id].sort();
+    const key = `${ids[0]}\u0000${ids[1]}`;
+    if (recorded.has(key)) return;
+    recorded.add(key);
+    spans.push([a.element, b.element]);
+    for (const [from, to] of [[a, b], [b, a]] as const) {
+      const list = partners.get(from.element.id);
+      if (list === undefined) partners.set(from.element.id, [to.element]);
+      else list.push(to.element);
+    }
+  };
+  for (const group of groups.values()) {
+    for (let i = 1; i < group.length; i++) if (group[i]!.position - group[i - 1]!.position <= limit) link(group[i - 1]!, group[i]!);
+    const first = group[0]!;
+    const last = group[group.length - 1]!;
+    for (const met of searchBeyond(reversedPath(first.path), limit - first.position, groups, find)) link(first, met);
+    for (const met of searchBeyond(last.path, limit - (handleLength(last.path) - last.position), groups, find)) link(last, met);
+  }
+  const parity = new Map<string, 0 | 1>();
+  for (const group of groups.values()) {
+    for (const start of group) {
+      if (parity.has(start.element.id)) continue;
+      parity.set(start.element.id, 0);
+      const queue = [start.element];
+      while (queue.length > 0) {
+        const pole = queue.shift()!;
+        const next = parity.get(pole.id) === 0 ? 1 : 0;
+        for (const partner of partners.get(pole.id) ?? []) {
+          if (parity.has(partner.id)) continue;
+          parity.set(partner.id, next);
+          queue.push(partner);
+        }
+      }
+    }
+  }
+  return { spans, parity };
+}
+
+/** A pole's stagger sign: +1 for even parity, −1 for odd. */
+export function staggerSign(network: WireNetwork, poleId: string): 1 | -1 {
+  return network.parity.get(poleId) === 1 ? -1 : 1;
+}
