@@ -7,6 +7,7 @@
 #include "analyzer/triangle_quality.h"
 #include "fixer/crack_closing.h"
 #include "fixer/degenerate_repair.h"
+#include "fixer/flat_fans.h"
 #include "fixer/t_junction_repair.h"
 #include "simplifier/simplifier.h"
 #include "structure/compact.h"
@@ -64,6 +65,7 @@ Result<std::optional<Mesh>> clean_boolean_result(const Mesh& mesh) {
   // cleaned mesh, which may join vertices the clean-up kept apart; the
   // cracks are closed on that welding.
   compact_structure(*s);
+  remove_flat_fans(*s, kCrackWidth * weld_tolerance(*s));
   close_cracks(*s, kCrackWidth * weld_tolerance(*s));
   return std::optional<Mesh>(take_mesh(std::move(*s)));
 }
