@@ -112,9 +112,9 @@ Defects defects(const Mesh& mesh) {
 // the cut lies across its neighbour; every edge of them has two triangles.
 // A result that comes out sound must leave this list.
 const std::set<std::string> kOpenDefects = {
-    "csg-modules-sphere union", "csg-modules-sphere subtract", "cube-sphere union",   "cube-sphere subtract",
-    "cube-sphere intersect",    "example001-turned subtract",  "example001-turned intersect",
-    "ring-sphere subtract",     "ring-sphere intersect"};
+    "cube-sphere union",          "cube-sphere subtract",        "cube-sphere intersect",
+    "example001-turned subtract", "example001-turned intersect", "ring-sphere subtract",
+    "ring-sphere intersect"};
 
 void PrintTo(const ReferenceCase& c, std::ostream* out) { *out << c.name; }
 

@@ -8,6 +8,7 @@
 #include "fixer/crack_closing.h"
 #include "fixer/degenerate_repair.h"
 #include "fixer/flat_fans.h"
+#include "fixer/sliver_folds.h"
 #include "fixer/t_junction_repair.h"
 #include "simplifier/simplifier.h"
 #include "structure/compact.h"
@@ -27,6 +28,7 @@ constexpr double kTJunctionTolerance = 0.25;
 // The cracks and folds left after that repair are slivers of the clipping,
 // no wider than a few weld tolerances (seen up to about eight).
 constexpr double kCrackWidth = 16;
+constexpr int kUnfoldPasses = 4;
 
 // Every option absent and mode 1: the post passes' one way of simplifying.
 void simplify_planar(MeshStructure& s) {
@@ -67,6 +69,7 @@ Result<std::optional<Mesh>> clean_boolean_result(const Mesh& mesh) {
   compact_structure(*s);
   remove_flat_fans(*s, kCrackWidth * weld_tolerance(*s));
   close_cracks(*s, kCrackWidth * weld_tolerance(*s));
+  unfold_slivers(*s, kCrackWidth * weld_tolerance(*s), kUnfoldPasses);
   return std::optional<Mesh>(take_mesh(std::move(*s)));
 }
 
