@@ -107,13 +107,12 @@ Defects defects(const Mesh& mesh) {
   return found;
 }
 
-// Results still pinched at a vertex or folded over an edge where a sliver of
-// the cut lies across its neighbour; every edge of them has two triangles.
-// A result that comes out sound must leave this list.
-const std::set<std::string> kOpenDefects = {
-    "cube-sphere union",          "cube-sphere subtract",        "cube-sphere intersect",
-    "example001-turned subtract", "example001-turned intersect", "ring-sphere subtract",
-    "ring-sphere intersect"};
+// Results where a sliver of the cut still lies across a neighbouring
+// triangle that shares no edge with it (a self-intersection; the surface is
+// manifold-watertight). A result that comes out sound must leave this list.
+const std::set<std::string> kOpenDefects = {"cube-sphere subtract", "example001-turned subtract",
+                                            "example001-turned intersect", "ring-sphere subtract",
+                                            "ring-sphere intersect"};
 
 void PrintTo(const ReferenceCase& c, std::ostream* out) { *out << c.name; }
 
