@@ -91,6 +91,7 @@ Result<std::optional<Mesh>> clean_boolean_result(const Mesh& mesh) {
     }
   }
   unfold_slivers(*s, width, kUnfoldPasses);
+  merge_short_edges(*s, 2 * weld_tolerance(*s));
   return std::optional<Mesh>(take_mesh(std::move(*s)));
 }
 
