@@ -1,7 +1,9 @@
 // Benchmark of the boolean engine in WebAssembly against the manifold-3d
 // package (a public mesh boolean library, also WebAssembly) in the same node
 // process: a UV sphere minus a translated UV sphere at 2 x 5,000,
-// 2 x 50,000 and 2 x 200,000 triangles. Times the module's whole request
+// 2 x 50,000 and 2 x 200,000 triangles, and a plate minus one mesh of 100,
+// 400 or 1,000 cylinders through it (16 sides each, on a unit grid), with
+// the default and the "implicit" plane handling. Times the module's whole request
 // (decoding, the subtraction, the clean-up, encoding) against manifold-3d
 // building both solids from the same meshes, subtracting and reading the
 // result back. Prints milliseconds per run (the median of the runs), the
@@ -43,6 +45,38 @@ function sphere([cx, cy, cz], r, slices, stacks) {
     for (let i = 0; i < slices; i++) triangles.push(ring(j, i), ring(j + 1, i), ring(j + 1, i + 1), ring(j, i), ring(j + 1, i + 1), ring(j, i + 1));
   }
   for (let i = 0; i < slices; i++) triangles.push(ring(stacks - 1, i), south, ring(stacks - 1, i + 1));
+  return { positions: Float64Array.from(positions), triangles: Uint32Array.from(triangles) };
+}
+
+// The box [lo, hi] in 12 triangles, facing out.
+function box(lo, hi) {
+  const positions = [];
+  for (let i = 0; i < 8; i++) positions.push(i & 1 ? hi[0] : lo[0], i & 2 ? hi[1] : lo[1], i & 4 ? hi[2] : lo[2]);
+  const triangles = [0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6, 0, 1, 4, 1, 5, 4, 2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5];
+  return { positions: Float64Array.from(positions), triangles: Uint32Array.from(triangles) };
+}
+
+// `holes` cylinders of radius 0.3 and 16 sides around (0.5 + column,
+// 0.5 + row), from z = -0.5 to 1.5, in one mesh; the caps are fans from
+// their centres.
+function cylinderGrid(holes, columns) {
+  const sides = 16;
+  const positions = [];
+  const triangles = [];
+  for (let k = 0; k < holes; k++) {
+    const cx = 0.5 + (k % columns), cy = 0.5 + Math.floor(k / columns);
+    const base = positions.length / 3;
+    for (let i = 0; i < sides; i++) {
+      const a = (2 * Math.PI * i) / sides;
+      positions.push(cx + 0.3 * Math.cos(a), cy + 0.3 * Math.sin(a), -0.5, cx + 0.3 * Math.cos(a), cy + 0.3 * Math.sin(a), 1.5);
+    }
+    const bottom = base + 2 * sides;
+    positions.push(cx, cy, -0.5, cx, cy, 1.5);
+    for (let i = 0; i < sides; i++) {
+      const j = base + 2 * ((i + 1) % sides), c = base + 2 * i;
+      triangles.push(c, j, j + 1, c, j + 1, c + 1, bottom, j, c, bottom + 1, c + 1, j + 1);
+    }
+  }
   return { positions: Float64Array.from(positions), triangles: Uint32Array.from(triangles) };
 }
 
@@ -112,6 +146,19 @@ async function main() {
     const [ours, theirs] = timeBoth(runs, () => runTessel(tessel, request), () => runManifold(manifold, meshes));
     console.log(`2 x ${String(size.triangles).padEnd(12)} ${ours.ms.toFixed(1).padStart(9)}  ${theirs.ms.toFixed(1).padStart(11)}  ` +
       `${(ours.ms / theirs.ms).toFixed(2).padStart(5)}  ${String(ours.result).padStart(11)}  ${String(theirs.result).padStart(13)}`);
+  }
+  console.log('plate minus cylinders  tessel ms  manifold ms  ratio  tessel tris  manifold tris');
+  for (const holes of [100, 400, 1000]) {
+    let columns = 1;
+    while (columns * columns < holes) columns++;
+    const meshes = [box([0, 0, 0], [columns, columns, 1]), cylinderGrid(holes, columns)];
+    for (const header of ['{"op":"subtract"}', '{"op":"subtract","ph":"implicit"}']) {
+      const request = meshRequest(header, meshes);
+      const [ours, theirs] = timeBoth(runs, () => runTessel(tessel, request), () => runManifold(manifold, meshes));
+      const label = `${holes} holes${header.includes('implicit') ? ' implicit' : ''}`;
+      console.log(`${label.padEnd(21)} ${ours.ms.toFixed(1).padStart(10)}  ${theirs.ms.toFixed(1).padStart(11)}  ` +
+        `${(ours.ms / theirs.ms).toFixed(2).padStart(5)}  ${String(ours.result).padStart(11)}  ${String(theirs.result).padStart(13)}`);
+    }
   }
   console.log(`tessel module memory ${(tessel.exports.memory.buffer.byteLength / 2 ** 20).toFixed(1)} MiB; ` +
     `peak resident memory ${(resourceUsage().maxRSS / 1024).toFixed(1)} MiB`);

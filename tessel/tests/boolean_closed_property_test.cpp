@@ -10,6 +10,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -25,12 +26,25 @@ namespace {
 
 // Coarse pairs (8 to 40 segments) are cheap and cover the placements; fine
 // ones (8 to 128) give the thin slivers along a curved cut that once left
-// cracks and folds.
+// cracks and folds. A longer sweep runs with TESSEL_PROPERTY_SEEDS coarse
+// seeds (a fifth as many fine ones) and TESSEL_PROPERTY_SEGMENTS as the
+// fine pairs' most segments.
 constexpr int kCoarseSeeds = 120;
 constexpr int kCoarseSegments = 40;
 constexpr int kFineSeeds = 24;
 constexpr int kFineSegments = 128;
 constexpr double kVolumeTolerance = 1e-6;
+
+int setting(const char* name, int fallback) {
+  const char* text = std::getenv(name);
+  if (text == nullptr) return fallback;
+  const int value = std::atoi(text);
+  return value > 0 ? value : fallback;
+}
+
+int coarse_seeds() { return setting("TESSEL_PROPERTY_SEEDS", kCoarseSeeds); }
+int fine_seeds() { return std::max(kFineSeeds, coarse_seeds() / 5); }
+int fine_segments() { return std::max(9, setting("TESSEL_PROPERTY_SEGMENTS", kFineSegments)); }
 
 // Uniform in [0, 1), the same on every platform.
 double unit(std::mt19937_64& random) { return static_cast<double>(random() >> 11) * 0x1p-53; }
@@ -119,7 +133,8 @@ Pair pair_of(int seed, int most_segments) {
   return {std::move(a), std::move(b), touching ? "touching" : rotate ? "rotated" : "axis-aligned"};
 }
 
-// Closedness by the classification report; answers the volume.
+// Closedness and manifoldness (no pinched vertex either) by the
+// classification report; answers the volume.
 double closed_volume(const Result<std::optional<Mesh>>& result, const std::string& what) {
   EXPECT_TRUE(result) << what;
   if (!result || !result->has_value()) return 0;
@@ -131,6 +146,7 @@ double closed_volume(const Result<std::optional<Mesh>>& result, const std::strin
   const ClassifyReport report = classify_mesh(*s, false);
   EXPECT_EQ(report.boundaryEdgeCount, 0u) << what;
   EXPECT_EQ(report.nonManifoldEdgeCount, 0u) << what;
+  EXPECT_EQ(report.nonManifoldVertexCount, 0u) << what;
   return testing::mesh_volume(mesh);
 }
 
@@ -151,11 +167,11 @@ void check_pair(int seed, int most_segments) {
 }
 
 TEST(BooleanClosedPropertyTest, CoarsePairsGiveClosedResultsWithConsistentVolumes) {
-  for (int seed = 0; seed < kCoarseSeeds; ++seed) check_pair(seed, kCoarseSegments);
+  for (int seed = 0; seed < coarse_seeds(); ++seed) check_pair(seed, kCoarseSegments);
 }
 
 TEST(BooleanClosedPropertyTest, FinePairsGiveClosedResultsWithConsistentVolumes) {
-  for (int seed = 0; seed < kFineSeeds; ++seed) check_pair(seed, kFineSegments);
+  for (int seed = 0; seed < fine_seeds(); ++seed) check_pair(seed, fine_segments());
 }
 
 }  // namespace

@@ -12,8 +12,15 @@
 // that the cost grows with the candidates near each piece rather than with
 // all of them; the list leaves out only candidates that the contact test
 // would find disjoint from every fan triangle, so the cuts are the same.
+// A long candidate list is tested in a scattered order (by a hash of the
+// triangle ids): every cut runs along the candidate's whole plane across
+// the piece, and in the hierarchy's spatial order the cuts of the first
+// region cross the whole fragment and through every region after it, so a
+// plate under n holes took work growing with about n squared; scattered,
+// the pieces shrink evenly, as in a randomised binary space partition.
 #include "clip/split_classify.h"
 
+#include <algorithm>
 #include <cmath>
 #include <span>
 #include <utility>
@@ -21,12 +28,15 @@
 #include "clip/coplanar_split.h"
 #include "clip/plane_split.h"
 #include "predicates/contact.h"
+#include "seeded_hash.h"
 
 namespace tessel {
 namespace {
 
 // Pieces cut from a list with more candidates left than this get their own.
 constexpr std::size_t kOwnListMinimum = 32;
+// Longer candidate lists than this are tested in the scattered order.
+constexpr std::size_t kShuffleMinimum = 64;
 
 Aabb corner_box(const std::vector<Corner>& corners) {
   Aabb box;
@@ -124,6 +134,12 @@ void split_and_classify_fragments(const OperandCache& other, Fragment fragment, 
   std::vector<std::uint32_t>& candidates = scratch.candidates;
   candidates.clear();
   query_triangles(other, corner_box(fragment.corners), candidates);
+  if (candidates.size() > kShuffleMinimum) {
+    std::sort(candidates.begin(), candidates.end(), [](std::uint32_t a, std::uint32_t b) {
+      const std::uint64_t ha = SeededHash::mix(a), hb = SeededHash::mix(b);
+      return ha != hb ? ha < hb : a < b;
+    });
+  }
   std::vector<std::optional<PlanedTriangle>>& fan = scratch.fan;
   if (candidates.empty()) {
     // Most fragments lie away from the other surface: one piece, no cut.

@@ -4,9 +4,13 @@
 
 #include <utility>
 
+#include "analyzer/edge_table.h"
+#include "analyzer/topology.h"
 #include "analyzer/triangle_quality.h"
 #include "fixer/crack_closing.h"
 #include "fixer/degenerate_repair.h"
+#include "fixer/flat_fans.h"
+#include "fixer/sliver_folds.h"
 #include "fixer/t_junction_repair.h"
 #include "simplifier/simplifier.h"
 #include "structure/compact.h"
@@ -26,6 +30,7 @@ constexpr double kTJunctionTolerance = 0.25;
 // The cracks and folds left after that repair are slivers of the clipping,
 // no wider than a few weld tolerances (seen up to about eight).
 constexpr double kCrackWidth = 16;
+constexpr int kUnfoldPasses = 4;
 
 // Every option absent and mode 1: the post passes' one way of simplifying.
 void simplify_planar(MeshStructure& s) {
@@ -33,6 +38,14 @@ void simplify_planar(MeshStructure& s) {
   SimplifyOptions options;
   options.mode = kSimplifyModePlanar;
   run_simplifier(simplifier, options);
+}
+
+// The welded edges with other than two live triangles.
+std::size_t unpaired_edge_count(const MeshStructure& s) {
+  const EdgeTable edges(s);
+  std::size_t count = 0;
+  for (std::size_t e = 0; e < edges.size(); ++e) count += edges.triangles(e).size() != 2 ? 1 : 0;
+  return count;
 }
 
 }  // namespace
@@ -64,7 +77,21 @@ Result<std::optional<Mesh>> clean_boolean_result(const Mesh& mesh) {
   // cleaned mesh, which may join vertices the clean-up kept apart; the
   // cracks are closed on that welding.
   compact_structure(*s);
-  close_cracks(*s, kCrackWidth * weld_tolerance(*s));
+  const double width = kCrackWidth * weld_tolerance(*s);
+  remove_flat_fans(*s, width);
+  close_cracks(*s, width);
+  // A crack's fill can close a flat fan of its own around a vertex of the
+  // same straight cut; one more round opens and fills it, on a copy that is
+  // kept only when it has no more unpaired edges than before.
+  if (!find_non_manifold_vertices(*s).empty()) {
+    MeshStructure trial = *s;
+    if (remove_flat_fans(trial, width) > 0) {
+      close_cracks(trial, width);
+      if (unpaired_edge_count(trial) <= unpaired_edge_count(*s)) *s = std::move(trial);
+    }
+  }
+  unfold_slivers(*s, width, kUnfoldPasses);
+  merge_short_edges(*s, 2 * weld_tolerance(*s));
   return std::optional<Mesh>(take_mesh(std::move(*s)));
 }
 

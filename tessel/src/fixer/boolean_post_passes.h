@@ -4,7 +4,9 @@
 // cracks closed, then simplified: edge-collapse passes first, then planar
 // patches re-triangulated; then any crack the simplifier opened closed, and
 // last the folds and cracks of sliver pieces that T-junction splits cannot
-// close removed and filled).
+// close removed and filled, after the flat fans that pinch a vertex are
+// opened; at the very end slivers folded over a neighbour are flipped away
+// and edges of at most two weld tolerances merged).
 // Both work on a structure built from the mesh and hand back a new mesh; the
 // given mesh is not changed.
 #pragma once

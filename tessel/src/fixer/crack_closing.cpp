@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <tuple>
 #include <vector>
 
 #include "parallel.h"
@@ -293,10 +294,58 @@ std::vector<TriangleIndices> fill_loop(MeshStructure& s, const std::vector<std::
   return ears;
 }
 
+// Removes the pairs of flat triangles on the same three welded vertices in
+// opposite directions anywhere in the mesh: such a pair encloses nothing,
+// and where its edges have no other triangles it is a flat shell of its own
+// that lies across the surface. Pairs are matched in ascending id.
+void remove_flat_reversed_pairs(MeshStructure& s, double width, CrackRepairs& done) {
+  struct Entry {
+    std::array<std::uint32_t, 3> sorted;
+    bool forward;  // the corners run in the sorted order's cyclic direction
+    std::uint32_t triangle;
+    bool operator<(const Entry& o) const {
+      return std::tie(sorted, forward, triangle) < std::tie(o.sorted, o.forward, o.triangle);
+    }
+  };
+  const std::vector<std::uint8_t> flat = parallel_map_indexed(s.triangles.size(), [&](std::size_t k) {
+    const auto t = static_cast<std::uint32_t>(k);
+    if (is_removed(s, t)) return std::uint8_t{0};
+    const std::array<std::uint32_t, 3> w = welded_corners(s, t);
+    if (w[0] == w[1] || w[1] == w[2] || w[2] == w[0]) return std::uint8_t{0};
+    return static_cast<std::uint8_t>(triangle_height(s, t) <= width ? 1 : 0);
+  });
+  std::vector<Entry> entries;
+  for (std::uint32_t t = 0; t < flat.size(); ++t) {
+    if (!flat[t]) continue;
+    std::array<std::uint32_t, 3> w = welded_corners(s, t);
+    // Rotated to the smallest first; the corners then run forwards when the
+    // second is below the third.
+    std::rotate(w.begin(), std::min_element(w.begin(), w.end()), w.end());
+    const bool forward = w[1] < w[2];
+    if (!forward) std::swap(w[1], w[2]);
+    entries.push_back({w, forward, t});
+  }
+  std::sort(entries.begin(), entries.end());
+  for (std::size_t i = 0; i < entries.size();) {
+    std::size_t j = i;
+    while (j < entries.size() && entries[j].sorted == entries[i].sorted) ++j;
+    // entries[i, j): the backward ones first, then the forward ones.
+    std::size_t backward = i, forward = i;
+    while (forward < j && !entries[forward].forward) ++forward;
+    for (std::size_t f = forward; backward < forward && f < j; ++backward, ++f) {
+      remove_triangle(s, entries[backward].triangle);
+      remove_triangle(s, entries[f].triangle);
+      ++done.folded_pairs;
+    }
+    i = j;
+  }
+}
+
 }  // namespace
 
 CrackRepairs close_cracks(MeshStructure& s, double width) {
   CrackRepairs done;
+  remove_flat_reversed_pairs(s, width, done);
   const std::vector<std::uint8_t> masks = parallel_map_indexed(
       s.triangles.size(), [&s](std::size_t t) { return unpaired_edge_mask(s, static_cast<std::uint32_t>(t)); });
   std::vector<std::uint32_t> flagged;
@@ -328,6 +377,8 @@ CrackRepairs close_cracks(MeshStructure& s, double width) {
     ++done.filled_cracks;
     done.fill_triangles += ears.size();
   }
+  // A loop's last ear can fall on a flat triangle the other way round.
+  if (done.fill_triangles > 0) remove_flat_reversed_pairs(s, width, done);
   return done;
 }
 

@@ -24,8 +24,10 @@ struct CrackRepairs {
   bool any() const { return folded_pairs + fold_slivers + fill_triangles > 0; }
 };
 
-// In this order: removes every pair of live triangles on the same three
-// welded vertices in opposite directions; removes, from each edge of more
+// In this order: removes every pair of flat live triangles (height over
+// their longest edge at most `width`) on the same three welded vertices in
+// opposite directions, and every such pair of any height on an edge of more
+// than two live triangles; removes, from each edge of more
 // than two live triangles, those whose height over their longest edge is
 // at most `width`; then fills each boundary loop whose vector area is at
 // most `width` times its perimeter (a crack, not a hole of an open surface)
@@ -34,6 +36,7 @@ struct CrackRepairs {
 // the loop's centre. Loops are traced over the boundary edges whatever their
 // directions (a sliver the clipping turned over leaves a crack whose sides
 // run the same way) and filled against the direction most of them have.
+// Last, the flat reversed pairs the fill made are removed.
 CrackRepairs close_cracks(MeshStructure& s, double width);
 
 }  // namespace tessel

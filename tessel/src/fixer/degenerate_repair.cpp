@@ -102,4 +102,26 @@ std::uint64_t fix_degenerate_triangles(MeshStructure& s, double tolerance) {
   return repairs;
 }
 
+std::uint64_t merge_short_edges(MeshStructure& s, double tolerance) {
+  std::uint64_t merges = 0;
+  std::vector<std::uint32_t> on_edge, around_a, around_b;
+  const auto count = static_cast<std::uint32_t>(s.triangles.size());
+  for (std::uint32_t t = 0; t < count; ++t) {
+    for (int e = 0; e < 3 && !is_removed(s, t); ++e) {
+      const std::uint32_t a = welded_corner(s, t, e), b = welded_corner(s, t, (e + 1) % 3);
+      if (a == b || !(length_sq(s.welded[a].position - s.welded[b].position) <= tolerance * tolerance)) continue;
+      triangles_on_edge(s, a, b, on_edge);
+      if (on_edge.size() != 2) continue;
+      vertex_neighbours(s, a, around_a);
+      vertex_neighbours(s, b, around_b);
+      const auto shared = std::count_if(around_a.begin(), around_a.end(), [&](std::uint32_t v) {
+        return std::find(around_b.begin(), around_b.end(), v) != around_b.end();
+      });
+      if (shared != 2) continue;
+      if (merge_vertices(s, std::min(a, b), std::max(a, b))) ++merges;
+    }
+  }
+  return merges;
+}
+
 }  // namespace tessel

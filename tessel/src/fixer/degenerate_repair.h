@@ -17,6 +17,15 @@ namespace tessel {
 // repairs: removed collapsed triangles, merges made and caps handled.
 std::uint64_t fix_degenerate_triangles(MeshStructure& s, double tolerance);
 
+// Merges, in ascending triangle and edge order, every edge no longer than
+// `tolerance` that has exactly two live triangles and whose ends have no
+// neighbours in common but the two triangles' third corners (so the merge
+// leaves no edge of three triangles), the higher welded id into the lower,
+// through merge_vertices. Short edges the clipping leaves between vertices
+// just beyond the weld tolerance of each other otherwise make their fans
+// overlap. Answers the merges made.
+std::uint64_t merge_short_edges(MeshStructure& s, double tolerance);
+
 // Merges welded vertex `remove` into `keep`, unless they are equal, either is
 // merged already, or the move would turn a triangle of `remove` that is
 // sound before and after it by more than 90 degrees. True when merged.
