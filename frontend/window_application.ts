@@ -21,6 +21,7 @@ import { csgCommandHandlers, insertPrimitive } from "./objects/solids/solid_comm
 import type { VectorEditor } from "./editor/core/vector_editor";
 import { installSolids } from "./objects/solids/install_solids";
 import { addParametricObject, installParametricObjects } from "./objects/framework/install_parametric";
+import { BRIDGE_TYPE } from "./objects/bridges/bridge";
 import { CHIMNEY_TYPE } from "./objects/types/chimney";
 import { WORKER_FILES } from "./platform/build_info";
 import { createWindowMenus } from "./editor/menu/window_menus";
@@ -253,6 +254,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
       import: () => void importCommand(),
       insertPrimitive: (): void => void insertPrimitive(frame.editor, frame.newElementMemory),
       "add-chimney": (): void => void addParametricObject(frame.editor, CHIMNEY_TYPE),
+      "add-bridge": (): void => void addParametricObject(frame.editor, BRIDGE_TYPE),
       ...csgCommandHandlers((): VectorEditor => frame.editor),
       selectModules: () => void selectModules(),
       settings: () =>

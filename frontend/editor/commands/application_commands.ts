@@ -107,6 +107,7 @@ export const APPLICATION_COMMANDS: readonly CommandDefinition[] = [
   command("showDisplayOverrides", undefined, [], "Show rail display settings"),
   command("insertPrimitive", undefined, [], "Insert primitive solid"),
   command("add-chimney", undefined, [], "Add Chimney…"),
+  command("add-bridge", undefined, [], "Add Bridge…"),
   command("setAllSpawnsHere", NAV, [], "Store everything as it is now as the start"),
   command("model-inspector", NAV, ["mod+i"], "Open model inspector", devel),
   command("testimport", NAV, ["shift+g"], "Test 3DS import", devel),

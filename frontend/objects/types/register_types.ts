@@ -2,9 +2,10 @@
 import type { ElementRegistry } from "../../document/elements/element_registry";
 import { ParametricObject } from "../framework/parametric_object";
 import type { ParametricType } from "../framework/parametric_type";
+import { BRIDGE } from "../bridges/bridge";
 import { CHIMNEY } from "./chimney";
 
-export const PARAMETRIC_TYPES: readonly ParametricType[] = [CHIMNEY];
+export const PARAMETRIC_TYPES: readonly ParametricType[] = [CHIMNEY, BRIDGE];
 
 export function registerParametricTypes(registry: ElementRegistry): void {
   for (const type of PARAMETRIC_TYPES) registry.register(type.typeName, () => new ParametricObject(type));
