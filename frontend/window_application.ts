@@ -22,6 +22,7 @@ import type { VectorEditor } from "./editor/core/vector_editor";
 import { installSolids } from "./objects/solids/install_solids";
 import { addParametricObject, installParametricObjects } from "./objects/framework/install_parametric";
 import { BRIDGE_TYPE } from "./objects/bridges/bridge";
+import { installParametricAnimation } from "./objects/framework/parametric_animation";
 import { CHIMNEY_TYPE } from "./objects/types/chimney";
 import { WORKER_FILES } from "./platform/build_info";
 import { createWindowMenus } from "./editor/menu/window_menus";
@@ -271,13 +272,14 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
     newElementStore: new UserFileCollection("new-elements"),
   });
   installTrackModes(frame, () => session.nameShown);
-  installTrains(frame);
+  const trains = installTrains(frame);
   const clock = installClock(frame);
   frame.rightPanel.append(new RailInfoPanel(frame.editor).element);
   const solids = installSolids(frame.editor, WORKER_FILES["tesseloperations_worker"]);
   const imports = windowImport({ editor: frame.editor, files, textures: textures.store, libraries, bridge, analyzer: solids.jobs });
   importCommand = imports.importCommand;
   installParametricObjects(frame.editor, solids.evaluator);
+  installParametricAnimation(frame.editor, trains.session.conditions);
   /** Whether a plan was read into this window (then it does not start as a new plan). */
   let planLoaded = false;
   const selectModules = () =>

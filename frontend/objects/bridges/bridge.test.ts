@@ -5,6 +5,7 @@ import { createElementContext } from "../../document/elements/element_context";
 import { ConditionState } from "../../document/links/conditions";
 import { TriMesh } from "../../render/mesh/tri_mesh";
 import { HandleEditor } from "../framework/handle_editor";
+import { advanceAnimations } from "../framework/parametric_animation";
 import { ParametricObject } from "../framework/parametric_object";
 import type { AnimationInputs } from "../framework/parametric_type";
 import { BRIDGE, kindOf } from "./bridge";
@@ -144,6 +145,16 @@ describe("ParamBridge opening", () => {
     expect(element.openingFraction()).toBeCloseTo(0.5);
     expect((element.clone() as ParametricObject).openingFraction()).toBeCloseTo(0.5);
     expect(bridge("lift", { closedWhen: "bridge_closed" }).openingFraction()).toBe(0);
+  });
+
+  it("the window's animation step advances the bridges with a condition and drops their drawings", () => {
+    const animated = bridge("swing", { closedWhen: "closed" });
+    const still = bridge("swing", { openPercent: 0.5 });
+    expect(advanceAnimations([animated, still], 3000, conditions({ closed: false }))).toEqual([animated]);
+    expect(animated.openingFraction()).toBeCloseTo(0.1);
+    expect(advanceAnimations([animated, still], 3000, conditions({ closed: true }))).toEqual([animated]);
+    expect(animated.openingFraction()).toBe(0);
+    expect(advanceAnimations([animated, still], 3000, conditions({ closed: true }))).toEqual([]);
   });
 
   it("fixed kinds and movable ones without a condition do not animate", () => {

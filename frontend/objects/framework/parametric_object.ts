@@ -326,11 +326,27 @@ export class ParametricObject extends ParametricElement implements EvaluatedSoli
     return this.body.isSettled(built.key) && built.moving.every((_, i) => this.moveSlot(i).isSettled(built.key));
   }
 
-  /** The moving bodies drawn apart from the rest: the united body (or the parts) of each, closed position, plan millimetres. */
-  movingBodies(): { part: MovingPart; body: TriMesh }[] {
+  /** Whether every body the own mesh is made of has its answer (the own mesh is then final). */
+  bodiesSettled(): boolean {
+    return this.ownMeshFinal();
+  }
+
+  /** Whether the type gave the element parts that move with its opening fraction. */
+  hasMovingParts(): boolean {
+    return this.parts().moving.length > 0;
+  }
+
+  /** The key of the built parts and of their united bodies: drawings of them stay valid while it does. */
+  bodiesKey(): string {
+    const built = this.parts();
+    return `${built.key}:${this.unitedBodies(built) === undefined ? "parts" : "united"}`;
+  }
+
+  /** The bodies drawn apart: the fixed one and each moving one in its closed position, the united bodies when all are sound, else the parts; plan millimetres. */
+  movingBodies(): { fixed: TriMesh; moving: { part: MovingPart; body: TriMesh }[] } {
     const built = this.parts();
     const united = this.unitedBodies(built);
-    return built.moving.map(({ part, draft }, i) => ({ part, body: united?.moving[i] ?? draft }));
+    return { fixed: united?.fixed ?? built.draft, moving: built.moving.map(({ part, draft }, i) => ({ part, body: united?.moving[i] ?? draft })) };
   }
 
   /** The mesh now, element frame in plan millimetres: final when current, else the draft. */
