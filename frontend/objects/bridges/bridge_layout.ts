@@ -9,6 +9,7 @@ import type { Material } from "../../render/materials/material";
 import type { TriMesh } from "../../render/mesh/tri_mesh";
 import { Mat4 } from "../../platform/core/mat4";
 import { boxFromRanges } from "../builders/box_forms";
+import { BuilderMesh } from "../builders/builder_mesh";
 import { prism } from "../builders/prism";
 import { pyramidFrustum } from "../builders/pyramid_frustum";
 import type { ParameterView } from "../framework/parameter_view";
@@ -132,13 +133,66 @@ export function parapet(view: ParameterView, layout: BridgeLayout, material: Mat
   const interval = L / k;
   const post = Math.min(f, 0.4 * interval);
   const rail = clamp(0.15 * g, 1, g / 2);
-  const openings = rail * 2 < g ? Array.from({ length: k }, (_, j) => [
-    { y: j * interval + post / 2, z: rail },
-    { y: (j + 1) * interval - post / 2, z: rail },
-    { y: (j + 1) * interval - post / 2, z: g - rail },
-    { y: j * interval + post / 2, z: g - rail },
-  ]) : [];
-  return sides.map(([x0, x1]) => profilePrism(outline, x0, x1, material, openings));
+  if (!(2 * rail < g)) return sides.map(([x0, x1]) => profilePrism(outline, x0, x1, material));
+  return sides.map(([x0, x1]) => railingPanel(x0, x1, L, foot, g, rail, k, post, material));
+}
+
+/**
+ * A railing panel across x0..x1 along 0..L from z0 to g with k openings
+ * between the rails (one per post interval), built face by face: the long
+ * rail faces are split at every post edge so that the panel is closed
+ * without T-junctions, and the openings need no polygon triangulation.
+ */
+function railingPanel(x0: number, x1: number, L: number, z0: number, g: number, rail: number, k: number, post: number, material: Material): TriMesh {
+  const out = new BuilderMesh(material);
+  const interval = L / k;
+  const edges: number[] = [0];
+  for (let j = 0; j < k; j++) edges.push(j * interval + post / 2, (j + 1) * interval - post / 2);
+  edges.push(L);
+  const low = rail;
+  const high = g - rail;
+  const quadX = (x: number, y0: number, y1: number, za: number, zb: number, facing: number) => {
+    const a = new Vec3(x, y0, za);
+    const b = new Vec3(x, y1, za);
+    const c = new Vec3(x, y1, zb);
+    const d = new Vec3(x, y0, zb);
+    if (facing > 0) out.quad(a, b, c, d, new Vec3(1, 0, 0));
+    else out.quad(a, d, c, b, new Vec3(-1, 0, 0));
+  };
+  for (const [x, facing] of [
+    [x1, 1],
+    [x0, -1],
+  ] as const) {
+    for (let i = 0; i + 1 < edges.length; i++) {
+      quadX(x, edges[i]!, edges[i + 1]!, z0, low, facing);
+      quadX(x, edges[i]!, edges[i + 1]!, high, g, facing);
+      // Posts: the pieces between openings (odd i are openings).
+      if (i % 2 === 0) quadX(x, edges[i]!, edges[i + 1]!, low, high, facing);
+    }
+  }
+  const p = (x: number, y: number, z: number) => new Vec3(x, y, z);
+  // Outer ends, bottom and top.
+  out.quad(p(x0, 0, z0), p(x1, 0, z0), p(x1, 0, g), p(x0, 0, g), new Vec3(0, -1, 0));
+  out.quad(p(x0, L, z0), p(x0, L, g), p(x1, L, g), p(x1, L, z0), new Vec3(0, 1, 0));
+  const strip = (z: number, up: boolean) => {
+    for (let i = 0; i + 1 < edges.length; i++) {
+      const [y0, y1] = [edges[i]!, edges[i + 1]!];
+      if (up) out.quad(p(x0, y0, z), p(x1, y0, z), p(x1, y1, z), p(x0, y1, z), new Vec3(0, 0, 1));
+      else out.quad(p(x0, y0, z), p(x0, y1, z), p(x1, y1, z), p(x1, y0, z), new Vec3(0, 0, -1));
+    }
+  };
+  strip(g, true);
+  strip(z0, false);
+  // The openings' inner walls.
+  for (let j = 0; j < k; j++) {
+    const y0 = edges[2 * j + 1]!;
+    const y1 = edges[2 * j + 2]!;
+    out.quad(p(x0, y0, low), p(x1, y0, low), p(x1, y1, low), p(x0, y1, low), new Vec3(0, 0, 1));
+    out.quad(p(x0, y0, high), p(x0, y1, high), p(x1, y1, high), p(x1, y0, high), new Vec3(0, 0, -1));
+    out.quad(p(x0, y0, low), p(x0, y0, high), p(x1, y0, high), p(x1, y0, low), new Vec3(0, 1, 0));
+    out.quad(p(x0, y1, low), p(x1, y1, low), p(x1, y1, high), p(x0, y1, high), new Vec3(0, -1, 0));
+  }
+  return out.mesh;
 }
 
 /** The rise of an arch over an opening of width w (round, pointed or segmental). */
