@@ -22,6 +22,7 @@ import type { VectorEditor } from "./editor/core/vector_editor";
 import { installSolids } from "./objects/solids/install_solids";
 import { addParametricObject, installParametricObjects } from "./objects/framework/install_parametric";
 import { BRIDGE_TYPE } from "./objects/bridges/bridge";
+import { insertBridge } from "./objects/bridges/insert_bridge";
 import { installParametricAnimation } from "./objects/framework/parametric_animation";
 import { CHIMNEY_TYPE } from "./objects/types/chimney";
 import { WORKER_FILES } from "./platform/build_info";
@@ -256,6 +257,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
       insertPrimitive: (): void => void insertPrimitive(frame.editor, frame.newElementMemory),
       "add-chimney": (): void => void addParametricObject(frame.editor, CHIMNEY_TYPE),
       "add-bridge": (): void => void addParametricObject(frame.editor, BRIDGE_TYPE),
+      newBridge: (): void => void insertBridge(frame.editor, frame.newElementMemory),
       ...csgCommandHandlers((): VectorEditor => frame.editor),
       selectModules: () => void selectModules(),
       settings: () =>

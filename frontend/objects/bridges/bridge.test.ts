@@ -14,6 +14,7 @@ import { bridgeLayout } from "./bridge_layout";
 import { plateGirderLayout } from "./girder_kinds";
 import { masonryOpenings } from "./masonry_and_trestle";
 import { basculePierDepth } from "./movable_kinds";
+import { bridgeDialogSetup, bridgeFromChoice } from "./insert_bridge";
 
 type Values = Record<string, number | boolean | string>;
 
@@ -216,5 +217,14 @@ describe("ParamBridge editing", () => {
     const ys = turned!.points.map((p) => p.y);
     // Turned a quarter: the deck lies across, within its half-width of the centre line y = S/2.
     expect(Math.max(...ys) - 10000).toBeCloseTo(2800);
+  });
+});
+
+describe("Insert bridge", () => {
+  it("offers the nine kinds under \"New bridge\" and builds the chosen one; an unknown choice gives the masonry arch", () => {
+    const setup = bridgeDialogSetup();
+    expect([setup.type, setup.kinds.length, setup.kinds[6]]).toEqual(["bridge", 9, { id: "bascule", text: "Bascule (movable)" }]);
+    const context = createElementContext({ scale: 87 });
+    expect([bridgeFromChoice({ kind: "lift", fields: {}, parameters: {} }, context).kind, bridgeFromChoice({ kind: "?", fields: {}, parameters: {} }, context).kind]).toEqual(["lift", "masonry_arch"]);
   });
 });
