@@ -22,6 +22,9 @@ import { csgCommandHandlers, insertPrimitive } from "./objects/solids/solid_comm
 import type { VectorEditor } from "./editor/core/vector_editor";
 import { installSolids } from "./objects/solids/install_solids";
 import { addParametricObject, installParametricObjects } from "./objects/framework/install_parametric";
+import { BRIDGE_TYPE } from "./objects/bridges/bridge";
+import { insertBridge } from "./objects/bridges/insert_bridge";
+import { installParametricAnimation } from "./objects/framework/parametric_animation";
 import { CHIMNEY_TYPE } from "./objects/types/chimney";
 import { installTrackside, tracksideCommandHandlers } from "./objects/trackside/install_trackside";
 import { WORKER_FILES } from "./platform/build_info";
@@ -280,6 +283,8 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
       insertPrimitive: (): void => void insertPrimitive(frame.editor, frame.newElementMemory),
       "add-chimney": (): void => void addParametricObject(frame.editor, CHIMNEY_TYPE),
       ...tracksideCommandHandlers((): VectorEditor => frame.editor),
+      "add-bridge": (): void => void addParametricObject(frame.editor, BRIDGE_TYPE),
+      newBridge: (): void => void insertBridge(frame.editor, frame.newElementMemory),
       ...csgCommandHandlers((): VectorEditor => frame.editor),
       selectModules: () => void selectModules(),
       settings: () =>
@@ -305,6 +310,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
   importCommand = imports.importCommand;
   installParametricObjects(frame.editor, solids.evaluator);
   installTrackside(frame.editor, solids.evaluator, { refresh: () => trains.session.refreshConditions(), holds: (condition) => trains.session.conditions.evaluate(condition) }, frame.viewer.afterDraw);
+  installParametricAnimation(frame.editor, trains.session.conditions);
   /** Whether a plan was read into this window (then it does not start as a new plan). */
   let planLoaded = false;
   const selectModules = () =>

@@ -6,7 +6,9 @@
 // boolean element whose final mesh is drawn; "Alt+-" keeps the operands, "/"
 // intersects, a moved result is not computed again, and a reference is made
 // to it with Ctrl+Shift+D; a chimney from "Add Chimney…" lands on a box, drags
-// a handle and, installed into the box, cuts its hole.
+// a handle and, installed into the box, cuts its hole; a bridge from "Add
+// Bridge…" is united through the worker, its deck-width handle drags and the
+// drag is undone in one step.
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
@@ -94,6 +96,23 @@ async function findHandle(page, from, step, count) {
   return undefined;
 }
 
+/** The pointer's cursor over the plan view now. */
+async function cursorNow(page) {
+  return page.evaluate(() => [...document.querySelectorAll("canvas, .plan-view, body")].map((e) => getComputedStyle(e).cursor).join(","));
+}
+
+/** The first point along the path from `from` by `step` px where the cursor differs from the one at `from` (a handle under the pointer). */
+async function findCursorChange(page, from, step, count) {
+  await page.mouse.move(from.x, from.y);
+  const plain = await cursorNow(page);
+  for (let i = 1; i < count; i++) {
+    const at = { x: from.x + step.x * i, y: from.y + step.y * i };
+    await page.mouse.move(at.x, at.y);
+    if ((await cursorNow(page)) !== plain) return at;
+  }
+  return undefined;
+}
+
 async function drag(page, from, to) {
   await page.mouse.move(from.x, from.y);
   await page.mouse.down();
@@ -169,6 +188,59 @@ export const tests = [
       await page.keyboard.press("Control+z");
       await page.waitForTimeout(300);
       assert.equal((await probe(page)).types.ParamChimney, 1);
+      assert.deepEqual(errors, []);
+    },
+  },
+  {
+    name: "a bridge from \"Add Bridge…\" is united through the mesh worker, its deck-width handle drags wider, and Ctrl+Z takes the drag back in one step",
+    async run(page, baseUrl) {
+      const lines = [];
+      page.on("console", (message) => lines.push(message.text()));
+      const errors = [];
+      page.on("pageerror", (error) => errors.push(error));
+      await page.goto(`${baseUrl}/index.html`);
+      await page.waitForSelector("body.quarn-ready");
+      const view = await canvasBox(page);
+      // The bridge's origin (the middle of its near end) lands at the pointer; it runs up the plan from there.
+      const at = { x: view.x, y: view.y + 120 };
+      await page.getByTitle("Add Bridge…").click();
+      await page.mouse.move(at.x + 5, at.y + 5, { steps: 3 });
+      await page.mouse.move(at.x, at.y, { steps: 3 });
+      await page.mouse.click(at.x, at.y);
+      await page.waitForTimeout(500);
+      const state = await probe(page);
+      assert.deepEqual([state.types.ParamBridge, state.selectionCount], [1, 1]);
+      assert.ok(await waitForLine(lines, "Mesh op kinds: union 1", 30000), lines.filter((l) => l.includes("esh op")).join("\n"));
+      const sizeText = () => page.locator(".status-selection-info").textContent();
+      // At 1:87 the default bridge is 5.6 m wide (64.4 mm, the string course reaches 0.6 x 280 mm further on each side) and 26 m long.
+      const sizes = async () => /^(\d+\.\d) × (\d+\.\d) ×/.exec(await sizeText()).slice(1).map(Number);
+      const width = async () => (await sizes())[0];
+      // Width over length, which does not depend on the plan scale.
+      const proportion = async () => {
+        const [w, l] = await sizes();
+        return Math.round((1000 * w) / l);
+      };
+      assert.equal(await width(), 68.2);
+      const before = await proportion();
+      // 1.75 px per plan millimetre: half the length is 262 px up, the deck edge 56 px right.
+      const middle = { x: at.x, y: at.y - 262 };
+      await page.mouse.click(middle.x, middle.y);
+      await page.waitForTimeout(400);
+      assert.equal((await probe(page)).mode, "parametric-editor");
+      // The deck-width handle sits on the right deck edge, half-way along.
+      const handle = await findCursorChange(page, { x: middle.x + 40, y: middle.y }, { x: 1, y: 0 }, 40);
+      assert.ok(handle, "a handle right of the deck's centre line");
+      await drag(page, handle, { x: handle.x + 30, y: handle.y });
+      const wider = await width();
+      // 30 px on each side at 1.8 px per millimetre.
+      assert.ok(wider > 95 && wider < 110, `width after the drag: ${wider}`);
+      await page.keyboard.press("Escape");
+      await page.waitForTimeout(300);
+      await page.keyboard.press("Control+z");
+      await page.waitForTimeout(500);
+      assert.equal((await probe(page)).types.ParamBridge, 1);
+      if ((await probe(page)).selectionCount === 0) await page.mouse.click(middle.x, middle.y);
+      assert.equal(await proportion(), before);
       assert.deepEqual(errors, []);
     },
   },

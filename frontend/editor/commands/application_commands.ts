@@ -111,6 +111,7 @@ export const APPLICATION_COMMANDS: readonly CommandDefinition[] = [
   command("add-signal", undefined, [], "Add Signal…"),
   command("add-barrier", undefined, [], "Add barrier…"),
   command("add-pole", undefined, [], "Add Pole…"),
+  command("add-bridge", undefined, [], "Add Bridge…"),
   command("setAllSpawnsHere", NAV, [], "Store everything as it is now as the start"),
   command("model-inspector", NAV, ["mod+i"], "Open model inspector", devel),
   command("testimport", NAV, ["shift+g"], "Test 3DS import", devel),

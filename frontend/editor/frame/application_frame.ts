@@ -106,6 +106,7 @@ const LINK_ICON = "M40 60l20-20M30 50l-10 10a10 10 0 0 0 20 20l10-10M70 50l10-10
 const TEXT_ICON = "M20 20h60M50 20v65M35 85h30";
 const SHAPE_3D_ICON = "M50 8l37 21v42L50 92 13 71V29zM50 50l37-21M50 50v42M50 50L13 29";
 const CHIMNEY_ICON = "M33 92V25h34v67M25 25h50V12H25zM8 92l25-17M92 92L67 75";
+const BRIDGE_ICON = "M8 38h84M17 38v54M83 38v54M17 92c8-30 58-30 66 0M8 38v-10M92 38v-10";
 
 export class ApplicationFrame {
   readonly element: HTMLElement;
@@ -395,6 +396,7 @@ export class ApplicationFrame {
       { id: "add-text", hint: "Add Text", icon: TEXT_ICON, developer: true, action: () => void this.addText() },
       { id: "add-3d-shape", hint: "Add 3D shape…", icon: SHAPE_3D_ICON, action: () => void this.editor.runCommand("insertPrimitive") },
       { id: "add-chimney", hint: "Add Chimney…", icon: CHIMNEY_ICON, action: () => void this.editor.runCommand("add-chimney") },
+      { id: "add-bridge", hint: "Add Bridge…", icon: BRIDGE_ICON, action: () => void this.editor.runCommand("add-bridge") },
     ];
   }
 

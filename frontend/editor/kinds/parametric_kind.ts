@@ -4,7 +4,8 @@
 // the drawing of other solid hosts (a primitive solid) with the holes their
 // carving children cut. Both offer the face under a pick ray as a surface
 // that surface-mounted objects land on. Drawing asks the solid evaluator for
-// the final mesh.
+// the final mesh. Elements with moving parts are drawn from buffers of their
+// bodies that an animation step only moves.
 import { Box3 } from "../../platform/core/box";
 import { Ray } from "../../platform/core/geometry3";
 import type { LinkAnchor } from "../../document/links/link_types";
@@ -15,6 +16,7 @@ import type { Rgba } from "../../document/syntax/attribute_texts";
 import { boxEdges } from "../../render/mesh/box_builder";
 import { meshToRenderBuffers } from "../../render/mesh/render_conversion";
 import type { TriMesh } from "../../render/mesh/tri_mesh";
+import type { RenderMesh } from "../../render/scene/render_mesh";
 import { RenderGroup, type RenderObject } from "../../render/scene/render_object";
 import type { LayerDisplay } from "../../document/plan/layers";
 import { carvingChildren, carvingKey, ParametricObject, requestHostCarve } from "../../objects/framework/parametric_object";
@@ -51,9 +53,43 @@ export function meshFaceAnchor(mesh: TriMesh, element: PositionedElement, ray: R
   return [faceAnchor(world.applyToPoint(local.at(best.t)), normal, element)];
 }
 
+/** The buffers of an element's fixed and moving bodies in its own frame, kept while its bodies stay the same. */
+interface MovingBuffers {
+  key: string;
+  fixed: RenderMesh[];
+  moving: RenderMesh[][];
+}
+
 export class ParametricKind extends ElementKind {
+  private readonly movingBuffers = new WeakMap<ParametricObject, MovingBuffers>();
+
   constructor(private readonly evaluator: SolidEvaluator | undefined) {
     super();
+  }
+
+  /**
+   * An element with moving parts is drawn from its bodies' buffers, built
+   * once per parts key and only moved for each opening fraction, so that an
+   * animation step converts no mesh.
+   */
+  private movingDrawing(object: ParametricObject): RenderGroup {
+    const preview = !object.bodiesSettled();
+    const key = `${object.bodiesKey()}:${preview}`;
+    let buffers = this.movingBuffers.get(object);
+    if (buffers?.key !== key) {
+      const bodies = object.movingBodies();
+      const convert = (mesh: TriMesh) => meshToRenderBuffers(preview ? seeThrough(mesh) : mesh);
+      buffers = { key, fixed: convert(bodies.fixed), moving: bodies.moving.map(({ body }) => convert(body)) };
+      this.movingBuffers.set(object, buffers);
+    }
+    const world = object.worldTransform(true);
+    const fraction = object.openingFraction();
+    const parts = object.movingBodies().moving;
+    const placed = buffers.moving.flatMap((meshes, i) => {
+      const at = world.multiply(object.movingPlacement(parts[i]!.part, fraction));
+      return meshes.map((mesh) => mesh.transformed(at));
+    });
+    return new RenderGroup([...buffers.fixed.map((mesh) => mesh.transformed(world)), ...placed]);
   }
 
   override accepts(element: PlanElement): boolean {
@@ -68,6 +104,7 @@ export class ParametricKind extends ElementKind {
   override drawing(element: PositionedElement): RenderGroup {
     const object = element as ParametricObject;
     this.evaluator?.request(object, "self");
+    if (object.hasMovingParts() && object.carvers().length === 0) return this.movingDrawing(object);
     let mesh = object.mesh();
     if (object.status !== "complete") mesh = seeThrough(mesh);
     return new RenderGroup(meshToRenderBuffers(mesh, element.worldTransform(true)));

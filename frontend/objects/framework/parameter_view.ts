@@ -37,6 +37,8 @@ export class ParameterView {
   private readonly byName: ReadonlyMap<string, ParameterDeclaration>;
   private readonly listeners: ChangeListener[] = [];
   private readonly formulas = new Map<string, Formula | undefined>();
+  /** The run-time state of an animated element (in memory only); its element hands in its own map. */
+  runtime = new Map<string, number>();
 
   constructor(
     readonly declarations: readonly ParameterDeclaration[],

@@ -6,7 +6,9 @@
 // own mesh minus its carving children's carve bodies) that turns the draft
 // into the final mesh. Results arrive asynchronously and are kept under the
 // key they were requested with (`SolidNode`), so a late answer never replaces
-// a newer mesh.
+// a newer mesh. Types with moving parts get one united body per moving part
+// (":move" and its index), placed by the opening fraction, which is part of
+// the mesh key but never of the parts' key, and named frames "span" + index.
 import type { Ray } from "../../platform/core/geometry3";
 import type { Mat4 } from "../../platform/core/mat4";
 import { ParametricElement } from "../../document/elements/parametric_element";
@@ -17,18 +19,28 @@ import { LinkAnchor } from "../../document/links/link_types";
 import type { DocumentNode } from "../../document/syntax/document_node";
 import { mergeMeshes } from "../../render/mesh/mesh_combine";
 import { readMeshAttributes, writeMeshAttributes } from "../../render/mesh/mesh_text";
+import { isSolidMesh } from "../../mesh/engine/closing_repair";
 import { TriMesh } from "../../render/mesh/tri_mesh";
 import { tr } from "../../platform/i18n/page_translator";
 import type { EvaluatedSolid, SolidElement, SolidJobs, SolidRequestKind, SolidResult, SolidServices } from "../solids/solid_source";
 import { kindOrFallback, type KindDescriptor, type ParameterDeclaration } from "./parameter_declaration";
 import { ParameterView, type ParameterLog } from "./parameter_view";
-import type { LinkPoint, ParametricType, PlanShape } from "./parametric_type";
+import type { AnimationInputs, LinkPoint, MovingPart, ParametricType, PlanShape } from "./parametric_type";
 import { labelKeys } from "./label_keys";
 import { SolidNode } from "./solid_node";
 
 export type ParametricStatus = "complete" | "editing" | "preview";
 
 const GROUND = "ground";
+/** The named frame of moving part i is this prefix and i. */
+export const MOVING_FRAME_PREFIX = "span";
+const NO_INPUTS: AnimationInputs = { condition: () => true };
+
+interface BuiltMovingPart {
+  part: MovingPart;
+  /** The part's meshes merged, plan millimetres, closed position. */
+  draft: TriMesh;
+}
 
 interface BuiltParts {
   key: string;
@@ -36,6 +48,7 @@ interface BuiltParts {
   parts: TriMesh[];
   subtrahends: TriMesh[];
   draft: TriMesh;
+  moving: BuiltMovingPart[];
 }
 
 /** Whether the element cuts its parent: a carver, not of polarity "add", inside a solid. */
@@ -88,11 +101,16 @@ export class ParametricObject extends ParametricElement implements EvaluatedSoli
   declare hostCarve: SolidNode;
   declare carve: SolidNode;
   declare body: SolidNode;
+  /** One slot per moving part, ":move" and its index. */
+  declare moves: SolidNode[];
+  /** The run-time state of an animation, in memory only; copies take it along. */
+  declare runtime: Map<string, number>;
   private declare cachedView: { kind: KindDescriptor; parameters: unknown; view: ParameterView } | undefined;
   private declare built: BuiltParts | undefined;
   private declare shown: { key: string; mesh: TriMesh; final: boolean } | undefined;
   private declare version: number;
   private declare requestedAt: Map<string, number>;
+  private declare solidChecks: WeakMap<TriMesh, boolean>;
   /** Where views report formula and name problems. */
   log: ParameterLog = console;
   /** Counts `buildParts` calls (the performance guard of static parameters is checked with it). */
@@ -114,6 +132,9 @@ export class ParametricObject extends ParametricElement implements EvaluatedSoli
     this.hostCarve = new SolidNode(() => this.id, ":hostcarve");
     this.carve = new SolidNode(() => this.id, ":carve");
     this.body = new SolidNode(() => this.id, ":body");
+    this.moves = [];
+    this.runtime = new Map();
+    this.solidChecks = new WeakMap();
     this.cachedView = undefined;
     this.built = undefined;
     this.shown = undefined;
@@ -151,6 +172,7 @@ export class ParametricObject extends ParametricElement implements EvaluatedSoli
     const cached = this.cachedView;
     if (cached !== undefined && cached.kind === kind && cached.parameters === this.parameters) return cached.view;
     const view = new ParameterView(kind.declarations, this.parameters, this.log);
+    view.runtime = this.runtime;
     this.cachedView = { kind, parameters: this.parameters, view };
     return view;
   }
@@ -220,9 +242,19 @@ export class ParametricObject extends ParametricElement implements EvaluatedSoli
     return declared && this.parent instanceof ParametricObject && this.view().bool(GROUND);
   }
 
-  /** The mesh key: own revisions, then per carving child its index, invalidation counter and carve revision. */
+  /** The opening fraction of the moving parts now (0 without any). */
+  openingFraction(): number {
+    const fraction = this.descriptor.openingFraction?.(this.view()) ?? 0;
+    return Number.isFinite(fraction) ? fraction : 0;
+  }
+
+  private fractionKey(): string {
+    return this.descriptor.buildMoving === undefined ? "" : `@${this.openingFraction().toFixed(4)}`;
+  }
+
+  /** The mesh key: own revisions, the opening fraction, then per carving child its index, invalidation counter and carve revision. */
   meshKey(): string {
-    return this.ownKey() + carvingKey(this, this.carvers());
+    return this.ownKey() + this.fractionKey() + carvingKey(this, this.carvers());
   }
 
   private parts(): BuiltParts {
@@ -233,27 +265,88 @@ export class ParametricObject extends ParametricElement implements EvaluatedSoli
     const toPlan = this.toPlan();
     this.buildCount++;
     // Parts stay in prototype millimetres until a body job needs them; the draft is scaled once.
-    const parts = this.descriptor.buildParts(view);
+    const structure = this.descriptor.buildMoving?.(view);
+    const parts = structure?.fixed ?? this.descriptor.buildParts(view);
     const subtrahends = this.descriptor.bodySubtrahends?.(view) ?? [];
-    this.built = { key, parts, subtrahends, draft: mergeMeshes(parts).transformed(toPlan) };
+    const moving = (structure?.moving ?? []).map((part) => ({ part, draft: mergeMeshes(part.meshes).transformed(toPlan) }));
+    this.built = { key, parts, subtrahends, draft: mergeMeshes(parts).transformed(toPlan), moving };
     this.lastComputeMs = performance.now() - started;
     return this.built;
   }
 
   private needsBodyJob(built: BuiltParts): boolean {
-    return this.descriptor.buildsByUnion === true && (built.parts.length > 1 || built.subtrahends.length > 0);
+    return this.descriptor.buildsByUnion === true && (built.parts.length > 1 || built.subtrahends.length > 0 || built.moving.length > 0);
+  }
+
+  private moveSlot(index: number): SolidNode {
+    return (this.moves[index] ??= new SolidNode(() => this.id, `:move${index}`));
+  }
+
+  /** A moving part's placement for the fraction in the drawing frame (the prototype placement between the scales). */
+  movingPlacement(part: MovingPart, fraction: number): Mat4 {
+    const scale = this.planScale();
+    return scaleMatrix(1 / scale).multiply(part.placement(fraction)).multiply(scaleMatrix(scale));
+  }
+
+  private isClosedSolid(mesh: TriMesh): boolean {
+    let solid = this.solidChecks.get(mesh);
+    if (solid === undefined) this.solidChecks.set(mesh, (solid = isSolidMesh(mesh)));
+    return solid;
+  }
+
+  /** The united fixed and moving bodies, when every one is in and is a closed mesh without defects. */
+  private unitedBodies(built: BuiltParts): { fixed: TriMesh; moving: TriMesh[] } | undefined {
+    const fixed = this.body.result(built.key);
+    const moving = built.moving.map((_, i) => this.moveSlot(i).result(built.key));
+    if (fixed === undefined || moving.some((mesh) => mesh === undefined)) return undefined;
+    const all = [fixed, ...(moving as TriMesh[])];
+    return all.every((mesh) => this.isClosedSolid(mesh)) ? { fixed, moving: moving as TriMesh[] } : undefined;
+  }
+
+  /** The fixed body and each moving body placed by the opening fraction: the united bodies when all are sound, else the parts as they are. */
+  private movingMesh(built: BuiltParts): TriMesh {
+    const fraction = this.openingFraction();
+    const united = this.unitedBodies(built);
+    const fixed = united?.fixed ?? built.draft;
+    const moving = built.moving.map(({ part, draft }, i) => (united?.moving[i] ?? draft).transformed(this.movingPlacement(part, fraction)));
+    return mergeMeshes([fixed, ...moving]);
   }
 
   /** The element's own mesh without holes: the body result when ready, else the concatenated parts. */
   ownMesh(): TriMesh {
     const built = this.parts();
+    if (built.moving.length > 0) return this.movingMesh(built);
     if (!this.needsBodyJob(built)) return built.draft;
     return this.body.result(built.key) ?? built.draft;
   }
 
   private ownMeshFinal(): boolean {
     const built = this.parts();
-    return !this.needsBodyJob(built) || this.body.isSettled(built.key);
+    if (!this.needsBodyJob(built)) return true;
+    return this.body.isSettled(built.key) && built.moving.every((_, i) => this.moveSlot(i).isSettled(built.key));
+  }
+
+  /** Whether every body the own mesh is made of has its answer (the own mesh is then final). */
+  bodiesSettled(): boolean {
+    return this.ownMeshFinal();
+  }
+
+  /** Whether the type gave the element parts that move with its opening fraction. */
+  hasMovingParts(): boolean {
+    return this.parts().moving.length > 0;
+  }
+
+  /** The key of the built parts and of their united bodies: drawings of them stay valid while it does. */
+  bodiesKey(): string {
+    const built = this.parts();
+    return `${built.key}:${this.unitedBodies(built) === undefined ? "parts" : "united"}`;
+  }
+
+  /** The bodies drawn apart: the fixed one and each moving one in its closed position, the united bodies when all are sound, else the parts; plan millimetres. */
+  movingBodies(): { fixed: TriMesh; moving: { part: MovingPart; body: TriMesh }[] } {
+    const built = this.parts();
+    const united = this.unitedBodies(built);
+    return { fixed: united?.fixed ?? built.draft, moving: built.moving.map(({ part, draft }, i) => ({ part, body: united?.moving[i] ?? draft })) };
   }
 
   /** The mesh now, element frame in plan millimetres: final when current, else the draft. */
@@ -287,7 +380,8 @@ export class ParametricObject extends ParametricElement implements EvaluatedSoli
   /** A mesh read with the document stands for the first key asked after reading. */
   private adoptStoredMesh(key: string): void {
     const stored = this.currentStoredMesh();
-    if (stored === undefined || this.shown !== undefined) return;
+    // A stored mesh of moving parts stands at the fraction it was saved with; such elements rebuild.
+    if (stored === undefined || this.shown !== undefined || this.descriptor.buildMoving !== undefined) return;
     const mesh = readMeshAttributes(stored);
     if (this.carvers().length > 0) this.hostCarve.store(key, mesh);
     else this.body.store(this.ownKey(), mesh);
@@ -323,12 +417,14 @@ export class ParametricObject extends ParametricElement implements EvaluatedSoli
   isReady(kind: SolidRequestKind): boolean {
     if (kind === "carve") return this.carveResult() !== undefined;
     this.mesh();
-    return this.meshState === "final" || this.hostCarve.hasFailed(this.meshKey()) || this.body.hasFailed(this.ownKey());
+    const own = this.ownKey();
+    return this.meshState === "final" || this.hostCarve.hasFailed(this.meshKey()) || this.body.hasFailed(own) || this.moves.some((slot) => slot.hasFailed(own));
   }
 
   isBusy(kind: SolidRequestKind): boolean {
     if (kind === "carve") return this.carve.isRunning(this.carveKey());
-    return this.body.isRunning(this.ownKey()) || this.hostCarve.isRunning(this.meshKey());
+    const own = this.ownKey();
+    return this.body.isRunning(own) || this.moves.some((slot) => slot.isRunning(own)) || this.hostCarve.isRunning(this.meshKey());
   }
 
   isBeingEdited(): boolean {
@@ -352,10 +448,14 @@ export class ParametricObject extends ParametricElement implements EvaluatedSoli
       return;
     }
     const built = this.parts();
-    if (this.needsBodyJob(built) && !this.body.isSettled(built.key)) {
+    if (this.needsBodyJob(built) && !this.ownMeshFinal()) {
       if (jobs === undefined) return;
       this.requestedAt.set(built.key, performance.now());
       this.body.request(built.key, () => this.bodyJob(jobs, built), settledFor(built.key));
+      built.moving.forEach(({ part }, i) => {
+        const slot = this.moveSlot(i);
+        slot.request(built.key, () => this.unionJob(jobs, slot.suffix, part.meshes), settledFor(built.key));
+      });
       return;
     }
     const carvers = this.carvers();
@@ -371,6 +471,12 @@ export class ParametricObject extends ParametricElement implements EvaluatedSoli
     const united = parts.length > 1 ? await jobs.submit(this.id, ":body", "union", parts) : (parts[0] ?? null);
     if (united === null || built.subtrahends.length === 0) return united;
     return jobs.submit(this.id, ":body", "subtract", [united, ...built.subtrahends.map((mesh) => mesh.transformed(toPlan))]);
+  }
+
+  private async unionJob(jobs: SolidJobs, suffix: string, meshes: readonly TriMesh[]): Promise<TriMesh | null> {
+    const toPlan = this.toPlan();
+    const parts = meshes.map((mesh) => mesh.transformed(toPlan));
+    return parts.length > 1 ? jobs.submit(this.id, suffix, "union", parts) : (parts[0] ?? null);
   }
 
   private startCarve(jobs: SolidJobs | undefined, settled: (key: string) => void): void {
@@ -407,6 +513,7 @@ export class ParametricObject extends ParametricElement implements EvaluatedSoli
     this.hostCarve.reset();
     this.carve.reset();
     this.body.reset();
+    for (const slot of this.moves) slot.reset();
     this.shown = undefined;
   }
 
@@ -429,7 +536,9 @@ export class ParametricObject extends ParametricElement implements EvaluatedSoli
   }
 
   isAnimated(): boolean {
-    return this.descriptor.animated === true || this.animatedChildren().length > 0;
+    const animated = this.descriptor.animated;
+    const own = typeof animated === "function" ? animated(this.view()) : animated === true;
+    return own || this.animatedChildren().length > 0;
   }
 
   private animatedChildren(): ParametricObject[] {
@@ -437,10 +546,24 @@ export class ParametricObject extends ParametricElement implements EvaluatedSoli
   }
 
   /** Moves the animation on by the elapsed time; true when this element or a child changed. */
-  advance(milliseconds: number): boolean {
-    let changed = this.descriptor.advance?.(this.view(), milliseconds) ?? false;
-    for (const child of this.animatedChildren()) changed = child.advance(milliseconds) || changed;
+  advance(milliseconds: number, inputs: AnimationInputs = NO_INPUTS): boolean {
+    let changed = this.descriptor.advance?.(this.view(), milliseconds, inputs) ?? false;
+    for (const child of this.animatedChildren()) changed = child.advance(milliseconds, inputs) || changed;
     return changed;
+  }
+
+  /** A moving part's frame, "span" and its index, placed by the opening fraction. */
+  override namedFrameTransform(name: string): Mat4 | undefined {
+    if (!name.startsWith(MOVING_FRAME_PREFIX)) return undefined;
+    const index = Number(name.slice(MOVING_FRAME_PREFIX.length));
+    const moving = this.parts().moving[index];
+    if (!Number.isInteger(index) || moving === undefined) return undefined;
+    return this.worldTransform(true).multiply(this.movingPlacement(moving.part, this.openingFraction()));
+  }
+
+  /** The label names of the moving parts' frames, in index order. */
+  movingFrameLabels(): string[] {
+    return this.parts().moving.map(({ part }) => part.label);
   }
 
   /** The animation state, part of the drawing cache key. */
@@ -466,6 +589,9 @@ export class ParametricObject extends ParametricElement implements EvaluatedSoli
     this.hostCarve.copyFrom(source.hostCarve);
     this.carve.copyFrom(source.carve);
     this.body.copyFrom(source.body);
+    source.moves.forEach((slot, i) => this.moveSlot(i).copyFrom(slot));
+    this.runtime = new Map(source.runtime);
+    this.cachedView = undefined;
     this.shown = source.shown?.final ? source.shown : undefined;
   }
 

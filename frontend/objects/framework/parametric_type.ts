@@ -32,6 +32,29 @@ export interface NamedFrame {
   transform: Mat4;
 }
 
+/**
+ * A part that moves with the element's opening fraction: its meshes (element
+ * frame, prototype millimetres, closed position), the label name of its
+ * frame ("ParamBridge/frame.leaf") and its placement for a fraction.
+ */
+export interface MovingPart {
+  label: string;
+  meshes: TriMesh[];
+  placement(fraction: number): Mat4;
+}
+
+/** What a type with moving parts builds: the fixed parts and the moving ones. */
+export interface MovingStructure {
+  fixed: TriMesh[];
+  moving: MovingPart[];
+}
+
+/** The run-time state an animated element keeps in memory (never in the document). */
+export interface AnimationInputs {
+  /** The value of a condition text now. */
+  condition(text: string): boolean;
+}
+
 export interface ParametricType {
   typeName: string;
   /** The first kind is the fallback for unknown ids. */
@@ -42,7 +65,8 @@ export interface ParametricType {
   /** Others can be installed into it (every solid type unless it says no). */
   host?: boolean;
   interactive?: boolean;
-  animated?: boolean;
+  /** Whether the element animates: for all elements of the type, or by its parameters. */
+  animated?: boolean | ((view: ParameterView) => boolean);
   mountMode?: "any" | "surface";
   staticParameters?: readonly string[];
   /** The meshes making up the object, element frame, prototype millimetres. */
@@ -58,8 +82,12 @@ export interface ParametricType {
   linkPoints?(view: ParameterView): LinkPoint[];
   /** Adjusts the parameters for a mirror and answers the correction (prototype millimetres); none = cannot be mirrored. */
   mirrorFix?(view: ParameterView): Mat4 | undefined;
+  /** Fixed and moving parts; a type that has it builds from it instead of `buildParts`. */
+  buildMoving?(view: ParameterView): MovingStructure;
+  /** The opening fraction the moving parts stand at now. */
+  openingFraction?(view: ParameterView): number;
   /** Moves the animation on; true when the state changed. */
-  advance?(view: ParameterView, milliseconds: number): boolean;
+  advance?(view: ParameterView, milliseconds: number, inputs: AnimationInputs): boolean;
   stateKey?(view: ParameterView): string;
   click?(view: ParameterView, ray: Ray): boolean;
   frames?(view: ParameterView): NamedFrame[];

@@ -1,12 +1,12 @@
 // `SolidNode`: one keyed asynchronous result slot of a parametric element
-// (":hostcarve", ":carve" or ":body"). A result is stored under the key it
+// (":hostcarve", ":carve", ":body" or ":move" and a moving part's index). A result is stored under the key it
 // was requested with, so an answer that arrives after further edits never
 // stands in for the newer key; a request already running for a key is not
 // repeated; a slot whose inputs ask for its own result fails with the cycle
 // error instead of recursing.
 import type { TriMesh } from "../../render/mesh/tri_mesh";
 
-export type SlotSuffix = ":hostcarve" | ":carve" | ":body";
+export type SlotSuffix = ":hostcarve" | ":carve" | ":body" | `:move${number}`;
 
 /** Answers kept per slot: the current key and a few late ones. */
 const KEPT_RESULTS = 4;

@@ -2,13 +2,14 @@
 import type { ElementRegistry } from "../../document/elements/element_registry";
 import { ParametricObject } from "../framework/parametric_object";
 import type { ParametricType } from "../framework/parametric_type";
+import { BRIDGE } from "../bridges/bridge";
 import { TracksideObject } from "../trackside/trackside_object";
 import { TRACKSIDE_TYPES } from "../trackside/trackside_types";
 import { CHIMNEY } from "./chimney";
 
-export const PARAMETRIC_TYPES: readonly ParametricType[] = [CHIMNEY, ...TRACKSIDE_TYPES.map((entry) => entry.type)];
+export const PARAMETRIC_TYPES: readonly ParametricType[] = [CHIMNEY, BRIDGE, ...TRACKSIDE_TYPES.map((entry) => entry.type)];
 
 export function registerParametricTypes(registry: ElementRegistry): void {
-  registry.register(CHIMNEY.typeName, () => new ParametricObject(CHIMNEY));
+  for (const type of [CHIMNEY, BRIDGE]) registry.register(type.typeName, () => new ParametricObject(type));
   for (const { type, behaviour } of TRACKSIDE_TYPES) registry.register(type.typeName, () => new TracksideObject(type, behaviour));
 }

@@ -1,0 +1,47 @@
+// Drives the animated parametric objects of a window: each drawn frame
+// brings the switch buttons' condition signals up to date, advances every
+// animated element (a parent forwards to its children without a `frame`)
+// by the elapsed time against the page's conditions, and redraws the moved
+// ones; frames keep coming while any of them moved.
+import { updateConditionSources } from "../../document/links/condition_sources";
+import type { ConditionState } from "../../document/links/conditions";
+import type { PlanElement } from "../../document/elements/plan_element";
+import type { VectorEditor } from "../../editor/core/vector_editor";
+import type { AnimationInputs } from "./parametric_type";
+import { ParametricObject } from "./parametric_object";
+
+/** The animated elements no animated parent advances. */
+function animationRoots(elements: readonly PlanElement[]): ParametricObject[] {
+  return elements.filter((element): element is ParametricObject => {
+    if (!(element instanceof ParametricObject) || !element.isAnimated()) return false;
+    return !(element.parent instanceof ParametricObject) || element.frame !== "";
+  });
+}
+
+/** Advances the animated elements by the elapsed time; the ones that moved have their drawings dropped. */
+export function advanceAnimations(elements: readonly PlanElement[], milliseconds: number, inputs: AnimationInputs): ParametricObject[] {
+  const moved = animationRoots(elements).filter((element) => element.advance(milliseconds, inputs));
+  for (const element of moved) {
+    element.dropCachedDrawings();
+    for (const child of element.children ?? []) if (child instanceof ParametricObject && child.frame !== "") child.dropCachedDrawings();
+  }
+  return moved;
+}
+
+/** Runs the animations with the editor's frames until `remove`. */
+export function installParametricAnimation(editor: VectorEditor, conditions: ConditionState): () => void {
+  const inputs: AnimationInputs = { condition: (text) => conditions.evaluate(text) };
+  const before = editor.callbacks.clockTick;
+  editor.callbacks.clockTick = (elapsed) => {
+    before?.(elapsed);
+    const elements = editor.model.allElements();
+    if (animationRoots(elements).length === 0) return;
+    updateConditionSources(conditions, elements);
+    if (advanceAnimations(elements, elapsed, inputs).length === 0) return;
+    editor.rebuildScene();
+    editor.requestRedraw();
+  };
+  return () => {
+    editor.callbacks.clockTick = before;
+  };
+}
