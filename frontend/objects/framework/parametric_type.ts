@@ -45,15 +45,22 @@ export interface ParametricType {
   animated?: boolean;
   mountMode?: "any" | "surface";
   staticParameters?: readonly string[];
-  /** The meshes making up the object, element frame, prototype millimetres. */
-  buildParts(view: ParameterView): TriMesh[];
+  /**
+   * Builds in plan units (model millimetres) instead of prototype
+   * millimetres: the element frame carries no scale, and the hooks that
+   * build geometry divide lengths by the plan scale they are given (1 when
+   * none is given).
+   */
+  planUnits?: boolean;
+  /** The meshes making up the object, element frame, prototype millimetres (plan units with `planUnits`). */
+  buildParts(view: ParameterView, planScale?: number): TriMesh[];
   /** The body is the union of the parts (through the mesh operations), minus `bodySubtrahends`. */
   buildsByUnion?: boolean;
-  bodySubtrahends?(view: ParameterView): TriMesh[];
+  bodySubtrahends?(view: ParameterView, planScale?: number): TriMesh[];
   handles?(view: ParameterView): readonly ParameterHandle[];
   isParameterShown?(name: string, view: ParameterView): boolean;
-  planShapes?(view: ParameterView): PlanShape[];
-  carveBodies?(view: ParameterView): TriMesh[];
+  planShapes?(view: ParameterView, planScale?: number): PlanShape[];
+  carveBodies?(view: ParameterView, planScale?: number): TriMesh[];
   affectsCarve?(name: string): boolean;
   linkPoints?(view: ParameterView): LinkPoint[];
   /** Adjusts the parameters for a mirror and answers the correction (prototype millimetres); none = cannot be mirrored. */
