@@ -10,10 +10,14 @@ import type { TriMesh } from "../../render/mesh/tri_mesh";
 import type { KindDescriptor, ParameterHandle } from "./parameter_declaration";
 import type { ParameterView } from "./parameter_view";
 
-/** A closed 2-D outline in the element frame (prototype millimetres) with its colour. */
+/** A 2-D outline in the element frame (prototype millimetres, plan units for `planUnits` types) with its colour. */
 export interface PlanShape {
   points: readonly { x: number; y: number }[];
   color: Rgba;
+  /** Dash pattern of the outline; solid when none. */
+  dash?: readonly number[];
+  /** An open line instead of a closed outline. */
+  open?: boolean;
 }
 
 /** Where other elements attach: position and direction in the element frame. */

@@ -27,6 +27,8 @@ export interface WallOptions {
   halfWidth: (s: number, z: number) => number;
   material?: Material;
   textureScale?: number;
+  /** The stations go once round a closed path (no end faces); the path's own closure when not given. */
+  closed?: boolean;
 }
 
 /** The wall's mesh; a closed path's last station must repeat its first one (at the path length). */
@@ -84,7 +86,7 @@ export function pathWall(axis: PathAxis, stations: readonly WallStation[], optio
       face(Math.min(st.bottomIn, st.bottomOut), Math.max(st.bottomIn, st.bottomOut), facing);
     }
   });
-  if (!axis.closed && m >= 2) {
+  if (!(options.closed ?? axis.closed) && m >= 2) {
     const first = stations[0]!;
     const last = stations[m - 1]!;
     const end = (k: number, st: WallStation, outward: Vec3) =>
