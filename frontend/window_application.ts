@@ -22,6 +22,7 @@ import type { VectorEditor } from "./editor/core/vector_editor";
 import { installSolids } from "./objects/solids/install_solids";
 import { addParametricObject, installParametricObjects } from "./objects/framework/install_parametric";
 import { CHIMNEY_TYPE } from "./objects/types/chimney";
+import { addPathObject, PATH_OBJECT_COMMANDS } from "./objects/paths/insert_path_objects";
 import { WORKER_FILES } from "./platform/build_info";
 import { createWindowMenus } from "./editor/menu/window_menus";
 import { pageLayerPosition } from "./editor/commands/key_events";
@@ -253,6 +254,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
       import: () => void importCommand(),
       insertPrimitive: (): void => void insertPrimitive(frame.editor, frame.newElementMemory),
       "add-chimney": (): void => void addParametricObject(frame.editor, CHIMNEY_TYPE),
+      ...Object.fromEntries(PATH_OBJECT_COMMANDS.map(({ command, typeName }) => [command, (): void => void addPathObject(frame.editor, typeName)])),
       ...csgCommandHandlers((): VectorEditor => frame.editor),
       selectModules: () => void selectModules(),
       settings: () =>
