@@ -23,6 +23,7 @@ import { installSolids } from "./objects/solids/install_solids";
 import { addParametricObject, installParametricObjects } from "./objects/framework/install_parametric";
 import { CHIMNEY_TYPE } from "./objects/types/chimney";
 import { addPathObject, PATH_OBJECT_COMMANDS } from "./objects/paths/insert_path_objects";
+import { installSceneRayIndex } from "./objects/scene/install_scene_ray_index";
 import { WORKER_FILES } from "./platform/build_info";
 import { createWindowMenus } from "./editor/menu/window_menus";
 import { pageLayerPosition } from "./editor/commands/key_events";
@@ -278,6 +279,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
   const imports = windowImport({ editor: frame.editor, files, textures: textures.store, libraries, bridge, analyzer: solids.jobs });
   importCommand = imports.importCommand;
   installParametricObjects(frame.editor, solids.evaluator);
+  installSceneRayIndex(frame.editor);
   /** Whether a plan was read into this window (then it does not start as a new plan). */
   let planLoaded = false;
   const selectModules = () =>
