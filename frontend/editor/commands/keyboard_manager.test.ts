@@ -29,10 +29,10 @@ function setup(platform: ShortcutPlatform = "other") {
 }
 
 describe("the command tables", () => {
-  it("hold 39 editor and 90 application commands whose default keys do not clash within a scope", () => {
+  it("hold 39 editor and 94 application commands whose default keys do not clash within a scope", () => {
     const { log, manager } = setup();
-    expect([EDITOR_COMMANDS.length, APPLICATION_COMMANDS.length]).toEqual([39, 90]);
-    expect(manager.commands).toHaveLength(129);
+    expect([EDITOR_COMMANDS.length, APPLICATION_COMMANDS.length]).toEqual([39, 94]);
+    expect(manager.commands).toHaveLength(133);
     expect(log.warn).not.toHaveBeenCalledWith(expect.stringContaining("is already taken"));
   });
 

@@ -55,9 +55,14 @@ export function planLength(view: ParameterView, name: string, scale = 1): number
   return view.boundedFloat(name) / scale;
 }
 
-/** The sweep settings every member uses: its material, closed ends, the subdivisions and the texture scale. */
+/**
+ * The sweep settings every member uses: its material, closed ends, the
+ * subdivisions and the texture scale. Track bends are far wider than these
+ * cross-sections, so the sweep's offset limits (a large share of its time on
+ * long paths) are left out.
+ */
 export function familySweep(material: Material, scale: number, samples?: number): SweepOptions {
-  return { material, caps: true, segments: samples === undefined ? undefined : Math.min(5000, Math.max(2, Math.round(samples))), textureScale: 0.001 * scale, allowSelfIntersection: true };
+  return { material, caps: true, segments: samples === undefined ? undefined : Math.min(5000, Math.max(2, Math.round(samples))), textureScale: 0.001 * scale, allowSelfIntersection: true, noOffsetLimits: true };
 }
 
 /** Reflects the paths y -> -y (and whatever else the member flips); none when the paths text cannot be read. */

@@ -7,7 +7,7 @@
 // neighbouring column's bottom jumps are kept as extra corners so that the
 // sides, bottoms and jump faces meet edge to edge and the wall is closed.
 import { Vec2 } from "../../platform/core/vec2";
-import type { Vec3 } from "../../platform/core/vec3";
+import { Vec3 } from "../../platform/core/vec3";
 import type { Material } from "../../render/materials/material";
 import { faceNormal } from "../../render/mesh/face_normal";
 import type { TriMesh } from "../../render/mesh/tri_mesh";
@@ -35,13 +35,16 @@ export interface WallOptions {
 export function pathWall(axis: PathAxis, stations: readonly WallStation[], options: WallOptions): TriMesh {
   const out = new BuilderMesh(options.material);
   const scale = options.textureScale ?? 0.001;
-  const cache = new Map<string, Vec3>();
+  // Per station and side the corners by height, each computed once so that neighbouring faces share them exactly.
+  const corners = stations.map(() => [new Map<number, Vec3>(), new Map<number, Vec3>()] as const);
+  const frames = stations.map((st) => ({ origin: axis.position(st.s), right: axis.right(st.s) }));
   const point = (k: number, z: number, side: number): Vec3 => {
-    const key = `${k}|${z}|${side}`;
-    let p = cache.get(key);
+    const cache = corners[k]![side < 0 ? 0 : 1];
+    let p = cache.get(z);
     if (p === undefined) {
-      const s = stations[k]!.s;
-      cache.set(key, (p = axis.beside(s, side * options.halfWidth(s, z), z)));
+      const { origin, right } = frames[k]!;
+      const across = side * options.halfWidth(stations[k]!.s, z);
+      cache.set(z, (p = new Vec3(origin.x + right.x * across, origin.y + right.y * across, z)));
     }
     return p;
   };
@@ -69,9 +72,11 @@ export function pathWall(axis: PathAxis, stations: readonly WallStation[], optio
     const rightEdge = [b.bottomIn, ...(b.bottomOut > b.bottomIn && b.bottomOut < b.top ? [b.bottomOut] : []), b.top];
     for (const side of [-1, 1]) {
       const outward = right.scale(side);
+      // Texture u runs along the path: the distance of the column's nearer station.
+      const ends = [frames[k]!.origin, frames[k + 1]!.origin];
       const uvA = along(a.s);
       const uvB = along(b.s);
-      const uv = (p: Vec3) => (axis.beside(a.s, 0, 0).distance(p) < axis.beside(b.s, 0, 0).distance(p) ? uvA(p) : uvB(p));
+      const uv = (p: Vec3) => ((p.x - ends[0]!.x) ** 2 + (p.y - ends[0]!.y) ** 2 < (p.x - ends[1]!.x) ** 2 + (p.y - ends[1]!.y) ** 2 ? uvA(p) : uvB(p));
       for (let j = 0; j + 1 < leftEdge.length; j++) triangle(point(k, leftEdge[j]!, side), point(k, leftEdge[j + 1]!, side), point(k + 1, rightEdge[0]!, side), outward, uv);
       for (let j = 0; j + 1 < rightEdge.length; j++) triangle(point(k + 1, rightEdge[j]!, side), point(k + 1, rightEdge[j + 1]!, side), point(k, leftEdge[0]!, side), outward, uv);
     }

@@ -109,16 +109,17 @@ class WorldTriangles {
 /** A solid's mesh in world coordinates as a ray surface. */
 export function meshSurface(element: PlanElement, mesh: TriMesh, world: Mat4): RaySurface | undefined {
   if (mesh.triangleCount === 0) return undefined;
-  const triangles = new WorldTriangles(mesh, world);
+  // The world triangles are made when a ray first reaches the element's bounds: most elements are never asked.
+  const local = mesh.bounds();
   const bounds = new Box3();
-  for (let t = 0; t < triangles.count; t++) bounds.addBox(triangles.bounds(t));
+  for (const x of [local.lower.x, local.upper.x]) for (const y of [local.lower.y, local.upper.y]) for (const z of [local.lower.z, local.upper.z]) bounds.addPoint(world.applyToPoint(new Vec3(x, y, z)));
+  let made: WorldTriangles | undefined;
   let tree: BoxTree<number> | undefined;
-  let boxes: Box3[] | undefined;
-  const indices = Array.from({ length: triangles.count }, (_, t) => t);
   return {
     element,
     bounds,
     nearest(ray, maxDistance) {
+      const triangles = (made ??= new WorldTriangles(mesh, world));
       const { x: ox, y: oy, z: oz } = ray.origin;
       const { x: dx, y: dy, z: dz } = ray.direction;
       let best = maxDistance;
@@ -133,8 +134,10 @@ export function meshSurface(element: PlanElement, mesh: TriMesh, world: Mat4): R
       if (triangles.count <= DIRECT_TRIANGLES) {
         for (let t = 0; t < triangles.count; t++) test(t);
       } else {
-        boxes ??= indices.map((t) => triangles.bounds(t));
-        tree ??= new BoxTree((t: number) => boxes![t]!, indices);
+        if (tree === undefined) {
+          const boxes = Array.from({ length: triangles.count }, (_, t) => triangles.bounds(t));
+          tree = new BoxTree((t: number) => boxes[t]!, boxes.map((_, t) => t));
+        }
         for (const visit of tree.rayWalk(ray, maxDistance)) {
           if (visit.entry > best) break;
           for (const t of visit.items) test(t);
