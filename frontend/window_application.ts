@@ -27,6 +27,8 @@ import { insertBridge } from "./objects/bridges/insert_bridge";
 import { installParametricAnimation } from "./objects/framework/parametric_animation";
 import { CHIMNEY_TYPE } from "./objects/types/chimney";
 import { installTrackside, tracksideCommandHandlers } from "./objects/trackside/install_trackside";
+import { addPathObject, PATH_OBJECT_COMMANDS } from "./objects/paths/insert_path_objects";
+import { installSceneRayIndex } from "./objects/scene/install_scene_ray_index";
 import { WORKER_FILES } from "./platform/build_info";
 import { createWindowMenus } from "./editor/menu/window_menus";
 import { pageLayerPosition } from "./editor/commands/key_events";
@@ -285,6 +287,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
       ...tracksideCommandHandlers((): VectorEditor => frame.editor),
       "add-bridge": (): void => void addParametricObject(frame.editor, BRIDGE_TYPE),
       newBridge: (): void => void insertBridge(frame.editor, frame.newElementMemory),
+      ...Object.fromEntries(PATH_OBJECT_COMMANDS.map(({ command, typeName }) => [command, (): void => void addPathObject(frame.editor, typeName)])),
       ...csgCommandHandlers((): VectorEditor => frame.editor),
       selectModules: () => void selectModules(),
       settings: () =>
@@ -311,6 +314,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
   installParametricObjects(frame.editor, solids.evaluator);
   installTrackside(frame.editor, solids.evaluator, { refresh: () => trains.session.refreshConditions(), holds: (condition) => trains.session.conditions.evaluate(condition) }, frame.viewer.afterDraw);
   installParametricAnimation(frame.editor, trains.session.conditions);
+  installSceneRayIndex(frame.editor);
   /** Whether a plan was read into this window (then it does not start as a new plan). */
   let planLoaded = false;
   const selectModules = () =>

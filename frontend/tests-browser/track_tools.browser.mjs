@@ -9,7 +9,9 @@
 // "Parallel track" at the catalogue's spacing and OK lays its parallel, and
 // on a curve lays the next radius outside it; the inventory from the View
 // menu lists the plan's pieces and exports them as CSV; the ramp editor asks
-// before applying a grade its check warns against.
+// before applying a grade its check warns against; a raised curve clicked
+// and "Add Viaduct…" from the drawing toolbar gets a viaduct along it whose
+// united body comes from the mesh worker, undone in one step.
 import assert from "node:assert/strict";
 import { probe, startWithHost } from "./page_helpers.mjs";
 
@@ -151,6 +153,47 @@ export const tests = [
       assert.equal(after.length, 4);
       // An L of 100 and 40 at width 10, butt caps and a miter corner: 100 × 10 + 40 × 10, less the overlap, plus the miter square.
       assert.equal(after[3].area, 1400);
+      assert.deepEqual(errors, []);
+    },
+  },
+  {
+    name: "a raised curve clicked and \"Add Viaduct…\" gets a viaduct along it, united by the mesh worker and undone in one step",
+    async run(page, baseUrl) {
+      const lines = [];
+      page.on("console", (message) => lines.push(message.text()));
+      const errors = await openShapes(page, baseUrl, SHAPES.replace('id="c" pos="400,0,0"', 'id="c" pos="400,0,60"').replace("<Plan version=\"5\">", '<Plan version="5">\n<Properties id="p"><f id="scale" value="87"/></Properties>'));
+      const route = () =>
+        page.evaluate(() => {
+          const piece = window.quarn.frame.editor.model.find("c");
+          const line = piece.placedRoutes()[0].polyline.transform(piece.worldTransform(true));
+          const at = (s) => line.poseAt(s).position;
+          return { mid: at(line.length / 2), start: at(0), end: at(line.length) };
+        });
+      const { mid, start, end } = await route();
+      await clickPlan(page, mid.x, mid.y);
+      assert.deepEqual(await page.evaluate(() => window.quarn.frame.editor.selectedElements().map((e) => e.id)), ["c"]);
+      await page.getByTitle("Add Viaduct…").click();
+      await page.waitForTimeout(300);
+      assert.equal((await probe(page)).types.ParamViaduct, 1);
+      // The viaduct's path runs along the curve's centre line, in the plan's frame, at the track's height.
+      const viaduct = () =>
+        page.evaluate(() => {
+          const element = window.quarn.frame.editor.model.elements.find((e) => e.type === "ParamViaduct");
+          const box = element.mesh().bounds();
+          return { status: element.status, lower: box.lower, upper: box.upper, selected: window.quarn.frame.editor.selectedElements().map((e) => e.type) };
+        });
+      const built = await viaduct();
+      assert.deepEqual(built.selected, ["ParamViaduct"]);
+      const near = (a, b, tolerance) => Math.abs(a - b) <= tolerance;
+      assert.ok(near(built.upper.z, 60 + 1100 / 87, 0.5), `deck and parapet top ${built.upper.z}`);
+      assert.ok(near(built.lower.z, 0, 0.5), `stands on the level ${built.lower.z}`);
+      for (const p of [start, end]) assert.ok(p.x >= built.lower.x - 1 && p.x <= built.upper.x + 1 && p.y >= built.lower.y - 1 && p.y <= built.upper.y + 1, `curve end ${JSON.stringify(p)} inside ${JSON.stringify(built)}`);
+      const deadline = Date.now() + 30000;
+      while ((await viaduct()).status !== "complete" && Date.now() < deadline) await page.waitForTimeout(200);
+      assert.equal((await viaduct()).status, "complete", lines.filter((l) => l.includes("esh op")).join("\n"));
+      await page.keyboard.press("Control+z");
+      await page.waitForTimeout(300);
+      assert.equal((await probe(page)).types.ParamViaduct ?? 0, 0);
       assert.deepEqual(errors, []);
     },
   },

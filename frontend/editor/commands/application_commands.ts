@@ -1,4 +1,4 @@
-// The application command table: the 94 file, view, tools, driving and insert
+// The application command table: the 99 file, view, tools, driving and insert
 // commands that the application frame binds. The "inserting_rails" commands
 // and the scoped commands without handler are forwarded to the active mode.
 import type { CommandDefinition } from "./command_definition";
@@ -112,6 +112,10 @@ export const APPLICATION_COMMANDS: readonly CommandDefinition[] = [
   command("add-barrier", undefined, [], "Add barrier…"),
   command("add-pole", undefined, [], "Add Pole…"),
   command("add-bridge", undefined, [], "Add Bridge…"),
+  command("add-board", undefined, [], "Add Board…"),
+  command("add-tunnel", undefined, [], "Add Tunnel…"),
+  command("add-viaduct", undefined, [], "Add Viaduct…"),
+  command("add-vcut", undefined, [], "Add Cut & Fill…"),
   command("setAllSpawnsHere", NAV, [], "Store everything as it is now as the start"),
   command("model-inspector", NAV, ["mod+i"], "Open model inspector", devel),
   command("testimport", NAV, ["shift+g"], "Test 3DS import", devel),

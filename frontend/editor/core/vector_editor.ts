@@ -272,6 +272,12 @@ export class VectorEditor {
     this.requestRedraw();
   }
 
+  /** Runs the remover when the editor is destroyed (installs that last as long as the editor). */
+  untilDestroyed(remove: () => void): void {
+    if (this.destroyed) remove();
+    else this.removeListeners.push(remove);
+  }
+
   destroy(): void {
     if (this.destroyed) return;
     this.router.stop();
@@ -282,7 +288,8 @@ export class VectorEditor {
     } catch (error) {
       this.log.error("destroy: stopping background CSG failed", error);
     }
-    for (const remove of this.removeListeners.splice(0)) remove();
+    // Last installed, first removed: each remover puts back what was there before it.
+    for (const remove of this.removeListeners.splice(0).reverse()) remove();
     this.jobs.destroy();
     if (this.frame !== undefined) this.clock.cancelFrame(this.frame);
     this.frame = undefined;

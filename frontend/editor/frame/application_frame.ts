@@ -107,6 +107,10 @@ const TEXT_ICON = "M20 20h60M50 20v65M35 85h30";
 const SHAPE_3D_ICON = "M50 8l37 21v42L50 92 13 71V29zM50 50l37-21M50 50v42M50 50L13 29";
 const CHIMNEY_ICON = "M33 92V25h34v67M25 25h50V12H25zM8 92l25-17M92 92L67 75";
 const BRIDGE_ICON = "M8 38h84M17 38v54M83 38v54M17 92c8-30 58-30 66 0M8 38v-10M92 38v-10";
+const BOARD_ICON = "M8 56h84v14H8zM20 70v22M80 70v22";
+const TUNNEL_ICON = "M10 90V50a40 40 0 0 1 80 0v40M25 90V52a25 25 0 0 1 50 0v38";
+const VIADUCT_ICON = "M5 25h90v10H5zM5 35v55M35 35v55M65 35v55M95 35v55M5 70a15 15 0 0 1 30 0M35 70a15 15 0 0 1 30 0M65 70a15 15 0 0 1 30 0";
+const VCUT_ICON = "M5 30l30 40h30l30-40M35 70h30M5 90h90";
 
 export class ApplicationFrame {
   readonly element: HTMLElement;
@@ -397,6 +401,10 @@ export class ApplicationFrame {
       { id: "add-3d-shape", hint: "Add 3D shape…", icon: SHAPE_3D_ICON, action: () => void this.editor.runCommand("insertPrimitive") },
       { id: "add-chimney", hint: "Add Chimney…", icon: CHIMNEY_ICON, action: () => void this.editor.runCommand("add-chimney") },
       { id: "add-bridge", hint: "Add Bridge…", icon: BRIDGE_ICON, action: () => void this.editor.runCommand("add-bridge") },
+      { id: "add-board", hint: "Add Board…", icon: BOARD_ICON, action: () => void this.editor.runCommand("add-board") },
+      { id: "add-tunnel", hint: "Add Tunnel…", icon: TUNNEL_ICON, action: () => void this.editor.runCommand("add-tunnel") },
+      { id: "add-viaduct", hint: "Add Viaduct…", icon: VIADUCT_ICON, action: () => void this.editor.runCommand("add-viaduct") },
+      { id: "add-vcut", hint: "Add Cut & Fill…", icon: VCUT_ICON, action: () => void this.editor.runCommand("add-vcut") },
     ];
   }
 

@@ -216,9 +216,9 @@ export class ParametricObject extends ParametricElement implements EvaluatedSoli
     return this.context?.scale ?? 1;
   }
 
-  /** Prototype millimetres to the element's drawing frame. */
+  /** Prototype millimetres to the element's drawing frame; none for a type that builds in plan units. */
   toPlan(): Mat4 {
-    return scaleMatrix(1 / this.planScale());
+    return scaleMatrix(this.descriptor.planUnits === true ? 1 : 1 / this.planScale());
   }
 
   private ownKey(): string {
@@ -266,8 +266,8 @@ export class ParametricObject extends ParametricElement implements EvaluatedSoli
     this.buildCount++;
     // Parts stay in prototype millimetres until a body job needs them; the draft is scaled once.
     const structure = this.descriptor.buildMoving?.(view);
-    const parts = structure?.fixed ?? this.descriptor.buildParts(view);
-    const subtrahends = this.descriptor.bodySubtrahends?.(view) ?? [];
+    const parts = structure?.fixed ?? this.descriptor.buildParts(view, this.planScale());
+    const subtrahends = this.descriptor.bodySubtrahends?.(view, this.planScale()) ?? [];
     const moving = (structure?.moving ?? []).map((part) => ({ part, draft: mergeMeshes(part.meshes).transformed(toPlan) }));
     this.built = { key, parts, subtrahends, draft: mergeMeshes(parts).transformed(toPlan), moving };
     this.lastComputeMs = performance.now() - started;
@@ -481,7 +481,7 @@ export class ParametricObject extends ParametricElement implements EvaluatedSoli
 
   private startCarve(jobs: SolidJobs | undefined, settled: (key: string) => void): void {
     const key = this.carveKey();
-    const bodies = this.carve.gather(() => (this.descriptor.carveBodies?.(this.view()) ?? []).map((mesh) => mesh.transformed(this.toPlan())));
+    const bodies = this.carve.gather(() => (this.descriptor.carveBodies?.(this.view(), this.planScale()) ?? []).map((mesh) => mesh.transformed(this.toPlan())));
     if (bodies.length <= 1) {
       this.carve.store(key, bodies[0] ?? new TriMesh(true));
       return;
@@ -520,7 +520,7 @@ export class ParametricObject extends ParametricElement implements EvaluatedSoli
   // ---- plan shapes, link points, animation, clicks ----
 
   planShapes(): PlanShape[] | undefined {
-    return this.descriptor.planShapes?.(this.view());
+    return this.descriptor.planShapes?.(this.view(), this.planScale());
   }
 
   linkPoints(): LinkPoint[] {

@@ -10,10 +10,14 @@ import type { TriMesh } from "../../render/mesh/tri_mesh";
 import type { KindDescriptor, ParameterHandle } from "./parameter_declaration";
 import type { ParameterView } from "./parameter_view";
 
-/** A closed 2-D outline in the element frame (prototype millimetres) with its colour. */
+/** A 2-D outline in the element frame (prototype millimetres, plan units for `planUnits` types) with its colour. */
 export interface PlanShape {
   points: readonly { x: number; y: number }[];
   color: Rgba;
+  /** Dash pattern of the outline; solid when none. */
+  dash?: readonly number[];
+  /** An open line instead of a closed outline. */
+  open?: boolean;
 }
 
 /** Where other elements attach: position and direction in the element frame. */
@@ -69,15 +73,22 @@ export interface ParametricType {
   animated?: boolean | ((view: ParameterView) => boolean);
   mountMode?: "any" | "surface";
   staticParameters?: readonly string[];
-  /** The meshes making up the object, element frame, prototype millimetres. */
-  buildParts(view: ParameterView): TriMesh[];
+  /**
+   * Builds in plan units (model millimetres) instead of prototype
+   * millimetres: the element frame carries no scale, and the hooks that
+   * build geometry divide lengths by the plan scale they are given (1 when
+   * none is given).
+   */
+  planUnits?: boolean;
+  /** The meshes making up the object, element frame, prototype millimetres (plan units with `planUnits`). */
+  buildParts(view: ParameterView, planScale?: number): TriMesh[];
   /** The body is the union of the parts (through the mesh operations), minus `bodySubtrahends`. */
   buildsByUnion?: boolean;
-  bodySubtrahends?(view: ParameterView): TriMesh[];
+  bodySubtrahends?(view: ParameterView, planScale?: number): TriMesh[];
   handles?(view: ParameterView): readonly ParameterHandle[];
   isParameterShown?(name: string, view: ParameterView): boolean;
-  planShapes?(view: ParameterView): PlanShape[];
-  carveBodies?(view: ParameterView): TriMesh[];
+  planShapes?(view: ParameterView, planScale?: number): PlanShape[];
+  carveBodies?(view: ParameterView, planScale?: number): TriMesh[];
   affectsCarve?(name: string): boolean;
   linkPoints?(view: ParameterView): LinkPoint[];
   /** Adjusts the parameters for a mirror and answers the correction (prototype millimetres); none = cannot be mirrored. */

@@ -3,13 +3,17 @@ import type { ElementRegistry } from "../../document/elements/element_registry";
 import { ParametricObject } from "../framework/parametric_object";
 import type { ParametricType } from "../framework/parametric_type";
 import { BRIDGE } from "../bridges/bridge";
+import { BOARD } from "../paths/board";
+import { TUNNEL } from "../paths/tunnel";
+import { VCUT } from "../paths/vcut";
+import { VIADUCT } from "../paths/viaduct";
 import { TracksideObject } from "../trackside/trackside_object";
 import { TRACKSIDE_TYPES } from "../trackside/trackside_types";
 import { CHIMNEY } from "./chimney";
 
-export const PARAMETRIC_TYPES: readonly ParametricType[] = [CHIMNEY, BRIDGE, ...TRACKSIDE_TYPES.map((entry) => entry.type)];
+export const PARAMETRIC_TYPES: readonly ParametricType[] = [CHIMNEY, BRIDGE, BOARD, TUNNEL, VIADUCT, VCUT, ...TRACKSIDE_TYPES.map((entry) => entry.type)];
 
 export function registerParametricTypes(registry: ElementRegistry): void {
-  for (const type of [CHIMNEY, BRIDGE]) registry.register(type.typeName, () => new ParametricObject(type));
+  for (const type of [CHIMNEY, BRIDGE, BOARD, TUNNEL, VIADUCT, VCUT]) registry.register(type.typeName, () => new ParametricObject(type));
   for (const { type, behaviour } of TRACKSIDE_TYPES) registry.register(type.typeName, () => new TracksideObject(type, behaviour));
 }

@@ -44,7 +44,10 @@ export class BoxTree<T> {
     for (const item of items) box.addBox(this.boxOf(item));
     if (items.length <= LEAF_ITEMS || depth >= MAX_DEPTH) return { box, items, children: undefined, depth };
     const axis = largestAxis(box);
-    const keyed = items.map((item) => ({ item, key: this.boxOf(item).center()[axis] }));
+    const keyed = items.map((item) => {
+      const b = this.boxOf(item);
+      return { item, key: b.lower[axis] + b.upper[axis] };
+    });
     keyed.sort((a, b) => a.key - b.key);
     const half = keyed.length >> 1;
     const left = this.build(keyed.slice(0, half).map((k) => k.item), depth + 1);

@@ -1,0 +1,103 @@
+// A closed wall along a path, described in the path's (distance, height)
+// plane: stations with the wall's top and bottom heights (a bottom may jump
+// at a station, as at the face of a pier beside an arch opening), extruded
+// across the path between -halfWidth and +halfWidth, which may depend on the
+// distance and the height (battered faces). Each column between two
+// stations is a convex quadrilateral on both sides; the heights where the
+// neighbouring column's bottom jumps are kept as extra corners so that the
+// sides, bottoms and jump faces meet edge to edge and the wall is closed.
+import { Vec2 } from "../../platform/core/vec2";
+import { Vec3 } from "../../platform/core/vec3";
+import type { Material } from "../../render/materials/material";
+import { faceNormal } from "../../render/mesh/face_normal";
+import type { TriMesh } from "../../render/mesh/tri_mesh";
+import { BuilderMesh } from "../builders/builder_mesh";
+import type { PathAxis } from "./path_geometry";
+
+export interface WallStation {
+  s: number;
+  top: number;
+  /** The bottom coming from smaller distances. */
+  bottomIn: number;
+  /** The bottom going on to larger distances. */
+  bottomOut: number;
+}
+
+export interface WallOptions {
+  halfWidth: (s: number, z: number) => number;
+  material?: Material;
+  textureScale?: number;
+  /** The stations go once round a closed path (no end faces); the path's own closure when not given. */
+  closed?: boolean;
+}
+
+/** The wall's mesh; a closed path's last station must repeat its first one (at the path length). */
+export function pathWall(axis: PathAxis, stations: readonly WallStation[], options: WallOptions): TriMesh {
+  const out = new BuilderMesh(options.material);
+  const scale = options.textureScale ?? 0.001;
+  // Per station and side the corners by height, each computed once so that neighbouring faces share them exactly.
+  const corners = stations.map(() => [new Map<number, Vec3>(), new Map<number, Vec3>()] as const);
+  const frames = stations.map((st) => ({ origin: axis.position(st.s), right: axis.right(st.s) }));
+  const point = (k: number, z: number, side: number): Vec3 => {
+    const cache = corners[k]![side < 0 ? 0 : 1];
+    let p = cache.get(z);
+    if (p === undefined) {
+      const { origin, right } = frames[k]!;
+      const across = side * options.halfWidth(stations[k]!.s, z);
+      cache.set(z, (p = new Vec3(origin.x + right.x * across, origin.y + right.y * across, z)));
+    }
+    return p;
+  };
+  const triangle = (a: Vec3, b: Vec3, c: Vec3, outward: Vec3, uv: (p: Vec3) => Vec2) => {
+    const normal = faceNormal(a, b, c);
+    if (normal === undefined) return;
+    const [p, q, r] = normal.dot(outward) < 0 ? [a, c, b] : [a, b, c];
+    const n = normal.dot(outward) < 0 ? normal.negate() : normal;
+    out.triangle(out.vertex(p, n, uv(p)), out.vertex(q, n, uv(q)), out.vertex(r, n, uv(r)));
+  };
+  const quad = (a: Vec3, b: Vec3, c: Vec3, d: Vec3, outward: Vec3, uv: (p: Vec3) => Vec2) => {
+    triangle(a, b, c, outward, uv);
+    triangle(a, c, d, outward, uv);
+  };
+  const planar = (p: Vec3) => new Vec2(p.x * scale, p.y * scale);
+  const m = stations.length;
+  for (let k = 0; k + 1 < m; k++) {
+    const a = stations[k]!;
+    const b = stations[k + 1]!;
+    const mid = (a.s + b.s) / 2;
+    const right = axis.right(mid);
+    const along = (s: number) => (p: Vec3) => new Vec2(s * scale, p.z * scale);
+    // Left edge heights from the top down, right edge heights from the bottom up.
+    const leftEdge = [a.top, ...(a.bottomIn > a.bottomOut && a.bottomIn < a.top ? [a.bottomIn] : []), a.bottomOut];
+    const rightEdge = [b.bottomIn, ...(b.bottomOut > b.bottomIn && b.bottomOut < b.top ? [b.bottomOut] : []), b.top];
+    for (const side of [-1, 1]) {
+      const outward = right.scale(side);
+      // Texture u runs along the path: the distance of the column's nearer station.
+      const ends = [frames[k]!.origin, frames[k + 1]!.origin];
+      const uvA = along(a.s);
+      const uvB = along(b.s);
+      const uv = (p: Vec3) => ((p.x - ends[0]!.x) ** 2 + (p.y - ends[0]!.y) ** 2 < (p.x - ends[1]!.x) ** 2 + (p.y - ends[1]!.y) ** 2 ? uvA(p) : uvB(p));
+      for (let j = 0; j + 1 < leftEdge.length; j++) triangle(point(k, leftEdge[j]!, side), point(k, leftEdge[j + 1]!, side), point(k + 1, rightEdge[0]!, side), outward, uv);
+      for (let j = 0; j + 1 < rightEdge.length; j++) triangle(point(k + 1, rightEdge[j]!, side), point(k + 1, rightEdge[j + 1]!, side), point(k, leftEdge[0]!, side), outward, uv);
+    }
+    quad(point(k, a.top, -1), point(k + 1, b.top, -1), point(k + 1, b.top, 1), point(k, a.top, 1), axis.tangent(mid).cross(right).negate(), planar);
+    quad(point(k, a.bottomOut, -1), point(k + 1, b.bottomIn, -1), point(k + 1, b.bottomIn, 1), point(k, a.bottomOut, 1), axis.tangent(mid).cross(right), planar);
+  }
+  stations.forEach((st, k) => {
+    const tangent = axis.tangent(st.s);
+    const face = (low: number, high: number, outward: Vec3) => quad(point(k, low, -1), point(k, high, -1), point(k, high, 1), point(k, low, 1), outward, (p) => new Vec2(p.dot(axis.right(st.s)) * scale, p.z * scale));
+    if (st.bottomIn !== st.bottomOut) {
+      const facing = st.bottomIn < st.bottomOut ? tangent : tangent.negate();
+      face(Math.min(st.bottomIn, st.bottomOut), Math.max(st.bottomIn, st.bottomOut), facing);
+    }
+  });
+  if (!(options.closed ?? axis.closed) && m >= 2) {
+    const first = stations[0]!;
+    const last = stations[m - 1]!;
+    const end = (k: number, st: WallStation, outward: Vec3) =>
+      quad(point(k, st.bottomOut, -1), point(k, st.top, -1), point(k, st.top, 1), point(k, st.bottomOut, 1), outward, (p) => new Vec2(p.dot(axis.right(st.s)) * scale, p.z * scale));
+    end(0, first, axis.tangent(first.s).negate());
+    end(m - 1, { ...last, bottomOut: last.bottomIn }, axis.tangent(last.s));
+  }
+  return out.mesh;
+}

@@ -1,0 +1,209 @@
+// What the scene ray index asks of each element it holds: its world bounds
+// and its nearest hit along a ray within a distance (distance, normal and
+// whether the surface is water). A solid answers from its mesh in world
+// coordinates, with a triangle hierarchy of its own once it has more than a
+// few triangles; a filled path from its flat top, under the even-odd rule.
+import { Box3 } from "../../platform/core/box";
+import type { Ray } from "../../platform/core/geometry3";
+import type { Mat4 } from "../../platform/core/mat4";
+import { Vec3 } from "../../platform/core/vec3";
+import { isVisibleColor } from "../../document/drawing/drawing_data";
+import { PathElement } from "../../document/drawing/path_element";
+import type { PlanElement } from "../../document/elements/plan_element";
+import { PositionedElement } from "../../document/elements/positioned_element";
+import type { TriMesh } from "../../render/mesh/tri_mesh";
+import { BoxTree } from "../../track/geometry/box_tree";
+import { CsgNode } from "../solids/csg_node";
+import { isEvaluatedSolid } from "../solids/solid_source";
+
+export interface RayHit {
+  distance: number;
+  /** Unit normal of the surface hit, facing the ray. */
+  normal: Vec3;
+  water: boolean;
+}
+
+export interface RaySurface {
+  element: PlanElement;
+  bounds: Box3;
+  nearest(ray: Ray, maxDistance: number): RayHit | undefined;
+}
+
+/** Triangles a mesh surface tests one by one; more get a hierarchy. */
+const DIRECT_TRIANGLES = 64;
+const PARALLEL = 1e-12;
+const WATER_PROGRAMS: ReadonlySet<string> = new Set(["water", "waterTransparent"]);
+
+/** World triangles as nine coordinates each, with a water flag per triangle. */
+class WorldTriangles {
+  readonly corners: Float64Array;
+  readonly water: Uint8Array;
+  readonly count: number;
+
+  constructor(mesh: TriMesh, world: Mat4) {
+    this.count = mesh.triangleCount;
+    this.corners = new Float64Array(9 * this.count);
+    this.water = new Uint8Array(this.count);
+    const positions = Array.from({ length: mesh.vertexCount }, (_, i) => world.applyToPoint(mesh.position(i)));
+    for (let t = 0; t < this.count; t++) {
+      for (let k = 0; k < 3; k++) {
+        const p = positions[mesh.triangles[3 * t + k]!]!;
+        this.corners.set([p.x, p.y, p.z], 9 * t + 3 * k);
+      }
+      const program = mesh.materials.get(mesh.triangleMaterial(t))?.program?.name;
+      this.water[t] = program !== undefined && WATER_PROGRAMS.has(program) ? 1 : 0;
+    }
+  }
+
+  bounds(t: number): Box3 {
+    const c = this.corners;
+    const i = 9 * t;
+    const box = new Box3();
+    box.lower = new Vec3(Math.min(c[i]!, c[i + 3]!, c[i + 6]!), Math.min(c[i + 1]!, c[i + 4]!, c[i + 7]!), Math.min(c[i + 2]!, c[i + 5]!, c[i + 8]!));
+    box.upper = new Vec3(Math.max(c[i]!, c[i + 3]!, c[i + 6]!), Math.max(c[i + 1]!, c[i + 4]!, c[i + 7]!), Math.max(c[i + 2]!, c[i + 5]!, c[i + 8]!));
+    return box;
+  }
+
+  /** The ray parameter of the hit on triangle t (both faces), or Infinity. */
+  hit(t: number, ox: number, oy: number, oz: number, dx: number, dy: number, dz: number): number {
+    const c = this.corners;
+    const i = 9 * t;
+    const ax = c[i]!;
+    const ay = c[i + 1]!;
+    const az = c[i + 2]!;
+    const e1x = c[i + 3]! - ax;
+    const e1y = c[i + 4]! - ay;
+    const e1z = c[i + 5]! - az;
+    const e2x = c[i + 6]! - ax;
+    const e2y = c[i + 7]! - ay;
+    const e2z = c[i + 8]! - az;
+    const px = dy * e2z - dz * e2y;
+    const py = dz * e2x - dx * e2z;
+    const pz = dx * e2y - dy * e2x;
+    const det = e1x * px + e1y * py + e1z * pz;
+    if (Math.abs(det) < PARALLEL) return Infinity;
+    const inv = 1 / det;
+    const sx = ox - ax;
+    const sy = oy - ay;
+    const sz = oz - az;
+    const u = (sx * px + sy * py + sz * pz) * inv;
+    if (u < 0 || u > 1) return Infinity;
+    const qx = sy * e1z - sz * e1y;
+    const qy = sz * e1x - sx * e1z;
+    const qz = sx * e1y - sy * e1x;
+    const v = (dx * qx + dy * qy + dz * qz) * inv;
+    if (v < 0 || u + v > 1) return Infinity;
+    const distance = (e2x * qx + e2y * qy + e2z * qz) * inv;
+    return distance >= 0 ? distance : Infinity;
+  }
+
+  normal(t: number, direction: Vec3): Vec3 {
+    const c = this.corners;
+    const i = 9 * t;
+    const a = new Vec3(c[i]!, c[i + 1]!, c[i + 2]!);
+    const n = new Vec3(c[i + 3]!, c[i + 4]!, c[i + 5]!).sub(a).cross(new Vec3(c[i + 6]!, c[i + 7]!, c[i + 8]!).sub(a)).normalize();
+    return n.dot(direction) > 0 ? n.negate() : n;
+  }
+}
+
+/** A solid's mesh in world coordinates as a ray surface. */
+export function meshSurface(element: PlanElement, mesh: TriMesh, world: Mat4): RaySurface | undefined {
+  if (mesh.triangleCount === 0) return undefined;
+  // The world triangles are made when a ray first reaches the element's bounds: most elements are never asked.
+  const local = mesh.bounds();
+  const bounds = new Box3();
+  for (const x of [local.lower.x, local.upper.x]) for (const y of [local.lower.y, local.upper.y]) for (const z of [local.lower.z, local.upper.z]) bounds.addPoint(world.applyToPoint(new Vec3(x, y, z)));
+  let made: WorldTriangles | undefined;
+  let tree: BoxTree<number> | undefined;
+  return {
+    element,
+    bounds,
+    nearest(ray, maxDistance) {
+      const triangles = (made ??= new WorldTriangles(mesh, world));
+      const { x: ox, y: oy, z: oz } = ray.origin;
+      const { x: dx, y: dy, z: dz } = ray.direction;
+      let best = maxDistance;
+      let bestTriangle = -1;
+      const test = (t: number) => {
+        const d = triangles.hit(t, ox, oy, oz, dx, dy, dz);
+        if (d < best) {
+          best = d;
+          bestTriangle = t;
+        }
+      };
+      if (triangles.count <= DIRECT_TRIANGLES) {
+        for (let t = 0; t < triangles.count; t++) test(t);
+      } else {
+        if (tree === undefined) {
+          const boxes = Array.from({ length: triangles.count }, (_, t) => triangles.bounds(t));
+          tree = new BoxTree((t: number) => boxes[t]!, boxes.map((_, t) => t));
+        }
+        for (const visit of tree.rayWalk(ray, maxDistance)) {
+          if (visit.entry > best) break;
+          for (const t of visit.items) test(t);
+        }
+      }
+      if (bestTriangle < 0) return undefined;
+      return { distance: best, normal: triangles.normal(bestTriangle, ray.direction), water: triangles.water[bestTriangle] === 1 };
+    },
+  };
+}
+
+/** Even-odd inside test of a point against closed loops. */
+function insideLoops(loops: readonly (readonly { x: number; y: number }[])[], x: number, y: number): boolean {
+  let inside = false;
+  for (const loop of loops) {
+    for (let i = 0, j = loop.length - 1; i < loop.length; j = i++) {
+      const a = loop[i]!;
+      const b = loop[j]!;
+      if (a.y > y !== b.y > y && x < ((b.x - a.x) * (y - a.y)) / (b.y - a.y) + a.x) inside = !inside;
+    }
+  }
+  return inside;
+}
+
+/** A path with a visible fill (or a thickness) as its flat top in the element frame. */
+export function filledPathSurface(element: PathElement): RaySurface | undefined {
+  const subPaths = element.subPaths();
+  if (typeof subPaths === "string") return undefined;
+  const loops = subPaths.filter((s) => s.closed && s.points.length >= 3).map((s) => s.points);
+  if (loops.length === 0 || !(element.thickness > 0 || isVisibleColor(element.fillColorOrDefault()))) return undefined;
+  const world = element.worldTransform(true);
+  const inverse = world.inverse();
+  if (inverse === null) return undefined;
+  const top = element.thickness > 0 ? element.thickness : 0;
+  const bounds = new Box3();
+  for (const loop of loops) for (const p of loop) for (const z of [0, top]) bounds.addPoint(world.applyToPoint(new Vec3(p.x, p.y, z)));
+  const up = world.applyToDirection(new Vec3(0, 0, 1)).normalize();
+  return {
+    element,
+    bounds,
+    nearest(ray, maxDistance) {
+      const origin = inverse.applyToPoint(ray.origin);
+      const direction = inverse.applyToDirection(ray.direction);
+      if (Math.abs(direction.z) < PARALLEL) return undefined;
+      const t = (top - origin.z) / direction.z;
+      if (!(t >= 0) || t >= maxDistance) return undefined;
+      const at = origin.addScaled(direction, t);
+      if (!insideLoops(loops, at.x, at.y)) return undefined;
+      return { distance: t, normal: up.dot(ray.direction) > 0 ? up.negate() : up, water: false };
+    },
+  };
+}
+
+/** The element's surface when it is solid or a filled path; none otherwise. */
+export function surfaceOf(element: PlanElement): RaySurface | undefined {
+  if (element instanceof PathElement) return filledPathSurface(element);
+  if (!(element instanceof PositionedElement) || !isEvaluatedSolid(element)) return undefined;
+  if ("isSolid" in element && typeof element.isSolid === "function" && element.isSolid() === false) return undefined;
+  const mesh = element.result("self")?.mesh;
+  return mesh === undefined ? undefined : meshSurface(element, mesh, element.worldTransform(true));
+}
+
+/** The elements at any depth whose surfaces the index holds; the operands inside a boolean are its result's. */
+export function* surfaceElements(elements: readonly PlanElement[]): Generator<PlanElement> {
+  for (const element of elements) {
+    yield element;
+    if (!(element instanceof CsgNode)) yield* surfaceElements(element.children ?? []);
+  }
+}
