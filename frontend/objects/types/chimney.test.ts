@@ -14,6 +14,10 @@ import type { SolidJobs } from "../solids/solid_source";
 import { HandleEditor } from "../framework/handle_editor";
 import { ParametricObject } from "../framework/parametric_object";
 import type { ParametricType } from "../framework/parametric_type";
+import { PlanModel } from "../../document/plan/plan_model";
+import { SettingsRegistry } from "../../platform/settings/settings_registry";
+import { registerFrameSettings } from "../../editor/frame/frame_settings";
+import { giveNewPlanDefaultScale } from "../../editor/frame/plan_setup";
 import { CHIMNEY } from "./chimney";
 
 type Values = Record<string, number | boolean | string>;
@@ -143,6 +147,27 @@ describe("ParamChimney", () => {
     const v = copy.view();
     expect([v.float("height"), v.float("sizeX"), v.float("flashingSize"), v.float("embedDepth")]).toEqual([3200, 1800, 240, 6000]);
     expect([v.int("flueCount"), v.float("flashingPitch"), v.int("corbelCourses")]).toEqual([2, 20, 2]);
+  });
+
+  it("undoing a scale in a new plan shows the chimney at its former size in the plan's scale", () => {
+    const settings = new SettingsRegistry();
+    registerFrameSettings(settings);
+    const model = new PlanModel();
+    giveNewPlanDefaultScale(model, settings);
+    const element = chimney();
+    element.context = undefined;
+    model.add([element]);
+    const width = () => {
+      const placed = model.find("chimney") as ParametricObject;
+      return [placed.planScale(), placed.mesh().bounds().size().x];
+    };
+    const before = width();
+    model.replace("chimney", (model.find("chimney") as ParametricObject).transformedCopy(Mat4.fromRows([[2, 0, 0, 0], [0, 2, 0, 0], [0, 0, 2, 0], [0, 0, 0, 1]]))!);
+    const scaled = width();
+    expect(model.undo()).toBe(true);
+    expect(before[0]).toBe(87);
+    expect(scaled[1]).toBeCloseTo(2 * before[1]!, 6);
+    expect(width()).toEqual(before);
   });
 
   it("mirroring a flashing pitched along x flips the pitch and keeps the stack in place", () => {
