@@ -18,6 +18,9 @@ import { PlanModel } from "../../document/plan/plan_model";
 import { SettingsRegistry } from "../../platform/settings/settings_registry";
 import { registerFrameSettings } from "../../editor/frame/frame_settings";
 import { giveNewPlanDefaultScale } from "../../editor/frame/plan_setup";
+import { ParametricKind } from "../../editor/kinds/parametric_kind";
+import { LINES } from "../../render/scene/render_mesh";
+import type { RenderGroup } from "../../render/scene/render_object";
 import { CHIMNEY } from "./chimney";
 
 type Values = Record<string, number | boolean | string>;
@@ -195,6 +198,18 @@ describe("ParamChimney", () => {
     expect([Math.min(...xs), Math.max(...xs)]).toEqual([-140, 1040]);
     expect(potShapes).toHaveLength(2);
     expect(CHIMNEY.linkPoints!(view)).toMatchObject([{ id: "chimney-base", kind: 7, name: "base", position: { x: 450, y: 300, z: 0 }, direction: { x: 0, y: 0, z: -1 } }]);
+  });
+
+  it("the plan view draws the plan shapes at plan scale instead of the mesh; the 3-D view draws the mesh", () => {
+    const element = chimney();
+    element.context = createElementContext({ scale: 10 });
+    element.setPose(new Pose(new Vec3(100, 200, 0)));
+    const [plan] = (new ParametricKind(undefined, () => "2d").drawing(element) as RenderGroup).meshes();
+    const xs = Array.from({ length: plan!.vertexCount }, (_, i) => plan!.positions[3 * i]!);
+    // the 1180 mm outline from -140 and two pots of 32 points, a tenth in size, moved by 100
+    expect([plan!.primitive, plan!.vertexCount, Math.min(...xs), Math.max(...xs)]).toEqual([LINES, 4 + 2 * 32, 86, 204]);
+    const [solid] = (new ParametricKind(undefined, () => "3d").drawing(element) as RenderGroup).meshes();
+    expect(solid!.primitive).not.toBe(LINES);
   });
 
   it("lists parameters by the current values", () => {
