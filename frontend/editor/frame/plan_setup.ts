@@ -5,6 +5,7 @@
 // scale confirmed in the plan properties becomes the default of new plans.
 import type { SettingsRegistry } from "../../platform/settings/settings_registry";
 import type { PlanModel } from "../../document/plan/plan_model";
+import type { Properties } from "../../document/plan/properties";
 import type { ApplicationFrame } from "./application_frame";
 import { DEFAULT_PLAN_SCALE } from "./frame_settings";
 
@@ -13,14 +14,26 @@ export const TALL_PLAN_MM = 100;
 /** A new (empty) plan: layer "0" as a read plan has it, the scale from "defaultPlanScale", the view records, the 2-D view fitted. */
 export function setUpNewPlan(frame: ApplicationFrame, model: PlanModel, settings: SettingsRegistry): void {
   frame.editor.layers?.ensureLayers([]);
-  const properties = model.properties();
-  properties.set("scale", "f", settings.getFloat(DEFAULT_PLAN_SCALE));
-  model.markSaved();
+  const properties = giveNewPlanDefaultScale(model, settings);
   frame.resetFraming();
   const view = frame.environment.readPlan(properties);
   frame.editor.applyViewSettings(view);
   frame.setView("2d");
   frame.editor.fitView();
+}
+
+/**
+ * Stores "defaultPlanScale" as the new plan's scale and makes that the base
+ * state of its history, saved: undoing back to the base then keeps the scale
+ * (written outside the history it would fall back to 1 and redraw every
+ * scaled object at prototype size).
+ */
+export function giveNewPlanDefaultScale(model: PlanModel, settings: SettingsRegistry): Properties {
+  const properties = model.properties();
+  properties.set("scale", "f", settings.getFloat(DEFAULT_PLAN_SCALE));
+  model.resetHistory(true);
+  model.markSaved();
+  return properties;
 }
 
 /** A loaded plan: its own scale and view records, its libraries active, 3-D when it is taller than 100 mm. */

@@ -2,24 +2,27 @@
 // (drawn with the preview styling until the final mesh is current), bounds
 // from the mesh, a box marker for the selection, the type's mount mode, and
 // the drawing of other solid hosts (a primitive solid) with the holes their
-// carving children cut. Both offer the face under a pick ray as a surface
+// carving children cut. In the plan view a type's plan shapes stand in for
+// its projected mesh. Both offer the face under a pick ray as a surface
 // that surface-mounted objects land on. Drawing asks the solid evaluator for
 // the final mesh. Elements with moving parts are drawn from buffers of their
 // bodies that an animation step only moves.
 import { Box3 } from "../../platform/core/box";
 import { Ray } from "../../platform/core/geometry3";
+import { Vec3 } from "../../platform/core/vec3";
 import type { LinkAnchor } from "../../document/links/link_types";
 import { faceAnchor } from "../../document/links/drawing_anchors";
 import type { PlanElement } from "../../document/elements/plan_element";
 import type { PositionedElement } from "../../document/elements/positioned_element";
 import type { Rgba } from "../../document/syntax/attribute_texts";
 import { boxEdges } from "../../render/mesh/box_builder";
+import { LINES, RenderMesh } from "../../render/scene/render_mesh";
 import { meshToRenderBuffers } from "../../render/mesh/render_conversion";
 import type { TriMesh } from "../../render/mesh/tri_mesh";
-import type { RenderMesh } from "../../render/scene/render_mesh";
 import { RenderGroup, type RenderObject } from "../../render/scene/render_object";
 import type { LayerDisplay } from "../../document/plan/layers";
 import { carvingChildren, carvingKey, ParametricObject, requestHostCarve } from "../../objects/framework/parametric_object";
+import type { PlanShape } from "../../objects/framework/parametric_type";
 import { SolidNode } from "../../objects/framework/solid_node";
 import type { SolidEvaluator } from "../../objects/solids/solid_evaluator";
 import { SolidPrimitive } from "../../objects/solids/solid_primitive";
@@ -60,10 +63,35 @@ interface MovingBuffers {
   moving: RenderMesh[][];
 }
 
+/** Which view the kind draws for. */
+export type ParametricView = "2d" | "3d";
+
+/** The plan shapes as outlines (open lines where a shape says so; dashes are not drawn) in world space, level with the top of the mesh so that nothing below hides them. */
+export function planShapeOutlines(shapes: readonly PlanShape[], element: ParametricObject): RenderMesh {
+  const frame = element.worldTransform(true).multiply(element.toPlan());
+  const top = element.mesh().bounds();
+  const z = top.isEmpty() ? 0 : top.upper.z * element.planScale();
+  const mesh = new RenderMesh(LINES);
+  for (const shape of shapes) {
+    const first = mesh.vertexCount;
+    for (const point of shape.points) {
+      const p = frame.applyToPoint(new Vec3(point.x, point.y, z));
+      mesh.addColoredVertex(p.x, p.y, p.z, shape.color);
+    }
+    const count = mesh.vertexCount - first;
+    const lines = shape.open === true ? count - 1 : count;
+    for (let i = 0; i < lines; i++) mesh.addLine(first + i, first + ((i + 1) % count));
+  }
+  return mesh;
+}
+
 export class ParametricKind extends ElementKind {
   private readonly movingBuffers = new WeakMap<ParametricObject, MovingBuffers>();
 
-  constructor(private readonly evaluator: SolidEvaluator | undefined) {
+  constructor(
+    private readonly evaluator: SolidEvaluator | undefined,
+    private readonly view: () => ParametricView = () => "3d",
+  ) {
     super();
   }
 
@@ -103,6 +131,8 @@ export class ParametricKind extends ElementKind {
 
   override drawing(element: PositionedElement): RenderGroup {
     const object = element as ParametricObject;
+    const shapes = this.view() === "2d" ? object.planShapes() : undefined;
+    if (shapes !== undefined && shapes.length > 0) return new RenderGroup([planShapeOutlines(shapes, object)]);
     this.evaluator?.request(object, "self");
     if (object.hasMovingParts() && object.carvers().length === 0) return this.movingDrawing(object);
     let mesh = object.mesh();
@@ -208,8 +238,13 @@ export class PrimitiveHostKind extends ElementKind {
 }
 
 /** Registers the parametric kind and the carved drawing of primitive hosts (asked before the plain solid kind). */
-export function registerParametricKinds(kinds: ElementKinds, evaluator: SolidEvaluator | undefined, redraw: () => void): ParametricKind {
-  const kind = new ParametricKind(evaluator);
+export function registerParametricKinds(
+  kinds: ElementKinds,
+  evaluator: SolidEvaluator | undefined,
+  redraw: () => void,
+  view: () => ParametricView = () => "3d",
+): ParametricKind {
+  const kind = new ParametricKind(evaluator, view);
   kinds.register(kind);
   kinds.register(new PrimitiveHostKind(evaluator, new SolidKind(evaluator), redraw));
   return kind;

@@ -54,7 +54,7 @@ export function addParametricObject(editor: VectorEditor, typeName: string): Pla
 }
 
 export function installParametricObjects(editor: VectorEditor, evaluator: SolidEvaluator): void {
-  registerParametricKinds(editor.kinds, evaluator, () => editor.requestRedraw());
+  registerParametricKinds(editor.kinds, evaluator, () => editor.requestRedraw(), () => (editor.kind === "2d" ? "2d" : "3d"));
   editor.registerSingleElementEditor(parametricHandlesMode);
   const before = editor.menuSources.frame;
   editor.menuSources.frame = (): MenuTreeEntry[] => {

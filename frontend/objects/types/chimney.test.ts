@@ -14,6 +14,13 @@ import type { SolidJobs } from "../solids/solid_source";
 import { HandleEditor } from "../framework/handle_editor";
 import { ParametricObject } from "../framework/parametric_object";
 import type { ParametricType } from "../framework/parametric_type";
+import { PlanModel } from "../../document/plan/plan_model";
+import { SettingsRegistry } from "../../platform/settings/settings_registry";
+import { registerFrameSettings } from "../../editor/frame/frame_settings";
+import { giveNewPlanDefaultScale } from "../../editor/frame/plan_setup";
+import { ParametricKind } from "../../editor/kinds/parametric_kind";
+import { LINES } from "../../render/scene/render_mesh";
+import type { RenderGroup } from "../../render/scene/render_object";
 import { CHIMNEY } from "./chimney";
 
 type Values = Record<string, number | boolean | string>;
@@ -145,6 +152,27 @@ describe("ParamChimney", () => {
     expect([v.int("flueCount"), v.float("flashingPitch"), v.int("corbelCourses")]).toEqual([2, 20, 2]);
   });
 
+  it("undoing a scale in a new plan shows the chimney at its former size in the plan's scale", () => {
+    const settings = new SettingsRegistry();
+    registerFrameSettings(settings);
+    const model = new PlanModel();
+    giveNewPlanDefaultScale(model, settings);
+    const element = chimney();
+    element.context = undefined;
+    model.add([element]);
+    const width = () => {
+      const placed = model.find("chimney") as ParametricObject;
+      return [placed.planScale(), placed.mesh().bounds().size().x];
+    };
+    const before = width();
+    model.replace("chimney", (model.find("chimney") as ParametricObject).transformedCopy(Mat4.fromRows([[2, 0, 0, 0], [0, 2, 0, 0], [0, 0, 2, 0], [0, 0, 0, 1]]))!);
+    const scaled = width();
+    expect(model.undo()).toBe(true);
+    expect(before[0]).toBe(87);
+    expect(scaled[1]).toBeCloseTo(2 * before[1]!, 6);
+    expect(width()).toEqual(before);
+  });
+
   it("mirroring a flashing pitched along x flips the pitch and keeps the stack in place", () => {
     const original = chimney({ flashingPitch: 20 });
     const acrossCentre = Mat4.translation(900, 0, 0).multiply(Mat4.fromRows([[-1, 0, 0, 0], [0, 1, 0, 0], [0, 0, 1, 0], [0, 0, 0, 1]]));
@@ -170,6 +198,18 @@ describe("ParamChimney", () => {
     expect([Math.min(...xs), Math.max(...xs)]).toEqual([-140, 1040]);
     expect(potShapes).toHaveLength(2);
     expect(CHIMNEY.linkPoints!(view)).toMatchObject([{ id: "chimney-base", kind: 7, name: "base", position: { x: 450, y: 300, z: 0 }, direction: { x: 0, y: 0, z: -1 } }]);
+  });
+
+  it("the plan view draws the plan shapes at plan scale instead of the mesh; the 3-D view draws the mesh", () => {
+    const element = chimney();
+    element.context = createElementContext({ scale: 10 });
+    element.setPose(new Pose(new Vec3(100, 200, 0)));
+    const [plan] = (new ParametricKind(undefined, () => "2d").drawing(element) as RenderGroup).meshes();
+    const xs = Array.from({ length: plan!.vertexCount }, (_, i) => plan!.positions[3 * i]!);
+    // the 1180 mm outline from -140 and two pots of 32 points, a tenth in size, moved by 100
+    expect([plan!.primitive, plan!.vertexCount, Math.min(...xs), Math.max(...xs)]).toEqual([LINES, 4 + 2 * 32, 86, 204]);
+    const [solid] = (new ParametricKind(undefined, () => "3d").drawing(element) as RenderGroup).meshes();
+    expect(solid!.primitive).not.toBe(LINES);
   });
 
   it("lists parameters by the current values", () => {
