@@ -26,8 +26,10 @@ import { WORKER_FILES } from "./platform/build_info";
 import { createWindowMenus } from "./editor/menu/window_menus";
 import { pageLayerPosition } from "./editor/commands/key_events";
 import { registerDialogSettings } from "./editor/dialogs/dialog_settings";
+import { showAboutDialog } from "./editor/dialogs/about_dialog";
 import { openModuleSelection } from "./editor/dialogs/module_selection";
 import { markTeachingTargets, QUICK_PICK_TEACHING, resetTutorials, runTeaching, SELECT_MODULES_TEACHING } from "./editor/dialogs/teaching";
+import { hostInterface } from "./platform/host_interface";
 import { notify } from "./platform/notices";
 import { tr } from "./platform/i18n/page_translator";
 import { openSettingsDialog, registerSettingsDialogSettings } from "./editor/settings_dialog/settings_dialog";
@@ -255,6 +257,17 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
       "add-chimney": (): void => void addParametricObject(frame.editor, CHIMNEY_TYPE),
       ...csgCommandHandlers((): VectorEditor => frame.editor),
       selectModules: () => void selectModules(),
+      about: () =>
+        void showAboutDialog({
+          settings,
+          saveSettings: saveTheSettings,
+          storage: {
+            configFolder: () => bridge.configFolder(),
+            userFilesFolder: (collection) => bridge.userFilesFolder(collection),
+            ...(hostInterface()?.opener === undefined ? {} : { revealInFileManager: (path: string) => bridge.revealInFileManager(path) }),
+            copyText: (text) => bridge.writeClipboard({ text }),
+          },
+        }),
       settings: () =>
         void openSettingsDialog({ settings, keyboard: frame.keyboard, bridge, saveSettings: saveTheSettings, developer: () => settings.getBoolean("devel") }).then((result) => {
           if (result === "OK") settings.notifyListeners();
