@@ -33,12 +33,14 @@ import { WORKER_FILES } from "./platform/build_info";
 import { createWindowMenus } from "./editor/menu/window_menus";
 import { pageLayerPosition } from "./editor/commands/key_events";
 import { registerDialogSettings } from "./editor/dialogs/dialog_settings";
+import { showAboutDialog } from "./editor/dialogs/about_dialog";
 import { openModuleSelection } from "./editor/dialogs/module_selection";
 import { openBackupDialog } from "./editor/dialogs/backup_dialog";
 import { createPageBackupManager } from "./platform/backups/backup_manager";
 import { installPageBackups, type PageBackups } from "./platform/backups/page_backups";
 import { recordToJson } from "./document/plan/change_json";
 import { markTeachingTargets, QUICK_PICK_TEACHING, resetTutorials, runTeaching, SELECT_MODULES_TEACHING } from "./editor/dialogs/teaching";
+import { hostInterface } from "./platform/host_interface";
 import { notify } from "./platform/notices";
 import { tr } from "./platform/i18n/page_translator";
 import { openSettingsDialog, registerSettingsDialogSettings } from "./editor/settings_dialog/settings_dialog";
@@ -290,6 +292,17 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
       ...Object.fromEntries(PATH_OBJECT_COMMANDS.map(({ command, typeName }) => [command, (): void => void addPathObject(frame.editor, typeName)])),
       ...csgCommandHandlers((): VectorEditor => frame.editor),
       selectModules: () => void selectModules(),
+      about: () =>
+        void showAboutDialog({
+          settings,
+          saveSettings: saveTheSettings,
+          storage: {
+            configFolder: () => bridge.configFolder(),
+            userFilesFolder: (collection) => bridge.userFilesFolder(collection),
+            ...(hostInterface()?.opener === undefined ? {} : { revealInFileManager: (path: string) => bridge.revealInFileManager(path) }),
+            copyText: (text) => bridge.writeClipboard({ text }),
+          },
+        }),
       settings: () =>
         void openSettingsDialog({ settings, keyboard: frame.keyboard, bridge, saveSettings: saveTheSettings, developer: () => settings.getBoolean("devel") }).then((result) => {
           if (result === "OK") settings.notifyListeners();

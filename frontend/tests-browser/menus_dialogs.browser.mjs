@@ -2,7 +2,8 @@
 // new user's first plan opens "Select Modules" with its tutorial, two
 // libraries are activated, the quick-pick bar offers both and its tutorial runs; the in-page menu bar opens its menus,
 // moves between them with the arrow keys and runs its entries; "m" opens the
-// module selection again; File > New Plan opens a new window; with developer
+// module selection again; About shows the build and its logo switches the
+// developer features; File > New Plan opens a new window; with developer
 // features View > Renderer stats… shows the statistics and Add Text adds a
 // text whose context menu edits it.
 import assert from "node:assert/strict";
@@ -100,6 +101,20 @@ export const tests = [
       await page.click('.menu-bar-item[data-menu-id="view"]');
       assert.equal(await page.getAttribute('.popup-menu [data-id="toggleRulers2d"]', "aria-checked"), "false");
       await page.keyboard.press("Escape");
+      // Quarn > About… shows the build; ten presses on the logo turn the developer features on, its button off.
+      await page.click('.menu-bar-item[data-menu-id="quarn"]');
+      await page.click('.popup-menu [data-id="about"]');
+      await page.waitForSelector(".about-dialog");
+      assert.equal(await dialogTitle(page), "About");
+      assert.match(await page.textContent(".about-build"), /^Build: \S+$/);
+      assert.equal(await page.isVisible(".about-developer-off"), false);
+      for (let i = 0; i < 10; i++) await page.click(".about-logo-button");
+      await page.waitForSelector(".about-developer-off", { state: "visible" });
+      assert.equal(await page.evaluate(() => JSON.parse(localStorage.getItem("quarn5/settings.json")).devel), true);
+      await page.click(".about-developer-off");
+      await page.waitForSelector(".about-developer-off", { state: "hidden" });
+      await page.click('.vukla-dialog-footer [data-result="CLOSE"]');
+      assert.equal(await page.$(".about-dialog"), null);
       // File > New Plan opens a new window of the page with a new plan.
       await page.click('.menu-bar-item[data-menu-id="file"]');
       const [popup] = await Promise.all([page.waitForEvent("popup"), page.click('.popup-menu [data-id="newPlan"]')]);

@@ -5,7 +5,7 @@
 import { describe, expect, it } from "vitest";
 import { Vec3 } from "../../platform/core/vec3";
 import { manualPageAddress } from "../../platform/i18n/help";
-import { nativeAccelerator } from "../../platform/native_menu";
+import { nativeAccelerator, shapeMenuTree } from "../../platform/native_menu";
 import { findMenuEntry } from "../../platform/menu_entries";
 import type { MenuTreeEntry } from "../../platform/ui/menu_tree";
 import { isEntryEnabled } from "../../platform/ui/menu_tree";
@@ -84,6 +84,22 @@ describe("the main menu tree", () => {
     expect(isEntryEnabled(versions)).toBe(false);
     backedUp = true;
     expect(isEntryEnabled(versions)).toBe(true);
+  });
+
+  it("About joins once its command has a handler and goes to Help on Linux, with Exit on ctrl+q in File", () => {
+    const d = driver();
+    let shown = 0;
+    let exited = 0;
+    d.keyboard.find("about")!.action = () => void shown++;
+    const shaped = shapeMenuTree(buildMainMenu(context(d)), { system: "linux", loggedIn: false, exitWindow: () => void exited++, quitApp: () => undefined });
+    expect(ids(shaped)).not.toContain("quarn");
+    const about = findMenuEntry(shaped, "help.about") as MainMenuEntry;
+    expect(about).toMatchObject({ title: "About…", key: "about-menu-entry" });
+    void about.action!("about");
+    const exit = findMenuEntry(shaped, "file.exitApplication") as MainMenuEntry;
+    expect([exit.title, exit.key, exit.shortcutKey]).toEqual(["Exit", "file-exit", "ctrl+q"]);
+    void exit.action!("exitApplication");
+    expect([shown, exited]).toEqual([1, 1]);
   });
 
   it("shows a rebound shortcut of saveCurrent without a rebuild", () => {

@@ -80,7 +80,7 @@ const result = { menus: undefined, rulersAction: undefined, states: [], press: "
 const steps = {
   menus() {
     const menus = menuBar();
-    result.menus = Object.fromEntries(["File", "Edit"].map((title) => [title, menuItems(menus, title).map((item) => item.label)]));
+    result.menus = Object.fromEntries(["File", "Edit", "Help"].map((title) => [title, menuItems(menus, title).map((item) => item.label)]));
     result.topLevel = spread(menus, "0/0").map((item) => item.label);
     result.rulersAction = menuItems(menus, "View").find((item) => item.label === RULERS)?.action?.replace(/^app\./, "");
   },
@@ -173,6 +173,7 @@ check("the outside tools reached the window's display and bus", outside.errors.l
 check("the window shows the bar above the page", road.barShown === true, `bar shown: ${road.barShown}`);
 check("the bar has File, Edit, View and Help and no application menu", ["File", "Edit", "View", "Help"].every((t) => result.topLevel?.includes(t)) && !result.topLevel?.includes(""), JSON.stringify(result.topLevel));
 check("Settings sits at the end of Edit, Exit at the end of File", menus?.Edit.at(-1) === "Settings…" && menus.File.at(-1) === "Exit", JSON.stringify(menus));
+check("About… sits at the end of Help", menus?.Help.at(-1) === "About…", JSON.stringify(menus));
 check("a piece was laid and left the plan modified", road.pieces === 1 && road.modifiedBeforeSave, `${road.pieces} pieces`);
 check("Ctrl+S pressed on the window saved the plan", road.saved && road.savedBytes > 0 && !road.modifiedAfterSave, `${road.savedBytes} bytes`);
 check("the save came through the bar's accelerator, the flips through the bar's item", JSON.stringify(road.clicks) === JSON.stringify(["saveCurrent", "toggleRulers2d", "toggleRulers2d"]), JSON.stringify(road.clicks));
