@@ -67,7 +67,7 @@ export class TextRectEditor extends EditorMode {
     this.toolbar = new RichTextToolbar(box, { verticalAlignment: (anchor) => (this.anchor = anchor) });
     context.actionContainer?.append(this.toolbar.element);
     box.controller.selectAll();
-    box.focus("keyboard");
+    box.focus("pointer");
   }
 
   /** Lays the box over the text area: its corners on the screen give the scale and the turn. */
