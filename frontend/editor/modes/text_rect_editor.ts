@@ -5,11 +5,13 @@
 import { Vec3 } from "../../platform/core/vec3";
 import { TextRect } from "../../document/drawing/text_rect";
 import type { PlanElement } from "../../document/elements/plan_element";
+import type { StyledRun } from "../../document/properties/rich_text_runs";
 import { RichText } from "../../document/richtext/rich_text";
 import { hexColor, type VerticalAnchor } from "../../document/richtext/text_drawing";
 import { RichTextBox } from "../../document/richtext/editing/rich_text_box";
 import { RichTextToolbar } from "../../document/richtext/editing/rich_text_toolbar";
 import type { VectorEditor } from "../core/vector_editor";
+import { editRichTextDialog } from "../dialogs/rich_text_dialog";
 import { EditorMode, type ModeContext, type ModeViewKind } from "./editor_mode";
 
 export const TEXT_EDITOR_MODE = "text-editor-mode";
@@ -117,14 +119,8 @@ export class TextRectEditor extends EditorMode {
     const text = box.controller.text;
     box.destroy();
     const runs = text.toStyledRuns();
-    const changed = JSON.stringify(runs) !== this.original || this.anchor !== this.originalAnchor;
-    const current = this.editor.model.find(this.element.id);
-    if (!changed || !(current instanceof TextRect)) return;
-    const copy = current.clone() as TextRect;
-    copy.parameters.set("text", "text", runs);
-    if (this.anchor !== this.originalAnchor) copy.parameters.set("vAlign", "s", this.anchor);
-    this.editor.model.inChangeGroup(() => this.editor.model.replace(copy.id, copy));
-    this.editor.rebuildScene();
+    if (JSON.stringify(runs) === this.original && this.anchor === this.originalAnchor) return;
+    writeTextBox(this.editor, this.element.id, runs, this.anchor !== this.originalAnchor ? this.anchor : undefined);
   }
 }
 
@@ -132,8 +128,39 @@ export function createTextRectEditor(editor: VectorEditor, element: PlanElement)
   return element instanceof TextRect ? new TextRectEditor(editor, element) : undefined;
 }
 
-/** Registers the in-place text editor: offered for a selected text box and opened by a double click on one. */
+/** Writes a text box's new text and vertical alignment in one undo step. */
+function writeTextBox(editor: VectorEditor, id: string, runs: StyledRun[], anchor: VerticalAnchor | undefined): void {
+  const current = editor.model.find(id);
+  if (!(current instanceof TextRect)) return;
+  const copy = current.clone() as TextRect;
+  copy.parameters.set("text", "text", runs);
+  if (anchor !== undefined) copy.parameters.set("vAlign", "s", anchor);
+  editor.model.inChangeGroup(() => editor.model.replace(copy.id, copy));
+  editor.rebuildScene();
+}
+
+/** "Edit text…" of a text box: in place on the plan view, in the rich text dialog in a 3-D view. */
+export function editTextBox(editor: VectorEditor, element: TextRect): void {
+  if (!editor.is3d()) {
+    if (editor.selection.single() !== element) editor.select([element], true);
+    editor.openEditorOf(element);
+    return;
+  }
+  const padding = element.padding();
+  const width = Math.max(1, element.width - padding.left - padding.right);
+  const height = Math.max(1, element.height - padding.top - padding.bottom);
+  const anchor = element.vAlign();
+  void editRichTextDialog(element.richText() ?? new RichText(), width, height, anchor).then((result) => {
+    if (result !== undefined) writeTextBox(editor, element.id, result.text.toStyledRuns(), result.anchor !== anchor ? result.anchor : undefined);
+  });
+}
+
+/** Registers the in-place text editor: offered for a selected text box on the plan view, and a double click opens a text box for editing. */
 export function registerTextRectEditor(editor: VectorEditor): void {
-  editor.registerSingleElementEditor((element) => createTextRectEditor(editor, element));
-  editor.callbacks.opensOnDoubleClick = (element) => element instanceof TextRect;
+  editor.registerSingleElementEditor((element) => (editor.is3d() ? undefined : createTextRectEditor(editor, element)));
+  editor.callbacks.openOnDoubleClick = (element) => {
+    if (!(element instanceof TextRect)) return false;
+    editTextBox(editor, element);
+    return true;
+  };
 }

@@ -124,8 +124,11 @@ export class EditRouting {
   target(command: EditCommand): EditTarget | undefined {
     const active = this.doc.activeElement;
     if (active !== null && editorInputs.has(active)) return targets.get(active);
+    const upper: HTMLElement[] = [];
     for (const layer of this.layers.fromTop()) {
-      const focused = active !== null && (layer.root === null || layer.root.contains(active)) && active !== this.doc.body ? active : layer.lastFocused;
+      const inLayer = active !== null && active !== this.doc.body && (layer.root === null ? !upper.some((root) => root.contains(active)) : layer.root.contains(active));
+      const focused = inLayer ? active : layer.lastFocused;
+      if (layer.root !== null) upper.push(layer.root);
       const target = targetFor(focused ?? layer.root ?? this.doc.body, command);
       if (target === "field") return undefined;
       if (target !== undefined) return target;

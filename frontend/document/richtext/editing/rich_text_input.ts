@@ -56,8 +56,8 @@ export class RichTextInput {
     on("beforeinput", (event) => this.beforeInput(event));
     on("input", (event) => this.input(event as InputEvent));
     on("compositionstart", () => this.compositionStart());
-    on("compositionupdate", (event) => this.compositionUpdate(event.data));
-    on("compositionend", (event) => this.compositionEnd(event.data));
+    on("compositionupdate", (event) => this.compositionUpdate(event.data ?? ""));
+    on("compositionend", (event) => this.compositionEnd(event.data ?? ""));
     on("focus", () => {
       this.focusedByKeyboard = !this.pointerFocus;
       this.pointerFocus = false;
