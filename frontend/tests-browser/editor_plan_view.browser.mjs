@@ -240,4 +240,23 @@ export const tests = [
       assert.deepEqual((await textRuns(page)).map((r) => r.text).join(""), "\tx");
     },
   },
+  {
+    name: "Ctrl+C and Ctrl+V inside the text box copy the styled selection through the page's edit routing",
+    async run(page, baseUrl) {
+      await page.context().grantPermissions(["clipboard-read", "clipboard-write"], { origin: baseUrl });
+      await openPage(page, baseUrl);
+      await openTextBox(page);
+      await page.click('.test-action-area [data-style="bold"]');
+      await page.keyboard.type("Bold");
+      await page.keyboard.press("Shift+Home");
+      await page.keyboard.press("Control+c");
+      await page.keyboard.press("End");
+      await page.keyboard.type(" ");
+      await page.keyboard.press("Control+v");
+      await page.keyboard.press("Escape");
+      const runs = await textRuns(page);
+      assert.equal(runs.map((r) => r.text).join(""), "Bold Bold");
+      assert.deepEqual(runs.filter((r) => r.text.includes("Bold")).map((r) => r.bold), runs.filter((r) => r.text.includes("Bold")).map(() => true));
+    },
+  },
 ];

@@ -23,6 +23,7 @@ export class TextRectEditor extends EditorMode {
   private box: RichTextBox | undefined;
   private toolbar: RichTextToolbar | undefined;
   private original = "";
+  private placedAt = "";
   private anchor: VerticalAnchor;
   private readonly originalAnchor: VerticalAnchor;
 
@@ -66,6 +67,7 @@ export class TextRectEditor extends EditorMode {
     this.box = box;
     this.place();
     context.canvasContainer()?.append(box.element);
+    this.follow();
     this.toolbar = new RichTextToolbar(box, { verticalAlignment: (anchor) => (this.anchor = anchor) });
     context.actionContainer?.append(this.toolbar.element);
     box.controller.selectAll();
@@ -99,6 +101,20 @@ export class TextRectEditor extends EditorMode {
     const angle = Math.atan2(b.y - a.y, b.x - a.x);
     box.resize(inner.width, inner.height, Math.max(0.05, scale));
     Object.assign(box.element.style, { position: "absolute", left: `${a.x}px`, top: `${a.y}px`, transformOrigin: "0 0", transform: `rotate(${angle}rad)`, zIndex: "5" });
+  }
+
+  /** Keeps the box on the text area while the view pans and zooms (checked once a frame). */
+  private follow(): void {
+    if (typeof requestAnimationFrame !== "function") return;
+    const tick = () => {
+      if (this.box === undefined) return;
+      const at = this.context?.worldToScreen(this.element.worldTransform(true).applyToPoint(new Vec3()));
+      const key = at === undefined ? "" : `${at.x.toFixed(2)},${at.y.toFixed(2)},${this.context?.worldToScreen(this.element.worldTransform(true).applyToPoint(new Vec3(this.element.width, 0, 0))).x.toFixed(2)}`;
+      if (key !== this.placedAt) this.place();
+      this.placedAt = key;
+      requestAnimationFrame(tick);
+    };
+    requestAnimationFrame(tick);
   }
 
   override setScale(pixelScale: number): void {

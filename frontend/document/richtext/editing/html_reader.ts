@@ -75,6 +75,8 @@ function preservesWhitespace(node: HtmlNode): boolean {
 export class HtmlReader {
   private pos = 0;
   private readonly stack: HtmlNode[];
+  /** Per open element whether it keeps its whitespace (worked out once, when it opens). */
+  private readonly keeps: boolean[] = [false];
   /** How many open elements keep their whitespace. */
   private preserving = 0;
   private readonly root: HtmlNode;
@@ -149,8 +151,8 @@ export class HtmlReader {
   }
 
   private pop(): void {
-    const node = this.stack.pop()!;
-    if (preservesWhitespace(node)) this.preserving--;
+    this.stack.pop();
+    if (this.keeps.pop() === true) this.preserving--;
   }
 
   private openingTag(): void {
@@ -181,8 +183,10 @@ export class HtmlReader {
     const node = newNode(name, parent, attributes.size === 0 ? NO_ATTRIBUTES : attributes);
     parent.content.push(node);
     if (VOID_ELEMENTS.has(name) || selfClosing || this.stack.length > MAX_HTML_DEPTH) return;
+    const keeps = preservesWhitespace(node);
     this.stack.push(node);
-    if (preservesWhitespace(node)) this.preserving++;
+    this.keeps.push(keeps);
+    if (keeps) this.preserving++;
   }
 
   private closeOpen(name: string): void {

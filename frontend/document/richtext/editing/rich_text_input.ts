@@ -246,8 +246,13 @@ export class RichTextInput {
   /** Pastes clipboard content: plain text only when asked or with Shift held. */
   paste(clipboard: ClipboardText, plainOnly: boolean): boolean {
     const plain = plainOnly || this.shiftHeld;
-    const content = plain ? plainParagraphs(clipboard.text) : pastedContent(clipboard, this.controller.typingStyle(), this.log);
-    const count = this.controller.insert(content);
+    let count = 0;
+    try {
+      count = this.controller.insert(plain ? plainParagraphs(clipboard.text) : pastedContent(clipboard, this.controller.typingStyle(), this.log));
+    } catch (error) {
+      this.log("Paste handling failed", error);
+      count = this.controller.insert(plainParagraphs(clipboard.text));
+    }
     this.changed();
     return count > 0;
   }

@@ -59,6 +59,7 @@ export class RichTextToolbar {
   private readonly textColor: HTMLInputElement;
   private readonly highlightColor: HTMLInputElement;
   private readonly bullets: IconButton;
+  private alignmentCollapsed = false;
 
   constructor(
     private readonly box: RichTextBox,
@@ -168,9 +169,26 @@ export class RichTextToolbar {
       button(ICONS.copy, "copy", "Copy", () => void input.copyToClipboard(false));
       button(ICONS.paste, "paste", "Paste", () => void input.pasteFromClipboard(false).catch((error: unknown) => (options.log ?? console.warn)("Failed to parse pasted HTML", error)));
     }
+    this.collapseWhenNarrow();
     box.onCaretMove(() => this.showCaretStyles());
     this.showCaretStyles();
     this.showTyping();
+  }
+
+  /** The alignment groups collapse to one button each when the row is narrower than it needs. */
+  private collapseWhenNarrow(): void {
+    if (typeof ResizeObserver !== "function") return;
+    let needed = 0;
+    new ResizeObserver(() => {
+      const row = this.element;
+      if (!row.isConnected || row.clientWidth === 0) return;
+      if (needed === 0 || row.scrollWidth > needed) needed = Math.max(needed, this.alignmentCollapsed ? 0 : row.scrollWidth);
+      const collapse = needed > 0 && row.clientWidth < needed;
+      if (collapse === this.alignmentCollapsed) return;
+      this.alignmentCollapsed = collapse;
+      this.alignment.setCollapsed(collapse);
+      this.vertical?.setCollapsed(collapse);
+    }).observe(this.element);
   }
 
   /** Runs a toolbar action, redraws and gives the focus back to the editor. */
