@@ -63,7 +63,6 @@ export class TextRectEditor extends EditorMode {
       leave: () => context.leaveMode(),
     });
     box.element.classList.add("text-rect-editor");
-    box.element.dataset.transient = "";
     this.box = box;
     this.place();
     context.canvasContainer()?.append(box.element);

@@ -127,7 +127,8 @@ export class EditRouting {
     const upper: HTMLElement[] = [];
     for (const layer of this.layers.fromTop()) {
       const inLayer = active !== null && active !== this.doc.body && (layer.root === null ? !upper.some((root) => root.contains(active)) : layer.root.contains(active));
-      const focused = inLayer ? active : layer.lastFocused;
+      const remembered = layer.lastFocused?.isConnected === true ? layer.lastFocused : null;
+      const focused = inLayer ? active : remembered;
       if (layer.root !== null) upper.push(layer.root);
       const target = targetFor(focused ?? layer.root ?? this.doc.body, command);
       if (target === "field") return undefined;

@@ -1,6 +1,9 @@
 import { describe, expect, it } from "vitest";
 import { defaultCharacterStyle } from "../text_styles";
 import { HtmlReader, renderHtmlNode, type HtmlNode } from "./html_reader";
+import { RichText } from "../rich_text";
+import { toHtml } from "../text_export";
+import { defaultParagraphStyle } from "../text_styles";
 import { richTextFromHtml } from "./html_to_rich_text";
 
 function shape(node: HtmlNode): unknown {
@@ -58,6 +61,20 @@ describe("HTML to rich text", () => {
     const at = (p: number) => text.characterStyleAt(p);
     expect([at(0).bold, at(1).italic, at(2).underline, at(3).strikeThrough, at(4).font, at(4).color.r]).toEqual([true, true, true, true, "Courier", 1]);
     expect(at(1).bold).toBe(false);
+  });
+
+  it.each([
+    ["plain paragraphs (a pre element)", false],
+    ["a bullet list (a div of lists)", true],
+  ])("our own HTML export reads back with its text and styles: %s", (_, list) => {
+    const text = new RichText();
+    const paragraph = list ? { ...defaultParagraphStyle(), listType: "bullet" as const } : defaultParagraphStyle();
+    text.insert(0, "plain  two\r", defaultCharacterStyle(), paragraph);
+    text.insert(text.length, "bold", { ...defaultCharacterStyle(), bold: true, size: 16 }, paragraph);
+    const back = richTextFromHtml(toHtml(text), defaultCharacterStyle());
+    expect(back.plainString()).toBe("plain  two\rbold");
+    expect([back.characterStyleAt(0).bold, back.characterStyleAt(back.length - 1).bold, back.characterStyleAt(back.length - 1).size]).toEqual([false, true, 16]);
+    expect(back.paragraphStyleAt(0).listType).toBe(list ? "bullet" : "none");
   });
 
   it("skips scripts, styles and head", () => {
