@@ -117,8 +117,10 @@ describe("HTML to rich text", () => {
     ["unreadable", "large", 12],
     ["hostile huge", "1e300pt", 1000],
     ["font shorthand", "", 20],
+    ["line height in points without a font size", "line-height: 14pt", 14],
+    ["a bare line-height factor keeps the size", "line-height: 1.5", 12],
   ])("font size %s", (_, size, points) => {
-    const style = size === "" ? "font: italic bold 20px Georgia" : `font-size: ${size}`;
+    const style = size === "" ? "font: italic bold 20px Georgia" : size.startsWith("line-height") ? size : `font-size: ${size}`;
     expect(richTextFromHtml(`<span style="${style}">x</span>`, defaultCharacterStyle()).characterStyleAt(0).size).toBe(points);
   });
 

@@ -180,7 +180,10 @@ function stylesOf(node: HtmlNode, outer: Styles): Styles {
       if (shorthand.size !== undefined) changeCharacter({ size: shorthand.size });
       if (shorthand.family !== undefined) changeCharacter({ font: shorthand.family });
     }
-    const size = css.get("font-size") ?? css.get("line-height");
+    // A line height stands for the size only as a length in pt or px: "normal" or a
+    // bare factor (1.5) would otherwise turn every paragraph to 12 or 1.5 points.
+    const lineHeight = css.get("line-height");
+    const size = css.get("font-size") ?? (lineHeight !== undefined && /^[0-9.]+\s*(pt|px)$/i.test(lineHeight) ? lineHeight : undefined);
     if (size !== undefined) changeCharacter({ size: cssFontSize(size) });
     const weight = css.get("font-weight");
     if (weight !== undefined) changeCharacter({ bold: cssBold(weight) });
