@@ -85,7 +85,7 @@ export class TextRectEditor extends EditorMode {
     const inner = { width: Math.max(1, element.width - padding.left - padding.right), height: Math.max(1, element.height - padding.top - padding.bottom) };
     const topLeft = transform.applyToPoint(new Vec3(padding.left, element.height - padding.top, 0));
     const topRight = transform.applyToPoint(new Vec3(padding.left + inner.width, element.height - padding.top, 0));
-    const canvas = container.querySelector("canvas");
+    const canvas = container.querySelector<HTMLCanvasElement>(".plan-view-canvas canvas") ?? container.querySelector("canvas");
     const ratio = context.devicePixelScale() || 1;
     const canvasRect = canvas?.getBoundingClientRect();
     const containerRect = container.getBoundingClientRect();
