@@ -155,6 +155,8 @@ describe("RichTextController pointer and scrolling", () => {
     const last = c.layout.lines().length - 1;
     expect(c.lastVisibleLine()).toBe(last);
     expect(c.firstVisibleLine).toBeGreaterThan(0);
+    expect(c.visibleRange().last).toBe(c.text.length);
+    expect(c.visibleRange().first).toBe(c.layout.lines()[c.firstVisibleLine]!.start);
     c.moveCaret(0);
     expect(c.firstVisibleLine).toBe(0);
     const geometry = c.caretGeometry();
