@@ -259,4 +259,20 @@ export const tests = [
       assert.deepEqual(runs.filter((r) => r.text.includes("Bold")).map((r) => r.bold), runs.filter((r) => r.text.includes("Bold")).map(() => true));
     },
   },
+  {
+    name: "a double press inside the open text box selects the word under the pointer",
+    async run(page, baseUrl) {
+      await openPage(page, baseUrl);
+      await openTextBox(page);
+      await page.fill(".test-action-area .rich-text-size", "40");
+      await page.press(".test-action-area .rich-text-size", "Enter");
+      await page.keyboard.type("alpha beta gamma");
+      const box = await page.locator(".text-rect-editor canvas").boundingBox();
+      await page.waitForTimeout(600);
+      await page.mouse.dblclick(box.x + 64, box.y + 8);
+      await page.keyboard.type("X");
+      await page.keyboard.press("Escape");
+      assert.equal((await textRuns(page)).map((r) => r.text).join(""), "alpha X gamma");
+    },
+  },
 ];
