@@ -207,7 +207,7 @@ export const tests = [
     },
   },
   {
-    name: "HTML copied by chromium from a styled page pastes with bold, italic and size kept",
+    name: "HTML copied by chromium from a styled page pastes with bold, italic and size kept; Ctrl+C and Ctrl+V inside the box copy the styled selection",
     async run(page, baseUrl) {
       await page.context().grantPermissions(["clipboard-read", "clipboard-write"], { origin: baseUrl });
       await openPage(page, baseUrl);
@@ -227,6 +227,19 @@ export const tests = [
       assert.equal(runs.map((r) => r.text).join("").trim(), "Strong slanted large");
       assert.deepEqual([find("Strong").bold, find("Strong").italic, find("slanted").italic, find("slanted").bold], [true, false, true, false]);
       assert.ok(find("large").size > find("slanted").size, `the large word keeps its size: ${JSON.stringify(runs)}`);
+      // Inside the box the page's edit routing copies the styled selection (the same test: the browser has one clipboard).
+      await openTextBox(page);
+      await page.keyboard.press("Control+a");
+      await page.keyboard.type("Bold");
+      await page.keyboard.press("Shift+Home");
+      await page.keyboard.press("Control+c");
+      await page.keyboard.press("End");
+      await page.click('.test-action-area [data-style="bold"]');
+      await page.keyboard.type(" ");
+      await page.keyboard.press("Control+v");
+      await page.keyboard.press("Escape");
+      const copied = await textRuns(page);
+      assert.deepEqual(copied.map((r) => [r.text, r.bold]), [["Bold", true], [" ", false], ["Bold", true]]);
     },
   },
   {
@@ -238,25 +251,6 @@ export const tests = [
       await page.keyboard.type("x");
       await page.keyboard.press("Escape");
       assert.deepEqual((await textRuns(page)).map((r) => r.text).join(""), "\tx");
-    },
-  },
-  {
-    name: "Ctrl+C and Ctrl+V inside the text box copy the styled selection through the page's edit routing",
-    async run(page, baseUrl) {
-      await page.context().grantPermissions(["clipboard-read", "clipboard-write"], { origin: baseUrl });
-      await openPage(page, baseUrl);
-      await openTextBox(page);
-      await page.click('.test-action-area [data-style="bold"]');
-      await page.keyboard.type("Bold");
-      await page.keyboard.press("Shift+Home");
-      await page.keyboard.press("Control+c");
-      await page.keyboard.press("End");
-      await page.keyboard.type(" ");
-      await page.keyboard.press("Control+v");
-      await page.keyboard.press("Escape");
-      const runs = await textRuns(page);
-      assert.equal(runs.map((r) => r.text).join(""), "Bold Bold");
-      assert.deepEqual(runs.filter((r) => r.text.includes("Bold")).map((r) => r.bold), runs.filter((r) => r.text.includes("Bold")).map(() => true));
     },
   },
   {
