@@ -1,7 +1,10 @@
 // The plan editor in chromium, driven by real pointer and keyboard events on
 // the plan view: selecting track pieces by click and rectangle, dragging one
 // until its connector snaps onto another piece's free end (and they join),
-// undo and redo, copy and paste with new ids, delete, and the same by keys.
+// undo and redo, copy and paste with new ids, delete, and the same by keys;
+// a text box edited in place: typing and styling, an input-method
+// composition driven through the DevTools protocol, HTML pasted from a styled
+// page, and Tab after a click.
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
@@ -32,6 +35,16 @@ const client = (page, x, y) => page.evaluate(([x, y]) => window.planPage.client(
 const state = (page) =>
   page.evaluate(() => ({ pieces: window.planPage.pieces(), selection: window.planPage.selection(), state: window.planPage.state(), canUndo: window.planPage.canUndo() }));
 const piece = (s, id) => s.pieces.find((p) => p.id === id);
+const textRuns = (page) => page.evaluate(() => window.planPage.textRuns());
+const mode = (page) => page.evaluate(() => window.planPage.mode() ?? null);
+
+/** Double clicks the text box (world box 450,320 to 650,400), which opens it for editing in place. */
+async function openTextBox(page) {
+  const p = await client(page, 550, 360);
+  await page.mouse.dblclick(p.x, p.y);
+  await page.waitForTimeout(200);
+  assert.equal(await mode(page), "text-editor-mode");
+}
 
 async function clickAt(page, x, y) {
   const p = await client(page, x, y);
@@ -159,6 +172,101 @@ export const tests = [
       await clickAt(page, 100, 0);
       const selected = await colour(100, 5);
       assert.notDeepEqual(selected, bedding);
+    },
+  },
+  {
+    name: "a double click edits the text box in place: typed text replaces it, the Bold button styles what follows, Escape writes it in one undo step",
+    async run(page, baseUrl) {
+      await openPage(page, baseUrl);
+      await openTextBox(page);
+      await page.keyboard.type("Hello ");
+      await page.click('.test-action-area [data-style="bold"]');
+      await page.keyboard.type("world");
+      await page.keyboard.press("Escape");
+      await page.waitForTimeout(100);
+      assert.equal(await mode(page), null);
+      assert.deepEqual((await textRuns(page)).map((r) => [r.text, r.bold]), [["Hello ", false], ["world", true]]);
+      await page.keyboard.press("Control+z");
+      assert.deepEqual((await textRuns(page)).map((r) => r.text), ["Notes"]);
+    },
+  },
+  {
+    name: "a composition driven through the DevTools protocol leaves exactly the committed text",
+    async run(page, baseUrl) {
+      await openPage(page, baseUrl);
+      await openTextBox(page);
+      await page.keyboard.press("End");
+      const cdp = await page.context().newCDPSession(page);
+      await cdp.send("Input.imeSetComposition", { text: "n", selectionStart: 1, selectionEnd: 1 });
+      await cdp.send("Input.imeSetComposition", { text: "にほ", selectionStart: 2, selectionEnd: 2 });
+      await cdp.send("Input.imeSetComposition", { text: "日本", selectionStart: 2, selectionEnd: 2 });
+      await cdp.send("Input.insertText", { text: "日本" });
+      await page.keyboard.type("!");
+      await page.keyboard.press("Escape");
+      assert.deepEqual((await textRuns(page)).map((r) => r.text).join(""), "Notes日本!");
+    },
+  },
+  {
+    name: "HTML copied by chromium from a styled page pastes with bold, italic and size kept; Ctrl+C and Ctrl+V inside the box copy the styled selection",
+    async run(page, baseUrl) {
+      await page.context().grantPermissions(["clipboard-read", "clipboard-write"], { origin: baseUrl });
+      await openPage(page, baseUrl);
+      const source = await page.context().newPage();
+      await source.goto(`${baseUrl}/modules/config.json`);
+      await source.setContent('<p id="styled"><b>Strong</b> <i>slanted</i> <span style="font-size: 24pt">large</span></p>');
+      await source.click("#styled");
+      await source.keyboard.press("Control+a");
+      await source.keyboard.press("Control+c");
+      await source.close();
+      await page.bringToFront();
+      await openTextBox(page);
+      await page.keyboard.press("Control+v");
+      await page.keyboard.press("Escape");
+      const runs = await textRuns(page);
+      const find = (word) => runs.find((r) => r.text.includes(word));
+      assert.equal(runs.map((r) => r.text).join("").trim(), "Strong slanted large");
+      assert.deepEqual([find("Strong").bold, find("Strong").italic, find("slanted").italic, find("slanted").bold], [true, false, true, false]);
+      assert.ok(find("large").size > find("slanted").size, `the large word keeps its size: ${JSON.stringify(runs)}`);
+      // Inside the box the page's edit routing copies the styled selection (the same test: the browser has one clipboard).
+      await openTextBox(page);
+      await page.keyboard.press("Control+a");
+      await page.keyboard.type("Bold");
+      await page.keyboard.press("Shift+Home");
+      await page.keyboard.press("Control+c");
+      await page.keyboard.press("End");
+      await page.click('.test-action-area [data-style="bold"]');
+      await page.keyboard.type(" ");
+      await page.keyboard.press("Control+v");
+      await page.keyboard.press("Escape");
+      const copied = await textRuns(page);
+      assert.deepEqual(copied.map((r) => [r.text, r.bold]), [["Bold", true], [" ", false], ["Bold", true]]);
+    },
+  },
+  {
+    name: "Tab after clicking into the text box inserts a tab",
+    async run(page, baseUrl) {
+      await openPage(page, baseUrl);
+      await openTextBox(page);
+      await page.keyboard.press("Tab");
+      await page.keyboard.type("x");
+      await page.keyboard.press("Escape");
+      assert.deepEqual((await textRuns(page)).map((r) => r.text).join(""), "\tx");
+    },
+  },
+  {
+    name: "a double press inside the open text box selects the word under the pointer",
+    async run(page, baseUrl) {
+      await openPage(page, baseUrl);
+      await openTextBox(page);
+      await page.fill(".test-action-area .rich-text-size", "40");
+      await page.press(".test-action-area .rich-text-size", "Enter");
+      await page.keyboard.type("alpha beta gamma");
+      const box = await page.locator(".text-rect-editor canvas").boundingBox();
+      await page.waitForTimeout(600);
+      await page.mouse.dblclick(box.x + 64, box.y + 8);
+      await page.keyboard.type("X");
+      await page.keyboard.press("Escape");
+      assert.equal((await textRuns(page)).map((r) => r.text).join(""), "alpha X gamma");
     },
   },
 ];

@@ -343,7 +343,8 @@ export class RichText {
     const runs = pieces
       .filter((piece) => piece.units.length > 0)
       .map((piece) => ({ units: piece.units, start: 0, length: piece.units.length, character: copyCharacterStyle(piece.character), paragraph: copyParagraphStyle(piece.paragraph) }));
-    this.runs.splice(index, 0, ...runs);
+    // concat, not a spread splice: a long paste holds more runs than a call takes arguments.
+    this.runs = this.runs.slice(0, index).concat(runs, this.runs.slice(index));
     const before = this.length;
     this.mergeRuns();
     return this.length - before;

@@ -1,44 +1,50 @@
-// The page's copy, cut and paste events for one plan editor, while the page
-// has no edit-action routing of its own: when the focus is not in a field
-// that keeps its clipboard, copy and cut write the editor's payload (text and
-// the element JSON) into the event's clipboard data, and paste hands the
-// event's text and JSON to the editor.
-import { keyBelongsToTarget } from "../commands/key_events";
+// The plan editor as a component of the page's edit routing: copy and cut
+// give the editor's payload (text, the element JSON and, when drawn, SVG),
+// paste hands the clipboard's text and JSON to the editor, and the other
+// edit commands go to the editor's own actions. The routing asks the editor
+// only when the focus is not in a field or editor that answers itself.
+import { editRouting, registerEditComponent, type EditCommand, type EditTarget } from "../../platform/ui/edit_routing";
 import type { VectorEditor } from "../core/vector_editor";
 
 export const JSON_TYPE = "text/json";
 
-function ownsClipboard(target: EventTarget | null): boolean {
-  return keyBelongsToTarget(target, "v");
+const editorTargets = new WeakSet<EditTarget>();
+
+/** Whether a routing target is a plan editor (whose commands run through the editor itself). */
+export function isPlanEditorTarget(target: EditTarget): boolean {
+  return editorTargets.has(target);
 }
 
-/** Listens on the document; answers the remover. */
-export function attachClipboardEvents(editor: VectorEditor, doc: Document = document): () => void {
-  const copy = (cut: boolean) => (event: ClipboardEvent) => {
-    if (ownsClipboard(event.target) || !editor.canPerform("copy") || event.clipboardData === null) return;
-    event.preventDefault();
-    const data = event.clipboardData;
-    const payload = editor.copyPayloadNow();
-    data.setData("text/plain", payload.text);
-    data.setData(JSON_TYPE, payload.json);
-    if (payload.svg !== undefined) data.setData("image/svg+xml", payload.svg);
-    if (cut) editor.perform("delete");
+export function editorEditTarget(editor: VectorEditor): EditTarget {
+  const target: EditTarget = {
+    canPerform: (command) => editor.canPerform(command),
+    perform: (command) => editor.perform(command),
+    copyPayload() {
+      if (!editor.canPerform("copy")) return undefined;
+      const payload = editor.copyPayloadNow();
+      return { text: payload.text, formats: { [JSON_TYPE]: payload.json, ...(payload.svg === undefined ? {} : { "image/svg+xml": payload.svg }) } };
+    },
+    pasteClipboard(clipboard) {
+      const json = clipboard.formats?.[JSON_TYPE];
+      return editor.pasteClipboard(json === undefined ? { text: clipboard.text } : { text: clipboard.text, json });
+    },
   };
-  const paste = (event: ClipboardEvent) => {
-    if (ownsClipboard(event.target) || !editor.canPerform("paste") || event.clipboardData === null) return;
-    event.preventDefault();
-    const json = event.clipboardData.getData(JSON_TYPE);
-    const text = event.clipboardData.getData("text/plain");
-    void editor.pasteClipboard(json === "" ? { text } : { text, json });
-  };
-  const onCopy = copy(false);
-  const onCut = copy(true);
-  doc.addEventListener("copy", onCopy);
-  doc.addEventListener("cut", onCut);
-  doc.addEventListener("paste", paste);
-  return () => {
-    doc.removeEventListener("copy", onCopy);
-    doc.removeEventListener("cut", onCut);
-    doc.removeEventListener("paste", paste);
-  };
+  editorTargets.add(target);
+  return target;
+}
+
+/**
+ * Runs an edit command where the page's routing sends it: a text editor or
+ * field that answers it, else the plan editor.
+ */
+export function routedEditCommand(editor: VectorEditor, command: EditCommand): void {
+  const target = typeof document === "undefined" ? undefined : editRouting().target(command);
+  if (target !== undefined && !isPlanEditorTarget(target)) target.perform(command);
+  else void editor.perform(command);
+}
+
+/** Registers the editor for the elements inside `element` (the page's body for the main window); answers the remover. */
+export function attachClipboardEvents(editor: VectorEditor, element: Element = document.body): () => void {
+  editRouting();
+  return registerEditComponent(element, editorEditTarget(editor));
 }

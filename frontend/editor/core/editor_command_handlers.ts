@@ -4,6 +4,7 @@
 // commands to the active mode, and the keyboard manager's view of the
 // editor's scope.
 import type { PlanElement } from "../../document/elements/plan_element";
+import { routedEditCommand } from "../clipboard/clipboard_events";
 import { APPLICATION_COMMANDS } from "../commands/application_commands";
 import { EDITOR_COMMANDS } from "../commands/editor_commands";
 import type { KeyboardManager } from "../commands/keyboard_manager";
@@ -37,7 +38,7 @@ function transform(editor: VectorEditor, kind: "rotate" | "translate", single: b
 
 /** The handlers of the editor table; the "rotation" and "translate" commands have none. */
 export function editorHandlers(editor: VectorEditor): CommandHandlers {
-  const edit = (action: EditAction) => () => void editor.perform(action);
+  const edit = (action: EditAction) => () => routedEditCommand(editor, action);
   return {
     delete: edit("delete"),
     undo: edit("undo"),
@@ -64,9 +65,9 @@ export function editorHandlers(editor: VectorEditor): CommandHandlers {
 export function editorApplicationHandlers(editor: VectorEditor): CommandHandlers {
   return {
     escape: () => editor.escape(),
-    copy: () => void editor.perform("copy"),
-    cut: () => void editor.perform("cut"),
-    paste: () => void editor.perform("paste"),
+    copy: () => routedEditCommand(editor, "copy"),
+    cut: () => routedEditCommand(editor, "cut"),
+    paste: () => routedEditCommand(editor, "paste"),
     toggle2d3d: () => editor.setViewKind(editor.kind === "2d" ? "3d_quarn" : "2d"),
     switchDragConnector: () => editor.drag?.switchSource(),
   };

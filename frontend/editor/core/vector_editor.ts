@@ -75,6 +75,8 @@ export interface EditorCallbacks extends DragCallbacks {
   rightPressWhileDragging?: () => void;
   /** A mode to enter when an element is pressed with no mode active. */
   elementForPress?: (element: PlanElement) => EditorMode | undefined;
+  /** A double click on the element: answers whether it opened something for it (a text box for editing). */
+  openOnDoubleClick?: (element: PlanElement) => boolean;
   /** Each drawn frame first advances the simulation by the elapsed milliseconds. */
   clockTick?: (elapsedMs: number) => void;
   /** A background mesh job finished; the failure when it failed. */

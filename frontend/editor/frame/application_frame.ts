@@ -23,6 +23,7 @@ import type { TextureStore } from "../../render/textures/texture_store";
 import type { ModuleRegistry } from "../../track/library/module_registry";
 import { RefExt } from "../../track/placed/ref_ext";
 import { attachClipboardEvents } from "../clipboard/clipboard_events";
+import { registerTextRectEditor } from "../modes/text_rect_editor";
 import { pasteRecords } from "../clipboard/paste_records";
 import { attachKeyEvents } from "../commands/key_events";
 import { KeyboardManager } from "../commands/keyboard_manager";
@@ -178,6 +179,7 @@ export class ApplicationFrame {
     if (options.textures) editor.setContextValue("textureManager", pageTextureManager(options.textures));
     followLengthUnit(editor, settings);
     editor.registerSingleElementEditor((element) => createCompassEditor(editor, element));
+    registerTextRectEditor(editor);
     const followTextsIn3d = () => {
       const on = settings.isRegisteredAs("render3dText", "BOOLEAN") && settings.getBoolean("render3dText");
       if (editor.contextValue("render3dText") !== on) editor.setContextValue("render3dText", on);

@@ -6,6 +6,8 @@ import type { MenuTreeEntry } from "../../platform/ui/menu_tree";
 import type { PlanElement } from "../../document/elements/plan_element";
 import { PositionedElement } from "../../document/elements/positioned_element";
 import { TextElement } from "../../document/drawing/text_element";
+import { TextRect } from "../../document/drawing/text_rect";
+import { editTextBox } from "../modes/text_rect_editor";
 import { tr } from "../../platform/i18n/page_translator";
 import { RefExt } from "../../track/placed/ref_ext";
 import { isGroup } from "../core/container_commands";
@@ -60,6 +62,7 @@ export function frameMenuEntries(options: FrameMenuOptions): MenuTreeEntry[] {
     if (splitter !== undefined && splitter.canSplit(one)) add("split", "Split", () => void splitter.split(one));
   }
   if (one instanceof TextElement) add("edit-text", "Edit text…", () => void editText(editor, one));
+  if (one instanceof TextRect) add("edit-text", "Edit text…", () => editTextBox(editor, one));
   return entries;
 }
 

@@ -477,6 +477,7 @@ export class PointerRouter {
       }
       return;
     }
+    if (press.doubleClick && editor.callbacks.openOnDoubleClick?.(element) === true) return;
     const selectConnected = this.flag("selectConnectedElementsOnDoubleClick", true);
     if (press.doubleClick && selectConnected && editor.selection.lastClickedId === element.id) {
       const neighbours = editor.linkGraph().levelNeighbours(editor.levelElements(), (id) => editor.memberOf(id)?.id);

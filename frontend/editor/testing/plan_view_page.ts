@@ -21,6 +21,9 @@ import { ModuleRegistry } from "../../track/library/module_registry";
 import { RefExt } from "../../track/placed/ref_ext";
 import { registerTrackElementTypes } from "../../track/register";
 import { attachClipboardEvents } from "../clipboard/clipboard_events";
+import { TextRect } from "../../document/drawing/text_rect";
+import { RichText } from "../../document/richtext/rich_text";
+import { registerTextRectEditor } from "../modes/text_rect_editor";
 import { pasteRecords } from "../clipboard/paste_records";
 import { attachKeyEvents } from "../commands/key_events";
 import { KeyboardManager } from "../commands/keyboard_manager";
@@ -46,7 +49,13 @@ export interface PlanViewPage {
   state(): string;
   canUndo(): boolean;
   frame(): void;
+  /** The runs of the text box's text with their main character styles. */
+  textRuns(): { text: string; bold: boolean; italic: boolean; size: number }[];
+  mode(): string | undefined;
 }
+
+/** The text box of the page: its id and its box in world units. */
+export const TEXT_BOX = { id: "10", x: 450, y: 320, width: 200, height: 80 };
 
 /** Builds the page from the library files (path -> text). */
 export async function startPlanViewPage(files: Record<string, string>): Promise<PlanViewPage> {
@@ -100,7 +109,19 @@ export async function startPlanViewPage(files: Record<string, string>): Promise<
     piece.setPoseParts(new Pose(new Vec3(x, y, 0), new Vec3(1, 0, 0)));
     return piece;
   };
-  model.add([place("1", 0, 0), place("2", 400, 0), place("3", 0, 250)]);
+  const textBox = new TextRect();
+  textBox.id = TEXT_BOX.id;
+  textBox.width = TEXT_BOX.width;
+  textBox.height = TEXT_BOX.height;
+  textBox.setPoseParts(new Pose(new Vec3(TEXT_BOX.x, TEXT_BOX.y, 0), new Vec3(1, 0, 0)));
+  textBox.parameters.set("text", "text", RichText.plain("Notes").toStyledRuns());
+  model.add([place("1", 0, 0), place("2", 400, 0), place("3", 0, 250), textBox]);
+  const actions = document.createElement("div");
+  actions.className = "test-action-area";
+  Object.assign(actions.style, { position: "absolute", left: "0", top: "650px", width: "900px", height: "40px" });
+  document.body.append(actions);
+  editor.modes.frameActionContainer = actions;
+  registerTextRectEditor(editor);
   model.resetHistory(true);
   editor.camera.center = new Vec3(300, 100, 0);
   editor.camera.zoom = 1;
@@ -125,5 +146,11 @@ export async function startPlanViewPage(files: Record<string, string>): Promise<
     state: () => editor.state,
     canUndo: () => model.canUndo(),
     frame: () => editor.drawFrame(),
+    textRuns: () => {
+      const element = model.find(TEXT_BOX.id);
+      const runs = element instanceof TextRect ? (element.parameters.get("text", "text") ?? []) : [];
+      return runs.map((run) => ({ text: run.text, bold: run.character.bold, italic: run.character.italic, size: run.character.size }));
+    },
+    mode: () => editor.mode?.name,
   };
 }

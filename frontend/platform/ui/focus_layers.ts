@@ -48,6 +48,11 @@ export class FocusLayers {
     return this.layers.length;
   }
 
+  /** The open layers, the top one first. */
+  fromTop(): FocusLayer[] {
+    return [...this.layers].reverse();
+  }
+
   private remember(target: EventTarget | null): void {
     if (!(target instanceof HTMLElement) || isTransient(target)) return;
     const layer = this.top;

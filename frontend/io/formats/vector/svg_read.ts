@@ -10,7 +10,7 @@ import type { DocumentNode } from "../../../document/syntax/document_node";
 import { defaultLineStyle, writeLineStyleAttributes, type Hatch, type LineCap, type LineJoin, type LineStyle } from "../../../document/properties/line_style";
 import { formatSvgPath, parseSvgPath } from "../../../document/drawing/svg_path";
 import { XmlReader, type XmlNode } from "../../../document/syntax/xml_reader";
-import { CSS_COLOR_NAMES } from "./css_colors";
+import { CSS_COLOR_NAMES } from "../../../platform/core/css_colors";
 
 /** A 2-D affine map: x' = a x + c y + e, y' = b x + d y + f. */
 type Affine = readonly [number, number, number, number, number, number];

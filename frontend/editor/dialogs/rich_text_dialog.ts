@@ -1,0 +1,39 @@
+// The rich text dialog: a text edited in a box of its own with the toolbar
+// above it, for texts that are not edited in place (a text box seen in a
+// 3-D view). OK answers the edited text; any other close answers nothing.
+import { tr } from "../../platform/i18n/page_translator";
+import { openDialog } from "../../platform/ui/dialog";
+import type { RichText } from "../../document/richtext/rich_text";
+import type { VerticalAnchor } from "../../document/richtext/text_drawing";
+import { RichTextBox } from "../../document/richtext/editing/rich_text_box";
+import { RichTextToolbar } from "../../document/richtext/editing/rich_text_toolbar";
+
+/** The box's width on the screen, in CSS pixels. */
+const DIALOG_BOX_PIXELS = 480;
+
+export interface RichTextDialogResult {
+  text: RichText;
+  anchor: VerticalAnchor;
+}
+
+/** Edits a copy of the text in a box of the given size (millimetres); answers the result on OK. */
+export async function editRichTextDialog(text: RichText, width: number, height: number, anchor: VerticalAnchor): Promise<RichTextDialogResult | undefined> {
+  const content = document.createElement("div");
+  content.className = "rich-text-dialog";
+  const scale = DIALOG_BOX_PIXELS / Math.max(1, width);
+  let chosen = anchor;
+  let ok: HTMLButtonElement | null = null;
+  const box = new RichTextBox(text.copy(0, text.length), { width, height, scale, anchor, background: "#ffffff", leave: () => ok?.focus() });
+  const toolbar = new RichTextToolbar(box, { verticalAlignment: (next) => (chosen = next) });
+  content.append(toolbar.element, box.element);
+  const result = await openDialog(tr("vector-editor/edit-text", "Edit text…"), content, ["CLOSE", "OK"], {
+    onOpen: (button) => {
+      ok = button;
+      box.controller.selectAll();
+      box.focus("keyboard");
+    },
+  });
+  const edited = box.controller.text;
+  box.destroy();
+  return result === "OK" ? { text: edited, anchor: chosen } : undefined;
+}
