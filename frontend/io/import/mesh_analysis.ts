@@ -1,6 +1,7 @@
 // What the "Import mesh" dialog knows of a mesh: the analysis client's
 // classification report, or (without a client, or when it fails) the figures
-// computed here; and the problems it lists.
+// computed here; the problems it lists, and whether a repair improved them.
+import type { StructureOperation, StructureParameters } from "../../mesh/client/mesh_messages";
 import type { ClassificationReport, WatertightClass } from "../../mesh/wire/classification_report";
 import type { TriMesh } from "../../render/mesh/tri_mesh";
 import { partOfTriangles } from "./mesh_parts";
@@ -9,6 +10,9 @@ import { summarizeMesh } from "./mesh_summary";
 /** The analysis client the dialog uses (the mesh job service's). */
 export interface MeshAnalyzer {
   classify(mesh: TriMesh, searchSelfIntersections: boolean): Promise<ClassificationReport>;
+  /** Runs a repair or simplifier (in the client's worker when it has one). */
+  structure(mesh: TriMesh, op: StructureOperation, parameters?: StructureParameters): Promise<TriMesh>;
+  /** Ends what the client runs; its outstanding requests reject. */
   stopAnalysis(): void;
 }
 
@@ -100,4 +104,18 @@ export function problemsOf(figures: MeshFigures): Problem[] {
   if (figures.degenerate > 0) out.push({ kind: "degenerate", values: { n: String(figures.degenerate) } });
   if (figures.selfIntersections > 0) out.push({ kind: "self-intersections", values: { n: String(figures.selfIntersections) } });
   return out;
+}
+
+const CLASS_RANK: Record<WatertightClass, number> = { "manifold-watertight": 2, watertight: 1, "non-watertight": 0 };
+
+function defectSum(figures: MeshFigures): number {
+  return figures.boundaryEdges + figures.nonManifoldEdges + figures.nonManifoldVertices + figures.degenerate + figures.duplicates;
+}
+
+/** A repair is kept unless it lowers the class, or keeps it and leaves more defects. */
+export function repairImproves(before: MeshFigures, after: MeshFigures): boolean {
+  const rankBefore = CLASS_RANK[before.watertightClass];
+  const rankAfter = CLASS_RANK[after.watertightClass];
+  if (rankAfter !== rankBefore) return rankAfter > rankBefore;
+  return defectSum(after) <= defectSum(before);
 }

@@ -1,7 +1,8 @@
 // @vitest-environment happy-dom
 // "Import mesh": the analysis client's figures and problems (only the newest
 // analysis shown, a failing client replaced by the figures computed here),
-// separation into parts, per-axis scale and rotation about the box centre.
+// separation into parts, per-axis scale and rotation about the box centre;
+// the fixes and simplifiers through the client, kept only when they improve.
 import { afterEach, describe, expect, it } from "vitest";
 import { Box3 } from "../../platform/core/box";
 import { Mat4 } from "../../platform/core/mat4";
@@ -11,7 +12,8 @@ import type { ClassificationReport } from "../../mesh/wire/classification_report
 import { appendMesh } from "../../render/mesh/mesh_combine";
 import type { TriMesh } from "../../render/mesh/tri_mesh";
 import { coloredTetrahedron } from "../formats/mesh/testing/fixtures";
-import type { MeshAnalyzer } from "./mesh_analysis";
+import type { StructureOperation, StructureParameters } from "../../mesh/client/mesh_messages";
+import { figuresOfReport, repairImproves, type MeshAnalyzer } from "./mesh_analysis";
 import { meshImportDialog, rotationAboutCenter } from "./mesh_import_dialog";
 
 const flush = async () => {
@@ -65,9 +67,26 @@ class FakeAnalyzer implements MeshAnalyzer {
     }
     return new Promise((resolve) => this.waiting.push(resolve));
   }
+  readonly operations: { op: StructureOperation; parameters: StructureParameters | undefined; resolve: (mesh: TriMesh) => void; reject: (error: Error) => void }[] = [];
+  structure(_mesh: TriMesh, op: StructureOperation, parameters?: StructureParameters): Promise<TriMesh> {
+    return new Promise((resolve, reject) => this.operations.push({ op, parameters, resolve, reject }));
+  }
   stopAnalysis(): void {
     this.stopped++;
+    for (const operation of this.operations.splice(0)) operation.reject(new Error("terminated"));
   }
+}
+
+const HOLE = { edgeCount: 3, perimeter: 30, center: new Vec3(), normal: new Vec3() };
+const open = () => report({ watertightClass: "non-watertight", holes: [HOLE], boundaryEdgeCount: 3, componentCount: 1 });
+
+/** Opens the dialog on a mesh with one hole, analysed by the fake client. */
+async function dialogWithHole(analyzer: FakeAnalyzer): Promise<{ result: Promise<TriMesh[] | undefined> }> {
+  const result = meshImportDialog(coloredTetrahedron(), "t", analyzer);
+  await flush();
+  analyzer.waiting.shift()!(open());
+  await flush();
+  return { result };
 }
 
 describe("the mesh import dialog", () => {
@@ -84,7 +103,7 @@ describe("the mesh import dialog", () => {
     analyzer.waiting[0]!(report({ duplicateTriangleCount: 9 }));
     await flush();
     expect(texts(".import-dialog-status")).toEqual([""]);
-    expect(texts(".import-dialog-problem")).toEqual(["1 holes (largest perimeter 12.3 mm)", "4 self-intersections (no auto-fix)"]);
+    expect(texts(".import-dialog-problem-text")).toEqual(["1 holes (largest perimeter 12.3 mm)", "4 self-intersections (no auto-fix)"]);
     expect(modal().textContent).toContain("Not watertight");
     expect(modal().textContent).toContain("2 separate parts");
     modal().querySelector<HTMLInputElement>(".import-mesh-dialog input[type=checkbox]")!.click();
@@ -123,6 +142,89 @@ describe("the mesh import dialog", () => {
     answer("CLOSE");
     expect(await result).toBeUndefined();
     expect(analyzer.stopped).toBe(1);
+  });
+
+  it("fills the holes through the client, and the row and Repair all go away", async () => {
+    const analyzer = new FakeAnalyzer();
+    const { result } = await dialogWithHole(analyzer);
+    expect(texts(".import-dialog-problem-text")).toEqual(["1 holes (largest perimeter 30.0 mm)"]);
+    expect(texts(".import-repair-all")).toEqual(["Repair all"]);
+    button(".import-fix-holes").click();
+    await flush();
+    const filled = twoTetrahedra();
+    analyzer.operations.shift()!.resolve(filled);
+    await flush();
+    analyzer.waiting.shift()!(report({ componentCount: 1 }));
+    await flush();
+    expect(texts(".import-dialog-message")).toEqual(["Holes filled"]);
+    expect(texts(".import-dialog-problem")).toEqual([]);
+    expect(modal().querySelector(".import-repair-all")).toBeNull();
+    answer("OK");
+    expect((await result)![0]).toBe(filled);
+  });
+
+  const outcomes: [string, (analyzer: FakeAnalyzer) => void | Promise<void>, string][] = [
+    [
+      "a worse class is discarded",
+      async (analyzer) => {
+        analyzer.operations.shift()!.resolve(twoTetrahedra());
+        await flush();
+        analyzer.waiting.shift()!(report({ watertightClass: "non-watertight", boundaryEdgeCount: 5, holes: [HOLE, HOLE] }));
+      },
+      "No improvement — change discarded",
+    ],
+    ["a failure keeps the mesh", (analyzer) => analyzer.operations.shift()!.reject(new Error("no loop")), "Operation failed: no loop"],
+    ["Cancel stops the client", () => button(".import-cancel-operation").click(), "Cancelled"],
+  ];
+  it.each(outcomes)("Repair all: %s", async (_name, settle, expected) => {
+    const analyzer = new FakeAnalyzer();
+    const { result } = await dialogWithHole(analyzer);
+    button(".import-repair-all").click();
+    await flush();
+    expect(analyzer.operations.map((o) => o.op)).toEqual(["repairAll"]);
+    expect(button(".import-fix-holes").disabled).toBe(true);
+    await settle(analyzer);
+    await flush();
+    expect(texts(".import-dialog-message")).toEqual([expected]);
+    expect(texts(".import-dialog-problem-text")).toEqual(["1 holes (largest perimeter 30.0 mm)"]);
+    expect(button(".import-fix-holes").disabled).toBe(false);
+    answer("OK");
+    expect((await result)![0]!.triangleCount).toBe(4);
+  });
+
+  it("simplifies with the lossy limits and keeps the result; Fix needs non-manifold edges", async () => {
+    const analyzer = new FakeAnalyzer();
+    const result = meshImportDialog(twoTetrahedra(), "t", analyzer);
+    await flush();
+    analyzer.waiting.shift()!(report({ nonManifoldVertexCount: 2 }));
+    await flush();
+    expect(button(".import-fix-non-manifold").disabled).toBe(true);
+    button(".import-simplify-lossy").click();
+    expect(texts(".import-dialog-message")).toEqual(["Set a target triangle count or a max error"]);
+    expect(analyzer.operations).toEqual([]);
+    modal().querySelector<HTMLInputElement>("input[aria-label='Target triangles']")!.value = "4";
+    button(".import-simplify-lossy").click();
+    await flush();
+    expect(analyzer.operations.map((o) => [o.op, o.parameters])).toEqual([["simplifyLossy", { target: 4 }]]);
+    const fewer = coloredTetrahedron();
+    analyzer.operations.shift()!.resolve(fewer);
+    await flush();
+    // A simplifier result is kept even when the analysis reads worse.
+    analyzer.waiting.shift()!(report({ watertightClass: "non-watertight", triangleCount: 4 }));
+    await flush();
+    expect(modal().textContent).toContain("4 (was 8)");
+    answer("OK");
+    expect((await result)![0]).toBe(fewer);
+  });
+
+  it("judges a repair by class, then by the sum of defects", () => {
+    const cases: [Partial<ClassificationReport>, Partial<ClassificationReport>, boolean][] = [
+      [{ watertightClass: "non-watertight", boundaryEdgeCount: 9 }, { watertightClass: "watertight" }, true],
+      [{ watertightClass: "watertight" }, { watertightClass: "non-watertight", boundaryEdgeCount: 0 }, false],
+      [{ watertightClass: "non-watertight", boundaryEdgeCount: 3 }, { watertightClass: "non-watertight", duplicateTriangleCount: 2, degenerateTriangleCount: 2 }, false],
+      [{ nonManifoldEdgeCount: 2, nonManifoldVertexCount: 1 }, { nonManifoldEdgeCount: 1, nonManifoldVertexCount: 2 }, true],
+    ];
+    for (const [before, after, kept] of cases) expect(repairImproves(figuresOfReport(report(before)), figuresOfReport(report(after)))).toBe(kept);
   });
 
   it("rotates about the box centre, X first", () => {

@@ -2,13 +2,15 @@
 // "Analyzing…" shows, else computed here; only the newest analysis is shown),
 // its statistics and problems, its separate parts, scaling (uniform and per
 // axis) and rotation about the box centre; OK answers the mesh, or one mesh
-// per part when separation was chosen. Repairs and simplification run as
-// structure operations of the mesh library, which does not answer them yet,
-// so the dialog does not offer them.
+// per part when separation was chosen. The fix buttons of the problem rows,
+// "Repair all" and the simplifiers run as structure operations of the analysis
+// client (its worker first), so they are offered only with a client; a repair
+// is kept only when the new analysis shows an improvement.
+import type { StructureOperation, StructureParameters } from "../../mesh/client/mesh_messages";
 import { Mat4 } from "../../platform/core/mat4";
 import { openDialog } from "../../platform/ui/dialog";
 import type { TriMesh } from "../../render/mesh/tri_mesh";
-import { directFigures, figuresOfReport, problemsOf, type MeshAnalyzer, type MeshFigures, type Problem } from "./mesh_analysis";
+import { directFigures, figuresOfReport, problemsOf, repairImproves, type MeshAnalyzer, type MeshFigures, type Problem } from "./mesh_analysis";
 import { meshParts } from "./mesh_parts";
 import { row } from "./import_dialogs";
 import { importText } from "./import_texts";
@@ -43,6 +45,32 @@ function problemText(problem: Problem): string {
     "self-intersections": meshText("self-intersections", "{n} self-intersections (no auto-fix)"),
   };
   return filled(texts[problem.kind], problem.values);
+}
+
+interface Fix {
+  op: StructureOperation;
+  label: string;
+  done: string;
+}
+
+/** The fix button of a problem row and the message after it; self-intersections have none. */
+function fixOf(kind: Problem["kind"]): Fix | undefined {
+  switch (kind) {
+    case "holes":
+      return { op: "fillHoles", label: meshText("fill-holes", "Fill holes"), done: meshText("holes-filled", "Holes filled") };
+    case "winding":
+      return { op: "fixWinding", label: meshText("fix-winding", "Fix winding"), done: meshText("winding-repaired", "Winding repaired") };
+    case "t-junctions":
+      return { op: "weldSeams", label: meshText("weld-seams", "Weld seams"), done: meshText("seams-welded", "Seams welded") };
+    case "non-manifold":
+      return { op: "fixNonManifold", label: meshText("fix", "Fix"), done: meshText("fixed", "Fixed") };
+    case "duplicates":
+      return { op: "removeDuplicates", label: meshText("remove", "Remove"), done: meshText("duplicates-removed", "Duplicates removed") };
+    case "degenerate":
+      return { op: "removeDegenerate", label: meshText("remove", "Remove"), done: meshText("removed", "Removed") };
+    case "self-intersections":
+      return undefined;
+  }
 }
 
 function numberInput(value: string, step: string, label: string): HTMLInputElement {
@@ -96,6 +124,15 @@ export async function meshImportDialog(opened: TriMesh, title: string, analyzer?
   const message = document.createElement("div");
   message.className = "import-dialog-message";
 
+  let operating = false;
+  let cancelled = false;
+  const operationButtons: HTMLButtonElement[] = [];
+  const cancelOperation = button("import-cancel-operation", importText("cancel", "Cancel"), () => {
+    cancelled = true;
+    analyzer?.stopAnalysis();
+  });
+  cancelOperation.hidden = true;
+
   const show = () => {
     const triangles =
       figures.triangles === originalTriangles ? String(figures.triangles) : filled(meshText("triangles-was", "{n} (was {orig})"), { n: String(figures.triangles), orig: String(originalTriangles) });
@@ -108,20 +145,46 @@ export async function meshImportDialog(opened: TriMesh, title: string, analyzer?
       row(meshText("surface", "Surface"), `${mm(figures.surface)} mm²`),
       row(meshText("size", "Size"), `${mm(figures.size.x)} × ${mm(figures.size.y)} × ${mm(figures.size.z)} mm`),
     );
+    const found = problemsOf(figures);
     problems.replaceChildren(
-      ...problemsOf(figures).map((problem) => {
+      ...found.map((problem) => {
         const line = document.createElement("div");
         line.className = `import-dialog-problem import-problem-${problem.kind}`;
-        line.textContent = problemText(problem);
+        const text = document.createElement("span");
+        text.className = "import-dialog-problem-text";
+        text.textContent = problemText(problem);
+        line.append(text);
+        const fix = fixOf(problem.kind);
+        if (fix !== undefined && analyzer !== undefined) {
+          const fixButton = button(`import-fix-${problem.kind}`, fix.label, () => void operate(fix.op, fix.done, false));
+          fixButton.disabled = operating || (problem.kind === "non-manifold" && figures.nonManifoldEdges === 0);
+          line.append(fixButton);
+        }
         return line;
       }),
     );
+    if (found.length > 0 && analyzer !== undefined) {
+      const repairAll = button("import-repair-all", meshText("repair-all", "Repair all"), () => void operate("repairAll", meshText("repaired", "Repaired"), false));
+      repairAll.disabled = operating;
+      problems.append(repairAll);
+    }
+    for (const control of operationButtons) control.disabled = operating;
     parts.replaceChildren();
     if (figures.components > 1) {
       const label = document.createElement("label");
       label.className = "import-dialog-row";
       label.append(separate, meshText("separate", "Separate into individual objects"));
       parts.append(row(filled(meshText("parts", "{n} separate parts"), { n: String(figures.components) }), ""), label);
+    }
+  };
+
+  /** The client's figures of a mesh, or the ones computed here when it fails. */
+  const measure = async (subject: TriMesh, client: MeshAnalyzer): Promise<MeshFigures> => {
+    try {
+      return figuresOfReport(await client.classify(subject, true));
+    } catch (error) {
+      console.error("Mesh analysis failed:", error);
+      return directFigures(subject);
     }
   };
 
@@ -134,16 +197,46 @@ export async function meshImportDialog(opened: TriMesh, title: string, analyzer?
     }
     status.textContent = meshText("analyzing", "Analyzing…");
     show();
-    let result: MeshFigures;
-    try {
-      result = figuresOfReport(await analyzer.classify(mesh, true));
-    } catch (error) {
-      console.error("Mesh analysis failed:", error);
-      result = directFigures(mesh);
-    }
+    const result = await measure(mesh, analyzer);
     if (ticket !== newest) return;
     figures = result;
     status.textContent = "";
+    show();
+  };
+
+  /** Runs a structure operation and keeps its result when it improves (always for the simplifiers). */
+  const operate = async (op: StructureOperation, done: string, alwaysKeep: boolean, parameters: StructureParameters = {}) => {
+    if (analyzer === undefined || operating) return;
+    const ticket = ++newest;
+    const before = mesh;
+    operating = true;
+    cancelled = false;
+    cancelOperation.hidden = false;
+    message.textContent = "";
+    status.textContent = meshText("analyzing", "Analyzing…");
+    show();
+    let outcome: string;
+    try {
+      const result = await analyzer.structure(before, op, parameters);
+      if (cancelled) throw new Error("cancelled");
+      const after = await measure(result, analyzer);
+      if (cancelled) throw new Error("cancelled");
+      if (alwaysKeep || repairImproves(figures, after)) {
+        mesh = result;
+        figures = after;
+        outcome = done;
+      } else {
+        outcome = meshText("no-improvement", "No improvement — change discarded");
+      }
+    } catch (error) {
+      mesh = before;
+      outcome = cancelled ? meshText("cancelled", "Cancelled") : meshText("operation-failed", "Operation failed: ") + (error instanceof Error ? error.message : String(error));
+    }
+    operating = false;
+    cancelOperation.hidden = true;
+    if (ticket !== newest) return;
+    status.textContent = "";
+    message.textContent = outcome;
     show();
   };
 
@@ -205,8 +298,34 @@ export async function meshImportDialog(opened: TriMesh, title: string, analyzer?
     void analyze();
   });
 
+  const targetTriangles = numberInput("", "1", meshText("target-triangles", "Target triangles"));
+  const maxError = numberInput("", "any", meshText("max-error", "Max error (mm)"));
+  const simplifyRow = document.createElement("div");
+  simplifyRow.className = "import-dialog-row";
+  const simplifiers = [
+    button("import-simplify", meshText("simplify-lossless", "Lossless (manifold)"), () => void operate("simplify", "", true)),
+    button("import-simplify-minimal", meshText("simplify-minimal", "Minimal triangles"), () => void operate("simplifyMinimal", "", true)),
+    button("import-simplify-lossy", meshText("simplify-lossy", "Error-based (lossy)"), () => {
+      const target = Number(targetTriangles.value);
+      const error = Number(maxError.value);
+      const parameters: StructureParameters = {
+        ...(targetTriangles.value !== "" && target > 0 ? { target: Math.round(target) } : {}),
+        ...(maxError.value !== "" && error > 0 ? { maxerr: error } : {}),
+      };
+      if (parameters.target === undefined && parameters.maxerr === undefined) {
+        message.textContent = meshText("lossy-needs-limit", "Set a target triangle count or a max error");
+        return;
+      }
+      void operate("simplifyLossy", "", true, parameters);
+    }),
+  ];
+  operationButtons.push(...simplifiers);
+  simplifyRow.append(...simplifiers.slice(0, 2), meshText("target-triangles", "Target triangles"), targetTriangles, meshText("max-error", "Max error (mm)"), maxError, simplifiers[2]!);
+
   void analyze();
-  content.append(status, statistics, problems, parts, scaleRow, axisRow, rotationRow, discard, message);
+  content.append(status, statistics, problems, cancelOperation, parts, scaleRow, axisRow, rotationRow);
+  if (analyzer !== undefined) content.append(simplifyRow);
+  content.append(discard, message);
   const answer = await openDialog(title || meshText("title", "Import mesh"), content, ["CLOSE", "OK"], {
     texts: { OK: importText("ok", "OK"), CLOSE: importText("cancel", "Cancel") },
   });
