@@ -55,6 +55,13 @@ grep -E "Failed|\*\*\*|tests passed" "$LOGS/ctest.log" | tail -40
 stage_end
 count "ctest" $(ctest_counts "$LOGS/ctest.log")
 
+echo "== mesh library tests (sanitized)"
+stage_begin "test: ctest (sanitized tessel)"
+ctest --test-dir build/sanitized -j "$JOBS" --output-on-failure --timeout 600 > "$LOGS/ctest-sanitized.log" 2>&1
+grep -E "Failed|\*\*\*|tests passed" "$LOGS/ctest-sanitized.log" | tail -40
+stage_end
+count "ctest-sanitized" $(ctest_counts "$LOGS/ctest-sanitized.log")
+
 echo "== window tests"
 stage_begin "test: window (ctest)"
 xvfb-run -a -s "-screen 0 1600x1000x24" ctest --test-dir build/native -L window --output-on-failure --timeout 600 \
@@ -115,9 +122,10 @@ script_suite "main-road-window" "$LOGS/main-road-window.log" node frontend/edito
 script_suite "input-road-window" "$LOGS/input-road-window.log" node frontend/editor/frame/testing/input_road_window_check.mjs
 script_suite "native-menu-window" "$LOGS/native-menu-window.log" node frontend/editor/menu/testing/native_menu_window_check.mjs
 script_suite "solids-window" "$LOGS/solids-window.log" node frontend/objects/solids/testing/solids_window_check.mjs
+script_suite "backup-window" "$LOGS/backup-window.log" node frontend/platform/backups/testing/backup_window_check.mjs
 
 echo "== fuzzing the request service (bounded)"
-script_suite "fuzz" "$LOGS/fuzz.log" tessel/fuzz/run_fuzz.sh "${FUZZ_SECONDS:-60}" build/fuzz
+script_suite "fuzz" "$LOGS/fuzz.log" tessel/fuzz/run_fuzz.sh "${FUZZ_SECONDS:-60}" build/sanitized
 
 stage_table | tee "$LOGS/stage-times.txt"
 echo "${#SUITES_FAILED[@]} suites with failures: ${SUITES_FAILED[*]:-none}; logs in $LOGS"

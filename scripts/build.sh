@@ -1,13 +1,15 @@
 #!/bin/bash
 # Builds everything, in order: the mesh library's WebAssembly module, the
-# front end's served tree (which embeds that module), then the native
-# programs (which embed the served tree). Build trees live under build/.
+# front end's served tree (which embeds that module), the native programs
+# (which embed the served tree), then the sanitized tree of the mesh
+# library's tests and fuzz target. Build trees live under build/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 JOBS="${JOBS:-$(nproc)}"
 
 source scripts/compiler_cache.sh "$PWD"
 source scripts/stage_times.sh
+source scripts/sanitized_tree.sh
 
 step() { echo "== build: $*"; }
 die() { echo "build: $* failed" >&2; exit 1; }
@@ -33,4 +35,9 @@ cmake -S . -B build/native -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${CACHE_A
   || { cat build-native-configure.log; die "configuring the native build"; }
 rm -f build-native-configure.log
 cmake --build build/native -j "$JOBS" || die "the native build"
+stage_end
+
+step "sanitized mesh library, its tests and fuzz target"
+stage_begin "build: sanitized tessel"
+build_sanitized_tree "$PWD" build/sanitized "$JOBS" || die "the sanitized build"
 stage_end

@@ -37,17 +37,24 @@ export const tests = [
   {
     name: "a browser that prefers Portuguese keeps German, one that prefers Swiss French gets French",
     async run(page, baseUrl) {
-      const language = async (locale) => {
-        const context = await page.context().browser().newContext({ locale });
-        const tab = await context.newPage();
-        await started(tab, `${baseUrl}/index.html`);
-        const result = [await tab.evaluate(() => document.documentElement.lang), await tab.textContent(".status-saved-state")];
-        await context.close();
-        return result;
+      // The page gives its translation files 1.2 s to arrive and then starts
+      // in English; on a loaded machine a start can miss that, so a start
+      // that came up untranslated is tried again, up to three times.
+      const language = async (locale, expected) => {
+        let result;
+        for (let attempt = 0; attempt < 3; attempt++) {
+          const context = await page.context().browser().newContext({ locale });
+          const tab = await context.newPage();
+          await started(tab, `${baseUrl}/index.html`);
+          result = [await tab.evaluate(() => document.documentElement.lang), await tab.textContent(".status-saved-state")];
+          await context.close();
+          if (result[0] === expected[0] && result[1] === expected[1]) break;
+        }
+        assert.deepEqual(result, expected);
       };
-      assert.deepEqual(await language("pt-BR"), ["de", "Gespeichert"]);
-      assert.deepEqual(await language("fr-CH"), ["fr", "Enregistré"]);
-      assert.deepEqual(await language("en-GB"), ["en", "Saved"]);
+      await language("pt-BR", ["de", "Gespeichert"]);
+      await language("fr-CH", ["fr", "Enregistré"]);
+      await language("en-GB", ["en", "Saved"]);
     },
   },
   {

@@ -114,7 +114,8 @@ export const tests = [
       await display.waitFor({ state: "visible" });
       const first = await display.textContent();
       // Not today: the date on a line of its own, then the plan's time and the speed.
-      assert.match(first, /\n\d\d:\d0:00( [AP]M)? ×60$/);
+      // The clock may have run a few plan minutes (a few real seconds at x60) before the text is read.
+      assert.match(first, /\n\d\d:\d[0-2]:\d\d( [AP]M)? ×60$/);
       await page.waitForFunction((shown) => document.querySelector(".sim-clock-display").textContent !== shown, first);
       await page.locator(".sim-clock-toggle").click();
       await display.waitFor({ state: "hidden" });

@@ -1,8 +1,8 @@
 #!/bin/bash
-# Builds the libFuzzer target of the request service with clang-14,
-# AddressSanitizer and UndefinedBehaviorSanitizer in a configuration of its
-# own, then fuzzes run_mesh_request for a bounded time, starting from the
-# shared request corpus. Ends with "1 passed, 0 failed" when nothing crashed,
+# Builds the libFuzzer target of the request service in the sanitized tree
+# (clang-14, AddressSanitizer and UndefinedBehaviorSanitizer; the build script
+# has usually built it already), then fuzzes run_mesh_request for a bounded
+# time, starting from the shared request corpus. Ends with "1 passed, 0 failed" when nothing crashed,
 # leaked or overran, "0 passed, 1 failed" otherwise (and exits non-zero).
 #
 #   tessel/fuzz/run_fuzz.sh <seconds> [build dir]
@@ -15,23 +15,17 @@ fi
 seconds=$1
 here=$(cd "$(dirname "$0")" && pwd)
 repo=$(cd "$here/../.." && pwd)
-build=${2:-${TMPDIR:-/tmp}/tessel-fuzz}
+build=${2:-$repo/build/sanitized}
 
 finish() {
   if (($1 == 0)); then echo "1 passed, 0 failed"; else echo "0 passed, 1 failed"; fi
   exit "$1"
 }
 
-mkdir -p "$build"
 source "$repo/scripts/compiler_cache.sh" "$repo"
-if ! cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DTESSEL_FUZZ=ON "${CACHE_ARGS[@]}" >"$build/configure.log" 2>&1; then
-  cat "$build/configure.log" >&2
-  echo "run_fuzz: configuring the fuzz build failed" >&2
-  finish 1
-fi
-if ! cmake --build "$build" --target tessel_fuzz; then
-  echo "run_fuzz: building the fuzz target failed" >&2
+source "$repo/scripts/sanitized_tree.sh"
+if ! build_sanitized_tree "$repo" "$build" "$(nproc)"; then
+  echo "run_fuzz: building the sanitized tree failed" >&2
   finish 1
 fi
 

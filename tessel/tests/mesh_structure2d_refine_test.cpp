@@ -172,7 +172,7 @@ TEST(MeshStructure2dRefine, SeamsBetweenSubdivisionsLeaveNoTJunctionAndKeepTheAr
   ASSERT_TRUE(build_structure2d(s, records, std::nullopt, std::nullopt));
   const std::uint64_t replaced = refine_structure2d(s, 8);
   EXPECT_GT(replaced, 0u);
-  const VertexGrid grid(s);
+  const PlaneVertexGrid grid(s);
   EXPECT_TRUE(collect_split_candidates(s, grid, 4e-6).empty());
 
   double area = 0;
@@ -242,7 +242,7 @@ TEST(MeshStructure2dRefine, TheGridSearchFindsExactlyTheExhaustiveCandidates) {
     }
     positions.push_back({std::nan(""), 0});
     const MeshStructure2d s = make_structure(positions, triangles, t);
-    const VertexGrid grid(s);
+    const PlaneVertexGrid grid(s);
     EXPECT_EQ(collect_split_candidates(s, grid, t), exhaustive_candidates(s, t)) << "round " << round;
   }
 }

@@ -5,6 +5,7 @@ import { tr } from "../../platform/i18n/page_translator";
 import { platformBridge } from "../../platform/platform_bridge";
 import { openDialog } from "../../platform/ui/dialog";
 import { DEFAULT_EXPORT_OPTIONS, exportBytes, exportText, type ExportColumn, type ExportOptions, type ExportValue } from "./data_export";
+import { element } from "../../platform/ui/element";
 
 const PREFIX = "data-export";
 const t = (key: string, fallback: string) => tr(`${PREFIX}/${key}`, fallback);
@@ -21,17 +22,16 @@ export function downloadBytes(name: string, bytes: Uint8Array, type: string): vo
 }
 
 function select(className: string, options: readonly [string, string][], value: string, change: (value: string) => void): HTMLSelectElement {
-  const element = document.createElement("select");
-  element.className = className;
+  const menu = element("select", className);
   for (const [id, text] of options) {
     const option = document.createElement("option");
     option.value = id;
     option.textContent = text;
-    element.append(option);
+    menu.append(option);
   }
-  element.value = value;
-  element.addEventListener("change", () => change(element.value));
-  return element;
+  menu.value = value;
+  menu.addEventListener("change", () => change(menu.value));
+  return menu;
 }
 
 function checkbox(className: string, label: string, checked: boolean, change: (on: boolean) => void): HTMLLabelElement {
@@ -46,8 +46,7 @@ function checkbox(className: string, label: string, checked: boolean, change: (o
 }
 
 function field(label: string, control: HTMLElement): HTMLLabelElement {
-  const row = document.createElement("label");
-  row.className = "data-export-field";
+  const row = element("label", "data-export-field");
   const text = document.createElement("span");
   text.textContent = label;
   row.append(text, control);
@@ -58,14 +57,10 @@ function field(label: string, control: HTMLElement): HTMLLabelElement {
 export async function openDataExportDialog(name: string, columns: readonly ExportColumn[], rows: readonly (readonly ExportValue[])[]): Promise<void> {
   const options: ExportOptions = { ...DEFAULT_EXPORT_OPTIONS };
   let previewRows = 3;
-  const content = document.createElement("div");
-  content.className = "data-export-dialog";
-  const csvOptions = document.createElement("div");
-  csvOptions.className = "data-export-csv";
-  const jsonOptions = document.createElement("div");
-  jsonOptions.className = "data-export-json";
-  const preview = document.createElement("pre");
-  preview.className = "data-export-preview";
+  const content = element("div", "data-export-dialog");
+  const csvOptions = element("div", "data-export-csv");
+  const jsonOptions = element("div", "data-export-json");
+  const preview = element("pre", "data-export-preview");
   const update = () => {
     csvOptions.hidden = options.format !== "csv";
     jsonOptions.hidden = options.format !== "json";
@@ -93,18 +88,13 @@ export async function openDataExportDialog(name: string, columns: readonly Expor
     previewRows = Number.isFinite(value) && value >= 0 ? Math.floor(value) : 3;
     update();
   });
-  const actions = document.createElement("div");
-  actions.className = "data-export-actions";
-  const download = document.createElement("button");
-  download.className = "data-export-download";
-  download.textContent = t("download", "Download");
+  const actions = element("div", "data-export-actions");
+  const download = element("button", "data-export-download", t("download", "Download"));
   download.addEventListener("click", () => {
     const text = exportText(columns, rows, options);
     downloadBytes(`export-${name}.${options.format}`, exportBytes(text, options), options.format === "csv" ? "text/csv" : "application/json");
   });
-  const copy = document.createElement("button");
-  copy.className = "data-export-copy";
-  copy.textContent = t("copy", "Copy to clipboard");
+  const copy = element("button", "data-export-copy", t("copy", "Copy to clipboard"));
   copy.addEventListener("click", () => {
     platformBridge()
       .writeClipboard({ text: exportText(columns, rows, options) })

@@ -15,6 +15,7 @@ import {
   SHOW_ONLY_OWN_MODULES_IN_EDITOR,
 } from "./dialog_settings";
 import { ListTable, type ListColumn } from "./list_table";
+import { element } from "../../platform/ui/element";
 
 export type LibraryOrigin = "library" | "plan" | "session" | "official";
 
@@ -111,11 +112,9 @@ export async function selectTrackLibraries(options: TrackLibrarySelection): Prom
   let rows = source.rows();
   let query = "";
 
-  const content = document.createElement("div");
-  content.className = "select-modules-dialog";
+  const content = element("div", "select-modules-dialog");
   content.dataset.teachId = "intro";
-  const top = document.createElement("div");
-  top.className = "select-modules-top";
+  const top = element("div", "select-modules-top");
   const filter = document.createElement("input");
   filter.type = "search";
   filter.className = "select-modules-filter";
@@ -217,14 +216,12 @@ export async function selectTrackLibraries(options: TrackLibrarySelection): Prom
     table.focusFirstRow();
   });
 
-  const bottom = document.createElement("div");
-  bottom.className = "select-modules-bottom";
+  const bottom = element("div", "select-modules-bottom");
   const disclaimer = document.createElement("button");
   disclaimer.type = "button";
   disclaimer.className = "link-button select-modules-disclaimer";
   disclaimer.textContent = t("disclaimer", "Catalog data is provided on a best-effort basis and may be incomplete.");
-  const detail = document.createElement("p");
-  detail.className = "select-modules-disclaimer-detail";
+  const detail = element("p", "select-modules-disclaimer-detail");
   detail.hidden = true;
   detail.textContent = t(
     "disclaimer-detail",

@@ -18,6 +18,7 @@ import { solveGap, type GapSolution } from "../../track/tools/gap_solver";
 import type { VectorEditor } from "../core/vector_editor";
 import { EditorMode } from "../modes/editor_mode";
 import { joinNewPieces, librariesOf } from "./track_mode_support";
+import { element } from "../../platform/ui/element";
 
 const PREFIX = "close-gap";
 const t = (key: string, fallback: string) => tr(`${PREFIX}/${key}`, fallback);
@@ -140,16 +141,10 @@ export async function openCloseGapDialog(editor: VectorEditor, active: Iterable<
   const preview = new TrackPreviewMode("close-gap-preview");
   editor.enterMode(preview);
   let index = 0;
-  const content = document.createElement("div");
-  content.className = "close-gap-dialog";
-  const line = document.createElement("div");
-  line.className = "close-gap-solution";
-  const previous = document.createElement("button");
-  previous.className = "close-gap-previous";
-  previous.textContent = t("previous", "Previous solution (←)");
-  const next = document.createElement("button");
-  next.className = "close-gap-next";
-  next.textContent = t("next", "Next solution (→)");
+  const content = element("div", "close-gap-dialog");
+  const line = element("div", "close-gap-solution");
+  const previous = element("button", "close-gap-previous", t("previous", "Previous solution (←)"));
+  const next = element("button", "close-gap-next", t("next", "Next solution (→)"));
   const show = (step: number) => {
     index = (index + step + solutions.length) % solutions.length;
     line.textContent = solutionLine(solutions, index);
@@ -164,8 +159,7 @@ export async function openCloseGapDialog(editor: VectorEditor, active: Iterable<
     show(event.key === "ArrowLeft" ? -1 : 1);
   };
   document.addEventListener("keydown", keys, { capture: true });
-  const buttons = document.createElement("div");
-  buttons.className = "close-gap-steps";
+  const buttons = element("div", "close-gap-steps");
   buttons.append(previous, next);
   content.append(line, buttons);
   show(0);

@@ -26,6 +26,7 @@ import { openDataExportDialog, downloadBytes } from "../dialogs/data_export_dial
 import { PRINT_INVENTORY_DATE, PRINT_INVENTORY_FILENAME, PRINT_INVENTORY_SIGNATURE, PRINT_INVENTORY_TIME, SHOW_INVENTORY_PRICE, SHOW_UNUSED_INVENTORY } from "../frame/frame_settings";
 import { convert, unitById } from "../units/units";
 import { librariesOf } from "./track_mode_support";
+import { element } from "../../platform/ui/element";
 
 const PREFIX = "inventory";
 const t = (key: string, fallback: string) => tr(`${PREFIX}/${key}`, fallback);
@@ -109,14 +110,10 @@ export async function openInventoryDialog(editor: VectorEditor, options: Invento
   const preview = (row: InventoryRow) => railPreviewSvg(libraries?.findRail(row.module, row.name));
   let source = loaded;
   let rows: InventoryRow[] = inventoryRows(usage, source, showUnused);
-  const content = document.createElement("div");
-  content.className = "inventory-dialog";
-  const tools = document.createElement("div");
-  tools.className = "inventory-tools";
-  const table = document.createElement("table");
-  table.className = "inventory-table";
-  const footer = document.createElement("div");
-  footer.className = "inventory-footer";
+  const content = element("div", "inventory-dialog");
+  const tools = element("div", "inventory-tools");
+  const table = element("table", "inventory-table");
+  const footer = element("div", "inventory-footer");
   const updateFooter = () => {
     const sums = inventorySums(rows);
     const parts = [`${t("total-length", "total length")} = ${lengthText(editor, usage.totalLength)}`];
@@ -142,9 +139,7 @@ export async function openInventoryDialog(editor: VectorEditor, options: Invento
       picture.className = "inventory-preview";
       picture.innerHTML = preview(row);
       tr.insertCell().textContent = String(row.used);
-      const remaining = document.createElement("td");
-      remaining.className = "inventory-remaining";
-      remaining.textContent = String(row.available - row.used);
+      const remaining = element("td", "inventory-remaining", String(row.available - row.used));
       tr.insertCell().append(
         numberInput(row.available, "1", "inventory-available", (value) => {
           row.available = Math.round(value ?? 0);
@@ -170,9 +165,7 @@ export async function openInventoryDialog(editor: VectorEditor, options: Invento
     render();
   };
   const button = (className: string, label: string, action: () => unknown) => {
-    const b = document.createElement("button");
-    b.className = className;
-    b.textContent = label;
+    const b = element("button", className, label);
     b.addEventListener("click", () => void action());
     tools.append(b);
   };
@@ -216,8 +209,7 @@ export async function openInventoryDialog(editor: VectorEditor, options: Invento
     const values = rows.map((row) => [row.name, row.module, row.used, row.available, row.available - row.used, ...(showPrice ? [Number((row.price ?? 0).toFixed(2))] : [])]);
     return openDataExportDialog("inventory", columns, values);
   });
-  const popup = document.createElement("div");
-  popup.className = "inventory-settings";
+  const popup = element("div", "inventory-settings");
   popup.hidden = true;
   button("inventory-settings-button", t("settings", "Settings"), () => {
     popup.hidden = !popup.hidden;

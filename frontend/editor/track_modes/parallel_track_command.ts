@@ -12,6 +12,7 @@ import type { VectorEditor } from "../core/vector_editor";
 import { PARALLEL_TRACK_SPACING } from "../frame/frame_settings";
 import { layPieces, TrackPreviewMode, usableFlex, usableModules, type ModuleSource } from "./close_gap_command";
 import { librariesOf } from "./track_mode_support";
+import { element } from "../../platform/ui/element";
 
 const PREFIX = "parallel-track";
 const t = (key: string, fallback: string) => tr(`${PREFIX}/${key}`, fallback);
@@ -109,8 +110,7 @@ export function defaultSpacing(editor: VectorEditor, active: Iterable<string>): 
 }
 
 function labelled(label: string, control: HTMLElement): HTMLElement {
-  const row = document.createElement("label");
-  row.className = "parallel-track-field";
+  const row = element("label", "parallel-track-field");
   const text = document.createElement("span");
   text.textContent = label;
   row.append(text, control);
@@ -118,8 +118,7 @@ function labelled(label: string, control: HTMLElement): HTMLElement {
 }
 
 function choice(className: string, options: readonly [string, string][]): HTMLSelectElement {
-  const select = document.createElement("select");
-  select.className = className;
+  const select = element("select", className);
   for (const [value, text] of options) {
     const option = document.createElement("option");
     option.value = value;
@@ -137,8 +136,7 @@ export async function openParallelTrackDialog(editor: VectorEditor, active: Iter
     return;
   }
   const setup = setupFor(editor, names);
-  const content = document.createElement("div");
-  content.className = "parallel-track-dialog";
+  const content = element("div", "parallel-track-dialog");
   const spacing = document.createElement("input");
   spacing.type = "number";
   spacing.step = "0.1";
@@ -152,8 +150,7 @@ export async function openParallelTrackDialog(editor: VectorEditor, active: Iter
   );
   const flexPieces = setup?.flex ?? [];
   const flexChoice = choice("parallel-track-flex", flexPieces.map((f, i): [string, string] => [String(i), f.rail.name]));
-  const status = document.createElement("div");
-  status.className = "parallel-track-status";
+  const status = element("div", "parallel-track-status");
   content.append(labelled(t("spacing", "Spacing"), spacing), suggestions, labelled(t("side", "Side"), side), labelled(t("made-of", "Made of"), madeOf));
   if (flexPieces.length > 1) content.append(labelled(t("flex-track", "Flex track"), flexChoice));
   content.append(status);

@@ -9,6 +9,7 @@ import type { StlReadResult } from "../formats/mesh/stl";
 import type { PlanAction, UpAxis } from "./import_files";
 import { importText } from "./import_texts";
 import { summarizeMesh, type MeshSummary } from "./mesh_summary";
+import { element } from "../../platform/ui/element";
 
 /** "Replace old plan?" with Cancel, Insert (only while the plan can be edited), Replace and Open in new tab. */
 export async function askPlanAction(question: "plan" | "legacy", canEdit: boolean): Promise<PlanAction> {
@@ -31,14 +32,9 @@ export async function askPlanAction(question: "plan" | "legacy", canEdit: boolea
 
 /** One labelled value line of the import dialogs. */
 export function row(label: string, value: string): HTMLElement {
-  const line = document.createElement("div");
-  line.className = "import-dialog-row";
-  const caption = document.createElement("span");
-  caption.className = "import-dialog-label";
-  caption.textContent = label;
-  const text = document.createElement("span");
-  text.className = "import-dialog-value";
-  text.textContent = value;
+  const line = element("div", "import-dialog-row");
+  const caption = element("span", "import-dialog-label", label);
+  const text = element("span", "import-dialog-value", value);
   line.append(caption, text);
   return line;
 }
@@ -52,8 +48,7 @@ function sizeText(summary: MeshSummary): string {
 /** "Import STL": dimensions, triangles, volume, surface and whether per-triangle colours were found; true on OK. */
 export async function stlDialog(result: StlReadResult, mesh: TriMesh, name: string): Promise<boolean> {
   const summary = summarizeMesh(mesh);
-  const content = document.createElement("div");
-  content.className = "import-stl-dialog";
+  const content = element("div", "import-stl-dialog");
   content.append(
     row(importText("stl-file", "File"), name),
     row(importText("stl-dimensions", "Dimensions"), sizeText(summary)),
@@ -89,15 +84,11 @@ export function placementTransform(scale: number, up: UpAxis): Mat4 {
 
 /** "Import": the summary, a scale factor and the up axis; answers the transform, none when cancelled. */
 export async function placementDialog(_preview: readonly TriMesh[], summary: string, up: UpAxis): Promise<Mat4 | undefined> {
-  const content = document.createElement("div");
-  content.className = "import-placement-dialog";
-  const summaryLine = document.createElement("div");
-  summaryLine.className = "import-dialog-summary";
-  summaryLine.textContent = summary;
+  const content = element("div", "import-placement-dialog");
+  const summaryLine = element("div", "import-dialog-summary", summary);
   const scale = numberInput("1", "any");
   scale.setAttribute("aria-label", importText("scale-factor", "Scale factor"));
-  const scaleRow = document.createElement("label");
-  scaleRow.className = "import-dialog-row";
+  const scaleRow = element("label", "import-dialog-row");
   scaleRow.append(importText("scale-factor", "Scale factor"), scale);
   const axes = document.createElement("div");
   const choices: [UpAxis, string][] = [
@@ -105,8 +96,7 @@ export async function placementDialog(_preview: readonly TriMesh[], summary: str
     ["y", importText("y-up", "Y is up (turn upright)")],
   ];
   const radios = choices.map(([axis, text]) => {
-    const label = document.createElement("label");
-    label.className = "import-dialog-row";
+    const label = element("label", "import-dialog-row");
     const radio = document.createElement("input");
     radio.type = "radio";
     radio.name = "import-up-axis";

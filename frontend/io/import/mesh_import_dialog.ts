@@ -14,6 +14,7 @@ import { directFigures, figuresOfReport, problemsOf, repairImproves, type MeshAn
 import { meshParts } from "./mesh_parts";
 import { row } from "./import_dialogs";
 import { importText } from "./import_texts";
+import { element } from "../../platform/ui/element";
 
 function meshText(key: string, english: string): string {
   return importText(`mesh-import-dialog/${key}`, english);
@@ -111,18 +112,14 @@ export async function meshImportDialog(opened: TriMesh, title: string, analyzer?
   const originalTriangles = opened.triangleCount;
   let figures = directFigures(mesh);
   let newest = 0;
-  const content = document.createElement("div");
-  content.className = "import-mesh-dialog";
-  const status = document.createElement("div");
-  status.className = "import-dialog-status";
+  const content = element("div", "import-mesh-dialog");
+  const status = element("div", "import-dialog-status");
   const statistics = document.createElement("div");
-  const problems = document.createElement("div");
-  problems.className = "import-dialog-problems";
+  const problems = element("div", "import-dialog-problems");
   const parts = document.createElement("div");
   const separate = document.createElement("input");
   separate.type = "checkbox";
-  const message = document.createElement("div");
-  message.className = "import-dialog-message";
+  const message = element("div", "import-dialog-message");
 
   let operating = false;
   let cancelled = false;
@@ -148,11 +145,8 @@ export async function meshImportDialog(opened: TriMesh, title: string, analyzer?
     const found = problemsOf(figures);
     problems.replaceChildren(
       ...found.map((problem) => {
-        const line = document.createElement("div");
-        line.className = `import-dialog-problem import-problem-${problem.kind}`;
-        const text = document.createElement("span");
-        text.className = "import-dialog-problem-text";
-        text.textContent = problemText(problem);
+        const line = element("div", `import-dialog-problem import-problem-${problem.kind}`);
+        const text = element("span", "import-dialog-problem-text", problemText(problem));
         line.append(text);
         const fix = fixOf(problem.kind);
         if (fix !== undefined && analyzer !== undefined) {
@@ -171,8 +165,7 @@ export async function meshImportDialog(opened: TriMesh, title: string, analyzer?
     for (const control of operationButtons) control.disabled = operating;
     parts.replaceChildren();
     if (figures.components > 1) {
-      const label = document.createElement("label");
-      label.className = "import-dialog-row";
+      const label = element("label", "import-dialog-row");
       label.append(separate, meshText("separate", "Separate into individual objects"));
       parts.append(row(filled(meshText("parts", "{n} separate parts"), { n: String(figures.components) }), ""), label);
     }
@@ -254,8 +247,7 @@ export async function meshImportDialog(opened: TriMesh, title: string, analyzer?
   };
 
   const scale = numberInput("1", "any", meshText("scale-factor", "Scale factor"));
-  const scaleRow = document.createElement("div");
-  scaleRow.className = "import-dialog-row";
+  const scaleRow = element("div", "import-dialog-row");
   scaleRow.append(
     meshText("scale-factor", "Scale factor"),
     scale,
@@ -268,8 +260,7 @@ export async function meshImportDialog(opened: TriMesh, title: string, analyzer?
   );
   const axes = ["X", "Y", "Z"];
   const axisInputs = axes.map((axis) => numberInput("1.0000", "0.0001", `${meshText("axis-scale", "Scale per axis")} ${axis}`));
-  const axisRow = document.createElement("div");
-  axisRow.className = "import-dialog-row";
+  const axisRow = element("div", "import-dialog-row");
   axisRow.append(
     meshText("axis-scale", "Scale per axis"),
     ...axisInputs,
@@ -281,8 +272,7 @@ export async function meshImportDialog(opened: TriMesh, title: string, analyzer?
     }),
   );
   const angleInputs = axes.map((axis) => numberInput("0", "90", `${meshText("rotation", "Rotation (degrees)")} ${axis}`));
-  const rotationRow = document.createElement("div");
-  rotationRow.className = "import-dialog-row";
+  const rotationRow = element("div", "import-dialog-row");
   rotationRow.append(
     meshText("rotation", "Rotation (degrees)"),
     ...angleInputs,

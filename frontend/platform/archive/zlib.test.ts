@@ -1,7 +1,7 @@
-import { crc32 as zlibCrc32, deflateSync } from "node:zlib";
+import { crc32 as zlibCrc32, deflateSync, inflateSync } from "node:zlib";
 import { describe, expect, it } from "vitest";
 import { adler32, crc32 } from "./checksums";
-import { zlibDecode } from "./zlib";
+import { zlibDecode, zlibEncode } from "./zlib";
 import { randomBytes, sameBytes, seededRandom, textBytes } from "./testing/samples";
 
 const adlerOf = (bytes: Uint8Array) => new DataView(deflateSync(bytes).buffer).getUint32(deflateSync(bytes).length - 4);
@@ -17,6 +17,13 @@ describe("crc32 and adler32", () => {
   });
 
   it("keeps adler32 exact over long runs of 0xff", () => expect(adler32(new Uint8Array(100_000).fill(255))).toBe(adlerOf(new Uint8Array(100_000).fill(255))));
+});
+
+describe("zlibEncode", () => {
+  it.each([0, 1, 30_000])("writes streams node:zlib reads back (%d bytes)", (length) => {
+    const data = textBytes(length, 5);
+    expect(sameBytes(new Uint8Array(inflateSync(zlibEncode(data))), data)).toBe(true);
+  });
 });
 
 describe("zlibDecode", () => {

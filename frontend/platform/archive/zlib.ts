@@ -1,6 +1,7 @@
 // zlib streams (RFC 1950): the two-byte header, an optional preset
 // dictionary, raw deflate data and the Adler-32 of the output.
 import { adler32 } from "./checksums";
+import { deflateRawScript } from "./deflate";
 import { DEFAULT_INFLATE_LIMIT, inflateRawScript } from "./inflate";
 import { type ArchiveResult, fail, succeed } from "./result";
 
@@ -33,4 +34,14 @@ export function zlibDecode(bytes: Uint8Array, presetDictionary?: Uint8Array, max
   const stored = ((bytes[end] << 24) | (bytes[end + 1] << 16) | (bytes[end + 2] << 8) | bytes[end + 3]) >>> 0;
   if (adler32(decoded.bytes) !== stored) return fail("zlib Adler32 mismatch");
   return succeed(decoded.bytes);
+}
+
+/** Encodes `bytes` as a zlib stream: default header, the page's deflate, Adler-32. */
+export function zlibEncode(bytes: Uint8Array): Uint8Array {
+  const deflated = deflateRawScript(bytes);
+  const out = new Uint8Array(deflated.length + 6);
+  out.set([0x78, 0x9c]);
+  out.set(deflated, 2);
+  new DataView(out.buffer).setUint32(out.length - 4, adler32(bytes));
+  return out;
 }

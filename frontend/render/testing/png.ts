@@ -1,7 +1,7 @@
 // A small PNG encoder and decoder for the golden images of the renderer tests:
 // 8-bit RGBA only (colour type 6, no interlacing), all five scanline filters on reading.
 import { deflateSync, inflateSync } from "node:zlib";
-import { crc32 } from "../../platform/archive/checksums";
+import { encodePng as encodePngWith } from "../../platform/archive/png_write";
 
 export interface RgbaImage {
   width: number;
@@ -11,33 +11,8 @@ export interface RgbaImage {
 
 const SIGNATURE = Uint8Array.of(0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a);
 
-function chunk(type: string, body: Uint8Array): Uint8Array {
-  const out = new Uint8Array(12 + body.length);
-  const view = new DataView(out.buffer);
-  view.setUint32(0, body.length);
-  for (let i = 0; i < 4; i++) out[4 + i] = type.charCodeAt(i);
-  out.set(body, 8);
-  view.setUint32(8 + body.length, crc32(out.subarray(4, 8 + body.length)));
-  return out;
-}
-
 export function encodePng(image: RgbaImage): Uint8Array {
-  const { width, height, data } = image;
-  const header = new Uint8Array(13);
-  const view = new DataView(header.buffer);
-  view.setUint32(0, width);
-  view.setUint32(4, height);
-  header.set([8, 6, 0, 0, 0], 8);
-  const raw = new Uint8Array(height * (width * 4 + 1));
-  for (let y = 0; y < height; y++) raw.set(data.subarray(y * width * 4, (y + 1) * width * 4), y * (width * 4 + 1) + 1);
-  const parts = [SIGNATURE, chunk("IHDR", header), chunk("IDAT", deflateSync(raw)), chunk("IEND", new Uint8Array(0))];
-  const out = new Uint8Array(parts.reduce((n, p) => n + p.length, 0));
-  let offset = 0;
-  for (const p of parts) {
-    out.set(p, offset);
-    offset += p.length;
-  }
-  return out;
+  return encodePngWith(image.width, image.height, image.data, deflateSync);
 }
 
 function paeth(a: number, b: number, c: number): number {

@@ -121,7 +121,7 @@ bool split_triangle(MeshStructure2d& structure, std::uint64_t slot, std::uint64_
 std::uint64_t refine_structure2d(MeshStructure2d& structure, std::uint64_t max_passes) {
   if (max_passes == 0) return 0;
   const double t = refine_tolerance(structure);
-  const VertexGrid grid(structure);
+  const PlaneVertexGrid grid(structure);
   std::uint64_t total = 0;
   for (std::uint64_t pass = 0; pass < max_passes; ++pass) {
     const std::vector<SplitCandidate> candidates = collect_split_candidates(structure, grid, t);

@@ -6,7 +6,7 @@
 
 namespace tessel {
 
-VertexGrid::VertexGrid(const MeshStructure2d& structure) : vertex_count_(structure.vertices.size()) {
+PlaneVertexGrid::PlaneVertexGrid(const MeshStructure2d& structure) : vertex_count_(structure.vertices.size()) {
   double min_x = INFINITY, min_y = INFINITY, max_x = -INFINITY, max_y = -INFINITY;
   double largest = 0;
   std::uint64_t placed = 0;
@@ -54,19 +54,19 @@ VertexGrid::VertexGrid(const MeshStructure2d& structure) : vertex_count_(structu
   }
 }
 
-std::uint64_t VertexGrid::column_of(double x) const {
+std::uint64_t PlaneVertexGrid::column_of(double x) const {
   const double c = std::floor((x - min_.x) * inv_width_);
   if (!(c > 0)) return 0;
   return std::min(static_cast<std::uint64_t>(std::min(c, 1e18)), cells_ - 1);
 }
 
-std::uint64_t VertexGrid::row_of(double y) const {
+std::uint64_t PlaneVertexGrid::row_of(double y) const {
   const double c = std::floor((y - min_.y) * inv_height_);
   if (!(c > 0)) return 0;
   return std::min(static_cast<std::uint64_t>(std::min(c, 1e18)), cells_ - 1);
 }
 
-void VertexGrid::collect_near(Point2 a, Point2 b, double reach, std::vector<std::uint64_t>& out) const {
+void PlaneVertexGrid::collect_near(Point2 a, Point2 b, double reach, std::vector<std::uint64_t>& out) const {
   out.clear();
   const bool finite = std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(b.x) && std::isfinite(b.y) &&
                       std::isfinite(reach);
@@ -90,7 +90,7 @@ void VertexGrid::collect_near(Point2 a, Point2 b, double reach, std::vector<std:
   std::sort(out.begin(), out.end());
 }
 
-std::vector<SplitCandidate> collect_split_candidates(const MeshStructure2d& structure, const VertexGrid& grid,
+std::vector<SplitCandidate> collect_split_candidates(const MeshStructure2d& structure, const PlaneVertexGrid& grid,
                                                      double t) {
   std::vector<SplitCandidate> candidates;
   std::vector<std::uint64_t> near;

@@ -22,9 +22,9 @@ struct SplitCandidate {
 
 // Vertex indices bucketed by position. Vertices never move during refinement,
 // so one grid serves all passes of a call.
-class VertexGrid {
+class PlaneVertexGrid {
  public:
-  explicit VertexGrid(const MeshStructure2d& structure);
+  explicit PlaneVertexGrid(const MeshStructure2d& structure);
 
   // Ascending indices of every vertex that may lie within `reach` of the
   // segment a-b: all vertices near its box, plus those with a non-finite
@@ -54,7 +54,7 @@ class VertexGrid {
 // Every (a, b, r) with (a, b) an edge of a live triangle in slot order and edge
 // order, and r, in index order and not a corner of that triangle, within t of
 // the edge's line and projecting more than t from both of its ends.
-std::vector<SplitCandidate> collect_split_candidates(const MeshStructure2d& structure, const VertexGrid& grid,
+std::vector<SplitCandidate> collect_split_candidates(const MeshStructure2d& structure, const PlaneVertexGrid& grid,
                                                      double t);
 
 }  // namespace tessel

@@ -110,13 +110,16 @@ export async function inputRoad(savePath: string): Promise<InputRoadResult> {
   await new Promise((done) => setTimeout(done, 500));
   const pointerSeen = seen;
   window.removeEventListener("pointermove", note, { capture: true });
+  // A piece is in the plan as soon as the pointer enters it; the drop comes with the release.
+  let released = false;
+  document.addEventListener("pointerup", () => (released = true), { capture: true, once: true });
   await announce("first-piece", { seen: pointerSeen, cell: rectOf(cell()), canvas: rectOf(canvas) });
   const first = await until("a piece was dragged in", () => pieces()[0]);
+  await until("the first piece was dropped", () => released);
   // The view settles after the first piece (its libraries, the selection) before the free end is read.
   await new Promise((done) => setTimeout(done, 1000));
   const to = freeEnd(first);
-  // The piece is in the plan as soon as the pointer enters it; the drop comes with the release.
-  let released = false;
+  released = false;
   document.addEventListener("pointerup", () => (released = true), { capture: true, once: true });
   await announce("second-piece", { cell: rectOf(cell()), to });
   await until("a second piece was dragged in", () => pieces().length >= 2);

@@ -27,6 +27,13 @@ const ONE_ARGUMENT: Readonly<Record<string, (x: number) => number>> = {
   round: Math.round,
 };
 
+/** How many arguments a built-in function takes ("many": one or more), or undefined for an unknown name. */
+export function builtinArity(name: string): number | "many" | undefined {
+  if (name === "min" || name === "max") return "many";
+  if (name === "atan2") return 2;
+  return Object.hasOwn(ONE_ARGUMENT, name) ? 1 : undefined;
+}
+
 /** min and max of any number of arguments, the one-argument functions (radians) and atan2(y, x). */
 export const builtinFunctions: FunctionResolver = (name, args) => {
   if (name === "min") return Math.min(...args);

@@ -7,7 +7,7 @@ import { TDSLoader } from "three/examples/jsm/loaders/TDSLoader.js";
 import { describe, expect, it } from "vitest";
 import { zlibDecode } from "../../../platform/archive/zlib";
 import { readR16 } from "./r16";
-import { encodePng } from "./png_write";
+import { encodePng } from "../../../platform/archive/png_write";
 import { readTds } from "./tds_read";
 import { geometryOf } from "./testing/fixtures";
 import { sceneSummary } from "./testing/three_oracle";
