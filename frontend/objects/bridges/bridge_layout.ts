@@ -14,6 +14,7 @@ import { prism } from "../builders/prism";
 import { pyramidFrustum } from "../builders/pyramid_frustum";
 import type { ParameterView } from "../framework/parameter_view";
 import { MOVABLE_KINDS } from "./bridge_declarations";
+import { archCurve as viaductArchCurve } from "../paths/viaduct_layout";
 
 export const MAX_SPANS = 30;
 export const MAX_RAILING_OPENINGS = 400;
@@ -195,38 +196,7 @@ function railingPanel(x0: number, x1: number, L: number, z0: number, g: number, 
   return out.mesh;
 }
 
-/** The rise of an arch over an opening of width w (round, pointed or segmental). */
-export function archRise(shape: string, riseRatio: number, w: number): number {
-  if (shape === "pointed") return Math.max(w / 2, clamp(riseRatio, 0.05, 1) * w);
-  if (shape === "segmental") return clamp(riseRatio, 0.05, 0.5) * w;
-  return w / 2;
-}
-
-/**
- * The arch curve from a to b springing at height s with rise r, left to
- * right: a pointed arch whose rise is at least half the width is two arcs
- * centred on the springing line (13 points each) meeting at the crown, any
- * other one circular arc centred at mid-opening (25 points).
- */
+/** The arch curve from a to b springing at height s with rise r, left to right, as (y, z) points. */
 export function archCurve(a: number, b: number, s: number, r: number, pointed: boolean): { y: number; z: number }[] {
-  const h = (b - a) / 2;
-  const mid = (a + b) / 2;
-  if (pointed && r >= h) {
-    const R = (h * h + r * r) / (2 * h);
-    const crownAngle = Math.atan2(r, h - R);
-    const left = Array.from({ length: 13 }, (_, i) => {
-      const angle = Math.PI + ((crownAngle - Math.PI) * i) / 12;
-      return { y: a + R + R * Math.cos(angle), z: s + R * Math.sin(angle) };
-    });
-    left[12] = { y: mid, z: s + r };
-    const right = left.slice(0, 12).reverse().map((p) => ({ y: 2 * mid - p.y, z: p.z }));
-    return [...left, ...right];
-  }
-  const R = Math.max(r, (h * h + r * r) / (2 * r));
-  const centre = s + r - R;
-  const half = Math.asin(clamp(h / R, -1, 1));
-  return Array.from({ length: 25 }, (_, i) => {
-    const angle = Math.PI / 2 + half - (2 * half * i) / 24;
-    return { y: i === 0 ? a : i === 24 ? b : mid + R * Math.cos(angle), z: i === 0 || i === 24 ? s : centre + R * Math.sin(angle) };
-  });
+  return viaductArchCurve({ start: a, end: b, springing: s, rise: r, shape: pointed ? "pointed" : "round" }).map(([y, z]) => ({ y, z }));
 }

@@ -6,7 +6,8 @@
 import type { TriMesh } from "../../render/mesh/tri_mesh";
 import { bar, boxFromRanges } from "../builders/box_forms";
 import type { ParameterView } from "../framework/parameter_view";
-import { archCurve, archRise, clamp, deckSlab, parapet, profilePrism, type BridgeLayout } from "./bridge_layout";
+import { archRise, type ArchShape } from "../paths/viaduct_layout";
+import { archCurve, clamp, deckSlab, parapet, profilePrism, type BridgeLayout } from "./bridge_layout";
 
 export const MAX_BENTS = 80;
 
@@ -26,7 +27,7 @@ export interface MasonryOpening {
 /** The opening of each span: kept P/2 from the bridge ends, arched when the rise allows, else rectangular up to the crown limit. */
 export function masonryOpenings(view: ParameterView, layout: BridgeLayout): MasonryOpening[] {
   const crown = masonryCrown(view, layout);
-  const shape = view.choice("archShape");
+  const shape = view.choice("archShape") as ArchShape;
   const ratio = view.boundedFloat("riseRatio");
   const openings: MasonryOpening[] = [];
   for (const span of layout.spans) {

@@ -92,7 +92,7 @@ const ARCH_POINTS = 25;
 const BISECTION_STEPS = 40;
 
 /** The arch's rise for the opening width as the shape asks. */
-function riseFor(shape: ArchShape, riseRatio: number, w: number): number {
+export function archRise(shape: ArchShape, riseRatio: number, w: number): number {
   if (shape === "round") return w / 2;
   if (shape === "pointed") return Math.max(w / 2, clamp(riseRatio, 0.05, 1) * w);
   return clamp(riseRatio, 0.05, 0.5) * w;
@@ -138,7 +138,7 @@ export function archCurve(arch: Arch): [number, number][] {
 
 function tryCrown(a: number, b: number, p: number, input: ArchInput): Arch | undefined {
   const w = b - a;
-  const q = Math.min(riseFor(input.shape, input.riseRatio, w), p - 0.02 * w);
+  const q = Math.min(archRise(input.shape, input.riseRatio, w), p - 0.02 * w);
   if (!(q > 0.01 * w)) return undefined;
   const arch: Arch = { start: a, end: b, springing: p - q, rise: q, shape: input.shape };
   const slack = 1e-9 * Math.max(1, w);
