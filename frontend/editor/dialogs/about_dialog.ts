@@ -7,6 +7,7 @@ import { notify } from "../../platform/notices";
 import { tr } from "../../platform/i18n/page_translator";
 import type { SettingsRegistry } from "../../platform/settings/settings_registry";
 import { openDialog } from "../../platform/ui/dialog";
+import { element } from "../../platform/ui/element";
 
 /** Presses on the logo that turn the developer features on. */
 export const DEVELOPER_PRESSES = 10;
@@ -58,19 +59,15 @@ function button(className: string, text: string, action: () => void): HTMLButton
 }
 
 function storageSection(locations: readonly StorageLocation[], storage: AboutStorage): HTMLElement {
-  const section = document.createElement("section");
-  section.className = "about-storage";
+  const section = element("section", "about-storage");
   const heading = document.createElement("h3");
   heading.textContent = tr("about/storage-title", "Where your files are kept");
   section.append(heading);
   for (const location of locations) {
-    const row = document.createElement("div");
-    row.className = "about-storage-row";
+    const row = element("div", "about-storage-row");
     const title = document.createElement("strong");
     title.textContent = tr(location.key, location.title);
-    const path = document.createElement("code");
-    path.className = "about-storage-path";
-    path.textContent = location.path;
+    const path = element("code", "about-storage-path", location.path);
     row.append(
       title,
       path,
@@ -147,23 +144,17 @@ function developerSwitch(parts: AboutDialogParts, logoButton: HTMLButtonElement,
 
 /** Opens the About dialog; answers when it closes. */
 export async function showAboutDialog(parts: AboutDialogParts): Promise<void> {
-  const content = document.createElement("div");
-  content.className = "about-dialog";
+  const content = element("div", "about-dialog");
   const logoButton = document.createElement("button");
   logoButton.type = "button";
   logoButton.className = "about-logo-button";
   logoButton.append(logo());
-  const build = document.createElement("p");
-  build.className = "about-build";
-  build.textContent = tr("about/build", "Build: ") + BUILD_NUMBER;
-  const date = document.createElement("p");
-  date.className = "about-date";
-  date.textContent = tr("about/date", "Date: ") + BUILD_DATE;
+  const build = element("p", "about-build", tr("about/build", "Build: ") + BUILD_NUMBER);
+  const date = element("p", "about-date", tr("about/date", "Date: ") + BUILD_DATE);
   content.append(logoButton, build, date);
   const locations = await storageLocations(parts.storage);
   if (locations.length > 0) content.append(storageSection(locations, parts.storage));
-  const developer = document.createElement("div");
-  developer.className = "about-developer";
+  const developer = element("div", "about-developer");
   content.append(developer);
   developerSwitch(parts, logoButton, developer);
   await openDialog(tr("about/title", "About"), content, ["CLOSE"], { titleKey: "about/title" });

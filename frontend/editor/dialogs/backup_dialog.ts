@@ -14,6 +14,7 @@ import { closeTopDialog, manualHeaderIcon, openDialog, type DialogResult } from 
 import { Icon } from "../../platform/ui/icons";
 import { confirmDialog, showError, showWarning } from "../../platform/ui/message_dialogs";
 import { ListTable } from "./list_table";
+import { element } from "../../platform/ui/element";
 
 const t = (key: string, english: string) => tr(`backup/${key}`, english);
 export const BACKUP_MANUAL_PAGE = "backup-and-recovery";
@@ -66,14 +67,10 @@ export async function openBackupDialog(request: BackupDialogRequest, manager: Ba
   let enableRestore: (enabled: boolean) => void = () => {};
   const multi = request.mode === "cleanup" || request.mode === "browse";
 
-  const content = document.createElement("div");
-  content.className = `backup-dialog backup-dialog-${request.mode}`;
+  const content = element("div", `backup-dialog backup-dialog-${request.mode}`);
   if (request.text !== "") {
-    const line = document.createElement("div");
-    line.className = "message-line";
-    const text = document.createElement("span");
-    text.className = "message-text";
-    text.textContent = request.text;
+    const line = element("div", "message-line");
+    const text = element("span", "message-text", request.text);
     line.append(Icon.named(request.icon).addClass(request.icon === "warning" ? "warning-color" : "info-color").element(), text);
     content.append(line);
   }
@@ -127,16 +124,11 @@ export async function openBackupDialog(request: BackupDialogRequest, manager: Ba
     onDoubleClick: (id) => void restore(versions.find((v) => v.backupId === id)),
   });
 
-  const panes = document.createElement("div");
-  panes.className = "backup-dialog-panes";
-  const documentPane = document.createElement("div");
-  documentPane.className = "backup-dialog-documents";
-  const versionPane = document.createElement("div");
-  versionPane.className = "backup-dialog-versions";
-  const documentActions = document.createElement("div");
-  documentActions.className = "backup-dialog-actions";
-  const versionActions = document.createElement("div");
-  versionActions.className = "backup-dialog-actions";
+  const panes = element("div", "backup-dialog-panes");
+  const documentPane = element("div", "backup-dialog-documents");
+  const versionPane = element("div", "backup-dialog-versions");
+  const documentActions = element("div", "backup-dialog-actions");
+  const versionActions = element("div", "backup-dialog-actions");
   documentPane.append(documents.element, documentActions);
   versionPane.append(versionTable.element, versionActions);
   if (request.mode !== "single-plan") panes.append(documentPane);

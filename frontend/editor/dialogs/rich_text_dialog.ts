@@ -7,6 +7,7 @@ import type { RichText } from "../../document/richtext/rich_text";
 import type { VerticalAnchor } from "../../document/richtext/text_drawing";
 import { RichTextBox } from "../../document/richtext/editing/rich_text_box";
 import { RichTextToolbar } from "../../document/richtext/editing/rich_text_toolbar";
+import { element } from "../../platform/ui/element";
 
 /** The box's width on the screen, in CSS pixels. */
 const DIALOG_BOX_PIXELS = 480;
@@ -18,8 +19,7 @@ export interface RichTextDialogResult {
 
 /** Edits a copy of the text in a box of the given size (millimetres); answers the result on OK. */
 export async function editRichTextDialog(text: RichText, width: number, height: number, anchor: VerticalAnchor): Promise<RichTextDialogResult | undefined> {
-  const content = document.createElement("div");
-  content.className = "rich-text-dialog";
+  const content = element("div", "rich-text-dialog");
   const scale = DIALOG_BOX_PIXELS / Math.max(1, width);
   let chosen = anchor;
   let ok: HTMLButtonElement | null = null;

@@ -8,6 +8,7 @@ import { tr } from "../../platform/i18n/page_translator";
 import type { SettingsRegistry } from "../../platform/settings/settings_registry";
 import { focusLayers } from "../../platform/ui/focus_layers";
 import { DISABLE_ALL_TRAININGS, SEEN_TEACHINGS } from "./dialog_settings";
+import { element } from "../../platform/ui/element";
 
 export interface TeachingItem {
   id: string;
@@ -69,10 +70,8 @@ export function runTeaching(run: TeachingRun, settings: SettingsRegistry, saveSe
 function showBubbles(run: TeachingRun, items: readonly TeachingItem[], settings: SettingsRegistry, saveSettings: () => void): void {
   // Inside a dialog the bubble joins its backdrop, so that it stays usable above the dialog.
   const host = run.root.closest<HTMLElement>(".vukla-modal") ?? document.body;
-  const highlight = document.createElement("div");
-  highlight.className = "teaching-highlight";
-  const bubble = document.createElement("div");
-  bubble.className = "teaching-bubble";
+  const highlight = element("div", "teaching-highlight");
+  const bubble = element("div", "teaching-bubble");
   bubble.setAttribute("role", "dialog");
   host.append(highlight, bubble);
   let index = 0;
@@ -130,28 +129,22 @@ function showBubbles(run: TeachingRun, items: readonly TeachingItem[], settings:
     const item = items[index]!;
     const closeButton = textButton("teaching-close", "×", () => close());
     closeButton.title = tr("teaching/close", "Close tutorial");
-    const text = document.createElement("p");
-    text.className = "teaching-text";
-    text.textContent = tr(`${run.prefix}/teach/${item.id}`, item.text);
+    const text = element("p", "teaching-text", tr(`${run.prefix}/teach/${item.id}`, item.text));
     const parts: HTMLElement[] = [closeButton, text];
     if (item.manualTopic !== undefined) {
       const topic = item.manualTopic;
       parts.push(textButton("teaching-manual link-button", tr("teaching/manual", "More in the manual"), () => void openManualPage(topic)));
     }
-    const nav = document.createElement("div");
-    nav.className = "teaching-nav";
+    const nav = element("div", "teaching-nav");
     const previous = textButton("teaching-previous secondary", tr("teaching/previous", "Previous"), () => go(index - 1));
     previous.disabled = index === 0;
-    const counter = document.createElement("span");
-    counter.className = "teaching-counter";
-    counter.textContent = `${index + 1} / ${items.length}`;
+    const counter = element("span", "teaching-counter", `${index + 1} / ${items.length}`);
     const last = index === items.length - 1;
     const next = textButton("teaching-next primary", last ? tr("teaching/done", "Done") : tr("teaching/next", "Next"), () => go(index + 1));
     nav.append(previous, counter, next);
     parts.push(nav);
     if (index === 0) {
-      const skip = document.createElement("label");
-      skip.className = "teaching-skip";
+      const skip = element("label", "teaching-skip");
       const box = document.createElement("input");
       box.type = "checkbox";
       box.checked = settings.getBoolean(DISABLE_ALL_TRAININGS);

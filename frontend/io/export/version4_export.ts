@@ -9,6 +9,7 @@ import type { PlatformBridge } from "../../platform/platform_bridge";
 import { manualHeaderIcon, openDialog } from "../../platform/ui/dialog";
 import { fillIn } from "../import/import_texts";
 import { exportText } from "./export_texts";
+import { element } from "../../platform/ui/element";
 
 export const VERSION4_HELP_TOPIC = "export-version4";
 
@@ -21,24 +22,16 @@ export interface Version4ExportParts {
   beforeWrite(): void;
 }
 
-function paragraph(className: string, text: string): HTMLParagraphElement {
-  const element = document.createElement("p");
-  element.className = className;
-  element.textContent = text;
-  return element;
-}
-
 /** Shows the dialog; on "Export" saves the plan as version 4. */
 export async function exportVersion4(parts: Version4ExportParts): Promise<void> {
   parts.beforeWrite();
   // Written before the dialog opens, so that the count it names is the count of the file.
   const { bytes, replaced } = encodeVersion4Document(parts.plan);
-  const content = document.createElement("div");
-  content.className = "export-version4-dialog";
-  content.append(paragraph("export-dialog-warning export-version4-warning", exportText("version4-warning", "Warning: Export to older version is lossy. Some features may not be preserved.")));
+  const content = element("div", "export-version4-dialog");
+  content.append(element("p", "export-dialog-warning export-version4-warning", exportText("version4-warning", "Warning: Export to older version is lossy. Some features may not be preserved.")));
   if (replaced > 0) {
     const english = '{0} characters cannot be written in version 4 and become "?".';
-    content.append(paragraph("export-dialog-warning export-version4-replaced", fillIn(exportText("version4-replaced", english), String(replaced))));
+    content.append(element("p", "export-dialog-warning export-version4-replaced", fillIn(exportText("version4-replaced", english), String(replaced))));
   }
   const answer = await openDialog(exportText("version4-title", "Export Version 4"), content, ["CLOSE", "OK"], {
     texts: { OK: exportText("export", "Export"), CLOSE: exportText("cancel", "Cancel") },
