@@ -131,9 +131,10 @@ export class ParametricKind extends ElementKind {
 
   override drawing(element: PositionedElement): RenderGroup {
     const object = element as ParametricObject;
+    // The final mesh is asked for in every view: the plan stores it and the 3-D views draw it.
+    this.evaluator?.request(object, "self");
     const shapes = this.view() === "2d" ? object.planShapes() : undefined;
     if (shapes !== undefined && shapes.length > 0) return new RenderGroup([planShapeOutlines(shapes, object)]);
-    this.evaluator?.request(object, "self");
     if (object.hasMovingParts() && object.carvers().length === 0) return this.movingDrawing(object);
     let mesh = object.mesh();
     if (object.status !== "complete") mesh = seeThrough(mesh);
