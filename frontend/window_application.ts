@@ -325,8 +325,9 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
   const imports = windowImport({ editor: frame.editor, files, textures: textures.store, libraries, bridge, analyzer: solids.jobs });
   importCommand = imports.importCommand;
   installParametricObjects(frame.editor, solids.evaluator);
-  installTrackside(frame.editor, solids.evaluator, { refresh: () => trains.session.refreshConditions(), holds: (condition) => trains.session.conditions.evaluate(condition) }, frame.viewer.afterDraw);
-  installParametricAnimation(frame.editor, trains.session.conditions);
+  const pageConditions = { refresh: () => trains.session.refreshConditions(), holds: (condition: string) => trains.session.conditions.evaluate(condition) };
+  installTrackside(frame.editor, solids.evaluator, pageConditions, frame.viewer.afterDraw);
+  installParametricAnimation(frame.editor, pageConditions);
   installSceneRayIndex(frame.editor);
   /** Whether a plan was read into this window (then it does not start as a new plan). */
   let planLoaded = false;

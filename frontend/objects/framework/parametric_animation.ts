@@ -1,10 +1,8 @@
 // Drives the animated parametric objects of a window: each drawn frame
-// brings the switch buttons' condition signals up to date, advances every
+// brings the page's condition signals up to date, advances every
 // animated element (a parent forwards to its children without a `frame`)
 // by the elapsed time against the page's conditions, and redraws the moved
 // ones; frames keep coming while any of them moved.
-import { updateConditionSources } from "../../document/links/condition_sources";
-import type { ConditionState } from "../../document/links/conditions";
 import type { PlanElement } from "../../document/elements/plan_element";
 import type { VectorEditor } from "../../editor/core/vector_editor";
 import type { AnimationInputs } from "./parametric_type";
@@ -28,15 +26,22 @@ export function advanceAnimations(elements: readonly PlanElement[], milliseconds
   return moved;
 }
 
+/** The page's conditions as animated objects read them. */
+export interface PageConditions {
+  /** Brings the condition signals up to date (switch buttons, occupied blocks). */
+  refresh(): void;
+  holds: (condition: string) => boolean;
+}
+
 /** Runs the animations with the editor's frames until `remove`. */
-export function installParametricAnimation(editor: VectorEditor, conditions: ConditionState): () => void {
-  const inputs: AnimationInputs = { condition: (text) => conditions.evaluate(text) };
+export function installParametricAnimation(editor: VectorEditor, conditions: PageConditions): () => void {
+  const inputs: AnimationInputs = { condition: conditions.holds };
   const before = editor.callbacks.clockTick;
   editor.callbacks.clockTick = (elapsed) => {
     before?.(elapsed);
     const elements = editor.model.allElements();
     if (animationRoots(elements).length === 0) return;
-    updateConditionSources(conditions, elements);
+    conditions.refresh();
     if (advanceAnimations(elements, elapsed, inputs).length === 0) return;
     editor.rebuildScene();
     editor.requestRedraw();

@@ -18,7 +18,8 @@ import { BARRIER_TYPE } from "./barrier";
 import { POLE_TYPE, poleWires } from "./pole";
 import { SIGNAL_TYPE } from "./signal";
 import { TracksideKind } from "./trackside_kind";
-import { TracksideObject, type ConditionTest } from "./trackside_object";
+import type { PageConditions } from "../framework/parametric_animation";
+import { TracksideObject } from "./trackside_object";
 import { drawWires } from "./wire_drawing";
 import { wireNetwork, type WireNetwork } from "./wire_network";
 
@@ -34,12 +35,6 @@ export const TRACKSIDE_COMMANDS: Readonly<Record<string, string>> = {
   "add-pole": POLE_TYPE,
 };
 
-/** The page's conditions as the track-side objects read them. */
-export interface TracksideConditions {
-  /** Brings the condition signals up to date (switch buttons, occupied blocks). */
-  refresh(): void;
-  holds: ConditionTest;
-}
 
 function tracksideObjects(model: PlanModel): TracksideObject[] {
   return model.allElements().filter((element): element is TracksideObject => element instanceof TracksideObject);
@@ -68,7 +63,7 @@ function anchorDropped(elements: readonly PlanElement[], model: PlanModel, drop:
  * viewer's list of hooks run after each drawn frame (a swinging boom asks for
  * the next frame there).
  */
-export function installTrackside(editor: VectorEditor, evaluator: SolidEvaluator | undefined, conditions: TracksideConditions, afterDraw: (() => void)[]): { remove: () => void } {
+export function installTrackside(editor: VectorEditor, evaluator: SolidEvaluator | undefined, conditions: PageConditions, afterDraw: (() => void)[]): { remove: () => void } {
   const model = editor.model;
   editor.kinds.register(new TracksideKind(evaluator, () => editor.is3d()));
 
