@@ -10,7 +10,6 @@ const perSide = Number(process.argv[2] ?? 988);
 const FRAME = 1000 / 60;
 
 const entry = `${LIBRARY_ENTRY}
-import { joinFreeEnds } from "./track/placed/joining";
 import { TrackPlan } from "./track/testing/shipped_library";
 import { TrackAnnotation } from "./track/drawing/track_annotation";
 import { RunningTrain } from "./sim/trains/running_train";
@@ -24,13 +23,7 @@ const CURVE = "QH 2301 Curve R1 30°";
 
 export function makeRun(modules, perSide) {
   const plan = new TrackPlan(modules);
-  let last = plan.place("Quillmore H0", STRAIGHT);
-  const add = (rail) => (last = plan.attach("Quillmore H0", rail, last, "c1"));
-  for (let i = 1; i < perSide; i++) add(STRAIGHT);
-  for (let i = 0; i < 12; i++) add(CURVE);
-  for (let i = 0; i < perSide; i++) add(STRAIGHT);
-  for (let i = 0; i < 12; i++) add(CURVE);
-  joinFreeEnds(plan.pieces, plan.pieces, { amongThemselves: true });
+  plan.layOval("Quillmore H0", STRAIGHT, CURVE, perSide, 12);
   const markers = [];
   for (let k = 0; k < 20; k++) {
     const marker = new TrackAnnotation();

@@ -12,7 +12,6 @@ const SCALE = 87;
 
 const entry = `${LIBRARY_ENTRY}
 import { createElementContext } from "./document/elements/element_context";
-import { joinFreeEnds } from "./track/placed/joining";
 import { TrackPlan } from "./track/testing/shipped_library";
 import { POLE, POLE_BEHAVIOUR } from "./objects/trackside/pole";
 import { setAnchor } from "./objects/trackside/track_anchoring";
@@ -25,13 +24,7 @@ const CURVE = "QH 2301 Curve R1 30°";
 
 export function makeRun(modules, perSide, scale) {
   const plan = new TrackPlan(modules);
-  let last = plan.place("Quillmore H0", STRAIGHT);
-  const add = (rail) => (last = plan.attach("Quillmore H0", rail, last, "c1"));
-  for (let i = 1; i < perSide; i++) add(STRAIGHT);
-  for (let i = 0; i < 12; i++) add(CURVE);
-  for (let i = 0; i < perSide; i++) add(STRAIGHT);
-  for (let i = 0; i < 12; i++) add(CURVE);
-  joinFreeEnds(plan.pieces, plan.pieces, { amongThemselves: true });
+  plan.layOval("Quillmore H0", STRAIGHT, CURVE, perSide, 12);
   const context = createElementContext({ scale, findElement: (id) => plan.find(id) });
   const straights = plan.pieces.filter((piece) => piece.railName === STRAIGHT);
   const poles = [];

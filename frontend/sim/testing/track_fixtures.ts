@@ -24,14 +24,7 @@ function joinAll(plan: TrackPlan): void {
 export async function oval(): Promise<Fixture> {
   const { modules, curve30 } = await loadedH0();
   const plan = new TrackPlan(modules);
-  let last = plan.place(H0, STRAIGHT);
-  const add = (rail: string) => (last = plan.attach(H0, rail, last, "c1"));
-  add(STRAIGHT);
-  for (let i = 0; i < 6; i++) add(curve30);
-  add(STRAIGHT);
-  add(STRAIGHT);
-  for (let i = 0; i < 6; i++) add(curve30);
-  joinAll(plan);
+  plan.layOval(H0, STRAIGHT, curve30, 2, 6);
   return { plan, pieces: plan.pieces };
 }
 

@@ -9,6 +9,7 @@ import { Vec3 } from "../../platform/core/vec3";
 import { createElementContext, type ElementContext } from "../../document/elements/element_context";
 import type { PlanElement } from "../../document/elements/plan_element";
 import { ModuleRegistry } from "../library/module_registry";
+import { joinFreeEnds } from "../placed/joining";
 import { RefExt } from "../placed/ref_ext";
 import { trackRegistry } from "./track_registry";
 
@@ -61,5 +62,22 @@ export class TrackPlan {
     const p = local.position;
     const position = target.position.sub(new Vec3(c * p.x - s * p.y, s * p.x + c * p.y, p.z));
     return this.place(moduleName, railName, new Pose(position, new Vec3(c, s, 0)));
+  }
+
+  /**
+   * A closed oval: `perSide` straights on each side, joined at both ends by
+   * `curvesPerEnd` curves, every touching connector pair joined.
+   */
+  layOval(moduleName: string, straight: string, curve: string, perSide: number, curvesPerEnd: number): RefExt[] {
+    const first = this.pieces.length;
+    let last = this.place(moduleName, straight);
+    const add = (rail: string) => (last = this.attach(moduleName, rail, last, "c1"));
+    for (let i = 1; i < perSide; i++) add(straight);
+    for (let i = 0; i < curvesPerEnd; i++) add(curve);
+    for (let i = 0; i < perSide; i++) add(straight);
+    for (let i = 0; i < curvesPerEnd; i++) add(curve);
+    const laid = this.pieces.slice(first);
+    joinFreeEnds(laid, laid, { amongThemselves: true });
+    return laid;
   }
 }
