@@ -72,6 +72,7 @@ export function installTrains(frame: ApplicationFrame, settings: SettingsRegistr
 
   const before = editor.callbacks.clockTick;
   editor.callbacks.clockTick = (elapsed) => {
+    session.beginFrame();
     const crashFire = settings.getBoolean(CRASH_FIRE_SETTING);
     for (const train of session.trains) {
       train.attached = editor.kind !== "2d";

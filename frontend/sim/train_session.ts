@@ -74,6 +74,7 @@ export class TrainSession {
   /** The speed-limit bands, signals, blocks and the other lookups of the track, shared by the trains. */
   readonly trackSide = new TrackSide(() => this.model.allElements(), this.find, (condition) => this.conditions.evaluate(condition));
   private readonly blocks = new TrainBlocks(this.trackSide, () => this.trains);
+  private conditionsCurrent = false;
 
   private build(element: PlanElement, taken?: Set<string>): RunningTrain {
     const train = buildRunningTrain(element, this.find, this.definitions, taken);
@@ -113,13 +114,25 @@ export class TrainSession {
 
   /** One animation frame: the conditions as they stand, then the trains. */
   step(dt: number): void {
+    this.beginFrame();
     this.refreshConditions();
     this.manager.step(dt);
   }
 
-  /** The condition signals as they stand: switch buttons and the blocks the trains occupy. */
+  /** Starts an animation frame: the condition signals are read afresh at most once in it. */
+  beginFrame(): void {
+    this.conditionsCurrent = false;
+  }
+
+  /**
+   * The condition signals as they stand: switch buttons and the blocks the
+   * trains occupy. Every reader of a frame (the trains, the track-side objects,
+   * the animated objects) asks; only the first one of the frame reads them.
+   */
   refreshConditions(): void {
+    if (this.conditionsCurrent) return;
     updateConditionSources(this.conditions, this.model.allElements(), this.blocks);
+    this.conditionsCurrent = true;
   }
 
   moving(): boolean {
