@@ -140,79 +140,142 @@ export function holeLoops(mesh: WeldedMesh, stretches: readonly UncoveredStretch
 
 /** Triangle sets joined through shared edges of the edge map, largest first. */
 export function components(mesh: WeldedMesh, edges: EdgeMap = new EdgeMap(mesh)): number[][] {
-  const visited = new Uint8Array(mesh.triangleSlots);
-  const found: number[][] = [];
+  // Triangles in visiting order, each component a run of it; seeds in edge order.
+  const slots = mesh.triangleSlots;
+  const visited = new Uint8Array(slots);
+  const order = new Int32Array(slots);
+  const stack = new Int32Array(slots);
+  const starts: number[] = [];
+  let placed = 0;
   for (let e = 0; e < edges.size; e++) {
     for (let i = 0; i < edges.count(e); i++) {
       const seed = edges.triangle(e, i);
       if (visited[seed]) continue;
       visited[seed] = 1;
-      const component: number[] = [];
-      const stack = [seed];
-      while (stack.length > 0) {
-        const t = stack.pop()!;
-        component.push(t);
+      starts.push(placed);
+      let top = 0;
+      stack[top++] = seed;
+      while (top > 0) {
+        const t = stack[--top]!;
+        order[placed++] = t;
         for (let k = 0; k < 3; k++) {
           const edge = edges.edgeOf(t, k);
           for (let j = 0; j < edges.count(edge); j++) {
             const u = edges.triangle(edge, j);
             if (visited[u]) continue;
             visited[u] = 1;
-            stack.push(u);
+            stack[top++] = u;
           }
         }
       }
-      found.push(component);
     }
   }
+  starts.push(placed);
+  const found: number[][] = [];
+  for (let c = 0; c + 1 < starts.length; c++) found.push(Array.from(order.subarray(starts[c]!, starts[c + 1]!)));
   return found.map((c, i) => ({ c, i })).sort((a, b) => b.c.length - a.c.length || a.i - b.i).map(({ c }) => c);
 }
 
-/** Whether the triangles round v fail to form one fan: its link has a branching node or more than one part. */
-function isNonManifoldVertex(mesh: WeldedMesh, v: number): boolean {
-  const neighbours = new Map<number, number[]>();
-  let branches = false;
-  const connect = (from: number, to: number) => {
-    let list = neighbours.get(from);
-    if (!list) neighbours.set(from, (list = []));
-    if (list.includes(to)) return;
-    if (list.length === 2) {
-      branches = true;
-      return;
-    }
-    list.push(to);
-  };
-  for (const t of mesh.weldedTriangles[v]!) {
-    const w = mesh.weldedTriple(t);
-    const atV = (w[0] === v ? 1 : 0) + (w[1] === v ? 1 : 0) + (w[2] === v ? 1 : 0);
-    if (atV !== 1) continue;
-    const corner = w[0] === v ? 0 : w[1] === v ? 1 : 2;
-    const o = corner === 0 ? w[1] : w[0];
-    const q = corner === 2 ? w[1] : w[2];
-    if (o === q) continue;
-    if (!neighbours.has(o)) neighbours.set(o, []);
-    if (!neighbours.has(q)) neighbours.set(q, []);
-    connect(o, q);
-    connect(q, o);
+/**
+ * Finds vertices whose triangles fail to form one fan: the link (the edge
+ * opposite the vertex in each triangle using it once) has a node of more
+ * than two neighbours or more than one part. The link is built in scratch
+ * typed arrays reused from vertex to vertex.
+ */
+class LinkTest {
+  /** Per welded vertex: 1 + the vertex whose link it was last a node of, and its node number there. */
+  private readonly stamp: Int32Array;
+  private readonly node: Int32Array;
+  /** Per node: its welded vertex and up to two neighbours (-1 when absent). */
+  private vertices = new Int32Array(64);
+  private first = new Int32Array(64);
+  private second = new Int32Array(64);
+  private queue = new Int32Array(64);
+  private reached = new Uint8Array(64);
+  private nodes = 0;
+  private branches = false;
+
+  constructor(private readonly mesh: WeldedMesh) {
+    this.stamp = new Int32Array(mesh.weldedCount);
+    this.node = new Int32Array(mesh.weldedCount);
   }
-  if (neighbours.size < 2) return false;
-  if (branches) return true;
-  const first = neighbours.keys().next().value as number;
-  const reached = new Set([first]);
-  const queue = [first];
-  for (let head = 0; head < queue.length; head++) {
-    for (const next of neighbours.get(queue[head]!)!) {
-      if (reached.has(next)) continue;
-      reached.add(next);
-      queue.push(next);
-    }
+
+  private nodeOf(v: number, w: number): number {
+    if (this.stamp[w] === v + 1) return this.node[w]!;
+    if (this.nodes === this.vertices.length) this.grow();
+    const n = this.nodes++;
+    this.stamp[w] = v + 1;
+    this.node[w] = n;
+    this.vertices[n] = w;
+    this.first[n] = -1;
+    this.second[n] = -1;
+    return n;
   }
-  return reached.size < neighbours.size;
+
+  private grow(): void {
+    const size = 2 * this.vertices.length;
+    const bigger = (a: Int32Array) => {
+      const b = new Int32Array(size);
+      b.set(a);
+      return b;
+    };
+    this.vertices = bigger(this.vertices);
+    this.first = bigger(this.first);
+    this.second = bigger(this.second);
+    this.queue = new Int32Array(size);
+    this.reached = new Uint8Array(size);
+  }
+
+  private connect(from: number, to: number): void {
+    const a = this.first[from]!, b = this.second[from]!;
+    if (a === to || b === to) return;
+    if (a < 0) this.first[from] = to;
+    else if (b < 0) this.second[from] = to;
+    else this.branches = true;
+  }
+
+  isNonManifold(v: number): boolean {
+    const mesh = this.mesh;
+    this.nodes = 0;
+    this.branches = false;
+    for (const t of mesh.weldedTriangles[v]!) {
+      const w0 = mesh.weldedCorner(t, 0), w1 = mesh.weldedCorner(t, 1), w2 = mesh.weldedCorner(t, 2);
+      const atV = (w0 === v ? 1 : 0) + (w1 === v ? 1 : 0) + (w2 === v ? 1 : 0);
+      if (atV !== 1) continue;
+      const o = w0 === v ? w1 : w0;
+      const q = w2 === v ? w1 : w2;
+      if (o === q) continue;
+      const no = this.nodeOf(v, o), nq = this.nodeOf(v, q);
+      if (!this.branches) this.connect(no, nq);
+      if (!this.branches) this.connect(nq, no);
+    }
+    if (this.nodes < 2) return false;
+    if (this.branches) return true;
+    const reached = this.reached, queue = this.queue;
+    reached.fill(0, 0, this.nodes);
+    reached[0] = 1;
+    queue[0] = 0;
+    let count = 1;
+    for (let head = 0; head < count; head++) {
+      const n = queue[head]!;
+      const a = this.first[n]!, b = this.second[n]!;
+      if (a >= 0 && !reached[a]) {
+        reached[a] = 1;
+        queue[count++] = a;
+      }
+      if (b >= 0 && !reached[b]) {
+        reached[b] = 1;
+        queue[count++] = b;
+      }
+    }
+    return count < this.nodes;
+  }
 }
 
 export function nonManifoldVertices(mesh: WeldedMesh): number[] {
   const found: number[] = [];
-  for (let v = 0; v < mesh.weldedCount; v++) if (mesh.weldedTriangles[v]!.length >= 2 && isNonManifoldVertex(mesh, v)) found.push(v);
+  const test = new LinkTest(mesh);
+  for (let v = 0; v < mesh.weldedCount; v++) if (mesh.weldedTriangles[v]!.length >= 2 && test.isNonManifold(v)) found.push(v);
   return found;
 }
 

@@ -87,15 +87,13 @@ export class WeldedMesh {
     this.positionsOnly = source.isSingleMaterial();
     this.materials = source.materials.copy();
     this.materialIndex = source.materialIndex;
-    this.cornerPositions = new Array<number>(3 * count);
+    this.cornerPositions = [];
     const bounds = new Box3();
     let lx = Infinity, ly = Infinity, lz = Infinity, hx = -Infinity, hy = -Infinity, hz = -Infinity;
     for (let i = 0; i < count; i++) {
       const p = source.position(i);
       const x = canonical(p.x), y = canonical(p.y), z = canonical(p.z);
-      this.cornerPositions[3 * i] = x;
-      this.cornerPositions[3 * i + 1] = y;
-      this.cornerPositions[3 * i + 2] = z;
+      this.cornerPositions.push(x, y, z);
       if (x < lx) lx = x;
       if (y < ly) ly = y;
       if (z < lz) lz = z;
@@ -120,34 +118,68 @@ export class WeldedMesh {
     this.meanLongestEdge = triangleCount === 0 ? 0 : sum / triangleCount;
     this.tolerance = options.tolerance !== undefined && options.tolerance > 0 ? options.tolerance : weldTolerance(bounds, this.meanLongestEdge);
     this.grid = this.emptyGrid();
-    const cp = this.cornerPositions;
+    const cp = this.cornerPositions, wp = this.weldedPositions;
     for (let c = 0; c < count; c++) {
       const x = cp[3 * c]!, y = cp[3 * c + 1]!, z = cp[3 * c + 2]!;
       let w = this.grid.find(x, y, z);
       if (w < 0) {
-        w = this.newWelded(x, y, z);
+        w = wp.length / 3;
+        wp.push(x, y, z);
         this.grid.insert(w, x, y, z);
-        checkWeldedVertexCount(this.weldedCorners.length);
+        checkWeldedVertexCount(w + 1);
       } else {
-        cp[3 * c] = this.weldedPositions[3 * w]!;
-        cp[3 * c + 1] = this.weldedPositions[3 * w + 1]!;
-        cp[3 * c + 2] = this.weldedPositions[3 * w + 2]!;
+        cp[3 * c] = wp[3 * w]!;
+        cp[3 * c + 1] = wp[3 * w + 1]!;
+        cp[3 * c + 2] = wp[3 * w + 2]!;
       }
       this.cornerWeld.push(w);
-      this.weldedCorners[w]!.push(c);
     }
+    this.linkAll(triangleCount);
+  }
+
+  /**
+   * The corner and triangle lists of every welded vertex, each made at its
+   * final length (counted first): corners in corner order, triangles in
+   * triangle order; collapsed triangles are removed.
+   */
+  private linkAll(triangleCount: number): void {
+    const welded = this.weldedPositions.length / 3;
+    const counts = new Int32Array(welded);
+    const weldOf = this.cornerWeld;
+    for (let c = 0; c < weldOf.length; c++) counts[weldOf[c]!]!++;
+    for (let w = 0; w < welded; w++) {
+      this.weldedCorners.push(new Array<number>(counts[w]!));
+      this.dead.push(false);
+    }
+    counts.fill(0);
+    for (let c = 0; c < weldOf.length; c++) {
+      const w = weldOf[c]!;
+      this.weldedCorners[w]![counts[w]!++] = c;
+    }
+    counts.fill(0);
     for (let t = 0; t < triangleCount; t++) {
-      this.linkTriangle(t);
-      if (this.isCollapsed(t)) this.removeTriangle(t);
+      if (this.isCollapsed(t)) continue;
+      counts[this.weldedCorner(t, 0)]!++;
+      counts[this.weldedCorner(t, 1)]!++;
+      counts[this.weldedCorner(t, 2)]!++;
+    }
+    for (let w = 0; w < welded; w++) this.weldedTriangles.push(new Array<number>(counts[w]!));
+    counts.fill(0);
+    for (let t = 0; t < triangleCount; t++) {
+      if (this.isCollapsed(t)) {
+        this.removed.set(t);
+        this.removedCount++;
+        continue;
+      }
+      for (let k = 0; k < 3; k++) {
+        const w = this.weldedCorner(t, k);
+        this.weldedTriangles[w]![counts[w]!++] = t;
+      }
     }
   }
 
   private emptyGrid(): WeldGrid {
-    return new WeldGrid(this.tolerance, (v, out) => {
-      out[0] = this.weldedPositions[3 * v]!;
-      out[1] = this.weldedPositions[3 * v + 1]!;
-      out[2] = this.weldedPositions[3 * v + 2]!;
-    });
+    return new WeldGrid(this.tolerance, this.weldedPositions, this.weldedCorners.length || this.cornerWeld.length || this.cornerPositions.length / 3);
   }
 
   static fromMesh(mesh: TriMesh, options: WeldOptions = {}): WeldedMesh {
