@@ -281,45 +281,73 @@ export class WeldedMesh {
   /** The number of live triangles using both welded vertices. */
   sharedTriangleCount(a: number, b: number): number {
     const ta = this.weldedTriangles[a]!, tb = this.weldedTriangles[b]!;
-    const [walked, other] = ta.length <= tb.length ? [ta, tb] : [tb, ta];
+    const walked = ta.length <= tb.length ? ta : tb, other = ta.length <= tb.length ? tb : ta;
     let count = 0;
-    for (const t of walked) if (other.includes(t)) count++;
+    for (let i = 0; i < walked.length; i++) if (other.includes(walked[i]!)) count++;
     return count;
   }
 
   /** The welded neighbours over the live triangles, in first-seen order. */
   neighbours(w: number): number[] {
-    const out: number[] = [];
+    return this.neighboursInto(w, []);
+  }
+
+  /** `neighbours` into `out` (emptied first). */
+  neighboursInto(w: number, out: number[]): number[] {
+    out.length = 0;
+    const round = this.nextMarkRound();
+    const marks = this.marks;
     for (const t of this.weldedTriangles[w]!) {
       for (let k = 0; k < 3; k++) {
         const v = this.weldedCorner(t, k);
-        if (v !== w && !out.includes(v)) out.push(v);
+        if (v === w || marks[v] === round) continue;
+        marks[v] = round;
+        out.push(v);
       }
     }
     return out;
   }
 
+  /** Per welded vertex: the round it was last marked in, and a count for that round (scratch of the neighbour walks). */
+  private marks = new Int32Array(0);
+  private markCounts = new Int32Array(0);
+  private markRound = 0;
   private readonly scratchNeighbours: number[] = [];
-  private readonly scratchCounts: number[] = [];
+
+  /** A fresh mark round covering every welded vertex. */
+  private nextMarkRound(): number {
+    if (this.marks.length < this.weldedCount) {
+      this.marks = new Int32Array(Math.max(64, 2 * this.weldedCount));
+      this.markCounts = new Int32Array(this.marks.length);
+      this.markRound = 0;
+    }
+    if (++this.markRound === 0x7fffffff) {
+      this.marks.fill(0);
+      this.markRound = 1;
+    }
+    return this.markRound;
+  }
 
   /** Every neighbour shared by exactly two of the vertex's triangles, and at least one neighbour. */
   isInterior(w: number): boolean {
-    const neighbours = this.scratchNeighbours, counts = this.scratchCounts;
+    const round = this.nextMarkRound();
+    const marks = this.marks, counts = this.markCounts, neighbours = this.scratchNeighbours;
     neighbours.length = 0;
-    counts.length = 0;
     for (const t of this.weldedTriangles[w]!) {
       for (let k = 0; k < 3; k++) {
         const v = this.weldedCorner(t, k);
         if (v === w) continue;
-        const at = neighbours.indexOf(v);
-        if (at >= 0) counts[at]!++;
+        if (marks[v] === round) counts[v]!++;
         else {
+          marks[v] = round;
+          counts[v] = 1;
           neighbours.push(v);
-          counts.push(1);
         }
       }
     }
-    return counts.length > 0 && counts.every((n) => n === 2);
+    if (neighbours.length === 0) return false;
+    for (let i = 0; i < neighbours.length; i++) if (counts[neighbours[i]!] !== 2) return false;
+    return true;
   }
 
   /** The first welded vertex strictly within t of the point (grid and split list); -1 when none. */
@@ -750,14 +778,25 @@ export function cross(a: readonly number[], b: readonly number[]): number[] {
 
 /** The unit normal of a triangle, or undefined for a sliver (twice its area at most max(1e-15, 1e-7 L) x L). */
 export function unitNormal(ax: number, ay: number, az: number, bx: number, by: number, bz: number, cx: number, cy: number, cz: number): Vec3 | undefined {
+  const n = normalScratch;
+  return unitNormalInto(ax, ay, az, bx, by, bz, cx, cy, cz, n) ? new Vec3(n[0]!, n[1]!, n[2]!) : undefined;
+}
+
+const normalScratch = new Float64Array(3);
+
+/** `unitNormal` into `out` (x y z) without allocating; false for a sliver. */
+export function unitNormalInto(ax: number, ay: number, az: number, bx: number, by: number, bz: number, cx: number, cy: number, cz: number, out: Float64Array): boolean {
   const ux = bx - ax, uy = by - ay, uz = bz - az, vx = cx - ax, vy = cy - ay, vz = cz - az;
   const nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
   const n2 = nx * nx + ny * ny + nz * nz;
-  if (!(n2 > 0)) return undefined;
+  if (!(n2 > 0)) return false;
   const longest = Math.sqrt(nanMax(nanMax(ux * ux + uy * uy + uz * uz, vx * vx + vy * vy + vz * vz), sq(cx - bx, cy - by, cz - bz)));
   const length = Math.sqrt(n2);
-  if (relativeTolerance(1e-7, longest) * longest >= length) return undefined;
-  return new Vec3(nx / length, ny / length, nz / length);
+  if (relativeTolerance(1e-7, longest) * longest >= length) return false;
+  out[0] = nx / length;
+  out[1] = ny / length;
+  out[2] = nz / length;
+  return true;
 }
 
 /** factor x length, at least 1e-15 (also for NaN). */
