@@ -138,9 +138,8 @@ export function holeLoops(mesh: WeldedMesh, stretches: readonly UncoveredStretch
   return boundaryLoops(mesh, edges).filter((loop) => loop.some((v, j) => keys.has(edgeKey(v, loop[(j + 1) % loop.length]!))));
 }
 
-/** Triangle sets joined through shared edges of the edge map, largest first. */
-export function components(mesh: WeldedMesh, edges: EdgeMap = new EdgeMap(mesh)): number[][] {
-  // Triangles in visiting order, each component a run of it; seeds in edge order.
+/** The triangles in visiting order, each component a run of them from its start (seeds in edge order); the last start is the end. */
+function componentRuns(mesh: WeldedMesh, edges: EdgeMap): { order: Int32Array; starts: number[] } {
   const slots = mesh.triangleSlots;
   const visited = new Uint8Array(slots);
   const order = new Int32Array(slots);
@@ -171,6 +170,17 @@ export function components(mesh: WeldedMesh, edges: EdgeMap = new EdgeMap(mesh))
     }
   }
   starts.push(placed);
+  return { order, starts };
+}
+
+/** The number of triangle sets joined through shared edges. */
+export function componentCount(mesh: WeldedMesh, edges: EdgeMap = new EdgeMap(mesh)): number {
+  return componentRuns(mesh, edges).starts.length - 1;
+}
+
+/** Triangle sets joined through shared edges of the edge map, largest first. */
+export function components(mesh: WeldedMesh, edges: EdgeMap = new EdgeMap(mesh)): number[][] {
+  const { order, starts } = componentRuns(mesh, edges);
   const found: number[][] = [];
   for (let c = 0; c + 1 < starts.length; c++) found.push(Array.from(order.subarray(starts[c]!, starts[c + 1]!)));
   return found.map((c, i) => ({ c, i })).sort((a, b) => b.c.length - a.c.length || a.i - b.i).map(({ c }) => c);
@@ -421,7 +431,7 @@ export function analyse(mesh: WeldedMesh, searchSelfIntersections = true): Class
     tJunctionCount,
     degenerateTriangleCount: degenerateTriangles(mesh).length,
     duplicateTriangleCount: duplicateTriangles(mesh).length,
-    componentCount: components(mesh, edges).length,
+    componentCount: componentCount(mesh, edges),
     selfIntersectionCount: searchSelfIntersections ? selfIntersectionPairs(mesh).length : -1,
     isOrientable: isOrientable(mesh, edges),
     volume,
