@@ -517,8 +517,14 @@ export class WeldedMesh {
   /** Merges welded vertex c into b: shared triangles are removed, the rest of c's triangles move to b. */
   merge(c: number, b: number): void {
     if (b === c) return;
-    for (const t of this.trianglesShared(b, c)) this.removeTriangle(t);
-    for (const t of [...this.weldedTriangles[c]!]) {
+    const ofC = this.weldedTriangles[c]!;
+    // Backwards, as removing a triangle takes it out of c's list.
+    for (let i = ofC.length - 1; i >= 0; i--) {
+      const t = ofC[i]!;
+      if (this.weldedCorner(t, 0) === b || this.weldedCorner(t, 1) === b || this.weldedCorner(t, 2) === b) this.removeTriangle(t);
+    }
+    // c's list is emptied once all its triangles have moved to b.
+    for (const t of ofC) {
       for (let k = 0; k < 3; k++) {
         const old = this.corner(t, k);
         if (this.cornerWeld[old] !== c) continue;
@@ -530,7 +536,6 @@ export class WeldedMesh {
         }
         this.triangles[3 * t + k] = replacement;
       }
-      this.detach(c, t);
       this.attach(b, t);
     }
     this.kill(c);
@@ -540,7 +545,7 @@ export class WeldedMesh {
     const p = this.weldedPositions;
     if (this.splitSet.delete(c)) this.splitVertices.splice(this.splitVertices.indexOf(c), 1);
     else this.grid.remove(c, p[3 * c]!, p[3 * c + 1]!, p[3 * c + 2]!);
-    this.weldedCorners[c] = [];
+    this.weldedCorners[c]!.length = 0;
     this.weldedTriangles[c]!.length = 0;
     this.dead[c] = true;
   }
