@@ -344,9 +344,9 @@ export class MeshRepair {
     const { halfEdges, open } = findOpenHalfEdges(mesh);
     const leaving = new Map<number, number[]>();
     for (const i of open) {
-      const list = leaving.get(halfEdges[i]!.from);
+      const list = leaving.get(halfEdges.from[i]!);
       if (list) list.push(i);
-      else leaving.set(halfEdges[i]!.from, [i]);
+      else leaving.set(halfEdges.from[i]!, [i]);
     }
     const used = new Set<number>();
     const loops: number[][] = [];
@@ -356,10 +356,10 @@ export class MeshRepair {
       let current: number | undefined = start;
       while (current !== undefined && !used.has(current)) {
         used.add(current);
-        const e: (typeof halfEdges)[number] = halfEdges[current]!;
-        walk.push(e.from);
-        if (e.to === halfEdges[start]!.from) break;
-        current = leaving.get(e.to)?.find((j) => !used.has(j));
+        const to = halfEdges.to[current]!;
+        walk.push(halfEdges.from[current]!);
+        if (to === halfEdges.from[start]!) break;
+        current = leaving.get(to)?.find((j) => !used.has(j));
       }
       const position = new Map<number, number>();
       let stack: number[] = [];
