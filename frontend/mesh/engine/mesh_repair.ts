@@ -356,7 +356,7 @@ export class MeshRepair {
       let current: number | undefined = start;
       while (current !== undefined && !used.has(current)) {
         used.add(current);
-        const to = halfEdges.to[current]!;
+        const to: number = halfEdges.to[current]!;
         walk.push(halfEdges.from[current]!);
         if (to === halfEdges.from[start]!) break;
         current = leaving.get(to)?.find((j) => !used.has(j));
