@@ -5,7 +5,7 @@
 import { Vec3 } from "../../platform/core/vec3";
 import type { ClassificationReport, ClassifiedHole } from "../wire/classification_report";
 import { BoxTree } from "./box_tree";
-import { EdgeMap, edgeKey, edgeKeyHigh, edgeKeyLow } from "./edge_map";
+import { edgeKey, edgeKeyHigh, edgeKeyLow, type EdgeMap } from "./edge_map";
 import { NumberIndex } from "./number_index";
 import { countTJunctions, matchOpenEdges, uncoveredStretches, type UncoveredStretch } from "./open_edges";
 import { crossingFrame, framedTrianglesCross } from "./triangle_crossing";
@@ -39,7 +39,7 @@ function splitWalk(walk: readonly number[], loops: Loop[]): void {
 }
 
 /** Traces boundary edges (edges of one triangle) into loops, walking round the fan at each end. */
-export function boundaryLoops(mesh: WeldedMesh, edges: EdgeMap = new EdgeMap(mesh)): Loop[] {
+export function boundaryLoops(mesh: WeldedMesh, edges: EdgeMap = mesh.edgeMap()): Loop[] {
   const boundary: BoundaryEdge[] = [];
   for (let e = 0; e < edges.size; e++) {
     if (edges.count(e) === 1) boundary.push({ low: edgeKeyLow(edges.keys[e]!), high: edgeKeyHigh(edges.keys[e]!), triangle: edges.triangle(e, 0) });
@@ -132,7 +132,7 @@ export function measureHole(mesh: WeldedMesh, loop: Loop): ClassifiedHole {
 }
 
 /** The boundary loops that hold an uncovered stretch. */
-export function holeLoops(mesh: WeldedMesh, stretches: readonly UncoveredStretch[], edges: EdgeMap = new EdgeMap(mesh)): Loop[] {
+export function holeLoops(mesh: WeldedMesh, stretches: readonly UncoveredStretch[], edges: EdgeMap = mesh.edgeMap()): Loop[] {
   if (stretches.length === 0) return [];
   const keys = new Set(stretches.map((s) => edgeKey(s.from, s.to)));
   return boundaryLoops(mesh, edges).filter((loop) => loop.some((v, j) => keys.has(edgeKey(v, loop[(j + 1) % loop.length]!))));
@@ -174,12 +174,12 @@ function componentRuns(mesh: WeldedMesh, edges: EdgeMap): { order: Int32Array; s
 }
 
 /** The number of triangle sets joined through shared edges. */
-export function componentCount(mesh: WeldedMesh, edges: EdgeMap = new EdgeMap(mesh)): number {
+export function componentCount(mesh: WeldedMesh, edges: EdgeMap = mesh.edgeMap()): number {
   return componentRuns(mesh, edges).starts.length - 1;
 }
 
 /** Triangle sets joined through shared edges of the edge map, largest first. */
-export function components(mesh: WeldedMesh, edges: EdgeMap = new EdgeMap(mesh)): number[][] {
+export function components(mesh: WeldedMesh, edges: EdgeMap = mesh.edgeMap()): number[][] {
   const { order, starts } = componentRuns(mesh, edges);
   const found: number[][] = [];
   for (let c = 0; c + 1 < starts.length; c++) found.push(Array.from(order.subarray(starts[c]!, starts[c + 1]!)));
@@ -343,7 +343,7 @@ export function runSameWay(mesh: WeldedMesh, s: number, t: number): boolean {
   return false;
 }
 
-export function isOrientable(mesh: WeldedMesh, edges: EdgeMap = new EdgeMap(mesh)): boolean {
+export function isOrientable(mesh: WeldedMesh, edges: EdgeMap = mesh.edgeMap()): boolean {
   for (let e = 0; e < edges.size; e++) if (edges.count(e) === 2 && runSameWay(mesh, edges.triangle(e, 0), edges.triangle(e, 1))) return false;
   return true;
 }
@@ -396,7 +396,7 @@ export function volumeAndArea(mesh: WeldedMesh, triangles?: Iterable<number>): {
 
 /** The classification report; the self-intersection count is -1 when the search is off. */
 export function analyse(mesh: WeldedMesh, searchSelfIntersections = true): ClassificationReport {
-  const edges = new EdgeMap(mesh);
+  const edges = mesh.edgeMap();
   let boundaryEdgeCount = 0, nonManifoldEdgeCount = 0;
   for (let e = 0; e < edges.size; e++) {
     const count = edges.count(e);

@@ -3,7 +3,7 @@
 // kept, planes through open edges weighted by 1000), onto one of the two end
 // points, refusing collapses that break the link condition, make a
 // degenerate triangle or flip one.
-import { EdgeMap, edgeKeyHigh, edgeKeyLow } from "./edge_map";
+import { edgeKeyHigh, edgeKeyLow } from "./edge_map";
 import { MinHeap } from "./min_heap";
 import { unitNormalInto, type WeldedMesh } from "./welded_mesh";
 
@@ -69,7 +69,7 @@ export function simplifyLossy(mesh: WeldedMesh, options: LossyOptions = {}): num
     const d = -n.dot(pa);
     for (const w of [a, b, c]) addPlane(q, w, n.x, n.y, n.z, d, area);
   }
-  const edges = new EdgeMap(mesh);
+  const edges = mesh.edgeMap();
   if (keepBoundary) {
     for (let e = 0; e < edges.size; e++) {
       if (edges.count(e) !== 1) continue;

@@ -5,7 +5,6 @@
 // within 2t of its line covers a stretch of it (an unwelded seam, a
 // T-junction crack); what no half-edge covers is an uncovered stretch.
 import { BoxTree } from "./box_tree";
-import { EdgeMap } from "./edge_map";
 import { nanMax, nanMin, type WeldedMesh } from "./welded_mesh";
 
 export interface HalfEdge {
@@ -70,7 +69,7 @@ export function findOpenHalfEdges(mesh: WeldedMesh): { halfEdges: HalfEdgeTable;
   const halfEdges: HalfEdgeTable = { count: 0, from: new Int32Array(capacity), to: new Int32Array(capacity), triangle: new Int32Array(capacity) };
   // The uses of each directed edge: slot 2 x edge + direction bit (edges of the edge map),
   // slots in order of first use, each slot's half-edges chained in order of use.
-  const edges = new EdgeMap(mesh);
+  const edges = mesh.edgeMap();
   const count = new Int32Array(2 * edges.size), first = new Int32Array(2 * edges.size), last = new Int32Array(2 * edges.size);
   const order = new Int32Array(capacity), next = new Int32Array(capacity);
   let slotCount = 0;
@@ -138,9 +137,6 @@ function coverageOf(mesh: WeldedMesh, e: HalfEdge, c: number, halfEdges: HalfEdg
   return { start: lo, end: hi, fromOffset: sa, toOffset: sb, triangle, from, to };
 }
 
-/** Up to this many open half-edges, each scans every half-edge's box instead of querying a box tree. */
-const LINEAR_SCAN_LIMIT = 16;
-
 /** The open half-edges with their coverings under the tolerance 2 t. */
 export function matchOpenEdges(mesh: WeldedMesh): OpenEdges {
   const tolerance = 2 * mesh.tolerance;
@@ -157,28 +153,22 @@ export function matchOpenEdges(mesh: WeldedMesh): OpenEdges {
       boxes[6 * i + 3 + a] = Math.max(u, v) + tolerance;
     }
   }
-  // A few open edges scan the boxes; building a tree over every half-edge pays off only for more.
-  const tree = open.length > LINEAR_SCAN_LIMIT ? new BoxTree(boxes) : undefined;
-  const candidates: number[] = [];
-  open.forEach((index, i) => {
-    const e = result.open[i]!;
-    if (!(e.length > tolerance)) return;
-    const o = 6 * index;
-    const lx = boxes[o]!, ly = boxes[o + 1]!, lz = boxes[o + 2]!, hx = boxes[o + 3]!, hy = boxes[o + 4]!, hz = boxes[o + 5]!;
-    if (tree) {
-      tree.query(lx, ly, lz, hx, hy, hz, candidates);
-      candidates.sort((a, b) => a - b);
-    } else {
-      candidates.length = 0;
-      for (let c = 0, q = 0; c < halfEdges.count; c++, q += 6) {
-        if (!(boxes[q]! > hx || boxes[q + 3]! < lx || boxes[q + 1]! > hy || boxes[q + 4]! < ly || boxes[q + 2]! > hz || boxes[q + 5]! < lz)) candidates.push(c);
-      }
-    }
-    for (const c of candidates) {
-      const coverage = coverageOf(mesh, e, c, halfEdges, tolerance);
+  // A tree over the open edges' boxes, queried with every half-edge's box in order:
+  // each open edge's candidates come out ascending, and no tree over all half-edges is built.
+  const queried: number[] = [];
+  for (let i = 0; i < open.length; i++) if (result.open[i]!.length > tolerance) queried.push(i);
+  const openBoxes = new Float64Array(6 * queried.length);
+  queried.forEach((i, item) => openBoxes.set(boxes.subarray(6 * open[i]!, 6 * open[i]! + 6), 6 * item));
+  const tree = new BoxTree(openBoxes);
+  const hits: number[] = [];
+  for (let c = 0, o = 0; c < halfEdges.count; c++, o += 6) {
+    tree.query(boxes[o]!, boxes[o + 1]!, boxes[o + 2]!, boxes[o + 3]!, boxes[o + 4]!, boxes[o + 5]!, hits);
+    for (const item of hits) {
+      const i = queried[item]!;
+      const coverage = coverageOf(mesh, result.open[i]!, c, halfEdges, tolerance);
       if (coverage) result.coverage[i]!.push(coverage);
     }
-  });
+  }
   return result;
 }
 

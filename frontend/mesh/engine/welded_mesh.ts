@@ -9,7 +9,7 @@ import { Vec2 } from "../../platform/core/vec2";
 import { Vec3 } from "../../platform/core/vec3";
 import type { MaterialList } from "../../render/materials/material_list";
 import { TriMesh, type MeshVertex } from "../../render/mesh/tri_mesh";
-import { checkWeldedVertexCount } from "./edge_map";
+import { checkWeldedVertexCount, EdgeMap } from "./edge_map";
 import { WeldGrid } from "./weld_grid";
 
 /** NaN and -0 read as +0, as the mesh library reads coordinates. */
@@ -72,6 +72,10 @@ export class WeldedMesh {
   readonly tolerance: number;
   readonly meanLongestEdge: number;
   private grid: WeldGrid;
+  /** Bumped by every edit of the triangles' welded corners or their order, so the edge map is rebuilt only after one. */
+  private revision = 0;
+  private cachedEdges: EdgeMap | undefined;
+  private cachedEdgesRevision = -1;
   private readonly splitSet = new Set<number>();
 
   private constructor(source: TriMesh, options: WeldOptions) {
@@ -205,6 +209,15 @@ export class WeldedMesh {
   }
 
   // ---- reading ----
+
+  /** The edge map of the live triangles as they are now; built again only after an edit. */
+  edgeMap(): EdgeMap {
+    if (this.cachedEdges === undefined || this.cachedEdgesRevision !== this.revision) {
+      this.cachedEdges = new EdgeMap(this);
+      this.cachedEdgesRevision = this.revision;
+    }
+    return this.cachedEdges;
+  }
 
   /** Triangle slots, removed ones included. */
   get triangleSlots(): number {
@@ -431,6 +444,7 @@ export class WeldedMesh {
   }
 
   linkTriangle(t: number): void {
+    this.revision++;
     for (let k = 0; k < 3; k++) this.attach(this.weldedCorner(t, k), t);
   }
 
@@ -440,6 +454,7 @@ export class WeldedMesh {
 
   removeTriangle(t: number): void {
     if (this.removed.test(t)) return;
+    this.revision++;
     this.unlinkTriangle(t);
     this.removed.set(t);
     this.removedCount++;
@@ -447,6 +462,7 @@ export class WeldedMesh {
 
   /** Swaps the second and third corner. */
   flipTriangle(t: number): void {
+    this.revision++;
     const i = 3 * t;
     const b = this.triangles[i + 1]!;
     this.triangles[i + 1] = this.triangles[i + 2]!;
@@ -517,6 +533,7 @@ export class WeldedMesh {
   /** Merges welded vertex c into b: shared triangles are removed, the rest of c's triangles move to b. */
   merge(c: number, b: number): void {
     if (b === c) return;
+    this.revision++;
     const ofC = this.weldedTriangles[c]!;
     // Backwards, as removing a triangle takes it out of c's list.
     for (let i = ofC.length - 1; i >= 0; i--) {
@@ -591,6 +608,7 @@ export class WeldedMesh {
   splitVertex(v: number, group: Iterable<number>): number {
     const p = this.weldedPositions;
     const n = this.newWelded(p[3 * v]!, p[3 * v + 1]!, p[3 * v + 2]!);
+    this.revision++;
     this.splitVertices.push(n);
     this.splitSet.add(n);
     for (const t of group) {
@@ -669,6 +687,7 @@ export class WeldedMesh {
    * answers the number flipped.
    */
   quantize(step = 1e-6, removeDegenerate = true): number {
+    this.revision++;
     const before = new Map<number, Vec3 | undefined>();
     for (let t = 0; t < this.triangleSlots; t++) if (this.isLive(t)) before.set(t, this.triangleNormal(t));
     const p = this.weldedPositions;
