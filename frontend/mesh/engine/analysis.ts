@@ -354,25 +354,32 @@ export function selfIntersectionPairs(mesh: WeldedMesh, limit = Infinity): [numb
   for (let t = 0; t < mesh.triangleSlots; t++) if (mesh.isLive(t) && !mesh.isCollapsed(t)) items.push(t);
   const pairs: [number, number][] = [];
   if (items.length < 2) return pairs;
-  const corners = items.map((t) => mesh.cornerCoordinates(t));
+  // Corners nine numbers per item in one array; each test copies its two triangles into scratch.
+  const corners = new Float64Array(9 * items.length);
   const boxes = new Float64Array(6 * items.length);
-  corners.forEach((p, i) => {
+  const one = new Array<number>(9);
+  items.forEach((t, i) => {
+    mesh.cornerCoordinates(t, one);
+    for (let a = 0; a < 9; a++) corners[9 * i + a] = one[a]!;
     for (let a = 0; a < 3; a++) {
-      boxes[6 * i + a] = Math.min(p[a]!, p[3 + a]!, p[6 + a]!);
-      boxes[6 * i + 3 + a] = Math.max(p[a]!, p[3 + a]!, p[6 + a]!);
+      boxes[6 * i + a] = Math.min(one[a]!, one[3 + a]!, one[6 + a]!);
+      boxes[6 * i + 3 + a] = Math.max(one[a]!, one[3 + a]!, one[6 + a]!);
     }
   });
   const tree = new BoxTree(boxes);
   const t = mesh.tolerance;
-  const frames = corners.map((p) => crossingFrame(p, t));
+  const first = new Float64Array(9), second = new Float64Array(9);
+  const frames = items.map((_, i) => crossingFrame(corners.subarray(9 * i, 9 * i + 9), t));
   const candidates: number[] = [];
   for (let k = 0; k < items.length && pairs.length < limit; k++) {
     if (!frames[k]!.plane) continue;
     const o = 6 * k;
     tree.query(boxes[o]!, boxes[o + 1]!, boxes[o + 2]!, boxes[o + 3]!, boxes[o + 4]!, boxes[o + 5]!, candidates);
+    first.set(corners.subarray(9 * k, 9 * k + 9));
     for (const c of candidates) {
       if (items[k]! >= items[c]!) continue;
-      if (framedTrianglesCross(corners[k]!, frames[k]!, corners[c]!, frames[c]!, t)) pairs.push([items[k]!, items[c]!]);
+      for (let a = 0; a < 9; a++) second[a] = corners[9 * c + a]!;
+      if (framedTrianglesCross(first, frames[k]!, second, frames[c]!, t)) pairs.push([items[k]!, items[c]!]);
     }
   }
   return pairs;
