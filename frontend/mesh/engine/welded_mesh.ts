@@ -91,13 +91,17 @@ export class WeldedMesh {
     this.positionsOnly = source.isSingleMaterial();
     this.materials = source.materials.copy();
     this.materialIndex = source.materialIndex;
-    this.cornerPositions = [];
+    // Large arrays are given their length first: growing them by pushes costs several times more.
+    this.cornerPositions = sized(3 * count);
+    const cornerPositions = this.cornerPositions;
     const bounds = new Box3();
     let lx = Infinity, ly = Infinity, lz = Infinity, hx = -Infinity, hy = -Infinity, hz = -Infinity;
     for (let i = 0; i < count; i++) {
       const p = source.position(i);
       const x = canonical(p.x), y = canonical(p.y), z = canonical(p.z);
-      this.cornerPositions.push(x, y, z);
+      cornerPositions[3 * i] = x;
+      cornerPositions[3 * i + 1] = y;
+      cornerPositions[3 * i + 2] = z;
       if (x < lx) lx = x;
       if (y < ly) ly = y;
       if (z < lz) lz = z;
@@ -122,13 +126,18 @@ export class WeldedMesh {
     this.meanLongestEdge = triangleCount === 0 ? 0 : sum / triangleCount;
     this.tolerance = options.tolerance !== undefined && options.tolerance > 0 ? options.tolerance : weldTolerance(bounds, this.meanLongestEdge);
     this.grid = this.emptyGrid();
-    const cp = this.cornerPositions, wp = this.weldedPositions;
+    const cp = this.cornerPositions, wp = this.weldedPositions, weldOf = this.cornerWeld;
+    wp.length = 3 * count;
+    weldOf.length = count;
+    let welded = 0;
     for (let c = 0; c < count; c++) {
       const x = cp[3 * c]!, y = cp[3 * c + 1]!, z = cp[3 * c + 2]!;
       let w = this.grid.find(x, y, z);
       if (w < 0) {
-        w = wp.length / 3;
-        wp.push(x, y, z);
+        w = welded++;
+        wp[3 * w] = x;
+        wp[3 * w + 1] = y;
+        wp[3 * w + 2] = z;
         this.grid.insert(w, x, y, z);
         checkWeldedVertexCount(w + 1);
       } else {
@@ -136,8 +145,9 @@ export class WeldedMesh {
         cp[3 * c + 1] = wp[3 * w + 1]!;
         cp[3 * c + 2] = wp[3 * w + 2]!;
       }
-      this.cornerWeld.push(w);
+      weldOf[c] = w;
     }
+    wp.length = 3 * welded;
     this.linkAll(triangleCount);
   }
 
@@ -151,9 +161,12 @@ export class WeldedMesh {
     const counts = new Int32Array(welded);
     const weldOf = this.cornerWeld;
     for (let c = 0; c < weldOf.length; c++) counts[weldOf[c]!]!++;
+    this.weldedCorners.length = welded;
+    this.weldedTriangles.length = welded;
+    this.dead.length = welded;
     for (let w = 0; w < welded; w++) {
-      this.weldedCorners.push(new Array<number>(counts[w]!));
-      this.dead.push(false);
+      this.weldedCorners[w] = new Array<number>(counts[w]!);
+      this.dead[w] = false;
     }
     counts.fill(0);
     for (let c = 0; c < weldOf.length; c++) {
@@ -167,7 +180,7 @@ export class WeldedMesh {
       counts[this.weldedCorner(t, 1)]!++;
       counts[this.weldedCorner(t, 2)]!++;
     }
-    for (let w = 0; w < welded; w++) this.weldedTriangles.push(new Array<number>(counts[w]!));
+    for (let w = 0; w < welded; w++) this.weldedTriangles[w] = new Array<number>(counts[w]!);
     counts.fill(0);
     for (let t = 0; t < triangleCount; t++) {
       if (this.isCollapsed(t)) {
@@ -777,6 +790,13 @@ export class WeldedMesh {
     mesh.changed();
     return mesh;
   }
+}
+
+/** An array of n numbers whose elements are written next; cheaper than pushing them one by one. */
+function sized(n: number): number[] {
+  const array: number[] = [];
+  array.length = n;
+  return array;
 }
 
 export function sq(x: number, y: number, z: number): number {
