@@ -10,8 +10,8 @@ import type { StructureOperation, StructureParameters } from "../../mesh/client/
 import { Mat4 } from "../../platform/core/mat4";
 import { openDialog } from "../../platform/ui/dialog";
 import type { TriMesh } from "../../render/mesh/tri_mesh";
+import { separateComponents } from "../../mesh/engine/separate_components";
 import { directFigures, figuresOfReport, problemsOf, repairImproves, type MeshAnalyzer, type MeshFigures, type Problem } from "./mesh_analysis";
-import { meshParts } from "./mesh_parts";
 import { row } from "./import_dialogs";
 import { importText } from "./import_texts";
 import { element } from "../../platform/ui/element";
@@ -322,5 +322,5 @@ export async function meshImportDialog(opened: TriMesh, title: string, analyzer?
   newest++;
   if (status.textContent !== "") analyzer?.stopAnalysis();
   if (answer !== "OK") return undefined;
-  return separate.checked && figures.components > 1 ? meshParts(mesh) : [mesh];
+  return separate.checked && figures.components > 1 ? separateComponents(mesh) : [mesh];
 }

@@ -60,8 +60,3 @@ export function partOfTriangles(mesh: TriMesh): number[] {
   });
 }
 
-/** The connected parts as meshes of their own. */
-export function meshParts(mesh: TriMesh): TriMesh[] {
-  const parts = partOfTriangles(mesh);
-  return splitTriangles(mesh, (t) => parts[t]!);
-}

@@ -189,12 +189,31 @@ describe("MeshOpClient on the mesh library's module", () => {
     await expect(client.union([unitCube()])).rejects.toThrow("mesh wire buffer ends mid-array");
   });
 
-  it("a structure operation under the native transport is computed by the script implementation", async () => {
+  it("a structure operation under the native transport, no worker at hand, is computed by the script implementation", async () => {
     const engine = recordingEngine();
     const invoked: Uint8Array[] = [];
     const client = new MeshOpClient({ transport: () => new NativeMeshTransport(async (r) => (invoked.push(r), new ArrayBuffer(0))), engine, counters: new MeshOpCounters() });
     expect((await client.structure(unitCube(), "fillHoles"))?.triangleCount).toBe(12);
     expect([engine.calls, invoked.length]).toEqual([["struct:fillHoles"], 0]);
+  });
+
+  it("under the native transport a structure operation goes to a worker of its own; terminate ends that worker too", async () => {
+    const worker = new FakeTransport();
+    const invoked: Uint8Array[] = [];
+    const client = new MeshOpClient({
+      transport: () => new NativeMeshTransport(async (r) => (invoked.push(r), new ArrayBuffer(0))),
+      structureTransport: () => worker,
+      engine: recordingEngine(),
+      counters: new MeshOpCounters(),
+    });
+    const repaired = client.structure(unitCube(), "repairAll");
+    expect(worker.posted).toMatchObject([{ t: "struct", id: 1, op: "repairAll" }]);
+    worker.answer({ t: "result", id: 1, m: toPlainMesh(unitCube()) });
+    expect((await repaired).triangleCount).toBe(12);
+    expect(invoked.length).toBe(0);
+    const pending = settled(client.structure(unitCube(), "fillHoles"));
+    client.terminate();
+    expect([worker.terminated, await pending]).toEqual([true, { error: TERMINATED }]);
   });
 
   it("a native answer that is not a mesh buffer is computed locally and the client falls back", async () => {

@@ -26,6 +26,8 @@ export interface MeshOpClientOptions {
   allowWorker?: boolean;
   /** Makes the transport in place of the native factory or a worker (tests); undefined = none. */
   transport?: () => MeshTransport | undefined;
+  /** Makes the transport of structure operations when the transport answers none (tests); default a worker of `workerUrl`. */
+  structureTransport?: () => MeshTransport | undefined;
   engine?: ScriptMeshEngine;
   counters?: MeshOpCounters;
   log?: (message: string, error?: unknown) => void;
@@ -73,6 +75,10 @@ function resultTriangles(value: unknown): number {
 function defaultTransport(options: MeshOpClientOptions): MeshTransport | undefined {
   const native = nativeMeshTransportFactory();
   if (native) return native();
+  return workerTransport(options);
+}
+
+function workerTransport(options: MeshOpClientOptions): MeshTransport | undefined {
   if (options.allowWorker === false || typeof Worker === "undefined" || options.workerUrl === undefined) return undefined;
   try {
     return new WorkerMeshTransport(options.workerUrl);
@@ -89,12 +95,14 @@ export class MeshOpClient {
   private readonly local = new Set<Job>();
   private fallenBack = false;
   private workerEngine: WorkerEngine | undefined;
+  /** Under a transport that answers no structure operations (the native library): a client of their own on a worker. */
+  private structureClient: MeshOpClient | undefined;
   private readonly engine: ScriptMeshEngine;
   private readonly counters: MeshOpCounters;
   private readonly log: (message: string, error?: unknown) => void;
   private readonly now: () => number;
 
-  constructor(options: MeshOpClientOptions = {}) {
+  constructor(private readonly options: MeshOpClientOptions = {}) {
     this.engine = options.engine ?? scriptMeshEngine;
     this.counters = options.counters ?? meshOpCounters;
     this.log = options.log ?? ((message, error) => (error === undefined ? console.warn(message) : console.warn(message, error)));
@@ -164,6 +172,8 @@ export class MeshOpClient {
   }
 
   structure(mesh: TriMesh, op: StructureOperation, parameters: StructureParameters = {}): Promise<TriMesh> {
+    const worker = this.structureWorker();
+    if (worker) return worker.structure(mesh, op, parameters);
     const served = this.transport?.servesStructure === true;
     return this.request<TriMesh>({
       kind: `struct:${op}`,
@@ -187,8 +197,24 @@ export class MeshOpClient {
     });
   }
 
+  /**
+   * The client that runs structure operations off the main thread when the
+   * transport answers none (the native library's repairs of large meshes
+   * would block the page for seconds); undefined when there is no such
+   * transport or no worker can be made.
+   */
+  private structureWorker(): MeshOpClient | undefined {
+    if (this.structureClient !== undefined || this.transport === undefined || this.transport.servesStructure) return this.structureClient;
+    const transport = this.options.structureTransport ? this.options.structureTransport() : workerTransport(this.options);
+    if (transport === undefined) return undefined;
+    this.structureClient = new MeshOpClient({ transport: () => transport, engine: this.engine, counters: this.counters, log: this.log, now: this.now });
+    return this.structureClient;
+  }
+
   /** Ends the transport; everything outstanding rejects with "terminated". */
   terminate(): void {
+    this.structureClient?.terminate();
+    this.structureClient = undefined;
     this.transport?.terminate();
     this.transport = undefined;
     this.fallenBack = true;

@@ -5,7 +5,7 @@
 import { Vec3 } from "../../platform/core/vec3";
 import type { ClassificationReport, ClassifiedHole } from "../wire/classification_report";
 import { BoxTree } from "./box_tree";
-import { EdgeMap, edgeKey, edgeKeyHigh, edgeKeyLow } from "./edge_map";
+import { edgeKey, edgeKeyHigh, edgeKeyLow, type EdgeMap } from "./edge_map";
 import { NumberIndex } from "./number_index";
 import { countTJunctions, matchOpenEdges, uncoveredStretches, type UncoveredStretch } from "./open_edges";
 import { crossingFrame, framedTrianglesCross } from "./triangle_crossing";
@@ -39,7 +39,7 @@ function splitWalk(walk: readonly number[], loops: Loop[]): void {
 }
 
 /** Traces boundary edges (edges of one triangle) into loops, walking round the fan at each end. */
-export function boundaryLoops(mesh: WeldedMesh, edges: EdgeMap = new EdgeMap(mesh)): Loop[] {
+export function boundaryLoops(mesh: WeldedMesh, edges: EdgeMap = mesh.edgeMap()): Loop[] {
   const boundary: BoundaryEdge[] = [];
   for (let e = 0; e < edges.size; e++) {
     if (edges.count(e) === 1) boundary.push({ low: edgeKeyLow(edges.keys[e]!), high: edgeKeyHigh(edges.keys[e]!), triangle: edges.triangle(e, 0) });
@@ -132,87 +132,160 @@ export function measureHole(mesh: WeldedMesh, loop: Loop): ClassifiedHole {
 }
 
 /** The boundary loops that hold an uncovered stretch. */
-export function holeLoops(mesh: WeldedMesh, stretches: readonly UncoveredStretch[], edges: EdgeMap = new EdgeMap(mesh)): Loop[] {
+export function holeLoops(mesh: WeldedMesh, stretches: readonly UncoveredStretch[], edges: EdgeMap = mesh.edgeMap()): Loop[] {
   if (stretches.length === 0) return [];
   const keys = new Set(stretches.map((s) => edgeKey(s.from, s.to)));
   return boundaryLoops(mesh, edges).filter((loop) => loop.some((v, j) => keys.has(edgeKey(v, loop[(j + 1) % loop.length]!))));
 }
 
-/** Triangle sets joined through shared edges of the edge map, largest first. */
-export function components(mesh: WeldedMesh, edges: EdgeMap = new EdgeMap(mesh)): number[][] {
-  const visited = new Uint8Array(mesh.triangleSlots);
-  const found: number[][] = [];
+/** The triangles in visiting order, each component a run of them from its start (seeds in edge order); the last start is the end. */
+function componentRuns(mesh: WeldedMesh, edges: EdgeMap): { order: Int32Array; starts: number[] } {
+  const slots = mesh.triangleSlots;
+  const visited = new Uint8Array(slots);
+  const order = new Int32Array(slots);
+  const stack = new Int32Array(slots);
+  const starts: number[] = [];
+  let placed = 0;
   for (let e = 0; e < edges.size; e++) {
     for (let i = 0; i < edges.count(e); i++) {
       const seed = edges.triangle(e, i);
       if (visited[seed]) continue;
       visited[seed] = 1;
-      const component: number[] = [];
-      const stack = [seed];
-      while (stack.length > 0) {
-        const t = stack.pop()!;
-        component.push(t);
+      starts.push(placed);
+      let top = 0;
+      stack[top++] = seed;
+      while (top > 0) {
+        const t = stack[--top]!;
+        order[placed++] = t;
         for (let k = 0; k < 3; k++) {
           const edge = edges.edgeOf(t, k);
           for (let j = 0; j < edges.count(edge); j++) {
             const u = edges.triangle(edge, j);
             if (visited[u]) continue;
             visited[u] = 1;
-            stack.push(u);
+            stack[top++] = u;
           }
         }
       }
-      found.push(component);
     }
   }
+  starts.push(placed);
+  return { order, starts };
+}
+
+/** The number of triangle sets joined through shared edges. */
+export function componentCount(mesh: WeldedMesh, edges: EdgeMap = mesh.edgeMap()): number {
+  return componentRuns(mesh, edges).starts.length - 1;
+}
+
+/** Triangle sets joined through shared edges of the edge map, largest first. */
+export function components(mesh: WeldedMesh, edges: EdgeMap = mesh.edgeMap()): number[][] {
+  const { order, starts } = componentRuns(mesh, edges);
+  const found: number[][] = [];
+  for (let c = 0; c + 1 < starts.length; c++) found.push(Array.from(order.subarray(starts[c]!, starts[c + 1]!)));
   return found.map((c, i) => ({ c, i })).sort((a, b) => b.c.length - a.c.length || a.i - b.i).map(({ c }) => c);
 }
 
-/** Whether the triangles round v fail to form one fan: its link has a branching node or more than one part. */
-function isNonManifoldVertex(mesh: WeldedMesh, v: number): boolean {
-  const neighbours = new Map<number, number[]>();
-  let branches = false;
-  const connect = (from: number, to: number) => {
-    let list = neighbours.get(from);
-    if (!list) neighbours.set(from, (list = []));
-    if (list.includes(to)) return;
-    if (list.length === 2) {
-      branches = true;
-      return;
-    }
-    list.push(to);
-  };
-  for (const t of mesh.weldedTriangles[v]!) {
-    const w = mesh.weldedTriple(t);
-    const atV = (w[0] === v ? 1 : 0) + (w[1] === v ? 1 : 0) + (w[2] === v ? 1 : 0);
-    if (atV !== 1) continue;
-    const corner = w[0] === v ? 0 : w[1] === v ? 1 : 2;
-    const o = corner === 0 ? w[1] : w[0];
-    const q = corner === 2 ? w[1] : w[2];
-    if (o === q) continue;
-    if (!neighbours.has(o)) neighbours.set(o, []);
-    if (!neighbours.has(q)) neighbours.set(q, []);
-    connect(o, q);
-    connect(q, o);
+/**
+ * Finds vertices whose triangles fail to form one fan: the link (the edge
+ * opposite the vertex in each triangle using it once) has a node of more
+ * than two neighbours or more than one part. The link is built in scratch
+ * typed arrays reused from vertex to vertex.
+ */
+class LinkTest {
+  /** Per welded vertex: 1 + the vertex whose link it was last a node of, and its node number there. */
+  private readonly stamp: Int32Array;
+  private readonly node: Int32Array;
+  /** Per node: its welded vertex and up to two neighbours (-1 when absent). */
+  private vertices = new Int32Array(64);
+  private first = new Int32Array(64);
+  private second = new Int32Array(64);
+  private queue = new Int32Array(64);
+  private reached = new Uint8Array(64);
+  private nodes = 0;
+  private branches = false;
+
+  constructor(private readonly mesh: WeldedMesh) {
+    this.stamp = new Int32Array(mesh.weldedCount);
+    this.node = new Int32Array(mesh.weldedCount);
   }
-  if (neighbours.size < 2) return false;
-  if (branches) return true;
-  const first = neighbours.keys().next().value as number;
-  const reached = new Set([first]);
-  const queue = [first];
-  for (let head = 0; head < queue.length; head++) {
-    for (const next of neighbours.get(queue[head]!)!) {
-      if (reached.has(next)) continue;
-      reached.add(next);
-      queue.push(next);
-    }
+
+  private nodeOf(v: number, w: number): number {
+    if (this.stamp[w] === v + 1) return this.node[w]!;
+    if (this.nodes === this.vertices.length) this.grow();
+    const n = this.nodes++;
+    this.stamp[w] = v + 1;
+    this.node[w] = n;
+    this.vertices[n] = w;
+    this.first[n] = -1;
+    this.second[n] = -1;
+    return n;
   }
-  return reached.size < neighbours.size;
+
+  private grow(): void {
+    const size = 2 * this.vertices.length;
+    const bigger = (a: Int32Array) => {
+      const b = new Int32Array(size);
+      b.set(a);
+      return b;
+    };
+    this.vertices = bigger(this.vertices);
+    this.first = bigger(this.first);
+    this.second = bigger(this.second);
+    this.queue = new Int32Array(size);
+    this.reached = new Uint8Array(size);
+  }
+
+  private connect(from: number, to: number): void {
+    const a = this.first[from]!, b = this.second[from]!;
+    if (a === to || b === to) return;
+    if (a < 0) this.first[from] = to;
+    else if (b < 0) this.second[from] = to;
+    else this.branches = true;
+  }
+
+  isNonManifold(v: number): boolean {
+    const mesh = this.mesh;
+    this.nodes = 0;
+    this.branches = false;
+    for (const t of mesh.weldedTriangles[v]!) {
+      const w0 = mesh.weldedCorner(t, 0), w1 = mesh.weldedCorner(t, 1), w2 = mesh.weldedCorner(t, 2);
+      const atV = (w0 === v ? 1 : 0) + (w1 === v ? 1 : 0) + (w2 === v ? 1 : 0);
+      if (atV !== 1) continue;
+      const o = w0 === v ? w1 : w0;
+      const q = w2 === v ? w1 : w2;
+      if (o === q) continue;
+      const no = this.nodeOf(v, o), nq = this.nodeOf(v, q);
+      if (!this.branches) this.connect(no, nq);
+      if (!this.branches) this.connect(nq, no);
+    }
+    if (this.nodes < 2) return false;
+    if (this.branches) return true;
+    const reached = this.reached, queue = this.queue;
+    reached.fill(0, 0, this.nodes);
+    reached[0] = 1;
+    queue[0] = 0;
+    let count = 1;
+    for (let head = 0; head < count; head++) {
+      const n = queue[head]!;
+      const a = this.first[n]!, b = this.second[n]!;
+      if (a >= 0 && !reached[a]) {
+        reached[a] = 1;
+        queue[count++] = a;
+      }
+      if (b >= 0 && !reached[b]) {
+        reached[b] = 1;
+        queue[count++] = b;
+      }
+    }
+    return count < this.nodes;
+  }
 }
 
 export function nonManifoldVertices(mesh: WeldedMesh): number[] {
   const found: number[] = [];
-  for (let v = 0; v < mesh.weldedCount; v++) if (mesh.weldedTriangles[v]!.length >= 2 && isNonManifoldVertex(mesh, v)) found.push(v);
+  const test = new LinkTest(mesh);
+  for (let v = 0; v < mesh.weldedCount; v++) if (mesh.weldedTriangles[v]!.length >= 2 && test.isNonManifold(v)) found.push(v);
   return found;
 }
 
@@ -270,7 +343,7 @@ export function runSameWay(mesh: WeldedMesh, s: number, t: number): boolean {
   return false;
 }
 
-export function isOrientable(mesh: WeldedMesh, edges: EdgeMap = new EdgeMap(mesh)): boolean {
+export function isOrientable(mesh: WeldedMesh, edges: EdgeMap = mesh.edgeMap()): boolean {
   for (let e = 0; e < edges.size; e++) if (edges.count(e) === 2 && runSameWay(mesh, edges.triangle(e, 0), edges.triangle(e, 1))) return false;
   return true;
 }
@@ -281,25 +354,32 @@ export function selfIntersectionPairs(mesh: WeldedMesh, limit = Infinity): [numb
   for (let t = 0; t < mesh.triangleSlots; t++) if (mesh.isLive(t) && !mesh.isCollapsed(t)) items.push(t);
   const pairs: [number, number][] = [];
   if (items.length < 2) return pairs;
-  const corners = items.map((t) => mesh.cornerCoordinates(t));
+  // Corners nine numbers per item in one array; each test copies its two triangles into scratch.
+  const corners = new Float64Array(9 * items.length);
   const boxes = new Float64Array(6 * items.length);
-  corners.forEach((p, i) => {
+  const one = new Array<number>(9);
+  items.forEach((t, i) => {
+    mesh.cornerCoordinates(t, one);
+    for (let a = 0; a < 9; a++) corners[9 * i + a] = one[a]!;
     for (let a = 0; a < 3; a++) {
-      boxes[6 * i + a] = Math.min(p[a]!, p[3 + a]!, p[6 + a]!);
-      boxes[6 * i + 3 + a] = Math.max(p[a]!, p[3 + a]!, p[6 + a]!);
+      boxes[6 * i + a] = Math.min(one[a]!, one[3 + a]!, one[6 + a]!);
+      boxes[6 * i + 3 + a] = Math.max(one[a]!, one[3 + a]!, one[6 + a]!);
     }
   });
   const tree = new BoxTree(boxes);
   const t = mesh.tolerance;
-  const frames = corners.map((p) => crossingFrame(p, t));
+  const first = new Float64Array(9), second = new Float64Array(9);
+  const frames = items.map((_, i) => crossingFrame(corners.subarray(9 * i, 9 * i + 9), t));
   const candidates: number[] = [];
   for (let k = 0; k < items.length && pairs.length < limit; k++) {
     if (!frames[k]!.plane) continue;
     const o = 6 * k;
     tree.query(boxes[o]!, boxes[o + 1]!, boxes[o + 2]!, boxes[o + 3]!, boxes[o + 4]!, boxes[o + 5]!, candidates);
+    first.set(corners.subarray(9 * k, 9 * k + 9));
     for (const c of candidates) {
       if (items[k]! >= items[c]!) continue;
-      if (framedTrianglesCross(corners[k]!, frames[k]!, corners[c]!, frames[c]!, t)) pairs.push([items[k]!, items[c]!]);
+      for (let a = 0; a < 9; a++) second[a] = corners[9 * c + a]!;
+      if (framedTrianglesCross(first, frames[k]!, second, frames[c]!, t)) pairs.push([items[k]!, items[c]!]);
     }
   }
   return pairs;
@@ -323,7 +403,7 @@ export function volumeAndArea(mesh: WeldedMesh, triangles?: Iterable<number>): {
 
 /** The classification report; the self-intersection count is -1 when the search is off. */
 export function analyse(mesh: WeldedMesh, searchSelfIntersections = true): ClassificationReport {
-  const edges = new EdgeMap(mesh);
+  const edges = mesh.edgeMap();
   let boundaryEdgeCount = 0, nonManifoldEdgeCount = 0;
   for (let e = 0; e < edges.size; e++) {
     const count = edges.count(e);
@@ -358,7 +438,7 @@ export function analyse(mesh: WeldedMesh, searchSelfIntersections = true): Class
     tJunctionCount,
     degenerateTriangleCount: degenerateTriangles(mesh).length,
     duplicateTriangleCount: duplicateTriangles(mesh).length,
-    componentCount: components(mesh, edges).length,
+    componentCount: componentCount(mesh, edges),
     selfIntersectionCount: searchSelfIntersections ? selfIntersectionPairs(mesh).length : -1,
     isOrientable: isOrientable(mesh, edges),
     volume,

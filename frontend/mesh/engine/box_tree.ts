@@ -53,7 +53,13 @@ export class BoxTree {
       chy = Math.max(chy, cy);
       chz = Math.max(chz, cz);
     }
-    this.nodeBoxes.set([lx, ly, lz, hx, hy, hz], 6 * node);
+    const nb = this.nodeBoxes, o = 6 * node;
+    nb[o] = lx;
+    nb[o + 1] = ly;
+    nb[o + 2] = lz;
+    nb[o + 3] = hx;
+    nb[o + 4] = hy;
+    nb[o + 5] = hz;
     const ex = chx - clx, ey = chy - cly, ez = chz - clz;
     if (end - first <= LEAF_SIZE || !(ex > 0 || ey > 0 || ez > 0)) {
       this.nodeStart[node] = -first - 1;

@@ -1,7 +1,6 @@
 // Edge keys of welded vertex pairs and the edge map: every edge of the live
 // triangles whose three welded corners are distinct, with its triangles in
 // ascending order.
-import { NumberIndex } from "./number_index";
 import type { WeldedMesh } from "./welded_mesh";
 
 /** 2^27: the factor of the smaller welded id in an edge key. */
@@ -37,47 +36,83 @@ export function edgeKeyHigh(key: number): number {
 
 export class EdgeMap {
   /** Edge keys in order of first use. */
-  readonly keys: number[] = [];
+  readonly keys: Float64Array;
   /** Edge e's triangles are flat[offsets[e] .. offsets[e + 1]), ascending. */
   private readonly offsets: Int32Array;
   private readonly flat: Int32Array;
-  private readonly index: NumberIndex;
   /** Per triangle and side (k to k + 1), the edge number; -1 for a removed or collapsed triangle. */
   readonly triangleEdges: Int32Array;
 
+  /**
+   * Sides are bucketed by their smaller welded vertex (a counting sort that
+   * keeps side order); within a bucket the first side of each larger vertex
+   * stands for its edge, and edges are numbered in the order of their first
+   * side. No hashing, and linear in the number of sides.
+   */
   constructor(mesh: WeldedMesh) {
-    const count = mesh.triangleSlots;
-    this.index = new NumberIndex(2 * mesh.liveCount);
-    this.triangleEdges = new Int32Array(3 * count).fill(-1);
-    const counts: number[] = [];
-    for (let t = 0; t < count; t++) {
+    const slots = mesh.triangleSlots;
+    const welded = mesh.weldedCount;
+    const sides = 3 * slots;
+    const low = new Int32Array(sides), high = new Int32Array(sides);
+    const edgeOfSide = new Int32Array(sides).fill(-1);
+    const bucketStart = new Int32Array(welded + 1);
+    const triangles = mesh.triangles, weldOf = mesh.cornerWeld;
+    for (let t = 0; t < slots; t++) {
       if (!mesh.isLive(t)) continue;
-      const w0 = mesh.weldedCorner(t, 0), w1 = mesh.weldedCorner(t, 1), w2 = mesh.weldedCorner(t, 2);
+      const w0 = weldOf[triangles[3 * t]!]!, w1 = weldOf[triangles[3 * t + 1]!]!, w2 = weldOf[triangles[3 * t + 2]!]!;
       if (w0 === w1 || w1 === w2 || w2 === w0) continue;
-      this.add(t, 0, edgeKey(w0, w1), counts);
-      this.add(t, 1, edgeKey(w1, w2), counts);
-      this.add(t, 2, edgeKey(w2, w0), counts);
+      for (let k = 0; k < 3; k++) {
+        const from = k === 0 ? w0 : k === 1 ? w1 : w2, to = k === 0 ? w1 : k === 1 ? w2 : w0;
+        const h = 3 * t + k;
+        const lo = from < to ? from : to;
+        low[h] = lo;
+        high[h] = from < to ? to : from;
+        edgeOfSide[h] = h;
+        bucketStart[lo + 1]!++;
+      }
     }
-    this.offsets = new Int32Array(this.keys.length + 1);
-    for (let e = 0; e < counts.length; e++) this.offsets[e + 1] = this.offsets[e]! + counts[e]!;
-    this.flat = new Int32Array(this.offsets[this.keys.length]!);
-    const filled = this.offsets.slice(0, this.keys.length);
-    for (let i = 0; i < this.triangleEdges.length; i++) {
-      const e = this.triangleEdges[i]!;
-      if (e >= 0) this.flat[filled[e]!++] = (i / 3) | 0;
+    for (let w = 0; w < welded; w++) bucketStart[w + 1]! += bucketStart[w]!;
+    const used = bucketStart[welded]!;
+    const bucket = new Int32Array(used);
+    const fill = bucketStart.slice(0, welded);
+    for (let h = 0; h < sides; h++) if (edgeOfSide[h]! >= 0) bucket[fill[low[h]!]!++] = h;
+    // Per larger vertex: the bucket it was last seen in and the side that stands for the edge there.
+    const seenIn = new Int32Array(welded).fill(-1), firstSide = new Int32Array(welded);
+    for (let lo = 0; lo < welded; lo++) {
+      for (let i = bucketStart[lo]!; i < bucketStart[lo + 1]!; i++) {
+        const h = bucket[i]!, hi = high[h]!;
+        if (seenIn[hi] === lo) edgeOfSide[h] = firstSide[hi]!;
+        else {
+          seenIn[hi] = lo;
+          firstSide[hi] = h;
+        }
+      }
     }
-  }
-
-  private add(t: number, side: number, key: number, counts: number[]): void {
-    let e = this.index.get(key);
-    if (e < 0) {
-      e = this.keys.length;
-      this.index.set(key, e);
-      this.keys.push(key);
-      counts.push(0);
+    // Sides point at their edge's first side; numbering in side order turns them into edge numbers.
+    const counts = new Int32Array(used + 1);
+    const keys = new Float64Array(used);
+    let size = 0;
+    for (let h = 0; h < sides; h++) {
+      const first = edgeOfSide[h]!;
+      if (first < 0) continue;
+      let e: number;
+      if (first === h) {
+        e = size++;
+        keys[e] = low[h]! * EDGE_KEY_FACTOR + high[h]!;
+      } else e = edgeOfSide[first]!;
+      edgeOfSide[h] = e;
+      counts[e + 1]!++;
     }
-    counts[e]!++;
-    this.triangleEdges[3 * t + side] = e;
+    this.keys = keys.slice(0, size);
+    this.triangleEdges = edgeOfSide;
+    this.offsets = counts.slice(0, size + 1);
+    for (let e = 0; e < size; e++) this.offsets[e + 1]! += this.offsets[e]!;
+    this.flat = new Int32Array(this.offsets[size]!);
+    const filled = this.offsets.slice(0, size);
+    for (let h = 0; h < sides; h++) {
+      const e = edgeOfSide[h]!;
+      if (e >= 0) this.flat[filled[e]!++] = (h / 3) | 0;
+    }
   }
 
   get size(): number {

@@ -3,11 +3,9 @@
 // kept, planes through open edges weighted by 1000), onto one of the two end
 // points, refusing collapses that break the link condition, make a
 // degenerate triangle or flip one.
-import { Vec3 } from "../../platform/core/vec3";
-import { EdgeMap, edgeKeyHigh, edgeKeyLow } from "./edge_map";
+import { edgeKeyHigh, edgeKeyLow } from "./edge_map";
 import { MinHeap } from "./min_heap";
-import { movedNormal } from "./simplify";
-import type { WeldedMesh } from "./welded_mesh";
+import { unitNormalInto, type WeldedMesh } from "./welded_mesh";
 
 export interface LossyOptions {
   target?: number;
@@ -71,7 +69,7 @@ export function simplifyLossy(mesh: WeldedMesh, options: LossyOptions = {}): num
     const d = -n.dot(pa);
     for (const w of [a, b, c]) addPlane(q, w, n.x, n.y, n.z, d, area);
   }
-  const edges = new EdgeMap(mesh);
+  const edges = mesh.edgeMap();
   if (keepBoundary) {
     for (let e = 0; e < edges.size; e++) {
       if (edges.count(e) !== 1) continue;
@@ -89,14 +87,21 @@ export function simplifyLossy(mesh: WeldedMesh, options: LossyOptions = {}): num
       for (const w of [a, b]) addPlane(q, w, m.x, m.y, m.z, d, weight);
     }
   }
+  // Per welded vertex whether it is interior: 1 yes, 0 no, -1 not known (a collapse changed its fan).
+  const interior = new Int8Array(mesh.weldedCount).fill(-1);
+  const isInterior = (w: number): boolean => {
+    let known = interior[w]!;
+    if (known < 0) interior[w] = known = mesh.isInterior(w) ? 1 : 0;
+    return known === 1;
+  };
   const found = new Candidate();
   /** The candidate of edge (a, b) into `found`; false when there is none. */
   const candidate = (a: number, b: number): boolean => {
     found.found = false;
     const shared = mesh.sharedTriangleCount(a, b);
     if (shared !== 1 && shared !== 2) return false;
-    const removeB = !keepBoundary || shared === 1 || mesh.isInterior(b);
-    const removeA = !keepBoundary || shared === 1 || mesh.isInterior(a);
+    const removeB = !keepBoundary || shared === 1 || isInterior(b);
+    const removeA = !keepBoundary || shared === 1 || isInterior(a);
     if (removeB) {
       found.found = true;
       found.cost = cost(q, a, b, mesh, a);
@@ -115,6 +120,8 @@ export function simplifyLossy(mesh: WeldedMesh, options: LossyOptions = {}): num
     return found.found;
   };
   const heap = new MinHeap();
+  const check = new CollapseCheck(mesh);
+  const around: number[] = [];
   for (const key of edges.keys) {
     if (candidate(edgeKeyLow(key), edgeKeyHigh(key)) && found.cost <= bound) heap.push(found.cost, found.keep, found.remove);
   }
@@ -131,34 +138,78 @@ export function simplifyLossy(mesh: WeldedMesh, options: LossyOptions = {}): num
     const { keep, remove } = found;
     const shared = mesh.sharedTriangleCount(keep, remove);
     // Never below one triangle.
-    if (count - shared < 1 || !collapseAllowed(mesh, keep, remove)) continue;
+    if (count - shared < 1 || !check.allowed(keep, remove)) continue;
+    // Every corner of remove's triangles gets a new fan.
+    for (const t of mesh.weldedTriangles[remove]!) for (let k = 0; k < 3; k++) interior[mesh.weldedCorner(t, k)] = -1;
     mesh.merge(remove, keep);
     count -= shared;
     collapses++;
     for (let i = 0; i < 10; i++) q[10 * keep + i] += q[10 * remove + i]!;
-    for (const n of mesh.neighbours(keep)) if (candidate(keep, n) && found.cost <= bound) heap.push(found.cost, found.keep, found.remove);
+    for (const n of mesh.neighboursInto(keep, around)) if (candidate(keep, n) && found.cost <= bound) heap.push(found.cost, found.keep, found.remove);
   }
   return mesh.liveCount;
 }
 
-/** The link condition, and no triangle of `remove` turning degenerate or flipping once it moves onto `keep`. */
-function collapseAllowed(mesh: WeldedMesh, keep: number, remove: number): boolean {
-  const shared = mesh.trianglesShared(keep, remove);
-  const thirds = new Set(shared.flatMap((t) => mesh.weldedTriple(t)).filter((w) => w !== keep && w !== remove));
-  const keepNeighbours = new Set(mesh.neighbours(keep));
-  for (const n of mesh.neighbours(remove)) if (n !== keep && keepNeighbours.has(n) && !thirds.has(n)) return false;
-  const target = mesh.point(keep);
-  for (const t of mesh.weldedTriangles[remove]!) {
-    if (shared.includes(t)) continue;
-    const old = mesh.triangleNormal(t);
-    const p = mesh.cornerCoordinates(t);
-    for (let k = 0; k < 3; k++) if (mesh.weldedCorner(t, k) === remove) p.splice(3 * k, 3, target.x, target.y, target.z);
-    const a = new Vec3(p[0]!, p[1]!, p[2]!), b = new Vec3(p[3]!, p[4]!, p[5]!), c = new Vec3(p[6]!, p[7]!, p[8]!);
-    const crossLength = b.sub(a).cross(c.sub(a)).length();
-    const longest = Math.max(b.sub(a).lengthSquared(), c.sub(b).lengthSquared(), a.sub(c).lengthSquared());
-    if (crossLength < 1e-9 * longest) return false;
-    const moved = movedNormal(mesh, t, remove, target);
-    if (old && moved && moved.dot(old) < 0) return false;
+/**
+ * The link condition, and no triangle of `remove` turning degenerate or
+ * flipping once it moves onto `keep`. Reuses its marks and normals from call
+ * to call: it runs once per collapse.
+ */
+class CollapseCheck {
+  /** Per welded vertex: the round it was last seen as a neighbour of `keep`, and as a third corner of a shared triangle. */
+  private readonly keepNeighbour: Int32Array;
+  private readonly third: Int32Array;
+  private round = 0;
+  private readonly before = new Float64Array(3);
+  private readonly after = new Float64Array(3);
+
+  constructor(private readonly mesh: WeldedMesh) {
+    this.keepNeighbour = new Int32Array(mesh.weldedCount);
+    this.third = new Int32Array(mesh.weldedCount);
   }
-  return true;
+
+  allowed(keep: number, remove: number): boolean {
+    const mesh = this.mesh;
+    const round = ++this.round;
+    const triangles = mesh.triangles, weldOf = mesh.cornerWeld, cp = mesh.cornerPositions, wp = mesh.weldedPositions;
+    for (const t of mesh.weldedTriangles[keep]!) for (let k = 0; k < 3; k++) this.keepNeighbour[weldOf[triangles[3 * t + k]!]!] = round;
+    const ofRemove = mesh.weldedTriangles[remove]!;
+    for (const t of ofRemove) {
+      const w0 = weldOf[triangles[3 * t]!]!, w1 = weldOf[triangles[3 * t + 1]!]!, w2 = weldOf[triangles[3 * t + 2]!]!;
+      if (w0 !== keep && w1 !== keep && w2 !== keep) continue;
+      this.third[w0] = round;
+      this.third[w1] = round;
+      this.third[w2] = round;
+    }
+    for (const t of ofRemove) {
+      for (let k = 0; k < 3; k++) {
+        const n = weldOf[triangles[3 * t + k]!]!;
+        if (n !== keep && n !== remove && this.keepNeighbour[n] === round && this.third[n] !== round) return false;
+      }
+    }
+    const kx = wp[3 * keep]!, ky = wp[3 * keep + 1]!, kz = wp[3 * keep + 2]!;
+    for (const t of ofRemove) {
+      const c0 = triangles[3 * t]!, c1 = triangles[3 * t + 1]!, c2 = triangles[3 * t + 2]!;
+      const r0 = weldOf[c0] === remove, r1 = weldOf[c1] === remove, r2 = weldOf[c2] === remove;
+      if (weldOf[c0] === keep || weldOf[c1] === keep || weldOf[c2] === keep) continue;
+      const ax = cp[3 * c0]!, ay = cp[3 * c0 + 1]!, az = cp[3 * c0 + 2]!;
+      const bx = cp[3 * c1]!, by = cp[3 * c1 + 1]!, bz = cp[3 * c1 + 2]!;
+      const cx = cp[3 * c2]!, cy = cp[3 * c2 + 1]!, cz = cp[3 * c2 + 2]!;
+      const hadNormal = unitNormalInto(ax, ay, az, bx, by, bz, cx, cy, cz, this.before);
+      // The corners on `remove` moved onto `keep`.
+      const mx0 = r0 ? kx : ax, my0 = r0 ? ky : ay, mz0 = r0 ? kz : az;
+      const mx1 = r1 ? kx : bx, my1 = r1 ? ky : by, mz1 = r1 ? kz : bz;
+      const mx2 = r2 ? kx : cx, my2 = r2 ? ky : cy, mz2 = r2 ? kz : cz;
+      const ux = mx1 - mx0, uy = my1 - my0, uz = mz1 - mz0, vx = mx2 - mx0, vy = my2 - my0, vz = mz2 - mz0;
+      const crossLength = Math.hypot(uy * vz - uz * vy, uz * vx - ux * vz, ux * vy - uy * vx);
+      const wx = mx2 - mx1, wy = my2 - my1, wz = mz2 - mz1;
+      const longest = Math.max(ux * ux + uy * uy + uz * uz, wx * wx + wy * wy + wz * wz, vx * vx + vy * vy + vz * vz);
+      if (crossLength < 1e-9 * longest) return false;
+      if (hadNormal && unitNormalInto(mx0, my0, mz0, mx1, my1, mz1, mx2, my2, mz2, this.after)) {
+        const o = this.before, m = this.after;
+        if (m[0]! * o[0]! + m[1]! * o[1]! + m[2]! * o[2]! < 0) return false;
+      }
+    }
+    return true;
+  }
 }

@@ -3,7 +3,7 @@
 // components and non-manifold edges, hole filling and small fragments.
 import { Vec3 } from "../../platform/core/vec3";
 import { components, degenerateTriangles, duplicateTriangles, runSameWay, selfIntersectionPairs, volumeAndArea } from "./analysis";
-import { EdgeMap, edgeKey } from "./edge_map";
+import { edgeKey } from "./edge_map";
 import { freeSpot, LoopFiller } from "./loop_fill";
 import { findOpenHalfEdges, matchOpenEdges, uncoveredStretches } from "./open_edges";
 import { isMisoriented, isThin, shells } from "./shells";
@@ -84,7 +84,7 @@ export class MeshRepair {
   /** On every edge of more than two triangles, removes triangles whose welded corner set repeats an earlier one's. */
   removeDuplicatesOnNonManifoldEdges(): { edges: number; removed: number } {
     const mesh = this.mesh;
-    const map = new EdgeMap(mesh);
+    const map = mesh.edgeMap();
     let edges = 0, removed = 0;
     for (let e = 0; e < map.size; e++) {
       const live = [...map.list(e)].filter((t) => mesh.isLive(t));
@@ -153,7 +153,7 @@ export class MeshRepair {
   /** Flood fill through edges of exactly two triangles, flipping each neighbour that runs the shared edge the same way. */
   propagateOrientation(): number {
     const mesh = this.mesh;
-    const map = new EdgeMap(mesh);
+    const map = mesh.edgeMap();
     const visited = new Uint8Array(mesh.triangleSlots);
     let flipped = 0;
     for (let seed = 0; seed < mesh.triangleSlots; seed++) {
@@ -213,7 +213,7 @@ export class MeshRepair {
   /** Components joined through edges of exactly two triangles, largest first. */
   private manifoldComponents(): number[][] {
     const mesh = this.mesh;
-    const map = new EdgeMap(mesh);
+    const map = mesh.edgeMap();
     const visited = new Uint8Array(mesh.triangleSlots);
     const found: number[][] = [];
     for (let seed = 0; seed < mesh.triangleSlots; seed++) {
@@ -278,7 +278,7 @@ export class MeshRepair {
   /** Pairs the triangles round every edge of 4, 6, ... triangles by angle and splits every pair after the first off. */
   separateNonManifoldEdges(): number {
     const mesh = this.mesh;
-    const map = new EdgeMap(mesh);
+    const map = mesh.edgeMap();
     let splits = 0;
     map.keys.forEach((key, e) => {
       const live = [...map.list(e)].filter((t) => mesh.isLive(t) && !mesh.isCollapsed(t));
@@ -344,9 +344,9 @@ export class MeshRepair {
     const { halfEdges, open } = findOpenHalfEdges(mesh);
     const leaving = new Map<number, number[]>();
     for (const i of open) {
-      const list = leaving.get(halfEdges[i]!.from);
+      const list = leaving.get(halfEdges.from[i]!);
       if (list) list.push(i);
-      else leaving.set(halfEdges[i]!.from, [i]);
+      else leaving.set(halfEdges.from[i]!, [i]);
     }
     const used = new Set<number>();
     const loops: number[][] = [];
@@ -356,10 +356,10 @@ export class MeshRepair {
       let current: number | undefined = start;
       while (current !== undefined && !used.has(current)) {
         used.add(current);
-        const e: (typeof halfEdges)[number] = halfEdges[current]!;
-        walk.push(e.from);
-        if (e.to === halfEdges[start]!.from) break;
-        current = leaving.get(e.to)?.find((j) => !used.has(j));
+        const to: number = halfEdges.to[current]!;
+        walk.push(halfEdges.from[current]!);
+        if (to === halfEdges.from[start]!) break;
+        current = leaving.get(to)?.find((j) => !used.has(j));
       }
       const position = new Map<number, number>();
       let stack: number[] = [];
@@ -486,7 +486,7 @@ export class MeshRepair {
   isSolid(): boolean {
     const mesh = this.mesh;
     if (mesh.liveCount === 0) return false;
-    const map = new EdgeMap(mesh);
+    const map = mesh.edgeMap();
     for (let e = 0; e < map.size; e++) if (map.count(e) === 2 && runSameWay(mesh, map.triangle(e, 0), map.triangle(e, 1))) return false;
     if (uncoveredStretches(matchOpenEdges(mesh)).length > 0) return false;
     if (shells(mesh).some((shell) => shell.thin || isMisoriented(shell))) return false;

@@ -1,7 +1,6 @@
 // Shells: triangles joined through shared edges and through covering open
 // half-edges, each with its signed volume, a thin flag and its depth (how
 // many other shells it lies inside).
-import { EdgeMap } from "./edge_map";
 import { InsideTest } from "./inside_test";
 import { matchOpenEdges } from "./open_edges";
 import { volumeAndArea } from "./analysis";
@@ -36,7 +35,7 @@ export function shells(mesh: WeldedMesh): Shell[] {
     const ra = find(parent, a), rb = find(parent, b);
     if (ra !== rb) parent[Math.max(ra, rb)] = Math.min(ra, rb);
   };
-  const edges = new EdgeMap(mesh);
+  const edges = mesh.edgeMap();
   for (let e = 0; e < edges.size; e++) for (let i = 1; i < edges.count(e); i++) join(edges.triangle(e, 0), edges.triangle(e, i));
   const matches = matchOpenEdges(mesh);
   matches.open.forEach((e, i) => {

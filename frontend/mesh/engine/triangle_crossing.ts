@@ -119,69 +119,93 @@ export function interiorsOverlap2d(a: [number, number][], b: [number, number][],
   return false;
 }
 
-function sectionPoints(p: Corners, plane: Plane, tol: number): number[][] {
-  const d = [distance(plane, p, 0), distance(plane, p, 1), distance(plane, p, 2)];
-  const points: number[][] = [];
-  const add = (x: number, y: number, z: number) => {
-    for (const q of points) if (Math.sqrt(sq(x - q[0]!, y - q[1]!, z - q[2]!)) <= tol) return;
-    points.push([x, y, z]);
-  };
+/**
+ * Scratch for the section points of the two triangles of one test, up to
+ * three points each (x y z): the test runs for every candidate pair of the
+ * self-intersection search, so it allocates nothing.
+ */
+const sectionA = new Float64Array(9);
+const sectionB = new Float64Array(9);
+
+/** The points where the triangle meets the plane (corners within tol, edge crossings), merged within tol, into `out`; answers their number. */
+function sectionPoints(p: Corners, plane: Plane, tol: number, out: Float64Array): number {
+  const d0 = distance(plane, p, 0), d1 = distance(plane, p, 1), d2 = distance(plane, p, 2);
+  let count = 0;
   for (let i = 0; i < 3; i++) {
     const j = (i + 1) % 3;
-    if (Math.abs(d[i]!) <= tol) add(p[3 * i]!, p[3 * i + 1]!, p[3 * i + 2]!);
-    else if ((d[i]! > tol && d[j]! < -tol) || (d[i]! < -tol && d[j]! > tol)) {
-      const s = d[i]! / (d[i]! - d[j]!);
-      add(p[3 * i]! + (p[3 * j]! - p[3 * i]!) * s, p[3 * i + 1]! + (p[3 * j + 1]! - p[3 * i + 1]!) * s, p[3 * i + 2]! + (p[3 * j + 2]! - p[3 * i + 2]!) * s);
-    }
+    const di = i === 0 ? d0 : i === 1 ? d1 : d2, dj = j === 0 ? d0 : j === 1 ? d1 : d2;
+    let x: number, y: number, z: number;
+    if (Math.abs(di) <= tol) {
+      x = p[3 * i]!;
+      y = p[3 * i + 1]!;
+      z = p[3 * i + 2]!;
+    } else if ((di > tol && dj < -tol) || (di < -tol && dj > tol)) {
+      const s = di / (di - dj);
+      x = p[3 * i]! + (p[3 * j]! - p[3 * i]!) * s;
+      y = p[3 * i + 1]! + (p[3 * j + 1]! - p[3 * i + 1]!) * s;
+      z = p[3 * i + 2]! + (p[3 * j + 2]! - p[3 * i + 2]!) * s;
+    } else continue;
+    let near = false;
+    for (let q = 0; q < count && !near; q++) near = Math.sqrt(sq(x - out[3 * q]!, y - out[3 * q + 1]!, z - out[3 * q + 2]!)) <= tol;
+    if (near) continue;
+    out[3 * count] = x;
+    out[3 * count + 1] = y;
+    out[3 * count + 2] = z;
+    count++;
   }
-  return points;
+  return count;
 }
 
-function strictlyInsideFramed(x: number[], p: Corners, plane: Plane, e: number): boolean {
-  if (Math.abs(plane.nx * x[0]! + plane.ny * x[1]! + plane.nz * x[2]! + plane.d) > e) return false;
+/** The smallest (sign 1) or largest (sign -1) offset of the points along the unit direction. */
+function extremeAlong(dx: number, dy: number, dz: number, points: Float64Array, count: number, sign: number): number {
+  let best = dx * points[0]! + dy * points[1]! + dz * points[2]!;
+  for (let i = 1; i < count; i++) {
+    const s = dx * points[3 * i]! + dy * points[3 * i + 1]! + dz * points[3 * i + 2]!;
+    best = sign > 0 ? nanMin(best, s) : nanMax(best, s);
+  }
+  return best;
+}
+
+/** Whether the point lies within e of the triangle's plane and strictly inside it, projected along its dominant axis with margins e x edge length. */
+function strictlyInsideFramed(x: number, y: number, z: number, p: Corners, plane: Plane, e: number): boolean {
+  if (Math.abs(plane.nx * x + plane.ny * y + plane.nz * z + plane.d) > e) return false;
   const dropped = dominantAxis(plane);
-  const [px, py] = project(x[0]!, x[1]!, x[2]!, dropped);
-  return new EdgeFunctions(projected(p, dropped), e).strictlyInside(px, py);
-}
-
-function extentAlong(d: number[], points: number[][]): [number, number] {
-  let lo = d[0]! * points[0]![0]! + d[1]! * points[0]![1]! + d[2]! * points[0]![2]!;
-  let hi = lo;
-  for (let i = 1; i < points.length; i++) {
-    const s = d[0]! * points[i]![0]! + d[1]! * points[i]![1]! + d[2]! * points[i]![2]!;
-    lo = nanMin(lo, s);
-    hi = nanMax(hi, s);
-  }
-  return [lo, hi];
+  // Projection: dropping x keeps (y, z), dropping y keeps (x, z), dropping z keeps (x, y).
+  const u = dropped === 0 ? 1 : 0, v = dropped === 2 ? 1 : 2;
+  const px = dropped === 0 ? y : x, py = dropped === 2 ? y : z;
+  const ax = p[u]!, ay = p[v]!, bx = p[3 + u]!, by = p[3 + v]!, cx = p[6 + u]!, cy = p[6 + v]!;
+  const m0 = e * Math.hypot(bx - ax, by - ay), m1 = e * Math.hypot(cx - bx, cy - by), m2 = e * Math.hypot(ax - cx, ay - cy);
+  const f0 = (bx - ax) * (py - ay) - (by - ay) * (px - ax);
+  const f1 = (cx - bx) * (py - by) - (cy - by) * (px - bx);
+  const f2 = (ax - cx) * (py - cy) - (ay - cy) * (px - cx);
+  return (f0 > m0 && f1 > m1 && f2 > m2) || (f0 < -m0 && f1 < -m1 && f2 < -m2);
 }
 
 export function framedTrianglesCross(a: Corners, fa: CrossingFrame, b: Corners, fb: CrossingFrame, t: number): boolean {
   const pa = fa.plane, pb = fb.plane;
   if (!pa || !pb) return false;
-  const db = [distance(pa, b, 0), distance(pa, b, 1), distance(pa, b, 2)];
-  const beyond = (d: number[]) => (d[0]! > t && d[1]! > t && d[2]! > t) || (d[0]! < -t && d[1]! < -t && d[2]! < -t);
-  const within = (d: number[]) => Math.abs(d[0]!) <= t && Math.abs(d[1]!) <= t && Math.abs(d[2]!) <= t;
-  if (beyond(db)) return false;
-  const da = [distance(pb, a, 0), distance(pb, a, 1), distance(pb, a, 2)];
-  if (beyond(da)) return false;
-  if (within(db) && within(da)) {
+  const db0 = distance(pa, b, 0), db1 = distance(pa, b, 1), db2 = distance(pa, b, 2);
+  if ((db0 > t && db1 > t && db2 > t) || (db0 < -t && db1 < -t && db2 < -t)) return false;
+  const da0 = distance(pb, a, 0), da1 = distance(pb, a, 1), da2 = distance(pb, a, 2);
+  if ((da0 > t && da1 > t && da2 > t) || (da0 < -t && da1 < -t && da2 < -t)) return false;
+  const withinB = Math.abs(db0) <= t && Math.abs(db1) <= t && Math.abs(db2) <= t;
+  if (withinB && Math.abs(da0) <= t && Math.abs(da1) <= t && Math.abs(da2) <= t) {
     const dropped = dominantAxis(pa);
     return interiorsOverlap2d(projected(a, dropped), projected(b, dropped), t);
   }
-  const line = [pa.ny * pb.nz - pa.nz * pb.ny, pa.nz * pb.nx - pa.nx * pb.nz, pa.nx * pb.ny - pa.ny * pb.nx];
-  const lineLength = Math.sqrt(sq(line[0]!, line[1]!, line[2]!));
+  const lx = pa.ny * pb.nz - pa.nz * pb.ny, ly = pa.nz * pb.nx - pa.nx * pb.nz, lz = pa.nx * pb.ny - pa.ny * pb.nx;
+  const lineLength = Math.sqrt(sq(lx, ly, lz));
   if (lineLength <= t) return false;
-  const sa = sectionPoints(a, pb, t), sb = sectionPoints(b, pa, t);
-  if (sa.length < 2 || sb.length < 2) return false;
-  const d = [line[0]! / lineLength, line[1]! / lineLength, line[2]! / lineLength];
-  const [loA, hiA] = extentAlong(d, sa);
-  const [loB, hiB] = extentAlong(d, sb);
-  const lo = nanMax(loA, loB), hi = nanMin(hiA, hiB);
+  const countA = sectionPoints(a, pb, t, sectionA), countB = sectionPoints(b, pa, t, sectionB);
+  if (countA < 2 || countB < 2) return false;
+  const dx = lx / lineLength, dy = ly / lineLength, dz = lz / lineLength;
+  const lo = nanMax(extremeAlong(dx, dy, dz, sectionA, countA, 1), extremeAlong(dx, dy, dz, sectionB, countB, 1));
+  const hi = nanMin(extremeAlong(dx, dy, dz, sectionA, countA, -1), extremeAlong(dx, dy, dz, sectionB, countB, -1));
   if (hi - lo <= t) return false;
-  const s = sa[0]!;
-  const along = (hi + lo) * 0.5 - (d[0]! * s[0]! + d[1]! * s[1]! + d[2]! * s[2]!);
-  const middle = [s[0]! + d[0]! * along, s[1]! + d[1]! * along, s[2]! + d[2]! * along];
-  return strictlyInsideFramed(middle, a, pa, fa.insideMargin) && strictlyInsideFramed(middle, b, pb, fb.insideMargin);
+  const sx = sectionA[0]!, sy = sectionA[1]!, sz = sectionA[2]!;
+  const along = (hi + lo) * 0.5 - (dx * sx + dy * sy + dz * sz);
+  const mx = sx + dx * along, my = sy + dy * along, mz = sz + dz * along;
+  return strictlyInsideFramed(mx, my, mz, a, pa, fa.insideMargin) && strictlyInsideFramed(mx, my, mz, b, pb, fb.insideMargin);
 }
 
 export function trianglesCross(a: Corners, b: Corners, t: number): boolean {

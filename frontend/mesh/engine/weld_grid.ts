@@ -1,12 +1,17 @@
 // The weld grid: a hash of cubic cells of edge 2t holding welded vertices,
 // for finding the vertex a point welds onto (the first one closer than t in
 // the 2 x 2 x 2 cells nearest the point) and the vertices within a radius.
+// Cells live in a flat open-addressing table keyed by the 31-bit cell key;
+// each cell's vertices form a list in insertion order chained through one
+// typed array indexed by vertex, so a grid of millions of vertices makes no
+// object per cell or vertex.
 
 const MULTIPLIER_X = 2376512323;
 const MULTIPLIER_Y = 3625334849;
 const MULTIPLIER_Z = 3407524639;
 const KEY_MASK = 0x7fffffff;
 const TWO_32 = 4294967296;
+const NONE = -1;
 
 /** The cell coordinate of a scaled coordinate: rounded to the nearest integer, halves up. */
 export function cellCoordinate(s: number): number {
@@ -27,60 +32,140 @@ export function cellKey(ix: number, iy: number, iz: number): number {
   return (axisHash(ix, MULTIPLIER_X) ^ axisHash(iy, MULTIPLIER_Y) ^ axisHash(iz, MULTIPLIER_Z)) & KEY_MASK;
 }
 
+/** The table slot of a 31-bit key: a multiplicative mix, so neighbouring keys spread. */
+function slotOf(key: number, mask: number): number {
+  const h = Math.imul(key ^ (key >>> 15), 0x2c1b3c6d);
+  return (h ^ (h >>> 12)) & mask;
+}
+
 export class WeldGrid {
-  private readonly cells = new Map<number, number[]>();
+  /** Per table slot: its cell key, or -1 for an empty slot. */
+  private slotKeys: Int32Array;
+  /** Per table slot: the first and the last vertex of its cell, -1 when the cell is empty. */
+  private slotHeads: Int32Array;
+  private slotTails: Int32Array;
+  private mask: number;
+  private cellCount = 0;
+  /** Cell keys in order of their cell's first use (the order of the full scan). */
+  private cellOrder: Int32Array;
+  /** Per vertex: the next vertex of its cell, -1 at the end; -2 when the vertex is in no cell. */
+  private nextInCell: Int32Array;
   private readonly inverseCell: number;
   private readonly toleranceSquared: number;
   private entries = 0;
 
-  /** `position(v)` reads welded vertex v's coordinates into the given array. */
+  /** `positions` holds welded vertex v's coordinates at 3v, 3v + 1 and 3v + 2. */
   constructor(
     readonly tolerance: number,
-    private readonly position: (vertex: number, out: number[]) => void,
+    private readonly positions: ArrayLike<number>,
+    expectedVertices = 16,
   ) {
     this.inverseCell = 1 / (tolerance + tolerance);
     this.toleranceSquared = tolerance * tolerance;
+    let capacity = 16;
+    while (capacity < 2 * expectedVertices) capacity *= 2;
+    this.slotKeys = new Int32Array(capacity).fill(NONE);
+    this.slotHeads = new Int32Array(capacity).fill(NONE);
+    this.slotTails = new Int32Array(capacity).fill(NONE);
+    this.mask = capacity - 1;
+    this.cellOrder = new Int32Array(Math.max(16, expectedVertices));
+    this.nextInCell = new Int32Array(Math.max(16, expectedVertices)).fill(-2);
   }
-
-  private readonly scratch = [0, 0, 0];
 
   private ownKey(x: number, y: number, z: number): number {
     const k = this.inverseCell;
     return cellKey(cellCoordinate(x * k), cellCoordinate(y * k), cellCoordinate(z * k));
   }
 
+  /** The slot holding the key, or -1. */
+  private slotFor(key: number): number {
+    const keys = this.slotKeys, mask = this.mask;
+    for (let i = slotOf(key, mask); ; i = (i + 1) & mask) {
+      const k = keys[i]!;
+      if (k === key) return i;
+      if (k === NONE) return NONE;
+    }
+  }
+
+  /** The slot of the key, made (with an empty cell) when missing. */
+  private slotMade(key: number): number {
+    if (2 * (this.cellCount + 1) > this.slotKeys.length) this.growTable();
+    const keys = this.slotKeys, mask = this.mask;
+    for (let i = slotOf(key, mask); ; i = (i + 1) & mask) {
+      const k = keys[i]!;
+      if (k === key) return i;
+      if (k === NONE) {
+        keys[i] = key;
+        if (this.cellCount === this.cellOrder.length) this.cellOrder = grown(this.cellOrder, 0);
+        this.cellOrder[this.cellCount++] = key;
+        return i;
+      }
+    }
+  }
+
+  private growTable(): void {
+    const keys = this.slotKeys, heads = this.slotHeads, tails = this.slotTails;
+    const capacity = 2 * keys.length;
+    this.slotKeys = new Int32Array(capacity).fill(NONE);
+    this.slotHeads = new Int32Array(capacity).fill(NONE);
+    this.slotTails = new Int32Array(capacity).fill(NONE);
+    this.mask = capacity - 1;
+    for (let s = 0; s < keys.length; s++) {
+      const key = keys[s]!;
+      if (key === NONE) continue;
+      let i = slotOf(key, this.mask);
+      while (this.slotKeys[i] !== NONE) i = (i + 1) & this.mask;
+      this.slotKeys[i] = key;
+      this.slotHeads[i] = heads[s]!;
+      this.slotTails[i] = tails[s]!;
+    }
+  }
+
   insert(vertex: number, x: number, y: number, z: number): void {
-    const key = this.ownKey(x, y, z);
-    const list = this.cells.get(key);
-    if (list) list.push(vertex);
-    else this.cells.set(key, [vertex]);
+    while (vertex >= this.nextInCell.length) this.nextInCell = grown(this.nextInCell, -2);
+    if (this.nextInCell[vertex] !== -2) return;
+    const slot = this.slotMade(this.ownKey(x, y, z));
+    const tail = this.slotTails[slot]!;
+    if (tail === NONE) this.slotHeads[slot] = vertex;
+    else this.nextInCell[tail] = vertex;
+    this.slotTails[slot] = vertex;
+    this.nextInCell[vertex] = NONE;
     this.entries++;
   }
 
   /** Removes the vertex from the cell of the position it was inserted at. */
   remove(vertex: number, x: number, y: number, z: number): void {
-    const list = this.cells.get(this.ownKey(x, y, z));
-    if (!list) return;
-    const at = list.indexOf(vertex);
-    if (at < 0) return;
-    list.splice(at, 1);
-    this.entries--;
+    if (vertex >= this.nextInCell.length || this.nextInCell[vertex] === -2) return;
+    const slot = this.slotFor(this.ownKey(x, y, z));
+    if (slot === NONE) return;
+    const next = this.nextInCell;
+    let previous = NONE;
+    for (let v = this.slotHeads[slot]!; v !== NONE; previous = v, v = next[v]!) {
+      if (v !== vertex) continue;
+      if (previous === NONE) this.slotHeads[slot] = next[v]!;
+      else next[previous] = next[v]!;
+      if (this.slotTails[slot] === v) this.slotTails[slot] = previous;
+      next[v] = -2;
+      this.entries--;
+      return;
+    }
   }
 
-  private firstWithin(list: number[] | undefined, x: number, y: number, z: number): number {
-    if (!list) return -1;
-    const p = this.scratch;
-    for (const vertex of list) {
-      this.position(vertex, p);
-      const dx = x - p[0]!, dy = y - p[1]!, dz = z - p[2]!;
-      if (dx * dx + dy * dy + dz * dz < this.toleranceSquared) return vertex;
+  /** The first vertex of the cell with the key strictly closer than t to the point; -1 when none. */
+  private firstWithin(key: number, x: number, y: number, z: number): number {
+    const slot = this.slotFor(key);
+    if (slot === NONE) return NONE;
+    const p = this.positions, next = this.nextInCell, t2 = this.toleranceSquared;
+    for (let v = this.slotHeads[slot]!; v !== NONE; v = next[v]!) {
+      const dx = x - p[3 * v]!, dy = y - p[3 * v + 1]!, dz = z - p[3 * v + 2]!;
+      if (dx * dx + dy * dy + dz * dz < t2) return v;
     }
-    return -1;
+    return NONE;
   }
 
   /** The first vertex strictly closer than t, own cell first, then its seven neighbours; -1 when none. */
   find(x: number, y: number, z: number): number {
-    if (this.cells.size === 0) return -1;
+    if (this.cellCount === 0) return NONE;
     const k = this.inverseCell;
     const sx = x * k, sy = y * k, sz = z * k;
     const cx = cellCoordinate(sx), cy = cellCoordinate(sy), cz = cellCoordinate(sz);
@@ -90,33 +175,43 @@ export class WeldGrid {
     // Cell i takes the neighbour on x, y and z where bit 2, 1 and 0 of i is set.
     for (let i = 0; i < 8; i++) {
       const key = ((i & 4 ? hx1 : hx0) ^ (i & 2 ? hy1 : hy0) ^ (i & 1 ? hz1 : hz0)) & KEY_MASK;
-      const found = this.firstWithin(this.cells.get(key), x, y, z);
+      const found = this.firstWithin(key, x, y, z);
       if (found >= 0) return found;
     }
-    return -1;
+    return NONE;
+  }
+
+  /** Adds the vertices of the cell with the key within the squared radius of the point to `out`, each once. */
+  private collect(key: number, x: number, y: number, z: number, r2: number, out: number[]): void {
+    const slot = this.slotFor(key);
+    if (slot === NONE) return;
+    const p = this.positions, next = this.nextInCell;
+    for (let v = this.slotHeads[slot]!; v !== NONE; v = next[v]!) {
+      const dx = x - p[3 * v]!, dy = y - p[3 * v + 1]!, dz = z - p[3 * v + 2]!;
+      if (dx * dx + dy * dy + dz * dz <= r2 && !out.includes(v)) out.push(v);
+    }
   }
 
   /** Every vertex within `radius` (squared distance at most radius squared). */
   within(x: number, y: number, z: number, radius: number, out: number[] = []): number[] {
     out.length = 0;
     const r2 = radius * radius;
-    const p = this.scratch;
-    const test = (vertex: number) => {
-      this.position(vertex, p);
-      const dx = x - p[0]!, dy = y - p[1]!, dz = z - p[2]!;
-      if (dx * dx + dy * dy + dz * dz <= r2 && !out.includes(vertex)) out.push(vertex);
-    };
     const k = this.inverseCell;
-    const lo = [cellCoordinate((x - radius) * k), cellCoordinate((y - radius) * k), cellCoordinate((z - radius) * k)];
-    const hi = [cellCoordinate((x + radius) * k), cellCoordinate((y + radius) * k), cellCoordinate((z + radius) * k)];
-    const cellCount = (hi[0]! - lo[0]! + 1) * (hi[1]! - lo[1]! + 1) * (hi[2]! - lo[2]! + 1);
-    if (!(cellCount <= this.entries)) {
-      for (const list of this.cells.values()) list.forEach(test);
+    const lx = cellCoordinate((x - radius) * k), ly = cellCoordinate((y - radius) * k), lz = cellCoordinate((z - radius) * k);
+    const hx = cellCoordinate((x + radius) * k), hy = cellCoordinate((y + radius) * k), hz = cellCoordinate((z + radius) * k);
+    const cells = (hx - lx + 1) * (hy - ly + 1) * (hz - lz + 1);
+    if (!(cells <= this.entries)) {
+      for (let i = 0; i < this.cellCount; i++) this.collect(this.cellOrder[i]!, x, y, z, r2, out);
       return out;
     }
-    for (let ix = lo[0]!; ix <= hi[0]!; ix++)
-      for (let iy = lo[1]!; iy <= hi[1]!; iy++)
-        for (let iz = lo[2]!; iz <= hi[2]!; iz++) this.cells.get(cellKey(ix, iy, iz))?.forEach(test);
+    for (let ix = lx; ix <= hx; ix++) for (let iy = ly; iy <= hy; iy++) for (let iz = lz; iz <= hz; iz++) this.collect(cellKey(ix, iy, iz), x, y, z, r2, out);
     return out;
   }
+}
+
+/** A copy of the array at twice its length, the new part filled with `fill`. */
+function grown(array: Int32Array, fill: number): Int32Array {
+  const bigger = new Int32Array(2 * array.length).fill(fill);
+  bigger.set(array);
+  return bigger;
 }

@@ -9,7 +9,7 @@ import { Vec2 } from "../../platform/core/vec2";
 import { Vec3 } from "../../platform/core/vec3";
 import type { MaterialList } from "../../render/materials/material_list";
 import { TriMesh, type MeshVertex } from "../../render/mesh/tri_mesh";
-import { checkWeldedVertexCount } from "./edge_map";
+import { checkWeldedVertexCount, EdgeMap } from "./edge_map";
 import { WeldGrid } from "./weld_grid";
 
 /** NaN and -0 read as +0, as the mesh library reads coordinates. */
@@ -72,6 +72,10 @@ export class WeldedMesh {
   readonly tolerance: number;
   readonly meanLongestEdge: number;
   private grid: WeldGrid;
+  /** Bumped by every edit of the triangles' welded corners or their order, so the edge map is rebuilt only after one. */
+  private revision = 0;
+  private cachedEdges: EdgeMap | undefined;
+  private cachedEdgesRevision = -1;
   private readonly splitSet = new Set<number>();
 
   private constructor(source: TriMesh, options: WeldOptions) {
@@ -87,15 +91,17 @@ export class WeldedMesh {
     this.positionsOnly = source.isSingleMaterial();
     this.materials = source.materials.copy();
     this.materialIndex = source.materialIndex;
-    this.cornerPositions = new Array<number>(3 * count);
+    // Large arrays are given their length first: growing them by pushes costs several times more.
+    this.cornerPositions = sized(3 * count);
+    const cornerPositions = this.cornerPositions;
     const bounds = new Box3();
     let lx = Infinity, ly = Infinity, lz = Infinity, hx = -Infinity, hy = -Infinity, hz = -Infinity;
     for (let i = 0; i < count; i++) {
       const p = source.position(i);
       const x = canonical(p.x), y = canonical(p.y), z = canonical(p.z);
-      this.cornerPositions[3 * i] = x;
-      this.cornerPositions[3 * i + 1] = y;
-      this.cornerPositions[3 * i + 2] = z;
+      cornerPositions[3 * i] = x;
+      cornerPositions[3 * i + 1] = y;
+      cornerPositions[3 * i + 2] = z;
       if (x < lx) lx = x;
       if (y < ly) ly = y;
       if (z < lz) lz = z;
@@ -120,34 +126,77 @@ export class WeldedMesh {
     this.meanLongestEdge = triangleCount === 0 ? 0 : sum / triangleCount;
     this.tolerance = options.tolerance !== undefined && options.tolerance > 0 ? options.tolerance : weldTolerance(bounds, this.meanLongestEdge);
     this.grid = this.emptyGrid();
-    const cp = this.cornerPositions;
+    const cp = this.cornerPositions, wp = this.weldedPositions, weldOf = this.cornerWeld;
+    wp.length = 3 * count;
+    weldOf.length = count;
+    let welded = 0;
     for (let c = 0; c < count; c++) {
       const x = cp[3 * c]!, y = cp[3 * c + 1]!, z = cp[3 * c + 2]!;
       let w = this.grid.find(x, y, z);
       if (w < 0) {
-        w = this.newWelded(x, y, z);
+        w = welded++;
+        wp[3 * w] = x;
+        wp[3 * w + 1] = y;
+        wp[3 * w + 2] = z;
         this.grid.insert(w, x, y, z);
-        checkWeldedVertexCount(this.weldedCorners.length);
+        checkWeldedVertexCount(w + 1);
       } else {
-        cp[3 * c] = this.weldedPositions[3 * w]!;
-        cp[3 * c + 1] = this.weldedPositions[3 * w + 1]!;
-        cp[3 * c + 2] = this.weldedPositions[3 * w + 2]!;
+        cp[3 * c] = wp[3 * w]!;
+        cp[3 * c + 1] = wp[3 * w + 1]!;
+        cp[3 * c + 2] = wp[3 * w + 2]!;
       }
-      this.cornerWeld.push(w);
-      this.weldedCorners[w]!.push(c);
+      weldOf[c] = w;
     }
+    wp.length = 3 * welded;
+    this.linkAll(triangleCount);
+  }
+
+  /**
+   * The corner and triangle lists of every welded vertex, each made at its
+   * final length (counted first): corners in corner order, triangles in
+   * triangle order; collapsed triangles are removed.
+   */
+  private linkAll(triangleCount: number): void {
+    const welded = this.weldedPositions.length / 3;
+    const counts = new Int32Array(welded);
+    const weldOf = this.cornerWeld;
+    for (let c = 0; c < weldOf.length; c++) counts[weldOf[c]!]!++;
+    this.weldedCorners.length = welded;
+    this.weldedTriangles.length = welded;
+    this.dead.length = welded;
+    for (let w = 0; w < welded; w++) {
+      this.weldedCorners[w] = new Array<number>(counts[w]!);
+      this.dead[w] = false;
+    }
+    counts.fill(0);
+    for (let c = 0; c < weldOf.length; c++) {
+      const w = weldOf[c]!;
+      this.weldedCorners[w]![counts[w]!++] = c;
+    }
+    counts.fill(0);
     for (let t = 0; t < triangleCount; t++) {
-      this.linkTriangle(t);
-      if (this.isCollapsed(t)) this.removeTriangle(t);
+      if (this.isCollapsed(t)) continue;
+      counts[this.weldedCorner(t, 0)]!++;
+      counts[this.weldedCorner(t, 1)]!++;
+      counts[this.weldedCorner(t, 2)]!++;
+    }
+    for (let w = 0; w < welded; w++) this.weldedTriangles[w] = new Array<number>(counts[w]!);
+    counts.fill(0);
+    for (let t = 0; t < triangleCount; t++) {
+      if (this.isCollapsed(t)) {
+        this.removed.set(t);
+        this.removedCount++;
+        continue;
+      }
+      for (let k = 0; k < 3; k++) {
+        const w = this.weldedCorner(t, k);
+        this.weldedTriangles[w]![counts[w]!++] = t;
+      }
     }
   }
 
   private emptyGrid(): WeldGrid {
-    return new WeldGrid(this.tolerance, (v, out) => {
-      out[0] = this.weldedPositions[3 * v]!;
-      out[1] = this.weldedPositions[3 * v + 1]!;
-      out[2] = this.weldedPositions[3 * v + 2]!;
-    });
+    return new WeldGrid(this.tolerance, this.weldedPositions, this.weldedCorners.length || this.cornerWeld.length || this.cornerPositions.length / 3);
   }
 
   static fromMesh(mesh: TriMesh, options: WeldOptions = {}): WeldedMesh {
@@ -173,6 +222,15 @@ export class WeldedMesh {
   }
 
   // ---- reading ----
+
+  /** The edge map of the live triangles as they are now; built again only after an edit. */
+  edgeMap(): EdgeMap {
+    if (this.cachedEdges === undefined || this.cachedEdgesRevision !== this.revision) {
+      this.cachedEdges = new EdgeMap(this);
+      this.cachedEdgesRevision = this.revision;
+    }
+    return this.cachedEdges;
+  }
 
   /** Triangle slots, removed ones included. */
   get triangleSlots(): number {
@@ -249,45 +307,73 @@ export class WeldedMesh {
   /** The number of live triangles using both welded vertices. */
   sharedTriangleCount(a: number, b: number): number {
     const ta = this.weldedTriangles[a]!, tb = this.weldedTriangles[b]!;
-    const [walked, other] = ta.length <= tb.length ? [ta, tb] : [tb, ta];
+    const walked = ta.length <= tb.length ? ta : tb, other = ta.length <= tb.length ? tb : ta;
     let count = 0;
-    for (const t of walked) if (other.includes(t)) count++;
+    for (let i = 0; i < walked.length; i++) if (other.includes(walked[i]!)) count++;
     return count;
   }
 
   /** The welded neighbours over the live triangles, in first-seen order. */
   neighbours(w: number): number[] {
-    const out: number[] = [];
+    return this.neighboursInto(w, []);
+  }
+
+  /** `neighbours` into `out` (emptied first). */
+  neighboursInto(w: number, out: number[]): number[] {
+    out.length = 0;
+    const round = this.nextMarkRound();
+    const marks = this.marks;
     for (const t of this.weldedTriangles[w]!) {
       for (let k = 0; k < 3; k++) {
         const v = this.weldedCorner(t, k);
-        if (v !== w && !out.includes(v)) out.push(v);
+        if (v === w || marks[v] === round) continue;
+        marks[v] = round;
+        out.push(v);
       }
     }
     return out;
   }
 
+  /** Per welded vertex: the round it was last marked in, and a count for that round (scratch of the neighbour walks). */
+  private marks = new Int32Array(0);
+  private markCounts = new Int32Array(0);
+  private markRound = 0;
   private readonly scratchNeighbours: number[] = [];
-  private readonly scratchCounts: number[] = [];
+
+  /** A fresh mark round covering every welded vertex. */
+  private nextMarkRound(): number {
+    if (this.marks.length < this.weldedCount) {
+      this.marks = new Int32Array(Math.max(64, 2 * this.weldedCount));
+      this.markCounts = new Int32Array(this.marks.length);
+      this.markRound = 0;
+    }
+    if (++this.markRound === 0x7fffffff) {
+      this.marks.fill(0);
+      this.markRound = 1;
+    }
+    return this.markRound;
+  }
 
   /** Every neighbour shared by exactly two of the vertex's triangles, and at least one neighbour. */
   isInterior(w: number): boolean {
-    const neighbours = this.scratchNeighbours, counts = this.scratchCounts;
+    const round = this.nextMarkRound();
+    const marks = this.marks, counts = this.markCounts, neighbours = this.scratchNeighbours;
     neighbours.length = 0;
-    counts.length = 0;
     for (const t of this.weldedTriangles[w]!) {
       for (let k = 0; k < 3; k++) {
         const v = this.weldedCorner(t, k);
         if (v === w) continue;
-        const at = neighbours.indexOf(v);
-        if (at >= 0) counts[at]!++;
+        if (marks[v] === round) counts[v]!++;
         else {
+          marks[v] = round;
+          counts[v] = 1;
           neighbours.push(v);
-          counts.push(1);
         }
       }
     }
-    return counts.length > 0 && counts.every((n) => n === 2);
+    if (neighbours.length === 0) return false;
+    for (let i = 0; i < neighbours.length; i++) if (counts[neighbours[i]!] !== 2) return false;
+    return true;
   }
 
   /** The first welded vertex strictly within t of the point (grid and split list); -1 when none. */
@@ -371,6 +457,7 @@ export class WeldedMesh {
   }
 
   linkTriangle(t: number): void {
+    this.revision++;
     for (let k = 0; k < 3; k++) this.attach(this.weldedCorner(t, k), t);
   }
 
@@ -380,6 +467,7 @@ export class WeldedMesh {
 
   removeTriangle(t: number): void {
     if (this.removed.test(t)) return;
+    this.revision++;
     this.unlinkTriangle(t);
     this.removed.set(t);
     this.removedCount++;
@@ -387,6 +475,7 @@ export class WeldedMesh {
 
   /** Swaps the second and third corner. */
   flipTriangle(t: number): void {
+    this.revision++;
     const i = 3 * t;
     const b = this.triangles[i + 1]!;
     this.triangles[i + 1] = this.triangles[i + 2]!;
@@ -457,8 +546,15 @@ export class WeldedMesh {
   /** Merges welded vertex c into b: shared triangles are removed, the rest of c's triangles move to b. */
   merge(c: number, b: number): void {
     if (b === c) return;
-    for (const t of this.trianglesShared(b, c)) this.removeTriangle(t);
-    for (const t of [...this.weldedTriangles[c]!]) {
+    this.revision++;
+    const ofC = this.weldedTriangles[c]!;
+    // Backwards, as removing a triangle takes it out of c's list.
+    for (let i = ofC.length - 1; i >= 0; i--) {
+      const t = ofC[i]!;
+      if (this.weldedCorner(t, 0) === b || this.weldedCorner(t, 1) === b || this.weldedCorner(t, 2) === b) this.removeTriangle(t);
+    }
+    // c's list is emptied once all its triangles have moved to b.
+    for (const t of ofC) {
       for (let k = 0; k < 3; k++) {
         const old = this.corner(t, k);
         if (this.cornerWeld[old] !== c) continue;
@@ -470,7 +566,6 @@ export class WeldedMesh {
         }
         this.triangles[3 * t + k] = replacement;
       }
-      this.detach(c, t);
       this.attach(b, t);
     }
     this.kill(c);
@@ -480,7 +575,7 @@ export class WeldedMesh {
     const p = this.weldedPositions;
     if (this.splitSet.delete(c)) this.splitVertices.splice(this.splitVertices.indexOf(c), 1);
     else this.grid.remove(c, p[3 * c]!, p[3 * c + 1]!, p[3 * c + 2]!);
-    this.weldedCorners[c] = [];
+    this.weldedCorners[c]!.length = 0;
     this.weldedTriangles[c]!.length = 0;
     this.dead[c] = true;
   }
@@ -526,6 +621,7 @@ export class WeldedMesh {
   splitVertex(v: number, group: Iterable<number>): number {
     const p = this.weldedPositions;
     const n = this.newWelded(p[3 * v]!, p[3 * v + 1]!, p[3 * v + 2]!);
+    this.revision++;
     this.splitVertices.push(n);
     this.splitSet.add(n);
     for (const t of group) {
@@ -604,6 +700,7 @@ export class WeldedMesh {
    * answers the number flipped.
    */
   quantize(step = 1e-6, removeDegenerate = true): number {
+    this.revision++;
     const before = new Map<number, Vec3 | undefined>();
     for (let t = 0; t < this.triangleSlots; t++) if (this.isLive(t)) before.set(t, this.triangleNormal(t));
     const p = this.weldedPositions;
@@ -695,6 +792,13 @@ export class WeldedMesh {
   }
 }
 
+/** An array of n numbers whose elements are written next; cheaper than pushing them one by one. */
+function sized(n: number): number[] {
+  const array: number[] = [];
+  array.length = n;
+  return array;
+}
+
 export function sq(x: number, y: number, z: number): number {
   return x * x + y * y + z * z;
 }
@@ -718,14 +822,25 @@ export function cross(a: readonly number[], b: readonly number[]): number[] {
 
 /** The unit normal of a triangle, or undefined for a sliver (twice its area at most max(1e-15, 1e-7 L) x L). */
 export function unitNormal(ax: number, ay: number, az: number, bx: number, by: number, bz: number, cx: number, cy: number, cz: number): Vec3 | undefined {
+  const n = normalScratch;
+  return unitNormalInto(ax, ay, az, bx, by, bz, cx, cy, cz, n) ? new Vec3(n[0]!, n[1]!, n[2]!) : undefined;
+}
+
+const normalScratch = new Float64Array(3);
+
+/** `unitNormal` into `out` (x y z) without allocating; false for a sliver. */
+export function unitNormalInto(ax: number, ay: number, az: number, bx: number, by: number, bz: number, cx: number, cy: number, cz: number, out: Float64Array): boolean {
   const ux = bx - ax, uy = by - ay, uz = bz - az, vx = cx - ax, vy = cy - ay, vz = cz - az;
   const nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
   const n2 = nx * nx + ny * ny + nz * nz;
-  if (!(n2 > 0)) return undefined;
+  if (!(n2 > 0)) return false;
   const longest = Math.sqrt(nanMax(nanMax(ux * ux + uy * uy + uz * uz, vx * vx + vy * vy + vz * vz), sq(cx - bx, cy - by, cz - bz)));
   const length = Math.sqrt(n2);
-  if (relativeTolerance(1e-7, longest) * longest >= length) return undefined;
-  return new Vec3(nx / length, ny / length, nz / length);
+  if (relativeTolerance(1e-7, longest) * longest >= length) return false;
+  out[0] = nx / length;
+  out[1] = ny / length;
+  out[2] = nz / length;
+  return true;
 }
 
 /** factor x length, at least 1e-15 (also for NaN). */
