@@ -115,12 +115,26 @@ describe("the mesh import dialog", () => {
     ]);
   });
 
-  it("computes the figures itself when the client fails, and refuses a scale that is not positive", async () => {
+  it("lists the holes of the script analysis when the client fails", async () => {
+    const analyzer = new FakeAnalyzer();
+    analyzer.failures = 1;
+    const tetrahedron = coloredTetrahedron();
+    tetrahedron.triangles = tetrahedron.triangles.slice(3);
+    const result = meshImportDialog(tetrahedron, "t", analyzer);
+    await flush();
+    expect(modal().textContent).toContain("Not watertight");
+    expect(texts(".import-dialog-problem-text")).toEqual(["1 holes (largest perimeter 34.1 mm)"]);
+    expect(texts(".import-fix-holes")).toEqual(["Fill holes"]);
+    answer("CLOSE");
+    expect(await result).toBeUndefined();
+  });
+
+  it("analyses with the script analysis when the client fails, and refuses a scale that is not positive", async () => {
     const analyzer = new FakeAnalyzer();
     analyzer.failures = 1;
     const result = meshImportDialog(coloredTetrahedron(), "t", analyzer);
     await flush();
-    expect(modal().textContent).toContain("Watertight (no topology guarantee)");
+    expect(modal().textContent).toContain("Watertight (manifold)");
     const [x, y, z] = Array.from(modal().querySelectorAll<HTMLInputElement>("input[aria-label^='Scale per axis']"));
     x!.value = "2";
     z!.value = "0";

@@ -1,5 +1,6 @@
 // "Import mesh": the analysis of the mesh (through the analysis client while
-// "Analyzing…" shows, else computed here; only the newest analysis is shown),
+// "Analyzing…" shows, else, and when the client fails, by the page's script
+// analysis on this thread; only the newest analysis is shown),
 // its statistics and problems, its separate parts, scaling (uniform and per
 // axis) and rotation about the box centre; OK answers the mesh, or one mesh
 // per part when separation was chosen. The fix buttons of the problem rows,
@@ -10,7 +11,7 @@ import type { StructureOperation, StructureParameters } from "../../mesh/client/
 import { Mat4 } from "../../platform/core/mat4";
 import { openDialog } from "../../platform/ui/dialog";
 import type { TriMesh } from "../../render/mesh/tri_mesh";
-import { directFigures, figuresOfReport, problemsOf, repairImproves, type MeshAnalyzer, type MeshFigures, type Problem } from "./mesh_analysis";
+import { directFigures, figuresOfReport, problemsOf, quickFigures, repairImproves, type MeshAnalyzer, type MeshFigures, type Problem } from "./mesh_analysis";
 import { meshParts } from "./mesh_parts";
 import { row } from "./import_dialogs";
 import { importText } from "./import_texts";
@@ -110,7 +111,7 @@ export function axisScale(x: number, y: number, z: number): Mat4 {
 export async function meshImportDialog(opened: TriMesh, title: string, analyzer?: MeshAnalyzer): Promise<TriMesh[] | undefined> {
   let mesh = opened.clone();
   const originalTriangles = opened.triangleCount;
-  let figures = directFigures(mesh);
+  let figures = quickFigures(mesh);
   let newest = 0;
   const content = element("div", "import-mesh-dialog");
   const status = element("div", "import-dialog-status");
@@ -171,23 +172,24 @@ export async function meshImportDialog(opened: TriMesh, title: string, analyzer?
     }
   };
 
-  /** The client's figures of a mesh, or the ones computed here when it fails. */
+  /** The client's figures of a mesh, or the script analysis's when it fails. */
   const measure = async (subject: TriMesh, client: MeshAnalyzer): Promise<MeshFigures> => {
     try {
       return figuresOfReport(await client.classify(subject, true));
     } catch (error) {
       console.error("Mesh analysis failed:", error);
-      return directFigures(subject);
+      return directFigures(subject, true);
     }
   };
 
   const analyze = async () => {
     const ticket = ++newest;
-    figures = directFigures(mesh);
     if (analyzer === undefined) {
+      figures = directFigures(mesh, true);
       show();
       return;
     }
+    figures = quickFigures(mesh);
     status.textContent = meshText("analyzing", "Analyzing…");
     show();
     const result = await measure(mesh, analyzer);
