@@ -13,7 +13,8 @@ import { openDialog } from "../../platform/ui/dialog";
 import type { TriMesh } from "../../render/mesh/tri_mesh";
 import { directFigures, figuresOfReport, problemsOf, quickFigures, repairImproves, type MeshAnalyzer, type MeshFigures, type Problem } from "./mesh_analysis";
 import { meshParts } from "./mesh_parts";
-import { row } from "./import_dialogs";
+import { importScaleLabels, row } from "./import_dialogs";
+import { ScaleFactorCalculator } from "../widgets/scale_factor_calculator";
 import { importText } from "./import_texts";
 import { element } from "../../platform/ui/element";
 
@@ -248,15 +249,16 @@ export async function meshImportDialog(opened: TriMesh, title: string, analyzer?
     return undefined;
   };
 
-  const scale = numberInput("1", "any", meshText("scale-factor", "Scale factor"));
-  const scaleRow = element("div", "import-dialog-row");
+  const scale = new ScaleFactorCalculator(importScaleLabels("mesh-import-dialog/"));
+  const scaleRow = element("div", "import-dialog-scale");
   scaleRow.append(
-    meshText("scale-factor", "Scale factor"),
-    scale,
+    scale.element,
     button("import-apply-scale", meshText("apply-scale", "Apply scale"), () => {
-      const [factor] = positive([scale]) ?? [];
-      if (factor === undefined) return;
-      scale.value = "1";
+      const factor = scale.factor;
+      if (!(factor > 0 && Number.isFinite(factor))) {
+        message.textContent = meshText("positive-scale", "Enter a positive scale");
+        return;
+      }
       change(axisScale(factor, factor, factor));
     }),
   );
