@@ -7,8 +7,13 @@
 // polygons, the SVG's group of two paths and the 3MF's group; the native
 // menu's File > Export > 3MF… then writes the three meshes. An open STL shows
 // its hole in "Import mesh" (the fake host has no mesh service, so the page's
-// script analysis answers), and "Fill holes" closes it.
+// script analysis answers), and "Fill holes" closes it. Chromium draws the
+// SVG writer's golden drawing like its golden picture (QUARN_UPDATE_GOLDEN=1
+// rewrites the picture; look at it before checking it in).
 import assert from "node:assert/strict";
+import { existsSync, readFileSync, writeFileSync } from "node:fs";
+import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
 import { crc32, deflateSync } from "node:zlib";
 import { platformScript, probe } from "./page_helpers.mjs";
 
@@ -189,6 +194,59 @@ export const tests = [
       await dialog.locator('button[data-result="OK"]').click();
       await page.waitForFunction(() => (window.__quarn_state?.().types?.TriangleMesh ?? 0) === 1);
       assert.deepEqual(errors, []);
+    },
+  },
+  {
+    name: "chromium draws the SVG writer's golden drawing like its golden picture",
+    async run(page, baseUrl) {
+      const testdata = join(dirname(fileURLToPath(import.meta.url)), "..", "io", "formats", "vector", "testdata");
+      const svg = readFileSync(join(testdata, "drawing.svg")).toString("base64");
+      const picture = join(testdata, "drawing_svg.png");
+      const update = process.env.QUARN_UPDATE_GOLDEN === "1";
+      await page.goto(`${baseUrl}/index.html`);
+      const golden = update || !existsSync(picture) ? "" : readFileSync(picture).toString("base64");
+      const result = await page.evaluate(
+        async ([svgBase64, goldenBase64]) => {
+          const [width, height] = [250, 200];
+          const load = (src) =>
+            new Promise((resolve, reject) => {
+              const image = new Image();
+              image.onload = () => resolve(image);
+              image.onerror = () => reject(new Error(`picture did not load: ${src.slice(0, 30)}`));
+              image.src = src;
+            });
+          const pixels = (image) => {
+            const canvas = document.createElement("canvas");
+            canvas.width = width;
+            canvas.height = height;
+            const context = canvas.getContext("2d");
+            context.fillStyle = "#ffffff";
+            context.fillRect(0, 0, width, height);
+            context.drawImage(image, 0, 0, width, height);
+            return { data: context.getImageData(0, 0, width, height).data, url: canvas.toDataURL("image/png") };
+          };
+          const drawn = pixels(await load(`data:image/svg+xml;base64,${svgBase64}`));
+          // Plan coordinates (y up, 10 x 8 drawing units) to the picture's pixels.
+          const probe = (x, y) => {
+            const i = (Math.round(((8 - y) / 8) * (height - 1)) * width + Math.round((x / 10) * (width - 1))) * 4;
+            return [drawn.data[i], drawn.data[i + 1], drawn.data[i + 2]];
+          };
+          const probes = { green: probe(3.3, 1.4), yellow: probe(6, 3), white: probe(2, 6) };
+          if (goldenBase64 === "") return { probes, differing: 0, url: drawn.url };
+          const expected = pixels(await load(`data:image/png;base64,${goldenBase64}`));
+          let differing = 0;
+          for (let i = 0; i < drawn.data.length; i += 4) {
+            let worst = 0;
+            for (let k = 0; k < 4; k++) worst = Math.max(worst, Math.abs(drawn.data[i + k] - expected.data[i + k]));
+            if (worst > 48) differing++;
+          }
+          return { probes, differing, url: drawn.url };
+        },
+        [svg, golden],
+      );
+      if (update || golden === "") writeFileSync(picture, Buffer.from(result.url.replace(/^data:image\/png;base64,/, ""), "base64"));
+      assert.deepEqual(result.probes, { green: [0, 128, 0], yellow: [255, 255, 0], white: [255, 255, 255] });
+      assert.ok(result.differing <= 250 * 200 * 0.01, `${result.differing} pixels differ from the golden picture`);
     },
   },
 ];
