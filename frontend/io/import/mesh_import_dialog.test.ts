@@ -116,6 +116,22 @@ describe("the mesh import dialog", () => {
     ]);
   });
 
+  it("separates parts that touch at one corner, as the analysis counts them", async () => {
+    const analyzer = new FakeAnalyzer();
+    const touching = coloredTetrahedron();
+    appendMesh(touching, coloredTetrahedron().transformed(Mat4.translation(10, 0, 0)));
+    const result = meshImportDialog(touching, "t", analyzer);
+    await flush();
+    analyzer.waiting.shift()!(report({ componentCount: 2 }));
+    await flush();
+    modal().querySelector<HTMLInputElement>(".import-mesh-dialog input[type=checkbox]")!.click();
+    answer("OK");
+    expect((await result)!.map((m) => [m.triangleCount, m.bounds().lower.x])).toEqual([
+      [4, 0],
+      [4, 10],
+    ]);
+  });
+
   it("lists the holes of the script analysis when the client fails", async () => {
     const analyzer = new FakeAnalyzer();
     analyzer.failures = 1;

@@ -3,7 +3,8 @@
 // analysis on this thread; only the newest analysis is shown),
 // its statistics and problems, its separate parts, scaling (uniform and per
 // axis) and rotation about the box centre; OK answers the mesh, or one mesh
-// per part when separation was chosen. The fix buttons of the problem rows,
+// per component (the mesh engine's separation, largest first) when
+// separation was chosen. The fix buttons of the problem rows,
 // "Repair all" and the simplifiers run as structure operations of the analysis
 // client (its worker first), so they are offered only with a client; a repair
 // is kept only when the new analysis shows an improvement.
@@ -12,7 +13,7 @@ import { Mat4 } from "../../platform/core/mat4";
 import { openDialog } from "../../platform/ui/dialog";
 import type { TriMesh } from "../../render/mesh/tri_mesh";
 import { directFigures, figuresOfReport, problemsOf, quickFigures, repairImproves, type MeshAnalyzer, type MeshFigures, type Problem } from "./mesh_analysis";
-import { meshParts } from "./mesh_parts";
+import { separateComponents } from "../../mesh/engine/separate_components";
 import { importScaleLabels, row } from "./import_dialogs";
 import { ScaleFactorCalculator } from "../widgets/scale_factor_calculator";
 import { importText } from "./import_texts";
@@ -326,5 +327,5 @@ export async function meshImportDialog(opened: TriMesh, title: string, analyzer?
   newest++;
   if (status.textContent !== "") analyzer?.stopAnalysis();
   if (answer !== "OK") return undefined;
-  return separate.checked && figures.components > 1 ? meshParts(mesh) : [mesh];
+  return separate.checked && figures.components > 1 ? separateComponents(mesh) : [mesh];
 }
