@@ -78,6 +78,7 @@ import { followThemeSetting, followWindowHeight } from "./platform/ui/theme";
 import { confirmDialog } from "./platform/ui/message_dialogs";
 import { presentNoticesAsToasts, presentReportedErrorsAsToasts, setToastHost } from "./platform/ui/toasts";
 import { windowExports } from "./io/export/window_exports";
+import { clipboardSvg } from "./io/export/clipboard_svg";
 import { windowImport } from "./io/import/window_import";
 
 /** What the frame does around reading, writing and emptying the plan. */
@@ -352,6 +353,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
     plan: windowDocument.plan,
     beforeWrite: () => writeViewRecords(frame, model),
   });
+  frame.editor.callbacks.selectionSvg = clipboardSvg;
   windowDocument.hooks = {
     aroundLoad: (read) =>
       loadPlanInProcessing(frame.processing, async () => {

@@ -5,8 +5,15 @@
 // clicks on OK; the plan then holds the picture, its stored texture, two mesh
 // elements (the OBJ's textured by the picture), the drawing's group of two
 // polygons, the SVG's group of two paths and the 3MF's group; the native
-// menu's File > Export > 3MF… then writes the three meshes.
+// menu's File > Export > 3MF… then writes the three meshes. An open STL shows
+// its hole in "Import mesh" (the fake host has no mesh service, so the page's
+// script analysis answers), and "Fill holes" closes it. Chromium draws the
+// SVG writer's golden drawing like its golden picture (QUARN_UPDATE_GOLDEN=1
+// rewrites the picture; look at it before checking it in).
 import assert from "node:assert/strict";
+import { existsSync, readFileSync, writeFileSync } from "node:fs";
+import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
 import { crc32, deflateSync } from "node:zlib";
 import { platformScript, probe } from "./page_helpers.mjs";
 
@@ -86,6 +93,13 @@ const MODEL =
   '<object id="1" name="wedge" type="model"><mesh><vertices><vertex x="0" y="0" z="0"/><vertex x="30" y="0" z="0"/><vertex x="0" y="30" z="0"/></vertices>' +
   '<triangles><triangle v1="0" v2="1" v3="2"/></triangles></mesh></object></resources><build><item objectid="1"/></build></model>';
 
+/** An open tetrahedron: three faces, one hole of three edges. */
+const OPEN_STL = ["solid open", ...[
+  [[0, 0, 0], [0, 10, 0], [10, 0, 0]],
+  [[0, 0, 0], [10, 0, 0], [0, 0, 10]],
+  [[10, 0, 0], [0, 10, 0], [0, 0, 10]],
+].map((corners) => `facet normal 0 0 0\nouter loop\n${corners.map((c) => `vertex ${c.join(" ")}`).join("\n")}\nendloop\nendfacet`), "endsolid open", ""].join("\n");
+
 const FILES = {
   "part.obj": "mtllib part.mtl\nv 0 0 0\nv 10 0 0\nv 0 10 0\nvt 0 0\nvt 1 0\nvt 0 1\nusemtl skin\nf 1/1 2/2 3/3\n",
   "skin.png": png(),
@@ -96,8 +110,8 @@ const FILES = {
   "drawing.dxf": ["0", "SECTION", "2", "ENTITIES", "0", "LINE", "8", "0", "10", "0", "20", "0", "11", "100", "21", "50", "0", "CIRCLE", "10", "50", "20", "50", "40", "20", "0", "ENDSEC", "0", "EOF", ""].join("\n"),
 };
 
-async function startWithPendingFiles(page, baseUrl) {
-  const files = Object.entries(FILES).map(([name, data]) => [`${FOLDER}/${name}`, Buffer.from(data).toString("base64")]);
+async function startWithPendingFiles(page, baseUrl, named = FILES) {
+  const files = Object.entries(named).map(([name, data]) => [`${FOLDER}/${name}`, Buffer.from(data).toString("base64")]);
   await page.addInitScript({
     content: `${await platformScript("testing/fake_host.ts", "__fakeHostModule")}
       const shell = new __fakeHostModule.FakeShell();
@@ -160,6 +174,79 @@ export const tests = [
       const written = await page.evaluate((path) => Array.from(window.__fakeShell.files.files.get(path).subarray(0, 2)), `${FOLDER}/out.3mf`);
       assert.deepEqual(written, [0x50, 0x4b]);
       assert.deepEqual(errors, []);
+    },
+  },
+  {
+    name: "Import mesh lists the hole of an open STL and Fill holes closes it",
+    async run(page, baseUrl) {
+      const errors = await startWithPendingFiles(page, baseUrl, { "open.stl": OPEN_STL });
+      await clickOkOf(page, "Import STL");
+      const dialog = page.locator(".vukla-dialog", { has: page.locator(".vukla-dialog-title", { hasText: "open.stl" }) });
+      const holes = dialog.locator(".import-problem-holes");
+      await holes.waitFor();
+      assert.match(await holes.textContent(), /^1 holes \(largest perimeter 34\.1 mm\)/);
+      assert.match(await dialog.textContent(), /Not watertight/);
+      await dialog.locator("button.import-fix-holes").click();
+      await dialog.locator(".import-dialog-message", { hasText: "Holes filled" }).waitFor();
+      await holes.waitFor({ state: "detached" });
+      assert.match(await dialog.textContent(), /Watertight \(manifold\)/);
+      assert.match(await dialog.textContent(), /Triangles4 \(was 3\)/);
+      await dialog.locator('button[data-result="OK"]').click();
+      await page.waitForFunction(() => (window.__quarn_state?.().types?.TriangleMesh ?? 0) === 1);
+      assert.deepEqual(errors, []);
+    },
+  },
+  {
+    name: "chromium draws the SVG writer's golden drawing like its golden picture",
+    async run(page, baseUrl) {
+      const testdata = join(dirname(fileURLToPath(import.meta.url)), "..", "io", "formats", "vector", "testdata");
+      const svg = readFileSync(join(testdata, "drawing.svg")).toString("base64");
+      const picture = join(testdata, "drawing_svg.png");
+      const update = process.env.QUARN_UPDATE_GOLDEN === "1";
+      await page.goto(`${baseUrl}/index.html`);
+      const golden = update || !existsSync(picture) ? "" : readFileSync(picture).toString("base64");
+      const result = await page.evaluate(
+        async ([svgBase64, goldenBase64]) => {
+          const [width, height] = [250, 200];
+          const load = (src) =>
+            new Promise((resolve, reject) => {
+              const image = new Image();
+              image.onload = () => resolve(image);
+              image.onerror = () => reject(new Error(`picture did not load: ${src.slice(0, 30)}`));
+              image.src = src;
+            });
+          const pixels = (image) => {
+            const canvas = document.createElement("canvas");
+            canvas.width = width;
+            canvas.height = height;
+            const context = canvas.getContext("2d");
+            context.fillStyle = "#ffffff";
+            context.fillRect(0, 0, width, height);
+            context.drawImage(image, 0, 0, width, height);
+            return { data: context.getImageData(0, 0, width, height).data, url: canvas.toDataURL("image/png") };
+          };
+          const drawn = pixels(await load(`data:image/svg+xml;base64,${svgBase64}`));
+          // Plan coordinates (y up, 10 x 8 drawing units) to the picture's pixels.
+          const probe = (x, y) => {
+            const i = (Math.round(((8 - y) / 8) * (height - 1)) * width + Math.round((x / 10) * (width - 1))) * 4;
+            return [drawn.data[i], drawn.data[i + 1], drawn.data[i + 2]];
+          };
+          const probes = { green: probe(3.3, 1.4), yellow: probe(6, 3), white: probe(2, 6) };
+          if (goldenBase64 === "") return { probes, differing: 0, url: drawn.url };
+          const expected = pixels(await load(`data:image/png;base64,${goldenBase64}`));
+          let differing = 0;
+          for (let i = 0; i < drawn.data.length; i += 4) {
+            let worst = 0;
+            for (let k = 0; k < 4; k++) worst = Math.max(worst, Math.abs(drawn.data[i + k] - expected.data[i + k]));
+            if (worst > 48) differing++;
+          }
+          return { probes, differing, url: drawn.url };
+        },
+        [svg, golden],
+      );
+      if (update || golden === "") writeFileSync(picture, Buffer.from(result.url.replace(/^data:image\/png;base64,/, ""), "base64"));
+      assert.deepEqual(result.probes, { green: [0, 128, 0], yellow: [255, 255, 0], white: [255, 255, 255] });
+      assert.ok(result.differing <= 250 * 200 * 0.01, `${result.differing} pixels differ from the golden picture`);
     },
   },
 ];

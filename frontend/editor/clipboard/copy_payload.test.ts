@@ -28,16 +28,19 @@ describe("the copy payload", () => {
     expect(payload.svg).toBeUndefined();
   });
 
-  it("adds an SVG drawing that becomes the text and carries the JSON", async () => {
+  it("adds the window's SVG drawing when the setting asks, as the text, made with the JSON", async () => {
     const driver = await joinedStraights();
-    driver.settings.setBoolean("clipboardCopySvg", true);
     driver.click(new Vec3(100, 0, 0));
+    const asked: [number, string][] = [];
+    driver.editor.callbacks.selectionSvg = (elements, _kinds, json) => {
+      asked.push([elements.length, json]);
+      return "<svg/>";
+    };
+    expect((await driver.editor.copyPayload()).svg).toBeUndefined();
+    driver.settings.setBoolean("clipboardCopySvg", true);
     const payload = await driver.editor.copyPayload();
-    expect(payload.text).toBe(payload.svg);
-    expect(payload.svg).toMatch(/^<svg xmlns="http:\/\/www.w3.org\/2000\/svg" viewBox="[-0-9. ]+"/);
-    expect(payload.svg).toContain("<polyline");
-    const carried = /data-qzf="([^"]*)"/.exec(payload.svg!)![1]!.replaceAll("&quot;", '"');
-    expect(carried).toBe(payload.json);
+    expect([payload.svg, payload.text]).toEqual(["<svg/>", "<svg/>"]);
+    expect(asked).toEqual([[1, payload.json]]);
   });
 
   it("pastes the records back with new ids, joined to each other only, and selects them", async () => {

@@ -1,18 +1,21 @@
 // The copy payload of the selection: the elements at the edit level as world
 // copies (links among them kept, links to others cut) serialised as a JSON
 // array of element records plus one record of the materials they use; with
-// "clipboardCopySvg" an SVG drawing that also becomes the text; with
-// "clipboardCopyPng" a PNG drawn to fit the configured size.
+// "clipboardCopySvg" an SVG drawing (made by the window's SVG writer) that
+// also becomes the text; with "clipboardCopyPng" a PNG drawn to fit the
+// configured size.
 import type { PlanElement } from "../../document/elements/plan_element";
 import { PositionedElement } from "../../document/elements/positioned_element";
 import type { DocumentNode } from "../../document/syntax/document_node";
 import type { ElementKinds } from "../core/element_kinds";
 import { worldCopies } from "../core/container_commands";
 import { bounds2d, pictureSize, type PictureEncoder } from "./selection_png";
-import { svgOfElements } from "./svg_drawing_target";
 
 export const MATERIALS_RECORD = "Materials";
 export const PNG_FAILED = "The selection did not encode as PNG";
+
+/** The SVG drawing of copied elements (those `visible` passes) with their records `json` embedded. */
+export type SelectionSvgWriter = (elements: readonly PlanElement[], kinds: ElementKinds, json: string, visible: (e: PlanElement) => boolean) => string;
 
 export interface CopyPayload {
   /** The SVG when made, else the JSON. */
@@ -23,7 +26,8 @@ export interface CopyPayload {
 }
 
 export interface CopyOptions {
-  svg: boolean;
+  /** The SVG writer when an SVG is wanted. */
+  svg: SelectionSvgWriter | undefined;
   png: boolean;
   maxWidth: number;
   maxHeight: number;
@@ -54,13 +58,12 @@ export function elementRecords(elements: readonly PlanElement[], kinds: ElementK
   return records;
 }
 
-/** The payload without its picture: JSON, and SVG when asked. */
-export function copyPayloadNow(elements: readonly PlanElement[], kinds: ElementKinds, svg: boolean, visible: (e: PlanElement) => boolean): CopyPayload {
+/** The payload without its picture: JSON, and SVG when a writer is given. */
+export function copyPayloadNow(elements: readonly PlanElement[], kinds: ElementKinds, svg: SelectionSvgWriter | undefined, visible: (e: PlanElement) => boolean): CopyPayload {
   const json = JSON.stringify(elementRecords(elements, kinds));
   const payload: CopyPayload = { text: json, json };
-  if (svg) {
-    const positioned = elements.filter((e): e is PositionedElement => e instanceof PositionedElement && visible(e));
-    payload.svg = svgOfElements(positioned, kinds, json);
+  if (svg !== undefined) {
+    payload.svg = svg(elements, kinds, json, visible);
     payload.text = payload.svg;
   }
   return payload;

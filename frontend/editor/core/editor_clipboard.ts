@@ -2,7 +2,7 @@
 // the clipboard settings, writing it through the page's clipboard, and
 // handing pasted content to the frame's paste handler.
 import { readClipboard, writeClipboard, type HostSystem } from "../../platform/clipboard";
-import { copyPayload, copyPayloadNow, type CopyPayload } from "../clipboard/copy_payload";
+import { copyPayload, copyPayloadNow, type CopyPayload, type SelectionSvgWriter } from "../clipboard/copy_payload";
 import { encodeSelectionPng } from "../clipboard/selection_png";
 import type { ClipboardInput, VectorEditor } from "./vector_editor";
 
@@ -14,6 +14,11 @@ function integer(editor: VectorEditor, key: string, fallback: number): number {
   return editor.settings.isRegisteredAs(key, "INTEGER") ? editor.settings.getInteger(key) : fallback;
 }
 
+/** The SVG writer when "clipboardCopySvg" is on and the window gave one. */
+function svgWriter(editor: VectorEditor): SelectionSvgWriter | undefined {
+  return flag(editor, "clipboardCopySvg", false) ? editor.callbacks.selectionSvg : undefined;
+}
+
 /** The copy payload of the selection (the mode is left first); with a picture when the settings ask and the clipboard takes one. */
 export function selectionPayload(editor: VectorEditor, clipboardTakesImages: boolean): Promise<CopyPayload> {
   if (editor.mode !== undefined) editor.leaveMode();
@@ -21,7 +26,7 @@ export function selectionPayload(editor: VectorEditor, clipboardTakesImages: boo
     editor.selection.normalised(),
     editor.kinds,
     {
-      svg: flag(editor, "clipboardCopySvg", false),
+      svg: svgWriter(editor),
       png: flag(editor, "clipboardCopyPng", false) && clipboardTakesImages,
       maxWidth: integer(editor, "clipboardCopyMaxWidth", 1920),
       maxHeight: integer(editor, "clipboardCopyMaxHeight", 1080),
@@ -35,7 +40,7 @@ export function selectionPayload(editor: VectorEditor, clipboardTakesImages: boo
 /** The payload without picture, for the page's synchronous copy event. */
 export function selectionPayloadNow(editor: VectorEditor): CopyPayload {
   if (editor.mode !== undefined) editor.leaveMode();
-  return copyPayloadNow(editor.selection.normalised(), editor.kinds, flag(editor, "clipboardCopySvg", false), (e) => editor.isVisible(e));
+  return copyPayloadNow(editor.selection.normalised(), editor.kinds, svgWriter(editor), (e) => editor.isVisible(e));
 }
 
 /** Writes the payload through the page's clipboard; a cut deletes the selection after. */

@@ -19,7 +19,7 @@ import type { PlanModel } from "../../document/plan/plan_model";
 import type { Rgba } from "../../document/syntax/attribute_texts";
 import type { RenderObject } from "../../render/scene/render_object";
 import type { Scene } from "../../render/scene/scene";
-import type { CopyPayload } from "../clipboard/copy_payload";
+import type { CopyPayload, SelectionSvgWriter } from "../clipboard/copy_payload";
 import type { KeyboardManager } from "../commands/keyboard_manager";
 import type { Handle } from "../handles/handle";
 import { handleSizeSetting } from "../handles/handle_layout";
@@ -72,6 +72,8 @@ export interface EditorCallbacks extends DragCallbacks {
   hover?: (position: Vec3 | undefined, element: PlanElement | undefined) => void;
   middleClick?: (point: Vec2) => void;
   pasteHandler?: (clipboard: ClipboardInput) => boolean | Promise<boolean>;
+  /** Writes the SVG of copied elements ("clipboardCopySvg"); copies carry no SVG without it. */
+  selectionSvg?: SelectionSvgWriter;
   rightPressWhileDragging?: () => void;
   /** A mode to enter when an element is pressed with no mode active. */
   elementForPress?: (element: PlanElement) => EditorMode | undefined;

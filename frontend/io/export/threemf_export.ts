@@ -1,11 +1,14 @@
 // "Export 3MF": the mesh elements of the selection (of the plan when nothing
 // is selected) as 3MF objects, with the facts a printer's user checks first
 // (materials, mixed-material triangles, filaments), position, colour mode,
-// colour groups and splitting by material; saved as "object.3mf".
+// colour groups and splitting by material; before writing, every object is
+// repaired for printing under a progress that Cancel stops; saved as
+// "object.3mf".
 import { Mat4 } from "../../platform/core/mat4";
 import { notify } from "../../platform/notices";
 import type { PlatformBridge } from "../../platform/platform_bridge";
-import { openDialog } from "../../platform/ui/dialog";
+import { closeTopDialog, openDialog } from "../../platform/ui/dialog";
+import { element } from "../../platform/ui/element";
 import type { VectorEditor } from "../../editor/core/vector_editor";
 import { colorHex } from "../../render/materials/material";
 import { appendMesh } from "../../render/mesh/mesh_combine";
@@ -17,6 +20,7 @@ import { summarizeMesh } from "../import/mesh_summary";
 import { fillIn } from "../import/import_texts";
 import { choice, worldMeshes, type NamedMesh } from "./export_meshes";
 import { exportText } from "./export_texts";
+import { repairAllForPrinting, type PrintRepairTotals } from "./print_repair";
 
 export interface ThreeMfFacts {
   triangles: number;
@@ -71,6 +75,21 @@ function infoText(facts: ThreeMfFacts, mesh: TriMesh): string {
     [exportText("3mf-size", "Length × width × height"), `${summary.size.x.toFixed(1)} × ${summary.size.y.toFixed(1)} × ${summary.size.z.toFixed(1)} mm`],
   ];
   return rows.map(([label, value]) => `${label}: ${value}`).join("\n");
+}
+
+/** The objects repaired for printing while "Optimizing geometry…" shows; none after Cancel. */
+async function optimizedObjects(objects: readonly NamedMesh[]): Promise<PrintRepairTotals | undefined> {
+  let stopped = false;
+  let done = false;
+  const progress = element("div", "export-3mf-progress", exportText("3mf-optimizing", "Optimizing geometry…"));
+  const closed = openDialog(exportText("3mf-title", "Export 3MF"), progress, ["CLOSE"], { texts: { CLOSE: exportText("cancel", "Cancel") }, modal: true }).then(() => {
+    if (!done) stopped = true;
+  });
+  const totals = await repairAllForPrinting(objects, () => stopped);
+  done = true;
+  if (!stopped) await closeTopDialog("OK");
+  await closed;
+  return totals;
 }
 
 export async function exportThreeMf(editor: VectorEditor, bridge: PlatformBridge, textures: TextureStore): Promise<void> {
@@ -130,7 +149,17 @@ export async function exportThreeMf(editor: VectorEditor, bridge: PlatformBridge
   const lower = merged.bounds().lower;
   const shift = position.value() === "origin" ? Mat4.translation(-lower.x, -lower.y, -lower.z) : Mat4.identity();
   const placed = objects.map((o) => ({ name: o.name, mesh: o.mesh.transformed(shift) }));
-  const written: ThreeMfObject[] = split.value() === "yes" ? splitByMaterial(placed) : placed;
+  const repaired = await optimizedObjects(placed);
+  if (repaired === undefined) return;
+  if (repaired.objects.length === 0) {
+    notify("error", exportText("3mf-failed", "Export failed or empty result"));
+    return;
+  }
+  if (repaired.holesClosed > 0 || repaired.trianglesRemoved > 0) {
+    const text = exportText("3mf-repaired", "Repaired for printing: {0} holes closed, {1} triangles removed.");
+    notify("info", fillIn(text, String(repaired.holesClosed), String(repaired.trianglesRemoved)));
+  }
+  const written: ThreeMfObject[] = split.value() === "yes" ? splitByMaterial(repaired.objects) : repaired.objects;
   try {
     const bytes = await writeThreeMf(written, {
       ...DEFAULT_3MF_OPTIONS,

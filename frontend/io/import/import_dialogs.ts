@@ -10,6 +10,7 @@ import type { PlanAction, UpAxis } from "./import_files";
 import { importText } from "./import_texts";
 import { summarizeMesh, type MeshSummary } from "./mesh_summary";
 import { element } from "../../platform/ui/element";
+import { ScaleFactorCalculator, type ScaleFactorLabels } from "../widgets/scale_factor_calculator";
 
 /** "Replace old plan?" with Cancel, Insert (only while the plan can be edited), Replace and Open in new tab. */
 export async function askPlanAction(question: "plan" | "legacy", canEdit: boolean): Promise<PlanAction> {
@@ -63,13 +64,13 @@ export async function stlDialog(result: StlReadResult, mesh: TriMesh, name: stri
   return answer === "OK";
 }
 
-function numberInput(value: string, step: string): HTMLInputElement {
-  const input = document.createElement("input");
-  input.type = "number";
-  input.step = step;
-  input.value = value;
-  input.className = "import-dialog-number";
-  return input;
+/** The labels of the import dialogs' scale-factor calculator, under the namespace's `prefix`. */
+export function importScaleLabels(prefix = ""): ScaleFactorLabels {
+  return {
+    from: importText(`${prefix}model-scale`, "Model scale"),
+    to: importText(`${prefix}target-scale`, "Target scale"),
+    factor: importText(`${prefix}scale-factor`, "Scale factor"),
+  };
 }
 
 /** Y-up to Z-up: x stays, y becomes -z, z becomes y. */
@@ -82,14 +83,11 @@ export function placementTransform(scale: number, up: UpAxis): Mat4 {
   return up === "y" ? scaling.multiply(Y_UP_TO_Z_UP) : scaling;
 }
 
-/** "Import": the summary, a scale factor and the up axis; answers the transform, none when cancelled. */
+/** "Import": the summary, the scale-factor calculator and the up axis; answers the transform, none when cancelled. */
 export async function placementDialog(_preview: readonly TriMesh[], summary: string, up: UpAxis): Promise<Mat4 | undefined> {
   const content = element("div", "import-placement-dialog");
   const summaryLine = element("div", "import-dialog-summary", summary);
-  const scale = numberInput("1", "any");
-  scale.setAttribute("aria-label", importText("scale-factor", "Scale factor"));
-  const scaleRow = element("label", "import-dialog-row");
-  scaleRow.append(importText("scale-factor", "Scale factor"), scale);
+  const scale = new ScaleFactorCalculator(importScaleLabels());
   const axes = document.createElement("div");
   const choices: [UpAxis, string][] = [
     ["z", importText("z-up", "Z is up (leave as it is)")],
@@ -106,11 +104,11 @@ export async function placementDialog(_preview: readonly TriMesh[], summary: str
     axes.append(label);
     return radio;
   });
-  content.append(summaryLine, scaleRow, axes);
+  content.append(summaryLine, scale.element, axes);
   const answer = await openDialog(importText("placement-title", "Import"), content, ["CLOSE", "OK"], {
     texts: { OK: importText("ok", "OK"), CLOSE: importText("cancel", "Cancel") },
   });
   if (answer !== "OK") return undefined;
   const chosen = (radios.find((r) => r.checked)?.value ?? up) as UpAxis;
-  return placementTransform(Number(scale.value), chosen);
+  return placementTransform(scale.factor, chosen);
 }

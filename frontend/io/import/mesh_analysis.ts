@@ -1,6 +1,8 @@
 // What the "Import mesh" dialog knows of a mesh: the analysis client's
-// classification report, or (without a client, or when it fails) the figures
-// computed here; the problems it lists, and whether a repair improved them.
+// classification report, or (without a client, or when it fails) the page's
+// own script analysis; the quick figures shown while the client works; the
+// problems a report lists, and whether a repair improved them.
+import { scriptMeshEngine } from "../../mesh/client/script_mesh_engine";
 import type { StructureOperation, StructureParameters } from "../../mesh/client/mesh_messages";
 import type { ClassificationReport, WatertightClass } from "../../mesh/wire/classification_report";
 import type { TriMesh } from "../../render/mesh/tri_mesh";
@@ -24,7 +26,7 @@ export interface MeshFigures {
   volume: number;
   surface: number;
   size: { x: number; y: number; z: number };
-  /** Perimeters of the holes, known only from the client. */
+  /** Perimeters of the holes; none in the quick figures. */
   holePerimeters: number[];
   boundaryEdges: number;
   inconsistentWinding: boolean;
@@ -59,8 +61,13 @@ export function figuresOfReport(report: ClassificationReport): MeshFigures {
   };
 }
 
-/** The figures computed without the client: closed or not, parts, volume, surface and size. */
-export function directFigures(mesh: TriMesh): MeshFigures {
+/** The figures of the script analysis, computed on this thread: for a page without a client, or when the client fails. */
+export function directFigures(mesh: TriMesh, searchSelfIntersections: boolean): MeshFigures {
+  return figuresOfReport(scriptMeshEngine.classify(mesh, searchSelfIntersections));
+}
+
+/** The figures shown while the client analyses: closed or not, parts, volume, surface and size, without the problems. */
+export function quickFigures(mesh: TriMesh): MeshFigures {
   const summary = summarizeMesh(mesh);
   const parts = partOfTriangles(mesh);
   return {

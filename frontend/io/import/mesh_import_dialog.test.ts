@@ -14,6 +14,7 @@ import type { TriMesh } from "../../render/mesh/tri_mesh";
 import { coloredTetrahedron } from "../formats/mesh/testing/fixtures";
 import type { StructureOperation, StructureParameters } from "../../mesh/client/mesh_messages";
 import { figuresOfReport, repairImproves, type MeshAnalyzer } from "./mesh_analysis";
+import { placementDialog } from "./import_dialogs";
 import { meshImportDialog, rotationAboutCenter } from "./mesh_import_dialog";
 
 const flush = async () => {
@@ -115,12 +116,42 @@ describe("the mesh import dialog", () => {
     ]);
   });
 
-  it("computes the figures itself when the client fails, and refuses a scale that is not positive", async () => {
+  it("separates parts that touch at one corner, as the analysis counts them", async () => {
+    const analyzer = new FakeAnalyzer();
+    const touching = coloredTetrahedron();
+    appendMesh(touching, coloredTetrahedron().transformed(Mat4.translation(10, 0, 0)));
+    const result = meshImportDialog(touching, "t", analyzer);
+    await flush();
+    analyzer.waiting.shift()!(report({ componentCount: 2 }));
+    await flush();
+    modal().querySelector<HTMLInputElement>(".import-mesh-dialog input[type=checkbox]")!.click();
+    answer("OK");
+    expect((await result)!.map((m) => [m.triangleCount, m.bounds().lower.x])).toEqual([
+      [4, 0],
+      [4, 10],
+    ]);
+  });
+
+  it("lists the holes of the script analysis when the client fails", async () => {
+    const analyzer = new FakeAnalyzer();
+    analyzer.failures = 1;
+    const tetrahedron = coloredTetrahedron();
+    tetrahedron.triangles = tetrahedron.triangles.slice(3);
+    const result = meshImportDialog(tetrahedron, "t", analyzer);
+    await flush();
+    expect(modal().textContent).toContain("Not watertight");
+    expect(texts(".import-dialog-problem-text")).toEqual(["1 holes (largest perimeter 34.1 mm)"]);
+    expect(texts(".import-fix-holes")).toEqual(["Fill holes"]);
+    answer("CLOSE");
+    expect(await result).toBeUndefined();
+  });
+
+  it("analyses with the script analysis when the client fails, and refuses a scale that is not positive", async () => {
     const analyzer = new FakeAnalyzer();
     analyzer.failures = 1;
     const result = meshImportDialog(coloredTetrahedron(), "t", analyzer);
     await flush();
-    expect(modal().textContent).toContain("Watertight (no topology guarantee)");
+    expect(modal().textContent).toContain("Watertight (manifold)");
     const [x, y, z] = Array.from(modal().querySelectorAll<HTMLInputElement>("input[aria-label^='Scale per axis']"));
     x!.value = "2";
     z!.value = "0";
@@ -133,6 +164,31 @@ describe("the mesh import dialog", () => {
     answer("OK");
     const [mesh] = (await result)!;
     expect([mesh!.bounds().upper.x, mesh!.bounds().upper.y, mesh!.bounds().upper.z]).toEqual([20, 10, 5]);
+  });
+
+  it("scales by the calculator's factor (model scale over target scale) on Apply scale", async () => {
+    const result = meshImportDialog(coloredTetrahedron(), "t");
+    await flush();
+    const target = modal().querySelector<HTMLInputElement>("input[aria-label='Target scale']")!;
+    target.value = "4";
+    target.dispatchEvent(new Event("change"));
+    expect(modal().querySelector<HTMLInputElement>("input[aria-label='Scale factor']")!.value).toBe("0.2500");
+    button(".import-apply-scale").click();
+    await flush();
+    answer("OK");
+    expect((await result)![0]!.bounds().upper.x).toBe(2.5);
+  });
+
+  it("answers the placement's calculator factor after the turn upright", async () => {
+    const result = placementDialog([], "1 meshes", "y");
+    await flush();
+    const list = modal().querySelectorAll("select")[0]!;
+    list.value = "HO";
+    list.dispatchEvent(new Event("change"));
+    answer("OK");
+    const transform = (await result)!;
+    const p = transform.applyToPoint(new Vec3(0, 1, 0));
+    expect([p.x, p.y, p.z].map((c) => Math.round(c * 1e9) / 1e9)).toEqual([0, 0, 87]);
   });
 
   it("stops a running analysis when cancelled", async () => {

@@ -1,8 +1,10 @@
 // "Import mesh": the analysis of the mesh (through the analysis client while
-// "Analyzing…" shows, else computed here; only the newest analysis is shown),
+// "Analyzing…" shows, else, and when the client fails, by the page's script
+// analysis on this thread; only the newest analysis is shown),
 // its statistics and problems, its separate parts, scaling (uniform and per
 // axis) and rotation about the box centre; OK answers the mesh, or one mesh
-// per part when separation was chosen. The fix buttons of the problem rows,
+// per component (the mesh engine's separation, largest first) when
+// separation was chosen. The fix buttons of the problem rows,
 // "Repair all" and the simplifiers run as structure operations of the analysis
 // client (its worker first), so they are offered only with a client; a repair
 // is kept only when the new analysis shows an improvement.
@@ -10,9 +12,10 @@ import type { StructureOperation, StructureParameters } from "../../mesh/client/
 import { Mat4 } from "../../platform/core/mat4";
 import { openDialog } from "../../platform/ui/dialog";
 import type { TriMesh } from "../../render/mesh/tri_mesh";
+import { directFigures, figuresOfReport, problemsOf, quickFigures, repairImproves, type MeshAnalyzer, type MeshFigures, type Problem } from "./mesh_analysis";
 import { separateComponents } from "../../mesh/engine/separate_components";
-import { directFigures, figuresOfReport, problemsOf, repairImproves, type MeshAnalyzer, type MeshFigures, type Problem } from "./mesh_analysis";
-import { row } from "./import_dialogs";
+import { importScaleLabels, row } from "./import_dialogs";
+import { ScaleFactorCalculator } from "../widgets/scale_factor_calculator";
 import { importText } from "./import_texts";
 import { element } from "../../platform/ui/element";
 
@@ -110,7 +113,7 @@ export function axisScale(x: number, y: number, z: number): Mat4 {
 export async function meshImportDialog(opened: TriMesh, title: string, analyzer?: MeshAnalyzer): Promise<TriMesh[] | undefined> {
   let mesh = opened.clone();
   const originalTriangles = opened.triangleCount;
-  let figures = directFigures(mesh);
+  let figures = quickFigures(mesh);
   let newest = 0;
   const content = element("div", "import-mesh-dialog");
   const status = element("div", "import-dialog-status");
@@ -171,23 +174,24 @@ export async function meshImportDialog(opened: TriMesh, title: string, analyzer?
     }
   };
 
-  /** The client's figures of a mesh, or the ones computed here when it fails. */
+  /** The client's figures of a mesh, or the script analysis's when it fails. */
   const measure = async (subject: TriMesh, client: MeshAnalyzer): Promise<MeshFigures> => {
     try {
       return figuresOfReport(await client.classify(subject, true));
     } catch (error) {
       console.error("Mesh analysis failed:", error);
-      return directFigures(subject);
+      return directFigures(subject, true);
     }
   };
 
   const analyze = async () => {
     const ticket = ++newest;
-    figures = directFigures(mesh);
     if (analyzer === undefined) {
+      figures = directFigures(mesh, true);
       show();
       return;
     }
+    figures = quickFigures(mesh);
     status.textContent = meshText("analyzing", "Analyzing…");
     show();
     const result = await measure(mesh, analyzer);
@@ -246,15 +250,16 @@ export async function meshImportDialog(opened: TriMesh, title: string, analyzer?
     return undefined;
   };
 
-  const scale = numberInput("1", "any", meshText("scale-factor", "Scale factor"));
-  const scaleRow = element("div", "import-dialog-row");
+  const scale = new ScaleFactorCalculator(importScaleLabels("mesh-import-dialog/"));
+  const scaleRow = element("div", "import-dialog-scale");
   scaleRow.append(
-    meshText("scale-factor", "Scale factor"),
-    scale,
+    scale.element,
     button("import-apply-scale", meshText("apply-scale", "Apply scale"), () => {
-      const [factor] = positive([scale]) ?? [];
-      if (factor === undefined) return;
-      scale.value = "1";
+      const factor = scale.factor;
+      if (!(factor > 0 && Number.isFinite(factor))) {
+        message.textContent = meshText("positive-scale", "Enter a positive scale");
+        return;
+      }
       change(axisScale(factor, factor, factor));
     }),
   );

@@ -1,7 +1,7 @@
 // Splitting a mesh's triangles into meshes by a key per triangle (its
 // material, its connected part), each keeping the material table and copying
 // the corners it uses; and the connected parts of a mesh, triangles joined
-// where they share a position.
+// where they share a position (the quick figures of "Import mesh").
 import { TriMesh } from "../../render/mesh/tri_mesh";
 
 /** One mesh per distinct key, in order of first use. */
@@ -59,4 +59,3 @@ export function partOfTriangles(mesh: TriMesh): number[] {
     return n;
   });
 }
-

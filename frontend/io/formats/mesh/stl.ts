@@ -148,19 +148,19 @@ function readBinary(bytes: Uint8Array): StlReadResult {
   // Distinct colours by their 15 colour bits (-1 for none): counting them needs no text per triangle.
   const kinds = new Set<number>();
   let anyColor = false;
+  const triangles: StlTriangle[] = new Array<StlTriangle>(count);
   for (let i = 0; i < count; i++) {
     const at = HEADER_BYTES + 4 + i * RECORD_BYTES + 12;
-    const point = (k: number) => new Vec3(view.getFloat32(at + k * 12, true), view.getFloat32(at + k * 12 + 4, true), view.getFloat32(at + k * 12 + 8, true));
-    const triangle: StlTriangle = { a: point(0), b: point(1), c: point(2) };
+    const a = new Vec3(view.getFloat32(at, true), view.getFloat32(at + 4, true), view.getFloat32(at + 8, true));
+    const b = new Vec3(view.getFloat32(at + 12, true), view.getFloat32(at + 16, true), view.getFloat32(at + 20, true));
+    const c = new Vec3(view.getFloat32(at + 24, true), view.getFloat32(at + 28, true), view.getFloat32(at + 32, true));
     const attribute = view.getUint16(at + 36, true);
     const color = attributeColor(attribute, result.colorMode);
-    if (color) {
-      triangle.color = color;
-      anyColor = true;
-    }
+    if (color) anyColor = true;
+    triangles[i] = color ? { a, b, c, color } : { a, b, c };
     if (kinds.size < 2) kinds.add(color ? attribute & 0x7fff : -1);
-    result.triangles.push(triangle);
   }
+  result.triangles = triangles;
   result.colorsUsed = anyColor && kinds.size > 1;
   result.ok = count > 0;
   if (count < announced) result.message = `Less triangles found than announced. Announced ${announced} found ${count}.`;
@@ -188,14 +188,19 @@ export function readStl(bytes: Uint8Array): StlReadResult {
 /** The triangles as a mesh: coloured corners with face normals when colours are used, else bare positions. */
 export function stlToMesh(result: StlReadResult): TriMesh {
   if (!result.colorsUsed) {
-    // Positions are immutable, so the mesh takes the read ones without copies.
+    // Positions are immutable, so the mesh takes the read ones without copies; both lists are made at their size.
     const mesh = new TriMesh(true);
-    const positions = mesh.positions!;
-    for (const { a, b, c } of result.triangles) {
-      const i = positions.length;
-      positions.push(a, b, c);
-      mesh.triangles.push(i, i + 1, i + 2);
-    }
+    const corners = 3 * result.triangles.length;
+    const positions = new Array<Vec3>(corners);
+    const indices = new Array<number>(corners);
+    result.triangles.forEach(({ a, b, c }, t) => {
+      positions[3 * t] = a;
+      positions[3 * t + 1] = b;
+      positions[3 * t + 2] = c;
+    });
+    for (let i = 0; i < corners; i++) indices[i] = i;
+    mesh.positions = positions;
+    mesh.triangles = indices;
     mesh.changed();
     return mesh;
   }

@@ -1,7 +1,8 @@
 // SVG writing as a drawing target: what the elements draw is kept in order
 // and written once the bounding box is known (x from the box's left, y down
 // from its top), polylines of one stroke merged into one path, one group per
-// element, optionally inside an HTML page that pans and zooms it.
+// element, optionally inside an HTML page that pans and zooms it, optionally
+// carrying the plan data of what it shows (the clipboard's SVG copies).
 import { Box2 } from "../../../platform/core/box";
 import { Vec2 } from "../../../platform/core/vec2";
 import { escapeHtml, escapeHtmlAttribute } from "../../../platform/core/html_text";
@@ -18,6 +19,8 @@ export interface SvgWriteOptions {
   /** Decimals of the coordinates, 0..10. */
   precision: number;
   absoluteCoordinates: boolean;
+  /** Element records (JSON) written URI-encoded into the root's data-qzf, so that a paste gets the elements back. */
+  planData?: string;
 }
 
 export const DEFAULT_SVG_OPTIONS: SvgWriteOptions = { title: "", wrapInHtml: false, zoomPanScript: false, precision: 5, absoluteCoordinates: true };
@@ -155,8 +158,9 @@ export class SvgWriter implements ExportTarget {
         })
         .join("");
     const out: string[] = [];
+    const planData = options.planData === undefined ? "" : ` data-qzf="${escapeHtmlAttribute(encodeURIComponent(options.planData))}"`;
     out.push(
-      `<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" id="src" viewBox="0 0 ${num(width)} ${num(height)}" width="100%" height="100%">`,
+      `<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" id="src" viewBox="0 0 ${num(width)} ${num(height)}" width="100%" height="100%"${planData}>`,
     );
     if (options.title !== "") out.push(`<title>${escapeHtml(options.title)}</title>`);
     for (const item of this.items) {
