@@ -144,6 +144,11 @@ export class ParametricKind extends ElementKind {
     return (element as ParametricObject).descriptor.mountMode ?? "any";
   }
 
+  /** An object offering named frames (moving parts or the type's own) keeps the children riding on them selectable. */
+  override hasMovingPartFrame(element: PositionedElement): boolean {
+    return (element as ParametricObject).frameNames().length > 0;
+  }
+
   /** Surface-mounted objects take part in snapping so that they land on faces. */
   override isLinkable(element: PositionedElement): boolean {
     return this.attachKind(element) === "surface";
