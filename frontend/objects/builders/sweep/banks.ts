@@ -1,8 +1,10 @@
 // Banks that join a track bed standing above the ground to a level plane:
 // stations from the ribbon of the bed, the runs of stations above the plane,
 // feet pushed outward by the slope's run (capped on the inner side of bends,
-// never stepping backwards), and per bank a closed solid of bed, slopes, base
-// and end faces.
+// never stepping backwards), banks whose outline crosses itself split where
+// they turn by more than a quarter turn or where a foot becomes held, and per
+// bank a closed solid of bed, slopes, base (its normals averaged across
+// gentle kinks) and end faces.
 import { Vec2, type Point2Like } from "../../../platform/core/vec2";
 import { Vec3 } from "../../../platform/core/vec3";
 import { defaultMaterial, type Material } from "../../../render/materials/material";
@@ -52,6 +54,8 @@ export interface BankSection {
 }
 
 const NEAR = 1e-6;
+/** Neighbouring base segments whose normals differ by less than this share averaged normals. */
+const SMOOTH_BASE = (35 * Math.PI) / 180;
 
 /** The circumradius of three points seen from above; infinite when they are in line. */
 function circumradius(a: Vec3, b: Vec3, c: Vec3): { radius: number; turn: number } {
@@ -167,6 +171,55 @@ function bankSections(run: readonly { station: BankStation; end: boolean }[], pl
   return sections;
 }
 
+/** The bank's outline seen from above: the left feet forward, the right feet back. */
+function outlineFromAbove(sections: readonly BankSection[]): Vec2[] {
+  const flat = (p: Vec3) => new Vec2(p.x, p.y);
+  return [...sections.map((s) => flat(s.leftFoot)), ...[...sections].reverse().map((s) => flat(s.rightFoot))];
+}
+
+/** Whether two segments cross at a point inside both. */
+function segmentsCross(a: Vec2, b: Vec2, c: Vec2, d: Vec2): boolean {
+  const side = (p: Vec2, q: Vec2, r: Vec2) => q.sub(p).cross(r.sub(p));
+  const [d1, d2, d3, d4] = [side(a, b, c), side(a, b, d), side(c, d, a), side(c, d, b)];
+  return d1 * d2 < 0 && d3 * d4 < 0;
+}
+
+/** Whether a closed outline crosses itself (edges that share a corner do not count). */
+export function outlineCrossesItself(points: readonly Vec2[]): boolean {
+  const n = points.length;
+  for (let i = 0; i < n; i++) {
+    for (let j = i + 2; j < n; j++) {
+      if (i === 0 && j === n - 1) continue;
+      if (segmentsCross(points[i]!, points[(i + 1) % n]!, points[j]!, points[(j + 1) % n]!)) return true;
+    }
+  }
+  return false;
+}
+
+/**
+ * A bank whose outline crosses itself is split where its outward direction
+ * has turned by more than a quarter turn since the last split, or where the
+ * held state of its feet changes; never at its ends. Neighbouring pieces
+ * share the station they are split at.
+ */
+export function splitBank(sections: readonly BankSection[]): BankSection[][] {
+  if (!outlineCrossesItself(outlineFromAbove(sections))) return [[...sections]];
+  const held = (s: BankSection) => `${s.leftHeld}${s.rightHeld}`;
+  const pieces: BankSection[][] = [];
+  let start = 0;
+  let turned = 0;
+  for (let k = 1; k + 1 < sections.length; k++) {
+    turned += sections[k - 1]!.station.outward.angleTo(sections[k]!.station.outward);
+    if (turned > Math.PI / 2 || held(sections[k]!) !== held(sections[k - 1]!)) {
+      pieces.push(sections.slice(start, k + 1));
+      start = k;
+      turned = 0;
+    }
+  }
+  pieces.push(sections.slice(start));
+  return pieces.filter((piece) => piece.length >= 2);
+}
+
 /** A quad split along the diagonal that keeps both triangles facing alike, each oriented to the facing; short-sided triangles skipped. */
 function addBankQuad(out: BuilderMesh, a: Vec3, b: Vec3, c: Vec3, d: Vec3, facing: Vec3, material: number, uv: (p: Vec3) => Vec2): void {
   const apart = b.sub(a).cross(c.sub(a)).dot(c.sub(a).cross(d.sub(a))) < 0;
@@ -197,7 +250,41 @@ export function bankSectionsAlong(path: Polyline3d, options: BankOptions): BankS
   if (typeof stations === "string") return stations;
   const tolerance = Math.max(1e-15, 2e-5 * Math.abs(options.width));
   const planeAt = (s: number) => options.plane + (options.level?.(s) ?? 0);
-  return bankRuns(stations, planeAt, tolerance).map((run) => bankSections(run, planeAt, options.slope, tolerance));
+  return bankRuns(stations, planeAt, tolerance).flatMap((run) => splitBank(bankSections(run, planeAt, options.slope, tolerance)));
+}
+
+/**
+ * The base of a bank on the plane, facing down: per segment its face normal,
+ * at each station the average with the neighbouring segment's when the two
+ * differ by less than 35 degrees; uv (± half width, arc length) x scale.
+ */
+function addBankBase(out: BuilderMesh, sections: readonly BankSection[], halfWidth: number, scale: number): void {
+  const down = new Vec3(0, 0, -1);
+  const normals = sections.slice(1).map((b, k) => {
+    const a = sections[k]!;
+    const n = faceNormal(a.leftFoot, a.rightFoot, b.rightFoot) ?? faceNormal(a.leftFoot, b.rightFoot, b.leftFoot) ?? down;
+    return n.dot(down) < 0 ? n.negate() : n;
+  });
+  const smoothed = (own: Vec3, other: Vec3 | undefined) => (other !== undefined && own.angleTo(other) < SMOOTH_BASE ? own.add(other).normalize() : own);
+  for (let k = 0; k + 1 < sections.length; k++) {
+    const a = sections[k]!;
+    const b = sections[k + 1]!;
+    const own = normals[k]!;
+    const atA = smoothed(own, normals[k - 1]);
+    const atB = smoothed(own, normals[k + 1]);
+    const corner = (p: Vec3, n: Vec3, side: number, s: number) => out.vertex(p, n, new Vec2(side * halfWidth * scale, s * scale));
+    const [la, ra, rb, lb] = [corner(a.leftFoot, atA, -1, a.station.s), corner(a.rightFoot, atA, 1, a.station.s), corner(b.rightFoot, atB, 1, b.station.s), corner(b.leftFoot, atB, -1, b.station.s)];
+    const apart = a.rightFoot.sub(a.leftFoot).cross(b.rightFoot.sub(a.leftFoot)).dot(b.rightFoot.sub(a.leftFoot).cross(b.leftFoot.sub(a.leftFoot))) < 0;
+    const triangles: [number, number, number][] = apart ? [[la, ra, lb], [ra, rb, lb]] : [[la, ra, rb], [la, rb, lb]];
+    for (const [i, j, l] of triangles) {
+      const [p, q, r] = [out.mesh.position(i), out.mesh.position(j), out.mesh.position(l)];
+      if (p.distance(q) < NEAR || q.distance(r) < NEAR || r.distance(p) < NEAR) continue;
+      const normal = faceNormal(p, q, r);
+      if (!normal) continue;
+      if (normal.dot(own) < 0) out.triangle(i, l, j);
+      else out.triangle(i, j, l);
+    }
+  }
 }
 
 /** The banks along the path as closed solids; none where the bed does not stand above the plane. */
@@ -219,8 +306,8 @@ export function banks(path: Polyline3d, options: BankOptions): { ok: true; mesh:
       addBankQuad(out, a.leftTop, a.rightTop, b.rightTop, b.leftTop, up, bed, planar);
       addBankQuad(out, a.rightTop, a.rightFoot, b.rightFoot, b.rightTop, outward.add(up), out.material, along(a.station));
       addBankQuad(out, a.leftFoot, a.leftTop, b.leftTop, b.leftFoot, outward.negate().add(up), out.material, along(a.station));
-      addBankQuad(out, a.leftFoot, b.leftFoot, b.rightFoot, a.rightFoot, up.negate(), out.material, planar);
     }
+    addBankBase(out, sections, Math.abs(options.width) / 2, scale);
     const first = sections[0]!;
     const last = sections[sections.length - 1]!;
     for (const [section, facing] of [
