@@ -29,6 +29,19 @@ describe("banks", () => {
     expect(report.volume / (((1000 + 1000 + (2 * 500) / 1.5) / 2) * 500 * 5000)).toBeCloseTo(1, 9);
   });
 
+  it("a bed with a crowned cross profile is closed and adds the crown's area along its length", async () => {
+    const crown = [
+      { x: -250, y: 100 },
+      { x: 250, y: 100 },
+    ];
+    const result = banks(line([0, 0, 500], [5000, 0, 500]), { ...options, bedProfile: crown });
+    if (!result.ok) throw new Error(result.error);
+    const report = await classifyMesh(result.mesh);
+    expect([report.watertightClass, report.selfIntersectionCount]).toEqual(["manifold-watertight", 0]);
+    const trapezoid = ((1000 + 1000 + (2 * 500) / 1.5) / 2) * 500;
+    expect(report.volume / ((trapezoid + ((1000 + 500) / 2) * 100) * 5000)).toBeCloseTo(1, 9);
+  });
+
   it("a bed that rises out of the ground starts its bank where it crosses the plane, closed", async () => {
     const result = banks(line([0, 0, -200], [1000, 0, 200], [3000, 0, 200]), options);
     if (!result.ok) throw new Error(result.error);

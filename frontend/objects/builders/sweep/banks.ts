@@ -3,8 +3,8 @@
 // feet pushed outward by the slope's run (capped on the inner side of bends,
 // never stepping backwards), banks whose outline crosses itself split where
 // they turn by more than a quarter turn or where a foot becomes held, and per
-// bank a closed solid of bed, slopes, base (its normals averaged across
-// gentle kinks) and end faces.
+// bank a closed solid of bed (flat, or the strips of a cross profile),
+// slopes, base (its normals averaged across gentle kinks) and end faces.
 import { Vec2, type Point2Like } from "../../../platform/core/vec2";
 import { Vec3 } from "../../../platform/core/vec3";
 import { defaultMaterial, type Material } from "../../../render/materials/material";
@@ -12,6 +12,7 @@ import { faceNormal } from "../../../render/mesh/face_normal";
 import type { TriMesh } from "../../../render/mesh/tri_mesh";
 import type { Polyline3d } from "../../../track/geometry/polyline3d";
 import { BuilderMesh, TEXTURE_SCALE } from "../builder_mesh";
+import { triangulatePlanarPolygon } from "../planar_triangulation";
 import { ribbon } from "./ribbon";
 
 export interface BankOptions {
@@ -26,6 +27,12 @@ export interface BankOptions {
   profileOffset?: Point2Like;
   /** Raises the plane at an arc length. */
   level?: (s: number) => number;
+  /**
+   * The bed's cross profile between its top edges: points with x across from
+   * the centre line (-W/2 at the left edge) and y up from the line between
+   * the top edges; none gives one flat face.
+   */
+  bedProfile?: readonly Point2Like[];
   bankMaterial?: Material;
   trackBedMaterial?: Material;
   textureScale?: number;
@@ -38,6 +45,7 @@ export interface BankStation {
   /** Horizontal, towards the right side. */
   outward: Vec3;
   direction: Vec3;
+  up: Vec3;
   /** Largest run of the slope on each side (the bend radius on the inner side of a bend). */
   leftRadius: number;
   rightRadius: number;
@@ -96,6 +104,7 @@ export function bankStations(path: Polyline3d, options: BankOptions): BankStatio
       right: move(strip.right[k]!),
       outward,
       direction: f.direction,
+      up: f.up,
       leftRadius: bend.turn > 0 ? Math.max(0, inner) : Infinity,
       rightRadius: bend.turn < 0 ? Math.max(0, inner) : Infinity,
     };
@@ -109,6 +118,7 @@ function lerpStation(a: BankStation, b: BankStation, t: number): BankStation {
     right: a.right.lerp(b.right, t),
     outward: a.outward.lerp(b.outward, t).normalize(),
     direction: a.direction.lerp(b.direction, t).normalize(),
+    up: a.up.lerp(b.up, t).normalize(),
     leftRadius: Math.min(a.leftRadius, b.leftRadius),
     rightRadius: Math.min(a.rightRadius, b.rightRadius),
   };
@@ -287,6 +297,25 @@ function addBankBase(out: BuilderMesh, sections: readonly BankSection[], halfWid
   }
 }
 
+/** The bed's top line of a section: the left top edge, the profile's points, the right top edge. */
+function bedLine(section: BankSection, profile: readonly Point2Like[], width: number): Vec3[] {
+  const half = Math.abs(width) / 2;
+  const inner = profile.map((p) => {
+    const t = half > 0 ? (p.x + half) / (2 * half) : 0.5;
+    return section.leftTop.lerp(section.rightTop, t).addScaled(section.station.up, p.y);
+  });
+  return [section.leftTop, ...inner, section.rightTop];
+}
+
+/** An end face: the cross section from foot to foot over the bed, triangulated in the station's plane, facing away from the bank. */
+function addBankEnd(out: BuilderMesh, outline: readonly Vec3[], facing: Vec3, uv: (p: Vec3) => Vec2): void {
+  const flat = triangulatePlanarPolygon(outline, [], facing);
+  for (let t = 0; t + 2 < flat.triangles.length; t += 3) {
+    const [p, q, r] = [flat.points[flat.triangles[t]!]!, flat.points[flat.triangles[t + 1]!]!, flat.points[flat.triangles[t + 2]!]!];
+    addBankTriangle(out, p, q, r, facing, out.material, uv);
+  }
+}
+
 /** The banks along the path as closed solids; none where the bed does not stand above the plane. */
 export function banks(path: Polyline3d, options: BankOptions): { ok: true; mesh: TriMesh } | { ok: false; error: string } {
   const all = bankSectionsAlong(path, options);
@@ -296,6 +325,7 @@ export function banks(path: Polyline3d, options: BankOptions): { ok: true; mesh:
   const bed = out.addMaterial(options.trackBedMaterial ?? bankMaterial);
   const scale = options.textureScale ?? TEXTURE_SCALE;
   const up = new Vec3(0, 0, 1);
+  const profile = options.bedProfile ?? [];
   for (const sections of all) {
     for (let k = 0; k + 1 < sections.length; k++) {
       const a = sections[k]!;
@@ -303,7 +333,15 @@ export function banks(path: Polyline3d, options: BankOptions): { ok: true; mesh:
       const planar = (p: Vec3) => new Vec2(p.x * scale, p.y * scale);
       const along = (st: BankStation) => (p: Vec3) => new Vec2(st.s * scale, (p.z - options.plane) * scale);
       const outward = a.station.outward;
-      addBankQuad(out, a.leftTop, a.rightTop, b.rightTop, b.leftTop, up, bed, planar);
+      if (profile.length === 0) addBankQuad(out, a.leftTop, a.rightTop, b.rightTop, b.leftTop, up, bed, planar);
+      else {
+        const [lineA, lineB] = [bedLine(a, profile, options.width), bedLine(b, profile, options.width)];
+        for (let j = 0; j + 1 < lineA.length; j++) {
+          // Each strip faces out of the bed: the strip (left to right) turned a quarter about the direction of travel.
+          const facing = lineA[j + 1]!.sub(lineA[j]!).cross(a.station.direction);
+          addBankQuad(out, lineA[j]!, lineA[j + 1]!, lineB[j + 1]!, lineB[j]!, facing, bed, planar);
+        }
+      }
       addBankQuad(out, a.rightTop, a.rightFoot, b.rightFoot, b.rightTop, outward.add(up), out.material, along(a.station));
       addBankQuad(out, a.leftFoot, a.leftTop, b.leftTop, b.leftFoot, outward.negate().add(up), out.material, along(a.station));
     }
@@ -315,7 +353,8 @@ export function banks(path: Polyline3d, options: BankOptions): { ok: true; mesh:
       [last, last.station.direction],
     ] as const) {
       const planar = (p: Vec3) => new Vec2(p.dot(section.station.outward) * scale, p.z * scale);
-      addBankQuad(out, section.leftFoot, section.leftTop, section.rightTop, section.rightFoot, facing, out.material, planar);
+      if (profile.length === 0) addBankQuad(out, section.leftFoot, section.leftTop, section.rightTop, section.rightFoot, facing, out.material, planar);
+      else addBankEnd(out, [section.leftFoot, ...bedLine(section, profile, options.width), section.rightFoot], facing, planar);
     }
   }
   return { ok: true, mesh: out.mesh };
