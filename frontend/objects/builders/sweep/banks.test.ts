@@ -42,6 +42,20 @@ describe("banks", () => {
     expect(report.volume / ((trapezoid + ((1000 + 500) / 2) * 100) * 5000)).toBeCloseTo(1, 9);
   });
 
+  it.each<[string, { low: number; high: number }, number]>([
+    // name, ditch heights, added cross-section area (both slopes)
+    ["a ditch steps each slope outward between its heights, closed", { low: 100, high: 200 }, 2 * 150 * 100],
+    ["a ditch reaching above the top is cut at the top edge", { low: 400, high: 900 }, 2 * 150 * 100],
+    ["a ditch without a height span collapses to a point", { low: 100, high: 100 }, 0],
+  ])("%s", async (_name, span, added) => {
+    const result = banks(line([0, 0, 500], [5000, 0, 500]), { ...options, ditch: () => span, ditchWidth: 150 });
+    if (!result.ok) throw new Error(result.error);
+    const report = await classifyMesh(result.mesh);
+    expect([report.watertightClass, report.selfIntersectionCount]).toEqual(["manifold-watertight", 0]);
+    const trapezoid = ((1000 + 1000 + (2 * 500) / 1.5) / 2) * 500;
+    expect(report.volume / ((trapezoid + added) * 5000)).toBeCloseTo(1, 9);
+  });
+
   it("a bed that rises out of the ground starts its bank where it crosses the plane, closed", async () => {
     const result = banks(line([0, 0, -200], [1000, 0, 200], [3000, 0, 200]), options);
     if (!result.ok) throw new Error(result.error);

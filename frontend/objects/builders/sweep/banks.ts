@@ -4,7 +4,8 @@
 // never stepping backwards), banks whose outline crosses itself split where
 // they turn by more than a quarter turn or where a foot becomes held, and per
 // bank a closed solid of bed (flat, or the strips of a cross profile),
-// slopes, base (its normals averaged across gentle kinks) and end faces.
+// slopes (with an optional ditch step), base (its normals averaged across
+// gentle kinks) and end faces.
 import { Vec2, type Point2Like } from "../../../platform/core/vec2";
 import { Vec3 } from "../../../platform/core/vec3";
 import { defaultMaterial, type Material } from "../../../render/materials/material";
@@ -33,7 +34,11 @@ export interface BankOptions {
    * the top edges; none gives one flat face.
    */
   bedProfile?: readonly Point2Like[];
+  /** The heights above the plane, by arc length, between which each slope steps outward by `ditchWidth`. */
+  ditch?: (s: number) => { low: number; high: number };
+  ditchWidth?: number;
   bankMaterial?: Material;
+  ditchMaterial?: Material;
   trackBedMaterial?: Material;
   textureScale?: number;
 }
@@ -59,6 +64,9 @@ export interface BankSection {
   rightFoot: Vec3;
   leftHeld: boolean;
   rightHeld: boolean;
+  /** The ditch step on each slope from below: four points (all one where the ditch has no height span); empty without a ditch. */
+  leftDitch: Vec3[];
+  rightDitch: Vec3[];
 }
 
 const NEAR = 1e-6;
@@ -152,8 +160,26 @@ function bankRuns(stations: readonly BankStation[], planeAt: (s: number) => numb
   return runs.filter((r) => r.length >= 2);
 }
 
+/** The ditch's four points on the slope from foot to top: where it reaches the two heights, and both moved outward by the width. */
+function ditchStep(foot: Vec3, top: Vec3, outward: Vec3, span: { low: number; high: number }, width: number, plane: number, tolerance: number): Vec3[] {
+  const rise = top.z - plane;
+  const at = (h: number) => (rise > 0 ? foot.lerp(top, Math.max(0, Math.min(rise, h)) / rise) : foot);
+  const low = Math.max(0, Math.min(rise, span.low));
+  const high = Math.max(0, Math.min(rise, span.high));
+  if (!(high - low > tolerance)) return [at(low), at(low), at(low), at(low)];
+  const lower = at(low);
+  const upper = at(high);
+  return [lower, lower.addScaled(outward, width), upper.addScaled(outward, width), upper];
+}
+
 /** The top edges cut at the plane, heights, and the feet pushed outward by the capped run; feet never step backwards. */
-function bankSections(run: readonly { station: BankStation; end: boolean }[], planeAt: (s: number) => number, slope: number, tolerance: number): BankSection[] {
+function bankSections(
+  run: readonly { station: BankStation; end: boolean }[],
+  planeAt: (s: number) => number,
+  options: BankOptions,
+  tolerance: number,
+): BankSection[] {
+  const slope = options.slope;
   const sections: BankSection[] = [];
   for (const { station, end } of run) {
     const plane = planeAt(station.s);
@@ -176,7 +202,19 @@ function bankSections(run: readonly { station: BankStation; end: boolean }[], pl
       if (forward(left.point, previous.leftFoot) < tolerance) left = { point: previous.leftFoot, held: previous.leftHeld };
       if (forward(right.point, previous.rightFoot) < tolerance) right = { point: previous.rightFoot, held: previous.rightHeld };
     }
-    sections.push({ station, leftTop, rightTop, leftFoot: left.point, rightFoot: right.point, leftHeld: left.held, rightHeld: right.held });
+    const span = options.ditch?.(station.s);
+    const ditch = (foot: Vec3, top: Vec3, side: number) => (span === undefined ? [] : ditchStep(foot, top, station.outward.scale(side), span, Math.max(0, options.ditchWidth ?? 0), plane, tolerance));
+    sections.push({
+      station,
+      leftTop,
+      rightTop,
+      leftFoot: left.point,
+      rightFoot: right.point,
+      leftHeld: left.held,
+      rightHeld: right.held,
+      leftDitch: ditch(left.point, leftTop, -1),
+      rightDitch: ditch(right.point, rightTop, 1),
+    });
   }
   return sections;
 }
@@ -260,7 +298,7 @@ export function bankSectionsAlong(path: Polyline3d, options: BankOptions): BankS
   if (typeof stations === "string") return stations;
   const tolerance = Math.max(1e-15, 2e-5 * Math.abs(options.width));
   const planeAt = (s: number) => options.plane + (options.level?.(s) ?? 0);
-  return bankRuns(stations, planeAt, tolerance).flatMap((run) => splitBank(bankSections(run, planeAt, options.slope, tolerance)));
+  return bankRuns(stations, planeAt, tolerance).flatMap((run) => splitBank(bankSections(run, planeAt, options, tolerance)));
 }
 
 /**
@@ -307,9 +345,30 @@ function bedLine(section: BankSection, profile: readonly Point2Like[], width: nu
   return [section.leftTop, ...inner, section.rightTop];
 }
 
+/** A slope's line from its foot over the ditch step to its top edge (side -1 left, 1 right). */
+function slopeLine(section: BankSection, side: number): Vec3[] {
+  return side < 0 ? [section.leftFoot, ...section.leftDitch, section.leftTop] : [section.rightFoot, ...section.rightDitch, section.rightTop];
+}
+
+/**
+ * A slope with its ditch step between two stations: strip by strip from the
+ * foot, each facing away from the bank (the step's lower part down, its
+ * middle with the slope, its upper part up), the step in the ditch material.
+ */
+function addDitchedSlope(out: BuilderMesh, lineA: readonly Vec3[], lineB: readonly Vec3[], direction: Vec3, side: number, ditchMaterial: number, uv: (p: Vec3) => Vec2): void {
+  for (let j = 0; j + 1 < lineA.length; j++) {
+    const across = lineA[j + 1]!.sub(lineA[j]!);
+    const facing = side > 0 ? direction.cross(across) : across.cross(direction);
+    const material = j >= 1 && j <= 3 ? ditchMaterial : out.material;
+    addBankQuad(out, lineA[j]!, lineA[j + 1]!, lineB[j + 1]!, lineB[j]!, facing, material, uv);
+  }
+}
+
 /** An end face: the cross section from foot to foot over the bed, triangulated in the station's plane, facing away from the bank. */
 function addBankEnd(out: BuilderMesh, outline: readonly Vec3[], facing: Vec3, uv: (p: Vec3) => Vec2): void {
-  const flat = triangulatePlanarPolygon(outline, [], facing);
+  const distinct = outline.filter((p, i) => p.distance(outline[(i + 1) % outline.length]!) >= NEAR);
+  // Points in line on a slope (its ditch heights) stay corners of the face, so that it meets the slope's strips.
+  const flat = triangulatePlanarPolygon(distinct, [], facing, { repairTJunctions: true });
   for (let t = 0; t + 2 < flat.triangles.length; t += 3) {
     const [p, q, r] = [flat.points[flat.triangles[t]!]!, flat.points[flat.triangles[t + 1]!]!, flat.points[flat.triangles[t + 2]!]!];
     addBankTriangle(out, p, q, r, facing, out.material, uv);
@@ -326,6 +385,7 @@ export function banks(path: Polyline3d, options: BankOptions): { ok: true; mesh:
   const scale = options.textureScale ?? TEXTURE_SCALE;
   const up = new Vec3(0, 0, 1);
   const profile = options.bedProfile ?? [];
+  const ditchMaterial = out.addMaterial(options.ditchMaterial ?? bankMaterial);
   for (const sections of all) {
     for (let k = 0; k + 1 < sections.length; k++) {
       const a = sections[k]!;
@@ -342,8 +402,13 @@ export function banks(path: Polyline3d, options: BankOptions): { ok: true; mesh:
           addBankQuad(out, lineA[j]!, lineA[j + 1]!, lineB[j + 1]!, lineB[j]!, facing, bed, planar);
         }
       }
-      addBankQuad(out, a.rightTop, a.rightFoot, b.rightFoot, b.rightTop, outward.add(up), out.material, along(a.station));
-      addBankQuad(out, a.leftFoot, a.leftTop, b.leftTop, b.leftFoot, outward.negate().add(up), out.material, along(a.station));
+      if (a.leftDitch.length === 0) {
+        addBankQuad(out, a.rightTop, a.rightFoot, b.rightFoot, b.rightTop, outward.add(up), out.material, along(a.station));
+        addBankQuad(out, a.leftFoot, a.leftTop, b.leftTop, b.leftFoot, outward.negate().add(up), out.material, along(a.station));
+      } else {
+        addDitchedSlope(out, slopeLine(a, 1), slopeLine(b, 1), a.station.direction, 1, ditchMaterial, along(a.station));
+        addDitchedSlope(out, slopeLine(a, -1), slopeLine(b, -1), a.station.direction, -1, ditchMaterial, along(a.station));
+      }
     }
     addBankBase(out, sections, Math.abs(options.width) / 2, scale);
     const first = sections[0]!;
@@ -353,8 +418,11 @@ export function banks(path: Polyline3d, options: BankOptions): { ok: true; mesh:
       [last, last.station.direction],
     ] as const) {
       const planar = (p: Vec3) => new Vec2(p.dot(section.station.outward) * scale, p.z * scale);
-      if (profile.length === 0) addBankQuad(out, section.leftFoot, section.leftTop, section.rightTop, section.rightFoot, facing, out.material, planar);
-      else addBankEnd(out, [section.leftFoot, ...bedLine(section, profile, options.width), section.rightFoot], facing, planar);
+      if (profile.length === 0 && section.leftDitch.length === 0) addBankQuad(out, section.leftFoot, section.leftTop, section.rightTop, section.rightFoot, facing, out.material, planar);
+      else {
+        const bedTop = bedLine(section, profile, options.width);
+        addBankEnd(out, [...slopeLine(section, -1), ...bedTop.slice(1, -1), ...slopeLine(section, 1).reverse()], facing, planar);
+      }
     }
   }
   return { ok: true, mesh: out.mesh };
