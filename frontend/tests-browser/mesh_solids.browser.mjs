@@ -6,7 +6,9 @@
 // boolean element whose final mesh is drawn; "Alt+-" keeps the operands, "/"
 // intersects, a moved result is not computed again, and a reference is made
 // to it with Ctrl+Shift+D; a chimney from "Add Chimney…" lands on a box, drags
-// a handle and, installed into the box, cuts its hole; a bridge from "Add
+// a handle and, installed into the box, cuts its hole; in the plan view a
+// chimney on a box shows its filled outline and pots and is picked by a click
+// into them; a bridge from "Add
 // Bridge…" is united through the worker, its deck-width handle drags and the
 // drag is undone in one step.
 import assert from "node:assert/strict";
@@ -188,6 +190,64 @@ export const tests = [
       await page.keyboard.press("Control+z");
       await page.waitForTimeout(300);
       assert.equal((await probe(page)).types.ParamChimney, 1);
+      assert.deepEqual(errors, []);
+    },
+  },
+  {
+    name: "in the plan view a chimney on a box is drawn as its filled outline with its pots, and a click into the outline picks the chimney, not the box",
+    async run(page, baseUrl) {
+      const errors = [];
+      page.on("pageerror", (error) => errors.push(error));
+      await page.goto(`${baseUrl}/index.html`);
+      await page.waitForSelector("body.quarn-ready");
+      const view = await canvasBox(page);
+      const centre = { x: view.x, y: view.y };
+      await insertBox(page, { sizeX: 20000, sizeY: 20000, sizeZ: 4000 }, centre);
+      // Dropped on the box's top face, seen from above.
+      const chimneyAt = { x: centre.x, y: centre.y - 30 };
+      await page.getByTitle("Add Chimney…").click();
+      await page.mouse.move(chimneyAt.x + 5, chimneyAt.y + 5, { steps: 3 });
+      await page.mouse.move(chimneyAt.x, chimneyAt.y, { steps: 3 });
+      await page.mouse.click(chimneyAt.x, chimneyAt.y);
+      await page.waitForTimeout(800);
+      const { types } = await probe(page);
+      assert.deepEqual([types.SolidPrimitive, types.ParamChimney], [1, 1]);
+      const sizeText = () => page.locator(".status-selection-info").textContent();
+      const chimneySize = await sizeText();
+      await page.keyboard.press("Escape");
+      await page.mouse.click(centre.x + 100, centre.y + 60);
+      await page.waitForTimeout(300);
+      const boxSize = await sizeText();
+      assert.notEqual(boxSize, chimneySize);
+      await page.keyboard.press("Escape");
+      await page.mouse.move(view.x + view.width / 2 - 5, view.y + view.height / 2 - 5);
+      await page.waitForTimeout(500);
+      // The pixels around the drop point: the outline's dark grey and the pots' mid grey, over the box.
+      const shot = await page.screenshot({ clip: { x: chimneyAt.x - 12, y: chimneyAt.y - 12, width: 24, height: 24 } });
+      const greys = await page.evaluate(async (base64) => {
+        const image = new Image();
+        image.src = `data:image/png;base64,${base64}`;
+        await image.decode();
+        const canvas = document.createElement("canvas");
+        canvas.width = image.width;
+        canvas.height = image.height;
+        const context = canvas.getContext("2d");
+        context.drawImage(image, 0, 0);
+        const data = context.getImageData(0, 0, image.width, image.height).data;
+        const counts = { dark: 0, mid: 0 };
+        for (let i = 0; i < data.length; i += 4) {
+          const [r, g, b] = [data[i], data[i + 1], data[i + 2]];
+          if (Math.max(r, g, b) - Math.min(r, g, b) > 6) continue;
+          if (r < 80) counts.dark++;
+          else if (r > 100 && r < 160) counts.mid++;
+        }
+        return counts;
+      }, shot.toString("base64"));
+      assert.ok(greys.dark > 24 && greys.mid > 24, `grey pixels around the chimney: ${JSON.stringify(greys)}`);
+      // A click into the outline, off its centre, picks the chimney.
+      await page.mouse.click(chimneyAt.x + 3, chimneyAt.y + 3);
+      await page.waitForTimeout(300);
+      assert.equal(await sizeText(), chimneySize);
       assert.deepEqual(errors, []);
     },
   },

@@ -2,10 +2,10 @@
 // (drawn with the preview styling until the final mesh is current), bounds
 // from the mesh, a box marker for the selection, the type's mount mode, and
 // the drawing of other solid hosts (a primitive solid) with the holes their
-// carving children cut. In the plan view a type's plan shapes stand in for
-// its projected mesh. Both offer the face under a pick ray as a surface
-// that surface-mounted objects land on. Drawing asks the solid evaluator for
-// the final mesh. Elements with moving parts are drawn from buffers of their
+// carving children cut. In the plan view a type's plan shapes (filled,
+// dashed or open as each says) stand in for its projected mesh. Both offer
+// the face under a pick ray as a surface that surface-mounted objects land
+// on. Drawing asks the solid evaluator for the final mesh. Elements with moving parts are drawn from buffers of their
 // bodies that an animation step only moves.
 import { Box3 } from "../../platform/core/box";
 import { Ray } from "../../platform/core/geometry3";
@@ -16,7 +16,7 @@ import type { PlanElement } from "../../document/elements/plan_element";
 import type { PositionedElement } from "../../document/elements/positioned_element";
 import type { Rgba } from "../../document/syntax/attribute_texts";
 import { boxEdges } from "../../render/mesh/box_builder";
-import { LINES, RenderMesh } from "../../render/scene/render_mesh";
+import type { RenderMesh } from "../../render/scene/render_mesh";
 import { meshToRenderBuffers } from "../../render/mesh/render_conversion";
 import type { TriMesh } from "../../render/mesh/tri_mesh";
 import { RenderGroup, type RenderObject } from "../../render/scene/render_object";
@@ -27,6 +27,7 @@ import { SolidNode } from "../../objects/framework/solid_node";
 import type { SolidEvaluator } from "../../objects/solids/solid_evaluator";
 import { SolidPrimitive } from "../../objects/solids/solid_primitive";
 import { ElementKind, type AttachKind, type ElementKinds } from "../core/element_kinds";
+import { planShapeDrawing } from "./plan_shape_drawing";
 import { SolidKind, seeThrough } from "./solid_kinds";
 
 const MARKER: Rgba = { r: 1, g: 0.45, b: 0.1, a: 1 };
@@ -66,23 +67,11 @@ interface MovingBuffers {
 /** Which view the kind draws for. */
 export type ParametricView = "2d" | "3d";
 
-/** The plan shapes as outlines (open lines where a shape says so; dashes are not drawn) in world space, level with the top of the mesh so that nothing below hides them. */
-export function planShapeOutlines(shapes: readonly PlanShape[], element: ParametricObject): RenderMesh {
+/** The plan shapes in world space, level with the top of the mesh so that nothing below hides them. */
+export function planShapeMeshes(shapes: readonly PlanShape[], element: ParametricObject): RenderMesh[] {
   const frame = element.worldTransform(true).multiply(element.toPlan());
   const top = element.mesh().bounds();
-  const z = top.isEmpty() ? 0 : top.upper.z * element.planScale();
-  const mesh = new RenderMesh(LINES);
-  for (const shape of shapes) {
-    const first = mesh.vertexCount;
-    for (const point of shape.points) {
-      const p = frame.applyToPoint(new Vec3(point.x, point.y, z));
-      mesh.addColoredVertex(p.x, p.y, p.z, shape.color);
-    }
-    const count = mesh.vertexCount - first;
-    const lines = shape.open === true ? count - 1 : count;
-    for (let i = 0; i < lines; i++) mesh.addLine(first + i, first + ((i + 1) % count));
-  }
-  return mesh;
+  return planShapeDrawing(shapes, frame, top.isEmpty() ? 0 : top.upper.z * element.planScale());
 }
 
 export class ParametricKind extends ElementKind {
@@ -134,7 +123,7 @@ export class ParametricKind extends ElementKind {
     // The final mesh is asked for in every view: the plan stores it and the 3-D views draw it.
     this.evaluator?.request(object, "self");
     const shapes = this.view() === "2d" ? object.planShapes() : undefined;
-    if (shapes !== undefined && shapes.length > 0) return new RenderGroup([planShapeOutlines(shapes, object)]);
+    if (shapes !== undefined && shapes.length > 0) return new RenderGroup(planShapeMeshes(shapes, object));
     if (object.hasMovingParts() && object.carvers().length === 0) return this.movingDrawing(object);
     let mesh = object.mesh();
     if (object.status !== "complete") mesh = seeThrough(mesh);
@@ -153,6 +142,11 @@ export class ParametricKind extends ElementKind {
 
   override attachKind(element: PositionedElement): AttachKind {
     return (element as ParametricObject).descriptor.mountMode ?? "any";
+  }
+
+  /** An object offering named frames (moving parts or the type's own) keeps the children riding on them selectable. */
+  override hasMovingPartFrame(element: PositionedElement): boolean {
+    return (element as ParametricObject).frameNames().length > 0;
   }
 
   /** Surface-mounted objects take part in snapping so that they land on faces. */

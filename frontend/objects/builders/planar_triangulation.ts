@@ -1,7 +1,7 @@
 // Triangles of a planar polygon with holes: the holes bridged into the outer
 // loop and ear clipped; when that fails, the fill triangulation of the loops,
 // which may add points.
-import { triangulatePolygon } from "../../platform/core/triangulate";
+import { triangulatePolygon, type TriangulateOptions } from "../../platform/core/triangulate";
 import { Vec2, type Point2Like } from "../../platform/core/vec2";
 import { Vec3, type Point3Like } from "../../platform/core/vec3";
 import { bridgeHoles } from "../../track/geometry/polygon_set";
@@ -15,10 +15,10 @@ export interface PolygonTriangles<P> {
 }
 
 /** Triangles of a 2-D polygon with holes, counter-clockwise; none for an outer loop of fewer than 3 points. */
-export function triangulateRegion(outer: readonly Point2Like[], holes: readonly (readonly Point2Like[])[] = []): PolygonTriangles<Vec2> {
+export function triangulateRegion(outer: readonly Point2Like[], holes: readonly (readonly Point2Like[])[] = [], options: TriangulateOptions = {}): PolygonTriangles<Vec2> {
   if (outer.length < 3) return { points: [], triangles: [] };
   const bridged = bridgeHoles({ outer: outer.map(Vec2.from), holes: holes.filter((h) => h.length >= 3).map((h) => h.map(Vec2.from)) });
-  const triangles = bridged.failed.length === 0 ? triangulatePolygon(bridged.points) : null;
+  const triangles = bridged.failed.length === 0 ? triangulatePolygon(bridged.points, options) : null;
   if (triangles !== null) return { points: bridged.points, triangles };
   // Under the nonzero rule a clockwise hole inside a counter-clockwise outer loop stays empty.
   return fillTriangulation([oriented(outer, true), ...holes.map((h) => oriented(h, false))]);
@@ -33,6 +33,7 @@ export function triangulatePlanarPolygon(
   outer: readonly Point3Like[],
   holes: readonly (readonly Point3Like[])[],
   normal: Point3Like,
+  options: TriangulateOptions = {},
 ): PolygonTriangles<Vec3> {
   const n = Vec3.from(normal);
   const ax = Math.abs(n.x);
@@ -50,7 +51,7 @@ export function triangulatePlanarPolygon(
   if (sign < 0) [u, v] = [v, u];
   const coordinate = (p: Point3Like, axis: number) => (axis === 0 ? p.x : axis === 1 ? p.y : p.z);
   const project = (p: Point3Like) => new Vec2(coordinate(p, u), coordinate(p, v));
-  const flat = triangulateRegion(outer.map(project), holes.map((h) => h.map(project)));
+  const flat = triangulateRegion(outer.map(project), holes.map((h) => h.map(project)), options);
   const originals = [...outer, ...holes.flat()].map(Vec3.from);
   const byProjection = new Map<string, Vec3>();
   for (const p of originals) byProjection.set(`${coordinate(p, u)},${coordinate(p, v)}`, p);

@@ -15,6 +15,7 @@ import { declare, kindOrFallback, parameterHandle, type ParameterDeclaration } f
 import { ParameterView } from "./parameter_view";
 import { ParametricObject } from "./parametric_object";
 import type { ParametricType } from "./parametric_type";
+import { CHIMNEY } from "../types/chimney";
 
 function recordingLog() {
   const lines: string[] = [];
@@ -319,6 +320,26 @@ describe("ParametricObject regeneration", () => {
     self = looping;
     evaluator.request(looping, "carve");
     expect(reports).toEqual(["Error: SolidNode cycle: the inputs of loop:carve depend on its own result"]);
+  });
+
+  it("a child with a frame attribute sits in the named frame its parent's type offers, at the plan scale; an unknown name or a chimney gives the parent's own frame", () => {
+    const plate = element({ ...CUTTER_TYPE, frames: (v) => [{ name: "plate", transform: Mat4.translation(0, 0, v.float("size")).multiply(Mat4.rotationZ(Math.PI / 2)) }] }, "p");
+    plate.view().setFloat("size", 500);
+    plate.setPoseParts(new Pose(new Vec3(100, 0, 0)));
+    const chimney = element(CHIMNEY, "c");
+    chimney.setPoseParts(new Pose(new Vec3(0, 100, 0)));
+    const rider = (parent: ParametricObject, frame: string) => {
+      const child = element(CUTTER_TYPE, `${parent.id}-${frame}`);
+      child.frame = frame;
+      child.setPoseParts(new Pose(new Vec3(10, 0, 0)));
+      parent.addChildren([child]);
+      return child.worldTransform(true).applyToPoint(new Vec3());
+    };
+    // 500 mm up at 1:10 is 50, and the plate's quarter turn carries the child's 10 along x onto y.
+    expect(rider(plate, "plate")).toEqual(new Vec3(100, 10, 50));
+    expect(rider(plate, "sled")).toEqual(new Vec3(110, 0, 0));
+    expect(rider(chimney, "span0")).toEqual(new Vec3(10, 100, 0));
+    expect([plate.frameNames(), chimney.frameNames()]).toEqual([["plate"], []]);
   });
 
   it("scaling multiplies length floats only; a static or non-length parameter stays", () => {

@@ -552,13 +552,25 @@ export class ParametricObject extends ParametricElement implements EvaluatedSoli
     return changed;
   }
 
-  /** A moving part's frame, "span" and its index, placed by the opening fraction. */
+  /**
+   * A named frame children attach to: a moving part's, "span" and its index,
+   * placed by the opening fraction, else one the type offers by that name;
+   * none for any other name (the child then sits in the element's own frame).
+   */
   override namedFrameTransform(name: string): Mat4 | undefined {
-    if (!name.startsWith(MOVING_FRAME_PREFIX)) return undefined;
-    const index = Number(name.slice(MOVING_FRAME_PREFIX.length));
-    const moving = this.parts().moving[index];
-    if (!Number.isInteger(index) || moving === undefined) return undefined;
-    return this.worldTransform(true).multiply(this.movingPlacement(moving.part, this.openingFraction()));
+    const index = name.startsWith(MOVING_FRAME_PREFIX) ? Number(name.slice(MOVING_FRAME_PREFIX.length)) : NaN;
+    const moving = Number.isInteger(index) ? this.parts().moving[index] : undefined;
+    if (moving !== undefined) return this.worldTransform(true).multiply(this.movingPlacement(moving.part, this.openingFraction()));
+    const offered = this.descriptor.frames?.(this.view()).find((frame) => frame.name === name);
+    if (offered === undefined) return undefined;
+    const scale = this.toPlan();
+    return this.worldTransform(true).multiply(scale).multiply(offered.transform).multiply(scale.inverse() ?? scale);
+  }
+
+  /** The names of the frames the element offers: its moving parts' and then the type's own. */
+  frameNames(): string[] {
+    const moving = this.parts().moving.map((_, i) => `${MOVING_FRAME_PREFIX}${i}`);
+    return [...moving, ...(this.descriptor.frames?.(this.view()).map((frame) => frame.name) ?? [])];
   }
 
   /** The label names of the moving parts' frames, in index order. */

@@ -30,7 +30,7 @@ export interface LinkPoint {
   up?: Vec3;
 }
 
-/** A moving part's frame that children attach to through their `frame` attribute. */
+/** A frame the type offers to children through their `frame` attribute: its name and its placement in the element frame (prototype millimetres). */
 export interface NamedFrame {
   name: string;
   transform: Mat4;
@@ -101,5 +101,6 @@ export interface ParametricType {
   advance?(view: ParameterView, milliseconds: number, inputs: AnimationInputs): boolean;
   stateKey?(view: ParameterView): string;
   click?(view: ParameterView, ray: Ray): boolean;
+  /** Named frames besides the moving parts' ("span" and the index); their labels are "Type/frame.name". */
   frames?(view: ParameterView): NamedFrame[];
 }

@@ -19,7 +19,7 @@ import { SettingsRegistry } from "../../platform/settings/settings_registry";
 import { registerFrameSettings } from "../../editor/frame/frame_settings";
 import { giveNewPlanDefaultScale } from "../../editor/frame/plan_setup";
 import { ParametricKind } from "../../editor/kinds/parametric_kind";
-import { LINES } from "../../render/scene/render_mesh";
+import { LINES, TRIANGLES } from "../../render/scene/render_mesh";
 import type { RenderGroup } from "../../render/scene/render_object";
 import { CHIMNEY } from "./chimney";
 
@@ -204,10 +204,11 @@ describe("ParamChimney", () => {
     const element = chimney();
     element.context = createElementContext({ scale: 10 });
     element.setPose(new Pose(new Vec3(100, 200, 0)));
-    const [plan] = (new ParametricKind(undefined, () => "2d").drawing(element) as RenderGroup).meshes();
+    const [fill, plan] = (new ParametricKind(undefined, () => "2d").drawing(element) as RenderGroup).meshes();
     const xs = Array.from({ length: plan!.vertexCount }, (_, i) => plan!.positions[3 * i]!);
-    // the 1180 mm outline from -140 and two pots of 32 points, a tenth in size, moved by 100
-    expect([plan!.primitive, plan!.vertexCount, Math.min(...xs), Math.max(...xs)]).toEqual([LINES, 4 + 2 * 32, 86, 204]);
+    // the 1180 mm outline from -140 and two pots of 32 points, a tenth in size, moved by 100, each filled
+    expect([plan!.primitive, plan!.lineCount, Math.min(...xs), Math.max(...xs)]).toEqual([LINES, 4 + 2 * 32, 86, 204]);
+    expect([fill!.primitive, fill!.triangleCount]).toEqual([TRIANGLES, 2 + 2 * 30]);
     const [solid] = (new ParametricKind(undefined, () => "3d").drawing(element) as RenderGroup).meshes();
     expect(solid!.primitive).not.toBe(LINES);
   });

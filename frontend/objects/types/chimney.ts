@@ -142,14 +142,14 @@ function pots(view: ParameterView, shaft: Shaft, crown: Crown): Pot[] {
   return Array.from({ length: count }, (_, i) => ({ x: shaft.cx + (i - (count - 1) / 2) * pitch, y: shaft.cy, diameter }));
 }
 
-function buildPot(pot: Pot, z: number, height: number, material: Material): TriMesh[] {
-  const radius = pot.diameter / 2;
-  const flange = (FLANGE * pot.diameter) / 2;
-  const at = (dz: number) => Mat4.translation(pot.x, pot.y, z + dz);
+/** One pot's foot, body and rim standing on the origin (all pots of a chimney have the same size). */
+function buildPot(diameter: number, height: number, material: Material): TriMesh[] {
+  const radius = diameter / 2;
+  const flange = (FLANGE * diameter) / 2;
   return [
-    frustum(flange, 0.1 * height, radius, SEGMENTS, material).transformed(at(0)),
-    cylinder(radius, 0.78 * height, SEGMENTS, undefined, material).transformed(at(0.1 * height)),
-    frustum(radius, 0.12 * height, flange, SEGMENTS, material).transformed(at(0.88 * height)),
+    frustum(flange, 0.1 * height, radius, SEGMENTS, material),
+    cylinder(radius, 0.78 * height, SEGMENTS, { x: 0, y: 0, z: 0.1 * height }, material),
+    frustum(radius, 0.12 * height, flange, SEGMENTS, material).transformed(Mat4.translation(0, 0, 0.88 * height)),
   ];
 }
 
@@ -200,7 +200,9 @@ function buildParts(view: ParameterView): TriMesh[] {
   if (cap === "pots") {
     const height = Math.max(1, view.boundedFloat("potHeight"));
     const material = view.material("potMaterial");
-    for (const pot of pots(view, shaft, crown)) parts.push(...buildPot(pot, crown.top, height, material));
+    const placed = pots(view, shaft, crown);
+    const pot = buildPot(placed[0]!.diameter, height, material);
+    for (const { x, y } of placed) parts.push(...pot.map((part) => part.transformed(Mat4.translation(x, y, crown.top))));
   } else if (cap === "hood") {
     buildHood(view, shaft, crown, parts);
   }

@@ -146,19 +146,24 @@ export class TriMesh {
 
   /**
    * A copy with every position transformed by `transform` and normals by its inverse
-   * transpose (renormalised); a mirroring transform swaps b and c of every triangle.
+   * transpose (renormalised; a pure translation keeps them as they are); a
+   * mirroring transform swaps b and c of every triangle. Each vertex is copied once.
    */
   transformed(transform: Mat4): TriMesh {
-    const copy = this.clone();
-    copy.changed();
-    const inverse = transform.inverse();
-    const normalMatrix = inverse === null ? transform : inverse.transpose();
-    if (copy.positions) copy.positions = copy.positions.map((p) => transform.applyToPoint(p));
+    const copy = new TriMesh(this.positions !== undefined);
+    copy.triangles = this.triangles.slice();
+    copy.materials = this.materials.copy();
+    copy.materialIndex = this.materialIndex;
+    if (this.positions) copy.positions = this.positions.map((p) => transform.applyToPoint(p));
     else {
-      for (const vertex of copy.vertices!) {
-        vertex.position = transform.applyToPoint(vertex.position);
-        if (vertex.normal) vertex.normal = normalMatrix.applyToDirection(vertex.normal).normalize();
-      }
+      const inverse = hasIdentityLinearPart(transform) ? undefined : transform.inverse();
+      const normalMatrix = inverse === undefined ? undefined : inverse === null ? transform : inverse.transpose();
+      copy.vertices = this.vertices!.map((vertex) => {
+        const moved = copyVertex(vertex);
+        moved.position = transform.applyToPoint(vertex.position);
+        if (vertex.normal && normalMatrix) moved.normal = normalMatrix.applyToDirection(vertex.normal).normalize();
+        return moved;
+      });
     }
     if (linearDeterminant(transform) < 0) {
       const t = copy.triangles;
@@ -207,6 +212,12 @@ export function copyVertex(vertex: MeshVertex): MeshVertex {
   if (vertex.normal) copy.normal = vertex.normal;
   if (vertex.uv) copy.uv = vertex.uv;
   return copy;
+}
+
+/** Whether the 3 x 3 linear part is the identity (the transform at most translates). */
+function hasIdentityLinearPart(t: Mat4): boolean {
+  const m = t.m;
+  return m[0] === 1 && m[5] === 1 && m[10] === 1 && m[1] === 0 && m[2] === 0 && m[4] === 0 && m[6] === 0 && m[8] === 0 && m[9] === 0;
 }
 
 /** The determinant of the 3 x 3 linear part. */

@@ -2,7 +2,8 @@ import { describe, expect, it } from "vitest";
 import { Vec3 } from "../../../platform/core/vec3";
 import { Polyline3d } from "../../../track/geometry/polyline3d";
 import { classifyMesh } from "../testing/classify";
-import { banks, bankSectionsAlong, type BankOptions } from "./banks";
+import { banks, bankSectionsAlong, outlineCrossesItself, type BankOptions } from "./banks";
+import { Vec2 } from "../../../platform/core/vec2";
 import { ribbon } from "./ribbon";
 
 const line = (...points: [number, number, number][]) => Polyline3d.of(points.map(([x, y, z]) => new Vec3(x, y, z)));
@@ -26,6 +27,33 @@ describe("banks", () => {
     const report = await classifyMesh(result.mesh);
     expect([report.watertightClass, report.selfIntersectionCount]).toEqual(["manifold-watertight", 0]);
     expect(report.volume / (((1000 + 1000 + (2 * 500) / 1.5) / 2) * 500 * 5000)).toBeCloseTo(1, 9);
+  });
+
+  it("a bed with a crowned cross profile is closed and adds the crown's area along its length", async () => {
+    const crown = [
+      { x: -250, y: 100 },
+      { x: 250, y: 100 },
+    ];
+    const result = banks(line([0, 0, 500], [5000, 0, 500]), { ...options, bedProfile: crown });
+    if (!result.ok) throw new Error(result.error);
+    const report = await classifyMesh(result.mesh);
+    expect([report.watertightClass, report.selfIntersectionCount]).toEqual(["manifold-watertight", 0]);
+    const trapezoid = ((1000 + 1000 + (2 * 500) / 1.5) / 2) * 500;
+    expect(report.volume / ((trapezoid + ((1000 + 500) / 2) * 100) * 5000)).toBeCloseTo(1, 9);
+  });
+
+  it.each<[string, { low: number; high: number }, number]>([
+    // name, ditch heights, added cross-section area (both slopes)
+    ["a ditch steps each slope outward between its heights, closed", { low: 100, high: 200 }, 2 * 150 * 100],
+    ["a ditch reaching above the top is cut at the top edge", { low: 400, high: 900 }, 2 * 150 * 100],
+    ["a ditch without a height span collapses to a point", { low: 100, high: 100 }, 0],
+  ])("%s", async (_name, span, added) => {
+    const result = banks(line([0, 0, 500], [5000, 0, 500]), { ...options, ditch: () => span, ditchWidth: 150 });
+    if (!result.ok) throw new Error(result.error);
+    const report = await classifyMesh(result.mesh);
+    expect([report.watertightClass, report.selfIntersectionCount]).toEqual(["manifold-watertight", 0]);
+    const trapezoid = ((1000 + 1000 + (2 * 500) / 1.5) / 2) * 500;
+    expect(report.volume / ((trapezoid + added) * 5000)).toBeCloseTo(1, 9);
   });
 
   it("a bed that rises out of the ground starts its bank where it crosses the plane, closed", async () => {
@@ -52,6 +80,46 @@ describe("banks", () => {
     for (let k = 1; k < sections!.length; k++) {
       expect(sections![k]!.leftFoot.sub(sections![k - 1]!.leftFoot).dot(sections![k]!.station.direction)).toBeGreaterThanOrEqual(0);
     }
+  });
+
+  it("a high bank round a hairpin, whose outline would cross itself, is split into banks that share their split stations; a straight one stays whole and closed", async () => {
+    const hairpin: Vec3[] = [new Vec3(-4000, 0, 2000)];
+    for (let i = 0; i <= 24; i++) {
+      const a = (i / 24) * Math.PI;
+      hairpin.push(new Vec3(1500 * Math.sin(a), 1500 - 1500 * Math.cos(a), 2000));
+    }
+    hairpin.push(new Vec3(-3000, 3000, 2000));
+    const settings = { plane: 0, slope: 1, width: 1000 };
+    const whole = bankSectionsAlong(line([0, 0, 2000], [5000, 0, 2000]), settings);
+    const split = bankSectionsAlong(Polyline3d.of(hairpin), settings);
+    if (typeof whole === "string" || typeof split === "string") throw new Error("no banks");
+    expect(whole).toHaveLength(1);
+    expect(split.length).toBeGreaterThan(1);
+    // Each piece is a bank of its own: consecutive pieces share the station they were split at.
+    for (let k = 1; k < split.length; k++) expect(split[k]![0]!.station.s).toBe(split[k - 1]!.at(-1)!.station.s);
+    const result = banks(line([0, 0, 2000], [5000, 0, 2000]), settings);
+    if (!result.ok) throw new Error(result.error);
+    expect((await classifyMesh(result.mesh)).watertightClass).toBe("manifold-watertight");
+  });
+
+  it.each<[string, number, number]>([
+    // name, slope of the plane beyond the kink (degrees), distinct base normals at the kink
+    ["a gentle kink of the plane shares averaged base normals", 20, 1],
+    ["a kink of more than 35 degrees keeps each segment's normal", 50, 2],
+  ])("%s", (_name, degrees, count) => {
+    const rise = Math.tan((degrees * Math.PI) / 180);
+    const result = banks(line([0, 0, 3000], [2500, 0, 3000], [5000, 0, 3000]), { ...options, level: (s) => (s <= 2500 ? 0 : (s - 2500) * rise) });
+    if (!result.ok) throw new Error(result.error);
+    const vertices = result.mesh.vertices!.filter((v) => Math.abs(v.position.x - 2500) < 1e-6 && v.normal !== undefined && v.normal.z < -0.5);
+    const normals = new Set(vertices.map((v) => [v.normal!.x, v.normal!.y, v.normal!.z].map((c) => c.toFixed(6)).join(",")));
+    expect(normals.size).toBe(count);
+    if (count === 1) expect(vertices[0]!.normal!.angleTo(new Vec3(0, 0, -1))).toBeCloseTo((degrees * Math.PI) / 360, 6);
+  });
+
+  it("an outline crosses itself only where two edges that share no corner cross", () => {
+    const square = [new Vec2(0, 0), new Vec2(1, 0), new Vec2(1, 1), new Vec2(0, 1)];
+    const bow = [new Vec2(0, 0), new Vec2(1, 1), new Vec2(1, 0), new Vec2(0, 1)];
+    expect([outlineCrossesItself(square), outlineCrossesItself(bow)]).toEqual([false, true]);
   });
 
   it("a ribbon edge on the inside of a bend tighter than its half width collapses instead of looping", () => {

@@ -3,7 +3,10 @@
 // unite with the statistics line "Mesh ops [native]: 1 ops, …" and a
 // classification equal to the mesh worker's (volume 1.5); a box minus a
 // sphere is drawn as its draft and then as its final mesh, each against its
-// software 3-D golden picture. QUARN_UPDATE_GOLDEN=1 rewrites the pictures.
+// software 3-D golden picture; a chimney installed into a box, its body
+// united and the box cut natively, against the chimney's golden picture
+// (the one its unit test draws through the WebAssembly module).
+// QUARN_UPDATE_GOLDEN=1 rewrites the pictures.
 // Usage: node objects/solids/testing/solids_window_check.mjs (QUARN_TEST_BINARY
 // names the shell's test build). Ends "N passed, N failed".
 import { existsSync, readFileSync, writeFileSync } from "node:fs";
@@ -13,18 +16,20 @@ import { frontend, runInWindow } from "../../../render/webgl/testing/app_window.
 
 const png = await importEntry(
   `export { encodePng, decodePng, compareImages } from "./render/testing/png";
-export { GOLDEN_TOLERANCE, GOLDEN_OUTLIERS, GOLDEN_WIDTH, GOLDEN_HEIGHT } from "./render/testing/golden_images";`,
+export { GOLDEN_TOLERANCE, GOLDEN_OUTLIERS, GOLDEN_WIDTH, GOLDEN_HEIGHT } from "./render/testing/golden_images";
+export { CHIMNEY_GOLDEN } from "./objects/types/testing/chimney_scene";`,
   "solids-window-png",
 );
 
-const entry = `export * from "./objects/solids/testing/solids_window";`;
+const entry = `export * from "./objects/solids/testing/solids_window";
+export * from "./objects/types/testing/chimney_window";`;
 const call = `(async () => {
   const manifest = await (await fetch("/quarn-host.vkb-output.json")).json();
   const worker = "/" + manifest.workers.find((w) => w.name === "tesseloperations_worker").file;
-  return { union: await Checks.unionOverNative(worker), csg: await Checks.boxMinusSphere() };
+  return { union: await Checks.unionOverNative(worker), csg: await Checks.boxMinusSphere(), chimney: await Checks.chimneyOverNative() };
 })()`;
 
-const { union, csg } = await runInWindow(entry, call);
+const { union, csg, chimney } = await runInWindow(entry, call);
 /** JSON with the keys of every object sorted: the window's answer does not keep key order. */
 const canonical = (value) => JSON.stringify(value, (_, v) => (v && typeof v === "object" && !Array.isArray(v) ? Object.fromEntries(Object.entries(v).sort(([a], [b]) => (a < b ? -1 : 1))) : v));
 let passed = 0;
@@ -44,17 +49,28 @@ check(
 );
 check("box minus sphere: draft first, then final through the native library", JSON.stringify(csg.statuses) === '["preview","complete"]' && /^Mesh ops \[native\]: 1 ops/.test(csg.line ?? ""), `${csg.statuses.join(" → ")}; ${csg.line}`);
 
-for (const [name, base64] of [["draft", csg.draft], ["final", csg.final]]) {
+check(
+  "a chimney installed into a box: its body united and the box cut through the native library",
+  chimney.statuses.at(-1) === "complete" && chimney.carved && /^Mesh ops \[native\]: 2 ops/.test(chimney.lines[0] ?? ""),
+  `${chimney.statuses.join(" → ")}, box cut: ${chimney.carved}; ${chimney.lines[0]}`,
+);
+
+const pictures = [
+  ["box minus sphere, draft", csg.draft, join("objects", "solids", "testdata", "box_minus_sphere_draft.png")],
+  ["box minus sphere, final", csg.final, join("objects", "solids", "testdata", "box_minus_sphere_final.png")],
+  ["the chimney in its box", chimney.picture, png.CHIMNEY_GOLDEN],
+];
+for (const [name, base64, path] of pictures) {
   const image = { width: png.GOLDEN_WIDTH, height: png.GOLDEN_HEIGHT, data: new Uint8Array(Buffer.from(base64, "base64")) };
-  const file = join(frontend, "objects", "solids", "testdata", `box_minus_sphere_${name}.png`);
+  const file = join(frontend, path);
   if (process.env.QUARN_UPDATE_GOLDEN === "1") writeFileSync(file, png.encodePng(image));
   if (!existsSync(file)) {
-    check(`box minus sphere, ${name}, like its golden picture`, false, `${file} is missing; QUARN_UPDATE_GOLDEN=1 writes it`);
+    check(`${name}, like its golden picture`, false, `${file} is missing; QUARN_UPDATE_GOLDEN=1 writes it`);
     continue;
   }
   const difference = png.compareImages(image, png.decodePng(new Uint8Array(readFileSync(file))), png.GOLDEN_TOLERANCE);
   const limit = png.GOLDEN_WIDTH * png.GOLDEN_HEIGHT * png.GOLDEN_OUTLIERS;
-  check(`box minus sphere, ${name}, like its golden picture`, difference.differing <= limit, `${difference.differing} pixels beyond ${png.GOLDEN_TOLERANCE} (at most ${limit}), largest ${difference.largest}`);
+  check(`${name}, like its golden picture`, difference.differing <= limit, `${difference.differing} pixels beyond ${png.GOLDEN_TOLERANCE} (at most ${limit}), largest ${difference.largest}`);
 }
 console.log(`${passed} passed, ${failed} failed`);
 process.exit(failed === 0 ? 0 : 1);

@@ -1,0 +1,92 @@
+// The chimney scene of the golden picture: a chimney at its defaults (two
+// pots, corbels, flashing, a 3 m embedded foot) installed into a 3 x 3 x 4 m
+// box at 1:1, both drawn by the editor's kinds once their final meshes are in
+// (the chimney's united body, the box minus the chimney's carve body), by the
+// software 3-D renderer. The mesh operations come from the caller: the
+// WebAssembly module in node, the shell's native `mesh_op` in the window.
+import { Pose } from "../../../platform/core/pose";
+import { Vec3 } from "../../../platform/core/vec3";
+import { createElementContext } from "../../../document/elements/element_context";
+import { PrimitiveHostKind, ParametricKind } from "../../../editor/kinds/parametric_kind";
+import { SolidKind } from "../../../editor/kinds/solid_kinds";
+import { SoftwareRenderer } from "../../../render/cpu/software_renderer";
+import type { CameraPose } from "../../../render/scene/camera";
+import { Scene } from "../../../render/scene/scene";
+import { CLEAR_COLOR, GOLDEN_HEIGHT, GOLDEN_WIDTH } from "../../../render/testing/golden_images";
+import { bareCanvas, smallSceneLights } from "../../../render/testing/small_scene";
+import { ParametricObject } from "../../framework/parametric_object";
+import { SolidEvaluator, type EvaluatorClock } from "../../solids/solid_evaluator";
+import type { SolidJobs } from "../../solids/solid_source";
+import { SolidPrimitive } from "../../solids/solid_primitive";
+import { CHIMNEY } from "../chimney";
+
+export const CHIMNEY_GOLDEN = "objects/types/testdata/chimney_in_box_software_3d.png";
+
+const BOX = { sizeX: 3000, sizeY: 3000, sizeZ: 4000 };
+
+export interface ChimneyInBox {
+  box: SolidPrimitive;
+  chimney: ParametricObject;
+}
+
+/** The box and the chimney standing in the middle of its top, installed into it. */
+export function chimneyInBox(): ChimneyInBox {
+  const context = createElementContext({ scale: 1 });
+  const box = new SolidPrimitive();
+  box.id = "box";
+  box.context = context;
+  box.kind = "box";
+  for (const [name, value] of Object.entries(BOX)) box.parameters.set(name, "f", value);
+  const chimney = new ParametricObject(CHIMNEY);
+  chimney.id = "chimney";
+  chimney.context = context;
+  // The default stack is 900 x 600: its centre on the box's axis.
+  chimney.setPoseParts(new Pose(new Vec3(-450, -300, BOX.sizeZ)));
+  box.addChildren([chimney]);
+  return { box, chimney };
+}
+
+/** Looking down at the chimney from the front right. */
+export function chimneyCameraPose(): CameraPose {
+  const target = new Vec3(0, 0, 4300);
+  const eye = target.add(new Vec3(4600, -5800, 3400));
+  return { position: eye, direction: eye.sub(target).normalize(), up: new Vec3(0, 0, 1) };
+}
+
+/** The clock of a pass run outside a page's frame loop: every pass runs at once. */
+const IMMEDIATE: EvaluatorClock = { now: () => performance.now(), frameLoopRunning: () => false, nextFrame: (callback) => void setTimeout(callback, 0) };
+
+/**
+ * Draws the scene until both final meshes are in (or the time is up): the
+ * statuses seen on the way, each drawing's status "complete" once the box's
+ * carved mesh and the chimney's body have arrived, and the picture, RGBA.
+ */
+export async function chimneyPicture(jobs: SolidJobs, timeoutMs = 30000): Promise<{ statuses: string[]; carved: boolean; data: Uint8ClampedArray }> {
+  const { box, chimney } = chimneyInBox();
+  let carved = false;
+  const evaluator = new SolidEvaluator({ jobs, clock: IMMEDIATE, report: (context, error) => console.error(context, error) });
+  const hostKind = new PrimitiveHostKind(evaluator, new SolidKind(evaluator), () => (carved = true));
+  const chimneyKind = new ParametricKind(evaluator);
+  const statuses = [chimney.status];
+  const draw = (): Scene => {
+    const scene = new Scene();
+    scene.createLayer("plan", {});
+    scene.addObject("plan", hostKind.drawing(box, "normal")!);
+    scene.addObject("plan", chimneyKind.drawing(chimney));
+    return scene;
+  };
+  const deadline = performance.now() + timeoutMs;
+  draw();
+  while (!(carved && chimney.status === "complete") && performance.now() < deadline) {
+    await new Promise((done) => setTimeout(done, 5));
+    draw();
+  }
+  statuses.push(chimney.status);
+  const renderer = new SoftwareRenderer();
+  renderer.setScene(draw());
+  renderer.setLights(smallSceneLights());
+  renderer.setClearColor(CLEAR_COLOR);
+  await renderer.initialize(bareCanvas(GOLDEN_WIDTH, GOLDEN_HEIGHT));
+  renderer.render(chimneyCameraPose());
+  return { statuses, carved, data: renderer.buffer!.data };
+}
