@@ -62,9 +62,11 @@ for (const n of [1000, 10000]) {
   }
   if (n > 5000) continue; // the fill of 10,000 points is far beyond its goal; measured at 1,000
   const holes = [api.randomStar(random, n / 10, 0, 0, 200).reverse()].map((hole) => hole.map((p) => new api.Vec3(p.x, p.y, 0)));
-  const ours = time(`fill triangulation of ${n} + ${n / 10} points`, runs, () => api.fillTriangulation([a, ...holes]));
+  // Many runs: both sides reach their optimised code only after some dozens of calls.
+  const fillRuns = 200;
+  const ours = time(`fill triangulation of ${n} + ${n / 10} points`, fillRuns, () => api.fillTriangulation([a, ...holes]));
   const flat = [...a, ...holes[0]].flatMap((p) => [p.x, p.y]);
-  const theirs = time(`  earcut`, runs, () => earcut(flat, [a.length]));
+  const theirs = time(`  earcut`, fillRuns, () => earcut(flat, [a.length]));
   console.log(`  ratio ${(ours / theirs).toFixed(2)} (goal within 2)`);
 }
 
