@@ -21,8 +21,8 @@ import { pathOfLoops, randomStar } from "./track/testing/region_oracle";
 import { TrackPlan } from "./track/testing/shipped_library";
 import { cataloguePieces } from "./track/tools/gap_catalogue";
 import { solveGap } from "./track/tools/gap_solver";
-import { chainRuns, parallelRecords } from "./track/tools/parallel_track";
-export { pathBoolean, fillTriangulation, pathOfLoops, mulberry32, randomStar, cataloguePieces, solveGap, chainRuns, parallelRecords, TrackPlan, Pose, Vec3 };
+import { chainRuns, layParallel, offsetRecords, parallelRecords, prepareRun } from "./track/tools/parallel_track";
+export { pathBoolean, fillTriangulation, pathOfLoops, mulberry32, randomStar, cataloguePieces, solveGap, chainRuns, layParallel, offsetRecords, parallelRecords, prepareRun, TrackPlan, Pose, Vec3 };
 `;
 
 const api = await importEntry(entry, "track-tools-bench");
@@ -88,8 +88,19 @@ for (let i = 1; i < 200; i++) {
   next.connections.set("c0", last.id);
   last = next;
 }
-time("parallel records of a 200-piece run", 5, () => {
+time("parallel records of a 200-piece run, from the pieces", 20, () => {
   for (const run of api.chainRuns(plan.pieces).runs) api.parallelRecords(run, 61.6);
+});
+// While the dialog is open the runs stay prepared; an update offsets them and lays the pieces.
+const prepared = api.chainRuns(plan.pieces).runs.map(api.prepareRun);
+let spacing = 61.6;
+let nextId = 1000;
+time("parallel preview update of a 200-piece run (records and pieces)", 20, () => {
+  spacing += 0.1;
+  for (const run of prepared) {
+    const records = api.offsetRecords(run, spacing);
+    api.layParallel(records, catalogue, (m, r) => modules.findRail(m, r), undefined, false, () => String(nextId++));
+  }
 });
 console.log("  goal: under one 60 Hz frame (16.7 ms) per preview update");
 printPeakMemory();
