@@ -74,11 +74,14 @@ const record = modules.record("Quillmore H0");
 const catalogue = api.cataloguePieces([{ name: "Quillmore H0", rails: [...record.rails.values()] }]);
 // A library of about 100 pieces: the shipped ones at several scales.
 const large = [1, 1.1, 1.2, 1.3, 1.4, 1.5, 1.6, 1.7, 1.8, 1.9].flatMap((k) => catalogue.map((p) => ({ ...p, id: `${p.id}*${k}`, length: p.length * k, curvature: p.curvature / k })));
-let solutions = [];
-time(`close gap on a ${large.length}-piece library`, 1, () => {
-  solutions = api.solveGap(large, { x: 0, y: 0, angle: 0 }, { x: 1500, y: 700, angle: 1.2 });
-});
-console.log(`  solutions found: ${solutions.length}`);
+// A turn of 1.2 rad no set of these curves makes: the whole search runs; then a turn of 60° they do make.
+for (const angle of [1.2, Math.PI / 3]) {
+  let solutions = [];
+  time(`close gap on a ${large.length}-piece library, turn ${angle.toFixed(2)} rad`, 3, () => {
+    solutions = api.solveGap(large, { x: 0, y: 0, angle: 0 }, { x: 1500, y: 700, angle });
+  });
+  console.log(`  solutions found: ${solutions.length} (budget 400 ms)`);
+}
 
 const plan = new api.TrackPlan(modules);
 let last = plan.place("Quillmore H0", "QH 2230 Straight 230 mm", new api.Pose(new api.Vec3(0, 0, 0)));
