@@ -21,8 +21,8 @@ import { pathOfLoops, randomStar } from "./track/testing/region_oracle";
 import { TrackPlan } from "./track/testing/shipped_library";
 import { cataloguePieces } from "./track/tools/gap_catalogue";
 import { solveGap } from "./track/tools/gap_solver";
-import { chainRuns, parallelRecords } from "./track/tools/parallel_track";
-export { pathBoolean, fillTriangulation, pathOfLoops, mulberry32, randomStar, cataloguePieces, solveGap, chainRuns, parallelRecords, TrackPlan, Pose, Vec3 };
+import { chainRuns, layParallel, offsetRecords, parallelRecords, prepareRun } from "./track/tools/parallel_track";
+export { pathBoolean, fillTriangulation, pathOfLoops, mulberry32, randomStar, cataloguePieces, solveGap, chainRuns, layParallel, offsetRecords, parallelRecords, prepareRun, TrackPlan, Pose, Vec3 };
 `;
 
 const api = await importEntry(entry, "track-tools-bench");
@@ -62,9 +62,11 @@ for (const n of [1000, 10000]) {
   }
   if (n > 5000) continue; // the fill of 10,000 points is far beyond its goal; measured at 1,000
   const holes = [api.randomStar(random, n / 10, 0, 0, 200).reverse()].map((hole) => hole.map((p) => new api.Vec3(p.x, p.y, 0)));
-  const ours = time(`fill triangulation of ${n} + ${n / 10} points`, runs, () => api.fillTriangulation([a, ...holes]));
+  // Many runs: both sides reach their optimised code only after some dozens of calls.
+  const fillRuns = 200;
+  const ours = time(`fill triangulation of ${n} + ${n / 10} points`, fillRuns, () => api.fillTriangulation([a, ...holes]));
   const flat = [...a, ...holes[0]].flatMap((p) => [p.x, p.y]);
-  const theirs = time(`  earcut`, runs, () => earcut(flat, [a.length]));
+  const theirs = time(`  earcut`, fillRuns, () => earcut(flat, [a.length]));
   console.log(`  ratio ${(ours / theirs).toFixed(2)} (goal within 2)`);
 }
 
@@ -72,11 +74,14 @@ const record = modules.record("Quillmore H0");
 const catalogue = api.cataloguePieces([{ name: "Quillmore H0", rails: [...record.rails.values()] }]);
 // A library of about 100 pieces: the shipped ones at several scales.
 const large = [1, 1.1, 1.2, 1.3, 1.4, 1.5, 1.6, 1.7, 1.8, 1.9].flatMap((k) => catalogue.map((p) => ({ ...p, id: `${p.id}*${k}`, length: p.length * k, curvature: p.curvature / k })));
-let solutions = [];
-time(`close gap on a ${large.length}-piece library`, 1, () => {
-  solutions = api.solveGap(large, { x: 0, y: 0, angle: 0 }, { x: 1500, y: 700, angle: 1.2 });
-});
-console.log(`  solutions found: ${solutions.length}`);
+// A turn of 1.2 rad no set of these curves makes: the whole search runs; then a turn of 60° they do make.
+for (const angle of [1.2, Math.PI / 3]) {
+  let solutions = [];
+  time(`close gap on a ${large.length}-piece library, turn ${angle.toFixed(2)} rad`, 3, () => {
+    solutions = api.solveGap(large, { x: 0, y: 0, angle: 0 }, { x: 1500, y: 700, angle });
+  });
+  console.log(`  solutions found: ${solutions.length} (budget 400 ms)`);
+}
 
 const plan = new api.TrackPlan(modules);
 let last = plan.place("Quillmore H0", "QH 2230 Straight 230 mm", new api.Pose(new api.Vec3(0, 0, 0)));
@@ -86,8 +91,19 @@ for (let i = 1; i < 200; i++) {
   next.connections.set("c0", last.id);
   last = next;
 }
-time("parallel records of a 200-piece run", 5, () => {
+time("parallel records of a 200-piece run, from the pieces", 20, () => {
   for (const run of api.chainRuns(plan.pieces).runs) api.parallelRecords(run, 61.6);
+});
+// While the dialog is open the runs stay prepared; an update offsets them and lays the pieces.
+const prepared = api.chainRuns(plan.pieces).runs.map(api.prepareRun);
+let spacing = 61.6;
+let nextId = 1000;
+time("parallel preview update of a 200-piece run (records and pieces)", 20, () => {
+  spacing += 0.1;
+  for (const run of prepared) {
+    const records = api.offsetRecords(run, spacing);
+    api.layParallel(records, catalogue, (m, r) => modules.findRail(m, r), undefined, false, () => String(nextId++));
+  }
 });
 console.log("  goal: under one 60 Hz frame (16.7 ms) per preview update");
 printPeakMemory();

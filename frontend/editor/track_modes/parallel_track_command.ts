@@ -6,8 +6,9 @@ import { tr } from "../../platform/i18n/page_translator";
 import { openDialog } from "../../platform/ui/dialog";
 import type { MenuTreeEntry } from "../../platform/ui/menu_tree";
 import { RefExt } from "../../track/placed/ref_ext";
+import type { Rail } from "../../track/model/rail";
 import { cataloguePieces, type CataloguePiece } from "../../track/tools/gap_catalogue";
-import { chainRuns, layParallel, parallelRecords, SCENERY_MANUFACTURER, spacingSuggestions, type FlexChoice, type ParallelRecord } from "../../track/tools/parallel_track";
+import { chainRuns, layParallel, offsetRecords, prepareRun, SCENERY_MANUFACTURER, spacingSuggestions, type FlexChoice, type ParallelRecord, type PreparedRun } from "../../track/tools/parallel_track";
 import type { VectorEditor } from "../core/vector_editor";
 import { PARALLEL_TRACK_SPACING } from "../frame/frame_settings";
 import { layPieces, TrackPreviewMode, usableFlex, usableModules, type ModuleSource } from "./close_gap_command";
@@ -60,23 +61,43 @@ function setupFor(editor: VectorEditor, active: Iterable<string>): Setup | undef
   return { catalogue, flex, gauge, selected, scenery };
 }
 
-/** The pieces a request would lay and the dialog's status line. */
-export function proposeParallel(editor: VectorEditor, active: Iterable<string>, request: ParallelRequest): ParallelProposal {
+/** What stays the same while the dialog is open: the setup, the runs of the selection and their prepared segments. */
+interface ParallelPlanner {
+  editor: VectorEditor;
+  setup: Setup | undefined;
+  findRail: ((moduleName: string, railName: string) => Rail | undefined) | undefined;
+  prepared: PreparedRun[];
+  enders: number;
+}
+
+function plannerFor(editor: VectorEditor, active: Iterable<string>): ParallelPlanner {
   const setup = setupFor(editor, active);
   const libraries = librariesOf(editor);
+  const findRail = libraries === undefined ? undefined : (m: string, r: string) => libraries.findRail(m, r);
+  if (setup === undefined) return { editor, setup, findRail, prepared: [], enders: 0 };
+  const { runs, enders } = chainRuns(setup.selected, setup.scenery);
+  return { editor, setup, findRail, prepared: runs.map(prepareRun), enders };
+}
+
+/** The pieces a request would lay and the dialog's status line. */
+export function proposeParallel(editor: VectorEditor, active: Iterable<string>, request: ParallelRequest): ParallelProposal {
+  return proposeWith(plannerFor(editor, active), request);
+}
+
+function proposeWith(planner: ParallelPlanner, request: ParallelRequest): ParallelProposal {
+  const { editor, setup, findRail } = planner;
   const none = (status: string): ParallelProposal => ({ pieces: [], status });
-  if (setup === undefined || libraries === undefined) return none(t("select-track", "Select the track to lay a parallel to"));
+  if (setup === undefined || findRail === undefined) return none(t("select-track", "Select the track to lay a parallel to"));
   const flex = setup.flex[request.flex ?? 0] ?? setup.flex[0];
   if (setup.catalogue.length === 0 && flex === undefined) return none(t("no-track", "No straights, curves or flex track of this gauge and scale in the active modules"));
   if (!(request.spacing > 0)) return none(t("no-spacing", "Enter the spacing between the two tracks"));
   if (request.spacing < setup.gauge) return none(t("narrow", "The spacing is narrower than the gauge"));
   if (request.onlyFlex && flex === undefined) return none(t("no-flex", "No flex track of this gauge and scale in the active modules"));
-  const { runs, enders } = chainRuns(setup.selected, setup.scenery);
   const offsets = request.side === "left" ? [request.spacing] : request.side === "right" ? [-request.spacing] : [request.spacing, -request.spacing];
   const records: ParallelRecord[] = [];
   for (const offset of offsets) {
-    for (const run of runs) {
-      const laid = parallelRecords(run, offset);
+    for (const run of planner.prepared) {
+      const laid = offsetRecords(run, offset);
       if (laid === "too-tight") return none(t("too-wide", "The spacing is wider than the radius of a curve in the run"));
       if (laid === "no-parallel") return none(t("no-parallel", "A piece of the run has no parallel"));
       records.push(...laid);
@@ -88,14 +109,14 @@ export function proposeParallel(editor: VectorEditor, active: Iterable<string>, 
     used.add(id);
     return id;
   };
-  const laid = layParallel(records, setup.catalogue, (m, r) => libraries.findRail(m, r), flex, request.onlyFlex, newId);
+  const laid = layParallel(records, setup.catalogue, findRail, flex, request.onlyFlex, newId);
   const count = `${laid.missing}/${records.length} `;
   if (laid.missing > 0 && flex === undefined) {
     return none(count + t("missing", "pieces have no catalogue piece, and the active modules have no flex track of this gauge and scale to lay them with"));
   }
   const notes: string[] = [];
   if (laid.missing > 0) notes.push(count + t("become-flex", "pieces have no catalogue piece and become flex track"));
-  if (enders > 0) notes.push(`${t("enders", "Turnouts, crossings and buffer stops end a run and get no parallel")} (${enders})`);
+  if (planner.enders > 0) notes.push(`${t("enders", "Turnouts, crossings and buffer stops end a run and get no parallel")} (${planner.enders})`);
   return { pieces: laid.pieces, status: notes.join(" ") };
 }
 
@@ -156,11 +177,13 @@ export async function openParallelTrackDialog(editor: VectorEditor, active: Iter
   content.append(status);
   const preview = new TrackPreviewMode("parallel-track-preview");
   editor.enterMode(preview);
+  // The dialog is modal: the selection and the plan stay as they are while the request changes.
+  const planner = plannerFor(editor, names);
   let proposal: ParallelProposal = { pieces: [], status: "" };
   let enableOk: (enabled: boolean) => void = () => undefined;
   const request = (): ParallelRequest => ({ spacing: Number(spacing.value), side: side.value as ParallelSide, onlyFlex: madeOf.value === "flex", flex: Number(flexChoice.value || 0) });
   const update = () => {
-    proposal = proposeParallel(editor, names, request());
+    proposal = proposeWith(planner, request());
     status.textContent = proposal.status;
     preview.show(proposal.pieces);
     enableOk(proposal.pieces.length > 0);

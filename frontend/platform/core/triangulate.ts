@@ -11,18 +11,19 @@
 //   m (mergeTol)  = max(1e-15, 1e-6 × box diagonal)   coincident points
 //   n (edgeEps)   = max(1e-15, 1e-13 × larger corner distance from the origin)
 // Triangles keep the outline's rotational sense. Outlines of 100 points or more
-// index their vertices in a slab grid so that the blocking test only visits the
-// vertices near the ear.
+// keep their remaining vertices in z-order so that the blocking test only visits
+// the vertices near the ear; the tests themselves allocate nothing.
 import { BitSet } from "./bitset";
 import type { Point2Like } from "./vec2";
 import { repairTJunctions } from "./triangulate_t_junctions";
+import { ZOrderIndex } from "./z_order_index";
 
 export interface TriangulateOptions {
   /** Split triangles along edges that outline vertices lie on (up to 8 rounds). */
   repairTJunctions?: boolean;
 }
 
-const GRID_THRESHOLD = 100;
+const INDEX_THRESHOLD = 100;
 const MIN_TURN = 0.0017453292519943296;
 const CONVEX_EPSILON = 1e-20;
 
@@ -67,50 +68,6 @@ function signedArea(points: readonly Point2Like[]): number {
   return twice / 2;
 }
 
-/** Vertex index by position: one bit set per column slab and per row slab. */
-class SlabGrid {
-  private readonly columns: BitSet[] = [];
-  private readonly rows: BitSet[] = [];
-  private readonly rowUnion: BitSet;
-  private readonly columnUnion: BitSet;
-
-  constructor(
-    count: number,
-    private readonly cells: number,
-    private readonly box: OutlineBox,
-  ) {
-    for (let i = 0; i < cells; i++) {
-      this.columns.push(new BitSet(count));
-      this.rows.push(new BitSet(count));
-    }
-    this.rowUnion = new BitSet(count);
-    this.columnUnion = new BitSet(count);
-  }
-
-  private slab(value: number, min: number, extent: number): number {
-    const cell = Math.floor(((value - min) * this.cells) / extent);
-    return Number.isNaN(cell) ? 0 : Math.max(0, Math.min(this.cells - 1, cell));
-  }
-
-  insert(index: number, x: number, y: number): void {
-    this.columns[this.slab(x, this.box.minX, this.box.maxX - this.box.minX)]!.set(index);
-    this.rows[this.slab(y, this.box.minY, this.box.maxY - this.box.minY)]!.set(index);
-  }
-
-  /** The active vertices recorded in the slabs that the box touches, ascending. */
-  query(minX: number, minY: number, maxX: number, maxY: number, active: BitSet): number[] {
-    this.rowUnion.clear();
-    this.columnUnion.clear();
-    const r0 = this.slab(minY, this.box.minY, this.box.maxY - this.box.minY);
-    const r1 = this.slab(maxY, this.box.minY, this.box.maxY - this.box.minY);
-    const c0 = this.slab(minX, this.box.minX, this.box.maxX - this.box.minX);
-    const c1 = this.slab(maxX, this.box.minX, this.box.maxX - this.box.minX);
-    for (let r = r0; r <= r1; r++) this.rowUnion.or(this.rows[r]!);
-    for (let c = c0; c <= c1; c++) this.columnUnion.or(this.columns[c]!);
-    return this.rowUnion.and(this.columnUnion).and(active).indices();
-  }
-}
-
 class EarClipper {
   private readonly x: Float64Array;
   private readonly y: Float64Array;
@@ -131,6 +88,13 @@ class EarClipper {
   private readonly blockerEar: Int32Array;
   private readonly blockerNeighbours: Int32Array;
   private merges = 0;
+  /** The ear under test: its sense (±1) and per edge its direction x, y, start vertex and −tol × length. */
+  private earSense = 1;
+  private readonly ear = new Float64Array(12);
+  /** The remaining vertices in z-order (outlines of 100 points or more). */
+  private readonly index: ZOrderIndex | null;
+  /** Vertices found at one position while merging (ascending). */
+  private readonly samePosition: Int32Array;
 
   constructor(
     points: readonly Point2Like[],
@@ -138,11 +102,13 @@ class EarClipper {
     private readonly mergeTol: number,
     private readonly edgeEps: number,
     private readonly ccw: boolean,
-    private readonly grid: SlabGrid | null,
+    box: OutlineBox | null,
   ) {
     const n = points.length;
     this.x = Float64Array.from(points, (p) => p.x);
     this.y = Float64Array.from(points, (p) => p.y);
+    this.index = box === null ? null : new ZOrderIndex(this.x, this.y, box);
+    this.samePosition = new Int32Array(n);
     this.prev = Int32Array.from({ length: n }, (_, i) => (i + n - 1) % n);
     this.next = Int32Array.from({ length: n }, (_, i) => (i + 1) % n);
     this.active = new BitSet(n);
@@ -175,19 +141,34 @@ class EarClipper {
     this.next[a] = b;
     this.prev[b] = a;
     if (this.anchor === v) this.anchor = b;
+    this.index?.remove(v);
     this.active.reset(v);
     this.remaining--;
   }
 
-  /** Live vertices in ring order from the anchor. */
-  private liveVertices(): number[] {
-    const out: number[] = [];
-    for (let k = this.anchor, i = 0; i < this.remaining; i++, k = this.next[k]!) out.push(k);
-    return out;
-  }
-
-  private verticesNear(minX: number, minY: number, maxX: number, maxY: number): number[] {
-    return this.grid ? this.grid.query(minX, minY, maxX, maxY, this.active) : this.liveVertices();
+  /**
+   * The remaining vertices at the position of h into `samePosition`, ascending
+   * (in ring order from the anchor without the index); answers their count.
+   */
+  private verticesAt(h: number): number {
+    const { x, y, index, samePosition } = this;
+    const ux = x[h]!;
+    const uy = y[h]!;
+    let count = 0;
+    if (index === null) {
+      for (let k = this.anchor, i = 0; i < this.remaining; i++, k = this.next[k]!) if (x[k] === ux && y[k] === uy) samePosition[count++] = k;
+      return count;
+    }
+    const code = index.code[h]!;
+    for (let k = h; k >= 0 && index.code[k] === code; k = index.previous[k]!) if (x[k] === ux && y[k] === uy) samePosition[count++] = k;
+    for (let k = index.following[h]!; k >= 0 && index.code[k] === code; k = index.following[k]!) if (x[k] === ux && y[k] === uy) samePosition[count++] = k;
+    for (let i = 1; i < count; i++) {
+      const v = samePosition[i]!;
+      let j = i - 1;
+      for (; j >= 0 && samePosition[j]! > v; j--) samePosition[j + 1] = samePosition[j]!;
+      samePosition[j + 1] = v;
+    }
+    return count;
   }
 
   /** Removes coincident points and spikes from `start` on, re-examining the neighbours of each removal. */
@@ -227,14 +208,13 @@ class EarClipper {
 
   /** Moves every live vertex at the position of `h` onto its predecessor `p`. */
   private mergeInto(h: number, p: number, stack: number[]): void {
-    const ux = this.x[h]!;
-    const uy = this.y[h]!;
-    const same = this.verticesNear(ux, uy, ux, uy).filter((k) => this.x[k] === ux && this.y[k] === uy);
+    const count = this.verticesAt(h);
     this.merges++;
-    for (const k of same) {
+    for (let i = 0; i < count; i++) {
+      const k = this.samePosition[i]!;
       this.x[k] = this.x[p]!;
       this.y[k] = this.y[p]!;
-      this.grid?.insert(k, this.x[p]!, this.y[p]!);
+      this.index?.moveOnto(k, p);
       if (k !== h) stack.push(this.prev[k]!, k, this.next[k]!);
     }
   }
@@ -299,26 +279,51 @@ class EarClipper {
   private isBlocked(p: number, tip: number, q: number, allowTouching: boolean): boolean {
     const mode = allowTouching ? 1 : 0;
     if (this.stillBlocked(p, tip, q, mode)) return true;
+    // A degenerate ear is blocked by none.
+    if (!this.prepareEar(p, tip, q)) return false;
     const minX = Math.min(this.x[p]!, this.x[tip]!, this.x[q]!) - this.tol;
     const minY = Math.min(this.y[p]!, this.y[tip]!, this.y[q]!) - this.tol;
     const maxX = Math.max(this.x[p]!, this.x[tip]!, this.x[q]!) + this.tol;
     const maxY = Math.max(this.y[p]!, this.y[tip]!, this.y[q]!) + this.tol;
-    for (const k of this.verticesNear(minX, minY, maxX, maxY)) {
-      if (k === p || k === tip || k === q) continue;
-      if (this.x[k]! < minX || this.x[k]! > maxX || this.y[k]! < minY || this.y[k]! > maxY) continue;
-      if (this.blocks(p, tip, q, k, allowTouching)) {
-        this.blocker[tip] = k;
-        const ear = 4 * tip;
-        this.blockerEar[ear] = p;
-        this.blockerEar[ear + 1] = q;
-        this.blockerEar[ear + 2] = mode;
-        this.blockerEar[ear + 3] = this.merges;
-        this.blockerNeighbours[2 * tip] = this.prev[k]!;
-        this.blockerNeighbours[2 * tip + 1] = this.next[k]!;
-        return true;
+    const index = this.index;
+    if (index === null) {
+      for (let k = this.anchor, i = 0; i < this.remaining; i++, k = this.next[k]!) {
+        if (this.blocksInBox(p, tip, q, k, allowTouching, minX, minY, maxX, maxY)) return this.keepBlocker(p, tip, q, k, mode);
       }
+      return false;
+    }
+    // The tip lies in the box, so the vertices in it are the neighbours in z-order with codes between the corners'.
+    const lowest = index.codeAt(minX, minY);
+    const highest = index.codeAt(maxX, maxY);
+    for (let k = index.following[tip]!; k >= 0 && index.code[k]! <= highest; k = index.following[k]!) {
+      if (this.blocksInBox(p, tip, q, k, allowTouching, minX, minY, maxX, maxY)) return this.keepBlocker(p, tip, q, k, mode);
+    }
+    for (let k = index.previous[tip]!; k >= 0 && index.code[k]! >= lowest; k = index.previous[k]!) {
+      if (this.blocksInBox(p, tip, q, k, allowTouching, minX, minY, maxX, maxY)) return this.keepBlocker(p, tip, q, k, mode);
     }
     return false;
+  }
+
+  /** Whether vertex k, other than the ear's three, lies in the ear's grown box and blocks the ear. */
+  private blocksInBox(p: number, tip: number, q: number, k: number, allowTouching: boolean, minX: number, minY: number, maxX: number, maxY: number): boolean {
+    if (k === p || k === tip || k === q) return false;
+    const kx = this.x[k]!;
+    const ky = this.y[k]!;
+    if (kx < minX || kx > maxX || ky < minY || ky > maxY) return false;
+    return this.blocks(p, tip, q, k, allowTouching);
+  }
+
+  /** Records k as the blocker of the ear at tip; answers true. */
+  private keepBlocker(p: number, tip: number, q: number, k: number, mode: number): boolean {
+    this.blocker[tip] = k;
+    const ear = 4 * tip;
+    this.blockerEar[ear] = p;
+    this.blockerEar[ear + 1] = q;
+    this.blockerEar[ear + 2] = mode;
+    this.blockerEar[ear + 3] = this.merges;
+    this.blockerNeighbours[2 * tip] = this.prev[k]!;
+    this.blockerNeighbours[2 * tip + 1] = this.next[k]!;
+    return true;
   }
 
   /** Whether the blocker last found for this ear still blocks it (nothing it depends on has changed). */
@@ -337,48 +342,72 @@ class EarClipper {
     return ((ex - sx) * (py - sy) - (ey - sy) * (px - sx)) / length;
   }
 
-  private blocks(p: number, tip: number, q: number, k: number, allowTouching: boolean): boolean {
+  /**
+   * The ear's orientation and, for the strict test, each edge's direction and
+   * its allowed outside margin (tol × length); false for a degenerate ear.
+   */
+  private prepareEar(p: number, tip: number, q: number): boolean {
     const { x, y } = this;
     const c = (x[tip]! - x[p]!) * (y[q]! - y[p]!) - (y[tip]! - y[p]!) * (x[q]! - x[p]!);
     if (c === 0) return false;
-    if (!allowTouching) {
-      const sigma = c > 0 ? 1 : -1;
-      return this.notOutside(p, tip, k, sigma) && this.notOutside(tip, q, k, sigma) && this.notOutside(q, p, k, sigma);
-    }
-    const corners = c > 0 ? [p, tip, q] : [p, q, tip];
-    const on: boolean[] = [];
-    for (let i = 0; i < 3; i++) {
-      const s = corners[i]!;
-      const e = corners[(i + 1) % 3]!;
-      const d = this.signedDistance(x[s]!, y[s]!, x[e]!, y[e]!, x[k]!, y[k]!);
-      if (d < -this.tol) return false;
-      on.push(d <= this.edgeEps);
-    }
-    if (!on.some(Boolean)) return true;
-    return this.neighbourEnters(corners, on, this.prev[k]!) || this.neighbourEnters(corners, on, this.next[k]!);
-  }
-
-  /** Whether vertex k lies no more than `tol` outside the edge from s to e of an ear of orientation sigma. */
-  private notOutside(s: number, e: number, k: number, sigma: number): boolean {
-    const { x, y } = this;
-    const ex = x[e]! - x[s]!;
-    const ey = y[e]! - y[s]!;
-    const cross = ex * (y[k]! - y[s]!) - ey * (x[k]! - x[s]!);
-    return !(sigma * cross < -this.tol * Math.hypot(ex, ey));
-  }
-
-  /** Whether vertex r lies more than `tol` inside every edge that the touching vertex lies on. */
-  private neighbourEnters(corners: number[], on: boolean[], r: number): boolean {
-    for (let i = 0; i < 3; i++) {
-      if (!on[i]) continue;
-      const s = corners[i]!;
-      const e = corners[(i + 1) % 3]!;
-      if (this.signedDistance(this.x[s]!, this.y[s]!, this.x[e]!, this.y[e]!, this.x[r]!, this.y[r]!) <= this.tol) return false;
-    }
+    this.earSense = c > 0 ? 1 : -1;
+    this.setEarEdge(0, p, tip);
+    this.setEarEdge(4, tip, q);
+    this.setEarEdge(8, q, p);
     return true;
   }
-}
 
+  private setEarEdge(at: number, s: number, e: number): void {
+    const ex = this.x[e]! - this.x[s]!;
+    const ey = this.y[e]! - this.y[s]!;
+    this.ear[at] = ex;
+    this.ear[at + 1] = ey;
+    this.ear[at + 2] = s;
+    this.ear[at + 3] = -this.tol * Math.hypot(ex, ey);
+  }
+
+  private blocks(p: number, tip: number, q: number, k: number, allowTouching: boolean): boolean {
+    const { x, y } = this;
+    if (!allowTouching) {
+      // No more than tol outside any of the three edges.
+      const { ear, earSense } = this;
+      const kx = x[k]!;
+      const ky = y[k]!;
+      for (let i = 0; i < 12; i += 4) {
+        const s = ear[i + 2]!;
+        if (earSense * (ear[i]! * (ky - y[s]!) - ear[i + 1]! * (kx - x[s]!)) < ear[i + 3]!) return false;
+      }
+      return true;
+    }
+    const c = this.earSense;
+    // The ear's corners counter-clockwise: a, b, c.
+    const a = p;
+    const b = c > 0 ? tip : q;
+    const d = c > 0 ? q : tip;
+    const onAB = this.edgeDistance(a, b, k);
+    if (onAB < -this.tol) return false;
+    const onBD = this.edgeDistance(b, d, k);
+    if (onBD < -this.tol) return false;
+    const onDA = this.edgeDistance(d, a, k);
+    if (onDA < -this.tol) return false;
+    const eps = this.edgeEps;
+    if (onAB > eps && onBD > eps && onDA > eps) return true;
+    return this.neighbourEnters(a, b, d, onAB <= eps, onBD <= eps, onDA <= eps, this.prev[k]!) || this.neighbourEnters(a, b, d, onAB <= eps, onBD <= eps, onDA <= eps, this.next[k]!);
+  }
+
+  /** The signed distance of vertex k from the edge s–e, positive on its left. */
+  private edgeDistance(s: number, e: number, k: number): number {
+    return this.signedDistance(this.x[s]!, this.y[s]!, this.x[e]!, this.y[e]!, this.x[k]!, this.y[k]!);
+  }
+
+  /** Whether vertex r lies more than `tol` inside every edge of the ear a, b, d that the touching vertex lies on. */
+  private neighbourEnters(a: number, b: number, d: number, onAB: boolean, onBD: boolean, onDA: boolean, r: number): boolean {
+    const tol = this.tol;
+    if (onAB && this.edgeDistance(a, b, r) <= tol) return false;
+    if (onBD && this.edgeDistance(b, d, r) <= tol) return false;
+    return !(onDA && this.edgeDistance(d, a, r) <= tol);
+  }
+}
 /**
  * Triangles of one closed outline as a flat list of vertex-index triples, or null
  * when it cannot be triangulated (fewer than 3 points, a flat outline of 100 or
@@ -389,14 +418,10 @@ export function triangulatePolygon(outline: readonly Point2Like[], options: Tria
   const n = outline.length;
   if (n < 3) return null;
   const box = outlineBox(outline);
-  let grid: SlabGrid | null = null;
-  if (n >= GRID_THRESHOLD) {
-    if (!(box.maxY - box.minY > 0) || !(box.maxX - box.minX > 0)) return null;
-    grid = new SlabGrid(n, Math.floor(Math.sqrt(n)) + 1, box);
-    outline.forEach((p, i) => grid!.insert(i, p.x, p.y));
-  }
+  const indexed = n >= INDEX_THRESHOLD;
+  if (indexed && (!(box.maxY - box.minY > 0) || !(box.maxX - box.minX > 0))) return null;
   const { tol, mergeTol, edgeEps } = outlineTolerances(box);
-  const clipper = new EarClipper(outline, tol, mergeTol, edgeEps, signedArea(outline) > 0, grid);
+  const clipper = new EarClipper(outline, tol, mergeTol, edgeEps, signedArea(outline) > 0, indexed ? box : null);
   if (!clipper.run()) {
     console.warn(`triangulatePolygon: no ear clipping found for a ${n}-vertex outline`);
     return null;

@@ -237,9 +237,11 @@ function boundaryEdges(slabs: readonly Slab[], tau: number): BoundaryEdge[] {
   return edges;
 }
 
-/** The signed turn from one direction to the next, in (−π, π]. */
-function turn(a: Vec2, b: Vec2): number {
-  return Math.atan2(a.cross(b), a.dot(b));
+/** The signed turn from a direction onto an edge's direction, in (−π, π]. */
+function turn(a: Vec2, edge: BoundaryEdge): number {
+  const bx = edge.to.x - edge.from.x;
+  const by = edge.to.y - edge.from.y;
+  return Math.atan2(a.x * by - a.y * bx, a.x * bx + a.y * by);
 }
 
 /**
@@ -251,37 +253,47 @@ function turn(a: Vec2, b: Vec2): number {
 function chainLoops(edges: BoundaryEdge[], tau: number, size: number): Vec2[][] {
   const cell = Math.max(tau, 1e-12 * size);
   const wide = Math.max(1000 * tau, 1e-7 * size);
-  // Starts hashed by their rounded cell; a shared hash only adds candidates, which the distance test sorts out.
+  // Starts hashed by their bucket of two cells' side, so that the disc of one cell around a point meets
+  // at most 2 × 2 buckets; a shared hash only adds candidates, which the distance test sorts out.
+  const bucket = 2 * cell;
   const hash = (i: number, j: number) => Math.imul(i | 0, 73856093) ^ Math.imul(j | 0, 19349663);
   const starts = new Map<number, BoundaryEdge[]>();
   for (const edge of edges) {
-    const key = hash(Math.round(edge.from.x / cell), Math.round(edge.from.y / cell));
+    const key = hash(Math.floor(edge.from.x / bucket), Math.floor(edge.from.y / bucket));
     const list = starts.get(key);
     if (list === undefined) starts.set(key, [edge]);
     else list.push(edge);
   }
-  /** The nearest unchained start within a cell of p (3 × 3 cells searched), the one turning most to the left among equally near ones. */
+  /** The nearest unchained start within a cell of p, the one turning most to the left among equally near ones. */
   const nextAt = (p: Vec2, incoming: Vec2, first: BoundaryEdge): BoundaryEdge | undefined => {
-    const i = Math.round(p.x / cell);
-    const j = Math.round(p.y / cell);
+    const i0 = Math.floor((p.x - cell) / bucket);
+    const i1 = Math.floor((p.x + cell) / bucket);
+    const j0 = Math.floor((p.y - cell) / bucket);
+    const j1 = Math.floor((p.y + cell) / bucket);
     let chosen: BoundaryEdge | undefined;
     let chosenDistance = Infinity;
-    let chosenTurn = -Infinity;
-    for (let di = -1; di <= 1; di++) {
-      for (let dj = -1; dj <= 1; dj++) {
-        const list = starts.get(hash(i + di, j + dj));
+    let chosenTurn = Number.NaN;
+    for (let i = i0; i <= i1; i++) {
+      for (let j = j0; j <= j1; j++) {
+        const list = starts.get(hash(i, j));
         if (list === undefined) continue;
         for (const e of list) {
           if (e.chained && e !== first) continue;
           const distance = Math.hypot(e.from.x - p.x, e.from.y - p.y);
           if (distance > cell) continue;
-          const bend = turn(incoming, e.to.sub(e.from));
-          const nearer = distance < chosenDistance - cell / 2;
-          const asNear = Math.abs(distance - chosenDistance) <= cell / 2;
-          if (nearer || (asNear && bend > chosenTurn && e !== chosen)) {
+          if (distance < chosenDistance - cell / 2) {
             chosen = e;
             chosenDistance = distance;
-            chosenTurn = bend;
+            chosenTurn = Number.NaN;
+          } else if (Math.abs(distance - chosenDistance) <= cell / 2 && e !== chosen) {
+            // The turns are needed only when two starts are equally near.
+            if (Number.isNaN(chosenTurn)) chosenTurn = turn(incoming, chosen!);
+            const bend = turn(incoming, e);
+            if (bend > chosenTurn) {
+              chosen = e;
+              chosenDistance = distance;
+              chosenTurn = bend;
+            }
           }
         }
       }

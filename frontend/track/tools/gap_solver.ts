@@ -42,19 +42,21 @@ export interface GapSolution {
   signature: string;
 }
 
-interface TableEntry {
-  count: number;
-  sum: number;
-  /** Index of the last piece in the table's piece list, −1 for the empty entry. */
-  last: number;
-}
-
 /** The sum table of one list of values. */
 export class SumTable {
-  readonly entries: (TableEntry | undefined)[];
-  private readonly units: number[];
+  /** Per multiple k of the quantum: the fewest pieces (−1 when unreachable), their exact sum and the last piece's index (−1 for k = 0). */
+  private readonly counts: Int32Array;
+  private readonly sums: Float64Array;
+  private readonly lasts: Int32Array;
+  private readonly units: Int32Array;
+  /** Per k the first reachable entry from k on (the size when none), so that lookups skip unreachable stretches. */
+  private readonly nextReachable: Int32Array;
   /** The most pieces any entry holds: each piece's rounding moves an entry's sum by up to half a quantum. */
   readonly largestCount: number;
+  /** The n best entries of the last lookup, with their counts and differences (kept to spare allocations). */
+  private readonly bestK = new Int32Array(3);
+  private readonly bestCount = new Int32Array(3);
+  private readonly bestDifference = new Float64Array(3);
 
   constructor(
     readonly values: readonly number[],
@@ -62,57 +64,133 @@ export class SumTable {
     maximum: number,
     cap: number,
   ) {
-    this.units = values.map((v) => Math.max(1, Math.round(v / quantum)));
+    const units = Int32Array.from(values, (v) => Math.max(1, Math.round(v / quantum)));
     let largestCount = 0;
     const size = Math.ceil(maximum / quantum) + 1;
-    const entries: (TableEntry | undefined)[] = new Array(size);
-    entries[0] = { count: 0, sum: 0, last: -1 };
+    const counts = new Int32Array(size).fill(-1);
+    const sums = new Float64Array(size);
+    const lasts = new Int32Array(size).fill(-1);
+    counts[0] = 0;
     for (let k = 1; k < size; k++) {
-      let best: TableEntry | undefined;
-      for (let i = 0; i < values.length; i++) {
-        const before = entries[k - this.units[i]!];
-        if (before === undefined || before.count + 1 > cap) continue;
-        if (best === undefined || before.count + 1 < best.count) best = { count: before.count + 1, sum: before.sum + values[i]!, last: i };
+      let bestCount = -1;
+      for (let i = 0; i < units.length; i++) {
+        const before = k - units[i]!;
+        if (before < 0) continue;
+        const count = counts[before]!;
+        if (count < 0 || count + 1 > cap) continue;
+        if (bestCount < 0 || count + 1 < bestCount) {
+          bestCount = count + 1;
+          sums[k] = sums[before]! + values[i]!;
+          lasts[k] = i;
+        }
       }
-      entries[k] = best;
-      if (best !== undefined && best.count > largestCount) largestCount = best.count;
+      counts[k] = bestCount;
+      if (bestCount > largestCount) largestCount = bestCount;
     }
-    this.entries = entries;
+    const nextReachable = new Int32Array(size + 1);
+    nextReachable[size] = size;
+    for (let k = size - 1; k >= 0; k--) nextReachable[k] = counts[k]! >= 0 ? k : nextReachable[k + 1]!;
+    this.nextReachable = nextReachable;
+    this.units = units;
+    this.counts = counts;
+    this.sums = sums;
+    this.lasts = lasts;
     this.largestCount = largestCount;
+  }
+
+  /** The number of multiples of the quantum the table holds (0 included). */
+  get size(): number {
+    return this.counts.length;
+  }
+
+  reachable(k: number): boolean {
+    return this.counts[k]! >= 0;
   }
 
   /** The entries within the tolerance of v, the first n by piece count and then by difference. */
   lookup(v: number, tolerance: number, n: number): number[] {
+    const out: number[] = [];
+    if (n <= this.bestK.length) {
+      const found = this.nearest(v, tolerance, n);
+      for (let i = 0; i < found; i++) out.push(this.bestK[i]!);
+      return out;
+    }
+    const all: { k: number; count: number; difference: number }[] = [];
+    this.scanWindow(v, tolerance, (k, count, difference) => all.push({ k, count, difference }));
+    all.sort((a, b) => a.count - b.count || a.difference - b.difference);
+    return all.slice(0, n).map((f) => f.k);
+  }
+
+  /** The best entry within the tolerance of v (fewest pieces, then smallest difference), or −1. */
+  best(v: number, tolerance: number): number {
+    return this.nearest(v, tolerance, 1) > 0 ? this.bestK[0]! : -1;
+  }
+
+  /** The entry at `rank` of the last `nearest` answer. */
+  nearestEntry(rank: number): number {
+    return this.bestK[rank]!;
+  }
+
+  /**
+   * Up to n (at most 3) entries within the tolerance of v, ordered as `lookup`
+   * orders them, kept for `nearestEntry`; answers how many were found.
+   */
+  nearest(v: number, tolerance: number, n: number): number {
+    const { counts, sums, bestK, bestCount, bestDifference, nextReachable } = this;
     const centre = Math.round(v / this.quantum);
     const spread = Math.ceil(tolerance / this.quantum) + Math.ceil(this.largestCount / 2);
-    const found: { k: number; count: number; difference: number }[] = [];
-    for (let k = Math.max(0, centre - spread); k <= Math.min(this.entries.length - 1, centre + spread); k++) {
-      const entry = this.entries[k];
-      if (entry === undefined) continue;
-      const difference = Math.abs(entry.sum - v);
-      if (difference <= tolerance) found.push({ k, count: entry.count, difference });
+    const last = Math.min(counts.length - 1, centre + spread);
+    const lowest = Math.max(0, centre - spread);
+    let found = 0;
+    if (!(lowest <= last)) return 0;
+    for (let k = nextReachable[lowest]!; k <= last; k = nextReachable[k + 1]!) {
+      const count = counts[k]!;
+      const difference = Math.abs(sums[k]! - v);
+      if (!(difference <= tolerance)) continue;
+      // Insert after every kept entry that is not worse: the order of equals stays the order of k.
+      let at = found;
+      while (at > 0 && (bestCount[at - 1]! > count || (bestCount[at - 1] === count && bestDifference[at - 1]! > difference))) at--;
+      if (at >= n) continue;
+      for (let i = Math.min(found, n - 1); i > at; i--) {
+        bestK[i] = bestK[i - 1]!;
+        bestCount[i] = bestCount[i - 1]!;
+        bestDifference[i] = bestDifference[i - 1]!;
+      }
+      bestK[at] = k;
+      bestCount[at] = count;
+      bestDifference[at] = difference;
+      if (found < n) found++;
     }
-    found.sort((a, b) => a.count - b.count || a.difference - b.difference);
-    return found.slice(0, n).map((f) => f.k);
+    return found;
+  }
+
+  private scanWindow(v: number, tolerance: number, take: (k: number, count: number, difference: number) => void): void {
+    const centre = Math.round(v / this.quantum);
+    const spread = Math.ceil(tolerance / this.quantum) + Math.ceil(this.largestCount / 2);
+    for (let k = Math.max(0, centre - spread); k <= Math.min(this.counts.length - 1, centre + spread); k++) {
+      if (this.counts[k]! < 0) continue;
+      const difference = Math.abs(this.sums[k]! - v);
+      if (difference <= tolerance) take(k, this.counts[k]!, difference);
+    }
   }
 
   /** The piece indices of an entry. */
   pieces(k: number): number[] {
     const out: number[] = [];
     for (let at = k; at > 0; ) {
-      const entry = this.entries[at]!;
-      out.push(entry.last);
-      at -= this.units[entry.last]!;
+      const last = this.lasts[at]!;
+      out.push(last);
+      at -= this.units[last]!;
     }
     return out;
   }
 
   sum(k: number): number {
-    return this.entries[k]!.sum;
+    return this.sums[k]!;
   }
 
   count(k: number): number {
-    return this.entries[k]!.count;
+    return this.counts[k]!;
   }
 }
 
@@ -282,10 +360,16 @@ class GapSearch {
       const a = (rx * by - ry * bx) / det;
       const b = (ax * ry - ay * rx) / det;
       if (a < -tolerance || b < -tolerance) return;
-      for (const ka of this.straightTable.lookup(a, tolerance, 3)) {
-        for (const kb of this.straightTable.lookup(b, tolerance, 3)) {
-          slots[ci] = ka;
-          slots[cj] = kb;
+      const table = this.straightTable;
+      const foundA = table.nearest(a, tolerance, 3);
+      if (foundA === 0) return;
+      const first = [table.nearestEntry(0), table.nearestEntry(1), table.nearestEntry(2)];
+      const foundB = table.nearest(b, tolerance, 3);
+      const second = [table.nearestEntry(0), table.nearestEntry(1), table.nearestEntry(2)];
+      for (let i = 0; i < foundA; i++) {
+        for (let j = 0; j < foundB; j++) {
+          slots[ci] = first[i]!;
+          slots[cj] = second[j]!;
           this.check(slots, arcs);
         }
       }
@@ -297,10 +381,13 @@ class GapSearch {
   bestArcs(turn: number): Arc[] {
     const normalised = normalizeSignedAngle(turn);
     const sign: 1 | -1 = normalised < 0 ? -1 : 1;
-    return this.groups.flatMap((group, index) => {
-      const [entry] = group.table.lookup(Math.abs(normalised), this.options.angleTolerance, 1);
-      return entry === undefined || entry === 0 ? [] : [{ group: index, entry, sign }];
-    });
+    const wanted = Math.abs(normalised);
+    const out: Arc[] = [];
+    for (let group = 0; group < this.groups.length; group++) {
+      const entry = this.groups[group]!.table.best(wanted, this.options.angleTolerance);
+      if (entry > 0) out.push({ group, entry, sign });
+    }
+    return out;
   }
 
   /** Every entry up to the limit, bucketed by round(angle / 0.01) keeping the fewest pieces, both signs, by piece count. */
@@ -308,12 +395,13 @@ class GapSearch {
     const out: { arc: Arc; count: number }[] = [];
     this.groups.forEach((group, index) => {
       const buckets = new Map<number, number>();
-      group.table.entries.forEach((entry, k) => {
-        if (entry === undefined || k === 0 || entry.sum > limit) return;
-        const bucket = Math.round(entry.sum / 0.01);
+      const table = group.table;
+      for (let k = 1; k < table.size; k++) {
+        if (!table.reachable(k) || table.sum(k) > limit) continue;
+        const bucket = Math.round(table.sum(k) / 0.01);
         const kept = buckets.get(bucket);
-        if (kept === undefined || group.table.count(kept) > entry.count) buckets.set(bucket, k);
-      });
+        if (kept === undefined || table.count(kept) > table.count(k)) buckets.set(bucket, k);
+      }
       for (const k of buckets.values()) for (const sign of [1, -1] as const) out.push({ arc: { group: index, entry: k, sign }, count: group.table.count(k) });
     });
     return out.sort((a, b) => a.count - b.count).map((a) => a.arc);
@@ -321,9 +409,8 @@ class GapSearch {
 
   straightCandidates(maxPieces: number): number[] {
     const out: number[] = [];
-    this.straightTable.entries.forEach((entry, k) => {
-      if (entry !== undefined && entry.count <= maxPieces) out.push(k);
-    });
+    const table = this.straightTable;
+    for (let k = 0; k < table.size; k++) if (table.reachable(k) && table.count(k) <= maxPieces) out.push(k);
     return out;
   }
 

@@ -9,7 +9,7 @@ import { Vec2 } from "../../platform/core/vec2";
 import { deCasteljau } from "../geometry/bezier";
 import { bezierConnectorPoses, bezierSegment, railWithSegment } from "../placed/flex_geometry";
 import { offsetBezier, offsetTooTight } from "./bezier_offset";
-import { chainRuns, layParallel, parallelRecords, spacingSuggestions, type ParallelRecord } from "./parallel_track";
+import { chainRuns, layParallel, offsetRecords, parallelRecords, prepareRun, spacingSuggestions, type ParallelRecord } from "./parallel_track";
 
 const H0 = "Quillmore H0";
 const CURVE = "QH 2301 Curve R1 30°";
@@ -70,6 +70,16 @@ describe("parallel track", () => {
     const { pieces } = run();
     const [steps] = chainRuns(pieces).runs;
     expect(radius(parallelRecords(steps!, offset))).toEqual(expected);
+  });
+
+  it("offsets one prepared run at changing offsets as a run prepared afresh for each", () => {
+    const { plan, pieces } = run();
+    const bezier = bezierPiece(plan, [[0, 300], [100, 300], [200, 400]], 12);
+    const prepared = [...chainRuns(pieces).runs, ...chainRuns([bezier]).runs].map(prepareRun);
+    for (const offset of [60, -61.6, 30, 400]) {
+      const fresh = [...chainRuns(pieces).runs, ...chainRuns([bezier]).runs].map((steps) => parallelRecords(steps, offset));
+      expect(prepared.map((p) => offsetRecords(p, offset))).toEqual(fresh);
+    }
   });
 
   it("lays R2 beside R1 on the right at the catalogue spacing, the straight beside the straight", () => {

@@ -160,17 +160,38 @@ function heightsAlong(step: RunStep, route: TrackRoute, ends: RecordHeights, len
 
 const flat2 = (v: Vec3) => new Vec2(v.x, v.y);
 
-/** One step's records: every segment of its route, walked from the entry, offset by `offset` to the left. */
-function stepRecords(step: RunStep, offset: number, ends: RecordHeights): ParallelRecord[] | ParallelProblem {
+interface SegmentBase {
+  source: RefExt;
+  heights: RecordHeights;
+  /** Start point on the run and travel direction there (unit), both horizontal. */
+  from: Vec2;
+  travel: Vec2;
+  height: number;
+}
+
+/** What a segment of a run contributes at any offset: its place and shape on the run itself. */
+type RunSegment =
+  | (SegmentBase & { kind: "straight"; length: number })
+  | (SegmentBase & { kind: "arc"; centreDistance: number; angle: number; left: boolean })
+  | (SegmentBase & { kind: "bezier"; controls: Vec2[]; heightAt: (fraction: number) => HeightRecord });
+
+/**
+ * A run's segments with everything that does not depend on the offset (routes,
+ * world placements, heights), so that records at changing offsets, as a
+ * preview asks for them, cost only the offsetting itself.
+ */
+export type PreparedRun = RunSegment[] | "no-parallel";
+
+/** One step's segments: every segment of its route, walked from the entry. */
+function stepSegments(step: RunStep, ends: RecordHeights, out: RunSegment[]): boolean {
   const route = step.piece.routeBetween(step.entry, step.exit);
-  if (route === undefined || route.runs.length === 0) return "no-parallel";
+  if (route === undefined || route.runs.length === 0) return false;
   const backwards = route.from !== step.entry;
   const length = route.runs[route.runs.length - 1]!.end;
-  if (!(length > 0)) return "no-parallel";
+  if (!(length > 0)) return false;
   const heightAt = heightsAlong(step, route, ends, length);
   const world = step.piece.worldTransform(true);
   const walked = backwards ? [...route.runs].reverse() : route.runs;
-  const records: ParallelRecord[] = [];
   for (const run of walked) {
     const reversed = run.reversed !== backwards;
     const u0 = (backwards ? length - run.end : run.start) / length;
@@ -179,48 +200,64 @@ function stepRecords(step: RunStep, offset: number, ends: RecordHeights): Parall
     const segmentEnds = segment.ends();
     const from = flat2(world.applyToPoint(reversed ? segmentEnds.end : segmentEnds.start));
     const travel = flat2(world.applyToDirection((reversed ? segmentEnds.endOut : segmentEnds.startOut).negate())).normalize();
-    const left = new Vec2(-travel.y, travel.x);
     const begin = heightAt(u0);
-    const base = { source: step.piece, heights: { start: begin, end: heightAt(u1) } };
-    const poseAt = (point: Vec2, direction: Vec2, height: number) => new Pose(new Vec3(point.x, point.y, height), new Vec3(direction.x, direction.y, 0));
-    const start = poseAt(from.add(left.scale(offset)), travel, begin.height);
+    const base = { source: step.piece, heights: { start: begin, end: heightAt(u1) }, from, travel, height: begin.height };
     if (segment instanceof LSeg) {
       const to = flat2(world.applyToPoint(reversed ? segmentEnds.start : segmentEnds.end));
-      records.push({ ...base, kind: "straight", start, length: to.distance(from) });
+      out.push({ ...base, kind: "straight", length: to.distance(from) });
     } else if (segment instanceof CSeg) {
       const centre = flat2(world.applyToPoint(segment.centre()));
-      const r = centre.distance(from);
-      const turnsLeft = travel.cross(centre.sub(from)) > 0;
-      const radius = turnsLeft ? r - offset : r + offset;
-      if (radius <= 0) return "too-tight";
-      records.push({ ...base, kind: "arc", start, radius, angle: segment.walkedAngle(), left: turnsLeft });
+      out.push({ ...base, kind: "arc", centreDistance: centre.distance(from), angle: segment.walkedAngle(), left: travel.cross(centre.sub(from)) > 0 });
     } else if (segment instanceof BezSeg && segment.controls.length >= 2) {
       const frame = world.multiply(segment.poseFrame());
       const controls = segment.controls.map((p) => flat2(frame.applyToPoint(p)));
       if (reversed) controls.reverse();
-      if (!controls.every((p) => Number.isFinite(p.x) && Number.isFinite(p.y))) return "no-parallel";
-      if (offsetTooTight(controls, offset)) return "too-tight";
-      for (const piece of offsetBezier(controls, offset)) {
+      if (!controls.every((p) => Number.isFinite(p.x) && Number.isFinite(p.y))) return false;
+      out.push({ ...base, kind: "bezier", controls, heightAt: (fraction) => heightAt(u0 + (u1 - u0) * fraction) });
+    } else return false;
+  }
+  return true;
+}
+
+/** The run's segments, ready to be offset, or "no-parallel" when a piece has none. */
+export function prepareRun(run: readonly RunStep[]): PreparedRun {
+  const heights = runHeights(run);
+  const out: RunSegment[] = [];
+  for (let i = 0; i < run.length; i++) if (!stepSegments(run[i]!, heights[i]!, out)) return "no-parallel";
+  return out;
+}
+
+const poseAt = (point: Vec2, direction: Vec2, height: number) => new Pose(new Vec3(point.x, point.y, height), new Vec3(direction.x, direction.y, 0));
+
+/** The records of a prepared run at the offset (positive to the left of the run), or why it has no parallel. */
+export function offsetRecords(prepared: PreparedRun, offset: number): ParallelRecord[] | ParallelProblem {
+  if (typeof prepared === "string") return prepared;
+  const records: ParallelRecord[] = [];
+  for (const segment of prepared) {
+    const { source, heights, from, travel } = segment;
+    const start = () => poseAt(new Vec2(from.x - travel.y * offset, from.y + travel.x * offset), travel, segment.height);
+    if (segment.kind === "straight") {
+      records.push({ source, heights, kind: "straight", start: start(), length: segment.length });
+    } else if (segment.kind === "arc") {
+      const radius = segment.left ? segment.centreDistance - offset : segment.centreDistance + offset;
+      if (radius <= 0) return "too-tight";
+      records.push({ source, heights, kind: "arc", start: start(), radius, angle: segment.angle, left: segment.left });
+    } else {
+      if (offsetTooTight(segment.controls, offset)) return "too-tight";
+      for (const piece of offsetBezier(segment.controls, offset)) {
         const c = piece.cubic;
         const direction = (c[1].distance(c[0]) > 1e-9 ? c[1] : c[2].distance(c[0]) > 1e-9 ? c[2] : c[3]).sub(c[0]).normalize();
-        const heights = { start: heightAt(u0 + (u1 - u0) * piece.from), end: heightAt(u0 + (u1 - u0) * piece.to) };
-        records.push({ source: step.piece, heights, kind: "bezier", start: poseAt(c[0], direction, heights.start.height), controls: c });
+        const pieceHeights = { start: segment.heightAt(piece.from), end: segment.heightAt(piece.to) };
+        records.push({ source, heights: pieceHeights, kind: "bezier", start: poseAt(c[0], direction, pieceHeights.start.height), controls: c });
       }
-    } else return "no-parallel";
+    }
   }
   return records;
 }
 
 /** The records of a run at the offset (positive to the left of the run), or why it has no parallel. */
 export function parallelRecords(run: readonly RunStep[], offset: number): ParallelRecord[] | ParallelProblem {
-  const heights = runHeights(run);
-  const out: ParallelRecord[] = [];
-  for (let i = 0; i < run.length; i++) {
-    const records = stepRecords(run[i]!, offset, heights[i]!);
-    if (typeof records === "string") return records;
-    out.push(...records);
-  }
-  return out;
+  return offsetRecords(prepareRun(run), offset);
 }
 
 /** The catalogue piece that fits a record: length within 0.1, or radius within 0.5 and angle within 0.01°. */
