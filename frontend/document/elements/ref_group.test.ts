@@ -6,7 +6,7 @@ import { LinkAnchor } from "../links/link_types";
 import { createElementContext } from "./element_context";
 import { ElementRegistry } from "./element_registry";
 import { elementTypeTable } from "./element_types";
-import { GroupElement } from "./group_element";
+import { GroupElement, LAYER_SHOWN_DATA } from "./group_element";
 import type { PlanElement } from "./plan_element";
 import { linearDeterminant, scaleMatrix } from "./pose_matrix";
 import { PositionedElement } from "./positioned_element";
@@ -107,6 +107,19 @@ describe("Ref", () => {
 });
 
 describe("Group", () => {
+  it("offers the anchors of its children on shown layers only", () => {
+    const group = new GroupElement();
+    group.id = "g";
+    const [shown, hidden, plain] = [post("a", new Vec3(1, 0, 0)), post("b", new Vec3(2, 0, 0)), post("c", new Vec3(3, 0, 0))];
+    shown.layer = "rails";
+    hidden.layer = "scenery";
+    group.addChildren([shown, hidden, plain]);
+    const context = documentOf(group);
+    expect(group.anchors().map((a) => a.position.x)).toEqual([1, 2, 3]);
+    context.data.set(LAYER_SHOWN_DATA, (layer: string) => layer !== "scenery");
+    expect(group.anchors().map((a) => a.position.x)).toEqual([1, 3]);
+  });
+
   it("always has a children list (an empty one is not written), offers its children's anchors, and a mirrored copy maps every child", () => {
     const group = new GroupElement();
     expect([group.children, group.toNode()._items]).toEqual([[], undefined]);
