@@ -89,6 +89,17 @@ describe("Ref", () => {
     expect(ref("missing", "nowhere", new Vec3()).anchors()).toEqual([]);
   });
 
+  it("answers its revision with its target's along the chain; references in a loop end", () => {
+    const target = post("p", new Vec3());
+    const near = ref("n", "p", new Vec3());
+    const far = ref("f", "n", new Vec3());
+    const [a, b] = [ref("a", "b", new Vec3()), ref("b", "a", new Vec3())];
+    documentOf(target, near, far, a, b);
+    expect([near.shownRevision(), far.shownRevision(), a.shownRevision()]).toEqual(["1>1", "1>1>1", "1>1>1"]);
+    target.markModified(true);
+    expect([near.shownRevision(), far.shownRevision()]).toEqual(["1>2", "1>1>2"]);
+  });
+
   it("a mirrored reference takes the pose of the target's mirrored copy; scaling copies and targets that cannot mirror refuse", () => {
     const target = post("t", new Vec3(500, 0, 0));
     const r = ref("r", "t", new Vec3(10, 20, 0));

@@ -11,6 +11,7 @@ import type { ElementRegistry } from "../../document/elements/element_registry";
 import type { PlanElement, WriteOptions } from "../../document/elements/plan_element";
 import { linearDeterminant, poseMatrix } from "../../document/elements/pose_matrix";
 import { PositionedElement } from "../../document/elements/positioned_element";
+import { RefElement } from "../../document/elements/ref_element";
 import type { DocumentNode } from "../../document/syntax/document_node";
 import { readMeshAttributes, writeMeshAttributes } from "../../render/mesh/mesh_text";
 import { TriMesh } from "../../render/mesh/tri_mesh";
@@ -114,11 +115,15 @@ export class CsgNode extends PositionedElement implements EvaluatedSolid {
     return (this.children ?? []).filter((c): c is PositionedElement => c instanceof PositionedElement);
   }
 
-  /** The geometry revision, the operation, and per operand its index, revision and parameter change counter. */
+  /**
+   * The geometry revision, the operation, and per operand its index, revision
+   * and parameter change counter; a reference answers with its target's too,
+   * so that an edited target makes the result stale.
+   */
   resultKey(): string {
     let key = `${this.geometryRevision}.${this.operation}`;
     this.operands().forEach((child, index) => {
-      key += `|${index}:${child.revision}`;
+      key += `|${index}:${child instanceof RefElement ? child.shownRevision() : child.revision}`;
       if (child instanceof ParametricElement) key += `.${child.parameterRevision}`;
     });
     return key;

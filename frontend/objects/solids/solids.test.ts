@@ -9,6 +9,7 @@ import { Vec3 } from "../../platform/core/vec3";
 import { writeMeshAttributes } from "../../render/mesh/mesh_text";
 import type { TriMesh } from "../../render/mesh/tri_mesh";
 import { unitCube } from "../../mesh/testing/solids";
+import type { PositionedElement } from "../../document/elements/positioned_element";
 import { CsgNode } from "./csg_node";
 import { PRIMITIVE_KINDS, type PrimitiveKind } from "./primitive_kinds";
 import { registerSolidTypes } from "./register_solids";
@@ -135,7 +136,7 @@ class ManualJobs implements SolidJobs {
   }
 }
 
-function csg(operation: string, ...operands: SolidPrimitive[]): CsgNode {
+function csg(operation: string, ...operands: PositionedElement[]): CsgNode {
   const node = new CsgNode();
   node.id = "n";
   node.setAttribute("operation", operation);
@@ -200,6 +201,21 @@ describe("CsgNode", () => {
     jobs.waiting.splice(0)[0]!.reject(new Error("open mesh"));
     await flush();
     expect([node.isReady(), node.isBusy(), node.status]).toEqual([true, false, "preview"]);
+  });
+
+  it("an edit of a referenced operand's target makes the result stale", () => {
+    const target = primitive("box");
+    target.id = "box";
+    const reference = new SolidRef();
+    reference.id = "r";
+    reference.target = "box";
+    const node = csg("union", primitive("sphere"), reference);
+    const context = createElementContext({ findElement: (id) => (id === "box" ? target : undefined) });
+    for (const element of [target, ...node.walk()]) element.context = context;
+    const before = node.resultKey();
+    target.parameters.set("sizeX", "f", 3000);
+    target.markModified(true);
+    expect(node.resultKey()).not.toBe(before);
   });
 
   it("with one operand shows that operand, with none nothing", () => {
