@@ -190,9 +190,20 @@ if (!existsSync(wasmPath)) {
     ["worker transport (a node worker thread)", workerTransport],
   ]) {
     const client = new api.MeshOpClient({ transport, counters: new api.MeshOpCounters() });
-    const run = await best(() => client.union(meshes));
+    // Client and bare runs alternate, so that both see the same machine load.
+    let [clientMs, bareMs, result] = [Infinity, Infinity, undefined];
+    for (let i = 0; i < 7; i++) {
+      let start = performance.now();
+      result = await client.union(meshes);
+      clientMs = Math.min(clientMs, performance.now() - start);
+      start = performance.now();
+      tessel.run(request.slice());
+      bareMs = Math.min(bareMs, performance.now() - start);
+    }
     client.terminate();
-    console.log(`  client over the ${name} ${run.ms.toFixed(1)} ms: overhead ${((run.ms / bare.ms - 1) * 100).toFixed(1)} % over the bare module (goal under 25 %), ${run.result.triangleCount} triangles out`);
+    console.log(
+      `  client over the ${name} ${clientMs.toFixed(1)} ms, bare module in between ${bareMs.toFixed(1)} ms: overhead ${((clientMs / bareMs - 1) * 100).toFixed(1)} % (goal under 25 %), ${result.triangleCount} triangles out`,
+    );
   }
 
   // ---- 3. one key, 60 submits per second ----

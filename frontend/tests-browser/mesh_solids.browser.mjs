@@ -3,7 +3,8 @@
 // 1.5; with the module withheld it greets with the script engine and
 // classifies the tetrahedron as the mesh library does; and in the application, two 3-D shapes inserted from the drawing
 // toolbar, selected by click and Ctrl+click and united with the "+" key become one
-// boolean element whose final mesh is drawn; "Alt+-" keeps the operands, "/"
+// boolean element that shows its first operand as the draft while the worker
+// waits for its module, then its final mesh; "Alt+-" keeps the operands, "/"
 // intersects, a moved result is not computed again, and a reference is made
 // to it with Ctrl+Shift+D; a chimney from "Add Chimney…" lands on a box, drags
 // a handle and, installed into the box, cuts its hole; in the plan view a
@@ -338,7 +339,7 @@ export const tests = [
     },
   },
   {
-    name: "two shapes from \"Add 3D shape…\", selected with a click and a Ctrl+click and united with \"+\", become one boolean element drawn with its final mesh",
+    name: "two shapes from \"Add 3D shape…\", selected with a click and a Ctrl+click and united with \"+\", become one boolean element: its first operand as the draft while the worker is busy, then its final mesh",
     async run(page, baseUrl) {
       const lines = [];
       page.on("console", (message) => lines.push(message.text()));
@@ -361,14 +362,39 @@ export const tests = [
       await page.keyboard.up("Control");
       await page.waitForTimeout(300);
       assert.equal((await probe(page)).selectionCount, 2);
+      // The mesh worker's module is held back until the draft has been seen.
+      let release;
+      const held = new Promise((resolve) => (release = resolve));
+      await page.context().route("**/*.wasm", async (route) => {
+        await held;
+        await route.continue();
+      });
+      const sizeText = () => page.locator(".status-selection-info").textContent();
+      const width = async () => Number(/^(\d+\.\d) ×/.exec(await sizeText())[1]);
+      const sphereWidth = await width();
       await page.keyboard.press("+");
       state = await probe(page);
       // The shapes are now the operands inside the boolean element.
       assert.deepEqual([state.types.CsgNode, state.types.SolidPrimitive ?? 0, state.selectionCount], [1, 0, 1]);
+      // The draft: the first operand alone, while the union waits in the worker.
+      await page.waitForTimeout(500);
+      const draftWidth = await width();
+      assert.ok(draftWidth < sphereWidth - 20, `draft ${draftWidth} mm, both spheres ${sphereWidth} mm`);
+      assert.match(await page.locator(".status-work").textContent(), /Working/);
+      release();
       const deadline = Date.now() + 20000;
       while (!lines.some((line) => line.startsWith("Mesh ops [worker-wasm]: 1 ops")) && Date.now() < deadline) await page.waitForTimeout(200);
       assert.ok(lines.some((line) => line.startsWith("Mesh ops [worker-wasm]: 1 ops")), lines.filter((l) => l.includes("esh")).join("\n"));
+      await page.context().unroute("**/*.wasm");
       await page.waitForTimeout(300);
+      // The final mesh: the union of both, as wide as the two spheres were together (the node is selected afresh).
+      await page.mouse.click(centre.x + 250, centre.y + 200);
+      await page.waitForTimeout(300);
+      assert.equal((await probe(page)).selectionCount, 0);
+      await page.mouse.click(centre.x - 130, centre.y);
+      await page.waitForTimeout(300);
+      assert.equal((await probe(page)).types.CsgNode, 1);
+      assert.ok(Math.abs((await width()) - sphereWidth) < 1, `final ${await width()} mm, both spheres ${sphereWidth} mm`);
       assert.deepEqual(errors, []);
       // One undo step gives the two shapes back.
       await page.keyboard.press("Control+z");

@@ -9,7 +9,7 @@ export interface ElementContext {
   getPlanProperty(name: string): unknown;
   /** Records a "modify" change for the element. */
   replaceElement(element: PlanElement): void;
-  /** Shared services and values: "modules", "textureManager", "render3dText", "northAngle", "position", "heightAsl". */
+  /** Shared services and values: "modules", "textureManager", "render3dText", "northAngle", "position", "heightAsl", "layerShown". */
   readonly data: Map<string, unknown>;
   /** The plan's model scale N (1:N); 1 when unset. */
   readonly scale: number;

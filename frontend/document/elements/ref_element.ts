@@ -1,17 +1,24 @@
 // `Ref`: shows another element (its target, usually kept in the plan's `Lib`
 // container) at the reference's own place. Queries go to the target with the
-// placement transform applied; a query already running on this reference for
+// placement transform applied (revisions, anchors, drawings, the solid
+// queries); a query already running on this reference for
 // the same purpose answers the neutral value, so references that point at
 // each other never loop.
 import { Mat4 } from "../../platform/core/mat4";
 import type { LinkAnchor } from "../links/link_types";
 import type { DocumentNode } from "../syntax/document_node";
+import { ParametricElement } from "./parametric_element";
 import type { PlanElement, WriteOptions } from "./plan_element";
 import { linearDeterminant, poseMatrix } from "./pose_matrix";
 import { PositionedElement, type PickLine } from "./positioned_element";
 
 /** A transform whose scale factor is within this of 1 does not scale. */
 const SCALE_TOLERANCE = 1e-9;
+
+/** An element's revision, and its parameter revision when it is parametric. */
+function ownRevision(element: PositionedElement): string {
+  return element instanceof ParametricElement ? `${element.revision}.${element.parameterRevision}` : `${element.revision}`;
+}
 
 export class RefElement extends PositionedElement {
   override type = "Ref";
@@ -117,6 +124,15 @@ export class RefElement extends PositionedElement {
     } finally {
       this.running.delete(purpose);
     }
+  }
+
+  /**
+   * The revision of what the reference shows: its own, then its target's
+   * (with a parametric target's parameter revision), along the chain; a
+   * chain that comes back here ends.
+   */
+  shownRevision(): string {
+    return `${this.revision}${this.throughTarget("revision", "", (target) => `>${target instanceof RefElement ? target.shownRevision() : ownRevision(target)}`)}`;
   }
 
   override anchors(pickLine?: PickLine): LinkAnchor[] {

@@ -6,7 +6,7 @@ import { LinkAnchor } from "../links/link_types";
 import { createElementContext } from "./element_context";
 import { ElementRegistry } from "./element_registry";
 import { elementTypeTable } from "./element_types";
-import { GroupElement } from "./group_element";
+import { GroupElement, LAYER_SHOWN_DATA } from "./group_element";
 import type { PlanElement } from "./plan_element";
 import { linearDeterminant, scaleMatrix } from "./pose_matrix";
 import { PositionedElement } from "./positioned_element";
@@ -89,6 +89,17 @@ describe("Ref", () => {
     expect(ref("missing", "nowhere", new Vec3()).anchors()).toEqual([]);
   });
 
+  it("answers its revision with its target's along the chain; references in a loop end", () => {
+    const target = post("p", new Vec3());
+    const near = ref("n", "p", new Vec3());
+    const far = ref("f", "n", new Vec3());
+    const [a, b] = [ref("a", "b", new Vec3()), ref("b", "a", new Vec3())];
+    documentOf(target, near, far, a, b);
+    expect([near.shownRevision(), far.shownRevision(), a.shownRevision()]).toEqual(["1>1", "1>1>1", "1>1>1"]);
+    target.markModified(true);
+    expect([near.shownRevision(), far.shownRevision()]).toEqual(["1>2", "1>1>2"]);
+  });
+
   it("a mirrored reference takes the pose of the target's mirrored copy; scaling copies and targets that cannot mirror refuse", () => {
     const target = post("t", new Vec3(500, 0, 0));
     const r = ref("r", "t", new Vec3(10, 20, 0));
@@ -107,6 +118,19 @@ describe("Ref", () => {
 });
 
 describe("Group", () => {
+  it("offers the anchors of its children on shown layers only", () => {
+    const group = new GroupElement();
+    group.id = "g";
+    const [shown, hidden, plain] = [post("a", new Vec3(1, 0, 0)), post("b", new Vec3(2, 0, 0)), post("c", new Vec3(3, 0, 0))];
+    shown.layer = "rails";
+    hidden.layer = "scenery";
+    group.addChildren([shown, hidden, plain]);
+    const context = documentOf(group);
+    expect(group.anchors().map((a) => a.position.x)).toEqual([1, 2, 3]);
+    context.data.set(LAYER_SHOWN_DATA, (layer: string) => layer !== "scenery");
+    expect(group.anchors().map((a) => a.position.x)).toEqual([1, 3]);
+  });
+
   it("always has a children list (an empty one is not written), offers its children's anchors, and a mirrored copy maps every child", () => {
     const group = new GroupElement();
     expect([group.children, group.toNode()._items]).toEqual([[], undefined]);

@@ -15,6 +15,7 @@ import type { PlanElement } from "../../document/elements/plan_element";
 import { PositionedElement } from "../../document/elements/positioned_element";
 import { touchedTypes, type ChangeRecord } from "../../document/plan/change_record";
 import type { LayerSet } from "../../document/plan/layers";
+import { LAYER_SHOWN_DATA } from "../../document/elements/group_element";
 import type { PlanModel } from "../../document/plan/plan_model";
 import type { Rgba } from "../../document/syntax/attribute_texts";
 import type { RenderObject } from "../../render/scene/render_object";
@@ -171,6 +172,8 @@ export class VectorEditor {
     this.model = options.model;
     this.settings = options.settings;
     this.layers = options.layers;
+    // Groups offer the anchors of their members on shown layers only.
+    if (this.layers !== undefined) this.model.context.data.set(LAYER_SHOWN_DATA, (layer: string) => this.layers?.get(layer)?.visible !== false);
     this.kinds = options.kinds ?? new ElementKinds();
     this.clock = options.clock ?? pageClock();
     this.ui = options.ui ?? pageUi;

@@ -1,5 +1,6 @@
 // The editor's view of references (`Ref`): the target's drawing (with its
-// descendants) and bounds, moved by the placement transform. A carve-only
+// descendants), its drawing for copies and exports, and its bounds, moved by
+// the placement transform. A carve-only
 // reference draws nothing. The drawing is rebuilt on every scene rebuild, so
 // that an edited target shows at once in all its references.
 import { Box3 } from "../../platform/core/box";
@@ -11,7 +12,9 @@ import { RefElement } from "../../document/elements/ref_element";
 import type { LayerDisplay } from "../../document/plan/layers";
 import type { RenderMesh } from "../../render/scene/render_mesh";
 import { RenderObject } from "../../render/scene/render_object";
+import type { DrawingTarget } from "../clipboard/drawing_target";
 import { ElementKind, type ElementKinds } from "../core/element_kinds";
+import { placedDrawingTarget } from "./placed_drawing_target";
 
 /** What a reference draws: buffers of its target, already placed. Not a group, so the scene never keeps it across rebuilds. */
 export class PlacedDrawing extends RenderObject {
@@ -65,6 +68,20 @@ export class RefKind extends ElementKind {
       this.treeBuffers(target, buffers);
       return buffers.length === 0 ? undefined : new PlacedDrawing(buffers.map((buffer) => buffer.transformed(placement)));
     });
+  }
+
+  /** The target's drawing for copies and exports (with its descendants), placed at the reference; a carve-only reference draws nothing. */
+  override drawTo(element: PositionedElement, target: DrawingTarget): void {
+    const ref = element as RefElement;
+    if (ref.carveOnly) return;
+    ref.throughTarget("export", undefined, (shown, placement) => this.treeDrawTo(shown, placedDrawingTarget(target, placement)));
+  }
+
+  private treeDrawTo(element: PositionedElement, target: DrawingTarget): void {
+    const kind = this.kinds.of(element);
+    kind.drawTo(element, target);
+    if (kind.drawsOwnChildren(element)) return;
+    for (const child of element.children ?? []) if (child instanceof PositionedElement) this.treeDrawTo(child, target);
   }
 
   override bounds(element: PositionedElement): Box3 {

@@ -6,6 +6,7 @@ import { MeshOpCounters } from "../client/mesh_op_counters";
 import { FakeTransport } from "../testing/fake_transport";
 import { recordingEngine, unitCube } from "../testing/solids";
 import { MeshJobService } from "./mesh_job_service";
+import { combineSolids } from "./solid_combination";
 
 function setUp(options: { poolSize?: number; built?: boolean } = {}) {
   const transports: FakeTransport[] = [];
@@ -174,10 +175,10 @@ describe("MeshJobService", () => {
   });
 });
 
-describe("MeshJobService.combine", () => {
+describe("the solid combination through the job service", () => {
   it("runs the combination's steps as jobs of the owner under the key's suffixes", async () => {
     const { service, transports, answer } = setUp({ poolSize: 2 });
-    const combined = service.combine("el", ":body", { union: [unitCube(0), unitCube(0.5)], intersect: [], subtract: [unitCube(0.2), unitCube(0.7)] });
+    const combined = combineSolids(service, "el", ":body", { union: [unitCube(0), unitCube(0.5)], intersect: [], subtract: [unitCube(0.2), unitCube(0.7)] });
     expect(new Set(service.busyElements().keys())).toEqual(new Set(["el"]));
     answer(transports[0]!, 1);
     answer(transports[1]!, 1);

@@ -13,7 +13,6 @@ import type { StructureOperation, StructureParameters } from "../client/mesh_mes
 import { MeshOpClient } from "../client/mesh_op_client";
 import { meshOpCounters, type MeshOpCounters } from "../client/mesh_op_counters";
 import { scriptMeshEngine, type ScriptMeshEngine } from "../client/script_mesh_engine";
-import { combineSolids, type SolidOperandLists } from "./solid_combination";
 
 export const SMALL_JOB_TRIANGLES = 500;
 
@@ -125,11 +124,6 @@ export class MeshJobService implements EditorMeshJobs {
       this.changed();
       this.dispatch();
     });
-  }
-
-  /** The solid combination of the three operand lists as jobs of the owner under the key; null when a step was cancelled. */
-  combine(owner: string, key: string, lists: SolidOperandLists): Promise<TriMesh | null> {
-    return combineSolids(this, owner, key, lists);
   }
 
   private runSmall(operation: BooleanOperation, operands: readonly (TriMesh | null)[], ph: string | undefined): Promise<TriMesh | null> {

@@ -34,7 +34,10 @@ export async function combineSolids(jobs: CombinationJobs, owner: string, key: s
   const unite = (suffix: string, operands: TriMesh[]): Promise<TriMesh | typeof CANCELLED> | TriMesh =>
     operands.length === 0 ? new TriMesh(true) : operands.length === 1 ? operands[0]! : step(suffix, "union", operands, operands[0]!);
   const subtract = present(lists.subtract);
-  const [united, subtrahend] = await Promise.all([unite(":a", present(lists.union)), subtract.length === 0 ? undefined : unite(":s", subtract)]);
+  const uniting = unite(":a", present(lists.union));
+  const subtracting = subtract.length === 0 ? undefined : unite(":s", subtract);
+  // Without a union job the next step is submitted at once, in the caller's turn.
+  const [united, subtrahend] = uniting instanceof Promise || subtracting instanceof Promise ? await Promise.all([uniting, subtracting]) : [uniting, subtracting];
   if (united === CANCELLED || subtrahend === CANCELLED) return null;
   let base = united;
   const intersect = present(lists.intersect);

@@ -1,8 +1,9 @@
 // `CsgNode`: the boolean combination of its positioned children ("union",
-// "subtract": the first minus the others, "intersection"). Until the mesh
-// operations answer, the first operand is shown as the draft; the answer for
-// the current result key becomes the final mesh. A `MeshCache` child stores
-// the final mesh with the document.
+// "subtract": the first minus the others, "intersection"), computed as the
+// solid combination through the editor's mesh jobs. Until the jobs answer,
+// the first operand is shown as the draft; the answer for the current result
+// key becomes the final mesh. A `MeshCache` child stores the final mesh with
+// the document.
 import type { Mat4 } from "../../platform/core/mat4";
 import { tr } from "../../platform/i18n/page_translator";
 import { ParametricElement } from "../../document/elements/parametric_element";
@@ -10,18 +11,31 @@ import type { ElementRegistry } from "../../document/elements/element_registry";
 import type { PlanElement, WriteOptions } from "../../document/elements/plan_element";
 import { linearDeterminant, poseMatrix } from "../../document/elements/pose_matrix";
 import { PositionedElement } from "../../document/elements/positioned_element";
+import { RefElement } from "../../document/elements/ref_element";
 import type { DocumentNode } from "../../document/syntax/document_node";
 import { readMeshAttributes, writeMeshAttributes } from "../../render/mesh/mesh_text";
 import { TriMesh } from "../../render/mesh/tri_mesh";
 import { finishSolidResult } from "../../mesh/engine/solid_result";
-import type { BooleanOperation } from "../../mesh/wire/mesh_request";
+import { combineSolids, type SolidOperandLists } from "../../mesh/jobs/solid_combination";
 import { isEvaluatedSolid, type EvaluatedSolid, type SolidElement, type SolidRequestKind, type SolidResult, type SolidServices } from "./solid_source";
 
 export type CsgOperation = "union" | "subtract" | "intersection";
 
 export const CSG_OPERATION_TEXTS: Readonly<Record<CsgOperation, string>> = { union: "Union", subtract: "Subtract", intersection: "Intersection" };
 
-const JOB_OPERATIONS: Readonly<Record<CsgOperation, BooleanOperation>> = { union: "union", subtract: "subtract", intersection: "intersect" };
+/** The operands as the solid combination's lists: all united; the first minus the union of the others; the first cut by each other in turn. */
+export function csgOperandLists(operation: CsgOperation, meshes: readonly TriMesh[]): SolidOperandLists {
+  const [first, ...others] = meshes;
+  const base = first === undefined ? [] : [first];
+  switch (operation) {
+    case "union":
+      return { union: meshes, intersect: [], subtract: [] };
+    case "subtract":
+      return { union: base, intersect: [], subtract: others };
+    case "intersection":
+      return { union: base, intersect: others, subtract: [] };
+  }
+}
 
 /** A final mesh that took at least this long is stored with the document under the policy "time". */
 const SLOW_COMPUTATION_MS = 250;
@@ -101,11 +115,15 @@ export class CsgNode extends PositionedElement implements EvaluatedSolid {
     return (this.children ?? []).filter((c): c is PositionedElement => c instanceof PositionedElement);
   }
 
-  /** The geometry revision, the operation, and per operand its index, revision and parameter change counter. */
+  /**
+   * The geometry revision, the operation, and per operand its index, revision
+   * and parameter change counter; a reference answers with its target's too,
+   * so that an edited target makes the result stale.
+   */
   resultKey(): string {
     let key = `${this.geometryRevision}.${this.operation}`;
     this.operands().forEach((child, index) => {
-      key += `|${index}:${child.revision}`;
+      key += `|${index}:${child instanceof RefElement ? child.shownRevision() : child.revision}`;
       if (child instanceof ParametricElement) key += `.${child.parameterRevision}`;
     });
     return key;
@@ -179,7 +197,7 @@ export class CsgNode extends PositionedElement implements EvaluatedSolid {
     }
     this.runningKey = key;
     const started = performance.now();
-    services.jobs.submit(this.id, ":csg", JOB_OPERATIONS[this.operation], meshes).then(
+    combineSolids(services.jobs, this.id, ":csg", csgOperandLists(this.operation, meshes)).then(
       (mesh) => {
         // An answer counts only while its key is the current one.
         if (this.runningKey !== key) return;

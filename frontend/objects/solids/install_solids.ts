@@ -1,6 +1,7 @@
 // Joins the solids to a window's editor: the editor's mesh job service (the
-// worker pool, or the shell's native library), the page's solid evaluator
-// over it, whose finished passes rebuild the scene, and the solid kinds.
+// worker pool, or the shell's native library) with its status in the status
+// bar, the page's solid evaluator over it, whose finished passes rebuild the
+// scene, and the solid kinds.
 import type { VectorEditor } from "../../editor/core/vector_editor";
 import { registerSolidKinds } from "../../editor/kinds/solid_kinds";
 import { MeshJobService } from "../../mesh/jobs/mesh_job_service";
@@ -15,6 +16,8 @@ export function installSolids(editor: VectorEditor, workerUrl: string | undefine
   const jobs = new MeshJobService(workerUrl === undefined ? {} : { workerUrl });
   const evaluator = new SolidEvaluator({ jobs, onComplete: () => editor.requestRedraw() });
   editor.setMeshJobs(jobs);
+  // The status bar shows the jobs while they run and wait, not only when one has finished.
+  jobs.onStatus(() => editor.callbacks.meshJobStatus?.(undefined, undefined));
   registerSolidKinds(editor.kinds, evaluator);
   editor.model.onReset(() => evaluator.clear());
   return { jobs, evaluator };

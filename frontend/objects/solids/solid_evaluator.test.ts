@@ -152,8 +152,8 @@ describe("SolidEvaluator", () => {
       measure(() => clock.runFrame());
       // A fixed latency: each frame the answers of the jobs sent before it arrive.
       for (const answer of pending.splice(0)) answer();
-      await Promise.resolve();
-      await Promise.resolve();
+      // The answers pass the combination's steps before the nodes see them.
+      await new Promise((resolve) => setTimeout(resolve, 0));
     }
     expect(nodes.every((node) => node.status === "complete")).toBe(true);
     expect(top.status).toBe("complete");

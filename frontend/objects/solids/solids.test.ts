@@ -9,6 +9,7 @@ import { Vec3 } from "../../platform/core/vec3";
 import { writeMeshAttributes } from "../../render/mesh/mesh_text";
 import type { TriMesh } from "../../render/mesh/tri_mesh";
 import { unitCube } from "../../mesh/testing/solids";
+import type { PositionedElement } from "../../document/elements/positioned_element";
 import { CsgNode } from "./csg_node";
 import { PRIMITIVE_KINDS, type PrimitiveKind } from "./primitive_kinds";
 import { registerSolidTypes } from "./register_solids";
@@ -135,7 +136,7 @@ class ManualJobs implements SolidJobs {
   }
 }
 
-function csg(operation: string, ...operands: SolidPrimitive[]): CsgNode {
+function csg(operation: string, ...operands: PositionedElement[]): CsgNode {
   const node = new CsgNode();
   node.id = "n";
   node.setAttribute("operation", operation);
@@ -144,6 +145,8 @@ function csg(operation: string, ...operands: SolidPrimitive[]): CsgNode {
 }
 
 const services = (jobs: SolidJobs | undefined, settled = vi.fn()): SolidServices => ({ jobs, settled });
+/** Lets every pending promise callback run. */
+const flush = () => new Promise((resolve) => setTimeout(resolve, 0));
 
 describe("CsgNode", () => {
   it("reads other operations as union, shows the first operand as draft, and the final answer for the current key", async () => {
@@ -159,9 +162,30 @@ describe("CsgNode", () => {
     expect([node.isBusy(), jobs.waiting[0]!.operands.length]).toEqual([true, 2]);
     expect(jobs.waiting[0]!.operands[1]!.bounds().lower.x).toBeCloseTo(-500);
     jobs.answerAll();
-    await Promise.resolve();
+    await flush();
     expect([node.status, node.isReady(), settled.mock.calls.length, node.shownMesh().bounds().lower.x]).toEqual(["complete", true, 1, 5]);
     expect(node.resultKey()).toBe("1.subtract|0:1.1|1:1.1");
+  });
+
+  it.each([
+    ["union", [[":csg:a", "union", 3]]],
+    ["subtract", [[":csg:s", "union", 2], [":csg:sub", "subtract", 2]]],
+    ["intersection", [[":csg:i0", "intersect", 2], [":csg:i1", "intersect", 2]]],
+  ] as const)("%s of three operands runs as the solid combination's steps, each under the node's key", async (operation, steps) => {
+    const submitted: [string, string, number][] = [];
+    const jobs: SolidJobs = {
+      submit: (owner, key, op, operands) => {
+        submitted.push([key, op, operands.length]);
+        expect(owner).toBe("n");
+        return Promise.resolve(unitCube(submitted.length));
+      },
+    };
+    const node = csg(operation, primitive("box"), primitive("sphere"), primitive("cylinder"));
+    const settled = vi.fn();
+    node.start("self", services(jobs, settled));
+    await flush();
+    expect(submitted).toEqual(steps);
+    expect([node.status, settled.mock.calls.length]).toEqual(["complete", 1]);
   });
 
   it("an answer for an older key does not count; a failure leaves the draft and gives up for that key", async () => {
@@ -171,13 +195,27 @@ describe("CsgNode", () => {
     node.start("self", services(jobs));
     a.setPose(new Pose(new Vec3(1, 0, 0)));
     jobs.answerAll();
-    await Promise.resolve();
+    await flush();
     expect(node.status).toBe("preview");
     node.start("self", services(jobs));
     jobs.waiting.splice(0)[0]!.reject(new Error("open mesh"));
-    await Promise.resolve();
-    await Promise.resolve();
+    await flush();
     expect([node.isReady(), node.isBusy(), node.status]).toEqual([true, false, "preview"]);
+  });
+
+  it("an edit of a referenced operand's target makes the result stale", () => {
+    const target = primitive("box");
+    target.id = "box";
+    const reference = new SolidRef();
+    reference.id = "r";
+    reference.target = "box";
+    const node = csg("union", primitive("sphere"), reference);
+    const context = createElementContext({ findElement: (id) => (id === "box" ? target : undefined) });
+    for (const element of [target, ...node.walk()]) element.context = context;
+    const before = node.resultKey();
+    target.parameters.set("sizeX", "f", 3000);
+    target.markModified(true);
+    expect(node.resultKey()).not.toBe(before);
   });
 
   it("with one operand shows that operand, with none nothing", () => {

@@ -1,5 +1,7 @@
 // `PlainMesh`: the array form of a `TriMesh` used in worker messages and by the
-// mesh wire writer, with every material in full form.
+// mesh wire writer, with every material in full form. Both directions run as
+// flat index loops over preallocated arrays (no intermediate arrays, no
+// growing pushes): the conversion sits on every boolean's path.
 import { Vec2 } from "../../platform/core/vec2";
 import { Vec3 } from "../../platform/core/vec3";
 import { defaultMaterial } from "../materials/material";
@@ -22,35 +24,65 @@ export interface PlainMesh {
 export function toPlainMesh(mesh: TriMesh): PlainMesh {
   const count = mesh.vertexCount;
   const positions = new Float64Array(count * 3);
-  for (let i = 0; i < count; i++) {
-    const p = mesh.position(i);
-    positions[i * 3] = p.x;
-    positions[i * 3 + 1] = p.y;
-    positions[i * 3 + 2] = p.z;
-  }
   const plain: PlainMesh = {
     triangles: Uint32Array.from(mesh.triangles),
     positions,
     mats: mesh.materials.entries.map((m) => writeMaterialAttributes(m, false, true)),
   };
   const vertices = mesh.vertices;
-  if (vertices) {
-    plain.materials = Uint32Array.from(vertices, (v) => v.material ?? 0);
-    if (mesh.hasNormals()) {
-      const normals = new Float32Array(count * 3);
-      vertices.forEach((v, i) => normals.set([v.normal!.x, v.normal!.y, v.normal!.z], i * 3));
-      plain.normals = normals;
+  if (vertices === undefined) {
+    const points = mesh.positions!;
+    for (let i = 0, k = 0; i < count; i++, k += 3) {
+      const p = points[i]!;
+      positions[k] = p.x;
+      positions[k + 1] = p.y;
+      positions[k + 2] = p.z;
     }
-    if (mesh.materials.hasTexture()) {
-      const uvs = new Float32Array(count * 2);
-      vertices.forEach((v, i) => uvs.set([v.uv?.x ?? 0, v.uv?.y ?? 0], i * 2));
-      plain.uvs = uvs;
+    return plain;
+  }
+  const materials = new Uint32Array(count);
+  let everyNormal = true;
+  for (let i = 0, k = 0; i < count; i++, k += 3) {
+    const v = vertices[i]!;
+    positions[k] = v.position.x;
+    positions[k + 1] = v.position.y;
+    positions[k + 2] = v.position.z;
+    materials[i] = v.material ?? 0;
+    if (v.normal === undefined) everyNormal = false;
+  }
+  plain.materials = materials;
+  if (everyNormal) {
+    const normals = new Float32Array(count * 3);
+    for (let i = 0, k = 0; i < count; i++, k += 3) {
+      const n = vertices[i]!.normal!;
+      normals[k] = n.x;
+      normals[k + 1] = n.y;
+      normals[k + 2] = n.z;
     }
+    plain.normals = normals;
+  }
+  if (mesh.materials.hasTexture()) {
+    const uvs = new Float32Array(count * 2);
+    for (let i = 0, k = 0; i < count; i++, k += 2) {
+      const uv = vertices[i]!.uv;
+      if (uv === undefined) continue;
+      uvs[k] = uv.x;
+      uvs[k + 1] = uv.y;
+    }
+    plain.uvs = uvs;
   }
   return plain;
 }
 
 type ArrayLikeOf = ArrayLike<number> | undefined | null;
+
+/** The whole triangles of the list (a trailing partial one dropped), as a plain array. */
+function wholeTriangles(source: ArrayLikeOf): number[] {
+  const length = source == null ? 0 : source.length - (source.length % 3);
+  const triangles = new Array<number>(length);
+  for (let i = 0; i < length; i++) triangles[i] = source![i]!;
+  return triangles;
+}
 
 /** The mesh of a plain mesh; material entries that are not records stand for `paper_white`. */
 export function fromPlainMesh(plain: {
@@ -63,15 +95,17 @@ export function fromPlainMesh(plain: {
 }): TriMesh {
   const single = plain.positions != null && plain.materials == null;
   const mesh = new TriMesh(single);
-  const triangles = Array.from(plain.triangles ?? []);
-  mesh.triangles = triangles.slice(0, triangles.length - (triangles.length % 3));
+  mesh.triangles = wholeTriangles(plain.triangles);
   const table = new MaterialList();
   const remap = (plain.mats ?? []).map((entry) =>
     table.add(typeof entry === "object" && entry !== null ? readMaterialAttributes(entry as Record<string, unknown>) : defaultMaterial()),
   );
   const p = plain.positions ?? [];
   if (single) {
-    for (let i = 0; i + 2 < p.length; i += 3) mesh.positions!.push(new Vec3(p[i], p[i + 1], p[i + 2]));
+    const count = Math.floor(p.length / 3);
+    const points = new Array<Vec3>(count);
+    for (let i = 0, k = 0; i < count; i++, k += 3) points[i] = new Vec3(p[k], p[k + 1], p[k + 2]);
+    mesh.positions = points;
     if (table.length > 0) {
       mesh.materials = table;
       mesh.materialIndex = 0;
@@ -82,12 +116,15 @@ export function fromPlainMesh(plain: {
   const materials = plain.materials ?? [];
   const normals = plain.normals;
   const uvs = plain.uvs;
-  for (let i = 0; i < materials.length; i++) {
+  const count = materials.length;
+  const vertices = new Array<MeshVertex>(count);
+  for (let i = 0, k = 0; i < count; i++, k += 3) {
     const stored = materials[i]!;
-    const vertex: MeshVertex = { position: new Vec3(p[i * 3] ?? 0, p[i * 3 + 1] ?? 0, p[i * 3 + 2] ?? 0), material: remap[stored] ?? stored };
-    if (normals) vertex.normal = new Vec3(normals[i * 3] ?? 0, normals[i * 3 + 1] ?? 0, normals[i * 3 + 2] ?? 0);
+    const vertex: MeshVertex = { position: new Vec3(p[k] ?? 0, p[k + 1] ?? 0, p[k + 2] ?? 0), material: remap[stored] ?? stored };
+    if (normals) vertex.normal = new Vec3(normals[k] ?? 0, normals[k + 1] ?? 0, normals[k + 2] ?? 0);
     if (uvs) vertex.uv = new Vec2(uvs[i * 2] ?? 0, uvs[i * 2 + 1] ?? 0);
-    mesh.vertices!.push(vertex);
+    vertices[i] = vertex;
   }
+  mesh.vertices = vertices;
   return mesh;
 }
