@@ -9,7 +9,9 @@
 // VIEW_BENCH_PROFILE=1 it also tells where a slow frame goes: an editor frame,
 // one after a zoom step, the render target and the renderer alone (the time
 // to issue the drawing, without waiting for it), the frames drawn without
-// input, the scene rebuilds and the time of the wheel handlers.
+// input, the scene rebuilds and the time of the wheel handlers. With
+// VIEW_BENCH_CPU=1 it prints the functions with the most self time of the
+// page's script during each kind of input (chromium's sampling profiler).
 // Usage: node bench/view_input_bench.mjs [events] (after the front-end build)
 import { createServer } from "node:http";
 import { existsSync, readFileSync } from "node:fs";
@@ -73,6 +75,29 @@ function installLatencyProbe(kinds) {
       { capture: true },
     );
   }
+}
+
+/** Starts chromium's sampling profiler of the page's script when VIEW_BENCH_CPU is set; the returned function prints the top self times. */
+async function profileScript(page, name) {
+  if (!process.env.VIEW_BENCH_CPU) return async () => {};
+  const session = await page.context().newCDPSession(page);
+  await session.send("Profiler.enable");
+  await session.send("Profiler.setSamplingInterval", { interval: 200 });
+  await session.send("Profiler.start");
+  return async () => {
+    const { profile } = await session.send("Profiler.stop");
+    const selfMs = new Map();
+    const byId = new Map(profile.nodes.map((node) => [node.id, node]));
+    const deltas = profile.timeDeltas;
+    for (let i = 0; i < profile.samples.length; i++) {
+      const { functionName, url, lineNumber } = byId.get(profile.samples[i]).callFrame;
+      const key = `${functionName || "(anonymous)"} ${url.split("/").at(-1)}:${lineNumber + 1}`;
+      selfMs.set(key, (selfMs.get(key) ?? 0) + (deltas[i] ?? 0) / 1000);
+    }
+    const top = [...selfMs].sort((a, b) => b[1] - a[1]).slice(0, 15);
+    console.log(`${name}, script self time:\n${top.map(([key, ms]) => `  ${ms.toFixed(0).padStart(6)} ms  ${key}`).join("\n")}`);
+    await session.detach();
+  };
 }
 
 const waitForCount = (page, count) => page.waitForFunction((n) => window.__latencies.length >= n, count);
@@ -162,10 +187,12 @@ try {
   }
   await page.evaluate(installLatencyProbe, ["wheel", "pointermove"]);
   await page.mouse.move(centre.x, centre.y);
+  let profiled = await profileScript(page, "2-D wheel zoom");
   for (let i = 0; i < events; i++) {
     await page.mouse.wheel(0, i % 2 === 0 ? -100 : 100);
     await waitForCount(page, i + 1);
   }
+  await profiled();
   summary("2-D wheel zoom", await page.evaluate(() => window.__latencies.splice(0)));
   if (process.env.VIEW_BENCH_PROFILE) {
     console.log(`during the wheel zoom: ${await page.evaluate(() => window.__rebuilds())}; wheel handlers ${await page.evaluate(() => window.__handlerMs.map((t) => t.toFixed(0)).join(", "))} ms`);
@@ -175,10 +202,12 @@ try {
   await page.waitForTimeout(1000);
   await page.mouse.move(centre.x, centre.y);
   await page.mouse.down();
+  profiled = await profileScript(page, "3-D orbit drag");
   for (let i = 0; i < events; i++) {
     await page.mouse.move(centre.x + 4 * (i + 1), centre.y + (i % 2));
     await waitForCount(page, i + 1);
   }
+  await profiled();
   await page.mouse.up();
   summary("3-D orbit drag", await page.evaluate(() => window.__latencies.splice(0)));
   for (let i = 0; i < events; i++) {

@@ -542,7 +542,7 @@ export const tests = [
     },
   },
   {
-    name: "R turns the selected piece by 15° with Shift+Right, T moves it by arrow steps, the chooser's buttons enter both modes; L puts it on a new layer and on none",
+    name: "R turns the selected piece by 15° with Shift+Right, T moves it by arrow steps, by its anchor field and along its own axes, the chooser's buttons enter both modes; L puts it on a new layer and on none",
     async run(page, baseUrl) {
       const errors = await startWithHost(page, baseUrl);
       const canvas = await page.locator(".plan-view canvas").first().boundingBox();
@@ -571,12 +571,26 @@ export const tests = [
       const moved = await pose();
       assert.ok(Math.abs(moved.mid.x - turned.mid.x - 1) < 1e-6 && Math.abs(moved.mid.y - turned.mid.y - 10) < 1e-6, `moved by (1, 10) (${JSON.stringify([turned.mid, moved.mid])})`);
       assert.ok(Math.abs(moved.heading - turned.heading) < 1e-6);
+      const anchorX = Number(await page.inputValue(".translate-anchor-x"));
+      await page.fill(".translate-anchor-x", String(anchorX + 100));
+      await page.click('.transform-mode-button:text-is("Apply")');
+      const anchored = await pose();
+      assert.ok(Math.abs(anchored.mid.x - moved.mid.x - 100) < 1e-6 && Math.abs(anchored.mid.y - moved.mid.y) < 1e-6, "the anchor field moved the piece by 100 in x");
+      assert.ok(Math.abs(Number(await page.inputValue(".translate-anchor-x")) - anchorX - 100) < 1e-3, "the field shows the anchor where it went");
+      await page.selectOption(".translate-axes", "own");
+      await page.keyboard.press("Shift+ArrowRight");
+      const along = await pose();
+      const heading = (anchored.heading * Math.PI) / 180;
+      assert.ok(Math.hypot(along.mid.x - anchored.mid.x - 10 * Math.cos(heading), along.mid.y - anchored.mid.y - 10 * Math.sin(heading)) < 1e-6, "moved 10 along the piece's own x axis");
       await page.keyboard.press("Escape");
       for (const [title, mode] of [["Rotate", "rotation"], ["Translate", "translate"]]) {
         await page.click(`.mode-chooser-button[title="${title}"]`);
         assert.equal((await probe(page)).mode, mode);
         await page.keyboard.press("Escape");
       }
+      await page.keyboard.press("Control+z");
+      await page.keyboard.press("Control+z");
+      assert.ok(Math.abs((await pose()).mid.x - moved.mid.x) < 1e-6, "the own-axis step and the anchor move are one undo step each");
       await page.keyboard.press("Control+z");
       assert.ok(Math.abs((await pose()).mid.y - turned.mid.y) < 1e-6, "each step is one undo step");
       const layer = () => page.evaluate(() => window.quarn.frame.editor.model.elements.find((e) => e.type === "RefExt").layer ?? null);

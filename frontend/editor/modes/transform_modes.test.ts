@@ -1,6 +1,7 @@
 // The rotation and move modes driven by their key commands: turning all
 // together keeps the selection's centre, turning each keeps every element's
-// own centre; the plan view turns only about Z; every step is one undo step.
+// own centre; the plan view turns only about Z; every step is one undo step;
+// turns and moves along the object's own axes, Reset rotation and the anchor.
 import { describe, expect, it } from "vitest";
 import { Vec3 } from "../../platform/core/vec3";
 import type { PositionedElement } from "../../document/elements/positioned_element";
@@ -9,7 +10,7 @@ import { RefExt } from "../../track/placed/ref_ext";
 import { testBox, TestBoxKind } from "../testing/box_kind";
 import { EditorDriver } from "../testing/editor_driver";
 import { at, H0, STRAIGHT, trackDriver } from "../testing/track_fixture";
-import { transformModeFactory, type Pivot, type RotationMode } from "./transform_modes";
+import { BIG_MOVE, SMALL_MOVE, transformModeFactory, type Anchor, type Axes, type Pivot, type RotationMode, type TranslateMode } from "./transform_modes";
 
 function setup() {
   const d = new EditorDriver({ kinds: new ElementKinds().register(new TestBoxKind()) });
@@ -68,5 +69,84 @@ describe("transform modes", () => {
     d.model.undo();
     expect((d.model.find("a") as PositionedElement).pose.toString()).toBe(start);
     expect(once.toString()).not.toBe(start);
+  });
+});
+
+describe("transform modes: own axes, reset and anchor", () => {
+  const world = (d: EditorDriver, id: string) => (d.model.find(id) as PositionedElement).worldTransform(true);
+  const upOf = (d: EditorDriver, id: string) => world(d, id).applyToDirection(new Vec3(0, 0, 1));
+  const originOf = (d: EditorDriver, id: string) => world(d, id).applyToPoint(new Vec3());
+
+  /** Box "a" alone, turned by 90° about Z, in the rotation mode. */
+  function turnedBox() {
+    const d = setup();
+    d.editor.select([d.model.find("a")!], true);
+    d.keyDown("r");
+    const mode = d.editor.mode as RotationMode;
+    mode.turn(new Vec3(0, 0, 1), 90);
+    return { d, mode };
+  }
+
+  /** Straight "a" alone, turned by 90° about Z, in the rotation mode. */
+  async function turnedStraight() {
+    const d = await twoStraights();
+    d.editor.select([d.model.find("a")!], true);
+    d.keyDown("r");
+    const mode = d.editor.mode as RotationMode;
+    mode.turn(new Vec3(0, 0, 1), 90);
+    return { d, mode };
+  }
+
+  it.each<[Axes, Vec3]>([
+    // The piece's own x axis is the world's y axis after the quarter turn.
+    ["own", new Vec3(1, 0, 0)],
+    ["world", new Vec3(0, -1, 0)],
+  ])("a turn about X with %s axes tips the piece's top towards %s about its centre", async (axes, top) => {
+    const { d, mode } = await turnedStraight();
+    const before = centre(d, ["a"]);
+    mode.axes = axes;
+    mode.turn(new Vec3(1, 0, 0), 90);
+    expect(upOf(d, "a").distance(top)).toBeLessThan(1e-9);
+    expect(centre(d, ["a"]).distance(before)).toBeLessThan(1e-6);
+  });
+
+  it("Reset rotation takes the rotation away and keeps the centre, as one undo step", async () => {
+    const { d, mode } = await turnedStraight();
+    mode.turn(new Vec3(1, 0, 0), 30);
+    const before = centre(d, ["a"]);
+    mode.resetRotation();
+    const reset = world(d, "a");
+    for (const axis of [new Vec3(1, 0, 0), new Vec3(0, 1, 0), new Vec3(0, 0, 1)]) expect(reset.applyToDirection(axis).distance(axis)).toBeLessThan(1e-9);
+    expect(centre(d, ["a"]).distance(before)).toBeLessThan(1e-6);
+    d.model.undo();
+    expect(upOf(d, "a").distance(new Vec3(0, 0, 1))).toBeGreaterThan(0.1);
+  });
+
+  it("with own axes the arrow keys move the turned box along its own axes", () => {
+    const { d } = turnedBox();
+    d.keyDown("Escape", { code: "Escape" });
+    d.keyDown("t");
+    const mode = d.editor.mode as TranslateMode;
+    mode.axes = "own";
+    const before = originOf(d, "a");
+    d.keyDown("ArrowRight", { shift: true });
+    expect(originOf(d, "a").sub(before).distance(new Vec3(0, BIG_MOVE, 0))).toBeLessThan(1e-9);
+    mode.axes = "world";
+    d.keyDown("ArrowRight");
+    expect(originOf(d, "a").sub(before).distance(new Vec3(SMALL_MOVE, BIG_MOVE, 0))).toBeLessThan(1e-9);
+  });
+
+  it.each<[Anchor]>([["box"], ["origin"]])("moving the %s anchor to a position puts it there and moves the selection rigidly", (anchor) => {
+    const d = setup();
+    d.keyDown("t");
+    const mode = d.editor.mode as TranslateMode;
+    mode.anchor = anchor;
+    const gap = originOf(d, "b").sub(originOf(d, "a"));
+    mode.moveAnchorTo(new Vec3(1000, 500, 20));
+    expect(mode.anchorPoint().distance(new Vec3(1000, 500, 20))).toBeLessThan(1e-9);
+    expect(originOf(d, "b").sub(originOf(d, "a")).distance(gap)).toBeLessThan(1e-9);
+    if (anchor === "origin") expect(originOf(d, "a").distance(new Vec3(1000, 500, 20))).toBeLessThan(1e-9);
+    d.model.undo();
+    expect(originOf(d, "a").distance(new Vec3())).toBeLessThan(1e-9);
   });
 });

@@ -1,9 +1,12 @@
 // The transform modes of a selection: "rotation" turns it by 1° or 15° a key
 // press (about Z only in the plan view), all together about the centre of the
-// selection or each element about its own centre; "translate" moves it by a
-// small or big step a key press or by the world delta of its panel. Every
-// step is one undo step; hard links to elements outside the selection are
-// given up as when dragging.
+// selection or each element about its own centre, about the world axes or the
+// object's own ones, by the heading, pitch and roll of its panel, or back to no
+// rotation; "translate" moves it by a small or big step a key press along the
+// world axes or the object's own ones, by the world delta of its panel, or so
+// that its anchor (the centre of its box or the object's origin) lands on the
+// panel's anchor position. Every step is one undo step; hard links to elements
+// outside the selection are given up as when dragging.
 import { tr } from "../../platform/i18n/page_translator";
 import { Box3 } from "../../platform/core/box";
 import { Mat4 } from "../../platform/core/mat4";
@@ -23,6 +26,14 @@ export const SMALL_MOVE = 1;
 export const BIG_MOVE = 10;
 
 export type Pivot = "together" | "each";
+/** The frame whose axes the key steps follow. */
+export type Axes = "world" | "own";
+/** The point of the selection that the anchor position field shows. */
+export type Anchor = "box" | "origin";
+
+const X_AXIS = new Vec3(1, 0, 0);
+const Y_AXIS = new Vec3(0, 1, 0);
+const Z_AXIS = new Vec3(0, 0, 1);
 
 const ROTATION_COMMANDS: Readonly<Record<string, { axis: Vec3; sign: number }>> = {
   rotateXPos: { axis: new Vec3(1, 0, 0), sign: 1 },
@@ -41,6 +52,13 @@ const MOVE_COMMANDS: Readonly<Record<string, Vec3>> = {
   translateZUp: new Vec3(0, 0, 1),
   translateZDown: new Vec3(0, 0, -1),
 };
+
+/** A direction of the element's own frame in world coordinates. */
+function ownDirection(element: PositionedElement, direction: Vec3): Vec3 {
+  const turned = worldOf(element).applyToDirection(direction);
+  const length = turned.length();
+  return length > 1e-12 ? turned.scale(1 / length) : direction;
+}
 
 /** The command without its "Big" ending, and whether it had one. */
 function stepOf(commandId: string): { base: string; big: boolean } {
@@ -85,11 +103,46 @@ abstract class TransformMode extends EditorMode {
     this.editor.rebuildScene();
   }
 
-  protected row(container: HTMLElement, label: string, control: HTMLElement): void {
+  protected row(container: HTMLElement, label: string, control: HTMLElement): HTMLElement {
     const row = container.ownerDocument.createElement("label");
     row.className = "transform-mode-row";
     row.append(label, control);
     container.append(row);
+    return row;
+  }
+
+  /** A choice of values with their label keys and texts, calling `chosen` on a change and giving the keys back to the mode. */
+  protected choice<T extends string>(container: HTMLElement, className: string, options: readonly (readonly [T, string, string])[], chosen: (value: T) => void): HTMLSelectElement {
+    const select = container.ownerDocument.createElement("select");
+    select.className = className;
+    for (const [value, key, text] of options) {
+      const option = container.ownerDocument.createElement("option");
+      option.value = value;
+      option.textContent = tr(key, text);
+      select.append(option);
+    }
+    select.addEventListener("change", () => {
+      chosen(options.find(([value]) => value === select.value)?.[0] ?? options[0]![0]);
+      // The arrow keys step the mode again, not the choice.
+      select.blur();
+    });
+    container.append(select);
+    return select;
+  }
+
+  /** A number field with a class and a starting value. */
+  protected numberField(container: HTMLElement, className: string, value = 0): HTMLInputElement {
+    const input = container.ownerDocument.createElement("input");
+    input.type = "number";
+    input.value = String(value);
+    input.className = className;
+    return input;
+  }
+
+  /** The numbers of the fields, or undefined when one is not a finite number. */
+  protected valuesOf(fields: readonly HTMLInputElement[]): number[] | undefined {
+    const values = fields.map((input) => Number(input.value));
+    return values.every(Number.isFinite) && fields.every((input) => input.value.trim() !== "") ? values : undefined;
   }
 
   protected button(container: HTMLElement, text: string, action: () => void): void {
@@ -107,13 +160,40 @@ abstract class TransformMode extends EditorMode {
 export class RotationMode extends TransformMode {
   readonly name = "rotation";
   pivot: Pivot = "together";
+  axes: Axes = "world";
 
-  /** Turns the selection about a world axis by an angle in degrees. */
+  /** Turns the selection about an axis (of the world, or of each element's own frame) by an angle in degrees. */
   turn(axis: Vec3, degrees: number): void {
-    const angle = (degrees * Math.PI) / 180;
-    const about = (centre: Vec3) => Mat4.translation(centre.x, centre.y, centre.z).multiply(Mat4.rotationAxis(axis, angle)).multiply(Mat4.translation(-centre.x, -centre.y, -centre.z));
-    const together = about(this.centreOf(this.elements));
-    this.transformBy((element) => (this.pivot === "each" ? about(this.centreOf([element])) : together));
+    this.turnAll([{ axis, degrees }]);
+  }
+
+  /** Turns the selection by the steps in turn, as one undo step. */
+  private turnAll(steps: readonly { axis: Vec3; degrees: number }[]): void {
+    const together = this.centreOf(this.elements);
+    const first = this.elements[0]!;
+    this.transformBy((element) => {
+      const centre = this.pivot === "each" ? this.centreOf([element]) : together;
+      const frame = this.pivot === "each" ? element : first;
+      let turn = Mat4.identity();
+      for (const { axis, degrees } of steps) {
+        const about = this.axes === "own" ? ownDirection(frame, axis) : axis;
+        turn = Mat4.rotationAxis(about, (degrees * Math.PI) / 180).multiply(turn);
+      }
+      return Mat4.translation(centre.x, centre.y, centre.z).multiply(turn).multiply(Mat4.translation(-centre.x, -centre.y, -centre.z));
+    });
+  }
+
+  /** Takes every element's rotation away, keeping the centre of its box in place. */
+  resetRotation(): void {
+    this.transformBy((element) => {
+      const world = worldOf(element);
+      const inverse = world.inverse();
+      if (inverse === null) return Mat4.identity();
+      const centre = this.centreOf([element]);
+      const local = inverse.applyToPoint(centre);
+      const unturned = Mat4.translation(centre.x - local.x, centre.y - local.y, centre.z - local.z);
+      return unturned.multiply(inverse);
+    });
   }
 
   override handleCommand(commandId: string): boolean {
@@ -127,62 +207,138 @@ export class RotationMode extends TransformMode {
   }
 
   protected fillPanel(container: HTMLElement): void {
-    const pivot = container.ownerDocument.createElement("select");
-    pivot.className = "rotation-pivot";
-    for (const [value, key, text] of [
-      ["together", "rotation-mode/pivot-together", "Turn all together about the center of the selection"],
-      ["each", "rotation-mode/pivot-each", "Turn each object about its own center"],
-    ] as const) {
-      const option = container.ownerDocument.createElement("option");
-      option.value = value;
-      option.textContent = tr(key, text);
-      pivot.append(option);
-    }
-    pivot.addEventListener("change", () => (this.pivot = pivot.value === "each" ? "each" : "together"));
-    container.append(pivot);
-    const angle = container.ownerDocument.createElement("input");
-    angle.type = "number";
-    angle.step = "0.01";
-    angle.min = "-180";
-    angle.max = "180";
-    angle.value = "0";
-    angle.className = "rotation-heading";
-    this.row(container, tr("rotation-mode/heading", "Heading"), angle);
-    this.button(container, tr("transform-mode/apply", "Apply"), () => {
-      const degrees = Number(angle.value);
-      if (Number.isFinite(degrees) && degrees !== 0) this.turn(new Vec3(0, 0, 1), degrees);
+    this.choice<Pivot>(
+      container,
+      "rotation-pivot",
+      [
+        ["together", "rotation-mode/pivot-together", "Turn all together about the center of the selection"],
+        ["each", "rotation-mode/pivot-each", "Turn each object about its own center"],
+      ],
+      (value) => (this.pivot = value),
+    );
+    this.choice<Axes>(
+      container,
+      "rotation-axes",
+      [
+        ["world", "rotation-mode/axes-world", "Turn about the world axes"],
+        ["own", "rotation-mode/axes-own", "Turn about the object's own axes"],
+      ],
+      (value) => (this.axes = value),
+    );
+    const angles = (
+      [
+        ["heading", "rotation-mode/heading", "Heading", Z_AXIS],
+        ["pitch", "rotation-mode/pitch", "Pitch", Y_AXIS],
+        ["roll", "rotation-mode/roll", "Roll", X_AXIS],
+      ] as const
+    ).map(([name, key, text, axis]) => {
+      const input = this.numberField(container, `rotation-${name}`);
+      input.step = "0.01";
+      input.min = "-180";
+      input.max = "180";
+      const row = this.row(container, tr(key, text), input);
+      // The plan view turns only about the vertical axis.
+      if (this.viewKind === "2d" && axis !== Z_AXIS) row.hidden = true;
+      return { input, axis };
     });
+    this.button(container, tr("transform-mode/apply", "Apply"), () => {
+      const degrees = this.valuesOf(angles.map((angle) => angle.input));
+      if (degrees === undefined) return;
+      // Roll first, then pitch, then heading; each within -180..180.
+      const steps = angles
+        .map(({ axis }, k) => ({ axis, degrees: Math.max(-180, Math.min(180, degrees[k]!)) }))
+        .filter((step) => step.degrees !== 0 && !(this.viewKind === "2d" && step.axis !== Z_AXIS))
+        .reverse();
+      if (steps.length > 0) this.turnAll(steps);
+    });
+    this.button(container, tr("rotation-mode/reset", "Reset rotation"), () => this.resetRotation());
   }
 }
 
 export class TranslateMode extends TransformMode {
   readonly name = "translate";
+  axes: Axes = "world";
+  anchor: Anchor = "box";
+  private anchorFields: HTMLInputElement[] = [];
+  /** The texts the anchor fields were given, to tell an edited position from the shown one. */
+  private shownAnchor: string[] = [];
 
+  /** Moves the selection by a world delta. */
   move(delta: Vec3): void {
     const step = Mat4.translation(delta.x, delta.y, delta.z);
     this.transformBy(() => step);
+    this.showAnchor();
+  }
+
+  /** The anchor's world position: the centre of the selection's box, or the first element's origin. */
+  anchorPoint(): Vec3 {
+    return this.anchor === "origin" ? worldOf(this.elements[0]!).applyToPoint(new Vec3()) : this.centreOf(this.elements);
+  }
+
+  /** Moves the selection so that its anchor lands on a world position. */
+  moveAnchorTo(position: Vec3): void {
+    const delta = position.sub(this.anchorPoint());
+    if (delta.length() > 0) this.move(delta);
   }
 
   override handleCommand(commandId: string): boolean {
     const { base, big } = stepOf(commandId);
     const direction = MOVE_COMMANDS[base];
     if (direction === undefined) return false;
-    this.move(direction.scale(big ? BIG_MOVE : SMALL_MOVE));
+    const along = this.axes === "own" ? ownDirection(this.elements[0]!, direction) : direction;
+    this.move(along.scale(big ? BIG_MOVE : SMALL_MOVE));
     return true;
   }
 
+  private showAnchor(): void {
+    const point = this.anchorPoint();
+    this.shownAnchor = [point.x, point.y, point.z].map((value) => String(Math.round(value * 1000) / 1000));
+    this.anchorFields.forEach((input, k) => (input.value = this.shownAnchor[k]!));
+  }
+
   protected fillPanel(container: HTMLElement): void {
-    const fields = (["x", "y", "z"] as const).map((axis) => {
-      const input = container.ownerDocument.createElement("input");
-      input.type = "number";
-      input.value = "0";
-      input.className = `translate-delta-${axis}`;
+    this.choice<Axes>(
+      container,
+      "translate-axes",
+      [
+        ["world", "translate-mode/axes-world", "Move along the world axes"],
+        ["own", "translate-mode/axes-own", "Move along the object's own axes"],
+      ],
+      (value) => (this.axes = value),
+    );
+    this.choice<Anchor>(
+      container,
+      "translate-anchor",
+      [
+        ["box", "translate-mode/anchor-box", "Center of the box"],
+        ["origin", "translate-mode/anchor-origin", "Origin of the object"],
+      ],
+      (value) => {
+        this.anchor = value;
+        this.showAnchor();
+      },
+    );
+    this.anchorFields = (["x", "y", "z"] as const).map((axis) => {
+      const input = this.numberField(container, `translate-anchor-${axis}`);
+      this.row(container, `${tr("translate-mode/anchor", "Anchor")} ${axis.toUpperCase()}`, input);
+      return input;
+    });
+    this.showAnchor();
+    const deltas = (["x", "y", "z"] as const).map((axis) => {
+      const input = this.numberField(container, `translate-delta-${axis}`);
       this.row(container, axis.toUpperCase(), input);
       return input;
     });
     this.button(container, tr("transform-mode/apply", "Apply"), () => {
-      const [x, y, z] = fields.map((input) => Number(input.value));
-      if ([x, y, z].every(Number.isFinite) && (x !== 0 || y !== 0 || z !== 0)) this.move(new Vec3(x, y, z));
+      const anchor = this.valuesOf(this.anchorFields);
+      const delta = this.valuesOf(deltas);
+      if (anchor === undefined || delta === undefined) return;
+      // An untouched anchor field stands for the exact anchor, not its rounded text.
+      const edited = this.anchorFields.some((input, k) => input.value !== this.shownAnchor[k]);
+      const base = edited ? new Vec3(anchor[0]!, anchor[1]!, anchor[2]!) : this.anchorPoint();
+      const target = base.add(new Vec3(delta[0]!, delta[1]!, delta[2]!));
+      this.moveAnchorTo(target);
+      for (const input of deltas) input.value = "0";
     });
   }
 }

@@ -32,6 +32,12 @@ export abstract class RenderObject {
   pickable = true;
   /** Rises with every change of the buffers. */
   changeCounter = 0;
+  /**
+   * The object's own heights, not the painting order, put its lines above its
+   * areas, so that in the plan view it may be drawn in one batch with its
+   * neighbours of the same kind.
+   */
+  batchedIn2d = false;
   private cachedBounds: Box3 | undefined;
   private cachedSphere: BoundingSphere | undefined;
   private picks = 0;

@@ -66,6 +66,8 @@ export class WebGlRenderer extends Renderer implements GpuTextureHolder {
   private layerCaches = new Map<string, DrawCache>();
   /** The content each layer cache was built from (see `layerContent`). */
   private layerCacheContent = new Map<string, string>();
+  /** Per layer, the painter-order steps of the plan view and the layer content they hold. */
+  private painterSteps = new Map<string, { content: string; steps: PainterStep[] }>();
   private slotCaches = new Map<number, SlotCache>();
   private buffers: BufferCaches | undefined;
   private texturesUploaded = false;
@@ -251,11 +253,15 @@ export class WebGlRenderer extends Renderer implements GpuTextureHolder {
   override rebuildLayers(): void {
     for (const cache of this.layerCaches.values()) freeDrawCache(cache);
     this.layerCaches.clear();
+    for (const { steps } of this.painterSteps.values()) freePainterSteps(steps);
+    this.painterSteps.clear();
   }
 
   override rebuildLayer(id: string): void {
     freeDrawCache(this.layerCaches.get(id));
     this.layerCaches.delete(id);
+    freePainterSteps(this.painterSteps.get(id)?.steps ?? []);
+    this.painterSteps.delete(id);
   }
 
   /** Drops the caches of slots whose generation changed (they are rebuilt when drawn). */
@@ -646,10 +652,52 @@ export class WebGlRenderer extends Renderer implements GpuTextureHolder {
     for (const batch of set.lines) this.drawPlaced(line, batch, mvp, placements);
   }
 
-  /** 2-D painter order: the layer's objects in insertion order (transparent and program buffers left out). */
+  /**
+   * The layer's objects in painting order: runs of consecutive objects that may
+   * be batched (at most `PAINTER_RUN_OBJECTS` each, so that a run is culled as
+   * a whole), the others one by one. Kept while the layer's content stays, so
+   * that a change of the view uploads nothing.
+   */
+  private painterStepsOf(layer: RenderLayer): PainterStep[] {
+    const content = layerContent(layer);
+    const cached = this.painterSteps.get(layer.id);
+    if (cached?.content === content) return cached.steps;
+    freePainterSteps(cached?.steps ?? []);
+    const steps: PainterStep[] = [];
+    let run: RenderObject[] = [];
+    const closeRun = () => {
+      if (run.length === 0) return;
+      const bounds = new Box3();
+      for (const object of run) bounds.addBox(object.bounds());
+      steps.push({ run: buildDrawCache(this.gl!, run.flatMap((o) => o.meshes()), this.programAvailable, this.textureReady), bounds });
+      run = [];
+    };
+    for (const object of layer.objects) {
+      if (!object.batchedIn2d) {
+        closeRun();
+        steps.push({ object });
+        continue;
+      }
+      run.push(object);
+      if (run.length >= PAINTER_RUN_OBJECTS) closeRun();
+    }
+    closeRun();
+    this.painterSteps.set(layer.id, { content, steps });
+    return steps;
+  }
+
+  /** 2-D painter order: the layer's objects in insertion order, batched runs as one (transparent and program buffers left out). */
   private drawObjectByObject(layer: RenderLayer, mvp: Float32Array, planes: Float64Array): void {
     const gl = this.gl!;
-    for (const object of layer.objects) {
+    for (const step of this.painterStepsOf(layer)) {
+      if (!("object" in step)) {
+        if (this.offscreenCulling && boxOutside(planes, step.bounds)) continue;
+        gl.disable(gl.BLEND);
+        this.drawTriangleBatches(step.run.batches, mvp, [WORLD], 0.5);
+        this.drawLineBatches(step.run.batches, mvp, [WORLD], layer.fogLines);
+        continue;
+      }
+      const object = step.object;
       if (this.offscreenCulling && boxOutside(planes, object.bounds())) continue;
       for (const mesh of object.meshes()) {
         if (mesh.indexCount === 0 || mesh.transparent || (mesh.program !== undefined && this.programAvailable(mesh.program))) continue;
@@ -886,6 +934,16 @@ function transformedBounds(mesh: RenderMesh, model: Mat4): Box3 {
     box.addPoint(model.applyToPoint(new Vec3(k & 1 ? inner.upper.x : inner.lower.x, k & 2 ? inner.upper.y : inner.lower.y, k & 4 ? inner.upper.z : inner.lower.z)));
   }
   return box;
+}
+
+/** Consecutive batchable objects drawn as one step of the plan view's painting order. */
+const PAINTER_RUN_OBJECTS = 200;
+
+/** One step of the plan view's painting order: an object drawn alone, or a batched run of objects with its bounds. */
+type PainterStep = { object: RenderObject } | { run: DrawCache; bounds: Box3 };
+
+function freePainterSteps(steps: readonly PainterStep[]): void {
+  for (const step of steps) if (!("object" in step)) freeDrawCache(step.run);
 }
 
 /** What a layer holds now: its revision and the change counts of its objects (which only rise). */

@@ -39,6 +39,8 @@ export function pieceDrawing(piece: RefExt, cache: TrackDrawingCache, options: P
       : flatDrawing(piece, { bits, beddingFill: fill, minRadius: options.minTrackRadius });
   const world = piece.worldTransform(true);
   const group = cache.world(piece, choices, world, build);
+  // The flat drawing lifts its sleepers and lines above the band itself.
+  group.batchedIn2d = true;
   const label = bits & TRACK_BODY_3D ? undefined : nameLabel(piece, options.overrides?.nameHeight);
   const host = piece.context?.data.get("textureManager") as Partial<NamePictureHost> | undefined;
   if (label !== undefined && typeof host?.drawPicture === "function") {

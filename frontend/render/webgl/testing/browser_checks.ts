@@ -430,9 +430,10 @@ export async function viewerWithWebGl(): Promise<{ name: string; coloured: numbe
 
 /**
  * 2-D painter order without depth test: a layer's objects in insertion order (the
- * later on top, whatever their height), the overlay layers after everything.
+ * later on top, whatever their height), batchable objects drawn in runs that keep
+ * that order, the overlay layers after everything.
  */
-export async function painterOrder(): Promise<{ later: number[]; overlay: number[] }> {
+export async function painterOrder(): Promise<{ first: number[]; later: number[]; run: number[]; runLast: number[]; overlay: number[] }> {
   const c = canvas(64, 64);
   const renderer = new WebGlRenderer(quiet);
   const scene = new Scene();
@@ -440,8 +441,14 @@ export async function painterOrder(): Promise<{ later: number[]; overlay: number
   scene.createLayer("plan");
   const coloured = (size: number, z: number, color: { r: number; g: number; b: number; a: number }) => new RenderGroup([quad(size, z, color)]);
   scene.addObject("handles", coloured(20, -50, { r: 0, g: 1, b: 0, a: 1 }));
-  scene.addObject("plan", coloured(100, 40, { r: 1, g: 0, b: 0, a: 1 }));
+  const batched = (object: RenderGroup) => {
+    object.batchedIn2d = true;
+    return object;
+  };
+  scene.addObject("plan", batched(coloured(100, 40, { r: 1, g: 0, b: 0, a: 1 })));
   scene.addObject("plan", coloured(60, -40, { r: 0, g: 0, b: 1, a: 1 }));
+  scene.addObject("plan", batched(coloured(44, -60, { r: 1, g: 1, b: 0, a: 1 })));
+  scene.addObject("plan", batched(coloured(32, 60, { r: 0, g: 1, b: 1, a: 1 })));
   renderer.setScene(scene);
   renderer.setOrthographic(true);
   renderer.setZoom(1);
@@ -455,5 +462,5 @@ export async function painterOrder(): Promise<{ later: number[]; overlay: number
   const pixels = pixelsOf(c);
   dispose(renderer, c);
   const at = (x: number, y: number) => [...pixels.subarray((y * 64 + x) * 4, (y * 64 + x) * 4 + 3)];
-  return { later: at(12, 12), overlay: at(32, 32) };
+  return { first: at(1, 1), later: at(5, 5), run: at(12, 12), runLast: at(18, 18), overlay: at(32, 32) };
 }
