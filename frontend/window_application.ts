@@ -38,6 +38,7 @@ import { openModuleSelection } from "./editor/dialogs/module_selection";
 import { openBackupDialog } from "./editor/dialogs/backup_dialog";
 import { createPageBackupManager } from "./platform/backups/backup_manager";
 import { installPageBackups, type PageBackups } from "./platform/backups/page_backups";
+import { backupsFolder } from "./platform/backups/desktop_backup_store";
 import { recordToJson } from "./document/plan/change_json";
 import { markTeachingTargets, QUICK_PICK_TEACHING, resetTutorials, runTeaching, SELECT_MODULES_TEACHING } from "./editor/dialogs/teaching";
 import { hostInterface } from "./platform/host_interface";
@@ -298,6 +299,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
           saveSettings: saveTheSettings,
           storage: {
             configFolder: () => bridge.configFolder(),
+            backupsFolder: async () => (bridge.fileApi === null ? null : backupsFolder(bridge.fileApi)),
             userFilesFolder: (collection) => bridge.userFilesFolder(collection),
             ...(hostInterface()?.opener === undefined ? {} : { revealInFileManager: (path: string) => bridge.revealInFileManager(path) }),
             copyText: (text) => bridge.writeClipboard({ text }),

@@ -7,6 +7,7 @@
 // features View > Renderer stats… shows the statistics and Add Text adds a
 // text whose context menu edits it.
 import assert from "node:assert/strict";
+import { startWithHost } from "./page_helpers.mjs";
 
 const modulesOfBar = (page) => page.$$eval(".quick-pick-cell", (cells) => [...new Set(cells.map((c) => c.dataset.module))].sort());
 const dialogTitle = (page) => page.locator(".vukla-dialog-title").last().textContent();
@@ -120,6 +121,30 @@ export const tests = [
       const [popup] = await Promise.all([page.waitForEvent("popup"), page.click('.popup-menu [data-id="newPlan"]')]);
       assert.match(popup.url(), /index\.html#new$/);
       await popup.close();
+    },
+  },
+  {
+    name: "on the desktop without a native menu bar the page's own bar has Exit, which closes the window, and About lists the backups folder",
+    async run(page, baseUrl) {
+      await page.setViewportSize({ width: 1200, height: 800 });
+      await startWithHost(page, baseUrl, {}, ["menu"]);
+      const shell = (read) => page.evaluate(read);
+      await page.click('.menu-bar-item[data-menu-id="quarn"]');
+      await page.click('.popup-menu [data-id="about"]');
+      await page.waitForSelector(".about-storage-row");
+      const rows = await page.$$eval(".about-storage-row", (all) => all.map((row) => [row.querySelector("strong").textContent, row.querySelector("code").textContent]));
+      const data = await shell(() => window.__fakeShell.folders.data);
+      assert.deepEqual(rows.map(([title]) => title), ["Settings", "Backups", "Your own modules", "Your own vehicles"]);
+      assert.equal(rows[1][1], `${data}/quarn5-backups`);
+      await page.click('.about-storage-row:nth-child(3) .about-show-in-folder');
+      assert.deepEqual(await shell(() => window.__fakeShell.opened.revealed), [`${data}/quarn5-backups`]);
+      await page.click('.vukla-dialog-footer [data-result="CLOSE"]');
+      await page.click('.menu-bar-item[data-menu-id="file"]');
+      const file = await page.$$eval(".popup-menu .popup-menu-entry", (all) => all.map((row) => row.dataset.id));
+      assert.equal(file.at(-1), "exitApplication");
+      assert.equal(await page.textContent('.popup-menu [data-id="exitApplication"]'), "Exit");
+      await page.click('.popup-menu [data-id="exitApplication"]');
+      await page.waitForFunction(() => !window.__fakeShell.windows.has("main"));
     },
   },
   {
