@@ -38,6 +38,8 @@ import { openModuleSelection } from "./editor/dialogs/module_selection";
 import { openBackupDialog } from "./editor/dialogs/backup_dialog";
 import { createPageBackupManager } from "./platform/backups/backup_manager";
 import { installPageBackups, type PageBackups } from "./platform/backups/page_backups";
+import { backupsFolder } from "./platform/backups/desktop_backup_store";
+import { editPlanProperties } from "./editor/frame/plan_properties";
 import { recordToJson } from "./document/plan/change_json";
 import { markTeachingTargets, QUICK_PICK_TEACHING, resetTutorials, runTeaching, SELECT_MODULES_TEACHING } from "./editor/dialogs/teaching";
 import { hostInterface } from "./platform/host_interface";
@@ -299,6 +301,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
           saveSettings: saveTheSettings,
           storage: {
             configFolder: () => bridge.configFolder(),
+            backupsFolder: async () => (bridge.fileApi === null ? null : backupsFolder(bridge.fileApi)),
             userFilesFolder: (collection) => bridge.userFilesFolder(collection),
             ...(hostInterface()?.opener === undefined ? {} : { revealInFileManager: (path: string) => bridge.revealInFileManager(path) }),
             copyText: (text) => bridge.writeClipboard({ text }),
@@ -383,6 +386,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
       loadPlanLocally: () => files.openPlan(),
       saveCurrent: () => void files.save(),
       savePlanLocally: () => void files.saveAs(),
+      planProperties: () => void editPlanProperties(frame, settings, () => void saveTheSettings()),
       manual: () => openManualPage(),
       resetTutorials: () => {
         resetTutorials(settings);

@@ -30,6 +30,19 @@ function submenu(id: string, title: string): NativeMenuEntry {
   return { id, title, namespace: "app", prefix: "menu", key: id, children: [] };
 }
 
+/** "Exit" of the file menu on Windows and Linux: closes the current window. */
+export function exitEntry(shortcutKey: string | undefined, exitWindow: () => void): NativeMenuEntry {
+  return {
+    id: "exitApplication",
+    title: "Exit",
+    namespace: "app",
+    prefix: "menu",
+    key: "file-exit",
+    ...(shortcutKey === undefined ? {} : { shortcutKey }),
+    action: () => exitWindow(),
+  };
+}
+
 /** Shapes the tree for the platform; the given tree is left as it is. */
 export function shapeMenuTree(tree: readonly NativeMenuEntry[], options: ShapeOptions): NativeMenuEntry[] {
   // Shallow copies of the top-level menus: the shaping moves entries between them.
@@ -86,18 +99,7 @@ export function shapeMenuTree(tree: readonly NativeMenuEntry[], options: ShapeOp
       moveTo("tools", own.filter((entry) => entry.id !== "settings" && entry.id !== "about"));
     }
     if (file && findEntry(tree, "exitApplication") === undefined) {
-      file.children!.push(
-        { id: "file-separator-exit", title: SEPARATOR },
-        {
-          id: "exitApplication",
-          title: "Exit",
-          namespace: "app",
-          prefix: "menu",
-          key: "file-exit",
-          shortcutKey: options.system === "linux" ? "ctrl+q" : "alt+f4",
-          action: () => options.exitWindow(),
-        },
-      );
+      file.children!.push({ id: "file-separator-exit", title: SEPARATOR }, exitEntry(options.system === "linux" ? "ctrl+q" : "alt+f4", options.exitWindow));
     }
   }
   if (!options.loggedIn && file) file.children = file.children!.filter((entry) => entry.id !== "loadFromServer" && entry.id !== "saveToServer");

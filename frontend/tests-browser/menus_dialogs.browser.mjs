@@ -5,8 +5,11 @@
 // module selection again; About shows the build and its logo switches the
 // developer features; File > New Plan opens a new window; with developer
 // features View > Renderer stats… shows the statistics and Add Text adds a
-// text whose context menu edits it.
+// text whose context menu edits it; File > Plan Properties… edits the plan in
+// one undo step; on the desktop without a native bar, File > Exit closes the
+// window and About lists the backups folder.
 import assert from "node:assert/strict";
+import { startWithHost } from "./page_helpers.mjs";
 
 const modulesOfBar = (page) => page.$$eval(".quick-pick-cell", (cells) => [...new Set(cells.map((c) => c.dataset.module))].sort());
 const dialogTitle = (page) => page.locator(".vukla-dialog-title").last().textContent();
@@ -77,7 +80,7 @@ export const tests = [
       assert.deepEqual(bar, ["Quarn", "File", "Edit", "Insert", "View", "Help"]);
       await page.click('.menu-bar-item[data-menu-id="file"]');
       const file = await page.$$eval(".popup-menu .popup-menu-entry", (rows) => rows.map((r) => [r.dataset.id, r.querySelector(".key-hint")?.textContent ?? ""]));
-      assert.deepEqual(file, [["newPlan", ""], ["loadPlanLocally", "Ctrl+O"], ["saveCurrent", "Ctrl+S"], ["savePlanLocally", "Ctrl+Shift+S"], ["file-export", ""]]);
+      assert.deepEqual(file, [["newPlan", ""], ["loadPlanLocally", "Ctrl+O"], ["saveCurrent", "Ctrl+S"], ["savePlanLocally", "Ctrl+Shift+S"], ["planProperties", ""], ["file-export", ""]]);
       await page.keyboard.press("ArrowDown");
       await page.keyboard.press("ArrowRight");
       await page.keyboard.press("ArrowRight");
@@ -120,6 +123,73 @@ export const tests = [
       const [popup] = await Promise.all([page.waitForEvent("popup"), page.click('.popup-menu [data-id="newPlan"]')]);
       assert.match(popup.url(), /index\.html#new$/);
       await popup.close();
+    },
+  },
+  {
+    name: "on the desktop without a native menu bar the page's own bar has Exit, which closes the window, and About lists the backups folder",
+    async run(page, baseUrl) {
+      await page.setViewportSize({ width: 1200, height: 800 });
+      await startWithHost(page, baseUrl, {}, ["menu"]);
+      const shell = (read) => page.evaluate(read);
+      await page.click('.menu-bar-item[data-menu-id="quarn"]');
+      await page.click('.popup-menu [data-id="about"]');
+      await page.waitForSelector(".about-storage-row");
+      const rows = await page.$$eval(".about-storage-row", (all) => all.map((row) => [row.querySelector("strong").textContent, row.querySelector("code").textContent]));
+      const data = await shell(() => window.__fakeShell.folders.data);
+      assert.deepEqual(rows.map(([title]) => title), ["Settings", "Backups", "Your own modules", "Your own vehicles"]);
+      assert.equal(rows[1][1], `${data}/quarn5-backups`);
+      await page.click('.about-storage-row:nth-child(3) .about-show-in-folder');
+      assert.deepEqual(await shell(() => window.__fakeShell.opened.revealed), [`${data}/quarn5-backups`]);
+      await page.click('.vukla-dialog-footer [data-result="CLOSE"]');
+      await page.click('.menu-bar-item[data-menu-id="file"]');
+      const file = await page.$$eval(".popup-menu .popup-menu-entry", (all) => all.map((row) => row.dataset.id));
+      assert.equal(file.at(-1), "exitApplication");
+      assert.equal(await page.textContent('.popup-menu [data-id="exitApplication"]'), "Exit");
+      await page.click('.popup-menu [data-id="exitApplication"]');
+      await page.waitForFunction(() => !window.__fakeShell.windows.has("main"));
+    },
+  },
+  {
+    name: "File > Plan Properties… sets the scale, author and description in one undo step, and the scale becomes the default of new plans",
+    async run(page, baseUrl) {
+      await start(page, baseUrl);
+      const openProperties = async () => {
+        await page.click('.menu-bar-item[data-menu-id="file"]');
+        await page.click('.popup-menu [data-id="planProperties"]');
+        await page.waitForSelector(".plan-properties-dialog");
+        assert.equal(await dialogTitle(page), "Plan Properties");
+        return page.evaluate(() => ({
+          preset: document.querySelector(".plan-properties-scale").value,
+          ratio: document.querySelector(".plan-properties-ratio").value,
+          radius: document.querySelector(".plan-properties-radius").value,
+          author: document.querySelector(".plan-properties-author").value,
+          license: document.querySelector(".plan-properties-license").value,
+        }));
+      };
+      const properties = () => page.evaluate(() => {
+        const stored = window.quarn.frame.editor.model.existingProperties();
+        return { scale: stored.scale(), author: stored.author(), description: stored.description().map((run) => run.text).join("") };
+      });
+      assert.deepEqual(await openProperties(), { preset: "HO", ratio: "87.0", radius: "762.0", author: "", license: "All rights reserved" });
+      // Typing the ratio of N picks its name, and the radius the plan does not store follows the scale.
+      await page.click(".plan-properties-ratio", { clickCount: 3 });
+      await page.keyboard.type("160");
+      await page.keyboard.press("Tab");
+      assert.equal(await page.$eval(".plan-properties-scale", (select) => select.value), "N");
+      assert.equal(await page.$eval(".plan-properties-radius", (input) => input.value), "414.3");
+      await page.click(".plan-properties-author");
+      await page.keyboard.type("Ann");
+      await page.click(".plan-properties-description .rich-text-box");
+      await page.keyboard.type("Loop");
+      await page.click('.vukla-dialog-footer [data-result="OK"]');
+      assert.deepEqual(await properties(), { scale: 160, author: "Ann", description: "Loop" });
+      assert.equal(await page.evaluate(() => JSON.parse(localStorage.getItem("quarn5/settings.json")).defaultPlanScale), 160);
+      assert.deepEqual(await openProperties(), { preset: "N", ratio: "160.0", radius: "414.3", author: "Ann", license: "All rights reserved" });
+      await page.click('.vukla-dialog-footer [data-result="CLOSE"]');
+      // One undo step takes every change back.
+      await page.click(".plan-area canvas", { position: { x: 300, y: 300 } });
+      await page.keyboard.press("Control+z");
+      assert.deepEqual(await properties(), { scale: 87, author: "", description: "" });
     },
   },
   {

@@ -17,8 +17,11 @@ export async function platformScript(file, globalName) {
   return bundles.get(key);
 }
 
-/** Starts the page under a fake host whose file system holds `files` and waits until it is ready; returns the page errors seen from then on. */
-export async function startWithHost(page, baseUrl, files = {}) {
+/**
+ * Starts the page under a fake host whose file system holds `files` and waits until it is ready; returns the page errors seen from then on.
+ * `without` names host pieces the page does not get ("menu": no native menu bar, so the page shows its own).
+ */
+export async function startWithHost(page, baseUrl, files = {}, without = []) {
   await page.addInitScript({
     content: `${await platformScript("testing/fake_host.ts", "__fakeHostModule")}
       const shell = new __fakeHostModule.FakeShell();
@@ -27,7 +30,7 @@ export async function startWithHost(page, baseUrl, files = {}) {
       if (!Object.keys(files).some((path) => path.endsWith("/settings.json"))) files[shell.folders.config + "/settings.json"] = '{"openModuleDialogAtStart": false, "disableAllTrainings": true}';
       for (const [path, text] of Object.entries(files)) shell.files.addFile(path, text);
       window.__fakeShell = shell;
-      window.__QUARN_HOST__ = shell.page("main");`,
+      window.__QUARN_HOST__ = shell.page("main", { without: ${JSON.stringify(without)} });`,
   });
   const errors = [];
   page.on("pageerror", (error) => errors.push(error));

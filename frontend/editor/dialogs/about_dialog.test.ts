@@ -18,6 +18,7 @@ function storage(folders: Record<string, string | null>, reveal = true): AboutSt
     copied: [] as string[],
     revealed: [] as string[],
     configFolder: async () => folders["settings"] ?? null,
+    backupsFolder: async () => folders["backups"] ?? null,
     userFilesFolder: async (collection: string) => folders[collection] ?? null,
     copyText: async (text: string) => void out.copied.push(text),
     ...(reveal ? { revealInFileManager: async (path: string) => void out.revealed.push(path) } : {}),
@@ -47,18 +48,27 @@ afterEach(async () => {
 
 describe("the About dialog", () => {
   it("shows the build, the date and every storage folder the platform has, with copy and reveal", async () => {
-    const folders = storage({ settings: "/home/u/.config/quarn", modules: "/home/u/.local/share/quarn/user-files/modules", vehicles: null });
+    const folders = storage({
+      settings: "/home/u/.config/quarn",
+      backups: "/home/u/.local/share/quarn/quarn5-backups",
+      modules: "/home/u/.local/share/quarn/user-files/modules",
+      vehicles: null,
+    });
     await open({ storage: folders });
     expect(document.querySelector(".vukla-dialog-title")!.textContent).toBe("About");
     expect(texts(".about-build")[0]).toMatch(/^Build: /);
     expect(texts(".about-date")[0]).toMatch(/^Date: /);
     expect(texts(".about-storage h3")).toEqual(["Where your files are kept"]);
-    expect(texts(".about-storage-row strong")).toEqual(["Settings", "Your own modules"]);
+    expect(texts(".about-storage-row strong")).toEqual(["Settings", "Backups", "Your own modules"]);
     const rows = dialog()!.querySelectorAll(".about-storage-row");
-    rows[1]!.querySelector<HTMLButtonElement>(".about-copy-path")!.click();
+    rows[2]!.querySelector<HTMLButtonElement>(".about-copy-path")!.click();
     rows[0]!.querySelector<HTMLButtonElement>(".about-show-in-folder")!.click();
+    rows[1]!.querySelector<HTMLButtonElement>(".about-show-in-folder")!.click();
     await flush();
-    expect([folders.copied, folders.revealed]).toEqual([["/home/u/.local/share/quarn/user-files/modules"], ["/home/u/.config/quarn"]]);
+    expect([folders.copied, folders.revealed]).toEqual([
+      ["/home/u/.local/share/quarn/user-files/modules"],
+      ["/home/u/.config/quarn", "/home/u/.local/share/quarn/quarn5-backups"],
+    ]);
   });
 
   it.each([

@@ -1,7 +1,8 @@
 // The "About" dialog: the logo, the build number and date, where the user's
-// files are kept (with "Copy path" and, where the platform can reveal folders,
-// "Show in folder"), and the developer switch: ten presses on the logo turn
-// the developer features on; while they are on, a button turns them off.
+// files are kept (settings, backups, own modules and vehicles, each with
+// "Copy path" and, where the platform can reveal folders, "Show in folder"),
+// and the developer switch: ten presses on the logo turn the developer
+// features on; while they are on, a button turns them off.
 import { BUILD_DATE, BUILD_NUMBER } from "../../platform/build_info";
 import { notify } from "../../platform/notices";
 import { tr } from "../../platform/i18n/page_translator";
@@ -16,6 +17,8 @@ const LOGO_SIZE = 200;
 /** The platform's folders and file-manager calls the storage section uses. */
 export interface AboutStorage {
   configFolder(): Promise<string | null>;
+  /** The desktop backups folder; null where backups live in the browser. */
+  backupsFolder(): Promise<string | null>;
   userFilesFolder(collection: string): Promise<string | null>;
   /** Absent where the platform cannot reveal folders. */
   revealInFileManager?: (path: string) => Promise<void>;
@@ -39,6 +42,7 @@ async function storageLocations(storage: AboutStorage): Promise<StorageLocation[
   try {
     const found: Array<[key: string, title: string, path: string | null]> = [
       ["about/storage-settings", "Settings", await storage.configFolder()],
+      ["about/storage-backups", "Backups", await storage.backupsFolder()],
       ["about/storage-modules", "Your own modules", await storage.userFilesFolder("modules")],
       ["about/storage-vehicles", "Your own vehicles", await storage.userFilesFolder("vehicles")],
     ];

@@ -14,6 +14,7 @@ import { ElementKinds } from "../core/element_kinds";
 import { testBox, TestBoxKind } from "../testing/box_kind";
 import { EditorDriver } from "../testing/editor_driver";
 import { buildMainMenu, type MainMenuContext, type MainMenuEntry } from "./main_menu";
+import { pageBarTree } from "./window_menus";
 
 function driver(): EditorDriver {
   const d = new EditorDriver({ kinds: new ElementKinds().register(new TestBoxKind()), container: document.createElement("div") });
@@ -100,6 +101,27 @@ describe("the main menu tree", () => {
     expect([exit.title, exit.key, exit.shortcutKey]).toEqual(["Exit", "file-exit", "ctrl+q"]);
     void exit.action!("exitApplication");
     expect([shown, exited]).toEqual([1, 1]);
+  });
+
+  it.each([
+    ["linux", true, "exitApplication"],
+    ["windows", true, "exitApplication"],
+    ["macos", true, "print"],
+    ["linux", false, "print"],
+  ] as const)("the page's own bar on %s (window can close: %s) ends File with %s", (system, canClose, last) => {
+    const d = driver();
+    d.keyboard.find("print")!.action = () => undefined;
+    let exited = 0;
+    const tree = buildMainMenu(context(d));
+    const bar = pageBarTree(tree, system, canClose, () => void exited++);
+    const file = bar.find((menu) => menu.id === "file")!.children!;
+    expect(file.at(-1)!.id).toBe(last);
+    expect(tree.find((menu) => menu.id === "file")!.children!.at(-1)!.id).toBe("print");
+    if (last !== "exitApplication") return;
+    expect(file.at(-1)).toMatchObject({ title: "Exit", key: "file-exit" });
+    expect(file.at(-1)!.shortcut).toBeUndefined();
+    void file.at(-1)!.action!("exitApplication");
+    expect(exited).toBe(1);
   });
 
   it("shows a rebound shortcut of saveCurrent without a rebuild", () => {

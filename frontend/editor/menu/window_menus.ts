@@ -5,7 +5,8 @@
 import { hostInterface, type HostTheme } from "../../platform/host_interface";
 import { invokeCommand } from "../../platform/invoke";
 import type { MenuClickTarget } from "../../platform/menu_clicks";
-import { NativeMenu, shapeMenuTree, type NativeMenuSystem } from "../../platform/native_menu";
+import { exitEntry, NativeMenu, shapeMenuTree, type NativeMenuSystem } from "../../platform/native_menu";
+import { SEPARATOR } from "../../platform/ui/menu_tree";
 import type { SettingsRegistry } from "../../platform/settings/settings_registry";
 import { acceleratorOf } from "../commands/shortcut_keys";
 import type { ApplicationFrame } from "../frame/application_frame";
@@ -38,6 +39,20 @@ function closeThisWindow(): void {
   const own = hostInterface()?.window;
   if (typeof own?.close === "function") void own.close().catch((error: unknown) => console.warn("Could not close the window:", error));
   else window.close();
+}
+
+/**
+ * The tree of the page's own menu bar: the main menu, and on Windows and Linux
+ * "Exit" at the end of File when the host can close this window (the page's
+ * bar takes no ctrl+q of its own, so the entry shows no shortcut).
+ */
+export function pageBarTree(tree: readonly MainMenuEntry[], system: NativeMenuSystem, canCloseWindow: boolean, exitWindow: () => void): MainMenuEntry[] {
+  if (system === "macos" || !canCloseWindow) return [...tree];
+  return tree.map((menu) =>
+    menu.id === "file" && menu.children !== undefined
+      ? { ...menu, children: [...menu.children, { id: "file-separator-exit", title: SEPARATOR }, exitEntry(undefined, exitWindow)] }
+      : menu,
+  );
 }
 
 export function createWindowMenus(parts: WindowMenuParts): WindowMenus {
@@ -77,7 +92,7 @@ export function createWindowMenus(parts: WindowMenuParts): WindowMenus {
       });
       shaped = shape();
       window.__appMenuEntries = shaped;
-      bar.setTree(tree);
+      bar.setTree(pageBarTree(tree, parts.system, typeof host?.window.close === "function", closeThisWindow));
     },
     menuTarget: {
       entries: () => shaped,

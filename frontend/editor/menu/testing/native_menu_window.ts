@@ -3,7 +3,7 @@
 // each step on the shell's test log and waits until the outside, having
 // pressed the bar's accelerators or activated its actions over the session
 // bus, acknowledges it with a file; it answers what the plan and the settings
-// did in between.
+// did in between. Last, Ctrl+Q closes the window, which ends the program.
 import type { WindowApplication } from "../../../window_application";
 import { fileApi } from "../../../platform/file_api";
 import { handleFromPath } from "../../../platform/session/file_handle";
@@ -170,5 +170,12 @@ export async function nativeMenuRoad(ackFolder: string, framebuffer?: string): P
   // Read last: the framebuffer file follows the window's drawing with a delay.
   const screen = framebuffer === undefined ? undefined : screenPicture(await files.readBytes(framebuffer));
   const barShown = window.innerHeight < window.outerHeight;
-  return { pieces, modifiedBeforeSave, saved, savedBytes, modifiedAfterSave, copy, check, clicks, barShown, ...(screen === undefined ? {} : { screen }) };
+  const road: NativeMenuRoad = { pieces, modifiedBeforeSave, saved, savedBytes, modifiedAfterSave, copy, check, clicks, barShown, ...(screen === undefined ? {} : { screen }) };
+  // Ctrl+Q closes this window (the plan is saved, so nothing asks) and with it
+  // the program: the road goes out on the log first, as the script's own
+  // answer never comes. Should the window stay, the script answers after the wait.
+  await hostInterface()!.core.invoke("test_log", { line: `road ${JSON.stringify(road)}` });
+  await step(ackFolder, "quit");
+  await sleep(WAIT_MS);
+  return road;
 }

@@ -4,7 +4,8 @@
 // saves a plan with a piece; the bar's Copy activated over the bus runs the
 // page's copy of the piece; the "Rulers in 2D" check item activated twice
 // through org.gtk.Actions flips the page's setting and the plan view's rulers,
-// and the action's state follows the page's each time.
+// and the action's state follows the page's each time; Ctrl+Q pressed through
+// xdotool runs the bar's Exit, which closes the window and ends the program.
 // The page announces each step as a "TEST-LOG step NAME" line and waits for a
 // file "ack-NAME" that this side writes when the step's outside part is done.
 // Usage: QUARN_TEST_BINARY=<build>/src/Quarn5_test node editor/menu/testing/native_menu_window_check.mjs [--screenshot=FILE]
@@ -100,6 +101,10 @@ const steps = {
   settled(page) {
     result.states.push({ page, native: actionStates().get(result.rulersAction)?.state });
   },
+  quit() {
+    tool("xdotool", ["mousemove", "640", "400"]);
+    tool("xdotool", ["key", "--clearmodifiers", "ctrl+q"]);
+  },
 };
 
 const entry = `export * from "./editor/menu/testing/native_menu_window";`;
@@ -132,7 +137,12 @@ async function run() {
   });
   let stderr = "";
   app.stderr.on("data", (chunk) => (stderr = (stderr + chunk).slice(-20_000)));
-  const timer = setTimeout(() => app.kill("SIGTERM"), 300_000);
+  const exited = new Promise((done) => app.on("exit", (code, signal) => done({ code, signal })));
+  let timedOut = false;
+  const timer = setTimeout(() => {
+    timedOut = true;
+    app.kill("SIGTERM");
+  }, 300_000);
   let outcome;
   for await (const line of createInterface({ input: app.stdout })) {
     if (line.startsWith("TEST-DISPLAY ")) {
@@ -144,10 +154,15 @@ async function run() {
       const [name, argument] = line.slice(14).split(" ");
       steps[name]?.(argument);
       writeFileSync(join(dir, `ack-${name}-${argument ?? ""}`), "");
+    } else if (line.startsWith("TEST-LOG road ")) {
+      outcome = { road: JSON.parse(line.slice(14)) };
     } else if (line.startsWith("TEST-RESULT ")) {
-      outcome = line === "TEST-RESULT <failed>" ? { error: "the script failed" } : JSON.parse(line.slice(12));
+      // The script answers only when Ctrl+Q left the window open.
+      result.scriptAnswered = true;
+      outcome ??= line === "TEST-RESULT <failed>" ? { error: "the script failed" } : JSON.parse(line.slice(12));
     }
   }
+  result.exit = { ...(await exited), timedOut };
   clearTimeout(timer);
   return outcome ?? { error: `the window ended without a result\n${stderr}` };
 }
@@ -190,5 +205,10 @@ const expected = [
   { page: "true", native: "true" },
 ];
 check("the check mark follows the page's setting", JSON.stringify(result.states) === JSON.stringify(expected), JSON.stringify(result.states));
+check(
+  "Ctrl+Q pressed on the window closed it and ended the program",
+  result.scriptAnswered !== true && result.exit.code === 0 && !result.exit.timedOut,
+  JSON.stringify({ scriptAnswered: result.scriptAnswered === true, ...result.exit }),
+);
 console.log(`${passed} passed, ${failed} failed`);
 process.exit(failed === 0 ? 0 : 1);

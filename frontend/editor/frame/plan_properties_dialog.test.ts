@@ -1,0 +1,105 @@
+// @vitest-environment happy-dom
+// "Plan Properties": the values read from a plan (licence default, radius
+// left to the scale), the dialog's scale choice and the radius following it,
+// the annotation factor's lower bound, the description raised to 14 points,
+// and the values written back.
+import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
+import { Properties } from "../../document/plan/properties";
+import { defaultCharacterStyle, defaultParagraphStyle } from "../../document/properties/rich_text_runs";
+import { closeTopDialog, openDialogCount } from "../../platform/ui/dialog";
+import { planPropertyValues, raisedDescription, showPlanPropertiesDialog, writePlanPropertyValues, type PlanPropertyValues } from "./plan_properties_dialog";
+
+const flush = async () => {
+  for (let i = 0; i < 10; i++) await Promise.resolve();
+};
+const field = <T extends HTMLElement>(selector: string) => document.querySelector<T>(`.plan-properties-dialog ${selector}`)!;
+const commit = (input: HTMLInputElement, text: string) => {
+  input.value = text;
+  input.dispatchEvent(new Event("change"));
+};
+const run = (text: string, size: number) => ({ text, character: { ...defaultCharacterStyle(), size }, paragraph: defaultParagraphStyle() });
+
+async function edit(start: PlanPropertyValues, change: () => void, result: "OK" | "CLOSE" = "OK") {
+  const answer = showPlanPropertiesDialog(start);
+  await flush();
+  change();
+  await closeTopDialog(result);
+  return answer;
+}
+
+// The description box measures and draws its text on a 2-D canvas, which the test page lacks.
+beforeAll(() => {
+  const measured = (text: string) => ({ width: text.length * 6, actualBoundingBoxAscent: 8, actualBoundingBoxDescent: 2, fontBoundingBoxAscent: 9, fontBoundingBoxDescent: 3 });
+  const context = new Proxy({} as Record<string | symbol, unknown>, {
+    get: (target, key) => (key === "measureText" ? measured : key in target ? target[key] : () => undefined),
+    set: (target, key, value) => ((target[key] = value), true),
+  });
+  // The toolbar's choices are built with the Option constructor, which the test page lacks too.
+  vi.stubGlobal("Option", function (text = "", value = text) {
+    const option = document.createElement("option");
+    option.textContent = text;
+    option.value = value;
+    return option;
+  });
+  vi.spyOn(HTMLCanvasElement.prototype, "getContext").mockReturnValue(context as unknown as CanvasRenderingContext2D);
+});
+
+afterEach(async () => {
+  while (openDialogCount() > 0) await closeTopDialog();
+});
+
+describe("plan properties", () => {
+  it("reads a plan without values as its defaults: the radius stays the scale's, the licence reads All rights reserved", () => {
+    const properties = new Properties();
+    properties.set("scale", "f", 87);
+    expect(planPropertyValues(properties)).toMatchObject({ scale: 87, minTrackRadius: undefined, annotationScale: 1, author: "", license: "All rights reserved" });
+  });
+
+  it.each([
+    ["a preset", () => ((field<HTMLSelectElement>(".plan-properties-scale").value = "N"), field(".plan-properties-scale").dispatchEvent(new Event("change"))), 160, "N", 414.3],
+    ["a custom ratio", () => commit(field(".plan-properties-ratio"), "100"), 100, "custom", 662.9],
+    ["a ratio of a preset typed in", () => commit(field(".plan-properties-ratio"), "220"), 220, "Z", 301.3],
+  ])("takes %s as the scale, and a radius the plan does not store follows it", async (_name, change, scale, preset, radius) => {
+    const start = planPropertyValues(new Properties());
+    const answer = edit({ ...start, scale: 87 }, () => {
+      change();
+      expect(field<HTMLSelectElement>(".plan-properties-scale").value).toBe(preset);
+      expect(Number(field<HTMLInputElement>(".plan-properties-radius").value)).toBeCloseTo(radius, 1);
+    });
+    expect(await answer).toMatchObject({ scale, minTrackRadius: undefined });
+  });
+
+  it("keeps a stored radius when the scale changes, clamps the annotation factor and answers nothing on Close", async () => {
+    const start = { ...planPropertyValues(new Properties()), scale: 87, minTrackRadius: 500 };
+    const edited = await edit(start, () => {
+      commit(field(".plan-properties-ratio"), "160");
+      commit(field(".plan-properties-annotation"), "0");
+      commit(field(".plan-properties-author"), "Ann");
+      field<HTMLInputElement>(".plan-properties-author").value = "Ann";
+    });
+    expect(edited).toMatchObject({ scale: 160, minTrackRadius: 500, annotationScale: 0.01, author: "Ann" });
+    expect(await edit(start, () => commit(field(".plan-properties-ratio"), "160"), "CLOSE")).toBeUndefined();
+  });
+
+  it("raises description text below 14 points to 14 and leaves larger text", () => {
+    const runs = raisedDescription([run("small ", 9), run("large", 20)]).toStyledRuns();
+    expect(runs.map((r) => [r.text, r.character.size])).toEqual([["small ", 14], ["large", 20]]);
+    expect(raisedDescription([]).characterStyleAt(0).size).toBe(14);
+  });
+
+  it("writes every value into the properties", () => {
+    const properties = new Properties();
+    const values: PlanPropertyValues = {
+      scale: 160,
+      minTrackRadius: undefined,
+      annotationScale: 2,
+      backgroundColor: { r: 1, g: 0, b: 0, a: 1 },
+      author: "Ann",
+      license: "CC BY 4.0",
+      description: [run("Hello", 14)],
+    };
+    writePlanPropertyValues(properties, values);
+    expect(planPropertyValues(properties)).toEqual(values);
+    expect(properties.minTrackRadius()).toBeCloseTo(66294 / 160);
+  });
+});

@@ -1,0 +1,190 @@
+// "Plan Properties": the plan's scale (a named scale or "Custom" 1:N), the
+// smallest curve radius, the annotation size factor, the background colour,
+// the author, the licence of the plan's content and the description (rich
+// text with its toolbar). OK answers the edited values; writing them into a
+// copy of the plan's properties is one step of the plan's history.
+import { formatColor, parseColor, type Rgba } from "../../document/syntax/attribute_texts";
+import type { Properties } from "../../document/plan/properties";
+import type { StyledRun } from "../../document/properties/rich_text_runs";
+import { RichText } from "../../document/richtext/rich_text";
+import { RichTextBox } from "../../document/richtext/editing/rich_text_box";
+import { RichTextToolbar } from "../../document/richtext/editing/rich_text_toolbar";
+import { NumberInput } from "../../io/widgets/number_input";
+import { tr } from "../../platform/i18n/page_translator";
+import { openDialog } from "../../platform/ui/dialog";
+import { element } from "../../platform/ui/element";
+import { CUSTOM_SCALE, SCALE_PRESETS, scalePresetOf } from "../../io/widgets/scale_presets";
+
+export const DEFAULT_LICENSE = "All rights reserved";
+/** Description text smaller than this (points) is raised to it. */
+export const MIN_DESCRIPTION_SIZE = 14;
+export const MIN_ANNOTATION_SCALE = 0.01;
+const MAX_SCALE_RATIO = 10_000;
+/** The description box: millimetres of its text layout, and CSS pixels per millimetre. */
+const DESCRIPTION_BOX = { width: 120, height: 45, scale: 4 };
+
+export interface PlanPropertyValues {
+  /** N of the model scale 1:N. */
+  scale: number;
+  /** Millimetres; undefined while the plan keeps the default of its scale. */
+  minTrackRadius: number | undefined;
+  annotationScale: number;
+  backgroundColor: Rgba;
+  author: string;
+  license: string;
+  description: StyledRun[];
+}
+
+/** The values the dialog starts with; a radius the plan does not store stays the scale's default. */
+export function planPropertyValues(properties: Properties): PlanPropertyValues {
+  return {
+    scale: properties.scale(),
+    minTrackRadius: properties.get("minTrackRadius", "f"),
+    annotationScale: properties.annotationScale(),
+    backgroundColor: properties.backgroundColor(),
+    author: properties.author(),
+    license: properties.license() === "" ? tr("plan-properties/license-default", DEFAULT_LICENSE) : properties.license(),
+    description: properties.description(),
+  };
+}
+
+/** Writes the values into (a copy of) the plan's properties. */
+export function writePlanPropertyValues(properties: Properties, values: PlanPropertyValues): void {
+  properties.set("scale", "f", values.scale);
+  if (values.minTrackRadius !== undefined) properties.set("minTrackRadius", "f", values.minTrackRadius);
+  properties.set("annotationScale", "f", Math.max(MIN_ANNOTATION_SCALE, values.annotationScale));
+  properties.set("backgroundColor", "color", values.backgroundColor);
+  properties.set("author", "s", values.author);
+  properties.set("license", "s", values.license);
+  properties.set("description", "text", values.description);
+}
+
+/** The description as the box edits it: every run at least 14 points. */
+export function raisedDescription(runs: readonly StyledRun[]): RichText {
+  const text = RichText.fromStyledRuns(
+    runs.map((run) => (run.character.size >= MIN_DESCRIPTION_SIZE ? run : { ...run, character: { ...run.character, size: MIN_DESCRIPTION_SIZE } })),
+  );
+  // Text typed into an empty description starts at 14 points too.
+  text.defaultCharacter = { ...text.defaultCharacter, size: Math.max(MIN_DESCRIPTION_SIZE, text.defaultCharacter.size) };
+  return text;
+}
+
+/** The default smallest radius of a scale: 762 mm at 1:87, 66294 / N. */
+function defaultRadius(scale: number): number {
+  return scale > 0 ? 66294 / scale : 762;
+}
+
+function hex(color: Rgba): string {
+  return `#${formatColor({ ...color, a: 1 }, "translucent")}`;
+}
+
+function option(text: string, value: string): HTMLOptionElement {
+  const out = document.createElement("option");
+  out.value = value;
+  out.textContent = text;
+  return out;
+}
+
+function labelled(key: string, english: string, control: HTMLElement, hint?: { key: string; text: string }): HTMLElement {
+  const row = element("label", "plan-properties-row");
+  row.append(element("span", "plan-properties-label", tr(key, english)), control);
+  if (hint !== undefined) row.title = tr(hint.key, hint.text);
+  return row;
+}
+
+/** Opens the dialog; answers the edited values on OK, else nothing. */
+export async function showPlanPropertiesDialog(start: PlanPropertyValues): Promise<PlanPropertyValues | undefined> {
+  const content = element("div", "plan-properties-dialog");
+  let radiusEdited = false;
+
+  const scaleSelect = document.createElement("select");
+  scaleSelect.className = "plan-properties-scale";
+  for (const preset of SCALE_PRESETS) {
+    const entry = option(preset.name, preset.id);
+    if (preset.hint !== undefined) entry.title = tr(`plan-properties/scale-hint-${preset.id}`, preset.hint);
+    scaleSelect.append(entry);
+  }
+  scaleSelect.append(option(tr("plan-properties/scale-custom", "Custom"), CUSTOM_SCALE));
+  const radius = new NumberInput({
+    value: start.minTrackRadius ?? defaultRadius(start.scale),
+    minimum: 0,
+    decimals: 1,
+    unit: "mm",
+    onChange: () => (radiusEdited = true),
+  });
+  radius.input.classList.add("plan-properties-radius");
+  const followScale = (scale: number) => {
+    if (start.minTrackRadius === undefined && !radiusEdited) radius.set(defaultRadius(scale));
+  };
+  const ratio = new NumberInput({
+    value: start.scale,
+    minimum: 1,
+    maximum: MAX_SCALE_RATIO,
+    decimals: 1,
+    onChange: (value) => {
+      scaleSelect.value = scalePresetOf(value);
+      followScale(value);
+    },
+  });
+  ratio.input.classList.add("plan-properties-ratio");
+  scaleSelect.value = scalePresetOf(start.scale);
+  scaleSelect.addEventListener("change", () => {
+    const preset = SCALE_PRESETS.find((entry) => entry.id === scaleSelect.value);
+    if (preset === undefined) {
+      ratio.input.focus();
+      return;
+    }
+    ratio.set(preset.ratio);
+    followScale(preset.ratio);
+  });
+  const scaleControls = element("span", "plan-properties-scale-controls");
+  scaleControls.append(scaleSelect, element("span", "plan-properties-ratio-prefix", "1 :"), ratio.element);
+
+  const annotation = new NumberInput({ value: start.annotationScale, minimum: MIN_ANNOTATION_SCALE, decimals: 2, step: 0.1 });
+  annotation.input.classList.add("plan-properties-annotation");
+  const background = document.createElement("input");
+  background.type = "color";
+  background.className = "plan-properties-background";
+  background.value = hex(start.backgroundColor);
+  const text = (className: string, value: string) => {
+    const input = document.createElement("input");
+    input.type = "text";
+    input.className = className;
+    input.value = value;
+    return input;
+  };
+  const author = text("plan-properties-author", start.author);
+  const license = text("plan-properties-license", start.license);
+
+  const box = new RichTextBox(raisedDescription(start.description), { ...DESCRIPTION_BOX, background: "#ffffff" });
+  const toolbar = new RichTextToolbar(box);
+  const description = element("div", "plan-properties-description");
+  description.append(toolbar.element, box.element);
+
+  content.append(
+    labelled("plan-properties/scale", "Scale", scaleControls),
+    labelled("plan-properties/min-track-radius", "Smallest curve radius", radius.element, {
+      key: "plan-properties/min-track-radius-hint",
+      text: "Curves tighter than this are marked in the plan. 0 turns the warning off.",
+    }),
+    labelled("plan-properties/annotation-scale", "Annotation size factor", annotation.element),
+    labelled("plan-properties/background-color", "Background color", background),
+    labelled("plan-properties/author", "Author", author),
+    labelled("plan-properties/license", "License", license),
+    element("div", "plan-properties-label", tr("plan-properties/description", "Description")),
+    description,
+  );
+  const result = await openDialog(tr("plan-properties/title", "Plan Properties"), content, ["CLOSE", "OK"], { titleKey: "plan-properties/title" });
+  const edited = box.controller.text.toStyledRuns();
+  box.destroy();
+  if (result !== "OK") return undefined;
+  return {
+    scale: ratio.value,
+    minTrackRadius: start.minTrackRadius !== undefined || radiusEdited ? radius.value : undefined,
+    annotationScale: annotation.value,
+    backgroundColor: parseColor(background.value) ?? start.backgroundColor,
+    author: author.value,
+    license: license.value,
+    description: edited,
+  };
+}
