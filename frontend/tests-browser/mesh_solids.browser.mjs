@@ -9,8 +9,8 @@
 // to it with Ctrl+Shift+D; a chimney from "Add Chimney…" lands on a box, drags
 // a handle and, installed into the box, cuts its hole; in the plan view a
 // chimney on a box shows its filled outline and pots and is picked by a click
-// into them; a bridge from "Add
-// Bridge…" is united through the worker, its deck-width handle drags and the
+// into them; its parameter panel takes a formula, undone and redone inside the
+// editor; a bridge from "Add Bridge…" is united through the worker, its deck-width handle drags and the
 // drag is undone in one step.
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
@@ -249,6 +249,56 @@ export const tests = [
       await page.mouse.click(chimneyAt.x + 3, chimneyAt.y + 3);
       await page.waitForTimeout(300);
       assert.equal(await sizeText(), chimneySize);
+      assert.deepEqual(errors, []);
+    },
+  },
+  {
+    name: "a chimney's parameter panel: a height typed as a formula is one step, Ctrl+Z takes it back inside the editor, and a cap style shows its own rows",
+    async run(page, baseUrl) {
+      const errors = [];
+      page.on("pageerror", (error) => errors.push(error));
+      await page.goto(`${baseUrl}/index.html`);
+      await page.waitForSelector("body.quarn-ready");
+      const view = await canvasBox(page);
+      const at = { x: view.x, y: view.y };
+      await page.getByTitle("Add Chimney…").click();
+      await page.mouse.move(at.x + 5, at.y + 5, { steps: 3 });
+      await page.mouse.move(at.x, at.y, { steps: 3 });
+      await page.mouse.click(at.x, at.y);
+      await page.waitForTimeout(500);
+      assert.deepEqual([(await probe(page)).types.ParamChimney, (await probe(page)).selectionCount], [1, 1]);
+      const sizeText = () => page.locator(".status-selection-info").textContent();
+      const before = await sizeText();
+      // A second click on the selected chimney opens its editor with the parameter panel.
+      await page.mouse.click(at.x + 2, at.y + 2);
+      await page.waitForTimeout(400);
+      assert.equal((await probe(page)).mode, "parametric-editor");
+      const height = page.locator('.parameter-editor input[data-parameter="height"]');
+      assert.equal(await height.inputValue(), "1600.0");
+      await height.click();
+      await page.keyboard.press("Control+a");
+      await page.keyboard.type("2*height");
+      await page.keyboard.press("Enter");
+      await page.waitForTimeout(400);
+      assert.equal(await height.inputValue(), "3200.0");
+      const taller = await sizeText();
+      assert.notEqual(taller, before);
+      // Focus back on the panel's title, so that Ctrl+Z goes to the editor, which stays open.
+      await page.locator(".left-tools-title", { hasText: "Properties" }).click();
+      await page.keyboard.press("Control+z");
+      await page.waitForTimeout(400);
+      assert.equal((await probe(page)).mode, "parametric-editor");
+      assert.equal(await height.inputValue(), "1600.0");
+      assert.equal(await sizeText(), before);
+      await page.keyboard.press("Control+y");
+      await page.waitForTimeout(400);
+      assert.equal(await height.inputValue(), "3200.0");
+      // The hood's height is listed only with a hood.
+      const hood = page.locator('.parameter-editor input[data-parameter="hoodHeight"]');
+      assert.equal(await hood.count(), 0);
+      await page.locator('.parameter-editor select[data-parameter="capStyle"]').selectOption({ label: "Hood" });
+      await page.waitForTimeout(300);
+      assert.equal(await hood.count(), 1);
       assert.deepEqual(errors, []);
     },
   },

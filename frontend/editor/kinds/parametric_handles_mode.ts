@@ -1,8 +1,10 @@
-// "parametric-editor": the handles of one parametric object, opened by a
-// second click on it. Each handle moves along the axes of its set that its
-// formulas name; a drag writes the parameters live (the element is
-// "editing", so no boolean result is started meanwhile) and its release
-// commits the change as one undo step.
+// "parametric-editor": the handles and the parameter panel of one
+// parametric object, opened by a second click on it. Each handle moves along
+// the axes of its set that its formulas name; a drag writes the parameters
+// live (the element is "editing", so no boolean result is started
+// meanwhile) and its release commits the change as one undo step, as does
+// every edit in the panel. Undo and redo while the mode is open take back
+// and repeat its own steps and keep it open.
 import { Plane3 } from "../../platform/core/geometry3";
 import { Vec3 } from "../../platform/core/vec3";
 import type { PlanElement } from "../../document/elements/plan_element";
@@ -14,12 +16,17 @@ import { Handle, type HandlePointer } from "../handles/handle";
 import { CIRCLE, DOUBLE_ARROW, type HandleShape, shapeFromMask } from "../handles/handle_shapes";
 import { intersectPlane } from "../handles/point_handle";
 import { EditorMode, type ModeContext, type ModeViewKind } from "../modes/editor_mode";
+import { ParameterEditor } from "../dialogs/parameter_editor";
 
 export const PARAMETRIC_EDITOR = "parametric-editor";
 
 export class ParametricHandlesMode extends EditorMode {
   readonly name = PARAMETRIC_EDITOR;
   private before: PlanElement | undefined;
+  private panel: ParameterEditor | undefined;
+  /** This mode's steps in the plan's history that undo can still take back, and those redo can repeat. */
+  private undoable = 0;
+  private redoable = 0;
 
   constructor(private element: ParametricObject) {
     super();
@@ -27,7 +34,26 @@ export class ParametricHandlesMode extends EditorMode {
 
   override enter(context: ModeContext, viewKind: ModeViewKind): void {
     super.enter(context, viewKind);
+    this.undoable = 0;
+    this.redoable = 0;
     this.placeHandles();
+    const container = this.propertyContainer;
+    if (container !== undefined) {
+      this.panel = new ParameterEditor({ element: () => this.element, write: (change) => this.write(change) });
+      container.append(this.panel.element);
+    }
+  }
+
+  /** The element being edited now (a new object after each step). */
+  edited(): ParametricObject {
+    return this.element;
+  }
+
+  /** A panel edit: applied to the element and stored as one undo step. */
+  write(change: (element: ParametricObject) => void): void {
+    const before = this.element.clone();
+    change(this.element);
+    this.store(before);
   }
 
   private handleEditor(): HandleEditor {
@@ -64,28 +90,73 @@ export class ParametricHandlesMode extends EditorMode {
     return this.handleEditor().worldPosition(handle);
   }
 
-  /** The edited element replaces the one from before the drag, in one undo step. */
   private release(): void {
-    const context = this.context;
     const before = this.before;
     this.before = undefined;
     this.element.editing = false;
-    if (context === undefined || before === undefined) return;
+    if (before !== undefined) this.store(before);
+  }
+
+  /** The edited element replaces the one from before the change, in one undo step; nothing is stored when nothing changed. */
+  private store(before: PlanElement): void {
+    const context = this.context;
+    if (context === undefined) return;
     const after = this.element.clone() as ParametricObject;
-    if (after.parameters.changeVersion !== (before as ParametricObject).parameters.changeVersion) {
+    const earlier = before as ParametricObject;
+    if (after.parameters.changeVersion !== earlier.parameters.changeVersion || after.kind !== earlier.kind) {
       this.element.assignFrom(before);
       context.planModel().replace(this.element.id, after);
-      const placed = context.planModel().find(after.id);
-      if (placed instanceof ParametricObject) this.element = placed;
-      context.select([this.element], true);
-      context.rebuildScene();
+      this.undoable++;
+      this.redoable = 0;
+      this.follow();
     }
     this.placeHandles();
+    this.panel?.refresh();
     context.requestRedraw();
+  }
+
+  /** Takes up the element's object in the plan now, selected and drawn. */
+  private follow(): boolean {
+    const context = this.context;
+    if (context === undefined) return false;
+    const placed = context.planModel().find(this.element.id);
+    if (!(placed instanceof ParametricObject)) return false;
+    this.element = placed;
+    context.select([this.element], true);
+    context.rebuildScene();
+    return true;
+  }
+
+  override undo(): boolean {
+    if (this.undoable === 0 || this.before !== undefined || !this.context?.planModel().undo()) return false;
+    this.undoable--;
+    this.redoable++;
+    this.afterHistoryStep();
+    return true;
+  }
+
+  override redo(): boolean {
+    if (this.redoable === 0 || this.before !== undefined || !this.context?.planModel().redo()) return false;
+    this.redoable--;
+    this.undoable++;
+    this.afterHistoryStep();
+    return true;
+  }
+
+  private afterHistoryStep(): void {
+    if (!this.follow()) {
+      this.context?.leaveMode();
+      return;
+    }
+    this.placeHandles();
+    this.panel?.refresh();
+    this.context?.requestRedraw();
   }
 
   leave(): void {
     this.element.editing = false;
+    this.panel?.element.remove();
+    this.panel = undefined;
   }
 }
 
@@ -158,8 +229,9 @@ class ParameterGrip extends Handle {
   }
 }
 
-/** The handles mode of an element whose type has handles. */
+/** The editor of an element whose type has handles or parameters. */
 export function parametricHandlesMode(element: PlanElement): EditorMode | undefined {
   if (!(element instanceof ParametricObject)) return undefined;
-  return (element.descriptor.handles?.(element.view()).length ?? 0) > 0 ? new ParametricHandlesMode(element) : undefined;
+  const hasHandles = (element.descriptor.handles?.(element.view()).length ?? 0) > 0;
+  return hasHandles || element.currentKind().declarations.length > 0 ? new ParametricHandlesMode(element) : undefined;
 }

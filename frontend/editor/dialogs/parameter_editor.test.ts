@@ -1,0 +1,98 @@
+// @vitest-environment happy-dom
+import { describe, expect, it } from "vitest";
+import { createElementContext } from "../../document/elements/element_context";
+import { ElementRegistry } from "../../document/elements/element_registry";
+import { ParametricObject } from "../../objects/framework/parametric_object";
+import { PARAMETRIC_TYPES, registerParametricTypes } from "../../objects/types/register_types";
+import { enteredNumber, ParameterEditor } from "./parameter_editor";
+
+const registry = new ElementRegistry();
+registerParametricTypes(registry);
+
+function create(typeName: string): ParametricObject {
+  const element = registry.create(typeName, createElementContext({ scale: 87 }));
+  if (!(element instanceof ParametricObject)) throw new Error(`no parametric type ${typeName}`);
+  return element;
+}
+
+/** An editor over one element whose host counts the writes. */
+function editing(typeName: string) {
+  const element = create(typeName);
+  let writes = 0;
+  const editor = new ParameterEditor({
+    element: () => element,
+    write: (change) => {
+      writes++;
+      change(element);
+    },
+  });
+  document.body.replaceChildren(editor.element);
+  const field = (name: string) => {
+    const found = editor.element.querySelector<HTMLInputElement & HTMLSelectElement>(`input[data-parameter="${name}"], select[data-parameter="${name}"]`);
+    if (found === null) throw new Error(`no field ${name}`);
+    return found;
+  };
+  const enter = (name: string, value: string) => {
+    const input = field(name);
+    input.value = value;
+    input.dispatchEvent(new Event("change"));
+  };
+  const listed = () => [...editor.element.querySelectorAll<HTMLElement>("[data-parameter]")].filter((e) => e.matches("input, select")).map((e) => e.dataset.parameter);
+  return { element, editor, field, enter, listed, writes: () => writes };
+}
+
+describe("the parameter editor", () => {
+  it.each(PARAMETRIC_TYPES.map((type) => type.typeName))("%s lists its shown parameters in order, each labelled", (typeName) => {
+    const { element, editor, listed } = editing(typeName);
+    const shown = element
+      .currentKind()
+      .declarations.filter((d) => d.type !== "section" && d.details !== true && element.isParameterShown(d.name) && ["b", "i", "f", "s", "enum", "color", "material", "texture"].includes(d.type))
+      .map((d) => d.name);
+    expect(listed()).toEqual([...(element.descriptor.kinds.length > 1 ? ["kind"] : []), ...shown]);
+    for (const label of editor.element.querySelectorAll(".parameter-editor-label")) expect(label.textContent?.trim()).toBeTruthy();
+  });
+
+  it.each([
+    ["a number", "height", "3000", 3000],
+    ["a formula over the other numbers", "sizeX", "height/2+50", 850],
+    ["a value below the minimum, clamped", "height", "-5", 100],
+  ])("stores %s in one write", (_, name, text, stored) => {
+    const { element, enter, writes, field } = editing("ParamChimney");
+    enter(name, text);
+    expect([element.view().float(name), writes()]).toEqual([stored, 1]);
+    expect(field(name).value).toBe(String(stored) + ".0");
+  });
+
+  it("refuses a text that is no number and writes nothing", () => {
+    const { element, enter, writes, field } = editing("ParamChimney");
+    enter("height", "tall");
+    expect([element.view().float("height"), writes(), field("height").classList.contains("invalid")]).toEqual([1600, 0, true]);
+  });
+
+  it("shows the rows the new values make visible and the details on request", () => {
+    const { enter, listed, editor } = editing("ParamChimney");
+    expect(listed()).toContain("flueCount");
+    enter("capStyle", "hood");
+    expect(listed()).not.toContain("flueCount");
+    expect(listed()).toContain("hoodHeight");
+    const details = editor.element.querySelector<HTMLInputElement>(".parameter-editor-details input")!;
+    const before = listed().length;
+    details.checked = true;
+    details.dispatchEvent(new Event("change"));
+    expect(listed().length).toBeGreaterThanOrEqual(before);
+  });
+
+  it("edits the signal's clear condition and the bridge's kind", () => {
+    const signal = editing("ParamSignal");
+    signal.enter("clearWhen", "b1 & !b2");
+    expect(signal.element.view().string("clearWhen")).toBe("b1 & !b2");
+    const bridge = editing("ParamBridge");
+    bridge.enter("kind", "truss");
+    expect([bridge.element.currentKind().id, bridge.writes()]).toEqual(["truss", 1]);
+  });
+
+  it("reads a formula that names an unknown parameter as no number", () => {
+    const view = create("ParamChimney").view();
+    expect([enteredNumber("2*height", view), enteredNumber("2*nothing", view), enteredNumber("1/0", view)]).toEqual([3200, undefined, undefined]);
+  });
+});

@@ -1,0 +1,308 @@
+// The parameter editor of a parametric object: one row per declared
+// parameter in declaration order (the type's visibility rule decides which
+// are listed; "details" parameters only while "Show details" is on), the
+// kind selector first when the type has variants, and section headings.
+// Each row is the generic editor of its type: a check box, a choice list, a
+// text field, a number field with its unit (a number or a formula over the
+// element's other numbers, clamped to the bounds in force), a colour, the
+// colour of a material or a texture name (record arrays and line styles
+// belong to a type's own editor). Every committed
+// edit goes to the host as one write, which makes it one undo step; the rows
+// then follow the element (rows come and go as the visibility changes, the
+// field holding the focus keeps what is typed).
+import { texts, tr } from "../../platform/i18n/page_translator";
+import { element } from "../../platform/ui/element";
+import { builtinMaterial, copyMaterialData, newMaterialData, type MaterialData } from "../../document/properties/material_value";
+import { parseColor, type Rgba } from "../../document/syntax/attribute_texts";
+import { colorHex } from "../../render/materials/material";
+import { parseNumberText } from "../../io/widgets/number_input";
+import { numberText } from "../units/number_text";
+import { Formula } from "../../objects/framework/formula";
+import { LABEL_NAMESPACE, labelKeys } from "../../objects/framework/label_keys";
+import type { MaterialDefault, ParameterDeclaration } from "../../objects/framework/parameter_declaration";
+import type { ParameterView } from "../../objects/framework/parameter_view";
+import type { ParametricObject } from "../../objects/framework/parametric_object";
+
+/** Where the editor's writes go: the host applies them to the element as one undo step. */
+export interface ParameterEditorHost {
+  /** The element as it is now (it may be a new object after each write or an undo). */
+  element(): ParametricObject;
+  write(change: (element: ParametricObject) => void): void;
+}
+
+/** The types with a generic row. */
+function hasRow(declaration: ParameterDeclaration): boolean {
+  switch (declaration.type) {
+    case "b":
+    case "i":
+    case "f":
+    case "s":
+    case "enum":
+    case "color":
+    case "material":
+    case "texture":
+    case "section":
+      return true;
+    default:
+      return false;
+  }
+}
+
+const UNIT_SYMBOLS: Readonly<Record<string, string>> = { mm: "mm", cm: "cm", m: "m", deg: "°", rad: "rad", "km/h": "km/h", "m/s": "m/s" };
+
+/** The shown factor and unit symbol of a number parameter. */
+function display(declaration: ParameterDeclaration): { factor: number; unit: string; decimals: number } {
+  if (declaration.type === "i") return { factor: 1, unit: "", decimals: 0 };
+  if (declaration.role === "percent") return { factor: 100, unit: "%", decimals: 1 };
+  const step = declaration.step;
+  const decimals = step !== undefined && step > 0 && step < 1 ? Math.min(4, Math.ceil(-Math.log10(step) - 1e-9)) : declaration.unit === "scalar" ? 2 : 1;
+  return { factor: 1, unit: UNIT_SYMBOLS[declaration.unit ?? ""] ?? "", decimals };
+}
+
+/**
+ * The value a number field's text stands for, in the declared unit: a plain
+ * number, else a formula over the element's "f" and "i" parameters (in their
+ * declared units); undefined when it is neither or does not evaluate.
+ */
+export function enteredNumber(text: string, view: ParameterView, factor = 1): number | undefined {
+  const plain = parseNumberText(text, undefined);
+  if (plain !== undefined) return plain / factor;
+  const formula = Formula.parse(text.trim());
+  if (!(formula instanceof Formula)) return undefined;
+  let unknown = false;
+  const value = formula.evaluate(
+    (name) => {
+      const declaration = view.declaration(name);
+      if (declaration?.type === "f") return view.float(name);
+      if (declaration?.type === "i") return view.int(name);
+      return undefined;
+    },
+    () => (unknown = true),
+  );
+  return unknown || !Number.isFinite(value) ? undefined : value / factor;
+}
+
+function hexOf(color: Rgba): string {
+  return `#${colorHex(color).slice(0, 6)}`;
+}
+
+/** The stored material, else the declared default as data: a built-in material by id or a plain one. */
+function materialData(view: ParameterView, declaration: ParameterDeclaration): MaterialData {
+  const stored = view.parameters.get(declaration.name, "material");
+  if (stored !== undefined) return copyMaterialData(stored);
+  const fallback = declaration.defaultValue as MaterialDefault | undefined;
+  if (typeof fallback === "string") return builtinMaterial(fallback) ?? newMaterialData();
+  const data = newMaterialData();
+  if (fallback !== undefined) Object.assign(data, { color: { ...fallback.color }, metalness: fallback.metalness, roughness: fallback.roughness });
+  return data;
+}
+
+/** One listed row: its name and how it shows the element's current value. */
+interface Row {
+  name: string;
+  root: HTMLElement;
+  /** Shows the element's value (unless the field holds the focus). */
+  show(view: ParameterView): void;
+}
+
+export class ParameterEditor {
+  readonly element: HTMLElement;
+  private details = false;
+  private rows: Row[] = [];
+  /** The names listed now, to see whether the rows must be rebuilt. */
+  private listed = "";
+
+  constructor(private readonly host: ParameterEditorHost) {
+    this.element = element("div", "parameter-editor");
+    this.refresh();
+  }
+
+  /** Follows the element: rebuilds the rows when the listed parameters changed, else shows the current values. */
+  refresh(): void {
+    const target = this.host.element();
+    const view = target.view();
+    const declarations = this.shownDeclarations(target);
+    const listed = `${target.kind}|${this.details}|${declarations.map((d) => d.name).join(",")}`;
+    if (listed !== this.listed) this.build(target, declarations);
+    for (const row of this.rows) row.show(view);
+  }
+
+  private shownDeclarations(target: ParametricObject): ParameterDeclaration[] {
+    return target.currentKind().declarations.filter((d) => hasRow(d) && (this.details || d.details !== true) && target.isParameterShown(d.name));
+  }
+
+  private build(target: ParametricObject, declarations: readonly ParameterDeclaration[]): void {
+    const typeName = target.descriptor.typeName;
+    const focused = this.element.ownerDocument.activeElement;
+    const focusedName = focused instanceof HTMLElement && this.element.contains(focused) ? focused.dataset.parameter : undefined;
+    this.rows = [];
+    const kinds = target.descriptor.kinds;
+    if (kinds.length > 1) this.rows.push(this.kindRow(typeName));
+    for (const declaration of declarations) this.rows.push(this.row(typeName, declaration));
+    const children: HTMLElement[] = this.rows.map((row) => row.root);
+    if (target.currentKind().declarations.some((d) => d.details === true && hasRow(d))) children.push(this.detailsToggle());
+    this.element.replaceChildren(...children);
+    this.listed = `${target.kind}|${this.details}|${declarations.map((d) => d.name).join(",")}`;
+    if (focusedName !== undefined) this.element.querySelector<HTMLElement>(`[data-parameter="${CSS.escape(focusedName)}"]`)?.focus();
+  }
+
+  /** One edit through the host, then the rows follow the element. */
+  private write(change: (element: ParametricObject) => void): void {
+    this.host.write(change);
+    this.refresh();
+  }
+
+  private detailsToggle(): HTMLElement {
+    const row = element("label", "parameter-editor-details");
+    const box = element("input", "");
+    box.type = "checkbox";
+    box.checked = this.details;
+    box.addEventListener("change", () => {
+      this.details = box.checked;
+      this.refresh();
+    });
+    row.append(box, tr("parameter-editor/show-details", "Show details"));
+    return row;
+  }
+
+  private labelled(typeName: string, declaration: ParameterDeclaration, control: HTMLElement, unit = ""): HTMLElement {
+    const key = labelKeys.parameter(typeName, declaration.name);
+    const root = element("label", "parameter-editor-row");
+    root.dataset.parameter = declaration.name;
+    const caption = element("span", "parameter-editor-label", tr(key, declaration.label));
+    if (declaration.hint !== undefined) root.title = texts().lookup(LABEL_NAMESPACE, key, declaration.hint, "hint");
+    control.dataset.parameter = declaration.name;
+    root.append(caption, control);
+    if (unit !== "") root.append(element("span", "parameter-editor-unit", unit));
+    return root;
+  }
+
+  private kindRow(typeName: string): Row {
+    const select = element("select", "parameter-editor-kind");
+    select.dataset.parameter = "kind";
+    for (const kind of this.host.element().descriptor.kinds) {
+      const option = element("option", "", tr(labelKeys.kind(typeName, kind.id), kind.label));
+      option.value = kind.id;
+      select.append(option);
+    }
+    select.addEventListener("change", () => this.write((target) => target.setKind(select.value)));
+    const root = element("label", "parameter-editor-row");
+    root.append(element("span", "parameter-editor-label", tr(labelKeys.variant(typeName), "Variant")), select);
+    return { name: "kind", root, show: () => void (select.value = this.host.element().currentKind().id) };
+  }
+
+  private row(typeName: string, declaration: ParameterDeclaration): Row {
+    const name = declaration.name;
+    const write = (change: (view: ParameterView) => void) => this.write((target) => change(target.view()));
+    switch (declaration.type) {
+      case "section": {
+        const root = element("div", "parameter-editor-section", tr(labelKeys.parameter(typeName, name), declaration.label));
+        return { name, root, show: () => {} };
+      }
+      case "b": {
+        const box = element("input", "parameter-editor-check");
+        box.type = "checkbox";
+        box.addEventListener("change", () => write((view) => view.setBool(name, box.checked)));
+        return { name, root: this.labelled(typeName, declaration, box), show: (view) => void (box.checked = view.bool(name)) };
+      }
+      case "enum": {
+        const select = element("select", "parameter-editor-choice");
+        for (const id of declaration.options ?? []) {
+          const option = element("option", "", tr(labelKeys.option(typeName, name, id), id));
+          option.value = id;
+          select.append(option);
+        }
+        select.addEventListener("change", () => write((view) => view.setChoice(name, select.value)));
+        return { name, root: this.labelled(typeName, declaration, select), show: (view) => void (select.value = view.choice(name)) };
+      }
+      case "s":
+      case "texture": {
+        const field = element("input", "parameter-editor-text");
+        field.type = "text";
+        field.spellcheck = false;
+        field.addEventListener("change", () => write((view) => view.setString(name, field.value)));
+        const show = (view: ParameterView) => {
+          if (field.ownerDocument.activeElement !== field) field.value = declaration.type === "s" ? view.string(name) : view.texture(name);
+        };
+        return { name, root: this.labelled(typeName, declaration, field), show };
+      }
+      case "color": {
+        const picker = element("input", "parameter-editor-color");
+        picker.type = "color";
+        picker.addEventListener("change", () => write((view) => view.setColor(name, withAlpha(picker.value, view.color(name).a))));
+        return { name, root: this.labelled(typeName, declaration, picker), show: (view) => void (picker.value = hexOf(view.color(name))) };
+      }
+      case "material": {
+        const picker = element("input", "parameter-editor-color");
+        picker.type = "color";
+        picker.addEventListener("change", () =>
+          write((view) => {
+            const data = materialData(view, declaration);
+            view.setMaterial(name, { ...data, color: withAlpha(picker.value, data.color.a) });
+          }),
+        );
+        return { name, root: this.labelled(typeName, declaration, picker), show: (view) => void (picker.value = hexOf(materialData(view, declaration).color)) };
+      }
+      default:
+        return this.numberRow(typeName, declaration);
+    }
+  }
+
+  private numberRow(typeName: string, declaration: ParameterDeclaration): Row {
+    const name = declaration.name;
+    const { factor, unit, decimals } = display(declaration);
+    const field = element("input", "parameter-editor-number");
+    field.type = "text";
+    field.spellcheck = false;
+    const current = (view: ParameterView) => (declaration.type === "i" ? view.int(name) : view.float(name));
+    const store = (value: number) =>
+      this.write((target) => {
+        const view = target.view();
+        if (declaration.type === "i") view.setInt(name, value);
+        else view.setFloat(name, value);
+      });
+    const commit = () => {
+      const view = this.host.element().view();
+      const value = enteredNumber(field.value, view, factor);
+      if (value === undefined || value === current(view)) {
+        field.classList.toggle("invalid", value === undefined);
+        if (value !== undefined) field.value = numberText(current(view) * factor, decimals);
+        return;
+      }
+      field.classList.remove("invalid");
+      store(value);
+    };
+    field.addEventListener("change", commit);
+    field.addEventListener("keydown", (event) => {
+      if (event.key === "Enter") {
+        event.preventDefault();
+        commit();
+      } else if (event.key === "ArrowUp" || event.key === "ArrowDown") {
+        event.preventDefault();
+        const view = this.host.element().view();
+        const step = declaration.step ?? 1;
+        store(current(view) + (event.key === "ArrowUp" ? step : -step));
+      }
+    });
+    const show = (view: ParameterView) => {
+      const { min, max } = view.bounds(name);
+      field.title = boundsText(min, max, factor, decimals);
+      if (field.ownerDocument.activeElement !== field || !field.classList.contains("invalid")) field.value = numberText(current(view) * factor, decimals);
+    };
+    return { name, root: this.labelled(typeName, declaration, field, unit), show };
+  }
+}
+
+function withAlpha(hex: string, alpha: number): Rgba {
+  const color = parseColor(hex) ?? { r: 0.5, g: 0.5, b: 0.5, a: 1 };
+  return { ...color, a: alpha };
+}
+
+/** The field's tooltip: the bounds in force, in the shown unit. */
+function boundsText(min: number | undefined, max: number | undefined, factor: number, decimals: number): string {
+  const text = (value: number) => numberText(value * factor, decimals);
+  if (min !== undefined && max !== undefined) return `${text(min)} … ${text(max)}`;
+  if (min !== undefined) return `≥ ${text(min)}`;
+  if (max !== undefined) return `≤ ${text(max)}`;
+  return "";
+}
