@@ -1,5 +1,6 @@
 // Parametric objects benchmark: a handle drag of the chimney (height handle,
-// one step per frame) at defaults and at 5 corbel courses with 8 pots —
+// one step per frame) at defaults and at 5 corbel courses with 8 pots, at
+// 1:1 and at a new plan's 1:87 —
 // each step writes the parameter through the handle editor and rebuilds the
 // parts and the draft (goal: under 4 ms, a quarter of a 60 Hz frame); then
 // the round trip of its body union and of its roof carve through the mesh
@@ -28,10 +29,10 @@ export { Vec3 } from "./platform/core/vec3";
   "objects-bench",
 );
 
-function chimney(values) {
+function chimney(values, scale = 1) {
   const element = new api.ParametricObject(api.CHIMNEY);
   element.id = "bench";
-  element.context = api.createElementContext({ scale: 1 });
+  element.context = api.createElementContext({ scale });
   for (const [name, [type, value]] of Object.entries(values)) element.parameters.set(name, type, value);
   return element;
 }
@@ -73,11 +74,12 @@ async function roundTrip(element) {
   return { union, carve: performance.now() - started };
 }
 
-for (const [name, values] of [
-  ["defaults", {}],
-  ["5 courses, 8 pots", { corbelCourses: ["i", 5], flueCount: ["i", 8] }],
+for (const [name, values, scale] of [
+  ["defaults", {}, 1],
+  ["5 courses, 8 pots", { corbelCourses: ["i", 5], flueCount: ["i", 8] }, 1],
+  ["5 courses, 8 pots at 1:87", { corbelCourses: ["i", 5], flueCount: ["i", 8] }, 87],
 ]) {
-  const drag = dragTimes(chimney(values));
+  const drag = dragTimes(chimney(values, scale));
   const trip = await roundTrip(chimney(values));
   console.log(
     `chimney ${name}: drag step median ${drag.median.toFixed(3)} ms, worst ${drag.worst.toFixed(3)} ms (goal < 4 ms); native transport: union ${trip.union.toFixed(1)} ms, carve ${trip.carve.toFixed(1)} ms`,

@@ -225,20 +225,21 @@ function outlineFromAbove(sections: readonly BankSection[]): Vec2[] {
   return [...sections.map((s) => flat(s.leftFoot)), ...[...sections].reverse().map((s) => flat(s.rightFoot))];
 }
 
-/** Whether two segments cross at a point inside both. */
-function segmentsCross(a: Vec2, b: Vec2, c: Vec2, d: Vec2): boolean {
-  const side = (p: Vec2, q: Vec2, r: Vec2) => q.sub(p).cross(r.sub(p));
-  const [d1, d2, d3, d4] = [side(a, b, c), side(a, b, d), side(c, d, a), side(c, d, b)];
-  return d1 * d2 < 0 && d3 * d4 < 0;
-}
-
-/** Whether a closed outline crosses itself (edges that share a corner do not count). */
+/** Whether a closed outline crosses itself (edges that share a corner do not count); edges whose boxes are apart are passed over. */
 export function outlineCrossesItself(points: readonly Vec2[]): boolean {
   const n = points.length;
-  for (let i = 0; i < n; i++) {
-    for (let j = i + 2; j < n; j++) {
-      if (i === 0 && j === n - 1) continue;
-      if (segmentsCross(points[i]!, points[(i + 1) % n]!, points[j]!, points[(j + 1) % n]!)) return true;
+  const xs = Float64Array.from(points, (p) => p.x);
+  const ys = Float64Array.from(points, (p) => p.y);
+  const side = (a: number, b: number, c: number) => (xs[b]! - xs[a]!) * (ys[c]! - ys[a]!) - (ys[b]! - ys[a]!) * (xs[c]! - xs[a]!);
+  for (let a = 0; a < n; a++) {
+    const b = (a + 1) % n;
+    const [minX, maxX] = [Math.min(xs[a]!, xs[b]!), Math.max(xs[a]!, xs[b]!)];
+    const [minY, maxY] = [Math.min(ys[a]!, ys[b]!), Math.max(ys[a]!, ys[b]!)];
+    for (let c = a + 2; c < n; c++) {
+      if (a === 0 && c === n - 1) continue;
+      const d = (c + 1) % n;
+      if (Math.max(xs[c]!, xs[d]!) < minX || Math.min(xs[c]!, xs[d]!) > maxX || Math.max(ys[c]!, ys[d]!) < minY || Math.min(ys[c]!, ys[d]!) > maxY) continue;
+      if (side(a, b, c) * side(a, b, d) < 0 && side(c, d, a) * side(c, d, b) < 0) return true;
     }
   }
   return false;
