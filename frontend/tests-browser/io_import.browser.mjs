@@ -5,7 +5,8 @@
 // clicks on OK; the plan then holds the picture, its stored texture, two mesh
 // elements (the OBJ's textured by the picture), the drawing's group of two
 // polygons, the SVG's group of two paths and the 3MF's group; the native
-// menu's File > Export > 3MF… then writes the three meshes. An open STL shows
+// menu's File > Export > 3MF… then writes the three meshes, closed for
+// printing first. An open STL shows
 // its hole in "Import mesh" (the fake host has no mesh service, so the page's
 // script analysis answers), and "Fill holes" closes it. Chromium draws the
 // SVG writer's golden drawing like its golden picture (QUARN_UPDATE_GOLDEN=1
@@ -170,6 +171,9 @@ export const tests = [
       await dialog.waitFor();
       assert.match(await dialog.textContent(), /Input objects: 3/);
       await dialog.locator('button[data-result="OK"]').click();
+      // The three open single triangles are closed for printing before they are written.
+      await page.locator(".toast-text", { hasText: "Repaired for printing" }).waitFor();
+      assert.match(await page.locator(".toast-text", { hasText: "Repaired for printing" }).textContent(), /^Repaired for printing: 3 holes closed, 0 triangles removed\.$/);
       await page.waitForFunction((path) => window.__fakeShell.files.files.has(path), `${FOLDER}/out.3mf`);
       const written = await page.evaluate((path) => Array.from(window.__fakeShell.files.files.get(path).subarray(0, 2)), `${FOLDER}/out.3mf`);
       assert.deepEqual(written, [0x50, 0x4b]);

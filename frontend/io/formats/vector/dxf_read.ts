@@ -37,39 +37,93 @@ export interface DxfDrawing {
   warnings: string[];
 }
 
+type ValueKind = "text" | "real" | "integer" | "boolean" | "unknown";
+
+function kindOf(code: number): ValueKind {
+  if (code < 0) return "unknown";
+  if (code <= 9) return "text";
+  if (code <= 59) return "real";
+  if (code <= 99) return "integer";
+  if (code <= 109) return "text";
+  if (code <= 149) return "real";
+  if (code >= 160 && code <= 179) return "integer";
+  if (code >= 210 && code <= 239) return "real";
+  if (code >= 270 && code <= 289) return "integer";
+  if (code >= 290 && code <= 299) return "boolean";
+  if (code >= 300 && code <= 369) return "text";
+  if (code >= 370 && code <= 389) return "integer";
+  if (code >= 390 && code <= 399) return "text";
+  if (code >= 400 && code <= 409) return "integer";
+  if (code >= 410 && code <= 419) return "text";
+  if (code >= 420 && code <= 429) return "integer";
+  if (code >= 430 && code <= 439) return "text";
+  if (code >= 440 && code <= 459) return "integer";
+  if (code >= 460 && code <= 469) return "real";
+  if (code >= 470 && code <= 481) return "text";
+  if (code === 999 || (code >= 1000 && code <= 1009)) return "text";
+  if (code >= 1010 && code <= 1059) return "real";
+  if (code >= 1060 && code <= 1071) return "integer";
+  return "unknown";
+}
+
 function typeOf(code: number, text: string, warn: (message: string) => void): DxfValue {
-  const real = () => Number(text);
-  const integer = () => Number.parseInt(text, 10);
-  if (code <= 9) return text;
-  if (code <= 59) return real();
-  if (code <= 99) return integer();
-  if (code <= 109) return text;
-  if (code <= 149) return real();
-  if (code >= 160 && code <= 179) return integer();
-  if (code >= 210 && code <= 239) return real();
-  if (code >= 270 && code <= 289) return integer();
-  if (code >= 290 && code <= 299) return text === "1";
-  if (code >= 300 && code <= 369) return text;
-  if (code >= 370 && code <= 389) return integer();
-  if (code >= 390 && code <= 399) return text;
-  if (code >= 400 && code <= 409) return integer();
-  if (code >= 410 && code <= 419) return text;
-  if (code >= 420 && code <= 429) return integer();
-  if (code >= 430 && code <= 439) return text;
-  if (code >= 440 && code <= 459) return integer();
-  if (code >= 460 && code <= 469) return real();
-  if (code >= 470 && code <= 481) return text;
-  if (code === 999 || (code >= 1000 && code <= 1009)) return text;
-  if (code >= 1010 && code <= 1059) return real();
-  if (code >= 1060 && code <= 1071) return integer();
-  warn(`unknown code ${code}`);
-  return text;
+  switch (kindOf(code)) {
+    case "text":
+      return text;
+    case "real":
+      return Number(text);
+    case "integer":
+      return Number.parseInt(text, 10);
+    case "boolean":
+      return text === "1";
+    case "unknown":
+      warn(`unknown code ${code}`);
+      return text;
+  }
+}
+
+/** The lines of a text one at a time (CR LF, LF or CR end a line), without building the list of them. */
+class LineReader {
+  private at = 0;
+  /** Lines read so far. */
+  count = 0;
+
+  constructor(private readonly text: string) {}
+
+  /** The next line, or undefined after the last; a final line break ends no further line. */
+  next(): string | undefined {
+    const text = this.text;
+    if (this.at >= text.length) return undefined;
+    const start = this.at;
+    let end = start;
+    for (let c = text.charCodeAt(end); end < text.length && c !== 10 && c !== 13; c = text.charCodeAt(++end));
+    this.at = end + (text.charCodeAt(end) === 13 && text.charCodeAt(end + 1) === 10 ? 2 : 1);
+    this.count++;
+    return text.slice(start, end);
+  }
+}
+
+/** The group code of a trimmed line of digits (with an optional minus), else undefined. */
+function groupCode(line: string): number | undefined {
+  let start = 0;
+  let end = line.length;
+  while (start < end && line.charCodeAt(start) <= 32) start++;
+  while (end > start && line.charCodeAt(end - 1) <= 32) end--;
+  let i = start;
+  if (i < end && line.charCodeAt(i) === 45) i++;
+  if (i === end) return undefined;
+  let value = 0;
+  for (; i < end; i++) {
+    const digit = line.charCodeAt(i) - 48;
+    if (digit < 0 || digit > 9) return undefined;
+    value = value * 10 + digit;
+  }
+  return line.charCodeAt(start) === 45 ? -value : value;
 }
 
 /** The groups of a DXF text: pairs of a trimmed code line and a trimmed value line; an odd last line is an error. */
 export function tokenizeDxf(text: string, warnings: string[] = []): DxfGroup[] {
-  const lines = text.split(/\r\n|\n|\r/);
-  if (lines.length > 0 && lines[lines.length - 1] === "") lines.pop();
+  const lines = new LineReader(text);
   const groups: DxfGroup[] = [];
   const warned = new Set<string>();
   const warn = (message: string) => {
@@ -78,13 +132,13 @@ export function tokenizeDxf(text: string, warnings: string[] = []): DxfGroup[] {
       warnings.push(message);
     }
   };
-  for (let i = 0; i + 1 < lines.length; i += 2) {
-    const codeText = lines[i]!.trim();
-    const code = Number.parseInt(codeText, 10);
-    if (!/^-?\d+$/.test(codeText)) throw new Error(`DXF line ${i + 1}: "${codeText.slice(0, 20)}" is not a group code`);
-    groups.push({ code, value: typeOf(code, lines[i + 1]!.trim(), warn) });
+  for (let codeLine = lines.next(); codeLine !== undefined; codeLine = lines.next()) {
+    const code = groupCode(codeLine);
+    if (code === undefined) throw new Error(`DXF line ${lines.count}: "${codeLine.trim().slice(0, 20)}" is not a group code`);
+    const valueLine = lines.next();
+    if (valueLine === undefined) throw new Error(`DXF ends after a group code on line ${lines.count} without its value`);
+    groups.push({ code, value: typeOf(code, valueLine.trim(), warn) });
   }
-  if (lines.length % 2 === 1) throw new Error(`DXF ends after a group code on line ${lines.length} without its value`);
   return groups;
 }
 
