@@ -5,7 +5,8 @@
 // sphere is drawn as its draft and then as its final mesh, each against its
 // software 3-D golden picture; a chimney installed into a box, its body
 // united and the box cut natively, against the chimney's golden picture
-// (the one its unit test draws through the WebAssembly module).
+// (the one its unit test draws through the WebAssembly module), and its
+// height handle dragged 500 mm up: a draft, then the new final mesh, that much higher.
 // QUARN_UPDATE_GOLDEN=1 rewrites the pictures.
 // Usage: node objects/solids/testing/solids_window_check.mjs (QUARN_TEST_BINARY
 // names the shell's test build). Ends "N passed, N failed".
@@ -50,9 +51,16 @@ check(
 check("box minus sphere: draft first, then final through the native library", JSON.stringify(csg.statuses) === '["preview","complete"]' && /^Mesh ops \[native\]: 1 ops/.test(csg.line ?? ""), `${csg.statuses.join(" → ")}; ${csg.line}`);
 
 check(
-  "a chimney installed into a box: its body united and the box cut through the native library",
-  chimney.statuses.at(-1) === "complete" && chimney.carved && /^Mesh ops \[native\]: 2 ops/.test(chimney.lines[0] ?? ""),
+  "a chimney installed into a box: its body united and the box cut through the native library (twice with the drag below)",
+  chimney.statuses.at(-1) === "complete" && chimney.carved && /^Mesh ops \[native\]: 4 ops/.test(chimney.lines[0] ?? ""),
   `${chimney.statuses.join(" → ")}, box cut: ${chimney.carved}; ${chimney.lines[0]}`,
+);
+
+const drag = chimney.drag;
+check(
+  "the chimney's height handle dragged 500 mm up: a draft, then the final mesh 500 mm higher through the native library",
+  drag !== undefined && drag.statuses[0] !== "complete" && drag.statuses.at(-1) === "complete" && Math.abs(drag.raisedBy - 500) < 1e-6,
+  drag === undefined ? "no drag" : `${drag.statuses.join(" → ")}, raised by ${drag.raisedBy} mm`,
 );
 
 const pictures = [

@@ -14,6 +14,7 @@ import type { CameraPose } from "../../../render/scene/camera";
 import { Scene } from "../../../render/scene/scene";
 import { CLEAR_COLOR, GOLDEN_HEIGHT, GOLDEN_WIDTH } from "../../../render/testing/golden_images";
 import { bareCanvas, smallSceneLights } from "../../../render/testing/small_scene";
+import { HandleEditor } from "../../framework/handle_editor";
 import { ParametricObject } from "../../framework/parametric_object";
 import { SolidEvaluator, type EvaluatorClock } from "../../solids/solid_evaluator";
 import type { SolidJobs } from "../../solids/solid_source";
@@ -56,12 +57,33 @@ export function chimneyCameraPose(): CameraPose {
 /** The clock of a pass run outside a page's frame loop: every pass runs at once. */
 const IMMEDIATE: EvaluatorClock = { now: () => performance.now(), frameLoopRunning: () => false, nextFrame: (callback) => void setTimeout(callback, 0) };
 
+/** Drags the chimney's height handle `by` millimetres up, as the handle mode does with a pointer drag. */
+export function dragHeightHandle(chimney: ParametricObject, by: number): void {
+  const view = chimney.view();
+  const editor = new HandleEditor(chimney.worldTransform(true).multiply(chimney.toPlan()), chimney.descriptor.handles?.(view) ?? [], view);
+  const handle = editor.handles.find((candidate) => typeof candidate.assignments !== "function" && candidate.assignments.some(([name]) => name === "height"));
+  if (handle === undefined) throw new Error("drag height handle: the chimney has no height handle");
+  editor.drag(handle, editor.worldPosition(handle).add(new Vec3(0, 0, by)));
+}
+
+/** What a handle drag after the picture did: the statuses on the way and how much higher the final mesh reaches. */
+export interface ChimneyDrag {
+  statuses: string[];
+  raisedBy: number;
+}
+
 /**
  * Draws the scene until both final meshes are in (or the time is up): the
  * statuses seen on the way, each drawing's status "complete" once the box's
  * carved mesh and the chimney's body have arrived, and the picture, RGBA.
+ * With `dragBy`, the height handle is then dragged that far up and the scene
+ * drawn again until the new final mesh is in.
  */
-export async function chimneyPicture(jobs: SolidJobs, timeoutMs = 30000): Promise<{ statuses: string[]; carved: boolean; data: Uint8ClampedArray }> {
+export async function chimneyPicture(
+  jobs: SolidJobs,
+  timeoutMs = 30000,
+  dragBy?: number,
+): Promise<{ statuses: string[]; carved: boolean; data: Uint8ClampedArray; drag?: ChimneyDrag }> {
   const { box, chimney } = chimneyInBox();
   let carved = false;
   const evaluator = new SolidEvaluator({ jobs, clock: IMMEDIATE, report: (context, error) => console.error(context, error) });
@@ -75,12 +97,14 @@ export async function chimneyPicture(jobs: SolidJobs, timeoutMs = 30000): Promis
     scene.addObject("plan", chimneyKind.drawing(chimney));
     return scene;
   };
-  const deadline = performance.now() + timeoutMs;
-  draw();
-  while (!(carved && chimney.status === "complete") && performance.now() < deadline) {
-    await new Promise((done) => setTimeout(done, 5));
+  const settle = async (deadline: number) => {
     draw();
-  }
+    while (!(carved && chimney.status === "complete") && performance.now() < deadline) {
+      await new Promise((done) => setTimeout(done, 5));
+      draw();
+    }
+  };
+  await settle(performance.now() + timeoutMs);
   statuses.push(chimney.status);
   const renderer = new SoftwareRenderer();
   renderer.setScene(draw());
@@ -88,5 +112,14 @@ export async function chimneyPicture(jobs: SolidJobs, timeoutMs = 30000): Promis
   renderer.setClearColor(CLEAR_COLOR);
   await renderer.initialize(bareCanvas(GOLDEN_WIDTH, GOLDEN_HEIGHT));
   renderer.render(chimneyCameraPose());
-  return { statuses, carved, data: renderer.buffer!.data };
+  const data = renderer.buffer!.data;
+  if (dragBy === undefined) return { statuses, carved, data };
+  const top = () => chimney.mesh().bounds().upper.z;
+  const before = top();
+  dragHeightHandle(chimney, dragBy);
+  draw();
+  const dragStatuses = [chimney.status];
+  await settle(performance.now() + timeoutMs);
+  dragStatuses.push(chimney.status);
+  return { statuses, carved, data, drag: { statuses: dragStatuses, raisedBy: top() - before } };
 }

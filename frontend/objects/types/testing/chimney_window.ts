@@ -1,21 +1,22 @@
 // The chimney in the application window, where booleans run natively through
 // the shell's `mesh_op`: the chimney installed into a box, its body united and
-// the box cut by the mesh job service, drawn as the golden picture's scene.
+// the box cut by the mesh job service, drawn as the golden picture's scene;
+// then its height handle dragged 500 mm up and the new body united again.
 // Answers plain values; the picture as base64 RGBA.
 import { installNativeMeshTransport } from "../../../mesh/client/native_transport";
 import { MeshOpCounters } from "../../../mesh/client/mesh_op_counters";
 import { MeshJobService } from "../../../mesh/jobs/mesh_job_service";
-import { chimneyPicture } from "./chimney_scene";
+import { chimneyPicture, type ChimneyDrag } from "./chimney_scene";
 
 // Bundled apart from the page: the shell's transport for its own clients, as the page's start-up installs it.
 installNativeMeshTransport();
 
-export async function chimneyOverNative(): Promise<{ statuses: string[]; carved: boolean; lines: string[]; picture: string }> {
+export async function chimneyOverNative(): Promise<{ statuses: string[]; carved: boolean; lines: string[]; picture: string; drag?: ChimneyDrag }> {
   const counters = new MeshOpCounters();
   const jobs = new MeshJobService({ counters, poolSize: 1 });
-  const { statuses, carved, data } = await chimneyPicture(jobs);
+  const { statuses, carved, data, drag } = await chimneyPicture(jobs, 30000, 500);
   jobs.terminate();
   let text = "";
   for (let i = 0; i < data.length; i += 0x8000) text += String.fromCharCode(...data.subarray(i, i + 0x8000));
-  return { statuses, carved, lines: counters.lines(), picture: btoa(text) };
+  return { statuses, carved, lines: counters.lines(), picture: btoa(text), drag };
 }
