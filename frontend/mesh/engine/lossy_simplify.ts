@@ -120,6 +120,10 @@ export function simplifyLossy(mesh: WeldedMesh, options: LossyOptions = {}): num
     return found.found;
   };
   const heap = new MinHeap();
+  // Per welded vertex whether it has triangles, kept up to date through the collapses (read for every popped entry).
+  const alive = new Uint8Array(mesh.weldedCount);
+  for (let w = 0; w < mesh.weldedCount; w++) alive[w] = mesh.hasTriangles(w) ? 1 : 0;
+  const touched: number[] = [];
   const check = new CollapseCheck(mesh);
   const around: number[] = [];
   for (const key of edges.keys) {
@@ -129,7 +133,7 @@ export function simplifyLossy(mesh: WeldedMesh, options: LossyOptions = {}): num
   let collapses = 0;
   while (count > target && collapses < maxCollapses) {
     if (!heap.pop()) break;
-    if (!mesh.hasTriangles(heap.a) || !mesh.hasTriangles(heap.b)) continue;
+    if (!alive[heap.a] || !alive[heap.b]) continue;
     if (!candidate(heap.a, heap.b) || found.cost > bound) continue;
     if (found.cost > heap.cost + 1e-12) {
       heap.push(found.cost, found.keep, found.remove);
@@ -140,8 +144,16 @@ export function simplifyLossy(mesh: WeldedMesh, options: LossyOptions = {}): num
     // Never below one triangle.
     if (count - shared < 1 || !check.allowed(keep, remove)) continue;
     // Every corner of remove's triangles gets a new fan.
-    for (const t of mesh.weldedTriangles[remove]!) for (let k = 0; k < 3; k++) interior[mesh.weldedCorner(t, k)] = -1;
+    touched.length = 0;
+    for (const t of mesh.weldedTriangles[remove]!) {
+      for (let k = 0; k < 3; k++) {
+        const w = mesh.weldedCorner(t, k);
+        interior[w] = -1;
+        touched.push(w);
+      }
+    }
     mesh.merge(remove, keep);
+    for (const w of touched) alive[w] = mesh.hasTriangles(w) ? 1 : 0;
     count -= shared;
     collapses++;
     for (let i = 0; i < 10; i++) q[10 * keep + i] += q[10 * remove + i]!;
