@@ -357,15 +357,20 @@ export function selfIntersectionPairs(mesh: WeldedMesh, limit = Infinity): [numb
   // Corners nine numbers per item in one array; each test copies its two triangles into scratch.
   const corners = new Float64Array(9 * items.length);
   const boxes = new Float64Array(6 * items.length);
-  const one = new Array<number>(9);
-  items.forEach((t, i) => {
-    mesh.cornerCoordinates(t, one);
-    for (let a = 0; a < 9; a++) corners[9 * i + a] = one[a]!;
-    for (let a = 0; a < 3; a++) {
-      boxes[6 * i + a] = Math.min(one[a]!, one[3 + a]!, one[6 + a]!);
-      boxes[6 * i + 3 + a] = Math.max(one[a]!, one[3 + a]!, one[6 + a]!);
+  const cp = mesh.cornerPositions, triangles = mesh.triangles;
+  for (let i = 0; i < items.length; i++) {
+    const t = items[i]!, o = 9 * i;
+    for (let k = 0; k < 3; k++) {
+      const c = 3 * triangles[3 * t + k]!;
+      corners[o + 3 * k] = cp[c]!;
+      corners[o + 3 * k + 1] = cp[c + 1]!;
+      corners[o + 3 * k + 2] = cp[c + 2]!;
     }
-  });
+    for (let a = 0; a < 3; a++) {
+      boxes[6 * i + a] = Math.min(corners[o + a]!, corners[o + 3 + a]!, corners[o + 6 + a]!);
+      boxes[6 * i + 3 + a] = Math.max(corners[o + a]!, corners[o + 3 + a]!, corners[o + 6 + a]!);
+    }
+  }
   const tree = new BoxTree(boxes);
   const t = mesh.tolerance;
   const first = new Float64Array(9), second = new Float64Array(9);
