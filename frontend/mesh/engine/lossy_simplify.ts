@@ -59,15 +59,22 @@ export function simplifyLossy(mesh: WeldedMesh, options: LossyOptions = {}): num
   const keepBoundary = options.keepBoundary ?? true;
   const maxCollapses = options.maxCollapses ?? start;
   const q = new Float64Array(10 * mesh.weldedCount);
+  const normal = new Float64Array(3);
+  const triangles = mesh.triangles, cp = mesh.cornerPositions, wp = mesh.weldedPositions;
   for (let t = 0; t < mesh.triangleSlots; t++) {
     if (!mesh.isLive(t) || mesh.isCollapsed(t)) continue;
-    const n = mesh.triangleNormal(t);
-    if (!n) continue;
-    const [a, b, c] = mesh.weldedTriple(t);
-    const pa = mesh.point(a);
-    const area = mesh.point(b).sub(pa).cross(mesh.point(c).sub(pa)).length() / 2;
-    const d = -n.dot(pa);
-    for (const w of [a, b, c]) addPlane(q, w, n.x, n.y, n.z, d, area);
+    const c0 = 3 * triangles[3 * t]!, c1 = 3 * triangles[3 * t + 1]!, c2 = 3 * triangles[3 * t + 2]!;
+    if (!unitNormalInto(cp[c0]!, cp[c0 + 1]!, cp[c0 + 2]!, cp[c1]!, cp[c1 + 1]!, cp[c1 + 2]!, cp[c2]!, cp[c2 + 1]!, cp[c2 + 2]!, normal)) continue;
+    const a = mesh.weldedCorner(t, 0), b = mesh.weldedCorner(t, 1), c = mesh.weldedCorner(t, 2);
+    const ax = wp[3 * a]!, ay = wp[3 * a + 1]!, az = wp[3 * a + 2]!;
+    const ux = wp[3 * b]! - ax, uy = wp[3 * b + 1]! - ay, uz = wp[3 * b + 2]! - az;
+    const vx = wp[3 * c]! - ax, vy = wp[3 * c + 1]! - ay, vz = wp[3 * c + 2]! - az;
+    const area = Math.hypot(uy * vz - uz * vy, uz * vx - ux * vz, ux * vy - uy * vx) / 2;
+    const nx = normal[0]!, ny = normal[1]!, nz = normal[2]!;
+    const d = -(nx * ax + ny * ay + nz * az);
+    addPlane(q, a, nx, ny, nz, d, area);
+    addPlane(q, b, nx, ny, nz, d, area);
+    addPlane(q, c, nx, ny, nz, d, area);
   }
   const edges = mesh.edgeMap();
   if (keepBoundary) {
