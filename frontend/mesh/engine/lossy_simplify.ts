@@ -45,10 +45,11 @@ function addPlane(q: Float64Array, w: number, a: number, b: number, c: number, d
 /** The sum of the quadrics of u and v at welded vertex `at`. */
 function cost(q: Float64Array, u: number, v: number, mesh: WeldedMesh, at: number): number {
   const a = 10 * u, b = 10 * v;
-  const k = (i: number) => q[a + i]! + q[b + i]!;
+  const k0 = q[a]! + q[b]!, k1 = q[a + 1]! + q[b + 1]!, k2 = q[a + 2]! + q[b + 2]!, k3 = q[a + 3]! + q[b + 3]!, k4 = q[a + 4]! + q[b + 4]!;
+  const k5 = q[a + 5]! + q[b + 5]!, k6 = q[a + 6]! + q[b + 6]!, k7 = q[a + 7]! + q[b + 7]!, k8 = q[a + 8]! + q[b + 8]!, k9 = q[a + 9]! + q[b + 9]!;
   const p = mesh.weldedPositions;
   const x = p[3 * at]!, y = p[3 * at + 1]!, z = p[3 * at + 2]!;
-  return k(0) * x * x + 2 * k(1) * x * y + 2 * k(2) * x * z + 2 * k(3) * x + k(4) * y * y + 2 * k(5) * y * z + 2 * k(6) * y + k(7) * z * z + 2 * k(8) * z + k(9);
+  return k0 * x * x + 2 * k1 * x * y + 2 * k2 * x * z + 2 * k3 * x + k4 * y * y + 2 * k5 * y * z + 2 * k6 * y + k7 * z * z + 2 * k8 * z + k9;
 }
 
 export function simplifyLossy(mesh: WeldedMesh, options: LossyOptions = {}): number {
