@@ -4,7 +4,8 @@
 // both results' largest distance from the unit sphere the input
 // approximates, at the triangles' centroids), `fillHoles` on a sphere with 100 holes and
 // `simplifyMinimal` on a grid of flat fans, and `repairAll` on 200 k
-// triangles (what it would block the main thread for). Prints milliseconds, the ratio
+// triangles (what it would block the main thread for where no worker can be
+// made; under the shell's library it runs on a worker of its own). Prints milliseconds, the ratio
 // to the reference (goals: analysis within 3 x, lossy within 8 x) and the
 // peak memory after each run (runs go from small to large).
 // Usage: node bench/mesh_engine_bench.mjs [scale]   (1 = the full sizes: 100 k and 1 M triangles)
@@ -110,13 +111,13 @@ function sphereError(triangles, positions) {
 }
 
 {
-  // Under the native transport structure operations run on the page's main thread: the time "repairAll" blocks it.
+  // Without a worker structure operations run on the page's main thread: the time "repairAll" would block it.
   const mesh = sphereOf(Math.round(200_000 * scale));
   const open = new api.TriMesh(true);
   open.positions = mesh.positions.slice();
   for (let t = 2; t < mesh.triangleCount; t++) open.addTriangle(mesh.triangles[3 * t], mesh.triangles[3 * t + 1], mesh.triangles[3 * t + 2]);
   const repaired = measure(() => api.runStructureOperation(open, "repairAll"));
-  console.log(`repairAll on ${open.triangleCount} triangles (main-thread blocking time under the native transport): ${fmt(repaired)}`);
+  console.log(`repairAll on ${open.triangleCount} triangles (main-thread blocking time where no worker can be made): ${fmt(repaired)}`);
 }
 
 {

@@ -8,7 +8,7 @@ import { BoxTree } from "./box_tree";
 import { edgeKey, edgeKeyHigh, edgeKeyLow, type EdgeMap } from "./edge_map";
 import { NumberIndex } from "./number_index";
 import { countTJunctions, matchOpenEdges, uncoveredStretches, type UncoveredStretch } from "./open_edges";
-import { crossingFrame, framedTrianglesCross } from "./triangle_crossing";
+import { crossingFrame, framedTrianglesCross, FrameTable, scratchFrame } from "./triangle_crossing";
 import { nanMax, relativeTolerance, sq, type WeldedMesh } from "./welded_mesh";
 
 interface BoundaryEdge {
@@ -357,29 +357,40 @@ export function selfIntersectionPairs(mesh: WeldedMesh, limit = Infinity): [numb
   // Corners nine numbers per item in one array; each test copies its two triangles into scratch.
   const corners = new Float64Array(9 * items.length);
   const boxes = new Float64Array(6 * items.length);
-  const one = new Array<number>(9);
-  items.forEach((t, i) => {
-    mesh.cornerCoordinates(t, one);
-    for (let a = 0; a < 9; a++) corners[9 * i + a] = one[a]!;
-    for (let a = 0; a < 3; a++) {
-      boxes[6 * i + a] = Math.min(one[a]!, one[3 + a]!, one[6 + a]!);
-      boxes[6 * i + 3 + a] = Math.max(one[a]!, one[3 + a]!, one[6 + a]!);
+  const cp = mesh.cornerPositions, triangles = mesh.triangles;
+  for (let i = 0; i < items.length; i++) {
+    const t = items[i]!, o = 9 * i;
+    for (let k = 0; k < 3; k++) {
+      const c = 3 * triangles[3 * t + k]!;
+      corners[o + 3 * k] = cp[c]!;
+      corners[o + 3 * k + 1] = cp[c + 1]!;
+      corners[o + 3 * k + 2] = cp[c + 2]!;
     }
-  });
+    for (let a = 0; a < 3; a++) {
+      boxes[6 * i + a] = Math.min(corners[o + a]!, corners[o + 3 + a]!, corners[o + 6 + a]!);
+      boxes[6 * i + 3 + a] = Math.max(corners[o + a]!, corners[o + 3 + a]!, corners[o + 6 + a]!);
+    }
+  }
   const tree = new BoxTree(boxes);
   const t = mesh.tolerance;
   const first = new Float64Array(9), second = new Float64Array(9);
-  const frames = items.map((_, i) => crossingFrame(corners.subarray(9 * i, 9 * i + 9), t));
+  const frames = new FrameTable(items.length);
+  for (let i = 0; i < items.length; i++) {
+    for (let a = 0; a < 9; a++) first[a] = corners[9 * i + a]!;
+    frames.set(i, crossingFrame(first, t));
+  }
+  const frameA = scratchFrame(), frameB = scratchFrame();
   const candidates: number[] = [];
   for (let k = 0; k < items.length && pairs.length < limit; k++) {
-    if (!frames[k]!.plane) continue;
+    if (!frames.hasPlane(k)) continue;
     const o = 6 * k;
     tree.query(boxes[o]!, boxes[o + 1]!, boxes[o + 2]!, boxes[o + 3]!, boxes[o + 4]!, boxes[o + 5]!, candidates);
-    first.set(corners.subarray(9 * k, 9 * k + 9));
+    for (let a = 0; a < 9; a++) first[a] = corners[9 * k + a]!;
+    const fa = frames.load(k, frameA.frame, frameA.plane);
     for (const c of candidates) {
       if (items[k]! >= items[c]!) continue;
       for (let a = 0; a < 9; a++) second[a] = corners[9 * c + a]!;
-      if (framedTrianglesCross(first, frames[k]!, second, frames[c]!, t)) pairs.push([items[k]!, items[c]!]);
+      if (framedTrianglesCross(first, fa, second, frames.load(c, frameB.frame, frameB.plane), t)) pairs.push([items[k]!, items[c]!]);
     }
   }
   return pairs;

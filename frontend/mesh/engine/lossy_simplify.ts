@@ -45,10 +45,11 @@ function addPlane(q: Float64Array, w: number, a: number, b: number, c: number, d
 /** The sum of the quadrics of u and v at welded vertex `at`. */
 function cost(q: Float64Array, u: number, v: number, mesh: WeldedMesh, at: number): number {
   const a = 10 * u, b = 10 * v;
-  const k = (i: number) => q[a + i]! + q[b + i]!;
+  const k0 = q[a]! + q[b]!, k1 = q[a + 1]! + q[b + 1]!, k2 = q[a + 2]! + q[b + 2]!, k3 = q[a + 3]! + q[b + 3]!, k4 = q[a + 4]! + q[b + 4]!;
+  const k5 = q[a + 5]! + q[b + 5]!, k6 = q[a + 6]! + q[b + 6]!, k7 = q[a + 7]! + q[b + 7]!, k8 = q[a + 8]! + q[b + 8]!, k9 = q[a + 9]! + q[b + 9]!;
   const p = mesh.weldedPositions;
   const x = p[3 * at]!, y = p[3 * at + 1]!, z = p[3 * at + 2]!;
-  return k(0) * x * x + 2 * k(1) * x * y + 2 * k(2) * x * z + 2 * k(3) * x + k(4) * y * y + 2 * k(5) * y * z + 2 * k(6) * y + k(7) * z * z + 2 * k(8) * z + k(9);
+  return k0 * x * x + 2 * k1 * x * y + 2 * k2 * x * z + 2 * k3 * x + k4 * y * y + 2 * k5 * y * z + 2 * k6 * y + k7 * z * z + 2 * k8 * z + k9;
 }
 
 export function simplifyLossy(mesh: WeldedMesh, options: LossyOptions = {}): number {
@@ -59,15 +60,22 @@ export function simplifyLossy(mesh: WeldedMesh, options: LossyOptions = {}): num
   const keepBoundary = options.keepBoundary ?? true;
   const maxCollapses = options.maxCollapses ?? start;
   const q = new Float64Array(10 * mesh.weldedCount);
+  const normal = new Float64Array(3);
+  const triangles = mesh.triangles, cp = mesh.cornerPositions, wp = mesh.weldedPositions;
   for (let t = 0; t < mesh.triangleSlots; t++) {
     if (!mesh.isLive(t) || mesh.isCollapsed(t)) continue;
-    const n = mesh.triangleNormal(t);
-    if (!n) continue;
-    const [a, b, c] = mesh.weldedTriple(t);
-    const pa = mesh.point(a);
-    const area = mesh.point(b).sub(pa).cross(mesh.point(c).sub(pa)).length() / 2;
-    const d = -n.dot(pa);
-    for (const w of [a, b, c]) addPlane(q, w, n.x, n.y, n.z, d, area);
+    const c0 = 3 * triangles[3 * t]!, c1 = 3 * triangles[3 * t + 1]!, c2 = 3 * triangles[3 * t + 2]!;
+    if (!unitNormalInto(cp[c0]!, cp[c0 + 1]!, cp[c0 + 2]!, cp[c1]!, cp[c1 + 1]!, cp[c1 + 2]!, cp[c2]!, cp[c2 + 1]!, cp[c2 + 2]!, normal)) continue;
+    const a = mesh.weldedCorner(t, 0), b = mesh.weldedCorner(t, 1), c = mesh.weldedCorner(t, 2);
+    const ax = wp[3 * a]!, ay = wp[3 * a + 1]!, az = wp[3 * a + 2]!;
+    const ux = wp[3 * b]! - ax, uy = wp[3 * b + 1]! - ay, uz = wp[3 * b + 2]! - az;
+    const vx = wp[3 * c]! - ax, vy = wp[3 * c + 1]! - ay, vz = wp[3 * c + 2]! - az;
+    const area = Math.hypot(uy * vz - uz * vy, uz * vx - ux * vz, ux * vy - uy * vx) / 2;
+    const nx = normal[0]!, ny = normal[1]!, nz = normal[2]!;
+    const d = -(nx * ax + ny * ay + nz * az);
+    addPlane(q, a, nx, ny, nz, d, area);
+    addPlane(q, b, nx, ny, nz, d, area);
+    addPlane(q, c, nx, ny, nz, d, area);
   }
   const edges = mesh.edgeMap();
   if (keepBoundary) {
@@ -120,6 +128,10 @@ export function simplifyLossy(mesh: WeldedMesh, options: LossyOptions = {}): num
     return found.found;
   };
   const heap = new MinHeap();
+  // Per welded vertex whether it has triangles, kept up to date through the collapses (read for every popped entry).
+  const alive = new Uint8Array(mesh.weldedCount);
+  for (let w = 0; w < mesh.weldedCount; w++) alive[w] = mesh.hasTriangles(w) ? 1 : 0;
+  const touched: number[] = [];
   const check = new CollapseCheck(mesh);
   const around: number[] = [];
   for (const key of edges.keys) {
@@ -129,7 +141,7 @@ export function simplifyLossy(mesh: WeldedMesh, options: LossyOptions = {}): num
   let collapses = 0;
   while (count > target && collapses < maxCollapses) {
     if (!heap.pop()) break;
-    if (!mesh.hasTriangles(heap.a) || !mesh.hasTriangles(heap.b)) continue;
+    if (!alive[heap.a] || !alive[heap.b]) continue;
     if (!candidate(heap.a, heap.b) || found.cost > bound) continue;
     if (found.cost > heap.cost + 1e-12) {
       heap.push(found.cost, found.keep, found.remove);
@@ -140,8 +152,16 @@ export function simplifyLossy(mesh: WeldedMesh, options: LossyOptions = {}): num
     // Never below one triangle.
     if (count - shared < 1 || !check.allowed(keep, remove)) continue;
     // Every corner of remove's triangles gets a new fan.
-    for (const t of mesh.weldedTriangles[remove]!) for (let k = 0; k < 3; k++) interior[mesh.weldedCorner(t, k)] = -1;
+    touched.length = 0;
+    for (const t of mesh.weldedTriangles[remove]!) {
+      for (let k = 0; k < 3; k++) {
+        const w = mesh.weldedCorner(t, k);
+        interior[w] = -1;
+        touched.push(w);
+      }
+    }
     mesh.merge(remove, keep);
+    for (const w of touched) alive[w] = mesh.hasTriangles(w) ? 1 : 0;
     count -= shared;
     collapses++;
     for (let i = 0; i < 10; i++) q[10 * keep + i] += q[10 * remove + i]!;

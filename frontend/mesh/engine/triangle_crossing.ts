@@ -59,6 +59,57 @@ export function crossingFrame(p: Corners, t: number): CrossingFrame {
   return { plane: planeOf(p), insideMargin: nanMax(relativeTolerance(1e-7, longestEdge(p)), t) };
 }
 
+/**
+ * The frames of many triangles in flat arrays, so a search over a million
+ * triangles keeps no object per triangle; `load` fills a reusable frame for
+ * one test.
+ */
+export class FrameTable {
+  /** Per triangle: the plane's nx ny nz d and the inside margin. */
+  private readonly values: Float64Array;
+  private readonly planar: Uint8Array;
+
+  constructor(count: number) {
+    this.values = new Float64Array(5 * count);
+    this.planar = new Uint8Array(count);
+  }
+
+  set(i: number, frame: CrossingFrame): void {
+    const o = 5 * i;
+    if (frame.plane) {
+      this.planar[i] = 1;
+      this.values[o] = frame.plane.nx;
+      this.values[o + 1] = frame.plane.ny;
+      this.values[o + 2] = frame.plane.nz;
+      this.values[o + 3] = frame.plane.d;
+    }
+    this.values[o + 4] = frame.insideMargin;
+  }
+
+  hasPlane(i: number): boolean {
+    return this.planar[i] === 1;
+  }
+
+  /** Triangle i's frame in `frame`, its plane (if any) in `plane`. */
+  load(i: number, frame: CrossingFrame, plane: Plane): CrossingFrame {
+    const o = 5 * i;
+    if (this.planar[i] === 1) {
+      plane.nx = this.values[o]!;
+      plane.ny = this.values[o + 1]!;
+      plane.nz = this.values[o + 2]!;
+      plane.d = this.values[o + 3]!;
+      frame.plane = plane;
+    } else frame.plane = undefined;
+    frame.insideMargin = this.values[o + 4]!;
+    return frame;
+  }
+}
+
+/** A frame and a plane to load table entries into. */
+export function scratchFrame(): { frame: CrossingFrame; plane: Plane } {
+  return { frame: { plane: undefined, insideMargin: 0 }, plane: { nx: 0, ny: 0, nz: 0, d: 0 } };
+}
+
 /** 0 drops x, 1 drops y, 2 drops z; ties go to the later axis. */
 function dominantAxis(plane: Plane): number {
   const ax = Math.abs(plane.nx), ay = Math.abs(plane.ny), az = Math.abs(plane.nz);
