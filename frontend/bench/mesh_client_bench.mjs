@@ -6,7 +6,8 @@
 //    that runs in node (the native transport answered by the library's
 //    WebAssembly build in this thread, and the worker protocol over a node
 //    worker thread) against the bare module and the native `tessel-run`
-//    (goal: client overhead under 25 %);
+//    (goal: client overhead under 25 %; client and bare runs alternate, so
+//    that a shared machine's load falls on both alike);
 // 3. 60 submits per second on one key for 5 s through the job service: jobs
 //    run and cancelled, and the latency from the last submit to its result.
 // Inflate, deflate and SHA-256 against fflate are in bench/archive_bench.mjs.

@@ -2,6 +2,7 @@ import { describe, expect, it } from "vitest";
 import { Box2 } from "../../platform/core/box";
 import { Vec2 } from "../../platform/core/vec2";
 import { Vec3 } from "../../platform/core/vec3";
+import { LAYER_SHOWN_DATA } from "../../document/elements/group_element";
 import type { PositionedElement } from "../../document/elements/positioned_element";
 import { EditorMode } from "../modes/editor_mode";
 import { EditorDriver } from "../testing/editor_driver";
@@ -194,6 +195,16 @@ describe("background mesh jobs and page-wide providers", () => {
     registerProceduralPrograms(tables);
     expect(tables.names()).toEqual(["brick", "roof", "rust", "patina", "stone", "corrugated", "surface", "wood"]);
     expect(PROCEDURAL_PROGRAMS["brick"]!.find((p) => p.name === "seed")).toMatchObject({ type: "i", min: 0, max: 16777215, default: 10099713 });
+  });
+});
+
+describe("the layer check the editor gives its plan", () => {
+  it("answers whether a layer is shown, so that groups offer only their members on shown layers", () => {
+    const d = new EditorDriver();
+    d.layers.add({ name: "scenery", alias: "", visible: false, locked: false, display: "normal" });
+    d.layers.add({ name: "rails", alias: "", visible: true, locked: false, display: "normal" });
+    const shown = d.model.context.data.get(LAYER_SHOWN_DATA) as (layer: string) => boolean;
+    expect([shown("scenery"), shown("rails"), shown("unknown")]).toEqual([false, true, true]);
   });
 });
 

@@ -74,14 +74,11 @@ export class RefKind extends ElementKind {
   override drawTo(element: PositionedElement, target: DrawingTarget): void {
     const ref = element as RefElement;
     if (ref.carveOnly) return;
-    ref.throughTarget("export", undefined, (shown, placement) => this.treeDrawTo(shown, placedDrawingTarget(target, placement)));
-  }
-
-  private treeDrawTo(element: PositionedElement, target: DrawingTarget): void {
-    const kind = this.kinds.of(element);
-    kind.drawTo(element, target);
-    if (kind.drawsOwnChildren(element)) return;
-    for (const child of element.children ?? []) if (child instanceof PositionedElement) this.treeDrawTo(child, target);
+    ref.throughTarget("export", undefined, (shown, placement) => {
+      // As the exporters do for any element: the element and each of its descendants.
+      const placed = placedDrawingTarget(target, placement);
+      for (const e of shown.walk()) if (e instanceof PositionedElement) this.kinds.of(e).drawTo(e, placed);
+    });
   }
 
   override bounds(element: PositionedElement): Box3 {

@@ -24,7 +24,7 @@ export type CsgOperation = "union" | "subtract" | "intersection";
 export const CSG_OPERATION_TEXTS: Readonly<Record<CsgOperation, string>> = { union: "Union", subtract: "Subtract", intersection: "Intersection" };
 
 /** The operands as the solid combination's lists: all united; the first minus the union of the others; the first cut by each other in turn. */
-export function csgOperandLists(operation: CsgOperation, meshes: readonly TriMesh[]): SolidOperandLists {
+function csgOperandLists(operation: CsgOperation, meshes: readonly TriMesh[]): SolidOperandLists {
   const [first, ...others] = meshes;
   const base = first === undefined ? [] : [first];
   switch (operation) {
@@ -36,6 +36,9 @@ export function csgOperandLists(operation: CsgOperation, meshes: readonly TriMes
       return { union: base, intersect: others, subtract: [] };
   }
 }
+
+/** The key of a result read from the document until the node first answers within its document. */
+const READ_KEY = "";
 
 /** A final mesh that took at least this long is stored with the document under the policy "time". */
 const SLOW_COMPUTATION_MS = 250;
@@ -106,7 +109,7 @@ export class CsgNode extends PositionedElement implements EvaluatedSolid {
 
   protected override afterRead(legacy: boolean): void {
     super.afterRead(legacy);
-    if (this.pendingCache !== undefined) this.stored = { key: this.resultKey(), mesh: this.pendingCache, final: true, fromDocument: true };
+    if (this.pendingCache !== undefined) this.stored = { key: READ_KEY, mesh: this.pendingCache, final: true, fromDocument: true };
     this.pendingCache = undefined;
   }
 
@@ -146,8 +149,20 @@ export class CsgNode extends PositionedElement implements EvaluatedSolid {
     return result.mesh.transformed(poseMatrix(child.pose));
   }
 
+  /**
+   * The stored result when it belongs to the current key. A result read from
+   * the document takes the key the node has once it sits in its document,
+   * where the targets of referencing operands resolve.
+   */
   private currentResult(): CsgResult | undefined {
-    return this.stored !== undefined && this.stored.key === this.resultKey() ? this.stored : undefined;
+    const stored = this.stored;
+    if (stored === undefined) return undefined;
+    if (stored.key === READ_KEY) {
+      if (this.context === undefined) return stored;
+      this.stored = { ...stored, key: this.resultKey() };
+      return this.stored;
+    }
+    return stored.key === this.resultKey() ? stored : undefined;
   }
 
   get status(): CsgStatus {

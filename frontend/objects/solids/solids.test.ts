@@ -218,6 +218,22 @@ describe("CsgNode", () => {
     expect(node.resultKey()).not.toBe(before);
   });
 
+  it("a stored MeshCache of a node with a referencing operand stays final once the reference's target resolves", () => {
+    const registry = new ElementRegistry();
+    registerSolidTypes(registry);
+    const cache: DocumentNode = { _type: "MeshCache" };
+    writeMeshAttributes(unitCube(7), cache);
+    const target = primitive("box");
+    target.id = "box";
+    const node = registry.build({ _type: "CsgNode", id: "n", operation: "union", _items: [primitive("sphere").toNode(), { _type: "Ref", id: "r", target: "box" }, cache] }, false, undefined) as CsgNode;
+    expect(node.operands()[1]).toBeInstanceOf(SolidRef);
+    const context = createElementContext({ findElement: (id) => (id === "box" ? target : undefined) });
+    for (const element of [target, ...node.walk()]) element.context = context;
+    expect([node.status, node.shownMesh().bounds().lower.x]).toEqual(["complete", 7]);
+    target.markModified(true);
+    expect(node.status).toBe("preview");
+  });
+
   it("with one operand shows that operand, with none nothing", () => {
     const one = csg("subtract", primitive("box"));
     one.start("self", services(undefined));
