@@ -306,6 +306,19 @@ export const tests = [
       await page.waitForSelector(".parallel-track-dialog");
       await page.selectOption(".parallel-track-side", "right");
       assert.equal(await page.textContent(".parallel-track-status"), "");
+      // Typed spacings are offset from the run prepared when the dialog opened: wider than R1 inside, then back.
+      await page.selectOption(".parallel-track-side", "left");
+      await page.click(".parallel-track-spacing");
+      await page.keyboard.press("Control+A");
+      await page.keyboard.type("400");
+      assert.equal(await page.textContent(".parallel-track-status"), "The spacing is wider than the radius of a curve in the run");
+      await page.keyboard.press("Control+A");
+      await page.keyboard.type("10");
+      assert.equal(await page.textContent(".parallel-track-status"), "The spacing is narrower than the gauge");
+      await page.keyboard.press("Control+A");
+      await page.keyboard.type("61.6");
+      await page.selectOption(".parallel-track-side", "right");
+      assert.equal(await page.textContent(".parallel-track-status"), "");
       await page.click('.vukla-close-button[data-result="OK"]');
       await page.waitForTimeout(300);
       const laid = await page.evaluate(() =>

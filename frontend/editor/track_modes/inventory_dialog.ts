@@ -19,13 +19,14 @@ import {
   type Inventory,
   type InventoryStores,
 } from "../../track/library/inventory";
-import { inventoryAfterEditing, inventoryPrintHtml, inventoryRows, inventorySums, planUsage, type InventoryRow } from "../../track/library/inventory_rows";
+import { inventoryAfterEditing, inventoryPrintHtml, inventoryRail, inventoryRows, inventorySums, planUsage, type InventoryRow, type LibraryRails } from "../../track/library/inventory_rows";
 import { railPreviewSvg } from "../../track/library/rail_preview";
 import type { VectorEditor } from "../core/vector_editor";
 import { openDataExportDialog, downloadBytes } from "../dialogs/data_export_dialog";
 import { PRINT_INVENTORY_DATE, PRINT_INVENTORY_FILENAME, PRINT_INVENTORY_SIGNATURE, PRINT_INVENTORY_TIME, SHOW_INVENTORY_PRICE, SHOW_UNUSED_INVENTORY } from "../frame/frame_settings";
 import { convert, unitById } from "../units/units";
 import { librariesOf } from "./track_mode_support";
+import type { ModuleSource } from "./close_gap_command";
 import { element } from "../../platform/ui/element";
 
 const PREFIX = "inventory";
@@ -107,9 +108,14 @@ export async function openInventoryDialog(editor: VectorEditor, options: Invento
   let printFilename = setting(editor, PRINT_INVENTORY_FILENAME, false);
   let printSignature = setting(editor, PRINT_INVENTORY_SIGNATURE, false);
   const libraries = librariesOf(editor);
-  const preview = (row: InventoryRow) => railPreviewSvg(libraries?.findRail(row.module, row.name));
+  const registry = editor.model.context.data.get("modules") as Partial<ModuleSource> & { onModulesChanged?: (listener: () => void) => () => void } | undefined;
+  const rails: LibraryRails = (module) => {
+    const record = typeof registry?.record === "function" ? registry.record(module) : undefined;
+    return record?.state === 3 ? record.rails.values() : [];
+  };
+  const preview = (row: InventoryRow) => railPreviewSvg(inventoryRail(rails, row.module, row.name) ?? libraries?.findRail(row.module, row.name));
   let source = loaded;
-  let rows: InventoryRow[] = inventoryRows(usage, source, showUnused);
+  let rows: InventoryRow[] = inventoryRows(usage, source, showUnused, rails);
   const content = element("div", "inventory-dialog");
   const tools = element("div", "inventory-tools");
   const table = element("table", "inventory-table");
@@ -161,7 +167,7 @@ export async function openInventoryDialog(editor: VectorEditor, options: Invento
   };
   const replaceInventory = (next: Inventory) => {
     source = next;
-    rows = inventoryRows(usage, source, showUnused);
+    rows = inventoryRows(usage, source, showUnused, rails);
     render();
   };
   const button = (className: string, label: string, action: () => unknown) => {
@@ -227,8 +233,7 @@ export async function openInventoryDialog(editor: VectorEditor, options: Invento
   };
   toggle("inventory-show-unused", t("show-unused", "Show unused available items"), showUnused, (on) => {
     showUnused = on;
-    rows = inventoryRows(usage, inventoryAfterEditing(source, rows, source.savedAt), showUnused);
-    render();
+    recompute();
   });
   toggle("inventory-show-price", t("show-price", "Show price"), showPrice, (on) => {
     showPrice = on;
@@ -248,9 +253,12 @@ export async function openInventoryDialog(editor: VectorEditor, options: Invento
   timeBox.disabled = !printDate;
   toggle("inventory-print-signature", t("print-signature", "Printed with Quarn 5"), printSignature, (on) => (printSignature = on));
   tools.append(popup);
-  // Previews follow the library store while the dialog is open.
-  const registry = editor.model.context.data.get("modules") as { onModulesChanged?: (listener: () => void) => () => void } | undefined;
-  const stopListening = typeof registry?.onModulesChanged === "function" ? registry.onModulesChanged(() => render()) : () => undefined;
+  // Rows (their entries found through the library's rails) and previews follow the library store while the dialog is open.
+  const recompute = () => {
+    rows = inventoryRows(usage, inventoryAfterEditing(source, rows, source.savedAt), showUnused, rails);
+    render();
+  };
+  const stopListening = typeof registry?.onModulesChanged === "function" ? registry.onModulesChanged(recompute) : () => undefined;
   content.append(tools, table, footer);
   render();
   await openDialog(t("title", "Inventory"), content, ["CLOSE"], { titleKey: `${PREFIX}/title`, sizePercent: 80, headerIcons: [manualHeaderIcon("inventory-dialog")] });

@@ -40,13 +40,21 @@ export class ZOrderIndex {
     this.previous = new Int32Array(n);
     this.following = new Int32Array(n);
     for (let i = 0; i < n; i++) this.code[i] = this.codeAt(x[i]!, y[i]!);
-    // Sorted by code, then by index: code × n + index is exact in a double below 2^53.
-    const order = new Float64Array(n);
-    for (let i = 0; i < n; i++) order[i] = this.code[i]! * n + i;
-    order.sort();
+    // Sorted by code, then by index: code × n + index is exact in a double while n < 2^23.
+    let order: ArrayLike<number>;
+    if (n < 2 ** 23) {
+      const keys = new Float64Array(n);
+      for (let i = 0; i < n; i++) keys[i] = this.code[i]! * n + i;
+      keys.sort();
+      for (let k = 0; k < n; k++) keys[k] = keys[k]! % n;
+      order = keys;
+    } else {
+      const code = this.code;
+      order = Int32Array.from({ length: n }, (_, i) => i).sort((a, b) => code[a]! - code[b]! || a - b);
+    }
     let last = -1;
     for (let k = 0; k < n; k++) {
-      const i = order[k]! % n;
+      const i = order[k]!;
       this.previous[i] = last;
       if (last >= 0) this.following[last] = i;
       last = i;

@@ -52,6 +52,8 @@ interface Slab {
 }
 
 const MAX_GRID_AXIS = 2048;
+/** Slabs with more active edges than this sort them with the library sort instead of by insertion. */
+const INSERTION_SORT_LIMIT = 32;
 
 function xAt(edge: ScanEdge, y: number): number {
   if (y === edge.y0) return edge.x0;
@@ -146,30 +148,56 @@ function scanSlabs(loops: Loops): { slabs: Slab[]; tau: number; size: number } {
   const { tau, size } = tolerances(box);
   const edges = scanEdges(loops, tau);
   if (edges.length === 0) return { slabs: [], tau, size };
-  const heights = mergedHeights([...edges.flatMap((e) => [e.y0, e.y1]), ...crossingHeights(edges, box, tau)], tau);
+  const ends: number[] = crossingHeights(edges, box, tau);
+  for (const e of edges) ends.push(e.y0, e.y1);
+  const heights = mergedHeights(ends, tau);
   const byBottom = [...edges].sort((a, b) => a.y0 - b.y0);
   let next = 0;
-  let active: ScanEdge[] = [];
+  const active: ScanEdge[] = [];
+  // Per slab, the active edges ordered by x at the slab's middle (a stable insertion sort: ties keep their order).
+  const sorted: ScanEdge[] = [];
+  let xs = new Float64Array(16);
   const slabs: Slab[] = [];
   for (let k = 0; k + 1 < heights.length; k++) {
     const bottom = heights[k]!;
     const top = heights[k + 1]!;
     const middle = (bottom + top) / 2;
     while (next < byBottom.length && byBottom[next]!.y0 < middle) active.push(byBottom[next++]!);
-    active = active.filter((e) => e.y1 > middle);
-    const sorted = active.map((edge) => ({ edge, x: xAt(edge, middle) })).sort((a, b) => a.x - b.x);
-    const merged: { edge: ScanEdge; direction: number }[] = [];
-    for (let i = 0; i < sorted.length; ) {
-      let direction = 0;
-      let j = i;
-      while (j < sorted.length && sorted[j]!.x - sorted[i]!.x <= tau) direction += sorted[j++]!.edge.direction;
-      if (direction !== 0) merged.push({ edge: sorted[i]!.edge, direction });
-      i = j;
+    let kept = 0;
+    for (const e of active) if (e.y1 > middle) active[kept++] = e;
+    active.length = kept;
+    if (xs.length < kept) xs = new Float64Array(2 * kept);
+    sorted.length = 0;
+    if (kept > INSERTION_SORT_LIMIT) {
+      const pairs = active.map((edge) => ({ edge, x: xAt(edge, middle) })).sort((a, b) => a.x - b.x);
+      pairs.forEach((pair, i) => {
+        sorted.push(pair.edge);
+        xs[i] = pair.x;
+      });
+    } else {
+      for (const edge of active) {
+        const x = xAt(edge, middle);
+        let at = sorted.length;
+        while (at > 0 && xs[at - 1]! > x) {
+          sorted[at] = sorted[at - 1]!;
+          xs[at] = xs[at - 1]!;
+          at--;
+        }
+        sorted[at] = edge;
+        xs[at] = x;
+      }
     }
     const trapezoids: Trapezoid[] = [];
     let winding = 0;
     let left: ScanEdge | undefined;
-    for (const { edge, direction } of merged) {
+    for (let i = 0; i < sorted.length; ) {
+      // Edges within τ of each other count as one, with their directions summed.
+      let direction = 0;
+      let j = i;
+      while (j < sorted.length && xs[j]! - xs[i]! <= tau) direction += sorted[j++]!.direction;
+      const edge = sorted[i]!;
+      i = j;
+      if (direction === 0) continue;
       const before = winding;
       winding += direction;
       if (before === 0) left = edge;

@@ -13,8 +13,9 @@ import {
   type Inventory,
   type InventoryStore,
 } from "./inventory";
-import { inventoryAfterEditing, inventoryPrintHtml, inventoryRows, inventorySums, planUsage } from "./inventory_rows";
+import { inventoryAfterEditing, inventoryPrintHtml, inventoryRail, inventoryRows, inventorySums, planUsage } from "./inventory_rows";
 import { railPreviewSvg } from "./rail_preview";
+import type { Rail } from "../model/rail";
 
 const silent = { error: () => undefined, warn: () => undefined };
 
@@ -122,6 +123,47 @@ describe("inventory rows", () => {
     expect(html.match(/class="list-entry"/g)?.length).toBe(2);
     const after = inventoryAfterEditing(inventory, rows.map((r) => (r.used === 2 ? { ...r, available: 0, price: undefined } : r)), 7);
     expect(after.items.map((i) => i.name)).toEqual(["X & Y"]);
+  });
+});
+
+describe("inventory rows by rail id", () => {
+  const STRAIGHT = "QH 2230 Straight 230 mm";
+  /** The shipped rails and a rail of another id shown under the straight's name (its article). */
+  async function library() {
+    const modules = await shippedRegistry();
+    const record = await modules.whenLoaded("Quillmore H0");
+    const twin = record.rails.get("QH 2172 Straight 172.5 mm")!.clone() as Rail;
+    twin.id = "QH 2230 (2019)";
+    twin.texts = { ...twin.texts, article: STRAIGHT };
+    twin.catalogStatus = "discontinued";
+    const rails = (module: string) => (module === "Quillmore H0" ? [...record.rails.values(), twin] : []);
+    return { modules, record, twin, rails };
+  }
+
+  it.each([
+    ["the rail name", [item(STRAIGHT, 4), item("QH 2230 (2019)", 9)], 4, undefined, ["QH 2230 (2019)"]],
+    ["the id of a rail shown under that name", [item("QH 2230 (2019)", 5, 1.5)], 5, "Quillmore H0/QH 2230 (2019)", []],
+    ["no key", [item("other", 6)], 0, undefined, ["other"]],
+  ] as const)("finds a used row's entry under %s", async (_, items, available, foundUnder, unused) => {
+    const { modules, rails } = await library();
+    const plan = new TrackPlan(modules);
+    plan.place("Quillmore H0", STRAIGHT);
+    const usage = planUsage(plan.pieces);
+    expect([...usage.rows.values()][0]!.railId).toBe(STRAIGHT);
+    const inventory = { savedAt: 0, items: [...items] };
+    const rows = inventoryRows(usage, inventory, true, rails);
+    const row = rows.find((r) => r.used > 0)!;
+    expect([row.available, row.foundUnder]).toEqual([available, foundUnder]);
+    // An entry found under another key is not listed again as unused, and is kept under the row's key afterwards.
+    expect(rows.filter((r) => r.used === 0).map((r) => r.name)).toEqual(unused);
+    if (foundUnder !== undefined) expect(inventoryAfterEditing(inventory, [row], 1).items).toEqual([{ module: "Quillmore H0", name: STRAIGHT, available: 5, price: 1.5 }]);
+  });
+
+  it("previews a row with the active rail of its name, else the rail of that id", async () => {
+    const { record, twin, rails } = await library();
+    expect(inventoryRail(rails, "Quillmore H0", STRAIGHT)).toBe(record.rails.get(STRAIGHT));
+    expect(inventoryRail(rails, "Quillmore H0", "QH 2230 (2019)")).toBe(twin);
+    expect(inventoryRail(rails, "Quillmore H0", "no such rail")).toBeUndefined();
   });
 });
 
