@@ -3,6 +3,7 @@
 // drawing belongs to, and answer the file at the end. One traversal of the
 // plan feeds any of them.
 import { Vec2 } from "../../../platform/core/vec2";
+import { GroupElement } from "../../../document/elements/group_element";
 import { PositionedElement } from "../../../document/elements/positioned_element";
 import type { PlanElement } from "../../../document/elements/plan_element";
 import type { Rgba } from "../../../document/syntax/attribute_texts";
@@ -86,14 +87,26 @@ export abstract class LineCollector implements ExportTarget {
   abstract result(): Uint8Array;
 }
 
-/** Draws the elements and their descendants onto the target, each named by its layer ("0" without one). */
-export function drawElements(elements: readonly PlanElement[], kinds: ElementKinds, target: ExportTarget, visible: (element: PlanElement) => boolean = () => true): void {
+/**
+ * Draws the elements and their descendants onto the target, each named by its
+ * layer ("0" without one). A group is framed as one element of its layer: its
+ * members, at any depth, draw inside it under that layer (members of groups
+ * read from old plans have no layers of their own).
+ */
+export function drawElements(
+  elements: readonly PlanElement[],
+  kinds: ElementKinds,
+  target: ExportTarget,
+  visible: (element: PlanElement) => boolean = () => true,
+  groupLayer?: string,
+): void {
   for (const element of elements) {
     if (!visible(element)) continue;
     if (element instanceof PositionedElement) {
-      target.beginElement(element.layer ?? "0");
+      const layer = groupLayer ?? element.layer ?? "0";
+      target.beginElement(layer);
       kinds.of(element).drawTo(element, target);
-      drawElements(element.children ?? [], kinds, target, visible);
+      drawElements(element.children ?? [], kinds, target, visible, element instanceof GroupElement ? layer : undefined);
       target.endElement();
     }
   }

@@ -9,7 +9,10 @@ import { ARRAY_INSERT_CAP, dxfToGroup } from "./dxf_convert";
 import { readDxf } from "./dxf_read";
 import { DxfWriter, DEFAULT_DXF_OPTIONS, dxfLayerName } from "./dxf_write";
 import { HpglWriter, readHpgl } from "./hpgl";
-import type { ExportTarget } from "./export_target";
+import { drawElements, LineCollector, type ExportTarget } from "./export_target";
+import { GroupElement } from "../../../document/elements/group_element";
+import type { PositionedElement } from "../../../document/elements/positioned_element";
+import { joinedStraights } from "../../../editor/testing/track_fixture";
 
 const TESTDATA = join(import.meta.dirname, "testdata");
 
@@ -162,5 +165,32 @@ describe("HPGL", () => {
     expect(items[1]).toMatchObject({ closed: "true", color: "00ff00ff" });
     expect(log).toEqual(["Label hello", "Unhandled XX"]);
     expect(walk(group).length).toBeGreaterThan(3);
+  });
+});
+
+describe("the exporters' traversal", () => {
+  it("frames a group as one element of its layer: its members draw under it, whatever their own layers", async () => {
+    const driver = await joinedStraights();
+    const [first, second, third] = driver.model.elements as PositionedElement[];
+    first!.layer = undefined;
+    second!.layer = "Other";
+    const group = new GroupElement();
+    group.id = "g";
+    group.layer = "Walls";
+    driver.model.inChangeGroup(() => {
+      driver.model.add([group]);
+      driver.model.move([first!, second!], driver.model.find("g"));
+    });
+    expect(driver.model.elements).toHaveLength(2);
+    const layers: string[] = [];
+    const collector = new (class extends LineCollector {
+      result(): Uint8Array {
+        return new Uint8Array();
+      }
+    })();
+    drawElements(driver.model.elements, driver.editor.kinds, collector);
+    for (const line of collector.lines) layers.push(line.layer);
+    expect(new Set(layers)).toEqual(new Set(["Walls", third!.layer ?? "0"]));
+    expect(layers.filter((layer) => layer === "Walls").length).toBeGreaterThan(layers.filter((layer) => layer !== "Walls").length);
   });
 });
