@@ -77,7 +77,7 @@ export const tests = [
       await start(page, baseUrl);
       assert.equal(await page.$(".select-modules-dialog"), null, "a returning user who turned it off gets no dialog at start");
       const bar = await page.$$eval(".menu-bar-item", (items) => items.map((i) => i.textContent));
-      assert.deepEqual(bar, ["Quarn", "File", "Edit", "Insert", "View", "Help"]);
+      assert.deepEqual(bar, ["Quarn", "File", "Edit", "Insert", "View", "Tools", "Help"]);
       await page.click('.menu-bar-item[data-menu-id="file"]');
       const file = await page.$$eval(".popup-menu .popup-menu-entry", (rows) => rows.map((r) => [r.dataset.id, r.querySelector(".key-hint")?.textContent ?? ""]));
       assert.deepEqual(file, [["newPlan", ""], ["loadPlanLocally", "Ctrl+O"], ["saveCurrent", "Ctrl+S"], ["savePlanLocally", "Ctrl+Shift+S"], ["planProperties", ""], ["file-export", ""]]);
@@ -190,6 +190,36 @@ export const tests = [
       await page.click(".plan-area canvas", { position: { x: 300, y: 300 } });
       await page.keyboard.press("Control+z");
       assert.deepEqual(await properties(), { scale: 87, author: "", description: "" });
+    },
+  },
+  {
+    name: "Tools > Environment… opens the environment window; turning on fog writes the plan's environment in one undo step, and Shift+E closes it",
+    async run(page, baseUrl) {
+      await start(page, baseUrl);
+      await page.click('.menu-bar-item[data-menu-id="tools"]');
+      await page.click('.popup-menu [data-id="showEnvironmentTool"]');
+      await page.waitForSelector("#environment-tool .environment-tool");
+      assert.equal(await page.textContent("#environment-tool .tool-window-title span"), "Environment");
+      const sections = await page.$$eval("#environment-tool .collapsible-section-title", (titles) => titles.map((t) => t.textContent));
+      assert.deepEqual(sections, ["Time and place", "Sun and moon light", "Ambient light", "Sky", "Fog", "3D background", "Exposure"]);
+      const fog = () => page.evaluate(() => {
+        const map = window.quarn.frame.editor.model.existingProperties()?.get("envCfg", "map")?.get("fog", "map");
+        return map === undefined ? undefined : { enabled: map.get("enabled", "b"), start: map.get("start", "f") };
+      });
+      await page.click("#environment-fog .collapsible-section-header");
+      assert.equal(await page.isVisible('[data-field="environment/fog-start"]'), false, "the fog's rows wait for the fog");
+      await page.click('[data-field="environment/fog"]');
+      assert.deepEqual(await fog(), { enabled: true, start: 20 });
+      await page.click('[data-field="environment/fog-start"]', { clickCount: 3 });
+      await page.keyboard.type("35");
+      await page.keyboard.press("Enter");
+      assert.deepEqual(await fog(), { enabled: true, start: 35 });
+      assert.equal(await page.evaluate(() => JSON.parse(localStorage.getItem("quarn5/settings.json")).environmentOpenSections), "time,sun,fog");
+      await page.click(".plan-area canvas", { position: { x: 300, y: 300 } });
+      await page.keyboard.press("Control+z");
+      assert.deepEqual(await fog(), { enabled: true, start: 20 });
+      await page.keyboard.press("Shift+E");
+      await page.waitForSelector("#environment-tool", { state: "detached" });
     },
   },
   {
