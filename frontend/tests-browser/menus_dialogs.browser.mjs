@@ -223,6 +223,37 @@ export const tests = [
     },
   },
   {
+    name: "the input overlay follows its setting: keys held and the clicked entry's name show, Ctrl+Shift+I hides it",
+    async run(page, baseUrl) {
+      await page.addInitScript(() => localStorage.setItem("quarn5/settings.json", '{"openModuleDialogAtStart": false, "disableAllTrainings": true, "devel": true, "showInputOverlay": true}'));
+      await start(page, baseUrl);
+      await page.waitForSelector(".input-overlay-container");
+      await page.click(".plan-area canvas", { position: { x: 300, y: 300 } });
+      await page.keyboard.down("Control");
+      await page.keyboard.press("ArrowLeft");
+      const keys = () => page.$$eval('.input-overlay-device[data-type="keyboard"] .input-overlay-key', (all) => all.map((k) => k.textContent));
+      assert.deepEqual(await keys(), ["Ctrl", "←"]);
+      await page.keyboard.up("Control");
+      assert.deepEqual(await keys(), ["←"]);
+      await page.click('.menu-bar-item[data-menu-id="help"]');
+      assert.equal(await page.textContent('.input-overlay-device[data-type="mouse"] .input-overlay-label'), "Help");
+      await page.keyboard.press("Escape");
+      await page.keyboard.press("Control+Shift+I");
+      await page.waitForSelector(".input-overlay-container", { state: "detached" });
+    },
+  },
+  {
+    name: "an input overlay script that cannot be loaded says so and turns its setting off",
+    async run(page, baseUrl) {
+      await page.route("**/input-overlay.js", (route) => route.abort());
+      await page.addInitScript(() => localStorage.setItem("quarn5/settings.json", '{"openModuleDialogAtStart": false, "disableAllTrainings": true, "devel": true, "showInputOverlay": true}'));
+      await start(page, baseUrl);
+      await page.locator(".toast-text", { hasText: "The input overlay could not be loaded" }).waitFor();
+      await page.waitForFunction(() => JSON.parse(localStorage.getItem("quarn5/settings.json") ?? "{}").showInputOverlay !== true);
+      assert.equal(await page.$(".input-overlay-container"), null);
+    },
+  },
+  {
     name: "with developer features View > Renderer stats… shows the renderer's statistics and Add Text adds a text that is drawn and edited from its context menu",
     async run(page, baseUrl) {
       await page.addInitScript(() => localStorage.setItem("quarn5/settings.json", '{"openModuleDialogAtStart": false, "disableAllTrainings": true, "devel": true}'));
