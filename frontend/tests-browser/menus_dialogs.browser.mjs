@@ -218,6 +218,7 @@ export const tests = [
       await page.click(".plan-area canvas", { position: { x: 300, y: 300 } });
       await page.keyboard.press("Control+z");
       assert.deepEqual(await fog(), { enabled: true, start: 20 });
+      assert.equal(await page.inputValue('[data-field="environment/fog-start"]'), "20", "the window shows the plan's value again");
       await page.keyboard.press("Shift+E");
       await page.waitForSelector("#environment-tool", { state: "detached" });
     },

@@ -3,7 +3,8 @@
 // collapsible sections whose open state the setting "environmentOpenSections"
 // keeps. Each committed field writes the plan's "envCfg", "toneCfg" and
 // "locationCfg" into a copy of its properties, put in place as one step of
-// the plan's history, and hands the edited values to the view environment.
+// the plan's history, and hands the edited values to the view environment;
+// undo and redo hand the plan's records back.
 import type { Properties } from "../../document/plan/properties";
 import { formatColor, parseColor, type Rgba } from "../../document/syntax/attribute_texts";
 import { Vec2 } from "../../platform/core/vec2";
@@ -13,7 +14,7 @@ import { tr } from "../../platform/i18n/page_translator";
 import type { SettingsRegistry } from "../../platform/settings/settings_registry";
 import { element } from "../../platform/ui/element";
 import type { ToolWindow } from "../modes/tool_window";
-import { writeEnvironment, type EnvironmentSettings } from "../views/environment_properties";
+import { readEnvironment, writeEnvironment, type EnvironmentSettings } from "../views/environment_properties";
 import { editableMap, numberField, textField } from "../views/property_fields";
 import { readLocationSettings, writeLocationSettings, type LocationSettings } from "../views/view_properties";
 import type { ApplicationFrame } from "./application_frame";
@@ -293,26 +294,27 @@ export interface EnvironmentToolParts {
   saveSettings(): void;
 }
 
-/** Opens the window over the frame's plan, or closes it when it is open. */
+/**
+ * The window's toggle: opens it over the frame's plan, or closes it when it
+ * is open. An undo or redo that moves the plan's history gives the view
+ * environment (and the open window) the records of the plan again.
+ */
 export function environmentToolToggle(parts: EnvironmentToolParts): () => void {
+  const { frame, settings } = parts;
+  const { model } = frame.editor;
+  const environment = frame.environment;
   let open: ToolWindow | undefined;
-  return () => {
-    if (open?.isOpen) {
-      open.close();
-      open = undefined;
-      return;
-    }
-    const { frame, settings } = parts;
-    const { model } = frame.editor;
-    const environment = frame.environment;
+  const currentValues = (): EnvironmentValues => {
     const stored = model.existingProperties();
-    const values: EnvironmentValues = {
+    return {
       env: copyEnvironment(environment.env),
       location: { ...(environment.location ?? readLocationSettings(model.properties())) },
       tone: stored === undefined ? { exposure: 1, operator: "pbr-neutral" } : readTone(stored),
     };
-    const window = frame.editor.ui.openToolWindow({ id: "environment-tool", title: tr("environment/title", "Environment"), width: WINDOW_WIDTH });
-    window.body.append(
+  };
+  const fill = (window: ToolWindow) => {
+    const values = currentValues();
+    window.body.replaceChildren(
       environmentForm(values, settings, parts.saveSettings, () => {
         const copy = model.properties().clone() as Properties;
         writeEnvironmentValues(copy, values);
@@ -321,6 +323,20 @@ export function environmentToolToggle(parts: EnvironmentToolParts): () => void {
         frame.editor.requestRedraw();
       }),
     );
-    open = window;
+  };
+  model.onChange((historyMove) => {
+    const properties = model.existingProperties();
+    if (!historyMove || properties === undefined) return;
+    environment.adoptEdited(properties, readEnvironment(properties, environment.env), readLocationSettings(properties));
+    if (open?.isOpen) fill(open);
+  });
+  return () => {
+    if (open?.isOpen) {
+      open.close();
+      open = undefined;
+      return;
+    }
+    open = frame.editor.ui.openToolWindow({ id: "environment-tool", title: tr("environment/title", "Environment"), width: WINDOW_WIDTH });
+    fill(open);
   };
 }
