@@ -15,9 +15,10 @@ import { registerGeneralSettings, registerSettingGroups } from "./platform/setti
 import { JsonStore } from "./platform/settings/json_store";
 import { installFolderMemory } from "./platform/settings/remembered_folders";
 import { migrateWheelSetting } from "./platform/settings/setting_rules";
-import { followSettingsOfOtherWindows, loadSettings } from "./platform/settings/settings_storage";
+import { followSettingsOfOtherWindows, loadSettings, saveSettings } from "./platform/settings/settings_storage";
 import { settingsRegistry } from "./platform/settings/settings_registry";
 import { startPage } from "./platform/startup";
+import { followInputOverlay } from "./platform/input_overlay_loader";
 import { installBuiltinMaterialLookup } from "./render/materials/builtin_materials";
 import { registerTrackElementTypes } from "./track/register";
 import { buildWindowApplication } from "./window_application";
@@ -56,6 +57,9 @@ void startPage({
     registerApplicationSettings(settings, { platform: platformBridge().system });
     migrateWheelSetting(settings);
     installBuiltinMaterialLookup();
-    return buildWindowApplication({ settings, store, bridge: platformBridge(), translator: () => translator });
+    const application = buildWindowApplication({ settings, store, bridge: platformBridge(), translator: () => translator });
+    // Followed once the window can show a failure to load the overlay.
+    followInputOverlay(settings, () => void saveSettings(settings, store, platformBridge()).catch((error: unknown) => console.warn("Could not store the settings:", error)));
+    return application;
   },
 });

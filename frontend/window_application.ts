@@ -40,6 +40,7 @@ import { createPageBackupManager } from "./platform/backups/backup_manager";
 import { installPageBackups, type PageBackups } from "./platform/backups/page_backups";
 import { backupsFolder } from "./platform/backups/desktop_backup_store";
 import { editPlanProperties } from "./editor/frame/plan_properties";
+import { environmentToolToggle } from "./editor/frame/environment_tool";
 import { recordToJson } from "./document/plan/change_json";
 import { markTeachingTargets, QUICK_PICK_TEACHING, resetTutorials, runTeaching, SELECT_MODULES_TEACHING } from "./editor/dialogs/teaching";
 import { hostInterface } from "./platform/host_interface";
@@ -271,6 +272,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
     openDialog: openBackupDialog,
   });
   let importCommand = async () => {};
+  let toggleEnvironmentTool = () => {};
   let exports: ReturnType<typeof windowExports> | undefined;
   const frame: ApplicationFrame = new ApplicationFrame({
     settings,
@@ -295,6 +297,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
       ...Object.fromEntries(PATH_OBJECT_COMMANDS.map(({ command, typeName }) => [command, (): void => void addPathObject(frame.editor, typeName)])),
       ...csgCommandHandlers((): VectorEditor => frame.editor),
       selectModules: () => void selectModules(),
+      "environment-tool": () => toggleEnvironmentTool(),
       about: () =>
         void showAboutDialog({
           settings,
@@ -322,6 +325,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
     newElementStore: new UserFileCollection("new-elements"),
   });
   installTrackModes(frame, () => session.nameShown);
+  toggleEnvironmentTool = environmentToolToggle({ frame, settings, saveSettings: () => void saveTheSettings() });
   const trains = installTrains(frame, settings);
   const clock = installClock(frame);
   frame.rightPanel.append(new RailInfoPanel(frame.editor).element);

@@ -1,6 +1,6 @@
 // Builds the served tree frontend/dist: the main bundle, the two workers,
 // the style sheets (with the font faces) and the mesh library's WebAssembly
-// module under hashed names, the shipped fonts, the two pages, the content
+// module under hashed names, the input overlay's script "input-overlay.js", the shipped fonts, the two pages, the content
 // folders, the translation files, the manual and the build manifest.
 // Usage: node build/build.mjs [path/to/tessel.wasm]
 import { build } from "esbuild";
@@ -76,6 +76,10 @@ for (const worker of workerSources) {
 }
 const workerFiles = Object.fromEntries(workers.map((w) => [w.name, `/${w.file}`]));
 const main = await bundle("main.ts", define(workerFiles));
+// The input overlay: a script of its own under a fixed name, loaded by the page on demand.
+await build({ entryPoints: [join(root, "input_overlay", "input_overlay.ts")], bundle: true, format: "esm", target: "es2022", minify: true, sourcemap: "external", outfile: join(dist, "input-overlay.js"), logLevel: "error" }).catch(
+  (error) => fail(`input overlay: ${error.message}`),
+);
 const fontError = copyFonts(dist);
 if (fontError !== undefined) fail(fontError);
 const styleSheets = ["main.css", "fonts.css", "frame.css"].map((name) => readFileSync(join(root, "styles", name)).toString("utf8"));

@@ -77,7 +77,7 @@ export const tests = [
       await start(page, baseUrl);
       assert.equal(await page.$(".select-modules-dialog"), null, "a returning user who turned it off gets no dialog at start");
       const bar = await page.$$eval(".menu-bar-item", (items) => items.map((i) => i.textContent));
-      assert.deepEqual(bar, ["Quarn", "File", "Edit", "Insert", "View", "Help"]);
+      assert.deepEqual(bar, ["Quarn", "File", "Edit", "Insert", "View", "Tools", "Help"]);
       await page.click('.menu-bar-item[data-menu-id="file"]');
       const file = await page.$$eval(".popup-menu .popup-menu-entry", (rows) => rows.map((r) => [r.dataset.id, r.querySelector(".key-hint")?.textContent ?? ""]));
       assert.deepEqual(file, [["newPlan", ""], ["loadPlanLocally", "Ctrl+O"], ["saveCurrent", "Ctrl+S"], ["savePlanLocally", "Ctrl+Shift+S"], ["planProperties", ""], ["file-export", ""]]);
@@ -190,6 +190,68 @@ export const tests = [
       await page.click(".plan-area canvas", { position: { x: 300, y: 300 } });
       await page.keyboard.press("Control+z");
       assert.deepEqual(await properties(), { scale: 87, author: "", description: "" });
+    },
+  },
+  {
+    name: "Tools > Environment… opens the environment window; turning on fog writes the plan's environment in one undo step, and Shift+E closes it",
+    async run(page, baseUrl) {
+      await start(page, baseUrl);
+      await page.click('.menu-bar-item[data-menu-id="tools"]');
+      await page.click('.popup-menu [data-id="showEnvironmentTool"]');
+      await page.waitForSelector("#environment-tool .environment-tool");
+      assert.equal(await page.textContent("#environment-tool .tool-window-title span"), "Environment");
+      const sections = await page.$$eval("#environment-tool .collapsible-section-title", (titles) => titles.map((t) => t.textContent));
+      assert.deepEqual(sections, ["Time and place", "Sun and moon light", "Ambient light", "Sky", "Fog", "3D background", "Exposure"]);
+      const fog = () => page.evaluate(() => {
+        const map = window.quarn.frame.editor.model.existingProperties()?.get("envCfg", "map")?.get("fog", "map");
+        return map === undefined ? undefined : { enabled: map.get("enabled", "b"), start: map.get("start", "f") };
+      });
+      await page.click("#environment-fog .collapsible-section-header");
+      assert.equal(await page.isVisible('[data-field="environment/fog-start"]'), false, "the fog's rows wait for the fog");
+      await page.click('[data-field="environment/fog"]');
+      assert.deepEqual(await fog(), { enabled: true, start: 20 });
+      await page.click('[data-field="environment/fog-start"]', { clickCount: 3 });
+      await page.keyboard.type("35");
+      await page.keyboard.press("Enter");
+      assert.deepEqual(await fog(), { enabled: true, start: 35 });
+      assert.equal(await page.evaluate(() => JSON.parse(localStorage.getItem("quarn5/settings.json")).environmentOpenSections), "time,sun,fog");
+      await page.click(".plan-area canvas", { position: { x: 300, y: 300 } });
+      await page.keyboard.press("Control+z");
+      assert.deepEqual(await fog(), { enabled: true, start: 20 });
+      assert.equal(await page.inputValue('[data-field="environment/fog-start"]'), "20", "the window shows the plan's value again");
+      await page.keyboard.press("Shift+E");
+      await page.waitForSelector("#environment-tool", { state: "detached" });
+    },
+  },
+  {
+    name: "the input overlay follows its setting: keys held and the clicked entry's name show, Ctrl+Shift+I hides it",
+    async run(page, baseUrl) {
+      await page.addInitScript(() => localStorage.setItem("quarn5/settings.json", '{"openModuleDialogAtStart": false, "disableAllTrainings": true, "devel": true, "showInputOverlay": true}'));
+      await start(page, baseUrl);
+      await page.waitForSelector(".input-overlay-container");
+      await page.click(".plan-area canvas", { position: { x: 300, y: 300 } });
+      await page.keyboard.down("Control");
+      await page.keyboard.press("ArrowLeft");
+      const keys = () => page.$$eval('.input-overlay-device[data-type="keyboard"] .input-overlay-key', (all) => all.map((k) => k.textContent));
+      assert.deepEqual(await keys(), ["Ctrl", "←"]);
+      await page.keyboard.up("Control");
+      assert.deepEqual(await keys(), ["←"]);
+      await page.click('.menu-bar-item[data-menu-id="help"]');
+      assert.equal(await page.textContent('.input-overlay-device[data-type="mouse"] .input-overlay-label'), "Help");
+      await page.keyboard.press("Escape");
+      await page.keyboard.press("Control+Shift+I");
+      await page.waitForSelector(".input-overlay-container", { state: "detached" });
+    },
+  },
+  {
+    name: "an input overlay script that cannot be loaded says so and turns its setting off",
+    async run(page, baseUrl) {
+      await page.route("**/input-overlay.js", (route) => route.abort());
+      await page.addInitScript(() => localStorage.setItem("quarn5/settings.json", '{"openModuleDialogAtStart": false, "disableAllTrainings": true, "devel": true, "showInputOverlay": true}'));
+      await start(page, baseUrl);
+      await page.locator(".toast-text", { hasText: "The input overlay could not be loaded" }).waitFor();
+      await page.waitForFunction(() => JSON.parse(localStorage.getItem("quarn5/settings.json") ?? "{}").showInputOverlay !== true);
+      assert.equal(await page.$(".input-overlay-container"), null);
     },
   },
   {

@@ -106,6 +106,15 @@ export class ViewEnvironment {
     return readViewSettings(properties);
   }
 
+  /** Takes the environment and location the environment window edited, with the plan's properties that now hold them. */
+  adoptEdited(properties: Properties, env: EnvironmentSettings, location: LocationSettings): void {
+    this.properties = properties;
+    this.env = env;
+    this.location = location;
+    for (const [key, value] of locationContextValues(location)) this.options.shared.set(key, value);
+    this.background.reset();
+  }
+
   /** Writes the view, location and environment records (before save, publish and plan properties). */
   writePlan(properties: Properties, view: ViewSettings, annotationScale: number): void {
     writeViewSettings(properties, view, this.log);
