@@ -1,0 +1,127 @@
+import { describe, expect, it, vi } from "vitest";
+import { Vec3 } from "../../platform/core/vec3";
+import { createElementContext } from "../../document/elements/element_context";
+import { classifyMesh } from "../builders/testing/classify";
+import { HandleEditor } from "../framework/handle_editor";
+import { ParametricObject } from "../framework/parametric_object";
+import { Mat4 } from "../../platform/core/mat4";
+import { LOFT } from "./loft";
+import { LOFT_KINDS, STATIONS } from "./loft_kinds";
+import { sectionPathData } from "./loft_profile";
+import { addStation, editStation, loftStations, MAX_STATIONS, removeStation, stationsFold } from "./loft_stations";
+import { loftProfile } from "./loft";
+
+function loft(kind = "box"): ParametricObject {
+  const element = new ParametricObject(LOFT);
+  element.id = "L1";
+  element.context = createElementContext({ scale: 87 });
+  element.setKind(kind);
+  return element;
+}
+
+const regions = (element: ParametricObject) => loftProfile(element.view()).regions;
+
+describe("ParamLoft", () => {
+  it.each(LOFT_KINDS.map((kind) => kind.id))("the %s kind is a closed body through its default stations", async (kind) => {
+    const element = loft(kind);
+    const [mesh] = LOFT.buildParts(element.view());
+    const report = await classifyMesh(mesh!);
+    expect([report.watertightClass, report.selfIntersectionCount]).toEqual(["manifold-watertight", 0]);
+    const box = mesh!.bounds();
+    const stations = loftStations(element.view());
+    expect(box.lower.x).toBeCloseTo(Math.min(...stations.map((s) => s.x)), 6);
+    expect(box.upper.z).toBeCloseTo(Math.max(...stations.map((s) => s.z1)), 6);
+  });
+
+  it("shows the kind's default stations and stores them on the first edit", () => {
+    const element = loft("rounded");
+    const view = element.view();
+    expect([view.parameters.mapCount(STATIONS), loftStations(view).map((s) => s.x)]).toEqual([0, [-12250, -11350, 11350, 12250]]);
+    expect(loftStations(view)[0]).toEqual(expect.objectContaining({ halfWidth: 1087.5, z1: 3810 }));
+    editStation(view, regions(element), 1, { halfWidth: 1600 });
+    expect([view.parameters.mapCount(STATIONS), loftStations(view)[1]!.halfWidth, loftStations(view)[0]!.halfWidth]).toEqual([4, 1600, 1087.5]);
+    // Angles are stored only when not zero.
+    expect(view.parameters.mapField(STATIONS, 1, "twist", "f")).toBeUndefined();
+  });
+
+  it("adds after the last station 500 further along, between two at their middle, and removes down to two", () => {
+    const element = loft("box");
+    const view = element.view();
+    expect(addStation(view, 1)).toBe(2);
+    expect(loftStations(view).map((s) => s.x)).toEqual([-4500, 4500, 5000]);
+    expect(addStation(view, 0)).toBe(3);
+    expect(loftStations(view)[3]!.x).toBe(0);
+    expect(removeStation(view, 3)).toBe(0);
+    expect(removeStation(view, 2)).toBe(1);
+    expect([removeStation(view, 1), loftStations(view).length]).toEqual([undefined, 2]);
+  });
+
+  it("keeps the floor below the roof and the half-width at least 1", () => {
+    const element = loft("box");
+    const view = element.view();
+    expect(editStation(view, regions(element), 0, { z1: 500 })).toEqual(expect.objectContaining({ z0: 1100, z1: 1101 }));
+    expect(editStation(view, regions(element), 0, { z0: 5000 }, "roof")).toEqual(expect.objectContaining({ z0: 1100, z1: 1101 }));
+    expect(editStation(view, regions(element), 1, { halfWidth: -20 })!.halfWidth).toBe(1);
+  });
+
+  it("cuts a turn that would fold the body through itself back to the largest fraction that does not", () => {
+    const element = loft("box");
+    const view = element.view();
+    for (const [i, x] of [0, 1000, 2000].entries()) {
+      if (i >= 2) addStation(view, i - 1);
+      editStation(view, regions(element), i, { x, halfWidth: 2000 });
+    }
+    const folding = loftStations(view).map((s, i) => (i === 1 ? { ...s, yaw: 80 } : s));
+    expect(stationsFold(regions(element), folding)).toBe(true);
+    const stored = editStation(view, regions(element), 1, { yaw: 80 })!;
+    expect(stored.yaw).toBeGreaterThan(0);
+    expect(stored.yaw).toBeLessThan(80);
+    expect(stationsFold(regions(element), loftStations(view))).toBe(false);
+  });
+
+  it("rewrites the profile from a changed family value, and a kind change clears profile and family", () => {
+    const element = loft("box");
+    const view = element.view();
+    view.setFloat("profileShape.topRound", 0.5);
+    const section = { bottomWidth: 1, lowShoulder: 0, highShoulder: 1, topWidth: 1, bottomRound: 0, topRound: 0.5, segments: 8 };
+    expect(view.string("profile")).toBe(sectionPathData(section));
+    element.setKind("dome");
+    expect([element.parameters.has("profile"), element.parameters.has("profileShape.topRound")]).toEqual([false, false]);
+  });
+
+  it("reads bad input as defaults and clamps: unreadable profile data, missing and out-of-range fields, too many stations", () => {
+    const element = loft("box");
+    const view = element.view();
+    const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
+    view.setString("profile", "M 1 2 Q");
+    expect(loftProfile(view).regions).toHaveLength(1);
+    expect(warn).toHaveBeenCalledWith(expect.stringContaining("ParamLoft: profile not readable"));
+    warn.mockRestore();
+    view.parameters.insertMap(STATIONS);
+    view.parameters.setMapField(STATIONS, 0, "halfWidth", "f", 1e9);
+    view.parameters.setMapField(STATIONS, 0, "twist", "f", -1e9);
+    expect(loftStations(view)[0]).toEqual(expect.objectContaining({ x: 0, halfWidth: 1e5, z1: 2000, twist: -720 }));
+    for (let i = 0; i < MAX_STATIONS + 5; i++) view.parameters.insertMap(STATIONS);
+    expect(loftStations(view)).toHaveLength(MAX_STATIONS);
+  });
+
+  it("with mirrored adds the body reflected across y", () => {
+    const element = loft("box");
+    element.view().setBool("mirrored", true);
+    const [body, reflected] = LOFT.buildParts(element.view());
+    expect(reflected!.triangleCount).toBe(body!.triangleCount);
+    expect(reflected!.position(0).y).toBeCloseTo(-body!.position(0).y, 9);
+  });
+
+  it("a roof handle dragged forward and up moves x and the roof height by least squares", () => {
+    const element = loft("box");
+    const editor = new HandleEditor(Mat4.identity(), LOFT.handles!(element.view()), element.view());
+    const roof = editor.handles[0]!;
+    const at = editor.worldPosition(roof);
+    editor.drag(roof, at.add(new Vec3(100, 0, 500)));
+    expect(loftStations(element.view())[0]).toEqual(expect.objectContaining({ x: -4400, z1: 4400, halfWidth: 1450 }));
+    const side = editor.handles[2]!;
+    editor.drag(side, editor.worldPosition(side).add(new Vec3(0, 300, 0)));
+    expect(loftStations(element.view())[0]!.halfWidth).toBeCloseTo(1750, 9);
+  });
+});
