@@ -5,7 +5,9 @@
 // x order with its number, position, half width, floor and roof height and,
 // in developer mode, tilt, yaw and twist. Focusing or pressing a row selects
 // its station; a changed field stores that station (floor kept below roof,
-// half-width at least 1, a folding turn cut back) as one undo step.
+// half-width at least 1, a folding turn cut back) as one undo step. In the
+// view a translucent blue plane stands in the reference station, and every
+// station's profile loops are drawn, the selected one in blue.
 import { tr } from "../../platform/i18n/page_translator";
 import { element } from "../../platform/ui/element";
 import type { PlanElement } from "../../document/elements/plan_element";
@@ -14,12 +16,21 @@ import { enteredNumber } from "../../editor/dialogs/parameter_editor";
 import { ParametricHandlesMode } from "../../editor/kinds/parametric_handles_mode";
 import { numberText } from "../../editor/units/number_text";
 import { ParametricObject } from "../framework/parametric_object";
-import { loftProfile } from "./loft";
+import type { Rgba } from "../../document/syntax/attribute_texts";
+import { filledPolygon, overlayGroup } from "../../editor/core/drawing_helpers";
+import { Vec2 } from "../../platform/core/vec2";
+import { stationPoint } from "../builders/stations";
+import { loftProfile, profileLoops } from "./loft";
 import { LOFT_TYPE, type LoftStation } from "./loft_kinds";
-import { addStation, editStation, loftStations, orderByX, removeStation } from "./loft_stations";
+import { addStation, builderStation, editStation, loftStations, orderByX, referenceStation, removeStation } from "./loft_stations";
 
 export const LOFT_EDITOR = "loft-editor";
 const LOFT_EDITOR_ICON = "M20,44L44,32L88,38L88,72L44,78L20,64Z M44,32V78 M66,35V75";
+const PLANE_COLOR: Rgba = { r: 0.35, g: 0.62, b: 1, a: 0.22 };
+const SELECTED_LOOP: Rgba = { r: 0.15, g: 0.55, b: 1, a: 1 };
+const OTHER_LOOP: Rgba = { r: 0.45, g: 0.5, b: 0.55, a: 1 };
+/** The reference plane is this much larger than the profile box. */
+const PLANE_MARGIN = 1.15;
 
 interface Column {
   field: keyof LoftStation;
@@ -120,8 +131,33 @@ export class LoftEditor extends ParametricHandlesMode {
     this.showStations();
   }
 
+  /** The reference plane and the stations' profile loops in the world. */
+  private drawOverlay(): void {
+    const hints = this.context?.hints;
+    if (hints === undefined) return;
+    hints.clear();
+    const view = this.element.view();
+    const world = this.element.worldTransform(true).multiply(this.element.toPlan());
+    const loops = profileLoops(loftProfile(view));
+    const stations = loftStations(view);
+    const selected = this.selectedIndex();
+    stations.forEach((station, index) => {
+      for (const loop of loops) {
+        const points = [...loop, loop[0]!].map((p) => world.applyToPoint(stationPoint(builderStation(station), p)));
+        hints.addPath(points, index === selected ? SELECTED_LOOP : OTHER_LOOP);
+      }
+    });
+    const reference = referenceStation(stations, selected);
+    if (reference !== undefined) {
+      const corners = [new Vec2(-1, -1), new Vec2(1, -1), new Vec2(1, 1), new Vec2(-1, 1)].map((c) => new Vec2(c.x * PLANE_MARGIN, 0.5 + c.y * 0.5 * PLANE_MARGIN));
+      hints.addDrawing(overlayGroup(filledPolygon(corners.map((c) => world.applyToPoint(stationPoint(builderStation(reference), c))), PLANE_COLOR)));
+    }
+    hints.update();
+  }
+
   /** Rows in x order; rebuilt when the stations changed in number, else refreshed except the field holding the focus. */
   private showStations(): void {
+    this.drawOverlay();
     const stations = loftStations(this.element.view());
     this.removeButton.disabled = stations.length <= 2;
     const order = orderByX(stations);

@@ -9,7 +9,8 @@
 import { Vec2 } from "../../platform/core/vec2";
 import { Vec3 } from "../../platform/core/vec3";
 import type { ParameterSet } from "../../document/properties/parameter_set";
-import { loftedBody } from "../builders/lofted_body";
+import { loftSelfIntersects } from "../builders/lofted_body";
+import type { ProfileRegion } from "../builders/sweep/profile_region";
 import type { Station } from "../builders/stations";
 import { stationPoint } from "../builders/stations";
 import type { ParameterDeclaration, ParameterHandle } from "../framework/parameter_declaration";
@@ -82,8 +83,8 @@ export function storeDefaultStations(view: ParameterView): void {
 }
 
 /** Whether the body through the stations folds through itself. */
-export function stationsFold(regions: Parameters<typeof loftedBody>[0], stations: readonly LoftStation[]): boolean {
-  return loftedBody(regions, stations.map(builderStation)).selfIntersects;
+export function stationsFold(regions: readonly ProfileRegion[], stations: readonly LoftStation[]): boolean {
+  return loftSelfIntersects(regions, stations.map(builderStation));
 }
 
 /** Clamped, the half-width at least 1 and the floor below the roof by 1 (the field named by `keep` stays). */
@@ -112,7 +113,7 @@ function lerpStation(a: LoftStation, b: LoftStation, t: number): LoftStation {
  * the body while the old ones did not, the change is reduced by bisection to the
  * largest fraction that does not. Answers the station stored.
  */
-export function editStation(view: ParameterView, regions: Parameters<typeof loftedBody>[0], index: number, next: Partial<LoftStation>, keep: "floor" | "roof" = "floor"): LoftStation | undefined {
+export function editStation(view: ParameterView, regions: readonly ProfileRegion[], index: number, next: Partial<LoftStation>, keep: "floor" | "roof" = "floor"): LoftStation | undefined {
   const stations = loftStations(view);
   const old = stations[index];
   if (old === undefined) return undefined;
@@ -230,7 +231,7 @@ export function solveFields(point: (station: LoftStation) => Vec3, station: Loft
 }
 
 /** Roof, floor and side handles of every station, moving x with z1, x with z0 and halfWidth. */
-export function stationHandles(view: ParameterView, regions: Parameters<typeof loftedBody>[0], loops: readonly (readonly Vec2[])[]): ParameterHandle[] {
+export function stationHandles(view: ParameterView, regions: readonly ProfileRegion[], loops: readonly (readonly Vec2[])[]): ParameterHandle[] {
   const points = handlePoints(loops);
   const stations = loftStations(view);
   const handle = (index: number, p: Vec2, axisSet: ParameterHandle["axisSet"], fields: readonly (keyof LoftStation)[], keep: "floor" | "roof"): ParameterHandle => ({
