@@ -1,3 +1,4 @@
+import Manifold3d from "manifold-3d";
 import { describe, expect, it, vi } from "vitest";
 import { Vec3 } from "../../platform/core/vec3";
 import { createElementContext } from "../../document/elements/element_context";
@@ -103,6 +104,26 @@ describe("ParamLoft", () => {
     expect(loftStations(view)[0]).toEqual(expect.objectContaining({ x: 0, halfWidth: 1e5, z1: 2000, twist: -720 }));
     for (let i = 0; i < MAX_STATIONS + 5; i++) view.parameters.insertMap(STATIONS);
     expect(loftStations(view)).toHaveLength(MAX_STATIONS);
+  });
+
+  it("a barrel through its default stations is a solid that manifold-3d accepts", async () => {
+    const [mesh] = LOFT.buildParts(loft("barrel").view());
+    const oracle = await Manifold3d();
+    oracle.setup();
+    const positions = new Float32Array(mesh!.vertexCount * 3);
+    for (let i = 0; i < mesh!.vertexCount; i++) positions.set([mesh!.position(i).x, mesh!.position(i).y, mesh!.position(i).z], 3 * i);
+    const input = new oracle.Mesh({ numProp: 3, vertProperties: positions, triVerts: Uint32Array.from(mesh!.triangles) });
+    input.merge();
+    const solid = new oracle.Manifold(input);
+    expect([solid.status(), solid.volume() > 0]).toEqual(["NoError", true]);
+    solid.delete();
+  });
+
+  it("scaled by 2, a loft without stored stations doubles its default stations' lengths but not their angles", () => {
+    const element = loft("rounded");
+    const copy = element.transformedCopy(Mat4.fromRows([[2, 0, 0, 0], [0, 2, 0, 0], [0, 0, 2, 0], [0, 0, 0, 1]])) as ParametricObject;
+    const stations = loftStations(copy.view());
+    expect(stations.map((s) => [s.x, s.halfWidth, s.z0, s.z1])).toEqual(loftStations(element.view()).map((s) => [2 * s.x, 2 * s.halfWidth, 2 * s.z0, 2 * s.z1]));
   });
 
   it("with mirrored adds the body reflected across y", () => {
