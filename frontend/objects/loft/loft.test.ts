@@ -126,6 +126,22 @@ describe("ParamLoft", () => {
     expect(stations.map((s) => [s.x, s.halfWidth, s.z0, s.z1])).toEqual(loftStations(element.view()).map((s) => [2 * s.x, 2 * s.halfWidth, 2 * s.z0, 2 * s.z1]));
   });
 
+  it("the family's handles sit in the reference station's plane: a shoulder drags up, a width across, and each rewrites the profile", () => {
+    const element = loft("box");
+    const view = element.view();
+    const handles = LOFT.handles!(view);
+    // Three per station, then lowShoulder, highShoulder, bottomWidth, topWidth and the two roundings.
+    expect(handles).toHaveLength(2 * 3 + 6);
+    const editor = new HandleEditor(Mat4.identity(), handles, view);
+    const low = handles[6]!;
+    expect(editor.worldPosition(low)).toEqual(expect.objectContaining({ x: 0, y: 1450, z: 1100 }));
+    editor.drag(low, new Vec3(0, 1450, 1100 + 0.4 * 2800));
+    expect(view.float("profileShape.lowShoulder")).toBeCloseTo(0.4, 9);
+    editor.drag(handles[9]!, new Vec3(0, 0.5 * 1450, 3900));
+    expect(view.float("profileShape.topWidth")).toBeCloseTo(0.5, 9);
+    expect(view.string("profile")).toBe(sectionPathData({ bottomWidth: 1, lowShoulder: 0.4, highShoulder: 1, topWidth: 0.5, bottomRound: 0, topRound: 0, segments: 8 }));
+  });
+
   it("with mirrored adds the body reflected across y", () => {
     const element = loft("box");
     element.view().setBool("mirrored", true);

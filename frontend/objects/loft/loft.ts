@@ -17,7 +17,7 @@ import type { ParameterView } from "../framework/parameter_view";
 import type { ParametricType, PlanShape } from "../framework/parametric_type";
 import { FAMILY_PREFIX, KIND_OWNED, LOFT_KINDS, LOFT_TYPE, PROFILE, PROFILE_SHAPE, SECTION_FIELDS } from "./loft_kinds";
 import { profileRegions, sectionPathData, type ProfileLoops } from "./loft_profile";
-import { builderStation, loftStations, stationHandles } from "./loft_stations";
+import { builderStation, familyHandles, loftStations, stationHandles } from "./loft_stations";
 
 /** More stations than this after the 10-degree refinement build nothing. */
 const MAX_REFINED_STATIONS = 4000;
@@ -128,7 +128,8 @@ export const LOFT: ParametricType = {
   isParameterShown,
   handles: (view) => {
     const profile = loftProfile(view);
-    return stationHandles(view, profile.regions, profileLoops(profile));
+    const stations = stationHandles(view, profile.regions, profileLoops(profile));
+    return hasFamily(view) ? [...stations, ...familyHandles(view, familySection, FAMILY_PREFIX)] : stations;
   },
   parameterChanged,
   kindChanged,

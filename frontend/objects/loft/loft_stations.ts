@@ -5,14 +5,16 @@
 // at least 1, cut back by bisection when the new values would fold a body
 // with angles through itself; adding after and removing the selected one;
 // the reference station; and the station handles (roof, floor, side) whose
-// drags solve for the fields by least squares.
+// drags solve for the fields by least squares; and the section family's
+// handles in the profile plane of the reference station.
 import { Vec2 } from "../../platform/core/vec2";
 import { Vec3 } from "../../platform/core/vec3";
 import type { ParameterSet } from "../../document/properties/parameter_set";
 import { loftSelfIntersects } from "../builders/lofted_body";
 import type { ProfileRegion } from "../builders/sweep/profile_region";
 import type { Station } from "../builders/stations";
-import { stationPoint } from "../builders/stations";
+import { stationPlacer, stationPoint } from "../builders/stations";
+import type { RoundedSection } from "../builders/rounded_section";
 import type { ParameterDeclaration, ParameterHandle } from "../framework/parameter_declaration";
 import type { ParameterView } from "../framework/parameter_view";
 import { STATION_FIELDS, STATIONS, type LoftStation } from "./loft_kinds";
@@ -253,4 +255,71 @@ export function stationHandles(view: ParameterView, regions: readonly ProfileReg
     handle(index, points.bottom, 4, ["x", "z0"], "roof"),
     handle(index, points.side, 3, ["halfWidth"], "floor"),
   ]);
+}
+
+/** A family value's handle: where it sits in the unit profile and the value a unit-profile point gives it. */
+interface FamilyGrip {
+  name: string;
+  at(section: RoundedSection): Vec2 | undefined;
+  value(section: RoundedSection, p: Vec2): number;
+}
+
+const distinct = (a: Vec2, b: Vec2) => a.distance(b) > 1e-9;
+
+/** A corner of the right half with the neighbours it rounds towards, when it is a corner at all. */
+function corner(section: RoundedSection, which: "bottom" | "top"): { corner: Vec2; towards: Vec2 } | undefined {
+  const low = Math.min(section.lowShoulder, section.highShoulder);
+  const high = Math.max(section.lowShoulder, section.highShoulder);
+  const side = [new Vec2(1, low), new Vec2(1, high)];
+  const at = which === "bottom" ? new Vec2(section.bottomWidth, 0) : new Vec2(section.topWidth, 1);
+  const before = which === "bottom" ? new Vec2(0, 0) : new Vec2(0, 1);
+  const after = (which === "bottom" ? side : [...side].reverse()).find((p) => distinct(p, at));
+  if (after === undefined || !distinct(before, at)) return undefined;
+  return { corner: at, towards: before.add(after).scale(0.5).sub(at) };
+}
+
+const roundGrip = (which: "bottom" | "top"): FamilyGrip => ({
+  name: which === "bottom" ? "bottomRound" : "topRound",
+  at: (section) => {
+    const found = corner(section, which);
+    return found === undefined ? undefined : found.corner.add(found.towards.scale(which === "bottom" ? section.bottomRound : section.topRound));
+  },
+  value: (section, p) => {
+    const found = corner(section, which);
+    const length = found === undefined ? 0 : found.towards.dot(found.towards);
+    return found === undefined || length < 1e-12 ? 0 : p.sub(found.corner).dot(found.towards) / length;
+  },
+});
+
+const FAMILY_GRIPS: readonly FamilyGrip[] = [
+  { name: "lowShoulder", at: (s) => new Vec2(1, s.lowShoulder), value: (_s, p) => p.y },
+  { name: "highShoulder", at: (s) => new Vec2(1, s.highShoulder), value: (_s, p) => p.y },
+  { name: "bottomWidth", at: (s) => new Vec2(s.bottomWidth, 0), value: (_s, p) => p.x },
+  { name: "topWidth", at: (s) => new Vec2(s.topWidth, 1), value: (_s, p) => p.x },
+  roundGrip("bottom"),
+  roundGrip("top"),
+];
+
+/** The unit-profile point nearest to a point in the station's profile plane. */
+function unitPoint(station: LoftStation, target: Vec3): Vec2 {
+  const place = stationPlacer(builderStation(station));
+  const origin = place(new Vec2(0, 0));
+  const across = place(new Vec2(1, 0)).sub(origin);
+  const up = place(new Vec2(0, 1)).sub(origin);
+  const offset = target.sub(origin);
+  return new Vec2(across.dot(across) < 1e-12 ? 0 : offset.dot(across) / across.dot(across), up.dot(up) < 1e-12 ? 0 : offset.dot(up) / up.dot(up));
+}
+
+/** The family's handles in the profile plane of the reference station: shoulders move up and down, widths across, roundings along their corner's diagonal. */
+export function familyHandles(view: ParameterView, section: (view: ParameterView) => RoundedSection, prefix: string): ParameterHandle[] {
+  const reference = referenceStation(loftStations(view), -1);
+  if (reference === undefined) return [];
+  return FAMILY_GRIPS.filter((grip) => grip.at(section(view)) !== undefined).map((grip) => ({
+    axisSet: grip.name.endsWith("Shoulder") ? 1 : grip.name.endsWith("Width") ? 3 : 5,
+    position: (v) => stationPoint(builderStation(referenceStation(loftStations(v), -1) ?? reference), grip.at(section(v)) ?? new Vec2(0, 0)),
+    assignments: (v, target) => {
+      const station = referenceStation(loftStations(v), -1) ?? reference;
+      v.setFloat(prefix + grip.name, grip.value(section(v), unitPoint(station, target)));
+    },
+  }));
 }
