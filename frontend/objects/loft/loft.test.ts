@@ -34,6 +34,21 @@ describe("ParamLoft", () => {
     expect(box.upper.z).toBeCloseTo(Math.max(...stations.map((s) => s.z1)), 6);
   });
 
+  it("builds a vehicle panel as object libraries store it: a free profile, no family, two stations of four fields", async () => {
+    const element = loft("box");
+    element.parameters.set("profile", "s", "M-1,0H1V1H-1z");
+    element.parameters.set("profileShape", "s", "");
+    for (const [i, x] of [-6000, 6000].entries()) {
+      element.parameters.insertMap(STATIONS);
+      for (const [field, value] of [["x", x], ["halfWidth", 1400], ["z0", 900], ["z1", 3800]] as const) element.parameters.setMapField(STATIONS, i, field, "f", value);
+    }
+    const [mesh] = LOFT.buildParts(element.view());
+    const report = await classifyMesh(mesh!);
+    expect(report.watertightClass).toBe("manifold-watertight");
+    expect(report.volume).toBeCloseTo(12000 * 2800 * 2900, -3);
+    expect(element.isParameterShown("profileShape.topWidth")).toBe(false);
+  });
+
   it("shows the kind's default stations and stores them on the first edit", () => {
     const element = loft("rounded");
     const view = element.view();
