@@ -157,6 +157,22 @@ describe("ParamLoft", () => {
     expect(view.string("profile")).toBe(sectionPathData({ bottomWidth: 1, lowShoulder: 0.4, highShoulder: 1, topWidth: 0.5, bottomRound: 0, topRound: 0, segments: 8 }));
   });
 
+  it("without a family each of at most 24 profile points is a handle in the reference plane, and its drag rewrites the profile", () => {
+    const element = loft("box");
+    const view = element.view();
+    view.setString("profileShape", "");
+    view.setString("profile", "M-1,0H1V1H-1z");
+    const handles = LOFT.handles!(view);
+    expect(handles).toHaveLength(2 * 3 + 4);
+    const editor = new HandleEditor(Mat4.identity(), handles, view);
+    // The third point (1, 1): the reference station's right roof corner.
+    const corner = handles[6 + 2]!;
+    expect(editor.worldPosition(corner)).toEqual(expect.objectContaining({ x: 0, y: 1450, z: 3900 }));
+    editor.drag(corner, new Vec3(0, 0.5 * 1450, 3900));
+    expect(view.string("profile")).toBe("M-1,0L1,0L0.5,1L-1,1Z");
+    expect(view.string("profileShape")).toBe("");
+  });
+
   it("with mirrored adds the body reflected across y", () => {
     const element = loft("box");
     element.view().setBool("mirrored", true);

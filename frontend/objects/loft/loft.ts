@@ -16,8 +16,8 @@ import type { RoundedSection } from "../builders/rounded_section";
 import type { ParameterView } from "../framework/parameter_view";
 import type { ParametricType, PlanShape } from "../framework/parametric_type";
 import { FAMILY_PREFIX, KIND_OWNED, LOFT_KINDS, LOFT_TYPE, PROFILE, PROFILE_SHAPE, SECTION_FIELDS } from "./loft_kinds";
-import { profileRegions, sectionPathData, type ProfileLoops } from "./loft_profile";
-import { builderStation, familyHandles, loftStations, stationHandles } from "./loft_stations";
+import { loopsPathData, profileRegions, sectionPathData, type ProfileLoops } from "./loft_profile";
+import { builderStation, familyHandles, loftStations, profilePointHandles, stationHandles } from "./loft_stations";
 
 /** More stations than this after the 10-degree refinement build nothing. */
 const MAX_REFINED_STATIONS = 4000;
@@ -105,8 +105,7 @@ function isParameterShown(name: string, view: ParameterView): boolean {
 /** The mirror across the y = 0 plane: yaw and twist turn the other way and a free profile is flipped. */
 function mirrorFix(view: ParameterView): Mat4 {
   if (!hasFamily(view)) {
-    const flipped = profileLoops(loftProfile(view)).map((loop) => loop.map((p, i) => `${i === 0 ? "M" : "L"}${-p.x},${p.y}`).join("") + "Z");
-    view.setString(PROFILE, flipped.join(""));
+    view.setString(PROFILE, loopsPathData(profileLoops(loftProfile(view)).map((loop) => loop.map((p) => new Vec2(-p.x, p.y)))));
   }
   const parameters = view.parameters;
   const count = parameters.mapCount("stations");
@@ -129,7 +128,8 @@ export const LOFT: ParametricType = {
   handles: (view) => {
     const profile = loftProfile(view);
     const stations = stationHandles(view, profile.regions, profileLoops(profile));
-    return hasFamily(view) ? [...stations, ...familyHandles(view, familySection, FAMILY_PREFIX)] : stations;
+    if (hasFamily(view)) return [...stations, ...familyHandles(view, familySection, FAMILY_PREFIX)];
+    return [...stations, ...profilePointHandles(view, (v) => profileLoops(loftProfile(v)), (v, loops) => v.setString(PROFILE, loopsPathData(loops)))];
   },
   parameterChanged,
   kindChanged,

@@ -61,8 +61,12 @@ function fixed(value: number): string {
   return text === "-0" ? "0" : text;
 }
 
+/** Closed loops as path data with five decimals. */
+export function loopsPathData(loops: readonly (readonly Vec2[])[]): string {
+  return loops.map((loop) => loop.map((p, i) => `${i === 0 ? "M" : "L"}${fixed(p.x)},${fixed(p.y)}`).join("") + "Z").join("");
+}
+
 /** The family's outline (width 2, height 1) as closed path data. */
 export function sectionPathData(section: RoundedSection): string {
-  const outline = roundedSectionOutline(section);
-  return outline.map((p, i) => `${i === 0 ? "M" : "L"}${fixed(p.x)},${fixed(p.y)}`).join("") + "Z";
+  return loopsPathData([roundedSectionOutline(section)]);
 }

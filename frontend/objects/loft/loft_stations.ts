@@ -6,7 +6,8 @@
 // with angles through itself; adding after and removing the selected one;
 // the reference station; and the station handles (roof, floor, side) whose
 // drags solve for the fields by least squares; and the section family's
-// handles in the profile plane of the reference station.
+// handles or, without a family, the profile point handles in the profile
+// plane of the reference station.
 import { Vec2 } from "../../platform/core/vec2";
 import { Vec3 } from "../../platform/core/vec3";
 import type { ParameterSet } from "../../document/properties/parameter_set";
@@ -322,4 +323,24 @@ export function familyHandles(view: ParameterView, section: (view: ParameterView
       v.setFloat(prefix + grip.name, grip.value(section(v), unitPoint(station, target)));
     },
   }));
+}
+
+/** Profile points that still get a handle each. */
+const MAX_POINT_HANDLES = 24;
+
+/** Without a family and with at most 24 points, each profile point is a handle moving in the reference station's profile plane; a drag writes the loops back. */
+export function profilePointHandles(view: ParameterView, currentLoops: (view: ParameterView) => readonly (readonly Vec2[])[], write: (view: ParameterView, loops: Vec2[][]) => void): ParameterHandle[] {
+  const reference = referenceStation(loftStations(view), -1);
+  const loops = currentLoops(view);
+  if (reference === undefined || loops.flat().length > MAX_POINT_HANDLES) return [];
+  return loops.flatMap((loop, l) =>
+    loop.map((point, j) => ({
+      axisSet: 5 as const,
+      position: (v: ParameterView) => stationPoint(builderStation(referenceStation(loftStations(v), -1) ?? reference), currentLoops(v)[l]?.[j] ?? point),
+      assignments: (v: ParameterView, target: Vec3) => {
+        const moved = unitPoint(referenceStation(loftStations(v), -1) ?? reference, target);
+        write(v, loops.map((other, k) => other.map((p, i) => (k === l && i === j ? moved : p))));
+      },
+    })),
+  );
 }
