@@ -23,6 +23,8 @@ import type { VectorEditor } from "./editor/core/vector_editor";
 import { installSolids } from "./objects/solids/install_solids";
 import { addParametricObject, installParametricObjects } from "./objects/framework/install_parametric";
 import { BRIDGE_TYPE } from "./objects/bridges/bridge";
+import { LOFT_TYPE } from "./objects/loft/loft_kinds";
+import { installLoftEditor } from "./objects/loft/loft_editor";
 import { insertBridge } from "./objects/bridges/insert_bridge";
 import { installParametricAnimation } from "./objects/framework/parametric_animation";
 import { CHIMNEY_TYPE } from "./objects/types/chimney";
@@ -293,6 +295,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
       "add-chimney": (): void => void addParametricObject(frame.editor, CHIMNEY_TYPE),
       ...tracksideCommandHandlers((): VectorEditor => frame.editor),
       "add-bridge": (): void => void addParametricObject(frame.editor, BRIDGE_TYPE),
+      "add-loft": (): void => void addParametricObject(frame.editor, LOFT_TYPE),
       newBridge: (): void => void insertBridge(frame.editor, frame.newElementMemory),
       ...Object.fromEntries(PATH_OBJECT_COMMANDS.map(({ command, typeName }) => [command, (): void => void addPathObject(frame.editor, typeName)])),
       ...csgCommandHandlers((): VectorEditor => frame.editor),
@@ -333,6 +336,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
   const imports = windowImport({ editor: frame.editor, files, textures: textures.store, libraries, bridge, analyzer: solids.jobs });
   importCommand = imports.importCommand;
   installParametricObjects(frame.editor, solids.evaluator);
+  installLoftEditor(frame.editor);
   const pageConditions = { refresh: () => trains.session.refreshConditions(), holds: (condition: string) => trains.session.conditions.evaluate(condition) };
   installTrackside(frame.editor, solids.evaluator, pageConditions, frame.viewer.afterDraw);
   installParametricAnimation(frame.editor, pageConditions);

@@ -10,7 +10,9 @@
 // a handle and, installed into the box, cuts its hole; in the plan view a
 // chimney on a box shows its filled outline and pots and is picked by a click
 // into them; its parameter panel takes a formula, undone and redone inside the
-// editor; a bridge from "Add Bridge…" is united through the worker, its deck-width handle drags and the
+// editor; a body from "Add Body…" is edited in the loft editor's station list
+// and by a side handle, each step undone; a bridge from "Add Bridge…" is
+// united through the worker, its deck-width handle drags and the
 // drag is undone in one step.
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
@@ -299,6 +301,65 @@ export const tests = [
       await page.locator('.parameter-editor select[data-parameter="capStyle"]').selectOption({ label: "Hood" });
       await page.waitForTimeout(300);
       assert.equal(await hood.count(), 1);
+      assert.deepEqual(errors, []);
+    },
+  },
+  {
+    name: "a body from \"Add Body…\" opens the loft editor: a typed half width, an added cross-section and a side handle dragged wider are each one step that Ctrl+Z takes back",
+    async run(page, baseUrl) {
+      const errors = [];
+      page.on("pageerror", (error) => errors.push(error));
+      await page.goto(`${baseUrl}/index.html`);
+      await page.waitForSelector("body.quarn-ready");
+      const view = await canvasBox(page);
+      const at = { x: view.x, y: view.y };
+      await page.getByTitle("Add Body…").click();
+      await page.mouse.move(at.x + 5, at.y + 5, { steps: 3 });
+      await page.mouse.move(at.x, at.y, { steps: 3 });
+      await page.mouse.click(at.x, at.y);
+      await page.waitForTimeout(500);
+      assert.deepEqual([(await probe(page)).types.ParamLoft, (await probe(page)).selectionCount], [1, 1]);
+      const sizeText = () => page.locator(".status-selection-info").textContent();
+      const width = async () => Number(/× (\d+\.\d) ×/.exec(await sizeText())[1]);
+      const before = await sizeText();
+      // The default box body is 9 m long and 2.9 m wide: 33.3 mm at 1:87.
+      assert.equal(await width(), 33.3);
+      await page.mouse.click(at.x + 2, at.y + 2);
+      await page.waitForTimeout(400);
+      assert.equal((await probe(page)).mode, "loft-editor");
+      const rows = page.locator(".loft-editor-row");
+      assert.equal(await rows.count(), 2);
+      const halfWidth = rows.nth(0).locator('input[data-field="halfWidth"]');
+      assert.equal(await halfWidth.inputValue(), "1450.0");
+      await halfWidth.click();
+      await page.keyboard.press("Control+a");
+      await page.keyboard.type("2175");
+      await page.keyboard.press("Enter");
+      await page.waitForTimeout(300);
+      assert.equal(await width(), 50);
+      await page.getByText("Add cross-section", { exact: true }).click();
+      await page.waitForTimeout(300);
+      assert.equal(await rows.count(), 3);
+      // The button holds the focus, so Ctrl+Z goes to the editor, which takes back its own steps one by one.
+      await page.keyboard.press("Control+z");
+      await page.waitForTimeout(300);
+      assert.equal(await rows.count(), 2);
+      await page.keyboard.press("Control+z");
+      await page.waitForTimeout(300);
+      assert.equal(await sizeText(), before);
+      assert.equal((await probe(page)).mode, "loft-editor");
+      // The side handle of a station sits on the body's edge; dragged up the plan it widens the body.
+      const handle = await findCursorChange(page, { x: at.x - 82, y: at.y - 20 }, { x: 0, y: -1 }, 30);
+      assert.ok(handle, "a side handle above the body's centre line");
+      await drag(page, handle, { x: handle.x, y: handle.y - 20 });
+      assert.ok((await width()) > 36, await sizeText());
+      await page.keyboard.press("Escape");
+      await page.waitForTimeout(300);
+      await page.keyboard.press("Control+z");
+      await page.waitForTimeout(400);
+      if ((await probe(page)).selectionCount === 0) await page.mouse.click(at.x, at.y);
+      await page.waitForTimeout(200);
+      assert.equal(await sizeText(), before);
       assert.deepEqual(errors, []);
     },
   },

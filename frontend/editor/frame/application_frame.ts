@@ -107,6 +107,7 @@ const LINK_ICON = "M40 60l20-20M30 50l-10 10a10 10 0 0 0 20 20l10-10M70 50l10-10
 const TEXT_ICON = "M20 20h60M50 20v65M35 85h30";
 const SHAPE_3D_ICON = "M50 8l37 21v42L50 92 13 71V29zM50 50l37-21M50 50v42M50 50L13 29";
 const CHIMNEY_ICON = "M33 92V25h34v67M25 25h50V12H25zM8 92l25-17M92 92L67 75";
+const LOFT_ICON = "M20 34c0-12 60-12 60 0v32c0 12-60 12-60 0zM20 34c0 12 60 12 60 0";
 const BRIDGE_ICON = "M8 38h84M17 38v54M83 38v54M17 92c8-30 58-30 66 0M8 38v-10M92 38v-10";
 const BOARD_ICON = "M8 56h84v14H8zM20 70v22M80 70v22";
 const TUNNEL_ICON = "M10 90V50a40 40 0 0 1 80 0v40M25 90V52a25 25 0 0 1 50 0v38";
@@ -407,6 +408,7 @@ export class ApplicationFrame {
       { id: "add-tunnel", hint: "Add Tunnel…", icon: TUNNEL_ICON, action: () => void this.editor.runCommand("add-tunnel") },
       { id: "add-viaduct", hint: "Add Viaduct…", icon: VIADUCT_ICON, action: () => void this.editor.runCommand("add-viaduct") },
       { id: "add-vcut", hint: "Add Cut & Fill…", icon: VCUT_ICON, action: () => void this.editor.runCommand("add-vcut") },
+      { id: "add-loft", hint: "Add Body…", icon: LOFT_ICON, action: () => void this.editor.runCommand("add-loft") },
     ];
   }
 

@@ -21,14 +21,14 @@ import { ParameterEditor } from "../dialogs/parameter_editor";
 export const PARAMETRIC_EDITOR = "parametric-editor";
 
 export class ParametricHandlesMode extends EditorMode {
-  readonly name = PARAMETRIC_EDITOR;
+  readonly name: string = PARAMETRIC_EDITOR;
   private before: PlanElement | undefined;
   private panel: ParameterEditor | undefined;
   /** This mode's steps in the plan's history that undo can still take back, and those redo can repeat. */
   private undoable = 0;
   private redoable = 0;
 
-  constructor(private element: ParametricObject) {
+  constructor(protected element: ParametricObject) {
     super();
   }
 
@@ -40,9 +40,17 @@ export class ParametricHandlesMode extends EditorMode {
     const container = this.propertyContainer;
     if (container !== undefined) {
       this.panel = new ParameterEditor({ element: () => this.element, write: (change) => this.write(change) });
-      container.append(this.panel.element);
+      container.append(this.panel.element, ...this.panelSections());
     }
   }
+
+  /** Panel parts of a type's own editor, below the parameters. */
+  protected panelSections(): HTMLElement[] {
+    return [];
+  }
+
+  /** Told after every stored change, undo and redo: a type's own editor shows the element anew. */
+  protected changed(): void {}
 
   /** The element being edited now (a new object after each step). */
   edited(): ParametricObject {
@@ -62,7 +70,7 @@ export class ParametricHandlesMode extends EditorMode {
     return new HandleEditor(frame, this.element.descriptor.handles?.(view) ?? [], view);
   }
 
-  private placeHandles(): void {
+  protected placeHandles(): void {
     const context = this.context;
     if (context === undefined) return;
     const editor = this.handleEditor();
@@ -112,6 +120,7 @@ export class ParametricHandlesMode extends EditorMode {
     }
     this.placeHandles();
     this.panel?.refresh();
+    this.changed();
     context.requestRedraw();
   }
 
@@ -150,6 +159,7 @@ export class ParametricHandlesMode extends EditorMode {
     }
     this.placeHandles();
     this.panel?.refresh();
+    this.changed();
     this.context?.requestRedraw();
   }
 

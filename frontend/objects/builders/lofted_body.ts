@@ -10,7 +10,7 @@ import type { TriMesh } from "../../render/mesh/tri_mesh";
 import { BuilderMesh, type MeshOutput } from "./builder_mesh";
 import { triangulateRegion } from "./planar_triangulation";
 import { oriented, type ProfileRegion } from "./sweep/profile_region";
-import { interpolateStations, refineStations, stationPoint, type Station } from "./stations";
+import { interpolateStations, refineStations, stationPlacer, stationPoint, type Station } from "./stations";
 
 /** The smoothing angle of a standard profile body, degrees. */
 export const STANDARD_SMOOTHING_ANGLE = 35;
@@ -48,7 +48,7 @@ export function loftedBody(regions: readonly ProfileRegion[], stations: readonly
   const loops = unit.flatMap((r) => [r.outer, ...r.holes]);
   for (const loop of loops) {
     const n = loop.length;
-    const grid = refined.map((s) => loop.map((p) => stationPoint(s, p)));
+    const grid = refined.map((s) => loop.map(stationPlacer(s)));
     // Face normal of quad (k, j): between stations k, k+1 and loop points j, j+1.
     const faces = grid.slice(0, -1).map((row, k) =>
       row.map((a, j) => {
@@ -117,30 +117,44 @@ function stationAxis(s: Station): Vec3 {
   return stationPoint(s, new Vec2(0, 0.5)).sub(stationPoint({ ...s, x: s.x - 1 }, new Vec2(0, 0.5))).normalize();
 }
 
+/** Whether the body through the stations (sorted and refined) self-intersects, without building it. */
+export function loftSelfIntersects(regions: readonly ProfileRegion[], stations: readonly Station[]): boolean {
+  const refined = refineStations(stations);
+  const unit = normalisedRegions(regions);
+  if (refined.length < 2 || unit.length === 0) return false;
+  return selfIntersectsBetween(
+    refined,
+    unit.flatMap((r) => [r.outer, ...r.holes]),
+  );
+}
+
 /**
  * The body self-intersects when a station lies behind the plane of a station
  * two or more places earlier, or when between two stations a profile point
  * moves backwards along the body's axis (checked at 0, 0.5 and 1 of the
- * interval); tolerance 1e-9 of the size.
+ * interval); tolerance 1e-9 of the size. Each station's points, axis and
+ * centre are placed once.
  */
 function selfIntersectsBetween(stations: readonly Station[], loops: readonly Vec2[][]): boolean {
   const size = Math.max(1, ...stations.map((s) => Math.max(Math.abs(s.x), Math.abs(s.halfWidth), Math.abs(s.floor), Math.abs(s.roof))));
   const tolerance = 1e-9 * size;
   const points = loops.flat();
+  const middle = new Vec2(0, 0.5);
+  const placed = stations.map((s) => points.map(stationPlacer(s)));
+  const axes = stations.map(stationAxis);
+  const centres = stations.map((s) => stationPoint(s, middle));
   for (let k = 2; k < stations.length; k++) {
     for (let earlier = 0; earlier + 2 <= k; earlier++) {
-      const e = stations[earlier]!;
-      const axis = stationAxis(e);
-      const centre = stationPoint(e, new Vec2(0, 0.5));
-      if (points.some((p) => stationPoint(stations[k]!, p).sub(centre).dot(axis) < -tolerance)) return true;
+      const axis = axes[earlier]!;
+      const centre = centres[earlier]!;
+      if (placed[k]!.some((q) => q.sub(centre).dot(axis) < -tolerance)) return true;
     }
   }
   for (let k = 0; k + 1 < stations.length; k++) {
-    const a = stations[k]!;
-    const b = stations[k + 1]!;
-    for (const t of [0, 0.5, 1]) {
-      const axis = stationAxis(interpolateStations(a, b, t));
-      if (points.some((p) => stationPoint(b, p).sub(stationPoint(a, p)).dot(axis) < -tolerance)) return true;
+    const from = placed[k]!;
+    const to = placed[k + 1]!;
+    for (const axis of [axes[k]!, stationAxis(interpolateStations(stations[k]!, stations[k + 1]!, 0.5)), axes[k + 1]!]) {
+      if (to.some((q, j) => q.sub(from[j]!).dot(axis) < -tolerance)) return true;
     }
   }
   return false;

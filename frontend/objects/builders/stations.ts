@@ -23,13 +23,18 @@ const FIELDS = ["x", "halfWidth", "floor", "roof", "tilt", "yaw", "twist"] as co
 const LARGEST_ANGLE_STEP = 10;
 const RADIANS = Math.PI / 180;
 
-/** (x, u x half-width, floor + v x (roof - floor)), turned about the station's centre by twist, then tilt, then yaw. */
-export function stationPoint(station: Station, p: Point2Like): Vec3 {
-  const point = new Vec3(station.x, p.x * station.halfWidth, station.floor + p.y * (station.roof - station.floor));
-  if (station.twist === 0 && station.tilt === 0 && station.yaw === 0) return point;
+/** Where unit profile points land at a station, with the station's turn worked out once for all its points. */
+export function stationPlacer(station: Station): (p: Point2Like) => Vec3 {
+  const flat = (p: Point2Like) => new Vec3(station.x, p.x * station.halfWidth, station.floor + p.y * (station.roof - station.floor));
+  if (station.twist === 0 && station.tilt === 0 && station.yaw === 0) return flat;
   const centre = new Vec3(station.x, 0, (station.floor + station.roof) / 2);
   const turn = Mat4.rotationZ(station.yaw * RADIANS).multiply(Mat4.rotationY(station.tilt * RADIANS)).multiply(Mat4.rotationX(station.twist * RADIANS));
-  return centre.add(turn.applyToDirection(point.sub(centre)));
+  return (p) => centre.add(turn.applyToDirection(flat(p).sub(centre)));
+}
+
+/** (x, u x half-width, floor + v x (roof - floor)), turned about the station's centre by twist, then tilt, then yaw. */
+export function stationPoint(station: Station, p: Point2Like): Vec3 {
+  return stationPlacer(station)(p);
 }
 
 export function interpolateStations(a: Station, b: Station, t: number): Station {

@@ -157,6 +157,7 @@ export class ParametricObject extends ParametricElement implements EvaluatedSoli
     const next = kindOrFallback(this.descriptor.kinds, id).id;
     if (next === this.kind) return;
     this.kind = next;
+    this.descriptor.kindChanged?.(this.parameters);
     this.parameterRevision++;
     this.carveRevision++;
     this.markModified(true);
@@ -208,6 +209,7 @@ export class ParametricObject extends ParametricElement implements EvaluatedSoli
     this.parameterRevision++;
     if (name !== GROUND && (this.descriptor.affectsCarve?.(name) ?? true)) this.carveRevision++;
     this.markModified(true);
+    this.descriptor.parameterChanged?.(this.view(), path);
   }
 
   // ---- meshes ----
@@ -607,26 +609,29 @@ export class ParametricObject extends ParametricElement implements EvaluatedSoli
     this.shown = source.shown?.final ? source.shown : undefined;
   }
 
-  /** Every length float times the factor, also inside record arrays (an empty one first gets its default items). */
+  /** Every length float times the factor, also inside record arrays (an empty one first gets its default items: the declared default records, else records of the field defaults). */
   protected override scaleLengths(factor: number): boolean {
     const view = this.view();
     for (const declaration of this.currentKind().declarations) {
       if (declaration.type === "f" && declaration.unit !== undefined && isLength(declaration)) {
         this.parameters.set(declaration.name, "f", view.float(declaration.name) * factor);
       } else if (declaration.type === "array" && declaration.item?.type === "record") {
-        this.scaleRecords(declaration.name, declaration.item.declarations, declaration.item.defaultItems, factor);
+        this.scaleRecords(declaration.name, declaration.item.declarations, declaration.item.defaultItems, factor, declaration.defaultValue);
       }
     }
     return true;
   }
 
-  private scaleRecords(name: string, fields: readonly ParameterDeclaration[], defaultItems: number, factor: number): void {
+  private scaleRecords(name: string, fields: readonly ParameterDeclaration[], defaultItems: number, factor: number, defaultRecords: unknown): void {
+    const records = Array.isArray(defaultRecords) ? (defaultRecords as Record<string, unknown>[]) : [];
     if (this.parameters.mapCount(name) === 0) for (let i = 0; i < defaultItems; i++) this.parameters.insertMap(name);
     for (let index = 0; index < this.parameters.mapCount(name); index++) {
       for (const field of fields) {
         if (field.type !== "f" || !isLength(field)) continue;
         const stored = this.parameters.mapField(name, index, field.name, "f");
-        const value = typeof stored === "number" && Number.isFinite(stored) ? stored : (field.defaultValue as number);
+        const declared = records[index]?.[field.name];
+        const fallback = typeof declared === "number" ? declared : (field.defaultValue as number);
+        const value = typeof stored === "number" && Number.isFinite(stored) ? stored : fallback;
         this.parameters.setMapField(name, index, field.name, "f", value * factor);
       }
     }

@@ -6,6 +6,7 @@ import type { Mat4 } from "../../platform/core/mat4";
 import type { Ray } from "../../platform/core/geometry3";
 import type { Vec3 } from "../../platform/core/vec3";
 import type { Rgba } from "../../document/syntax/attribute_texts";
+import type { ParameterSet } from "../../document/properties/parameter_set";
 import type { TriMesh } from "../../render/mesh/tri_mesh";
 import type { KindDescriptor, ParameterHandle } from "./parameter_declaration";
 import type { ParameterView } from "./parameter_view";
@@ -86,6 +87,10 @@ export interface ParametricType {
   buildsByUnion?: boolean;
   bodySubtrahends?(view: ParameterView, planScale?: number): TriMesh[];
   handles?(view: ParameterView): readonly ParameterHandle[];
+  /** Told after every stored value (by its path), for types that keep derived parameters in step. */
+  parameterChanged?(view: ParameterView, path: string): void;
+  /** Told after the kind changed, for types whose stored values belong to the kind. */
+  kindChanged?(parameters: ParameterSet): void;
   isParameterShown?(name: string, view: ParameterView): boolean;
   planShapes?(view: ParameterView, planScale?: number): PlanShape[];
   carveBodies?(view: ParameterView, planScale?: number): TriMesh[];

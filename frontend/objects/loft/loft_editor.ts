@@ -1,0 +1,229 @@
+// The loft editor ("loft-editor"): the parametric editor of a `ParamLoft`
+// (its handles, among them every station's roof, floor and side handle, and
+// its parameter panel) with the station list below: "Add cross-section" and
+// "Remove" (only with more than two stations), then one row per station in
+// x order with its number, position, half width, floor and roof height and,
+// in developer mode, tilt, yaw and twist. Focusing or pressing a row selects
+// its station; a changed field stores that station (floor kept below roof,
+// half-width at least 1, a folding turn cut back) as one undo step. In the
+// view a translucent blue plane stands in the reference station, and every
+// station's profile loops are drawn, the selected one in blue.
+import { tr } from "../../platform/i18n/page_translator";
+import { element } from "../../platform/ui/element";
+import type { PlanElement } from "../../document/elements/plan_element";
+import type { VectorEditor } from "../../editor/core/vector_editor";
+import { enteredNumber } from "../../editor/dialogs/parameter_editor";
+import { ParametricHandlesMode } from "../../editor/kinds/parametric_handles_mode";
+import { numberText } from "../../editor/units/number_text";
+import { ParametricObject } from "../framework/parametric_object";
+import type { Rgba } from "../../document/syntax/attribute_texts";
+import { filledPolygon, overlayGroup } from "../../editor/core/drawing_helpers";
+import { Vec2 } from "../../platform/core/vec2";
+import { stationPoint } from "../builders/stations";
+import { loftProfile, profileLoops } from "./loft";
+import { LOFT_TYPE, type LoftStation } from "./loft_kinds";
+import { addStation, builderStation, editStation, loftStations, orderByX, referenceStation, removeStation } from "./loft_stations";
+
+export const LOFT_EDITOR = "loft-editor";
+const LOFT_EDITOR_ICON = "M20,44L44,32L88,38L88,72L44,78L20,64Z M44,32V78 M66,35V75";
+const PLANE_COLOR: Rgba = { r: 0.35, g: 0.62, b: 1, a: 0.22 };
+const SELECTED_LOOP: Rgba = { r: 0.15, g: 0.55, b: 1, a: 1 };
+const OTHER_LOOP: Rgba = { r: 0.45, g: 0.5, b: 0.55, a: 1 };
+/** The reference plane is this much larger than the profile box. */
+const PLANE_MARGIN = 1.15;
+
+interface Column {
+  field: keyof LoftStation;
+  unit: string;
+}
+
+const LENGTH_COLUMNS: readonly Column[] = [
+  { field: "x", unit: "mm" },
+  { field: "halfWidth", unit: "mm" },
+  { field: "z0", unit: "mm" },
+  { field: "z1", unit: "mm" },
+];
+
+const ANGLE_COLUMNS: readonly Column[] = [
+  { field: "tilt", unit: "°" },
+  { field: "yaw", unit: "°" },
+  { field: "twist", unit: "°" },
+];
+
+function columnLabel(column: Column): string {
+  switch (column.field) {
+    case "x":
+      return tr("loft-editor/x", "Position along the sweep");
+    case "halfWidth":
+      return tr("loft-editor/halfWidth", "Half width");
+    case "z0":
+      return tr("loft-editor/z0", "Floor height");
+    case "z1":
+      return tr("loft-editor/z1", "Roof height");
+    case "tilt":
+      return tr("loft-editor/tilt", "Tilt");
+    case "yaw":
+      return tr("loft-editor/yaw", "Yaw");
+    default:
+      return tr("loft-editor/twist", "Twist");
+  }
+}
+
+export class LoftEditor extends ParametricHandlesMode {
+  override readonly name = LOFT_EDITOR;
+  /** The selected station (-1 none; past the end selects the last). */
+  selected = -1;
+  private readonly section = element("div", "loft-editor");
+  private readonly list = element("div", "loft-editor-stations");
+  private readonly removeButton = element("button", "loft-editor-remove", tr("loft-editor/remove", "Remove"));
+  /** The station count the rows were built for. */
+  private builtFor = -1;
+
+  constructor(
+    element: ParametricObject,
+    private readonly developer: () => boolean,
+  ) {
+    super(element);
+  }
+
+  override icon(): string {
+    return LOFT_EDITOR_ICON;
+  }
+
+  private columns(): readonly Column[] {
+    return this.developer() ? [...LENGTH_COLUMNS, ...ANGLE_COLUMNS] : LENGTH_COLUMNS;
+  }
+
+  protected override panelSections(): HTMLElement[] {
+    const header = element("div", "loft-editor-header");
+    const add = element("button", "loft-editor-add", tr("loft-editor/add", "Add cross-section"));
+    add.type = "button";
+    add.addEventListener("click", () => this.write((loft) => (this.selected = addStation(loft.view(), this.selectedIndex()))));
+    this.removeButton.type = "button";
+    this.removeButton.addEventListener("click", () =>
+      this.write((loft) => {
+        const next = removeStation(loft.view(), this.selectedIndex());
+        if (next !== undefined) this.selected = next;
+      }),
+    );
+    header.append(element("span", "loft-editor-title", tr("loft-editor/title", "Cross-sections")), add, this.removeButton);
+    const captions = element("div", "loft-editor-captions", tr("loft-editor/columns", "along · half width · floor · roof"));
+    if (this.developer()) captions.append(element("br", ""), tr("loft-editor/angle-columns", "tilt · yaw · twist"));
+    this.section.replaceChildren(header, captions, this.list);
+    this.builtFor = -1;
+    this.showStations();
+    return [this.section];
+  }
+
+  protected override changed(): void {
+    this.showStations();
+  }
+
+  /** The selected index within the stations now; -1 (none) stays. */
+  private selectedIndex(): number {
+    const count = loftStations(this.element.view()).length;
+    return this.selected < 0 ? -1 : Math.min(this.selected, count - 1);
+  }
+
+  private select(index: number): void {
+    if (this.selected === index) return;
+    this.selected = index;
+    this.showStations();
+  }
+
+  /** The reference plane and the stations' profile loops in the world. */
+  private drawOverlay(): void {
+    const hints = this.context?.hints;
+    if (hints === undefined) return;
+    hints.clear();
+    const view = this.element.view();
+    const world = this.element.worldTransform(true).multiply(this.element.toPlan());
+    const loops = profileLoops(loftProfile(view));
+    const stations = loftStations(view);
+    const selected = this.selectedIndex();
+    stations.forEach((station, index) => {
+      for (const loop of loops) {
+        const points = [...loop, loop[0]!].map((p) => world.applyToPoint(stationPoint(builderStation(station), p)));
+        hints.addPath(points, index === selected ? SELECTED_LOOP : OTHER_LOOP);
+      }
+    });
+    const reference = referenceStation(stations, selected);
+    if (reference !== undefined) {
+      const corners = [new Vec2(-1, -1), new Vec2(1, -1), new Vec2(1, 1), new Vec2(-1, 1)].map((c) => new Vec2(c.x * PLANE_MARGIN, 0.5 + c.y * 0.5 * PLANE_MARGIN));
+      hints.addDrawing(overlayGroup(filledPolygon(corners.map((c) => world.applyToPoint(stationPoint(builderStation(reference), c))), PLANE_COLOR)));
+    }
+    hints.update();
+  }
+
+  /** Rows in x order; rebuilt when the stations changed in number, else refreshed except the field holding the focus. */
+  private showStations(): void {
+    this.drawOverlay();
+    const stations = loftStations(this.element.view());
+    this.removeButton.disabled = stations.length <= 2;
+    const order = orderByX(stations);
+    if (stations.length !== this.builtFor) this.buildRows(stations.length);
+    const selected = this.selectedIndex();
+    [...this.list.children].forEach((row, position) => {
+      const index = order[position]!;
+      const station = stations[index]!;
+      const html = row as HTMLElement;
+      html.dataset.station = String(index);
+      html.classList.toggle("selected", index === selected);
+      html.querySelector(".loft-editor-number")!.textContent = String(position + 1);
+      for (const input of html.querySelectorAll<HTMLInputElement>("input")) {
+        if (input.ownerDocument.activeElement === input) continue;
+        const field = input.dataset.field as keyof LoftStation;
+        input.value = numberText(station[field], 1);
+        input.classList.remove("invalid");
+      }
+    });
+  }
+
+  private buildRows(count: number): void {
+    this.builtFor = count;
+    const rows = Array.from({ length: count }, () => {
+      const row = element("div", "loft-editor-row");
+      row.append(element("span", "loft-editor-number"));
+      row.addEventListener("pointerdown", () => this.select(Number(row.dataset.station)));
+      row.addEventListener("focusin", () => this.select(Number(row.dataset.station)));
+      for (const column of this.columns()) {
+        const input = element("input", "loft-editor-field");
+        input.type = "text";
+        input.spellcheck = false;
+        input.dataset.field = column.field;
+        input.title = `${columnLabel(column)} (${column.unit})`;
+        input.setAttribute("aria-label", columnLabel(column));
+        input.addEventListener("change", () => this.fieldChanged(Number(row.dataset.station), column.field, input));
+        input.addEventListener("keydown", (event) => {
+          if (event.key === "Enter") this.fieldChanged(Number(row.dataset.station), column.field, input);
+        });
+        row.append(input);
+      }
+      return row;
+    });
+    this.list.replaceChildren(...rows);
+  }
+
+  private fieldChanged(index: number, field: keyof LoftStation, input: HTMLInputElement): void {
+    const view = this.element.view();
+    const value = enteredNumber(input.value, view);
+    const station = loftStations(view)[index];
+    if (value === undefined || station === undefined) {
+      input.classList.toggle("invalid", value === undefined);
+      return;
+    }
+    if (value === station[field]) return;
+    this.selected = index;
+    this.write((loft) => void editStation(loft.view(), loftProfile(loft.view()).regions, index, { [field]: value }, field === "z0" ? "roof" : "floor"));
+    input.value = numberText(loftStations(this.element.view())[index]?.[field] ?? value, 1);
+  }
+}
+
+/** Offers the loft editor for lofted bodies, before the plain parametric editor. */
+export function installLoftEditor(editor: VectorEditor): () => void {
+  const developer = () => editor.settings.isRegisteredAs("devel", "BOOLEAN") && editor.settings.getBoolean("devel");
+  return editor.registerSingleElementEditor(
+    (candidate: PlanElement) => (candidate instanceof ParametricObject && candidate.descriptor.typeName === LOFT_TYPE ? new LoftEditor(candidate, developer) : undefined),
+    { priority: 10 },
+  );
+}
