@@ -482,7 +482,7 @@ export const tests = [
     },
   },
   {
-    name: "F1 opens the manual's index in the help window; C starts drawing a circle; a quick-pick click starts laying track",
+    name: "F1 opens the manual's index in the help window; C starts drawing a circle; a quick-pick click starts laying track; the compass button drops a compass",
     async run(page, baseUrl) {
       const errors = await startWithHost(page, baseUrl);
       const canvas = await page.locator(".plan-view canvas").first().boundingBox();
@@ -505,6 +505,32 @@ export const tests = [
       const laid = await pieces(page);
       assert.equal(laid.length, 3, "three clicks laid three curves");
       assert.equal(laid.flatMap((p) => p.connectors).filter((c) => c.joined !== undefined).length, 4, "joined end to end");
+      await page.keyboard.press("Escape");
+      await page.click(".vertical-left-toolbar .add-compass");
+      const drop = { x: canvas.x + canvas.width * 0.25, y: canvas.y + canvas.height * 0.7 };
+      await page.mouse.move(drop.x, drop.y, { steps: 4 });
+      await page.mouse.down();
+      await page.mouse.up();
+      const compasses = () =>
+        page.evaluate(() => {
+          const { editor, view } = window.quarn.frame;
+          const rect = view.pointer.canvas.getBoundingClientRect();
+          return editor.model.elements
+            .filter((e) => e.type === "Compass")
+            .map((compass) => {
+              const screen = editor.worldToScreen(editor.kinds.bounds(compass).center());
+              return { x: rect.left + screen.x, y: rect.top + (view.pointer.canvas.height - screen.y) };
+            });
+        });
+      const [dropped] = await compasses();
+      assert.ok(dropped !== undefined && Math.hypot(dropped.x - drop.x, dropped.y - drop.y) < 60, `the compass button dropped a compass at the pointer (${JSON.stringify([dropped, drop])})`);
+      // Insert > Compass… in the native menu: a second one.
+      await page.evaluate(() => window.__fakeShell.clickMenu("insertCompass"));
+      await page.mouse.move(drop.x + 150, drop.y, { steps: 4 });
+      await page.mouse.down();
+      await page.mouse.up();
+      assert.equal((await compasses()).length, 2, "Insert > Compass… dropped another");
+      await page.keyboard.press("Escape");
       assert.deepEqual(errors, []);
     },
   },

@@ -90,7 +90,7 @@ export const tests = [
       await page.keyboard.press("ArrowRight");
       assert.equal(await page.$eval(".menu-bar-item.open", (item) => item.dataset.menuId), "insert");
       const insert = await page.$$eval(".popup-menu .popup-menu-entry", (rows) => rows.map((r) => [r.dataset.id, r.textContent]));
-      assert.deepEqual(insert.map(([id]) => id), ["insertSignal", "insertBarrier", "insertPole"]);
+      assert.deepEqual(insert.map(([id]) => id), ["insertSignal", "insertBarrier", "insertPole", "insertCompass"]);
       await page.keyboard.press("ArrowDown");
       await page.keyboard.press("ArrowRight");
       assert.equal(await page.$eval(".menu-bar-item.open", (item) => item.dataset.menuId), "view");

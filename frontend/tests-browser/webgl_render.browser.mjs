@@ -159,7 +159,15 @@ export const tests = [
     name: "2-D painter order draws a layer's objects in insertion order, batched runs in their place, and the overlay layers last",
     async run(page) {
       await loadChecks(page);
-      assert.deepEqual(await page.evaluate(() => WebGlChecks.painterOrder()), { first: [255, 0, 0], later: [0, 0, 255], run: [255, 255, 0], runLast: [0, 255, 255], overlay: [0, 255, 0] });
+      assert.deepEqual(await page.evaluate(() => WebGlChecks.painterOrder()), {
+        first: [255, 0, 0],
+        later: [0, 0, 255],
+        run: [255, 255, 0],
+        runLast: [0, 255, 255],
+        overlay: [0, 255, 0],
+        changedLast: [255, 0, 255],
+        changedRun: [255, 255, 0],
+      });
     },
   },
   {

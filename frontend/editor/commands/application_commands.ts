@@ -112,6 +112,7 @@ export const APPLICATION_COMMANDS: readonly CommandDefinition[] = [
   command("add-barrier", undefined, [], "Add barrier…"),
   command("add-pole", undefined, [], "Add Pole…"),
   command("add-bridge", undefined, [], "Add Bridge…"),
+  command("add-compass", undefined, [], "Add compass…"),
   command("add-board", undefined, [], "Add Board…"),
   command("add-tunnel", undefined, [], "Add Tunnel…"),
   command("add-viaduct", undefined, [], "Add Viaduct…"),

@@ -12,6 +12,7 @@ import { tr } from "../../platform/i18n/page_translator";
 import { promptText } from "../../platform/ui/message_dialogs";
 import type { SettingsRegistry } from "../../platform/settings/settings_registry";
 import type { FileStore } from "../../platform/settings/user_file_collection";
+import { addToolForType, createFromTool } from "../../document/elements/add_tools";
 import { elementRegistry } from "../../document/elements/element_registry";
 import type { PlanElement } from "../../document/elements/plan_element";
 import { PositionedElement } from "../../document/elements/positioned_element";
@@ -106,6 +107,7 @@ const MEASURE_ICON = "M10 60h80v20H10zM25 60v10M40 60v14M55 60v10M70 60v14";
 const LINK_ICON = "M40 60l20-20M30 50l-10 10a10 10 0 0 0 20 20l10-10M70 50l10-10a10 10 0 0 0-20-20L50 30";
 const TEXT_ICON = "M20 20h60M50 20v65M35 85h30";
 const SHAPE_3D_ICON = "M50 8l37 21v42L50 92 13 71V29zM50 50l37-21M50 50v42M50 50L13 29";
+const COMPASS_ICON = "M12 50a38 38 0 1 0 76 0a38 38 0 1 0-76 0M50 17l12 33-12 33-12-33z";
 const CHIMNEY_ICON = "M33 92V25h34v67M25 25h50V12H25zM8 92l25-17M92 92L67 75";
 const LOFT_ICON = "M20 34c0-12 60-12 60 0v32c0 12-60 12-60 0zM20 34c0 12 60 12 60 0";
 const BRIDGE_ICON = "M8 38h84M17 38v54M83 38v54M17 92c8-30 58-30 66 0M8 38v-10M92 38v-10";
@@ -370,6 +372,7 @@ export class ApplicationFrame {
       manual: () => void openManualPage(this.left.modeHelpTopic ?? "index").catch((error: unknown) => console.warn("Could not open the manual", error)),
       startCircle: () => void this.startMode("cseg"),
       "set-layer": () => void setLayerDialog(this.editor),
+      "add-compass": () => this.addCompass(),
       showRenderstats: () => void showRendererStats(this.viewer.renderer, this.options.textures),
       // "Horizontally" mirrors about the x axis (through the selection's centre), "vertically" about the y axis.
       mirrorHorizontal: () => void mirrorTrack(this.editor, false),
@@ -402,6 +405,7 @@ export class ApplicationFrame {
       { id: "measure-elements", hint: "Measure elements", icon: MEASURE_ICON, developer: true, mode: "measure" },
       { id: "add-text", hint: "Add Text", icon: TEXT_ICON, developer: true, action: () => void this.addText() },
       { id: "add-3d-shape", hint: "Add 3D shape…", icon: SHAPE_3D_ICON, action: () => void this.editor.runCommand("insertPrimitive") },
+      { id: "add-compass", hint: "Add compass…", icon: COMPASS_ICON, action: () => void this.editor.runCommand("add-compass") },
       { id: "add-chimney", hint: "Add Chimney…", icon: CHIMNEY_ICON, action: () => void this.editor.runCommand("add-chimney") },
       { id: "add-bridge", hint: "Add Bridge…", icon: BRIDGE_ICON, action: () => void this.editor.runCommand("add-bridge") },
       { id: "add-board", hint: "Add Board…", icon: BOARD_ICON, action: () => void this.editor.runCommand("add-board") },
@@ -429,6 +433,13 @@ export class ApplicationFrame {
     if (text === undefined) return;
     text.setAttribute("text", content);
     this.editor.insertElement(text);
+  }
+
+  /** The compass rose of the add tools hangs at the pointer until it is dropped. */
+  private addCompass(): void {
+    const tool = addToolForType("Compass");
+    const compass = tool === undefined ? undefined : createFromTool(tool, this.editor.model.context);
+    if (compass !== undefined) this.editor.insertElement(compass);
   }
 
   /** "New track annotation": the dialog, then the marker hangs at the pointer until dropped. */

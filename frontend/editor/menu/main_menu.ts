@@ -198,6 +198,7 @@ export function buildMainMenu(context: MainMenuContext): MainMenuEntry[] {
     ...command({ id: "insertSignal", title: "Signal…", key: "insert-signal", command: "add-signal" }),
     ...command({ id: "insertBarrier", title: "Barrier…", key: "insert-barrier", command: "add-barrier" }),
     ...command({ id: "insertPole", title: "Catenary pole…", key: "insert-pole", command: "add-pole" }),
+    ...command({ id: "insertCompass", title: "Compass…", key: "insert-compass", command: "add-compass" }),
     ...command({ id: "insertFromObjectRepository", title: "Object repository…", key: "insert-object-repository", command: "insertObjectRepository" }),
   ];
 

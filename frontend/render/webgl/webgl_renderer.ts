@@ -662,14 +662,23 @@ export class WebGlRenderer extends Renderer implements GpuTextureHolder {
     const content = layerContent(layer);
     const cached = this.painterSteps.get(layer.id);
     if (cached?.content === content) return cached.steps;
-    freePainterSteps(cached?.steps ?? []);
+    // Runs whose objects are the same and unchanged are kept, so that an edit packs only the runs it touched.
+    const previous = new Map<RenderObject, PainterRun>();
+    for (const step of cached?.steps ?? []) if (!("object" in step)) previous.set(step.objects[0]!, step);
     const steps: PainterStep[] = [];
     let run: RenderObject[] = [];
     const closeRun = () => {
       if (run.length === 0) return;
-      const bounds = new Box3();
-      for (const object of run) bounds.addBox(object.bounds());
-      steps.push({ run: buildDrawCache(this.gl!, run.flatMap((o) => o.meshes()), this.programAvailable, this.textureReady), bounds });
+      const counts = run.map((o) => o.changeCounter);
+      const old = previous.get(run[0]!);
+      if (old !== undefined && old.objects.length === run.length && old.objects.every((o, k) => o === run[k] && old.counts[k] === counts[k])) {
+        previous.delete(run[0]!);
+        steps.push(old);
+      } else {
+        const bounds = new Box3();
+        for (const object of run) bounds.addBox(object.bounds());
+        steps.push({ run: buildDrawCache(this.gl!, run.flatMap((o) => o.meshes()), this.programAvailable, this.textureReady), bounds, objects: run, counts });
+      }
       run = [];
     };
     for (const object of layer.objects) {
@@ -682,6 +691,7 @@ export class WebGlRenderer extends Renderer implements GpuTextureHolder {
       if (run.length >= PAINTER_RUN_OBJECTS) closeRun();
     }
     closeRun();
+    freePainterSteps([...previous.values()]);
     this.painterSteps.set(layer.id, { content, steps });
     return steps;
   }
@@ -939,8 +949,16 @@ function transformedBounds(mesh: RenderMesh, model: Mat4): Box3 {
 /** Consecutive batchable objects drawn as one step of the plan view's painting order. */
 const PAINTER_RUN_OBJECTS = 200;
 
-/** One step of the plan view's painting order: an object drawn alone, or a batched run of objects with its bounds. */
-type PainterStep = { object: RenderObject } | { run: DrawCache; bounds: Box3 };
+/** A batched run of objects: its GPU cache and bounds, and the objects with their change counts when it was packed. */
+interface PainterRun {
+  run: DrawCache;
+  bounds: Box3;
+  objects: readonly RenderObject[];
+  counts: readonly number[];
+}
+
+/** One step of the plan view's painting order: an object drawn alone, or a batched run of objects. */
+type PainterStep = { object: RenderObject } | PainterRun;
 
 function freePainterSteps(steps: readonly PainterStep[]): void {
   for (const step of steps) if (!("object" in step)) freeDrawCache(step.run);

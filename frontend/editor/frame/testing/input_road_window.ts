@@ -3,10 +3,12 @@
 // what the driver needs (client rectangles, the window's inner size) to the
 // step file "input-road.json" in its data folder and waits until the user's
 // input did what the step asks: two pieces dragged from the quick-pick bar
-// join, a wheel notch zooms the plan view, a drag in the 3-D view turns it,
-// Ctrl+S saves the plan to the file the test dialog answers with, and a
+// join, a wheel notch zooms the plan view, a drag in the 3-D view turns it
+// and a wheel notch there moves it, Ctrl+S saves the plan to the file the test dialog answers with, and a
 // second launch naming the plan by a relative path opens it in a window of
 // its own that stays open (a window whose plan fails to open closes again).
+// It also notes, for each kind of view input, the time from the first event
+// to the end of the next animation frame with the drawing read back.
 import { fileApi } from "../../../platform/file_api";
 import { invokeCommand } from "../../../platform/invoke";
 import { hostInterface } from "../../../platform/host_interface";
@@ -81,6 +83,36 @@ function freeEnd(piece: RefExt): { x: number; y: number } | undefined {
   return undefined;
 }
 
+/** Notes the time from the first input event of a kind to the end of the next frame, the drawing read back. */
+function latencyProbe(canvas: HTMLCanvasElement): { start(kind: string): void; times: Record<string, number>; stop(): void } {
+  const gl = (canvas.getContext("webgl2") ?? canvas.getContext("webgl")) as WebGLRenderingContext | null;
+  const pixel = new Uint8Array(4);
+  const times: Record<string, number> = {};
+  let kind: string | undefined;
+  const listener = (event: Event) => {
+    // The wheel kinds take wheel events, the orbit takes moves with a button held.
+    const wanted = kind?.startsWith("wheel") ? event.type === "wheel" : event.type === "pointermove" && (event as PointerEvent).buttons !== 0;
+    if (kind === undefined || kind in times || !wanted) return;
+    const noted = kind;
+    const start = performance.now();
+    times[noted] = Number.NaN;
+    requestAnimationFrame(() =>
+      setTimeout(() => {
+        gl?.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, pixel);
+        times[noted] = performance.now() - start;
+      }, 0),
+    );
+  };
+  for (const type of ["wheel", "pointermove"]) window.addEventListener(type, listener, { capture: true });
+  return {
+    start: (next) => (kind = next),
+    times,
+    stop: () => {
+      for (const type of ["wheel", "pointermove"]) window.removeEventListener(type, listener, { capture: true });
+    },
+  };
+}
+
 export interface InputRoadResult {
   joined: boolean;
   /** Each piece's connectors and what they are joined to. */
@@ -88,6 +120,10 @@ export interface InputRoadResult {
   zoomBefore: number;
   zoomAfter: number;
   turned: boolean;
+  /** A wheel notch in the 3-D view moved it. */
+  wheeled3d: boolean;
+  /** Milliseconds from the first event of each kind ("wheel 2-D", "orbit", "wheel 3-D") to its drawn frame. */
+  latencies: Record<string, number>;
   savedHash: string;
   /** The title of the window that the second launch opened. */
   reopenedTitle: string;
@@ -131,6 +167,8 @@ export async function inputRoad(savePath: string): Promise<InputRoadResult> {
   );
   const joined = pieces().every((piece) => [...piece.connections.values()].some((to) => to !== undefined));
 
+  const latency = latencyProbe(canvas);
+  latency.start("wheel 2-D");
   const zoomBefore = frame.editor.camera.zoom;
   await announce("wheel", { canvas: rectOf(canvas) });
   await until("the wheel zoomed the plan view", () => Math.abs(frame.editor.camera.zoom - zoomBefore) > 1e-9);
@@ -140,9 +178,24 @@ export async function inputRoad(savePath: string): Promise<InputRoadResult> {
   await until("the 3-D view is shown", () => frame.editor.kind !== "2d");
   const poseOf = () => JSON.stringify(frame.editor.camera.cameraPose());
   const framed = poseOf();
+  latency.start("orbit");
   await announce("orbit-drag", { canvas: rectOf(canvas) });
   await until("the drag turned the 3-D view", () => poseOf() !== framed);
   const turned = poseOf() !== framed;
+  // The view settles after the drag (the release, a glide) before the wheel's change is looked for.
+  let orbited = poseOf();
+  for (let still = 0; still < 3; ) {
+    await new Promise((done) => setTimeout(done, 200));
+    const now = poseOf();
+    still = now === orbited ? still + 1 : 0;
+    orbited = now;
+  }
+  latency.start("wheel 3-D");
+  await announce("orbit-wheel", { canvas: rectOf(canvas) });
+  await until("the wheel moved the 3-D view", () => poseOf() !== orbited);
+  const wheeled3d = poseOf() !== orbited;
+  await until("the frames after the input were drawn", () => Object.values(latency.times).every((ms) => !Number.isNaN(ms)));
+  latency.stop();
 
   await invokeCommand("test_dialog_answer", { kind: "save", path: savePath });
   await announce("save");
@@ -162,5 +215,5 @@ export async function inputRoad(savePath: string): Promise<InputRoadResult> {
   }
   await new Promise((done) => setTimeout(done, 1000));
   const stillOpen = (await windows.getAll()).some((window) => window.label.startsWith("tab-"));
-  return { joined, joins, zoomBefore, zoomAfter, turned, savedHash, reopenedTitle, stillOpen };
+  return { joined, joins, zoomBefore, zoomAfter, turned, wheeled3d, latencies: latency.times, savedHash, reopenedTitle, stillOpen };
 }

@@ -3,9 +3,10 @@
 // pointer, turns the wheel and types as a user would, following the steps the
 // page announces (editor/frame/testing/input_road_window.ts): two curves
 // dragged from the quick-pick bar join, a wheel notch zooms the plan view, a
-// drag turns the 3-D view, Ctrl+S saves the plan, and a second launch in the
+// drag turns the 3-D view and a wheel notch moves it, Ctrl+S saves the plan, and a second launch in the
 // same folder naming the plan by a relative path opens it in a window of its
-// own that stays open.
+// own that stays open. It prints the time from each kind of view input to
+// its drawn frame in the window (a figure, not a check).
 // Usage: QUARN_TEST_BINARY=<build>/src/Quarn5_test node editor/frame/testing/input_road_window_check.mjs
 // Ends "N passed, N failed".
 import { spawn, spawnSync } from "node:child_process";
@@ -158,6 +159,12 @@ try {
   step = await nextStep(app);
   await drag(origin, { x: step.canvas.x + 80, y: step.canvas.y + step.canvas.height - 80 }, { x: step.canvas.x + 300, y: step.canvas.y + step.canvas.height - 120 }, 8);
   step = await nextStep(app);
+  if (step.canvas === undefined) throw new Error(`unexpected step ${JSON.stringify(step)}`);
+  const centre3d = centreOf(step.canvas);
+  xdotool("mousemove", Math.round(origin.x + centre3d.x), Math.round(origin.y + centre3d.y));
+  await sleep(100);
+  xdotool("click", 4);
+  step = await nextStep(app);
   xdotool("key", "ctrl+s");
   step = await nextStep(app);
   // A second launch in the same folder names the plan by its relative path.
@@ -189,6 +196,8 @@ const check = (name, ok, detail = "") => {
 check("two curves dragged from the quick-pick bar join", result.joined, result.joins.join("; "));
 check("a wheel notch zooms the plan view", result.zoomAfter !== result.zoomBefore, `${result.zoomBefore} -> ${result.zoomAfter}`);
 check("a drag in the 3-D view turns it", result.turned);
+check("a wheel notch in the 3-D view moves it", result.wheeled3d);
 check("Ctrl+S saved the plan", result.savedHash !== "");
 check("a second launch naming the plan by a relative path opens it in a window that stays", result.reopenedTitle.includes(PLAN) && result.stillOpen, result.reopenedTitle);
+console.log(`figures: time from the first event to its drawn frame in the window: ${Object.entries(result.latencies).map(([kind, ms]) => `${kind} ${ms.toFixed(0)} ms`).join(", ")}`);
 finish(passed, failed);

@@ -431,9 +431,10 @@ export async function viewerWithWebGl(): Promise<{ name: string; coloured: numbe
 /**
  * 2-D painter order without depth test: a layer's objects in insertion order (the
  * later on top, whatever their height), batchable objects drawn in runs that keep
- * that order, the overlay layers after everything.
+ * that order and redrawn when one of their objects changes, the overlay layers
+ * after everything.
  */
-export async function painterOrder(): Promise<{ first: number[]; later: number[]; run: number[]; runLast: number[]; overlay: number[] }> {
+export async function painterOrder(): Promise<Record<"first" | "later" | "run" | "runLast" | "overlay" | "changedLast" | "changedRun", number[]>> {
   const c = canvas(64, 64);
   const renderer = new WebGlRenderer(quiet);
   const scene = new Scene();
@@ -448,7 +449,8 @@ export async function painterOrder(): Promise<{ first: number[]; later: number[]
   scene.addObject("plan", batched(coloured(100, 40, { r: 1, g: 0, b: 0, a: 1 })));
   scene.addObject("plan", coloured(60, -40, { r: 0, g: 0, b: 1, a: 1 }));
   scene.addObject("plan", batched(coloured(44, -60, { r: 1, g: 1, b: 0, a: 1 })));
-  scene.addObject("plan", batched(coloured(32, 60, { r: 0, g: 1, b: 1, a: 1 })));
+  const last = batched(coloured(32, 60, { r: 0, g: 1, b: 1, a: 1 }));
+  scene.addObject("plan", last);
   renderer.setScene(scene);
   renderer.setOrthographic(true);
   renderer.setZoom(1);
@@ -460,7 +462,12 @@ export async function painterOrder(): Promise<{ first: number[]; later: number[]
   await started(renderer, c);
   renderer.render(topDown);
   const pixels = pixelsOf(c);
+  // A changed object of a run is drawn anew, the rest of the picture stays.
+  last.clear();
+  last.add(quad(32, 60, { r: 1, g: 0, b: 1, a: 1 }));
+  renderer.render(topDown);
+  const changed = pixelsOf(c);
   dispose(renderer, c);
-  const at = (x: number, y: number) => [...pixels.subarray((y * 64 + x) * 4, (y * 64 + x) * 4 + 3)];
-  return { first: at(1, 1), later: at(5, 5), run: at(12, 12), runLast: at(18, 18), overlay: at(32, 32) };
+  const at = (x: number, y: number, from = pixels) => [...from.subarray((y * 64 + x) * 4, (y * 64 + x) * 4 + 3)];
+  return { first: at(1, 1), later: at(5, 5), run: at(12, 12), runLast: at(18, 18), overlay: at(32, 32), changedLast: at(18, 18, changed), changedRun: at(12, 12, changed) };
 }
