@@ -1,4 +1,4 @@
-// The application command table: the 99 file, view, tools, driving and insert
+// The application command table: the 101 file, view, tools, driving and insert
 // commands that the application frame binds. The "inserting_rails" commands
 // and the scoped commands without handler are forwarded to the active mode.
 import type { CommandDefinition } from "./command_definition";
