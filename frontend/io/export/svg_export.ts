@@ -4,14 +4,14 @@
 import { openDialog } from "../../platform/ui/dialog";
 import type { SettingsRegistry } from "../../platform/settings/settings_registry";
 import type { SvgWriteOptions } from "../formats/vector/svg_write";
+import { element } from "../../platform/ui/element";
 import { exportText } from "./export_texts";
 
 const PRECISION = "svgExportPrecision";
 const ABSOLUTE = "svgExportAbsoluteCoords";
 
 function checkBox(text: string, checked: boolean): { label: HTMLLabelElement; box: HTMLInputElement } {
-  const label = document.createElement("label");
-  label.className = "export-dialog-option";
+  const label = element("label", "export-dialog-option");
   const box = document.createElement("input");
   box.type = "checkbox";
   box.checked = checked;

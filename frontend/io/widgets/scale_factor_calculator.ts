@@ -3,6 +3,7 @@
 // also be typed (4 decimals, at least 0.0001). Callers may rename the three
 // labels ("Model scale", "Target scale", "Scale factor" in the import dialogs).
 import { tr } from "../../platform/i18n/page_translator";
+import { element } from "../../platform/ui/element";
 import { NumberInput } from "./number_input";
 import { ScaleSelect } from "./scale_select";
 
@@ -46,12 +47,8 @@ export class ScaleFactorCalculator {
     this.field.input.setAttribute("aria-label", labels.factor);
     this.field.input.classList.add("scale-factor-input");
     const line = (label: string, control: HTMLElement) => {
-      const row = document.createElement("label");
-      row.className = "scale-factor-row";
-      const caption = document.createElement("span");
-      caption.className = "scale-factor-label";
-      caption.textContent = label;
-      row.append(caption, control);
+      const row = element("label", "scale-factor-row");
+      row.append(element("span", "scale-factor-label", label), control);
       return row;
     };
     this.element.append(line(labels.from, this.from.element), line(labels.to, this.to.element), line(labels.factor, this.field.element));
