@@ -32,11 +32,17 @@ bool read_file(const fs::path& path, std::vector<unsigned char>& out) {
   return !in.bad();
 }
 
+// Quality 9 for the many small files; files over 1 MiB (the fonts, the main
+// bundle and its source map) at quality 5, which compresses them ten times
+// faster for about 7 % more bytes: every build packs the whole tree.
+int quality_for(std::size_t size) { return size > (std::size_t{1} << 20) ? 5 : 9; }
+
 bool compress(const std::vector<unsigned char>& in, std::vector<unsigned char>& out) {
   std::size_t size = BrotliEncoderMaxCompressedSize(in.size());
   if (size == 0) size = in.size() + 1024;
   out.resize(size);
-  if (!BrotliEncoderCompress(9, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, in.size(), in.data(), &size, out.data()))
+  if (!BrotliEncoderCompress(quality_for(in.size()), BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, in.size(), in.data(),
+                             &size, out.data()))
     return false;
   out.resize(size);
   return true;

@@ -14,10 +14,6 @@ namespace {
 
 constexpr std::uint32_t kNoNode = std::numeric_limits<std::uint32_t>::max();
 
-std::array<std::uint32_t, 3> welded_corners(const MeshStructure& s, std::uint32_t t) {
-  return {welded_corner(s, t, 0), welded_corner(s, t, 1), welded_corner(s, t, 2)};
-}
-
 // The link of one welded vertex: the graph of the edges opposite it in its
 // triangles. Its buffers are made once per call and emptied per vertex, and
 // the welded-id-to-node table is reset entry by entry, so a vertex costs

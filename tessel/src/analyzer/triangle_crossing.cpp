@@ -43,11 +43,11 @@ Triangle2 projected(const Corners3& p, DroppedAxis dropped) {
 
 std::optional<Plane> plane_of(const Corners3& p) { return triangle_plane(p[0], p[1], p[2]); }
 
-bool all_beyond(const std::array<double, 3>& d, double t) {
+bool all_distances_beyond(const std::array<double, 3>& d, double t) {
   return (d[0] > t && d[1] > t && d[2] > t) || (d[0] < -t && d[1] < -t && d[2] < -t);
 }
 
-bool all_within(const std::array<double, 3>& d, double t) {
+bool all_distances_within(const std::array<double, 3>& d, double t) {
   return std::fabs(d[0]) <= t && std::fabs(d[1]) <= t && std::fabs(d[2]) <= t;
 }
 
@@ -145,10 +145,10 @@ bool framed_triangles_cross(const Corners3& a, const CrossingFrame& fa, const Co
   const Plane& pa = *fa.plane;
   const Plane& pb = *fb.plane;
   const std::array<double, 3> db = distances(pa, b);
-  if (all_beyond(db, t)) return false;
+  if (all_distances_beyond(db, t)) return false;
   const std::array<double, 3> da = distances(pb, a);
-  if (all_beyond(da, t)) return false;
-  if (all_within(db, t) && all_within(da, t)) {
+  if (all_distances_beyond(da, t)) return false;
+  if (all_distances_within(db, t) && all_distances_within(da, t)) {
     const DroppedAxis dropped = dominant_axis(pa.normal);
     return triangle_interiors_overlap_2d(projected(a, dropped), projected(b, dropped), t);
   }

@@ -12,7 +12,7 @@ namespace tessel {
 namespace {
 
 // Fragments per task of the pass that writes the result lists.
-constexpr std::size_t kFragmentsPerTask = 4096;
+constexpr std::size_t kAssembleFragmentsPerTask = 4096;
 
 // The unit normal of the first three corners by the plane rule, computed
 // only when normals are wanted.
@@ -35,12 +35,12 @@ Mesh assemble_boolean_result(std::vector<Json> materials, std::vector<Fragment> 
   // Each fragment of three or more corners gives one triangle; its place in
   // the lists is known up front, so the runs of fragments are written on the
   // pool, and their corner lists freed there too.
-  const std::size_t runs = (fragments.size() + kFragmentsPerTask - 1) / kFragmentsPerTask;
+  const std::size_t runs = (fragments.size() + kAssembleFragmentsPerTask - 1) / kAssembleFragmentsPerTask;
   std::vector<std::uint32_t> run_start(runs + 1, 0);
   for (std::size_t run = 0; run < runs; ++run) {
-    const std::size_t end = std::min(fragments.size(), (run + 1) * kFragmentsPerTask);
+    const std::size_t end = std::min(fragments.size(), (run + 1) * kAssembleFragmentsPerTask);
     std::uint32_t kept = 0;
-    for (std::size_t i = run * kFragmentsPerTask; i < end; ++i) kept += fragments[i].corners.size() >= 3 ? 1 : 0;
+    for (std::size_t i = run * kAssembleFragmentsPerTask; i < end; ++i) kept += fragments[i].corners.size() >= 3 ? 1 : 0;
     run_start[run + 1] = run_start[run] + kept;
   }
   const std::size_t triangles = run_start[runs];
@@ -51,9 +51,9 @@ Mesh assemble_boolean_result(std::vector<Json> materials, std::vector<Fragment> 
   if (!lists.no_vertex_materials) mesh.vertex_materials.emplace(3 * triangles);
 
   parallel_for_indexed(runs, [&](std::size_t run) {
-    const std::size_t end = std::min(fragments.size(), (run + 1) * kFragmentsPerTask);
+    const std::size_t end = std::min(fragments.size(), (run + 1) * kAssembleFragmentsPerTask);
     std::uint32_t triangle = run_start[run];
-    for (std::size_t i = run * kFragmentsPerTask; i < end; ++i) {
+    for (std::size_t i = run * kAssembleFragmentsPerTask; i < end; ++i) {
       std::vector<Corner> corners = std::move(fragments[i].corners);
       if (corners.size() < 3) continue;
       std::optional<Point3> own_normal;

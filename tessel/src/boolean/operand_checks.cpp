@@ -19,7 +19,7 @@ Status check_list(const std::optional<List>& list, const char* name, std::size_t
   return ok_status();
 }
 
-Status check_mesh(const Mesh& mesh) {
+Status check_operand_mesh(const Mesh& mesh) {
   const std::size_t positions = mesh.positions.size();
   if (positions >= kPositionLimit) {
     return fail(std::to_string(positions) + " positions, not below the limit " + std::to_string(kPositionLimit));
@@ -42,7 +42,7 @@ Status check_mesh(const Mesh& mesh) {
 
 Status check_boolean_operands(std::span<const Mesh> operands) {
   for (std::size_t i = 0; i < operands.size(); ++i) {
-    if (Status s = check_mesh(operands[i]); !s) return fail("mesh " + std::to_string(i) + ": " + s.error());
+    if (Status s = check_operand_mesh(operands[i]); !s) return fail("mesh " + std::to_string(i) + ": " + s.error());
   }
   return ok_status();
 }

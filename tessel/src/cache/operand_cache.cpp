@@ -16,7 +16,7 @@ namespace {
 
 // Triangles per task of the per-triangle pass, positions per task of the
 // bounds pass.
-constexpr std::size_t kTrianglesPerTask = 1024;
+constexpr std::size_t kCacheTrianglesPerTask = 1024;
 constexpr std::size_t kPositionsPerTask = 8192;
 
 // The search layout of the hierarchy: node k of the hierarchy is search
@@ -93,11 +93,11 @@ OperandCache build_operand_cache(const Mesh& mesh, std::uint8_t inside_test_mode
   // Each task also unites its own non-empty boxes; uniting those partial
   // bounds in task order gives the bounds of uniting every box in order,
   // since a minimum or maximum keeps the value it met first on a tie.
-  const std::size_t tasks = (count + kTrianglesPerTask - 1) / kTrianglesPerTask;
+  const std::size_t tasks = (count + kCacheTrianglesPerTask - 1) / kCacheTrianglesPerTask;
   const std::vector<Aabb> task_bounds = parallel_map_indexed(tasks, [&](std::size_t task) {
     Aabb bounds;
-    const std::size_t end = std::min(count, (task + 1) * kTrianglesPerTask);
-    for (std::size_t t = task * kTrianglesPerTask; t < end; ++t) {
+    const std::size_t end = std::min(count, (task + 1) * kCacheTrianglesPerTask);
+    for (std::size_t t = task * kCacheTrianglesPerTask; t < end; ++t) {
       const TriangleIndices& tri = mesh.triangles[t];
       const Point3 p0 = mesh.positions[tri[0]], p1 = mesh.positions[tri[1]], p2 = mesh.positions[tri[2]];
       Aabb& box = boxes[t];

@@ -33,7 +33,7 @@ const std::array<Point3, 9> kRayDirections{{
 
 namespace {
 
-constexpr double kParallel = 1e-12;
+constexpr double kParallelCosine = 1e-12;
 constexpr double kGrazing = 0.02;
 constexpr double kNearEdge = 1e-4;
 
@@ -79,7 +79,7 @@ struct RaySlabs {
 // s = o - P0, q = s x e1; |det| / |n| is the cosine with the normal. The
 // tests that reject a hit are taken in an order that skips the later
 // divisions, which changes none of the values compared.
-enum class Crossing : std::uint8_t { None, Front, Back, Ambiguous };
+enum class RayCrossing : std::uint8_t { None, Front, Back, Ambiguous };
 
 // Most rays miss most triangles they are tested against, and the quotients
 // that reject them need not be formed: for a divisor whose size lies within
@@ -105,25 +105,25 @@ bool surely_above_one(double num, double det) {
          std::fabs(num) > std::fabs(det) * (1 + 0x1p-50);
 }
 
-Crossing cross_triangle(const RayTriangle& r, Point3 o, Point3 d) {
+RayCrossing cross_triangle(const RayTriangle& r, Point3 o, Point3 d) {
   const Point3 h = cross(d, r.e2);
   const double det = dot(r.e1, h);
   const double cosine = std::fabs(det) * r.inverse_normal_length;
-  if (cosine < kParallel) return Crossing::None;
+  if (cosine < kParallelCosine) return RayCrossing::None;
   const Point3 s = o - r.p0;
   const double u_num = dot(s, h);
-  if (surely_negative(u_num, det) || surely_above_one(u_num, det)) return Crossing::None;
+  if (surely_negative(u_num, det) || surely_above_one(u_num, det)) return RayCrossing::None;
   const double u = u_num / det;
-  if (u < 0 || u > 1) return Crossing::None;
+  if (u < 0 || u > 1) return RayCrossing::None;
   const Point3 q = cross(s, r.e1);
   const double v_num = dot(d, q);
-  if (surely_negative(v_num, det)) return Crossing::None;
+  if (surely_negative(v_num, det)) return RayCrossing::None;
   const double v = v_num / det;
-  if (v < 0 || u + v > 1) return Crossing::None;
+  if (v < 0 || u + v > 1) return RayCrossing::None;
   const double dist = dot(r.e2, q) / det;
-  if (dist <= 0) return Crossing::None;
-  if (cosine < kGrazing || std::fmin(std::fmin(u, v), 1 - u - v) < kNearEdge) return Crossing::Ambiguous;
-  return det < 0 ? Crossing::Front : Crossing::Back;
+  if (dist <= 0) return RayCrossing::None;
+  if (cosine < kGrazing || std::fmin(std::fmin(u, v), 1 - u - v) < kNearEdge) return RayCrossing::Ambiguous;
+  return det < 0 ? RayCrossing::Front : RayCrossing::Back;
 }
 
 // Adds the crossings of the items [first, first + count); false when one is
@@ -132,17 +132,17 @@ bool cross_items(const OperandCache& cache, std::uint32_t first, std::uint32_t c
                  RayCrossings& crossings) {
   for (std::uint32_t i = first; i < first + count; ++i) {
     switch (cross_triangle(cache.item_rays[i], o, d)) {
-      case Crossing::None:
+      case RayCrossing::None:
         break;
-      case Crossing::Front:  // leaving through the front face
+      case RayCrossing::Front:  // leaving through the front face
         crossings.count += 1;
         crossings.winding += 1;
         break;
-      case Crossing::Back:
+      case RayCrossing::Back:
         crossings.count += 1;
         crossings.winding -= 1;
         break;
-      case Crossing::Ambiguous:
+      case RayCrossing::Ambiguous:
         return false;
     }
   }

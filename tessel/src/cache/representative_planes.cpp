@@ -52,12 +52,12 @@ std::int64_t nearest_cell(double y) {
   return static_cast<std::int64_t>(r);
 }
 
-using CellKey = std::array<std::int64_t, 3>;
+using SweepCellKey = std::array<std::int64_t, 3>;
 
-bool same_key(const CellKey& a, const CellKey& b) { return a[0] == b[0] && a[1] == b[1] && a[2] == b[2]; }
+bool same_key(const SweepCellKey& a, const SweepCellKey& b) { return a[0] == b[0] && a[1] == b[1] && a[2] == b[2]; }
 
-struct Cell {
-  CellKey key;
+struct SweepCell {
+  SweepCellKey key;
   std::uint32_t first;  // stored plane indices, linked in insertion order
   std::uint32_t last;
 };
@@ -76,7 +76,7 @@ class CellTable {
     cells_.reserve(expected);
   }
 
-  const Cell* find(const CellKey& key) const {
+  const SweepCell* find(const SweepCellKey& key) const {
     const std::uint64_t h = hash(key);
     for (std::size_t i = h & mask_;; i = (i + 1) & mask_) {
       const std::uint64_t slot = slots_[i];
@@ -86,11 +86,11 @@ class CellTable {
   }
 
   // Starts loading the slot where a search for the key begins.
-  void prefetch(const CellKey& key) const { __builtin_prefetch(&slots_[hash(key) & mask_]); }
+  void prefetch(const SweepCellKey& key) const { __builtin_prefetch(&slots_[hash(key) & mask_]); }
 
   // The cell of the key, created with the plane as its only entry, or null
   // when it already exists.
-  Cell* find_or_create(const CellKey& key, std::uint32_t plane) {
+  SweepCell* find_or_create(const SweepCellKey& key, std::uint32_t plane) {
     const std::uint64_t h = hash(key);
     for (std::size_t i = h & mask_;; i = (i + 1) & mask_) {
       const std::uint64_t slot = slots_[i];
@@ -107,17 +107,17 @@ class CellTable {
   static constexpr std::uint64_t kFree = 0;
   static constexpr std::uint64_t kHighHalf = 0xffffffff00000000ULL;
 
-  static std::uint64_t hash(const CellKey& key) {
+  static std::uint64_t hash(const SweepCellKey& key) {
     return splitmix64(static_cast<std::uint64_t>(key[0]) ^
                       splitmix64(static_cast<std::uint64_t>(key[1]) ^ splitmix64(static_cast<std::uint64_t>(key[2]))));
   }
   static std::size_t cell_index(std::uint64_t slot) { return static_cast<std::size_t>((slot & ~kHighHalf) - 1); }
-  bool holds(std::uint64_t slot, std::uint64_t h, const CellKey& key) const {
+  bool holds(std::uint64_t slot, std::uint64_t h, const SweepCellKey& key) const {
     return (slot & kHighHalf) == (h & kHighHalf) && same_key(cells_[cell_index(slot)].key, key);
   }
 
   std::vector<std::uint64_t> slots_;
-  std::vector<Cell> cells_;
+  std::vector<SweepCell> cells_;
   std::size_t mask_ = 0;
 };
 
@@ -135,17 +135,17 @@ std::optional<PlaneCandidate> candidate_of(const OperandCache& cache, std::uint3
   return PlaneCandidate{t, n_len / 2, Plane{unit, -dot(unit, tri.a)}};
 }
 
-double diagonal(const Aabb& box) { return box.is_empty() ? 0 : length(box.max - box.min); }
+double box_diagonal(const Aabb& box) { return box.is_empty() ? 0 : length(box.max - box.min); }
 
 // Triangles per task of the candidate collection.
-constexpr std::uint32_t kTrianglesPerTask = 1024;
+constexpr std::uint32_t kCandidateTrianglesPerTask = 1024;
 
 // One candidate as the sweep reads it: its plane, area and triangle, its
 // home cell and, per axis, the first and last cell of its search relative
 // to home.
 struct SweepRecord {
   Plane plane;
-  CellKey home;
+  SweepCellKey home;
   double area;
   std::uint32_t triangle;
   std::array<std::int8_t, 3> low;
@@ -178,12 +178,12 @@ struct SweepRecords {
 
 SweepRecords collect_sweep_records(const OperandCache& cache) {
   const auto count = static_cast<std::uint32_t>(cache.triangle_count());
-  const std::size_t tasks = (std::size_t{count} + kTrianglesPerTask - 1) / kTrianglesPerTask;
+  const std::size_t tasks = (std::size_t{count} + kCandidateTrianglesPerTask - 1) / kCandidateTrianglesPerTask;
   SweepRecords records;
   records.runs = parallel_map_indexed(tasks, [&](std::size_t task) {
-    const auto begin = static_cast<std::uint32_t>(task * kTrianglesPerTask);
+    const auto begin = static_cast<std::uint32_t>(task * kCandidateTrianglesPerTask);
     const std::vector<PlaneCandidate> candidates =
-        collect_triangle_planes(cache, begin, std::min(count, begin + kTrianglesPerTask));
+        collect_triangle_planes(cache, begin, std::min(count, begin + kCandidateTrianglesPerTask));
     std::vector<SweepRecord> run;
     run.reserve(candidates.size());
     for (const PlaneCandidate& candidate : candidates) run.push_back(sweep_record(candidate));
@@ -250,9 +250,9 @@ std::vector<std::optional<Plane>> build_representative_planes(const OperandCache
   // The records in sweep order, gathered on the pool, so that the sweep
   // reads them one after another.
   std::vector<SweepRecord> ranked(order.size());
-  parallel_for_runs(order.size(), kTrianglesPerTask,
+  parallel_for_runs(order.size(), kCandidateTrianglesPerTask,
                     [&](std::size_t rank) { ranked[rank] = *collected.all[order[rank]]; });
-  const double reach = relative_tolerance(1e-7, diagonal(cache.position_bounds));
+  const double reach = relative_tolerance(1e-7, box_diagonal(cache.position_bounds));
 
   // The sweep lists, per rank, the stored plane its candidate takes; the
   // result is filled from that list afterwards, on the pool.
@@ -278,13 +278,13 @@ std::vector<std::optional<Plane>> build_representative_planes(const OperandCache
     }
     const SweepRecord& entry = ranked[rank];
     const Point3 u = entry.plane.normal;
-    const CellKey& home = entry.home;
+    const SweepCellKey& home = entry.home;
     constexpr std::uint32_t kNoMatch = std::numeric_limits<std::uint32_t>::max();
     std::uint32_t match = kNoMatch;
     for (std::int64_t i = home[0] + entry.low[0]; i <= home[0] + entry.high[0] && match == kNoMatch; ++i) {
       for (std::int64_t j = home[1] + entry.low[1]; j <= home[1] + entry.high[1] && match == kNoMatch; ++j) {
         for (std::int64_t k = home[2] + entry.low[2]; k <= home[2] + entry.high[2] && match == kNoMatch; ++k) {
-          const Cell* cell = cells.find({i, j, k});
+          const SweepCell* cell = cells.find({i, j, k});
           if (!cell) continue;
           for (std::uint32_t s = cell->first;; s = next_in_cell[s]) {
             const Plane& p = stored[s];
@@ -304,14 +304,14 @@ std::vector<std::optional<Plane>> build_representative_planes(const OperandCache
     const auto index = static_cast<std::uint32_t>(stored.size());
     stored.push_back(entry.plane);
     next_in_cell.push_back(index);
-    if (Cell* cell = cells.find_or_create(home, index)) {
+    if (SweepCell* cell = cells.find_or_create(home, index)) {
       next_in_cell[cell->last] = index;
       cell->last = index;
     }
     taken[rank] = index;
   }
   std::vector<std::optional<Plane>> result(cache.triangle_count());
-  parallel_for_runs(ranked.size(), kTrianglesPerTask,
+  parallel_for_runs(ranked.size(), kCandidateTrianglesPerTask,
                     [&](std::size_t rank) { result[ranked[rank].triangle] = stored[taken[rank]]; });
   return result;
 }

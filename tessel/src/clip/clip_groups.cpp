@@ -16,9 +16,9 @@ constexpr double kAttributeSlack = 2.384185791015625e-7;
 // each vertex u the pairs (w, triangle) of the edges u -> w, in ascending
 // triangle order. The triangle found for u -> w is the last pair with w,
 // the highest-indexed triangle that has the edge.
-class EdgeMap {
+class GroupEdgeMap {
  public:
-  EdgeMap(const Mesh& mesh, const TriangleSet* skip) : offsets_(mesh.positions.size() + 1, 0) {
+  GroupEdgeMap(const Mesh& mesh, const TriangleSet* skip) : offsets_(mesh.positions.size() + 1, 0) {
     const auto count = static_cast<std::uint32_t>(mesh.triangles.size());
     for (std::uint32_t t = 0; t < count; ++t) {
       if (skip && skip->contains(t)) continue;
@@ -127,7 +127,7 @@ std::optional<Plane> clip_triangle_plane(Point3 a, Point3 b, Point3 c) {
 std::vector<ClipGroup> group_clip_triangles(const Mesh& mesh, const TriangleSet* skip) {
   const auto count = static_cast<std::uint32_t>(mesh.triangles.size());
   if (skip && skip->empty()) skip = nullptr;
-  const EdgeMap edges(mesh, skip);
+  const GroupEdgeMap edges(mesh, skip);
 
   std::vector<std::uint8_t> visited(count, 0);
   std::vector<ClipGroup> groups;

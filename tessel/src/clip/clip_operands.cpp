@@ -16,7 +16,7 @@ namespace {
 
 constexpr std::size_t kGroupsPerTask = 64;
 // Fragments per task of the pass that turns a flipped operand's pieces over.
-constexpr std::size_t kFragmentsPerTask = 4096;
+constexpr std::size_t kClipFragmentsPerTask = 4096;
 
 double clip_tolerance(const Aabb& bounds) {
   const double diagonal = bounds.is_empty() ? 0 : length(bounds.max - bounds.min);
@@ -31,9 +31,9 @@ Fragment fragment_of(const Mesh& mesh, std::span<const std::uint32_t> vertices, 
 }
 
 // Moves the list's fragments into dest from index at on, in runs of
-// kFragmentsPerTask on the pool.
+// kClipFragmentsPerTask on the pool.
 void move_fragments(std::vector<Fragment>& list, std::vector<Fragment>& dest, std::size_t at) {
-  parallel_for_runs(list.size(), kFragmentsPerTask, [&](std::size_t i) { dest[at + i] = std::move(list[i]); });
+  parallel_for_runs(list.size(), kClipFragmentsPerTask, [&](std::size_t i) { dest[at + i] = std::move(list[i]); });
 }
 
 // The groups in runs of kGroupsPerTask on the pool, each run in ascending
@@ -107,7 +107,7 @@ std::vector<Fragment> clip_operands(const OperandCache& other, const Mesh& mesh,
     out = clip_on_pool(context);
   }
   if (source.flip) {
-    parallel_for_runs(out.size(), kFragmentsPerTask,
+    parallel_for_runs(out.size(), kClipFragmentsPerTask,
                       [&out](std::size_t i) { reverse_corners_in_place(out[i].corners); });
   }
   return out;

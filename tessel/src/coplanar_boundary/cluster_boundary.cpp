@@ -16,7 +16,7 @@ constexpr double kLoopTolerance = 1e-7;
 // Corners must agree in material, normals and texture coordinates.
 constexpr std::uint8_t kFullMatch = 3;
 
-double loop_area(const BoundaryLoop& loop) {
+double loop_area(const ClusterLoop& loop) {
   double twice = 0;
   for (std::size_t k = 0; k < loop.size(); ++k) {
     const Point2 p = loop[k].position, q = loop[(k + 1) % loop.size()].position;
@@ -42,7 +42,7 @@ std::vector<bool> collinear_vertex_flags(std::span<const LoopPoint> loop, double
   return flags;
 }
 
-BoundaryLoop simplify_loop(BoundaryLoop loop, double tolerance) {
+ClusterLoop simplify_loop(ClusterLoop loop, double tolerance) {
   const std::size_t n = loop.size();
   if (n < 4) return loop;
   const std::vector<bool> flags = collinear_vertex_flags(loop, tolerance);
@@ -80,18 +80,18 @@ BoundaryLoop simplify_loop(BoundaryLoop loop, double tolerance) {
   }
   for (std::size_t& k : kept) k %= n;
   std::sort(kept.begin(), kept.end());
-  BoundaryLoop result;
+  ClusterLoop result;
   result.reserve(kept.size());
   for (const std::size_t k : kept) result.push_back(loop[k]);
   return result;
 }
 
-std::vector<BoundaryLoop> simplify_loops(std::vector<BoundaryLoop> loops) {
-  for (BoundaryLoop& loop : loops) loop = simplify_loop(std::move(loop), kLoopTolerance);
+std::vector<ClusterLoop> simplify_loops(std::vector<ClusterLoop> loops) {
+  for (ClusterLoop& loop : loops) loop = simplify_loop(std::move(loop), kLoopTolerance);
   return loops;
 }
 
-std::vector<BoundaryLoop> drop_small_loops(std::vector<BoundaryLoop> loops, std::uint64_t largest,
+std::vector<ClusterLoop> drop_small_loops(std::vector<ClusterLoop> loops, std::uint64_t largest,
                                            std::span<const double> areas, double threshold) {
   std::size_t kept = 0;
   for (std::size_t i = 0; i < loops.size(); ++i) {
@@ -103,12 +103,12 @@ std::vector<BoundaryLoop> drop_small_loops(std::vector<BoundaryLoop> loops, std:
   return loops;
 }
 
-std::optional<std::vector<BoundaryLoop>> collect_group_loops(std::span<const BoundaryLoop2d> chains,
+std::optional<std::vector<ClusterLoop>> collect_group_loops(std::span<const BoundaryLoop2d> chains,
                                                              const BoundaryOptions& options) {
   for (const BoundaryLoop2d& chain : chains) {
     if (!chain.closed && chain.points.size() > 2) return std::nullopt;
   }
-  std::vector<BoundaryLoop> loops;
+  std::vector<ClusterLoop> loops;
   for (const BoundaryLoop2d& chain : chains) {
     if (chain.closed && chain.points.size() > 2) loops.push_back(chain.points);
   }
@@ -144,7 +144,7 @@ std::vector<TracedGroup> trace_cluster_boundary(std::span<const Triangle2d> tria
     std::vector<std::uint32_t> ids = structure2d_source_triangles(structure, members);
     grouped.insert(ids.begin(), ids.end());
     const std::vector<BoundaryLoop2d> chains = structure2d_boundary(structure, std::span<const std::uint64_t>(members));
-    std::optional<std::vector<BoundaryLoop>> loops = collect_group_loops(chains, options);
+    std::optional<std::vector<ClusterLoop>> loops = collect_group_loops(chains, options);
     if (!loops || loops->empty()) {
       report.untraced_ids.insert(report.untraced_ids.end(), ids.begin(), ids.end());
       continue;

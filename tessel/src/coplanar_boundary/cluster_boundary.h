@@ -15,7 +15,7 @@
 namespace tessel {
 
 using LoopPoint = BoundaryPoint2d;
-using BoundaryLoop = std::vector<LoopPoint>;
+using ClusterLoop = std::vector<LoopPoint>;
 
 struct BoundaryOptions {
   // One key per triangle; triangles of different keys never share a group.
@@ -36,7 +36,7 @@ struct BoundaryReport {
 
 struct TracedGroup {
   std::vector<std::uint32_t> source_ids;  // per structure triangle, ascending slot
-  std::vector<BoundaryLoop> loops;        // closed, at least three points each
+  std::vector<ClusterLoop> loops;        // closed, at least three points each
 };
 
 // Appends to the report; there is no error result.
@@ -45,7 +45,7 @@ std::vector<TracedGroup> trace_cluster_boundary(std::span<const Triangle2d> tria
 
 // The closed chains of more than two points, thinned; absent when an open
 // chain has more than two points.
-std::optional<std::vector<BoundaryLoop>> collect_group_loops(std::span<const BoundaryLoop2d> chains,
+std::optional<std::vector<ClusterLoop>> collect_group_loops(std::span<const BoundaryLoop2d> chains,
                                                              const BoundaryOptions& options);
 
 // One flag per point: the point lies within the tolerance of the line
@@ -54,13 +54,13 @@ std::vector<bool> collinear_vertex_flags(std::span<const LoopPoint> loop, double
 
 // The loop without points on straight runs, at least three points, in its
 // cyclic order starting at the lowest kept index.
-BoundaryLoop simplify_loop(BoundaryLoop loop, double tolerance);
+ClusterLoop simplify_loop(ClusterLoop loop, double tolerance);
 
 // simplify_loop with tolerance 1e-7 on every loop, in place.
-std::vector<BoundaryLoop> simplify_loops(std::vector<BoundaryLoop> loops);
+std::vector<ClusterLoop> simplify_loops(std::vector<ClusterLoop> loops);
 
 // The loops of at least the threshold's area, and loop `largest` always.
-std::vector<BoundaryLoop> drop_small_loops(std::vector<BoundaryLoop> loops, std::uint64_t largest,
+std::vector<ClusterLoop> drop_small_loops(std::vector<ClusterLoop> loops, std::uint64_t largest,
                                            std::span<const double> areas, double threshold);
 
 }  // namespace tessel

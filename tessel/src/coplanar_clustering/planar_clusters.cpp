@@ -52,7 +52,7 @@ PlaneCellKey plane_cell_key(Point3 normal, double offset, const ClusterTolerance
 namespace {
 
 // Triangles per task of the pass that makes the triangle planes.
-constexpr std::size_t kTrianglesPerTask = 4096;
+constexpr std::size_t kClusterTrianglesPerTask = 4096;
 
 // The value's own cell, then at most one neighbour cell whose border lies
 // within the margin; the count of cells written.
@@ -145,7 +145,7 @@ PlaneRecords make_plane_records(const Mesh& mesh, const ClusteringOptions& optio
   // The planes of the triangles are independent of each other and are made
   // on the pool.
   records.planes.resize(mesh.triangles.size());
-  parallel_for_runs(mesh.triangles.size(), kTrianglesPerTask, [&](std::size_t t) {
+  parallel_for_runs(mesh.triangles.size(), kClusterTrianglesPerTask, [&](std::size_t t) {
     const TriangleIndices& v = mesh.triangles[t];
     const std::array<Point3, 3> p{mesh.positions[v[0]], mesh.positions[v[1]], mesh.positions[v[2]]};
     if (box && !triangle_meets_box(p, *box)) return;
@@ -194,13 +194,13 @@ std::vector<PlanarCluster> cluster_plane_records(const PlaneRecords& records) {
     std::vector<Taken> taken;
     std::vector<std::uint32_t> key_ids;
   };
-  const std::size_t runs = (keyed.size() + kTrianglesPerTask - 1) / kTrianglesPerTask;
+  const std::size_t runs = (keyed.size() + kClusterTrianglesPerTask - 1) / kClusterTrianglesPerTask;
   std::vector<TakenRun> taken_runs = parallel_map_indexed(runs, [&](std::size_t run) {
     TakenRun out;
     CandidateKeys task_keys;
     std::vector<std::uint32_t> ids;
-    const std::size_t end = std::min(keyed.size(), (run + 1) * kTrianglesPerTask);
-    for (std::size_t k = run * kTrianglesPerTask; k < end; ++k) {
+    const std::size_t end = std::min(keyed.size(), (run + 1) * kClusterTrianglesPerTask);
+    for (std::size_t k = run * kClusterTrianglesPerTask; k < end; ++k) {
       const ClusterTriangle& ct = *planes[keyed[k].record];
       fill_candidate_keys(ct.normal, ct.offset, tolerances, task_keys);
       ids.clear();
@@ -280,7 +280,7 @@ std::vector<PlanarCluster> cluster_plane_records(const PlaneRecords& records) {
     for (const KeyedRecord& r : keyed) members[next[cluster_of[r.record]]++] = r.record;
   }
   std::vector<PlanarCluster> clusters(founders.size());
-  parallel_for_runs(founders.size(), kTrianglesPerTask, [&](std::size_t c) {
+  parallel_for_runs(founders.size(), kClusterTrianglesPerTask, [&](std::size_t c) {
     const ClusterTriangle& founder = *planes[founders[c]];
     PlanarCluster& cluster = clusters[c];
     cluster.normal = founder.normal;

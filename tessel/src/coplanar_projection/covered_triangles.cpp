@@ -16,16 +16,16 @@ namespace {
 
 constexpr double kEdgeEpsilon = 1e-20;
 
-struct Box2 {
+struct CoverBox {
   Point2 min;
   Point2 max;
 };
 
-bool boxes_meet(const Box2& j, const Box2& d) {
+bool boxes_meet(const CoverBox& j, const CoverBox& d) {
   return j.max.x >= d.min.x && d.max.x >= j.min.x && j.max.y >= d.min.y && d.max.y >= j.min.y;
 }
 
-bool finite_box(const Box2& b) {
+bool finite_box(const CoverBox& b) {
   return std::isfinite(b.min.x) && std::isfinite(b.min.y) && std::isfinite(b.max.x) && std::isfinite(b.max.y);
 }
 
@@ -34,11 +34,11 @@ bool finite_box(const Box2& b) {
 // to every query.
 class BoxGrid {
  public:
-  explicit BoxGrid(const std::vector<Box2>& boxes) {
+  explicit BoxGrid(const std::vector<CoverBox>& boxes) {
     const std::size_t n = boxes.size();
     constexpr double kInf = std::numeric_limits<double>::infinity();
-    Box2 all{{kInf, kInf}, {-kInf, -kInf}};
-    for (const Box2& b : boxes) {
+    CoverBox all{{kInf, kInf}, {-kInf, -kInf}};
+    for (const CoverBox& b : boxes) {
       if (!finite_box(b)) continue;
       all.min = {std::min(all.min.x, b.min.x), std::min(all.min.y, b.min.y)};
       all.max = {std::max(all.max.x, b.max.x), std::max(all.max.y, b.max.y)};
@@ -61,7 +61,7 @@ class BoxGrid {
   }
 
   // Every record whose box may meet the query box, each once, ascending.
-  void query(const Box2& box, std::vector<std::uint8_t>& seen, std::vector<std::size_t>& out) const {
+  void query(const CoverBox& box, std::vector<std::uint8_t>& seen, std::vector<std::size_t>& out) const {
     out.clear();
     if (finite_box(box)) {
       const auto [x0, y0, x1, y1] = range(box);
@@ -101,7 +101,7 @@ class BoxGrid {
     if (!(k > 0)) return 0;
     return std::min(side_ - 1, static_cast<std::size_t>(k));
   }
-  std::array<std::size_t, 4> range(const Box2& b) const {
+  std::array<std::size_t, 4> range(const CoverBox& b) const {
     return {index_of(b.min.x, origin_.x), index_of(b.min.y, origin_.y), index_of(b.max.x, origin_.x),
             index_of(b.max.y, origin_.y)};
   }
@@ -113,7 +113,7 @@ class BoxGrid {
   std::vector<std::size_t> unplaced_;
 };
 
-bool sample_in_cover(Point2 s, const Triangle2& cover) {
+bool sample_in_cover(Point2 s, const PlaneTriangle& cover) {
   const Point2 a = cover[0], b = cover[1], c = cover[2];
   const double o = cross(b - a, c - a);
   const double d0 = cross(b - a, s - a), d1 = cross(c - b, s - b), d2 = cross(a - c, s - c);
@@ -146,14 +146,14 @@ std::vector<Triangle2d> keep_uncovered_triangles(std::span<const Triangle2d> tri
 std::vector<Triangle2d> drop_covered_triangles(std::span<const Triangle2d> triangles) {
   const std::size_t n = triangles.size();
   if (n < 2) return {triangles.begin(), triangles.end()};
-  std::vector<Triangle2> oriented(n);
+  std::vector<PlaneTriangle> oriented(n);
   std::vector<double> area(n);
-  std::vector<Box2> boxes(n);
+  std::vector<CoverBox> boxes(n);
   for (std::size_t i = 0; i < n; ++i) {
     const Point2 p0 = triangles[i].corners[0].point, p1 = triangles[i].corners[1].point,
                  p2 = triangles[i].corners[2].point;
     const double c = cross(p1 - p0, p2 - p0);
-    oriented[i] = c >= 0 ? Triangle2{p0, p1, p2} : Triangle2{p0, p2, p1};
+    oriented[i] = c >= 0 ? PlaneTriangle{p0, p1, p2} : PlaneTriangle{p0, p2, p1};
     area[i] = std::fabs(c) * 0.5;
     boxes[i] = {{std::min({p0.x, p1.x, p2.x}), std::min({p0.y, p1.y, p2.y})},
                 {std::max({p0.x, p1.x, p2.x}), std::max({p0.y, p1.y, p2.y})}};
@@ -180,7 +180,7 @@ std::vector<Triangle2d> drop_covered_triangles(std::span<const Triangle2d> trian
       }
     }
     if (0.999999 * area[d] > sum) continue;
-    const Triangle2& t = oriented[d];
+    const PlaneTriangle& t = oriented[d];
     const Point2 g = (t[0] + t[1] + t[2]) * (1.0 / 3.0);
     std::array<Point2, 7> samples;
     samples[0] = g;

@@ -21,7 +21,7 @@ namespace {
 
 constexpr std::uint64_t kMaxCutDepth = 5;
 
-using CellKey = std::pair<std::int64_t, std::int64_t>;
+using RegionCellKey = std::pair<std::int64_t, std::int64_t>;
 
 std::int64_t saturated_floor(double v) {
   const double k = std::floor(v);
@@ -50,12 +50,12 @@ Box box_of(std::span<const Loop2> loops) {
 }
 
 std::vector<Loop2> snap_loops(std::span<const Loop2> loops, double t) {
-  std::unordered_map<CellKey, std::vector<Point2>, SeededHash> table;
+  std::unordered_map<RegionCellKey, std::vector<Point2>, SeededHash> table;
   std::vector<Loop2> snapped;
   for (const Loop2& loop : loops) {
     Loop2 out;
     for (const Point2& p : loop) {
-      const CellKey cell{saturated_floor(p.x / t), saturated_floor(p.y / t)};
+      const RegionCellKey cell{saturated_floor(p.x / t), saturated_floor(p.y / t)};
       std::optional<Point2> representative;
       if (!table.empty()) {
         for (std::int64_t i = -1; i <= 1 && !representative; ++i) {

@@ -66,7 +66,7 @@ bool collect_regions(PlaneWork& work, std::uint8_t side, const ClipSide& operand
   for (TracedGroup& g : groups) {
     std::vector<Loop2> loops;
     loops.reserve(g.loops.size());
-    for (const BoundaryLoop& loop : g.loops) {
+    for (const ClusterLoop& loop : g.loops) {
       Loop2 points;
       points.reserve(loop.size());
       for (const LoopPoint& p : loop) points.push_back(p.position);

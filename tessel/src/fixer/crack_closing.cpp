@@ -19,10 +19,6 @@ namespace {
 // Loops longer than this are holes, not cracks the ear walk should take on.
 constexpr std::size_t kMaxCrackVertices = 4096;
 
-std::array<std::uint32_t, 3> welded_corners(const MeshStructure& s, std::uint32_t t) {
-  return {welded_corner(s, t, 0), welded_corner(s, t, 1), welded_corner(s, t, 2)};
-}
-
 bool has_corner(const std::array<std::uint32_t, 3>& w, std::uint32_t v) { return w[0] == v || w[1] == v || w[2] == v; }
 
 // The live triangles on the welded edge (a, b), appended to out.

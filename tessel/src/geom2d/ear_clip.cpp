@@ -78,8 +78,8 @@ class EarTest {
   // neighbour that enters the ear.
   bool blocked_touching(const EarClipState& s, std::uint64_t k) const {
     const Point2 pk = s.points[k];
-    const Triangle2 t = c_ > 0.0 ? Triangle2{starts_[0], starts_[1], starts_[2]}
-                                 : Triangle2{starts_[0], starts_[2], starts_[1]};
+    const PlaneTriangle t = c_ > 0.0 ? PlaneTriangle{starts_[0], starts_[1], starts_[2]}
+                                 : PlaneTriangle{starts_[0], starts_[2], starts_[1]};
     std::array<bool, 3> on{};
     for (int i = 0; i < 3; ++i) {
       const double d = edge_distance(t[i], t[(i + 1) % 3], pk);
@@ -115,7 +115,7 @@ std::optional<std::uint64_t> find_blocker(EarClipState& s, std::uint64_t p, std:
   if (s.grid) {
     // A blocking vertex lies in the ear's edge lines moved out by tol, cut by
     // the box grown by tol: within about sqrt(2) tol of the ear; 3 tol is ample.
-    slab_grid_query_triangle(*s.grid, Triangle2{a, b, c}, 3.0 * s.tol, box, s.active, s.candidates);
+    slab_grid_query_triangle(*s.grid, PlaneTriangle{a, b, c}, 3.0 * s.tol, box, s.active, s.candidates);
     for (const std::uint64_t k : s.candidates) {
       if (ear.blocked_by(s, k, allow_touching)) return k;
     }
@@ -275,7 +275,7 @@ bool vertex_blocks_ear(const EarClipState& s, std::uint64_t p, std::uint64_t tip
   return EarTest(s, p, tip, q, box).blocked_by(s, k, allow_touching);
 }
 
-bool neighbour_enters_ear(const Triangle2& t, const std::array<bool, 3>& on, Point2 r, double tol) {
+bool neighbour_enters_ear(const PlaneTriangle& t, const std::array<bool, 3>& on, Point2 r, double tol) {
   for (int i = 0; i < 3; ++i) {
     if (on[i] && !(edge_distance(t[i], t[(i + 1) % 3], r) > tol)) return false;
   }

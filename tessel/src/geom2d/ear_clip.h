@@ -89,6 +89,6 @@ bool vertex_blocks_ear(const EarClipState& state, std::uint64_t p, std::uint64_t
 
 // Touching rule: whether r lies more than `tol` on the inner side of every
 // edge of the counter-clockwise triangle t that is flagged in `on`.
-bool neighbour_enters_ear(const Triangle2& t, const std::array<bool, 3>& on, Point2 r, double tol);
+bool neighbour_enters_ear(const PlaneTriangle& t, const std::array<bool, 3>& on, Point2 r, double tol);
 
 }  // namespace tessel

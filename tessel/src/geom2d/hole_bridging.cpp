@@ -14,7 +14,7 @@
 namespace tessel {
 namespace {
 
-constexpr double kParallel = 1e-20;
+constexpr double kParallelDeterminant = 1e-20;
 
 // Whether the edge b -> o meets the candidate c -> f, both ends included.
 bool edge_blocks(const Point2& c, const Point2& f, const Point2& b, const Point2& o) {
@@ -25,7 +25,7 @@ bool edge_blocks(const Point2& c, const Point2& f, const Point2& b, const Point2
   const Point2 x = f - c;
   const Point2 e = o - b;
   const double d = cross(x, e);
-  if (std::fabs(d) <= kParallel) return false;
+  if (std::fabs(d) <= kParallelDeterminant) return false;
   const double u = cross(x, c - b) / d;
   const double s = cross(e, c - b) / d;
   return 0.0 <= u && u <= 1.0 && 0.0 <= s && s <= 1.0;

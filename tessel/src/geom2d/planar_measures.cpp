@@ -13,7 +13,7 @@ namespace {
 double side_value(const Point2& a, const Point2& b, const Point2& p) { return cross(b - a, p - a); }
 
 // Side value of edge e's opposite corner: the sign of the triangle's own side.
-double reference_value(const Triangle2& t, int e) {
+double reference_value(const PlaneTriangle& t, int e) {
   return side_value(t[e], t[(e + 1) % 3], t[(e + 2) % 3]);
 }
 
@@ -30,7 +30,7 @@ double polygon_area_2d(std::span<const Point2> outline) {
   return sum * 0.5;
 }
 
-bool triangles_separated_2d(const Triangle2& first, const Triangle2& second) {
+bool triangles_separated_2d(const PlaneTriangle& first, const PlaneTriangle& second) {
   for (int e = 0; e < 3; ++e) {
     const double r = reference_value(first, e);
     if (r == 0.0) continue;
@@ -46,7 +46,7 @@ bool triangles_separated_2d(const Triangle2& first, const Triangle2& second) {
   return false;
 }
 
-double triangle_overlap_area_2d(const Triangle2& first, const Triangle2& second) {
+double triangle_overlap_area_2d(const PlaneTriangle& first, const PlaneTriangle& second) {
   if (triangles_separated_2d(first, second) || triangles_separated_2d(second, first)) return 0.0;
   // A second triangle with collinear corners has no area to share; its edge
   // lines would cut nothing away, so it is answered here.

@@ -13,7 +13,7 @@
 namespace tessel {
 namespace {
 
-struct EdgeSplit {
+struct JunctionSplit {
   std::uint64_t s;
   std::uint64_t t;
   std::uint64_t o;
@@ -65,7 +65,7 @@ TJunctionPass split_t_junctions(std::span<const Point2> outline, std::span<const
   std::vector<std::uint64_t> collected;
   for (std::size_t i = 0; i + 2 < triangles.size(); i += 3) {
     const std::uint64_t corners[3] = {triangles[i], triangles[i + 1], triangles[i + 2]};
-    EdgeSplit best{0, 0, 0, {}};
+    JunctionSplit best{0, 0, 0, {}};
     for (int e = 0; e < 3; ++e) {
       const std::uint64_t s = corners[e];
       const std::uint64_t t = corners[(e + 1) % 3];
@@ -93,7 +93,7 @@ TJunctionPass split_t_junctions(std::span<const Point2> outline, std::span<const
         if (!(x * x <= l2 * r * r)) continue;
         collected.push_back(v);
       }
-      if (collected.size() > best.on_edge.size()) best = EdgeSplit{s, t, o, collected};
+      if (collected.size() > best.on_edge.size()) best = JunctionSplit{s, t, o, collected};
     }
 
     if (best.on_edge.empty()) {

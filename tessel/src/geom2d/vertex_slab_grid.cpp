@@ -12,18 +12,18 @@
 namespace tessel {
 namespace {
 
-struct Cell {
+struct SlabCell {
   std::uint64_t row;
   std::uint64_t column;
 };
 
-Cell cell_of(const VertexSlabGrid& grid, double x, double y) {
+SlabCell cell_of(const VertexSlabGrid& grid, double x, double y) {
   return {slab_index(y, grid.min.y, grid.extent.y, grid.cells), slab_index(x, grid.min.x, grid.extent.x, grid.cells)};
 }
 
 // The x range of the triangle's part between the heights low and high, or
 // an empty range (left > right) when it has none there.
-std::pair<double, double> triangle_x_range(const Triangle2& t, double low, double high) {
+std::pair<double, double> triangle_x_range(const PlaneTriangle& t, double low, double high) {
   double left = std::numeric_limits<double>::infinity();
   double right = -std::numeric_limits<double>::infinity();
   for (int e = 0; e < 3; ++e) {
@@ -42,12 +42,12 @@ std::pair<double, double> triangle_x_range(const Triangle2& t, double low, doubl
   return {left, right};
 }
 
-bool finite_triangle(const Triangle2& t) {
+bool finite_triangle(const PlaneTriangle& t) {
   return std::all_of(t.begin(), t.end(), [](const Point2& p) { return std::isfinite(p.x) && std::isfinite(p.y); });
 }
 
 // Lists the live vertices of one cell's words, dropping words without any.
-void list_cell(VertexSlabGrid& grid, const Cell& cell, const Bitset& active, std::vector<std::uint64_t>& out) {
+void list_cell(VertexSlabGrid& grid, const SlabCell& cell, const Bitset& active, std::vector<std::uint64_t>& out) {
   const Bitset& row = grid.rows[cell.row];
   const Bitset& column = grid.columns[cell.column];
   const std::uint64_t number = cell.row * grid.cells + cell.column;
@@ -89,7 +89,7 @@ VertexSlabGrid make_vertex_slab_grid(std::uint64_t n, std::uint64_t cells, Point
 }
 
 void slab_grid_insert(VertexSlabGrid& grid, std::uint64_t i, double x, double y) {
-  const Cell cell = cell_of(grid, x, y);
+  const SlabCell cell = cell_of(grid, x, y);
   grid.columns[cell.column].set(i);
   grid.rows[cell.row].set(i);
   if (grid.indexed) grid.moved_words[cell.row * grid.cells + cell.column].push_back(i / 64);
@@ -102,7 +102,7 @@ void slab_grid_index_cells(VertexSlabGrid& grid, std::span<const Point2> points)
   std::vector<std::uint64_t> cell_of_vertex(points.size());
   std::vector<std::uint64_t> start(cell_total + 1, 0);
   for (std::uint64_t i = 0; i < points.size(); ++i) {
-    const Cell cell = cell_of(grid, points[i].x, points[i].y);
+    const SlabCell cell = cell_of(grid, points[i].x, points[i].y);
     cell_of_vertex[i] = cell.row * grid.cells + cell.column;
     ++start[cell_of_vertex[i] + 1];
   }
@@ -143,11 +143,11 @@ void slab_grid_query(VertexSlabGrid& grid, const Box2& box, const Bitset& active
   grid.row_union.list(out);
 }
 
-void slab_grid_query_triangle(VertexSlabGrid& grid, const Triangle2& t, double reach, const Box2& box,
+void slab_grid_query_triangle(VertexSlabGrid& grid, const PlaneTriangle& t, double reach, const Box2& box,
                               const Bitset& active, std::vector<std::uint64_t>& out) {
   out.clear();
-  const Cell low_corner = cell_of(grid, box.min.x, box.min.y);
-  const Cell high_corner = cell_of(grid, box.max.x, box.max.y);
+  const SlabCell low_corner = cell_of(grid, box.min.x, box.min.y);
+  const SlabCell high_corner = cell_of(grid, box.max.x, box.max.y);
   const double row_height = grid.extent.y / static_cast<double>(grid.cells);
   // Rows are widened by a hundredth of a slab against rounding at their
   // edges, and by `reach`; columns get one slab more on each side. Without

@@ -69,7 +69,7 @@ void slab_grid_query(VertexSlabGrid& grid, const Box2& box, const Bitset& active
 // within the rows and columns of `box`: a superset of the active vertices in
 // `box` within `reach` of the triangle (reach small against a slab). Needs
 // the cell index.
-void slab_grid_query_triangle(VertexSlabGrid& grid, const Triangle2& t, double reach, const Box2& box,
+void slab_grid_query_triangle(VertexSlabGrid& grid, const PlaneTriangle& t, double reach, const Box2& box,
                               const Bitset& active, std::vector<std::uint64_t>& out);
 
 }  // namespace tessel

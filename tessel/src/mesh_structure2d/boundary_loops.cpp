@@ -11,12 +11,12 @@ namespace tessel {
 
 namespace {
 
-struct BoundaryEdge {
+struct LoopEdge2d {
   std::uint64_t from;
   std::uint64_t to;
 };
 
-std::vector<BoundaryEdge> boundary_edges(const MeshStructure2d& structure,
+std::vector<LoopEdge2d> boundary_edges(const MeshStructure2d& structure,
                                          std::optional<std::span<const std::uint64_t>> group) {
   std::vector<bool> member;
   if (group) {
@@ -25,7 +25,7 @@ std::vector<BoundaryEdge> boundary_edges(const MeshStructure2d& structure,
       if (t < member.size()) member[t] = true;
     }
   }
-  std::vector<BoundaryEdge> edges;
+  std::vector<LoopEdge2d> edges;
   for (std::uint64_t t = 0; t < structure.triangles.size(); ++t) {
     if (!structure.triangles[t] || (group && !member[t])) continue;
     const std::array<std::uint64_t, 3>& v = structure.triangles[t]->vertices;
@@ -39,7 +39,7 @@ std::vector<BoundaryEdge> boundary_edges(const MeshStructure2d& structure,
           break;
         }
       }
-      if (!linked) edges.push_back(BoundaryEdge{a, b});
+      if (!linked) edges.push_back(LoopEdge2d{a, b});
     }
   }
   return edges;
@@ -53,7 +53,7 @@ BoundaryPoint2d boundary_point(const Vertex2d& vertex) {
 
 std::vector<BoundaryLoop2d> structure2d_boundary(const MeshStructure2d& structure,
                                                  std::optional<std::span<const std::uint64_t>> group) {
-  const std::vector<BoundaryEdge> edges = boundary_edges(structure, group);
+  const std::vector<LoopEdge2d> edges = boundary_edges(structure, group);
   std::unordered_map<std::uint64_t, std::vector<std::uint64_t>, SeededHash> outgoing(
       0, structure.cell_map.hash_function());
   for (std::uint64_t i = 0; i < edges.size(); ++i) outgoing[edges[i].from].push_back(i);
@@ -67,7 +67,7 @@ std::vector<BoundaryLoop2d> structure2d_boundary(const MeshStructure2d& structur
     std::uint64_t cur = s;
     while (true) {
       taken[cur] = true;
-      const BoundaryEdge edge = edges[cur];
+      const LoopEdge2d edge = edges[cur];
       loop.points.push_back(boundary_point(structure.vertices[edge.from]));
       if (edge.to == edges[s].from) {
         loop.closed = true;

@@ -12,7 +12,7 @@ namespace {
 
 // v rounded to the nearest integer, halves towards +infinity, as a signed
 // 64-bit integer saturating at the range; NaN gives 0.
-std::int64_t nearest_cell(double v) {
+std::int64_t nearest_grid_cell(double v) {
   if (std::isnan(v)) return 0;
   double rounded = v;
   if (std::isfinite(v)) {
@@ -24,11 +24,11 @@ std::int64_t nearest_cell(double v) {
   return static_cast<std::int64_t>(rounded);
 }
 
-double squared_length(Point2 v) { return v.x * v.x + v.y * v.y; }
+double squared_norm(Point2 v) { return v.x * v.x + v.y * v.y; }
 
 // The largest of three squared edge lengths; a NaN loses to any number.
 double longest_squared_edge(Point2 p, Point2 q, Point2 r) {
-  return std::fmax(std::fmax(squared_length(q - p), squared_length(r - p)), squared_length(r - q));
+  return std::fmax(std::fmax(squared_norm(q - p), squared_norm(r - p)), squared_norm(r - q));
 }
 
 // The record's own corners fail the shape test: no extent, or collinear
@@ -120,7 +120,7 @@ Status build_structure2d(MeshStructure2d& structure, std::span<const Triangle2d>
 
 std::uint64_t find_or_add_vertex2d(MeshStructure2d& structure, double x, double y, std::int64_t source_id,
                                    double t) {
-  const StructureCellKey key{nearest_cell(x / t), nearest_cell(y / t)};
+  const StructureCellKey key{nearest_grid_cell(x / t), nearest_grid_cell(y / t)};
   const auto found = structure.cell_map.find(key);
   if (found != structure.cell_map.end()) {
     if (source_id >= 0) structure.vertices[found->second].source_ids.push_back(static_cast<std::uint64_t>(source_id));

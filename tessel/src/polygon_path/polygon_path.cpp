@@ -10,7 +10,7 @@
 namespace tessel {
 namespace {
 
-constexpr double kParallel = 1e-20;
+constexpr double kParallelCross = 1e-20;
 
 // The slab of v on one axis; every value falls in slab 0 of a flat axis.
 std::uint64_t slab_of(double v, double min, double extent, std::uint64_t cells) {
@@ -72,7 +72,7 @@ std::optional<EdgeCrossing> find_edge_crossing(const PolygonPath& path, Point2 p
     const Point2 l = path.points[(j + 1) % n] - h;
     const Point2 w = h - p;
     const double d = cross(l, r);
-    if (std::fabs(d) <= kParallel) continue;
+    if (std::fabs(d) <= kParallelCross) continue;
     const double s = cross(l, w) / d;
     const double t = cross(r, w) / d;
     if (0.0 <= s && s <= 1.0 && 0.0 <= t && t <= 1.0) return EdgeCrossing{j, s};

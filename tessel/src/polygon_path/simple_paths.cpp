@@ -14,13 +14,13 @@ double squared_distance(const Point2& a, const Point2& b) {
   return dot(d, d);
 }
 
-struct Crossing {
+struct PathCrossing {
   std::uint64_t i;  // the lower edge
   std::uint64_t j;  // the edge crossing it, j > i + 1
   double s;         // position along edge i
 };
 
-std::optional<Crossing> first_crossing(const PolygonPath& path) {
+std::optional<PathCrossing> first_crossing(const PolygonPath& path) {
   const std::uint64_t n = path.points.size();
   for (std::uint64_t i = 0; i < n; ++i) {
     const std::optional<EdgeCrossing> crossing =
@@ -28,7 +28,7 @@ std::optional<Crossing> first_crossing(const PolygonPath& path) {
     // The crossing test of i against j mirrors that of j against i exactly,
     // so a crossing edge always lies above i + 1; the check keeps the cut
     // well formed should rounding ever break that mirror.
-    if (crossing && crossing->edge > i + 1) return Crossing{i, crossing->edge, crossing->s};
+    if (crossing && crossing->edge > i + 1) return PathCrossing{i, crossing->edge, crossing->s};
   }
   return std::nullopt;
 }
@@ -38,7 +38,7 @@ PolygonPath cleaned_path(const std::vector<Point2>& piece) {
   return build_polygon_path(cleaned ? std::move(*cleaned) : piece);
 }
 
-std::pair<PolygonPath, PolygonPath> split_at(const PolygonPath& path, const Crossing& crossing) {
+std::pair<PolygonPath, PolygonPath> split_at(const PolygonPath& path, const PathCrossing& crossing) {
   const std::vector<Point2>& points = path.points;
   const std::uint64_t n = points.size();
   const Point2 a = points[crossing.i];
@@ -75,7 +75,7 @@ std::optional<std::vector<Point2>> clean_loop(std::span<const Point2> points) {
 }
 
 std::optional<std::pair<PolygonPath, PolygonPath>> split_at_first_crossing(PolygonPath path) {
-  const std::optional<Crossing> crossing = first_crossing(path);
+  const std::optional<PathCrossing> crossing = first_crossing(path);
   if (!crossing) return std::nullopt;
   return split_at(path, *crossing);
 }
@@ -90,7 +90,7 @@ std::vector<PolygonPath> build_polygon_paths(std::span<const std::vector<Point2>
     while (!stack.empty()) {
       PolygonPath top = std::move(stack.back());
       stack.pop_back();
-      const std::optional<Crossing> crossing = first_crossing(top);
+      const std::optional<PathCrossing> crossing = first_crossing(top);
       if (!crossing) {
         paths.push_back(std::move(top));
         continue;

@@ -11,7 +11,7 @@ namespace {
 // Slack of the dimensionless segment parameters.
 constexpr double kParamLow = -1e-7;
 constexpr double kParamHigh = 1.0000001;
-constexpr double kParallel = 1e-7;
+constexpr double kParallelRatio = 1e-7;
 
 bool param_in_range(double t) { return t >= kParamLow && t <= kParamHigh; }
 
@@ -160,11 +160,11 @@ bool segments_touch_2d(Point2 p0, Point2 p1, Point2 q0, Point2 q1, double tol) {
     return param_in_range(t) && distance_to_line(q0, p0, r, r_len) <= tol;
   }
   const double denom = cross(r, s);
-  if (std::fabs(denom) / (r_len * s_len) > kParallel) {
+  if (std::fabs(denom) / (r_len * s_len) > kParallelRatio) {
     return param_in_range(cross(w, s) / denom) && param_in_range(cross(w, r) / denom);
   }
   const double w_r = length_2d(w) * r_len;
-  if (std::fabs(cross(r, w)) / (w_r == 0 ? 1 : w_r) > kParallel) return false;
+  if (std::fabs(cross(r, w)) / (w_r == 0 ? 1 : w_r) > kParallelRatio) return false;
   return collinear_segments_overlap(p0, r, q0, q1);
 }
 

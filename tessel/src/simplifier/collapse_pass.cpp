@@ -23,7 +23,7 @@ namespace tessel {
 
 namespace {
 
-bool contains(const std::vector<std::uint32_t>& list, std::uint32_t value) {
+bool list_contains(const std::vector<std::uint32_t>& list, std::uint32_t value) {
   return std::find(list.begin(), list.end(), value) != list.end();
 }
 
@@ -41,7 +41,7 @@ bool moving_triangles_hold(const MeshStructure& s, const TriangleNormals& normal
                            const std::vector<std::uint32_t>& on_edge, double cos_limit) {
   const Point3 target = s.welded[i].position;
   for (std::uint32_t t : s.welded[d].incident) {
-    if (contains(on_edge, t) || is_removed(s, t)) continue;
+    if (list_contains(on_edge, t) || is_removed(s, t)) continue;
     const std::optional<Point3> before = normals(s, t);
     if (!before) continue;
     Point3 corners[3];

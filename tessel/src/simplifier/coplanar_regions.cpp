@@ -32,17 +32,17 @@ constexpr double kMinSpan = 1e-12;  // shorter lengths give no direction
 constexpr double kMinArea = 1e-12;
 constexpr double kAreaRelative = 1e-6;
 
-using DirectedEdge = std::pair<std::uint32_t, std::uint32_t>;
+using RegionEdge = std::pair<std::uint32_t, std::uint32_t>;
 
 // The directed boundary of the patch: edges shared by two of its triangles
 // with consistent winding cancel; false unless one start per vertex and at
 // least three edges remain.
-bool collect_boundary(const MeshStructure& s, std::span<const std::uint32_t> patch, std::vector<DirectedEdge>& edges) {
+bool collect_boundary(const MeshStructure& s, std::span<const std::uint32_t> patch, std::vector<RegionEdge>& edges) {
   edges.clear();
   for (std::uint32_t t : patch) {
     for (int corner = 0; corner < 3; ++corner) {
-      const DirectedEdge edge{welded_corner(s, t, corner), welded_corner(s, t, (corner + 1) % 3)};
-      const auto reverse = std::find(edges.begin(), edges.end(), DirectedEdge{edge.second, edge.first});
+      const RegionEdge edge{welded_corner(s, t, corner), welded_corner(s, t, (corner + 1) % 3)};
+      const auto reverse = std::find(edges.begin(), edges.end(), RegionEdge{edge.second, edge.first});
       if (reverse != edges.end()) {
         edges.erase(reverse);
       } else {
@@ -61,14 +61,14 @@ bool collect_boundary(const MeshStructure& s, std::span<const std::uint32_t> pat
 
 // Walks the boundary from the first edge's start; false unless the walk
 // closes over every edge (one simple loop).
-bool walk_loop(const std::vector<DirectedEdge>& edges, std::vector<std::uint32_t>& loop) {
+bool walk_loop(const std::vector<RegionEdge>& edges, std::vector<std::uint32_t>& loop) {
   loop.clear();
   const std::uint32_t start = edges.front().first;
   std::uint32_t x = start;
   std::size_t steps = 0;
   do {
     loop.push_back(x);
-    const auto next = std::find_if(edges.begin(), edges.end(), [x](const DirectedEdge& e) { return e.first == x; });
+    const auto next = std::find_if(edges.begin(), edges.end(), [x](const RegionEdge& e) { return e.first == x; });
     if (next == edges.end()) return false;
     x = next->second;
     if (++steps > edges.size()) return false;

@@ -10,7 +10,7 @@ namespace tessel {
 
 namespace {
 
-constexpr std::size_t kBlock = 4096;
+constexpr std::size_t kCompactBlock = 4096;
 
 // The entries of used vertices, in their old order: entry k moves to
 // new_id[k].
@@ -41,10 +41,10 @@ void drop_removed(MeshStructure& s) {
     for (std::uint32_t v : c) used[v] = 1;
   // New ids in old order: each block counts its used vertices, and numbers
   // them from the count of the blocks before.
-  const std::size_t blocks = (n + kBlock - 1) / kBlock;
+  const std::size_t blocks = (n + kCompactBlock - 1) / kCompactBlock;
   std::vector<std::uint32_t> bases = parallel_map_indexed(blocks + 1, [&](std::size_t b) {
     std::uint32_t count = 0;
-    for (std::size_t k = b * kBlock; k < std::min(n, (b + 1) * kBlock); ++k) count += used[k];
+    for (std::size_t k = b * kCompactBlock; k < std::min(n, (b + 1) * kCompactBlock); ++k) count += used[k];
     return count;
   });
   std::uint32_t next = 0;
@@ -56,7 +56,7 @@ void drop_removed(MeshStructure& s) {
   std::vector<std::uint32_t> new_id(n, 0);
   parallel_for_indexed(blocks, [&](std::size_t b) {
     std::uint32_t id = bases[b];
-    for (std::size_t k = b * kBlock; k < std::min(n, (b + 1) * kBlock); ++k) {
+    for (std::size_t k = b * kCompactBlock; k < std::min(n, (b + 1) * kCompactBlock); ++k) {
       if (used[k] != 0) new_id[k] = id++;
     }
   });

@@ -10,7 +10,7 @@ namespace {
 // small count tables.
 constexpr unsigned kMaxDigitBits = 11;
 // Pairs per block of the counting and scattering tasks.
-constexpr std::size_t kBlock = std::size_t{1} << 14;
+constexpr std::size_t kSortBlock = std::size_t{1} << 14;
 
 }  // namespace
 
@@ -20,7 +20,7 @@ void sort_by_key(std::vector<std::uint64_t>& pairs, unsigned key_bits) {
   if (n < 2 || passes == 0) return;
   const unsigned digit_bits = (key_bits + passes - 1) / passes;
   const std::size_t digits = std::size_t{1} << digit_bits;
-  const std::size_t blocks = (n + kBlock - 1) / kBlock;
+  const std::size_t blocks = (n + kSortBlock - 1) / kSortBlock;
   std::vector<std::uint64_t> sorted(n);
   // counts[b * digits + d]: first the number of block b's pairs with digit
   // d, then where the first of them goes.
@@ -31,7 +31,7 @@ void sort_by_key(std::vector<std::uint64_t>& pairs, unsigned key_bits) {
     parallel_for_indexed(blocks, [&](std::size_t b) {
       std::uint32_t* count = &counts[b * digits];
       std::fill(count, count + digits, 0);
-      for (std::size_t i = b * kBlock; i < std::min(n, (b + 1) * kBlock); ++i) ++count[digit(pairs[i])];
+      for (std::size_t i = b * kSortBlock; i < std::min(n, (b + 1) * kSortBlock); ++i) ++count[digit(pairs[i])];
     });
     std::uint32_t sum = 0;
     for (std::size_t d = 0; d < digits; ++d) {
@@ -43,7 +43,7 @@ void sort_by_key(std::vector<std::uint64_t>& pairs, unsigned key_bits) {
     }
     parallel_for_indexed(blocks, [&](std::size_t b) {
       std::uint32_t* next = &counts[b * digits];
-      for (std::size_t i = b * kBlock; i < std::min(n, (b + 1) * kBlock); ++i) sorted[next[digit(pairs[i])]++] = pairs[i];
+      for (std::size_t i = b * kSortBlock; i < std::min(n, (b + 1) * kSortBlock); ++i) sorted[next[digit(pairs[i])]++] = pairs[i];
     });
     pairs.swap(sorted);
   }

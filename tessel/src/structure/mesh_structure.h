@@ -92,6 +92,10 @@ inline std::uint32_t welded_corner(const MeshStructure& s, std::uint32_t t, int 
   return s.vertex_to_welded[s.triangles[t][corner]];
 }
 
+inline std::array<std::uint32_t, 3> welded_corners(const MeshStructure& s, std::uint32_t t) {
+  return {welded_corner(s, t, 0), welded_corner(s, t, 1), welded_corner(s, t, 2)};
+}
+
 // The query outputs belong to the caller, who reuses them; each is cleared first.
 void vertex_neighbours(const MeshStructure& s, std::uint32_t w, std::vector<std::uint32_t>& out);
 void triangles_on_edge(const MeshStructure& s, std::uint32_t a, std::uint32_t b, std::vector<std::uint32_t>& out);

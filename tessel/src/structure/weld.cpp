@@ -20,7 +20,7 @@ Status check_per_vertex(const std::optional<List>& list, const char* name, std::
               " positions");
 }
 
-Status check_mesh(const Mesh& mesh) {
+Status check_structure_input(const Mesh& mesh) {
   const std::size_t n = mesh.positions.size();
   if (n > 0xffffffffu) return fail("build_structure: " + std::to_string(n) + " positions exceed the u32 vertex ids");
   for (std::size_t t = 0; t < mesh.triangles.size(); ++t) {
@@ -37,7 +37,7 @@ Status check_mesh(const Mesh& mesh) {
 }
 
 // The Euclidean length of the box extent, scaled so that it cannot overflow.
-double diagonal(const Aabb& box) {
+double scaled_diagonal(const Aabb& box) {
   if (box.is_empty()) return 0;
   const double ex = box.max.x - box.min.x, ey = box.max.y - box.min.y, ez = box.max.z - box.min.z;
   const double m = nan_max(nan_max(std::fabs(ex), std::fabs(ey)), std::fabs(ez));
@@ -46,7 +46,7 @@ double diagonal(const Aabb& box) {
   return m * std::sqrt(sx * sx + sy * sy + sz * sz);
 }
 
-constexpr std::size_t kBlock = 4096;
+constexpr std::size_t kWeldBlock = 4096;
 // How many vertices ahead the weld starts loading a grid entry.
 constexpr std::uint32_t kPrefetchAhead = 8;
 
@@ -65,10 +65,10 @@ void widen(Aabb& box, Point3 low, Point3 high) {
 // The box over all positions. The boxes of blocks, joined in order, are the
 // box of one pass over all.
 Aabb bounds_of(const std::vector<Point3>& positions) {
-  const std::size_t blocks = (positions.size() + kBlock - 1) / kBlock;
+  const std::size_t blocks = (positions.size() + kWeldBlock - 1) / kWeldBlock;
   const std::vector<Aabb> parts = parallel_map_indexed(blocks, [&](std::size_t b) {
     Aabb part;
-    for (std::size_t k = b * kBlock; k < std::min(positions.size(), (b + 1) * kBlock); ++k) {
+    for (std::size_t k = b * kWeldBlock; k < std::min(positions.size(), (b + 1) * kWeldBlock); ++k) {
       widen(part, positions[k], positions[k]);
     }
     return part;
@@ -161,7 +161,7 @@ void start_weld(MeshStructure& s) {
 }  // namespace
 
 double weld_tolerance(const Aabb& bounds, double mean_longest_edge) {
-  double t0 = 1e-6 * diagonal(bounds);
+  double t0 = 1e-6 * scaled_diagonal(bounds);
   if (t0 < 1e-15 || std::isnan(t0)) t0 = 1e-15;
   // No floor for the edge-based value: a mesh of tiny triangles welds tightly.
   if (mean_longest_edge > 0) return std::min(t0, 0.05 * mean_longest_edge);
@@ -197,7 +197,7 @@ void weld_positions(MeshStructure& s) {
 }
 
 Result<MeshStructure> build_structure(const Mesh& mesh) {
-  if (auto status = check_mesh(mesh); !status) return std::move(status).take_error();
+  if (auto status = check_structure_input(mesh); !status) return std::move(status).take_error();
   MeshStructure s;
   s.positions = mesh.positions;
   s.materials = mesh.materials;
