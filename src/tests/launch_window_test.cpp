@@ -112,7 +112,10 @@ TEST_F(LaunchWindowTest, ASecondLaunchFromAnotherFolderOpensATabWindowWhosePageT
                             {{"DBUS_SESSION_BUS_ADDRESS", *bus}});
   const auto took = std::chrono::steady_clock::now() - began;
   EXPECT_EQ(second.exit_code, 0) << second.err;
-  EXPECT_LT(took, std::chrono::seconds(2));
+  // It hands its files over and ends instead of opening a window of its own;
+  // the bound is that, not a speed figure: a loaded two-core machine takes
+  // several seconds to start any GTK program.
+  EXPECT_LT(took, std::chrono::seconds(20));
   const ProcessResult run = first->finish(60);
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_NE(run.err.find("quarn-host: secondary instance requested server override: http://127.0.0.1:8080/quarn/\n"),
