@@ -8,13 +8,15 @@
 // made; under the shell's library it runs on a worker of its own). Prints milliseconds, the ratio
 // to the reference (goals: analysis within 3 x, lossy within 8 x) and the
 // peak memory after each run (runs go from small to large).
-// Usage: node bench/mesh_engine_bench.mjs [scale]   (1 = the full sizes: 100 k and 1 M triangles)
+// Usage: node bench/mesh_engine_bench.mjs [scale] [parts]   (1 = the full sizes: 100 k and 1 M triangles;
+// parts a comma list of analysis, lossy, fill, repair, minimal; default all)
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { MeshoptSimplifier } from "meshoptimizer";
 import { importEntry, peakMemoryMiB, printPeakMemory, root } from "./bench_support.mjs";
 
 const scale = Number(process.argv[2] ?? 1);
+const parts = new Set((process.argv[3] ?? "analysis,lossy,fill,repair,minimal").split(","));
 
 const api = await importEntry(
   `
@@ -54,7 +56,7 @@ function sphereOf(triangles) {
 }
 
 console.log(`mesh engine benchmark, scale ${scale}`);
-for (const size of [100_000, 1_000_000].map((n) => Math.round(n * scale))) {
+for (const size of !parts.has("analysis") ? [] : [100_000, 1_000_000].map((n) => Math.round(n * scale))) {
   const mesh = sphereOf(size);
   for (const search of [false, true]) {
     const request = api.writeMeshRequest(api.classifyHeader(search), [api.toPlainMesh(mesh)]);
@@ -77,7 +79,7 @@ function sphereError(triangles, positions) {
   return worst;
 }
 
-{
+if (parts.has("lossy")) {
   const mesh = sphereOf(Math.round(1_000_000 * scale));
   const target = Math.round(10_000 * scale);
   const plain = api.toPlainMesh(mesh);
@@ -93,7 +95,7 @@ function sphereError(triangles, positions) {
   );
 }
 
-{
+if (parts.has("fill")) {
   const mesh = sphereOf(Math.round(500_000 * scale));
   // 100 holes: the two triangles of one quad each, spread over the sphere.
   const quads = mesh.triangleCount / 2;
@@ -110,7 +112,7 @@ function sphereError(triangles, positions) {
   console.log(`fillHoles on ${open.triangleCount} triangles with 100 holes: ${fmt(filled)}; result ${report.watertightClass}, ${report.triangleCount} triangles`);
 }
 
-{
+if (parts.has("repair")) {
   // Without a worker structure operations run on the page's main thread: the time "repairAll" would block it.
   const mesh = sphereOf(Math.round(200_000 * scale));
   const open = new api.TriMesh(true);
@@ -120,7 +122,7 @@ function sphereError(triangles, positions) {
   console.log(`repairAll on ${open.triangleCount} triangles (main-thread blocking time where no worker can be made): ${fmt(repaired)}`);
 }
 
-{
+if (parts.has("minimal")) {
   // A CAD-like flat grid of 8-triangle fans (cell centre, corners and edge midpoints).
   const cells = Math.max(2, Math.round(Math.sqrt((100_000 * scale) / 8)));
   const mesh = new api.TriMesh(true);
