@@ -3,7 +3,8 @@
 // the same request, `simplifyLossy` against meshoptimizer, `fillHoles`,
 // `repairAll` and `simplifyMinimal`) in node, on a headless chromium page and
 // in a worker of that page. Prints milliseconds, the ratio to the reference
-// (goals: analysis within 3 x, lossy within 8 x) and the memory after each run
+// (goals: analysis within 3 x, lossy within 8 x; below half a million triangles
+// the fastest of three timed runs) and the memory after each run
 // (node: the peak resident size so far; chromium: the JS heap in use).
 // Usage: node bench/mesh_engine_bench.mjs [scale] [parts] [places]
 //   scale: 1 = the full sizes (100 k and 1 M triangles); parts: a comma list of

@@ -28,14 +28,23 @@ export async function runMeshEngineBench({ scale, parts, tesselBytes, log, memor
   const { module, instance } = await WebAssembly.instantiate(tesselBytes, {});
   const tessel = TesselModule.from(module, instance);
 
-  /** The second of two runs (the first warms the compiler up), with the memory figure after it. */
-  const measure = (run) => {
-    run();
-    const start = performance.now();
-    const result = run();
-    const ms = performance.now() - start;
+  /**
+   * A warm-up run (the compiler), then the fastest of `repeats` timed runs
+   * (a shared machine's load spikes fall on single runs), with the memory
+   * figure after them.
+   */
+  const measure = (run, repeats = 1) => {
+    let result = run();
+    let ms = Infinity;
+    for (let r = 0; r < repeats; r++) {
+      const start = performance.now();
+      result = run();
+      ms = Math.min(ms, performance.now() - start);
+    }
     return { ms, memory: memory(), result };
   };
+  /** Three timed runs below half a million triangles, one above. */
+  const repeatsFor = (triangles) => (triangles < 500_000 ? 3 : 1);
   const fmt = (m) => `${m.ms.toFixed(0)} ms (${m.memory})`;
 
   /** A sphere with about `triangles` triangles. */
@@ -50,8 +59,9 @@ export async function runMeshEngineBench({ scale, parts, tesselBytes, log, memor
       const mesh = sphereOf(size);
       for (const search of [false, true]) {
         const request = writeMeshRequest(classifyHeader(search), [toPlainMesh(mesh)]);
-        const reference = measure(() => JSON.parse(new TextDecoder().decode(tessel.run(request))));
-        const ours = measure(() => analyse(WeldedMesh.fromMesh(mesh), search));
+        const repeats = repeatsFor(mesh.triangleCount);
+        const reference = measure(() => JSON.parse(new TextDecoder().decode(tessel.run(request))), repeats);
+        const ours = measure(() => analyse(WeldedMesh.fromMesh(mesh), search), repeats);
         const same = ours.result.watertightClass === reference.result.watertightClass && ours.result.selfIntersectionCount === reference.result.selfIntersectionCount;
         log(
           `weld + analysis, ${mesh.triangleCount} triangles, search ${search ? "on" : "off"}: script ${fmt(ours)}; module ${fmt(reference)}; ratio ${(ours.ms / reference.ms).toFixed(2)} (goal <= 3)${same ? "" : " — REPORTS DIFFER"}`,
@@ -109,7 +119,7 @@ export async function runMeshEngineBench({ scale, parts, tesselBytes, log, memor
     const open = new TriMesh(true);
     open.positions = mesh.positions.slice();
     for (let t = 2; t < mesh.triangleCount; t++) open.addTriangle(mesh.triangles[3 * t], mesh.triangles[3 * t + 1], mesh.triangles[3 * t + 2]);
-    const repaired = measure(() => runStructureOperation(open, "repairAll"));
+    const repaired = measure(() => runStructureOperation(open, "repairAll"), repeatsFor(open.triangleCount));
     log(`repairAll on ${open.triangleCount} triangles (main-thread blocking time where no worker can be made): ${fmt(repaired)}`);
   }
 
@@ -130,7 +140,7 @@ export async function runMeshEngineBench({ scale, parts, tesselBytes, log, memor
         const centre = vertex(x + 1, y + 1);
         for (let k = 0; k < 8; k++) mesh.addTriangle(centre, ring[k], ring[(k + 1) % 8]);
       }
-    const minimal = measure(() => runStructureOperation(mesh, "simplifyMinimal"));
+    const minimal = measure(() => runStructureOperation(mesh, "simplifyMinimal"), repeatsFor(mesh.triangleCount));
     log(`simplifyMinimal on ${mesh.triangleCount} triangles of flat fans: ${fmt(minimal)}; ${minimal.result.triangleCount} triangles left`);
   }
 }
