@@ -110,10 +110,25 @@ export function simplifyLossy(mesh: WeldedMesh, options: LossyOptions = {}): num
   };
   const found = new Candidate();
   const costs = new Float64Array(2);
+  // Per triangle slot the round it was last marked in: the triangles both ends of an edge share, counted without a nested search.
+  const triangleMarks = new Int32Array(mesh.triangleSlots);
+  let markRound = 0;
+  const sharedCount = (a: number, b: number): number => {
+    const ta = mesh.weldedTriangles[a]!, tb = mesh.weldedTriangles[b]!;
+    if (++markRound === 0x7fffffff) {
+      triangleMarks.fill(0);
+      markRound = 1;
+    }
+    const round = markRound;
+    for (let i = 0; i < ta.length; i++) triangleMarks[ta[i]!] = round;
+    let shared = 0;
+    for (let i = 0; i < tb.length; i++) if (triangleMarks[tb[i]!] === round) shared++;
+    return shared;
+  };
   /** The candidate of edge (a, b) into `found`; false when there is none. */
   const candidate = (a: number, b: number): boolean => {
     found.found = false;
-    const shared = mesh.sharedTriangleCount(a, b);
+    const shared = sharedCount(a, b);
     if (shared !== 1 && shared !== 2) return false;
     const removeB = !keepBoundary || shared === 1 || isInterior(b);
     const removeA = !keepBoundary || shared === 1 || isInterior(a);
@@ -157,7 +172,7 @@ export function simplifyLossy(mesh: WeldedMesh, options: LossyOptions = {}): num
       continue;
     }
     const { keep, remove } = found;
-    const shared = mesh.sharedTriangleCount(keep, remove);
+    const shared = sharedCount(keep, remove);
     // Never below one triangle.
     if (count - shared < 1 || !check.allowed(keep, remove)) continue;
     // Every corner of remove's triangles gets a new fan.
