@@ -110,8 +110,7 @@ Defects defects(const Mesh& mesh) {
 // Results where a sliver of the cut still lies across a neighbouring
 // triangle that shares no edge with it (a self-intersection; the surface is
 // manifold-watertight). A result that comes out sound must leave this list.
-const std::set<std::string> kOpenDefects = {"cube-sphere subtract", "example001-turned intersect",
-                                            "ring-sphere subtract", "ring-sphere intersect"};
+const std::set<std::string> kOpenDefects = {"cube-sphere subtract", "example001-turned intersect"};
 
 void PrintTo(const ReferenceCase& c, std::ostream* out) { *out << c.name; }
 
