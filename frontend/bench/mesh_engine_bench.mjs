@@ -1,144 +1,99 @@
-// Mesh engine benchmark in node: the script engine's weld and analysis of
-// spheres against the WebAssembly build's classify of the same request,
-// `simplifyLossy` against meshoptimizer's simplifier on the same arrays (with
-// both results' largest distance from the unit sphere the input
-// approximates, at the triangles' centroids), `fillHoles` on a sphere with 100 holes and
-// `simplifyMinimal` on a grid of flat fans, and `repairAll` on 200 k
-// triangles (what it would block the main thread for where no worker can be
-// made; under the shell's library it runs on a worker of its own). Prints milliseconds, the ratio
-// to the reference (goals: analysis within 3 x, lossy within 8 x) and the
-// peak memory after each run (runs go from small to large).
-// Usage: node bench/mesh_engine_bench.mjs [scale]   (1 = the full sizes: 100 k and 1 M triangles)
+// Mesh engine benchmark: the measurements of bench/mesh_engine_bench_run.mjs
+// (the script engine's weld and analysis against the WebAssembly classify of
+// the same request, `simplifyLossy` against meshoptimizer, `fillHoles`,
+// `repairAll` and `simplifyMinimal`) in node, on a headless chromium page and
+// in a worker of that page. Prints milliseconds, the ratio to the reference
+// (goals: analysis within 3 x, lossy within 8 x; below half a million triangles
+// the fastest of three timed runs) and the memory after each run
+// (node: the peak resident size so far; chromium: the JS heap in use).
+// Usage: node bench/mesh_engine_bench.mjs [scale] [parts] [places]
+//   scale: 1 = the full sizes (100 k and 1 M triangles); parts: a comma list of
+//   analysis, lossy, fill, repair, minimal (default all); places: a comma list
+//   of node, chromium, worker (default node).
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
-import { MeshoptSimplifier } from "meshoptimizer";
+import { chromium } from "playwright-core";
+import { bundleScript } from "../build/page_script.mjs";
 import { importEntry, peakMemoryMiB, printPeakMemory, root } from "./bench_support.mjs";
 
 const scale = Number(process.argv[2] ?? 1);
-
-const api = await importEntry(
-  `
-export { WeldedMesh } from "./mesh/engine/welded_mesh";
-export { analyse } from "./mesh/engine/analysis";
-export { runStructureOperation } from "./mesh/engine/structure_operations";
-export { sphere } from "./mesh/testing/engine_meshes";
-export { toPlainMesh, fromPlainMesh } from "./render/mesh/plain_mesh";
-export { writeMeshRequest, classifyHeader } from "./mesh/wire/mesh_request";
-export { TesselModule } from "./mesh/wasm/tessel_module";
-export { TriMesh } from "./render/mesh/tri_mesh";
-export { Vec3 } from "./platform/core/vec3";
-`,
-  "mesh-engine-bench",
-);
-
-const wasmBytes = readFileSync(join(root, "..", "build", "wasm", "tessel", "tessel.wasm"));
-const { module, instance } = await WebAssembly.instantiate(wasmBytes, {});
-const tessel = api.TesselModule.from(module, instance);
-
-/** The second of two runs (the first warms the compiler up), with the peak resident size after it. */
-function measure(run) {
-  run();
-  const start = performance.now();
-  const result = run();
-  const ms = performance.now() - start;
-  return { ms, peakMiB: peakMemoryMiB(), result };
-}
-
-const fmt = (m) => `${m.ms.toFixed(0)} ms (peak RSS so far ${m.peakMiB.toFixed(0)} MiB)`;
-
-/** A sphere with about `triangles` triangles. */
-function sphereOf(triangles) {
-  const segments = Math.max(8, Math.round(Math.sqrt(triangles)));
-  const rings = Math.max(3, Math.round(triangles / (2 * segments)) + 1);
-  return api.sphere(rings, segments);
-}
+const parts = (process.argv[3] ?? "analysis,lossy,fill,repair,minimal").split(",");
+const places = (process.argv[4] ?? "node").split(",");
+const entry = `export { runMeshEngineBench } from "./bench/mesh_engine_bench_run.mjs";`;
+const tesselBytes = readFileSync(join(root, "..", "build", "wasm", "tessel", "tessel.wasm"));
 
 console.log(`mesh engine benchmark, scale ${scale}`);
-for (const size of [100_000, 1_000_000].map((n) => Math.round(n * scale))) {
-  const mesh = sphereOf(size);
-  for (const search of [false, true]) {
-    const request = api.writeMeshRequest(api.classifyHeader(search), [api.toPlainMesh(mesh)]);
-    const reference = measure(() => JSON.parse(new TextDecoder().decode(tessel.run(request))));
-    const ours = measure(() => api.analyse(api.WeldedMesh.fromMesh(mesh), search));
-    const same = ours.result.watertightClass === reference.result.watertightClass && ours.result.selfIntersectionCount === reference.result.selfIntersectionCount;
-    console.log(
-      `weld + analysis, ${mesh.triangleCount} triangles, search ${search ? "on" : "off"}: script ${fmt(ours)}; module ${fmt(reference)}; ratio ${(ours.ms / reference.ms).toFixed(2)} (goal <= 3)${same ? "" : " — REPORTS DIFFER"}`,
-    );
-  }
+
+if (places.includes("node")) {
+  const api = await importEntry(entry, "mesh-engine-bench");
+  await api.runMeshEngineBench({
+    scale,
+    parts,
+    tesselBytes,
+    log: (line) => console.log(`node: ${line}`),
+    memory: () => `peak RSS so far ${peakMemoryMiB().toFixed(0)} MiB`,
+  });
+  printPeakMemory();
 }
 
-/** The largest distance of a triangle's centroid from the unit sphere (the result's corners lie on it). */
-function sphereError(triangles, positions) {
-  let worst = 0;
-  for (let t = 0; t < triangles.length; t += 3) {
-    const c = [0, 1, 2].map((a) => (positions[3 * triangles[t] + a] + positions[3 * triangles[t + 1] + a] + positions[3 * triangles[t + 2] + a]) / 3);
-    worst = Math.max(worst, Math.abs(Math.hypot(c[0], c[1], c[2]) - 1));
-  }
-  return worst;
-}
-
-{
-  const mesh = sphereOf(Math.round(1_000_000 * scale));
-  const target = Math.round(10_000 * scale);
-  const plain = api.toPlainMesh(mesh);
-  await MeshoptSimplifier.ready;
-  const positions32 = Float32Array.from(plain.positions);
-  const reference = measure(() => MeshoptSimplifier.simplify(plain.triangles, positions32, 3, target * 3, 1, ["LockBorder"]));
-  const [indices] = reference.result;
-  const referenceError = sphereError(indices, plain.positions);
-  const ours = measure(() => api.runStructureOperation(mesh, "simplifyLossy", { target }));
-  const ourPlain = api.toPlainMesh(ours.result);
-  console.log(
-    `simplifyLossy ${mesh.triangleCount} -> ${ours.result.triangleCount} triangles: script ${fmt(ours)}, largest distance ${sphereError(ourPlain.triangles, ourPlain.positions).toExponential(2)}; meshoptimizer -> ${indices.length / 3}: ${fmt(reference)}, largest distance ${referenceError.toExponential(2)}; ratio ${(ours.ms / reference.ms).toFixed(2)} (goal <= 8)`,
-  );
-}
-
-{
-  const mesh = sphereOf(Math.round(500_000 * scale));
-  // 100 holes: the two triangles of one quad each, spread over the sphere.
-  const quads = mesh.triangleCount / 2;
-  const dropped = new Set();
-  for (let h = 0; h < 100; h++) {
-    const quad = Math.floor(((h + 0.5) / 100) * quads);
-    dropped.add(2 * quad).add(2 * quad + 1);
-  }
-  const open = new api.TriMesh(true);
-  open.positions = mesh.positions.slice();
-  for (let t = 0; t < mesh.triangleCount; t++) if (!dropped.has(t)) open.addTriangle(mesh.triangles[3 * t], mesh.triangles[3 * t + 1], mesh.triangles[3 * t + 2]);
-  const filled = measure(() => api.runStructureOperation(open, "fillHoles"));
-  const report = api.analyse(api.WeldedMesh.fromMesh(filled.result), false);
-  console.log(`fillHoles on ${open.triangleCount} triangles with 100 holes: ${fmt(filled)}; result ${report.watertightClass}, ${report.triangleCount} triangles`);
-}
-
-{
-  // Without a worker structure operations run on the page's main thread: the time "repairAll" would block it.
-  const mesh = sphereOf(Math.round(200_000 * scale));
-  const open = new api.TriMesh(true);
-  open.positions = mesh.positions.slice();
-  for (let t = 2; t < mesh.triangleCount; t++) open.addTriangle(mesh.triangles[3 * t], mesh.triangles[3 * t + 1], mesh.triangles[3 * t + 2]);
-  const repaired = measure(() => api.runStructureOperation(open, "repairAll"));
-  console.log(`repairAll on ${open.triangleCount} triangles (main-thread blocking time where no worker can be made): ${fmt(repaired)}`);
-}
-
-{
-  // A CAD-like flat grid of 8-triangle fans (cell centre, corners and edge midpoints).
-  const cells = Math.max(2, Math.round(Math.sqrt((100_000 * scale) / 8)));
-  const mesh = new api.TriMesh(true);
-  const ids = new Map();
-  const vertex = (x, y) => {
-    const key = `${x},${y}`;
-    if (!ids.has(key)) ids.set(key, mesh.addVertex(new api.Vec3(x / 2, y / 2, 0)));
-    return ids.get(key);
-  };
-  for (let j = 0; j < cells; j++)
-    for (let i = 0; i < cells; i++) {
-      const x = 2 * i, y = 2 * j;
-      const ring = [[x, y], [x + 1, y], [x + 2, y], [x + 2, y + 1], [x + 2, y + 2], [x + 1, y + 2], [x, y + 2], [x, y + 1]].map(([a, b]) => vertex(a, b));
-      const centre = vertex(x + 1, y + 1);
-      for (let k = 0; k < 8; k++) mesh.addTriangle(centre, ring[k], ring[(k + 1) % 8]);
+if (places.includes("chromium") || places.includes("worker")) {
+  const script = await bundleScript({ contents: entry, resolveDir: root }, { globalName: "MeshEngineBench" });
+  const browser = await chromium.launch({
+    executablePath: "/usr/bin/chromium",
+    args: ["--no-sandbox", "--disable-gpu", "--disable-background-networking", "--disable-component-update", "--disable-sync", "--no-first-run", "--enable-precise-memory-info"],
+  });
+  try {
+    const page = await browser.newPage();
+    page.on("pageerror", (error) => console.log(`page error: ${error.message}`));
+    await page.exposeFunction("benchLog", (line) => console.log(line));
+    await page.setContent("<!doctype html><title>mesh engine bench</title>");
+    await page.addScriptTag({ content: script });
+    const settings = { scale, parts, wasm: tesselBytes.toString("base64") };
+    if (places.includes("chromium")) {
+      await page.evaluate(async ({ scale, parts, wasm }) => {
+        const heap = () => {
+          const used = performance.memory?.usedJSHeapSize;
+          return used === undefined ? "JS heap not measurable" : `JS heap ${(used / 2 ** 20).toFixed(0)} MiB`;
+        };
+        const tesselBytes = Uint8Array.from(atob(wasm), (c) => c.charCodeAt(0));
+        await MeshEngineBench.runMeshEngineBench({ scale, parts, tesselBytes, log: (line) => window.benchLog(`chromium: ${line}`), memory: heap });
+      }, settings);
     }
-  const minimal = measure(() => api.runStructureOperation(mesh, "simplifyMinimal"));
-  console.log(`simplifyMinimal on ${mesh.triangleCount} triangles of flat fans: ${fmt(minimal)}; ${minimal.result.triangleCount} triangles left`);
+    if (places.includes("worker")) {
+      // The same bundle in a dedicated worker of the page, as the mesh worker runs the engine.
+      await page.evaluate(
+        ({ scale, parts, wasm, script }) =>
+          new Promise((done, fail) => {
+            const body = `${script}
+self.onmessage = async ({ data }) => {
+  const heap = () => {
+    const used = self.performance.memory?.usedJSHeapSize;
+    return used === undefined ? "JS heap not measurable in a worker" : "JS heap " + (used / 2 ** 20).toFixed(0) + " MiB";
+  };
+  try {
+    const tesselBytes = Uint8Array.from(atob(data.wasm), (c) => c.charCodeAt(0));
+    await MeshEngineBench.runMeshEngineBench({ scale: data.scale, parts: data.parts, tesselBytes, log: (line) => postMessage({ line }), memory: heap });
+    postMessage({ done: true });
+  } catch (error) {
+    postMessage({ error: String(error && error.stack || error) });
+  }
+};`;
+            const worker = new Worker(URL.createObjectURL(new Blob([body], { type: "text/javascript" })));
+            worker.onmessage = ({ data }) => {
+              if (data.line) window.benchLog(`worker: ${data.line}`);
+              else if (data.error) fail(new Error(data.error));
+              else {
+                worker.terminate();
+                done();
+              }
+            };
+            worker.onerror = (event) => fail(new Error(event.message));
+            worker.postMessage({ scale, parts, wasm });
+          }),
+        { ...settings, script },
+      );
+    }
+  } finally {
+    await browser.close();
+  }
 }
-
-printPeakMemory();

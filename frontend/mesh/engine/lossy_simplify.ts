@@ -42,14 +42,20 @@ function addPlane(q: Float64Array, w: number, a: number, b: number, c: number, d
   q[o + 9] += weight * d * d;
 }
 
-/** The sum of the quadrics of u and v at welded vertex `at`. */
-function cost(q: Float64Array, u: number, v: number, mesh: WeldedMesh, at: number): number {
+/**
+ * The costs of collapsing edge (u, v) onto u and onto v: the sum of their
+ * quadrics evaluated at each end, into `costs` (read once for both ends).
+ */
+function costsInto(q: Float64Array, u: number, v: number, p: readonly number[], costs: Float64Array): void {
   const a = 10 * u, b = 10 * v;
   const k0 = q[a]! + q[b]!, k1 = q[a + 1]! + q[b + 1]!, k2 = q[a + 2]! + q[b + 2]!, k3 = q[a + 3]! + q[b + 3]!, k4 = q[a + 4]! + q[b + 4]!;
   const k5 = q[a + 5]! + q[b + 5]!, k6 = q[a + 6]! + q[b + 6]!, k7 = q[a + 7]! + q[b + 7]!, k8 = q[a + 8]! + q[b + 8]!, k9 = q[a + 9]! + q[b + 9]!;
-  const p = mesh.weldedPositions;
-  const x = p[3 * at]!, y = p[3 * at + 1]!, z = p[3 * at + 2]!;
-  return k0 * x * x + 2 * k1 * x * y + 2 * k2 * x * z + 2 * k3 * x + k4 * y * y + 2 * k5 * y * z + 2 * k6 * y + k7 * z * z + 2 * k8 * z + k9;
+  let x = p[3 * u]!, y = p[3 * u + 1]!, z = p[3 * u + 2]!;
+  costs[0] = k0 * x * x + 2 * k1 * x * y + 2 * k2 * x * z + 2 * k3 * x + k4 * y * y + 2 * k5 * y * z + 2 * k6 * y + k7 * z * z + 2 * k8 * z + k9;
+  x = p[3 * v]!;
+  y = p[3 * v + 1]!;
+  z = p[3 * v + 2]!;
+  costs[1] = k0 * x * x + 2 * k1 * x * y + 2 * k2 * x * z + 2 * k3 * x + k4 * y * y + 2 * k5 * y * z + 2 * k6 * y + k7 * z * z + 2 * k8 * z + k9;
 }
 
 export function simplifyLossy(mesh: WeldedMesh, options: LossyOptions = {}): number {
@@ -103,21 +109,39 @@ export function simplifyLossy(mesh: WeldedMesh, options: LossyOptions = {}): num
     return known === 1;
   };
   const found = new Candidate();
+  const costs = new Float64Array(2);
+  // Per triangle slot the round it was last marked in: the triangles both ends of an edge share, counted without a nested search.
+  const triangleMarks = new Int32Array(mesh.triangleSlots);
+  let markRound = 0;
+  const sharedCount = (a: number, b: number): number => {
+    const ta = mesh.weldedTriangles[a]!, tb = mesh.weldedTriangles[b]!;
+    if (++markRound === 0x7fffffff) {
+      triangleMarks.fill(0);
+      markRound = 1;
+    }
+    const round = markRound;
+    for (let i = 0; i < ta.length; i++) triangleMarks[ta[i]!] = round;
+    let shared = 0;
+    for (let i = 0; i < tb.length; i++) if (triangleMarks[tb[i]!] === round) shared++;
+    return shared;
+  };
   /** The candidate of edge (a, b) into `found`; false when there is none. */
   const candidate = (a: number, b: number): boolean => {
     found.found = false;
-    const shared = mesh.sharedTriangleCount(a, b);
+    const shared = sharedCount(a, b);
     if (shared !== 1 && shared !== 2) return false;
     const removeB = !keepBoundary || shared === 1 || isInterior(b);
     const removeA = !keepBoundary || shared === 1 || isInterior(a);
+    if (!removeA && !removeB) return false;
+    costsInto(q, a, b, wp, costs);
     if (removeB) {
       found.found = true;
-      found.cost = cost(q, a, b, mesh, a);
+      found.cost = costs[0]!;
       found.keep = a;
       found.remove = b;
     }
     if (removeA) {
-      const other = cost(q, a, b, mesh, b);
+      const other = costs[1]!;
       if (!found.found || other < found.cost) {
         found.found = true;
         found.cost = other;
@@ -148,7 +172,7 @@ export function simplifyLossy(mesh: WeldedMesh, options: LossyOptions = {}): num
       continue;
     }
     const { keep, remove } = found;
-    const shared = mesh.sharedTriangleCount(keep, remove);
+    const shared = sharedCount(keep, remove);
     // Never below one triangle.
     if (count - shared < 1 || !check.allowed(keep, remove)) continue;
     // Every corner of remove's triangles gets a new fan.

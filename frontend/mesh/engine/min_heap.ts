@@ -1,10 +1,9 @@
-// A binary min-heap of (cost, a, b) entries in growable typed arrays: no
-// object per entry for the garbage collector.
+// A binary min-heap of (cost, a, b) entries, each entry three numbers side by
+// side in one growable Float64Array: no object per entry for the garbage
+// collector, and one cache line read per level of a sift instead of three.
 
 export class MinHeap {
-  private costs = new Float64Array(64);
-  private firsts = new Int32Array(64);
-  private seconds = new Int32Array(64);
+  private entries = new Float64Array(3 * 64);
   private count = 0;
   /** The entry the last `pop` took. */
   cost = 0;
@@ -15,59 +14,59 @@ export class MinHeap {
     return this.count;
   }
 
-  private grow(): void {
-    const grow = <T extends Float64Array | Int32Array>(array: T, make: (n: number) => T): T => {
-      const bigger = make(array.length * 2);
-      bigger.set(array);
-      return bigger;
-    };
-    this.costs = grow(this.costs, (n) => new Float64Array(n));
-    this.firsts = grow(this.firsts, (n) => new Int32Array(n));
-    this.seconds = grow(this.seconds, (n) => new Int32Array(n));
-  }
-
   push(cost: number, a: number, b: number): void {
-    if (this.count === this.costs.length) this.grow();
-    const costs = this.costs, firsts = this.firsts, seconds = this.seconds;
+    if (3 * this.count === this.entries.length) {
+      const bigger = new Float64Array(2 * this.entries.length);
+      bigger.set(this.entries);
+      this.entries = bigger;
+    }
+    const e = this.entries;
     let i = this.count++;
     while (i > 0) {
       const parent = (i - 1) >> 1;
-      if (costs[parent]! <= cost) break;
-      costs[i] = costs[parent]!;
-      firsts[i] = firsts[parent]!;
-      seconds[i] = seconds[parent]!;
+      const p = 3 * parent;
+      if (e[p]! <= cost) break;
+      const o = 3 * i;
+      e[o] = e[p]!;
+      e[o + 1] = e[p + 1]!;
+      e[o + 2] = e[p + 2]!;
       i = parent;
     }
-    costs[i] = cost;
-    firsts[i] = a;
-    seconds[i] = b;
+    const o = 3 * i;
+    e[o] = cost;
+    e[o + 1] = a;
+    e[o + 2] = b;
   }
 
   /** Takes the cheapest entry into `cost`, `a` and `b`; false when the heap is empty. */
   pop(): boolean {
     if (this.count === 0) return false;
-    const costs = this.costs, firsts = this.firsts, seconds = this.seconds;
-    this.cost = costs[0]!;
-    this.a = firsts[0]!;
-    this.b = seconds[0]!;
+    const e = this.entries;
+    this.cost = e[0]!;
+    this.a = e[1]!;
+    this.b = e[2]!;
     const n = --this.count;
     if (n > 0) {
-      const cost = costs[n]!, a = firsts[n]!, b = seconds[n]!;
+      const last = 3 * n;
+      const cost = e[last]!, a = e[last + 1]!, b = e[last + 2]!;
       let i = 0;
       for (;;) {
         const left = 2 * i + 1;
         if (left >= n) break;
         const right = left + 1;
-        const child = right < n && costs[right]! < costs[left]! ? right : left;
-        if (costs[child]! >= cost) break;
-        costs[i] = costs[child]!;
-        firsts[i] = firsts[child]!;
-        seconds[i] = seconds[child]!;
+        const child = right < n && e[3 * right]! < e[3 * left]! ? right : left;
+        const c = 3 * child;
+        if (e[c]! >= cost) break;
+        const o = 3 * i;
+        e[o] = e[c]!;
+        e[o + 1] = e[c + 1]!;
+        e[o + 2] = e[c + 2]!;
         i = child;
       }
-      costs[i] = cost;
-      firsts[i] = a;
-      seconds[i] = b;
+      const o = 3 * i;
+      e[o] = cost;
+      e[o + 1] = a;
+      e[o + 2] = b;
     }
     return true;
   }

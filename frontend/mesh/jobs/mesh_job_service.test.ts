@@ -190,4 +190,26 @@ describe("the solid combination through the job service", () => {
     answer(transports[0]!, 2);
     expect((await combined)?.triangleCount).toBe(12);
   });
+
+  it("a new combination of the owner cancels the earlier one's running step under another suffix, not other owners' or keys' jobs", async () => {
+    const { service, transports, answer } = setUp({ poolSize: 3 });
+    const first = combineSolids(service, "el", ":body", { union: [unitCube(0), unitCube(0.5)], intersect: [unitCube(0.2)], subtract: [] });
+    answer(transports[0]!, 1);
+    await flush();
+    await flush();
+    const other = service.submit("other", ":body:i0", "union", [unitCube()]);
+    const own = service.submit("el", ":shape", "union", [unitCube()]);
+    const second = combineSolids(service, "el", ":body", { union: [unitCube(0), unitCube(0.6)], intersect: [], subtract: [] });
+    // The earlier intersection still runs on its worker but no longer counts; the new union waits for a client.
+    expect(service.status()).toMatchObject({ active: 2, queued: 1 });
+    for (const transport of transports) answer(transport);
+    await flush();
+    expect(await first).toBeNull();
+    expect((await other)?.triangleCount).toBe(12);
+    expect((await own)?.triangleCount).toBe(12);
+    // The new union took the freed first client.
+    answer(transports[0]!);
+    await flush();
+    expect((await second)?.triangleCount).toBe(12);
+  });
 });

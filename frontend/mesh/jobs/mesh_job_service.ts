@@ -206,6 +206,12 @@ export class MeshJobService implements EditorMeshJobs {
     if (this.cancelWhere((job) => job.owner === owner)) this.changed();
   }
 
+  /** Cancels the owner's jobs whose key begins with the prefix (the steps of an earlier solid combination). */
+  cancelKeysStartingWith(owner: string, prefix: string): void {
+    const start = owner + prefix;
+    if (this.cancelWhere((job) => job.owner === owner && job.key.startsWith(start))) this.changed();
+  }
+
   cancelAll(): void {
     const any = this.pendingCount > 0;
     this.cancelWhere(() => true);

@@ -15,6 +15,15 @@ interface Call {
 /** Jobs the test answers one by one; each answer is a cube at a new place so that results can be told apart. */
 class ManualJobs implements CombinationJobs {
   readonly calls: Call[] = [];
+  readonly cancelled: string[] = [];
+  cancelKeysStartingWith(_owner: string, prefix: string): void {
+    for (const call of this.calls) {
+      if (call.key.startsWith(prefix) && !this.cancelled.includes(call.key)) {
+        this.cancelled.push(call.key);
+        call.cancel();
+      }
+    }
+  }
   submit(_owner: string, key: string, operation: BooleanOperation, operands: readonly (TriMesh | null)[], options: { onCancel?: () => void } = {}): Promise<TriMesh | null> {
     return new Promise((resolve) =>
       this.calls.push({
@@ -72,5 +81,28 @@ describe("combineSolids", () => {
     expect(await combined).toBeNull();
     await flush();
     expect(jobs.calls).toHaveLength(2);
+  });
+
+  it("a new combination under the key cancels the earlier one's later step, and one no longer wanted submits no further step", async () => {
+    const jobs = new ManualJobs();
+    let firstWanted = true;
+    const first = combineSolids(jobs, "el", ":k", { union: [a, b], intersect: [c], subtract: [] }, () => firstWanted);
+    await flush();
+    jobs.calls[0]!.answer(unitCube(10));
+    await flush();
+    expect(jobs.calls.map((call) => call.key)).toEqual([":k:a", ":k:i0"]);
+    firstWanted = false;
+    const second = combineSolids(jobs, "el", ":k", { union: [d, e], intersect: [], subtract: [] });
+    expect(jobs.cancelled).toEqual([":k:a", ":k:i0"]);
+    expect(await first).toBeNull();
+    await flush();
+    const result = unitCube(20);
+    jobs.calls[2]!.answer(result);
+    expect(await second).toBe(result);
+    const unwanted = combineSolids(jobs, "el", ":j", { union: [a, b], intersect: [c], subtract: [] }, () => jobs.calls.length < 4);
+    await flush();
+    jobs.calls[3]!.answer(unitCube(30));
+    expect(await unwanted).toBeNull();
+    expect(jobs.calls).toHaveLength(4);
   });
 });

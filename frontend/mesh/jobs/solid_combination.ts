@@ -4,7 +4,9 @@
 // the caller's key with ":a" and ":s"); the base is then intersected with each
 // intersect operand in turn (":i" and the index) and the subtrahend taken
 // away (":sub"). A step that gives no result keeps its input; a cancelled step
-// ends the combination with no result.
+// ends the combination with no result. A new combination under the same key
+// cancels the steps of the earlier one, whatever step it had reached, and a
+// combination its caller no longer wants submits no further step.
 import { TriMesh } from "../../render/mesh/tri_mesh";
 import type { BooleanOperation } from "../wire/mesh_request";
 
@@ -17,6 +19,8 @@ export interface SolidOperandLists {
 /** The part of the job service the combination uses. */
 export interface CombinationJobs {
   submit(owner: string, key: string, operation: BooleanOperation, operands: readonly (TriMesh | null)[], options?: { onCancel?: () => void }): Promise<TriMesh | null>;
+  /** Cancels the owner's queued and running jobs whose key begins with the prefix (absent: nothing to cancel). */
+  cancelKeysStartingWith?(owner: string, prefix: string): void;
 }
 
 const CANCELLED = Symbol("cancelled");
@@ -25,9 +29,11 @@ function present(meshes: readonly (TriMesh | null | undefined)[]): TriMesh[] {
   return meshes.filter((mesh): mesh is TriMesh => mesh !== null && mesh !== undefined && mesh.triangleCount > 0);
 }
 
-/** The combined mesh; null when a step was cancelled. */
-export async function combineSolids(jobs: CombinationJobs, owner: string, key: string, lists: SolidOperandLists): Promise<TriMesh | null> {
+/** The combined mesh; null when a step was cancelled or the caller stopped wanting it (`wanted` false before a step). */
+export async function combineSolids(jobs: CombinationJobs, owner: string, key: string, lists: SolidOperandLists, wanted: () => boolean = () => true): Promise<TriMesh | null> {
+  jobs.cancelKeysStartingWith?.(owner, key + ":");
   const step = (suffix: string, operation: BooleanOperation, operands: TriMesh[], input: TriMesh): Promise<TriMesh | typeof CANCELLED> => {
+    if (!wanted()) return Promise.resolve(CANCELLED);
     let cancelled = false;
     return jobs.submit(owner, key + suffix, operation, operands, { onCancel: () => (cancelled = true) }).then((mesh) => (cancelled ? CANCELLED : (mesh ?? input)));
   };

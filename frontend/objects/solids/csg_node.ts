@@ -212,7 +212,7 @@ export class CsgNode extends PositionedElement implements EvaluatedSolid {
     }
     this.runningKey = key;
     const started = performance.now();
-    combineSolids(services.jobs, this.id, ":csg", csgOperandLists(this.operation, meshes)).then(
+    combineSolids(services.jobs, this.id, ":csg", csgOperandLists(this.operation, meshes), () => this.runningKey === key).then(
       (mesh) => {
         // An answer counts only while its key is the current one.
         if (this.runningKey !== key) return;

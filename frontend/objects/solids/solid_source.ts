@@ -17,6 +17,8 @@ export interface SolidResult {
 /** The boolean jobs a solid hands on (the editor's mesh job service). */
 export interface SolidJobs {
   submit(owner: string, key: string, operation: BooleanOperation, operands: readonly (TriMesh | null)[], options?: { ph?: string; onCancel?: () => void }): Promise<TriMesh | null>;
+  /** Cancels the owner's jobs whose key begins with the prefix (the steps of an earlier combination). */
+  cancelKeysStartingWith?(owner: string, prefix: string): void;
 }
 
 export interface SolidServices {

@@ -11,6 +11,7 @@
 // Both read triangle normals from the run's table, which each collapse
 // brings up to date for the triangles whose corners it moved.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -35,15 +36,35 @@ bool has_two_sound_triangles(const MeshStructure& s, const TriangleNormals& norm
   return sound == 2;
 }
 
-// Every triangle of d that moves with it (not on the edge) stays sound and
-// keeps its normal within the cosine limit when d sits at i's position.
+// Normals of two triangles across an edge within this of opposite ways
+// (cos 177.4 degrees) make a fold: the two overlap in one plane.
+constexpr double kFoldCosine = -0.999;
+
+// The welded corners of t once d sits at i.
+std::array<std::uint32_t, 3> corners_after(const MeshStructure& s, std::uint32_t t, std::uint32_t i, std::uint32_t d) {
+  std::array<std::uint32_t, 3> w{};
+  for (int corner = 0; corner < 3; ++corner) {
+    const std::uint32_t v = welded_corner(s, t, corner);
+    w[corner] = v == d ? i : v;
+  }
+  return w;
+}
+
+std::optional<Point3> normal_of(const MeshStructure& s, const std::array<std::uint32_t, 3>& w) {
+  return sound_unit_normal(s.welded[w[0]].position, s.welded[w[1]].position, s.welded[w[2]].position);
+}
+
+// Every triangle of d that moves with it (not on the edge) had a sound
+// normal and keeps it sound and within the cosine limit when d sits at i's
+// position. A triangle without a normal has no turn to test: moved, it
+// could come out facing either way.
 bool moving_triangles_hold(const MeshStructure& s, const TriangleNormals& normals, std::uint32_t i, std::uint32_t d,
                            const std::vector<std::uint32_t>& on_edge, double cos_limit) {
   const Point3 target = s.welded[i].position;
   for (std::uint32_t t : s.welded[d].incident) {
     if (list_contains(on_edge, t) || is_removed(s, t)) continue;
     const std::optional<Point3> before = normals(s, t);
-    if (!before) continue;
+    if (!before) return false;
     Point3 corners[3];
     for (int corner = 0; corner < 3; ++corner) {
       const std::uint32_t w = welded_corner(s, t, corner);
@@ -58,6 +79,34 @@ bool moving_triangles_hold(const MeshStructure& s, const TriangleNormals& normal
     if (!sound_unit_normal(corners[0], corners[1], corners[2])) return false;
   }
   return true;
+}
+
+// Whether a triangle that moves with d would lie folded over a neighbour
+// across one of its edges once d sits at i. The turn test keeps each
+// triangle's own facing, but a flat sliver that the T-junction splits left
+// folded within the weld tolerance keeps its reversed facing too, and
+// moving its corner would widen the fold into an overlap; such a collapse
+// waits, and the unfolding at the end of the clean-up flips the sliver away.
+bool moves_fold(const MeshStructure& s, std::uint32_t i, std::uint32_t d, const std::vector<std::uint32_t>& on_edge) {
+  for (std::uint32_t t : s.welded[d].incident) {
+    if (contains(on_edge, t) || is_removed(s, t)) continue;
+    const std::array<std::uint32_t, 3> wt = corners_after(s, t, i, d);
+    const std::optional<Point3> nt = normal_of(s, wt);
+    if (!nt) continue;
+    for (int k = 0; k < 3; ++k) {
+      // One end of each edge is not i, and its incident list holds every
+      // triangle on the edge after the collapse.
+      const std::uint32_t x = wt[k] != i ? wt[k] : wt[(k + 1) % 3], y = wt[k] != i ? wt[(k + 1) % 3] : wt[k];
+      for (std::uint32_t u : s.welded[x].incident) {
+        if (u == t || contains(on_edge, u) || is_removed(s, u)) continue;
+        const std::array<std::uint32_t, 3> wu = corners_after(s, u, i, d);
+        if (wu[0] != y && wu[1] != y && wu[2] != y) continue;
+        const std::optional<Point3> nu = normal_of(s, wu);
+        if (nu && dot(*nt, *nu) < kFoldCosine) return true;
+      }
+    }
+  }
+  return false;
 }
 
 // After a collapse, the live triangles around `keep` with two corners on one
@@ -83,6 +132,7 @@ bool edge_may_collapse(const Simplifier& simplifier, const TriangleNormals& norm
   if (!has_two_sound_triangles(s, normals, scratch.edge_triangles)) return false;
   if (!moving_triangles_hold(s, normals, i, d, scratch.edge_triangles, simplifier.cos_limit)) return false;
   if (!is_closed_fan_vertex(s, d)) return false;
+  if (moves_fold(s, i, d, scratch.edge_triangles)) return false;
   return s.no_vertex_materials || (vertex_attributes_agree(simplifier, normals, d, scratch) &&
                                    vertex_attributes_agree(simplifier, normals, i, scratch));
 }
