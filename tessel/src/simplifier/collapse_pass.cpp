@@ -89,7 +89,7 @@ bool moving_triangles_hold(const MeshStructure& s, const TriangleNormals& normal
 // waits, and the unfolding at the end of the clean-up flips the sliver away.
 bool moves_fold(const MeshStructure& s, std::uint32_t i, std::uint32_t d, const std::vector<std::uint32_t>& on_edge) {
   for (std::uint32_t t : s.welded[d].incident) {
-    if (contains(on_edge, t) || is_removed(s, t)) continue;
+    if (list_contains(on_edge, t) || is_removed(s, t)) continue;
     const std::array<std::uint32_t, 3> wt = corners_after(s, t, i, d);
     const std::optional<Point3> nt = normal_of(s, wt);
     if (!nt) continue;
@@ -98,7 +98,7 @@ bool moves_fold(const MeshStructure& s, std::uint32_t i, std::uint32_t d, const 
       // triangle on the edge after the collapse.
       const std::uint32_t x = wt[k] != i ? wt[k] : wt[(k + 1) % 3], y = wt[k] != i ? wt[(k + 1) % 3] : wt[k];
       for (std::uint32_t u : s.welded[x].incident) {
-        if (u == t || contains(on_edge, u) || is_removed(s, u)) continue;
+        if (u == t || list_contains(on_edge, u) || is_removed(s, u)) continue;
         const std::array<std::uint32_t, 3> wu = corners_after(s, u, i, d);
         if (wu[0] != y && wu[1] != y && wu[2] != y) continue;
         const std::optional<Point3> nu = normal_of(s, wu);
