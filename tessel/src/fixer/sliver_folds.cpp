@@ -13,8 +13,6 @@ namespace tessel {
 
 namespace {
 
-// Normals of a fold point within this of opposite ways (cos 177.4 degrees).
-constexpr double kFoldCosine = -0.999;
 // A new triangle faces the kept way when its normal is within about 25
 // degrees of it.
 constexpr double kFacingCosine = 0.9;

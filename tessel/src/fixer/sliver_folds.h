@@ -13,6 +13,10 @@
 
 namespace tessel {
 
+// Normals of two triangles across an edge within this of opposite ways
+// (cos 177.4 degrees) make a fold: the two overlap in one plane.
+inline constexpr double kFoldCosine = -0.999;
+
 // For each edge of exactly two live triangles, one of them a sliver (its
 // height at most a twentieth of its longest edge) and facing against the other
 // (normals within about 2.6 degrees of opposite), flips the edge when the

@@ -16,6 +16,7 @@
 #include <optional>
 #include <vector>
 
+#include "fixer/sliver_folds.h"
 #include "parallel.h"
 #include "simplifier/edit_stamps.h"
 #include "simplifier/simplifier.h"
@@ -36,9 +37,6 @@ bool has_two_sound_triangles(const MeshStructure& s, const TriangleNormals& norm
   return sound == 2;
 }
 
-// Normals of two triangles across an edge within this of opposite ways
-// (cos 177.4 degrees) make a fold: the two overlap in one plane.
-constexpr double kFoldCosine = -0.999;
 
 // The welded corners of t once d sits at i.
 std::array<std::uint32_t, 3> corners_after(const MeshStructure& s, std::uint32_t t, std::uint32_t i, std::uint32_t d) {
