@@ -29,14 +29,14 @@ Traced trace(const std::vector<Triangle2d>& triangles, std::vector<std::uint32_t
   return t;
 }
 
-std::vector<Point2> positions(const BoundaryLoop& loop) {
+std::vector<Point2> positions(const ClusterLoop& loop) {
   std::vector<Point2> out;
   for (const LoopPoint& p : loop) out.push_back(p.position);
   return out;
 }
 
-BoundaryLoop loop_of(std::vector<Point2> points) {
-  BoundaryLoop loop;
+ClusterLoop loop_of(std::vector<Point2> points) {
+  ClusterLoop loop;
   for (const Point2& p : points) loop.push_back({p, kNoSourceId});
   return loop;
 }
@@ -84,24 +84,24 @@ TEST(CoplanarBoundaryTest, OppositeWindingsAreUntracedAndCollapsedTrianglesDropp
 }
 
 TEST(CoplanarBoundaryTest, CollinearFlagsAndLoopThinning) {
-  const BoundaryLoop l = loop_of({{0, 0}, {1, 0}, {2, 0}, {2, 2}, {0, 2}});
+  const ClusterLoop l = loop_of({{0, 0}, {1, 0}, {2, 0}, {2, 2}, {0, 2}});
   EXPECT_EQ(collinear_vertex_flags(l, 1e-7), (std::vector<bool>{false, true, false, false, false}));
   EXPECT_FALSE(collinear_vertex_flags(loop_of({{0, 0}, {1, 0}, {0, 0}}), 1e-7)[1]);
   EXPECT_EQ(collinear_vertex_flags(loop_of({{0, 0}, {1, 1e-7}, {2, 0}}), 1e-7)[1], true);
 
   EXPECT_EQ(positions(simplify_loop(l, 1e-7)), (std::vector<Point2>{{0, 0}, {2, 0}, {2, 2}, {0, 2}}));
-  const BoundaryLoop line = loop_of({{0, 0}, {1, 0}, {2, 0}});
+  const ClusterLoop line = loop_of({{0, 0}, {1, 0}, {2, 0}});
   EXPECT_EQ(positions(simplify_loop(line, 1e-7)), positions(line));
-  const BoundaryLoop near = loop_of({{0, 0}, {1, 0}, {1, 0.5}, {1, 1}, {0, 1}});
+  const ClusterLoop near = loop_of({{0, 0}, {1, 0}, {1, 0.5}, {1, 1}, {0, 1}});
   EXPECT_EQ(positions(simplify_loop(near, 1e-7)), (std::vector<Point2>{{0, 0}, {1, 0}, {1, 1}, {0, 1}}));
   EXPECT_TRUE(simplify_loops({}).empty());
 }
 
 TEST(CoplanarBoundaryTest, SmallLoopsGoOnlyWithoutRefinement) {
-  std::vector<BoundaryLoop> loops{loop_of({{0, 0}, {1, 0}, {0, 1}}), loop_of({{0, 0}, {2, 0}, {0, 2}}),
+  std::vector<ClusterLoop> loops{loop_of({{0, 0}, {1, 0}, {0, 1}}), loop_of({{0, 0}, {2, 0}, {0, 2}}),
                                   loop_of({{5, 5}, {7, 5}, {5, 7}})};
   const std::vector<double> areas{1, 4, 4};
-  const std::vector<BoundaryLoop> kept = drop_small_loops(loops, 1, areas, 2);
+  const std::vector<ClusterLoop> kept = drop_small_loops(loops, 1, areas, 2);
   ASSERT_EQ(kept.size(), 2u);
   EXPECT_EQ(kept[0][1].position, (Point2{2, 0}));
   EXPECT_EQ(kept[1][0].position, (Point2{5, 5}));

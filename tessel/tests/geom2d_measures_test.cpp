@@ -26,16 +26,16 @@ TEST(Geom2dMeasures, SignedArea) {
   for (const Case& c : cases) EXPECT_EQ(polygon_area_2d(c.outline), c.area) << c.name;
 }
 
-Triangle2 reversed(const Triangle2& t) { return {t[2], t[1], t[0]}; }
+PlaneTriangle reversed(const PlaneTriangle& t) { return {t[2], t[1], t[0]}; }
 
 TEST(Geom2dMeasures, OverlapAreaInEitherOrientationAndOrder) {
   struct Case {
     const char* name;
-    Triangle2 a;
-    Triangle2 b;
+    PlaneTriangle a;
+    PlaneTriangle b;
     double overlap;
   };
-  const Triangle2 base{{{0, 0}, {2, 0}, {0, 2}}};
+  const PlaneTriangle base{{{0, 0}, {2, 0}, {0, 2}}};
   const std::vector<Case> cases = {
       {"itself", base, base, 2.0},
       {"shared edge, opposite sides", base, {{{2, 0}, {0, 2}, {2, 2}}}, 0.0},
@@ -45,8 +45,8 @@ TEST(Geom2dMeasures, OverlapAreaInEitherOrientationAndOrder) {
       {"far apart", base, {{{5, 5}, {6, 5}, {5, 6}}}, 0.0},
   };
   for (const Case& c : cases) {
-    for (const Triangle2& a : {c.a, reversed(c.a)}) {
-      for (const Triangle2& b : {c.b, reversed(c.b)}) {
+    for (const PlaneTriangle& a : {c.a, reversed(c.a)}) {
+      for (const PlaneTriangle& b : {c.b, reversed(c.b)}) {
         EXPECT_DOUBLE_EQ(triangle_overlap_area_2d(a, b), c.overlap) << c.name;
         EXPECT_DOUBLE_EQ(triangle_overlap_area_2d(b, a), c.overlap) << c.name << " (swapped)";
       }
@@ -55,7 +55,7 @@ TEST(Geom2dMeasures, OverlapAreaInEitherOrientationAndOrder) {
 }
 
 TEST(Geom2dMeasures, SeparationCountsTouchingAsSeparated) {
-  const Triangle2 base{{{0, 0}, {2, 0}, {0, 2}}};
+  const PlaneTriangle base{{{0, 0}, {2, 0}, {0, 2}}};
   EXPECT_TRUE(triangles_separated_2d(base, {{{2, 0}, {0, 2}, {2, 2}}}));
   EXPECT_TRUE(triangles_separated_2d(base, {{{2, 0}, {3, 0}, {3, 1}}}));
   EXPECT_FALSE(triangles_separated_2d(base, {{{1, -1}, {1, 3}, {5, 0}}}));
@@ -64,7 +64,7 @@ TEST(Geom2dMeasures, SeparationCountsTouchingAsSeparated) {
 }
 
 TEST(Geom2dMeasures, CollinearSecondTriangleSharesNoArea) {
-  const Triangle2 base{{{0, 0}, {2, 0}, {0, 2}}};
+  const PlaneTriangle base{{{0, 0}, {2, 0}, {0, 2}}};
   EXPECT_EQ(triangle_overlap_area_2d(base, {{{0, 1}, {1, 1}, {2, 1}}}), 0.0);
 }
 
