@@ -116,5 +116,7 @@ try {
 
 console.log(`application window (WebKitGTK, Mesa software GL), ${result.canvas.width} x ${result.canvas.height} plan view: opened the plan of ${result.pieces} pieces in ${result.openMs.toFixed(0)} ms`);
 for (const kind of ["2-D wheel zoom", "3-D orbit drag", "3-D wheel"]) summary(kind, result.latencies[kind] ?? []);
+const times = (list) => list.map((ms) => ms.toFixed(0)).join(", ");
+console.log(`3-D frames drawn at once: issued in ${times(result.frames.issued)} ms, read back after ${times(result.frames.drawn)} ms`);
 const peak = Number(/PEAK-RSS-KB (\d+)/.exec(output)?.[1]);
 if (Number.isFinite(peak)) console.log(`peak resident memory of the window's largest process: ${(peak / 1024).toFixed(0)} MiB`);

@@ -19,6 +19,8 @@ export interface ViewInputResult {
   /** Per kind ("2-D wheel zoom", "3-D orbit drag", "3-D wheel"), the time from each event to its drawn frame. */
   latencies: Record<string, number[]>;
   canvas: { width: number; height: number };
+  /** Five frames of the 3-D view drawn at once after the input: the time to issue each and to have it read back. */
+  frames: { issued: number[]; drawn: number[] };
 }
 
 /** Each event of the current kind starts a timer that ends after the next frame's drawing is read back. */
@@ -97,6 +99,18 @@ export async function viewInput(planPath: string, pieces: number, events: number
   await new Promise((done) => setTimeout(done, 1000));
   await measure("3-D wheel", "wheel", { canvas: rectOf(canvas) });
   probe.stop();
+  // Where a frame's time goes: the editor's frame issued, then with the drawing read back.
+  const gl = (canvas.getContext("webgl2") ?? canvas.getContext("webgl")) as WebGLRenderingContext | null;
+  const pixel = new Uint8Array(4);
+  const issued: number[] = [];
+  const drawn: number[] = [];
+  for (let i = 0; i < 5; i++) {
+    const start = performance.now();
+    frame.editor.drawFrame();
+    issued.push(performance.now() - start);
+    gl?.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, pixel);
+    drawn.push(performance.now() - start);
+  }
   await announce("done");
-  return { pieces: frame.editor.model.elements.length, openMs, latencies: probe.latencies, canvas: { width: canvas.width, height: canvas.height } };
+  return { pieces: frame.editor.model.elements.length, openMs, latencies: probe.latencies, canvas: { width: canvas.width, height: canvas.height }, frames: { issued, drawn } };
 }
