@@ -292,7 +292,12 @@ export class WebGlRenderer extends Renderer implements GpuTextureHolder {
 
   private programAvailable = (name: string): boolean => this.programs?.materials[name as MaterialProgramName] !== undefined;
 
-  /** A layer cache holds its layer's content as it was; an added, removed or changed object makes it stale. */
+  /**
+   * A layer's buffers drawn by a material program and its transparent ones, as
+   * the layer held them (an added, removed or changed object makes the cache
+   * stale); its opaque buffers are drawn through its drawing steps, so they are
+   * not packed here again.
+   */
   private layerCache(layer: RenderLayer): DrawCache {
     const content = layerContent(layer);
     let cache = this.layerCaches.get(layer.id);
@@ -301,7 +306,9 @@ export class WebGlRenderer extends Renderer implements GpuTextureHolder {
       cache = undefined;
     }
     if (!cache) {
-      const meshes = layer.objects.flatMap((o) => o.meshes());
+      const apart = (mesh: RenderMesh) =>
+        mesh.indexCount > 0 && ((mesh.program !== undefined && this.programAvailable(mesh.program)) || (mesh.transparent && mesh.primitive !== LINES));
+      const meshes = layer.objects.flatMap((o) => o.meshes().filter(apart));
       cache = buildDrawCache(this.gl!, meshes, this.programAvailable, this.textureReady);
       this.layerCaches.set(layer.id, cache);
       this.layerCacheContent.set(layer.id, content);
