@@ -1,7 +1,7 @@
 // The WebGL renderer in headless chromium (SwiftShader): the small scene against
 // the software 3-D golden image, the environment picture (shadows, water, sky
 // at a fixed time) against its own golden image, context loss, a context without
-// depth textures, the track-side scene against its software golden picture, the shading cases, a 200,000-vertex buffer, and generated
+// depth textures, the track-side scene against its software golden picture, the shading cases, a 200,000-vertex buffer, levels of detail, and generated
 // textures drawn by the built textures worker. QUARN_UPDATE_GOLDEN=1 rewrites
 // render/testdata/webgl_environment.png (look at it before checking it in).
 import assert from "node:assert/strict";
@@ -167,6 +167,19 @@ export const tests = [
         overlay: [0, 255, 0],
         changedLast: [255, 0, 255],
         changedRun: [255, 255, 0],
+      });
+    },
+  },
+  {
+    name: "levels of detail: a coarser drawing where a pixel is larger than its detail, in the plan view and by distance in 3-D, packed anew after a change",
+    async run(page) {
+      await loadChecks(page);
+      assert.deepEqual(await page.evaluate(() => WebGlChecks.detailLevels()), {
+        plan: [255, 0, 0],
+        planSmall: [0, 255, 0],
+        near: [255, 0, 0],
+        far: [0, 255, 0],
+        changedSmall: [0, 0, 255],
       });
     },
   },
