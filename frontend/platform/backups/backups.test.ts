@@ -15,7 +15,7 @@ import { BrowserBackupStore } from "./browser_backup_store";
 import { contentWeight } from "./content_weight";
 import { DesktopBackupStore, META_FILE } from "./desktop_backup_store";
 import { feedbackAttachments, followJournalSetting, JournalStore, type JournalSource } from "./edit_journal";
-import { InstanceRegistry, RECHECK_MS, RECHECK_READ_MS, type RegistryStorage } from "./instance_registry";
+import { InstanceRegistry, RECHECK_MS, RECHECK_READ_MS, STALE_MS, type RegistryStorage } from "./instance_registry";
 import { versionsToPrune } from "./pruning";
 import { memoryDatabases } from "./testing/memory_database";
 
@@ -205,6 +205,40 @@ describe("the instance registry", () => {
     now += 1_000;
     const stopped = new InstanceRegistry({ storage, now: () => now, random: () => 0.5, sleep: async (ms) => void (now += ms) });
     expect((await stopped.documentsOpenElsewhere()).size).toBe(0);
+  });
+
+  it("waits for a starved window's late heartbeat until its entry goes stale, and no longer", async () => {
+    const storage = sharedStorage();
+    let now = NOW;
+    const other = new InstanceRegistry({ storage, now: () => now, random: () => 0.5 });
+    await other.setCurrentDocument("local___busy.qzf");
+    // The other window's next heartbeat comes 9 s late instead of after 5 s.
+    let waited = 0;
+    const own = new InstanceRegistry({
+      storage,
+      now: () => now,
+      random: () => 0.25,
+      sleep: async (ms) => {
+        now += ms;
+        waited += ms;
+        if (waited === 9_000) await other.heartbeat();
+      },
+    });
+    expect([...(await own.documentsOpenElsewhere())]).toEqual(["local___busy.qzf"]);
+    expect(waited).toBe(9_000);
+    // A window that stopped 2 s before the check is given up when its entry is 15 s old: 13 s of waiting.
+    now += 2_000;
+    waited = 0;
+    const late = new InstanceRegistry({ storage, now: () => now, random: () => 0.75, sleep: async (ms) => void ((now += ms), (waited += ms)) });
+    expect((await late.documentsOpenElsewhere()).size).toBe(0);
+    expect(waited).toBeGreaterThanOrEqual(STALE_MS - 2_000);
+    expect(waited).toBeLessThanOrEqual(STALE_MS - 2_000 + RECHECK_READ_MS);
+    // One that stopped 14 s before is still waited for 6 s.
+    await other.heartbeat();
+    now += 14_000;
+    waited = 0;
+    expect((await late.documentsOpenElsewhere()).size).toBe(0);
+    expect(waited).toBe(RECHECK_MS);
   });
 
   it("counts an instance holding its lock as alive without waiting, and reads a torn registry as empty", async () => {

@@ -32,6 +32,8 @@ export interface PageBackups {
   /** Start-up step 21: the timer, the registry and the journal. */
   start(): void;
   offerRecovery(): void;
+  /** The start-up recovery offer of this window, settled when it was decided and answered; null before it started. */
+  recoveryOffer(): Promise<void> | null;
   /** After a saved plan was loaded into the window. */
   checkRescue(): void;
   showVersionsOfThisPlan(): void;
@@ -69,13 +71,15 @@ export function installPageBackups(parts: PageBackupParts): PageBackups {
   const offers = new BackupOffers(manager, parts.openDialog, target);
   let journal: ReturnType<typeof followJournalSetting> = () => undefined;
   const report = (error: unknown) => console.error("The backup dialog failed", error);
+  let recoveryOffer: Promise<void> | null = null;
   return {
     offers,
     start: () => {
       manager.start();
       journal = followJournalSetting(parts.settings, parts.journalSource, openIndexedDatabase);
     },
-    offerRecovery: () => void offers.offerRecovery(),
+    offerRecovery: () => void (recoveryOffer = offers.offerRecovery()),
+    recoveryOffer: () => recoveryOffer,
     checkRescue: () => void offers.checkRescue(session.handle),
     showVersionsOfThisPlan: () => void offers.showVersionsOfThisPlan().catch(report),
     showAllBackedUpPlans: () => void offers.showAllBackedUpPlans().catch(report),
