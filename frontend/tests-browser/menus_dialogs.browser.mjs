@@ -297,6 +297,11 @@ export const tests = [
       await page.mouse.click(middle.x, middle.y, { button: "right" });
       await page.click('.popup-menu [data-id="edit-text"]');
       await page.waitForSelector(".text-rect-editor");
+      // Edit > Select All from the menu bar selects the text of the open box (the box stays open).
+      await page.keyboard.press("End");
+      await page.click('.menu-bar-item[data-menu-id="edit"]');
+      await page.click('.popup-menu [data-id="selectAll"]');
+      assert.ok(await page.isVisible(".text-rect-editor"));
       await page.keyboard.type("Halt");
       await page.keyboard.press("Escape");
       await page.waitForFunction(() => document.querySelector(".text-rect-editor") === null);
