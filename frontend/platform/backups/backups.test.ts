@@ -239,6 +239,12 @@ describe("the instance registry", () => {
     waited = 0;
     expect((await late.documentsOpenElsewhere()).size).toBe(0);
     expect(waited).toBe(RECHECK_MS);
+    // A wall clock set back an hour does not make the wait last an hour.
+    await other.heartbeat();
+    now -= 3_600_000;
+    waited = 0;
+    expect((await late.documentsOpenElsewhere()).size).toBe(0);
+    expect(waited).toBe(STALE_MS);
   });
 
   it("counts an instance holding its lock as alive without waiting, and reads a torn registry as empty", async () => {

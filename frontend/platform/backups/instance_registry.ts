@@ -190,6 +190,8 @@ export class InstanceRegistry {
     }
     const stillWaiting = (waited: number) => {
       if (waited < RECHECK_MS) return true;
+      // However the wall clock moves (it may be set back), no entry is waited for longer than the stale limit.
+      if (waited >= STALE_MS) return false;
       for (const [id, before] of unsure) if (this.now() - before.lastSeen > STALE_MS) unsure.delete(id);
       return unsure.size > 0;
     };
