@@ -281,7 +281,7 @@ describe("the backup manager", () => {
     const { m, session } = manager(() => now);
     const flashes: BackupVersion[] = [];
     m.setOnBackup((v) => flashes.push(v));
-    m.setSerializer(() => bytes("<Plan><Track/></Plan>"));
+    m.setSerializer(async () => bytes("<Plan><Track/></Plan>"));
     expect(await m.tick()).toBeUndefined();
     session.isModified = true;
     m.noteChange();
@@ -298,7 +298,7 @@ describe("the backup manager", () => {
   it("skips a tick whose serialisation fails, with its log", async () => {
     const error = vi.spyOn(console, "error").mockImplementation(() => {});
     const { m, session } = manager(() => NOW);
-    m.setSerializer(() => {
+    m.setSerializer(async () => {
       throw new Error("broken element");
     });
     session.isModified = true;
@@ -310,7 +310,7 @@ describe("the backup manager", () => {
 
   it("restores at start-up into this window, or into a new one when this one has unsaved changes", async () => {
     const { m, session } = manager(() => NOW);
-    m.setSerializer(() => bytes("<Plan/>"));
+    m.setSerializer(async () => bytes("<Plan/>"));
     session.isModified = true;
     m.noteChange();
     const made = (await m.tick())!;

@@ -9,7 +9,7 @@ import type { DocumentFiles } from "../session/document_files";
 import type { DocumentSession } from "../session/document_session";
 import type { FileHandle } from "../session/file_handle";
 import type { SettingsRegistry } from "../settings/settings_registry";
-import type { BackupManager } from "./backup_manager";
+import type { BackupManager, BackupSerializer } from "./backup_manager";
 import { BackupOffers, type OpenBackupDialog, type RestoreTarget } from "./backup_offers";
 import { feedbackAttachments, followJournalSetting, type FeedbackAttachment, type JournalSource } from "./edit_journal";
 import { openIndexedDatabase } from "./key_value_database";
@@ -21,6 +21,8 @@ export interface PageBackupParts {
   files: DocumentFiles;
   /** The plan as saved. */
   serialize(): Uint8Array;
+  /** The same bytes, made in time slices (the backup tick). */
+  serializeInSlices: BackupSerializer;
   /** The status bar's backup indicator. */
   flash(): void;
   journalSource: JournalSource;
@@ -51,7 +53,7 @@ function formatOf(name: string): "legacy" | "layout" {
 export function installPageBackups(parts: PageBackupParts): PageBackups {
   const { manager, session, files } = parts;
   manager.bind(session);
-  manager.setSerializer(parts.serialize);
+  manager.setSerializer(parts.serializeInSlices);
   manager.setOnBackup(() => parts.flash());
   const target: RestoreTarget = {
     isModified: () => session.isModified,
