@@ -17,7 +17,7 @@ import { DesktopBackupStore } from "./desktop_backup_store";
 import { browserRegistryStorage, desktopRegistryStorage, InstanceRegistry, pageLocks, type RegistryStorage } from "./instance_registry";
 import { openIndexedDatabase } from "./key_value_database";
 import { PruneQueue, type PruneMode } from "./pruning";
-import { SlicesAbandoned, TimeSlices } from "../../document/syntax/time_slices";
+import { SLICE_BUDGET_MS, SlicesAbandoned, TimeSlices } from "../../document/syntax/time_slices";
 import { yieldToEventLoop } from "../../track/geometry/timing";
 
 export const BACKUP_INTERVAL_MS = 30_000;
@@ -50,6 +50,8 @@ export interface BackupManagerOptions {
   intervalMs?: number;
   /** Resolves on a later turn of the event loop (between two slices of a serialisation). */
   yieldNow?: () => Promise<void>;
+  /** The length of one slice (ms). */
+  sliceBudgetMs?: number;
 }
 
 /** The desktop store and registry file when the host offers files, else IndexedDB and local storage. */
@@ -67,6 +69,7 @@ export class BackupManager implements SessionBackups {
   private readonly intervalMs: number;
   private session: BackupSession | undefined;
   private readonly yieldNow: () => Promise<void>;
+  private readonly sliceBudgetMs: number;
   private serializer: BackupSerializer | undefined;
   private onBackup: (version: BackupVersion) => void = () => {};
   /** The document the next tick backs up; cleared after each backup until the next change. */
@@ -86,6 +89,7 @@ export class BackupManager implements SessionBackups {
     this.now = options.now ?? Date.now;
     this.intervalMs = options.intervalMs ?? BACKUP_INTERVAL_MS;
     this.yieldNow = options.yieldNow ?? yieldToEventLoop;
+    this.sliceBudgetMs = options.sliceBudgetMs ?? SLICE_BUDGET_MS;
     this.prunes = new PruneQueue(this.store, this.now);
   }
 
@@ -183,7 +187,7 @@ export class BackupManager implements SessionBackups {
   private async serialized(serializer: BackupSerializer): Promise<Uint8Array | undefined> {
     for (let attempt = 0; attempt < SERIALIZE_ATTEMPTS; attempt++) {
       try {
-        return await serializer(new TimeSlices({ yieldNow: this.yieldNow }));
+        return await serializer(new TimeSlices({ yieldNow: this.yieldNow, budgetMs: this.sliceBudgetMs }));
       } catch (error) {
         if (error instanceof SlicesAbandoned) continue;
         console.error("Failed to serialize document for backup", error);

@@ -10,7 +10,7 @@ import { FakeShell, installFakeHost } from "../testing/fake_host";
 import { BackupManager, type BackupSummaryRow } from "./backup_manager";
 import { folderName, olderFolderName, versionFileName, versionTimeOfName } from "./backup_names";
 import { BackupOffers, cleanupOffered, type BackupDialogAnswer, type BackupDialogRequest } from "./backup_offers";
-import { summaries, type BackupVersion } from "./backup_types";
+import { summaries, type BackupStore, type BackupVersion } from "./backup_types";
 import { BrowserBackupStore } from "./browser_backup_store";
 import { contentWeight } from "./content_weight";
 import { DesktopBackupStore, META_FILE } from "./desktop_backup_store";
@@ -18,6 +18,10 @@ import { feedbackAttachments, followJournalSetting, JournalStore, type JournalSo
 import { InstanceRegistry, RECHECK_MS, RECHECK_READ_MS, STALE_MS, type RegistryStorage } from "./instance_registry";
 import { versionsToPrune } from "./pruning";
 import { memoryDatabases } from "./testing/memory_database";
+import { PlanDocument, encodePlanDocument, encodePlanDocumentSliced } from "../../document/plan/plan_document";
+import { PlanModel } from "../../document/plan/plan_model";
+import { elementBuilder, placed, planRegistry } from "../../document/plan/testing/plan_fixtures";
+import { decodeUtf8 } from "../../document/syntax/encodings";
 
 const MINUTE = 60_000;
 const NOW = Date.parse("2026-11-04T14:46:00.000Z");
@@ -332,6 +336,77 @@ describe("the backup manager", () => {
     await offers.offerRecovery();
     expect(log).toEqual(["rescue 1", "here <Plan/> transient", "rescue 1", `new window ${never.name}`]);
     expect(await m.rescueCandidates()).toEqual([]);
+  });
+});
+
+describe("the backup tick in time slices", () => {
+  const elements = planRegistry();
+  const build = elementBuilder(elements);
+
+  /** A plan of 12 labelled polygons and a manager that pauses after every step, calling `onPause` with the pause's number. */
+  function slicedManager(onPause: (plan: PlanDocument, pause: number) => void, store: BackupStore = new BrowserBackupStore(memoryDatabases().open)) {
+    const plan = new PlanDocument(new PlanModel(), { registry: elements });
+    plan.model.add(Array.from({ length: 12 }, (_, i) => build(placed("Polygon", String(i + 1), i * 10, 0, { label: "before" }))));
+    let pauses = 0;
+    const registry = new InstanceRegistry({ storage: sharedStorage(), now: () => NOW, sleep: async () => {} });
+    const m = new BackupManager({ store, registry, now: () => NOW, sliceBudgetMs: 0, yieldNow: async () => onPause(plan, ++pauses) });
+    m.bind({ currentReference: never, isModified: true });
+    let serialisations = 0;
+    m.setSerializer((slices) => {
+      serialisations++;
+      return encodePlanDocumentSliced(plan, slices);
+    });
+    m.noteChange();
+    return { m, plan, serialisations: () => serialisations };
+  }
+  const relabel = (plan: PlanDocument, label: string) => {
+    const all = plan.model.elements;
+    plan.model.setAttribute([all[0]!, all[all.length - 1]!], "label", label);
+  };
+  const withoutLayersId = (text: string) => text.replace(/<Layers id="\d+"/, '<Layers id="?"');
+
+  it("starts over when the plan changed between two slices, so the version holds one state of the plan", async () => {
+    const { m, plan, serialisations } = slicedManager((plan, pause) => pause === 20 && relabel(plan, "after"));
+    const version = (await m.tick())!;
+    const text = decodeUtf8(await m.read(version));
+    expect(text).toContain('<Polygon id="1" label="after"');
+    expect(text).toContain('<Polygon id="12" label="after"');
+    expect(withoutLayersId(text)).toBe(withoutLayersId(decodeUtf8(encodePlanDocument(plan))));
+    expect(serialisations()).toBe(2);
+  });
+
+  it("leaves the backup to the next tick when the plan changes during every attempt", async () => {
+    const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
+    let editing = true;
+    const { m, serialisations } = slicedManager((plan, pause) => editing && relabel(plan, `edit ${pause}`));
+    expect(await m.tick()).toBeUndefined();
+    expect(serialisations()).toBe(3);
+    expect(warn).toHaveBeenCalledWith("The plan changed during every serialisation of this backup tick; the next tick backs it up");
+    expect(await m.refresh()).toEqual([]);
+    editing = false;
+    const text = decodeUtf8(await m.read((await m.tick())!));
+    expect(text.match(/label="edit 3"/g)).toHaveLength(2);
+  });
+
+  it("backs up on the next tick a change made while the version was being written", async () => {
+    const inner = new BrowserBackupStore(memoryDatabases().open);
+    let during: (() => void) | undefined;
+    const store = Object.create(inner) as BackupStore;
+    store.createVersion = async (...args) => {
+      during?.();
+      return inner.createVersion(...args);
+    };
+    const { m, plan } = slicedManager(() => {}, store);
+    during = () => {
+      relabel(plan, "during");
+      m.noteChange();
+    };
+    const first = decodeUtf8(await m.read((await m.tick())!));
+    expect(first).not.toContain("during");
+    during = undefined;
+    const second = decodeUtf8(await m.read((await m.tick())!));
+    expect(second.match(/label="during"/g)).toHaveLength(2);
+    expect(await m.tick()).toBeUndefined();
   });
 });
 
