@@ -4,7 +4,7 @@ import type { DocumentNode } from "../syntax/document_node";
 import { readDocumentText } from "../syntax/layout_reader";
 import { decodeUtf8 } from "../syntax/encodings";
 import { writeDocument } from "../syntax/layout_writer";
-import { TimeSlices } from "../syntax/time_slices";
+import { TimeSlices } from "../../platform/core/time_slices";
 import type { TrackLibraryStore } from "./carried_libraries";
 import { CarriedLibrary, LibContainer } from "./lib_container";
 import { PlanModel } from "./plan_model";

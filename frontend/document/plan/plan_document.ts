@@ -5,7 +5,7 @@
 import { nodeItems, attributeText, type DocumentNode } from "../syntax/document_node";
 import { isLegacyForm } from "../syntax/document_form";
 import { encodeUtf8Document, encodeUtf8DocumentSliced } from "../syntax/layout_writer";
-import type { TimeSlices } from "../syntax/time_slices";
+import type { TimeSlices } from "../../platform/core/time_slices";
 import { elementRegistry, type ElementRegistry } from "../elements/element_registry";
 import type { PlanElement, WriteOptions } from "../elements/plan_element";
 import { PositionedElement } from "../elements/positioned_element";

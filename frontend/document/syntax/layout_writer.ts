@@ -3,7 +3,7 @@
 import { decodeWindows1252, encodeUtf8, encodeWindows1252, windows1252Encoding } from "./encodings";
 import { readDocument } from "./layout_reader";
 import { nodeItems, type DocumentNode } from "./document_node";
-import type { TimeSlices } from "./time_slices";
+import type { TimeSlices } from "../../platform/core/time_slices";
 
 export const XML_DECLARATION = '<?xml version="1.0" encoding="UTF-8"?>';
 

@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import { generatedPlan } from "../testing/generated_plan";
 import type { DocumentNode } from "./document_node";
 import { encodeUtf8Document, encodeUtf8DocumentSliced } from "./layout_writer";
-import { TimeSlices } from "./time_slices";
+import { TimeSlices } from "../../platform/core/time_slices";
 
 /** Slices of no budget: a pause after every node. */
 function everyStep(): TimeSlices {

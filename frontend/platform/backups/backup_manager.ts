@@ -17,8 +17,7 @@ import { DesktopBackupStore } from "./desktop_backup_store";
 import { browserRegistryStorage, desktopRegistryStorage, InstanceRegistry, pageLocks, type RegistryStorage } from "./instance_registry";
 import { openIndexedDatabase } from "./key_value_database";
 import { PruneQueue, type PruneMode } from "./pruning";
-import { SLICE_BUDGET_MS, SlicesAbandoned, TimeSlices } from "../../document/syntax/time_slices";
-import { yieldToEventLoop } from "../../track/geometry/timing";
+import { SLICE_BUDGET_MS, SlicesAbandoned, TimeSlices, yieldToEventLoop } from "../core/time_slices";
 
 export const BACKUP_INTERVAL_MS = 30_000;
 /** A hidden setting: the window checks run the timer faster. */

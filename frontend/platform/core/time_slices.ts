@@ -7,6 +7,19 @@
 
 export const SLICE_BUDGET_MS = 8;
 
+/** Resolves on the next turn of the event loop: through a message channel, else a zero delay. */
+export function yieldToEventLoop(): Promise<void> {
+  if (typeof MessageChannel === "undefined") return new Promise((resolve) => setTimeout(resolve, 0));
+  return new Promise((resolve) => {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => {
+      channel.port1.close();
+      resolve();
+    };
+    channel.port2.postMessage(undefined);
+  });
+}
+
 export class SlicesAbandoned extends Error {
   constructor() {
     super("the work was abandoned: its source changed between two slices");
