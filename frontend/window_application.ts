@@ -6,7 +6,7 @@
 import { decodeLegacyPlan } from "./document/legacy/legacy_decoder";
 import type { LegacyTrackFactory } from "./document/legacy/legacy_plan";
 import { openLegacyPlan } from "./document/plan/legacy_plan_open";
-import { PlanDocument, encodePlanDocument, pageMeasuringDevice, readPlanDocument, writePlanDocument } from "./document/plan/plan_document";
+import { PlanDocument, encodePlanDocument, encodePlanDocumentSliced, pageMeasuringDevice, readPlanDocument, writePlanDocument } from "./document/plan/plan_document";
 import { PlanModel } from "./document/plan/plan_model";
 import type { PlanElement } from "./document/elements/plan_element";
 import { ApplicationFrame } from "./editor/frame/application_frame";
@@ -265,6 +265,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
     files,
     // Without the view records a save writes: a backup leaves the plan exactly as it is.
     serialize: () => encodePlanDocument(windowDocument.plan),
+    serializeInSlices: (slices) => encodePlanDocumentSliced(windowDocument.plan, slices),
     flash: () => status.backup.flash(),
     journalSource: {
       saveState: () => recordToJson({ t: "saveState", elements: [...model.elements] }),

@@ -255,7 +255,7 @@ export const tests = [
     },
   },
   {
-    name: "with developer features View > Renderer stats… shows the renderer's statistics and Add Text adds a text that is drawn and edited from its context menu",
+    name: "with developer features View > Renderer stats… shows the renderer's statistics and Add Text adds a text box that is drawn and edited in place from its context menu",
     async run(page, baseUrl) {
       await page.addInitScript(() => localStorage.setItem("quarn5/settings.json", '{"openModuleDialogAtStart": false, "disableAllTrainings": true, "devel": true}'));
       await start(page, baseUrl);
@@ -267,7 +267,7 @@ export const tests = [
       assert.match(lines[0], /^Renderer: \S+ \| Objects: \d+ \| Textures: \d+ \| Used textures: \d+$/);
       assert.ok(lines.some((l) => /^Texture drawing: (worker|main)$/.test(l)) && lines.some((l) => /^Layers \(\d+\)$/.test(l)), lines.join("\n"));
       await page.click('.vukla-dialog-footer [data-result="CLOSE"]');
-      // Add Text asks for the text; it hangs at the pointer and is dropped with a click, drawn in the plan.
+      // Add Text asks for the text; a text box hangs at the pointer and is dropped with a click, drawn in the plan.
       const canvas = await page.locator(".plan-view canvas").first().boundingBox();
       const empty = await page.locator(".plan-view canvas").first().screenshot();
       await page.click(".vertical-left-toolbar .add-text");
@@ -275,18 +275,39 @@ export const tests = [
       await page.keyboard.press("Enter");
       await page.mouse.move(canvas.x + canvas.width / 2, canvas.y + canvas.height / 2, { steps: 5 });
       await page.mouse.click(canvas.x + canvas.width / 2, canvas.y + canvas.height / 2);
-      const texts = await page.evaluate(() => window.quarn.frame.editor.model.elements.filter((e) => e.type === "Text").map((e) => e.text));
-      assert.deepEqual(texts, ["Station"]);
+      const boxes = () =>
+        page.evaluate(() =>
+          window.quarn.frame.editor.model.elements
+            .filter((e) => e.type === "Text" || e.type === "TextRect")
+            .map((e) => [e.type, e.richText().plainString().replace(/\n$/, ""), e.width > 0 && e.height > 0]),
+        );
+      assert.deepEqual(await boxes(), [["TextRect", "Station", true]]);
       await page.mouse.move(canvas.x + 20, canvas.y + 20);
       await page.waitForTimeout(100);
       assert.ok(!empty.equals(await page.locator(".plan-view canvas").first().screenshot()), "the text is drawn");
-      // Its context menu edits its words.
-      await page.mouse.click(canvas.x + canvas.width / 2, canvas.y + canvas.height / 2);
-      await page.mouse.click(canvas.x + canvas.width / 2, canvas.y + canvas.height / 2, { button: "right" });
+      // Its context menu edits it in place: the words typed replace the selected text, Escape keeps them (one undo step).
+      const middle = await page.evaluate(() => {
+        const { editor, view } = window.quarn.frame;
+        const box = editor.model.elements.find((e) => e.type === "TextRect");
+        const rect = view.pointer.canvas.getBoundingClientRect();
+        const screen = editor.worldToScreen(box.worldTransform(true).applyToPoint({ x: box.width / 2, y: box.height / 2, z: 0 }));
+        const ratio = window.devicePixelRatio || 1;
+        return { x: rect.left + screen.x / ratio, y: rect.top + (view.pointer.canvas.height - screen.y) / ratio };
+      });
+      await page.mouse.click(middle.x, middle.y, { button: "right" });
       await page.click('.popup-menu [data-id="edit-text"]');
-      await page.fill(".prompt-input", "Halt");
-      await page.keyboard.press("Enter");
-      await page.waitForFunction(() => window.quarn.frame.editor.model.elements.some((e) => e.type === "Text" && e.text === "Halt"));
+      await page.waitForSelector(".text-rect-editor");
+      // Edit > Select All from the menu bar selects the text of the open box (the box stays open).
+      await page.keyboard.press("End");
+      await page.click('.menu-bar-item[data-menu-id="edit"]');
+      await page.click('.popup-menu [data-id="selectAll"]');
+      assert.ok(await page.isVisible(".text-rect-editor"));
+      await page.keyboard.type("Halt");
+      await page.keyboard.press("Escape");
+      await page.waitForFunction(() => document.querySelector(".text-rect-editor") === null);
+      assert.deepEqual(await boxes(), [["TextRect", "Halt", true]]);
+      await page.keyboard.press("Control+z");
+      assert.deepEqual(await boxes(), [["TextRect", "Station", true]]);
     },
   },
   {
