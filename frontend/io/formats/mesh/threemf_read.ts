@@ -219,8 +219,22 @@ class ModelReader {
     const objectPid = attribute(record.node, "pid");
     const objectIndex = indexAttribute(record.node, "pindex");
     const mesh = new TriMesh(false);
+    // Corners are shared by vertex, material and uv: the first plain corner of each vertex sits in an array,
+    // other combinations in a map.
+    const firstCorner = new Int32Array(positions.length).fill(NO_INDEX);
+    const firstMaterial = new Int32Array(positions.length);
     const corners = new Map<string, number>();
     const corner = (vertex: number, material: number, uv: Vec2 | undefined): number => {
+      if (uv === undefined) {
+        const known = firstCorner[vertex]!;
+        if (known === NO_INDEX) {
+          const index = mesh.addVertex(positions[vertex]!, material);
+          firstCorner[vertex] = index;
+          firstMaterial[vertex] = material;
+          return index;
+        }
+        if (firstMaterial[vertex] === material) return known;
+      }
       const key = uv ? `${vertex}/${material}/${uv.x}/${uv.y}` : `${vertex}/${material}`;
       let index = corners.get(key);
       if (index === undefined) {
@@ -230,7 +244,21 @@ class ModelReader {
       }
       return index;
     };
-    const defaultIndex = () => mesh.materials.add(new Material());
+    // Material indices are looked up once per colour, texture and for the default.
+    let defaultMaterial: number | undefined;
+    const defaultIndex = () => (defaultMaterial ??= mesh.materials.add(new Material()));
+    const colorIndices = new Map<Rgba, number>();
+    const colorIndex = (color: Rgba) => {
+      let index = colorIndices.get(color);
+      if (index === undefined) colorIndices.set(color, (index = mesh.materials.addColor(color)));
+      return index;
+    };
+    const textureIndices = new Map<string, number>();
+    const textureIndex = (texture: string) => {
+      let index = textureIndices.get(texture);
+      if (index === undefined) textureIndices.set(texture, (index = mesh.materials.add(new Material(WHITE, texture))));
+      return index;
+    };
     const given = (value: number) => (value === NO_INDEX ? undefined : value);
     for (let t = 0; t < triangles.count; t++) {
       const v = [given(triangles.vertices[3 * t]!), given(triangles.vertices[3 * t + 1]!), given(triangles.vertices[3 * t + 2]!)];
@@ -249,10 +277,10 @@ class ModelReader {
         if (colors.every((c) => c !== undefined && c.a === 0)) continue;
         for (let k = 0; k < 3; k++) {
           const color = colors[k];
-          ids.push(corner(v[k]!, color ? mesh.materials.addColor(color) : defaultIndex(), undefined));
+          ids.push(corner(v[k]!, color ? colorIndex(color) : defaultIndex(), undefined));
         }
       } else if (group?.kind === "texture" && group.texture !== undefined) {
-        const material = mesh.materials.add(new Material(WHITE, group.texture));
+        const material = textureIndex(group.texture);
         for (let k = 0; k < 3; k++) {
           const p = perCorner[k];
           ids.push(corner(v[k]!, material, (p === undefined ? undefined : group.coords[p]) ?? new Vec2(0, 0)));
