@@ -11,7 +11,7 @@ import type { PlanElement } from "../../document/elements/plan_element";
 import type { VectorEditor } from "../../editor/core/vector_editor";
 import type { CameraPose } from "../../render/scene/camera";
 import type { Light } from "../../render/scene/lights";
-import { glbBytes, gltfText, writeGltf } from "../formats/mesh/gltf_write";
+import { glbBytes, gltfText, writeGltf, type GltfExportNode } from "../formats/mesh/gltf_write";
 import { exportText } from "./export_texts";
 import { gltfNodesOf } from "./gltf_scene";
 
@@ -28,8 +28,8 @@ export interface GltfExportParts {
   camera(): CameraPose | undefined;
   /** The view's lights, when there are any to export. */
   lights(): readonly Light[];
-  /** The picture of a texture as a data URI, when it is at hand. */
-  texturePicture(texture: string): string | undefined;
+  /** The picture of a texture as a data URI, when it can be had. */
+  texturePicture(texture: string): Promise<string | undefined>;
   /** Whether an element's body is still being computed (asking for it when it is). */
   computing(element: PlanElement): boolean;
 }
@@ -118,6 +118,27 @@ export async function awaitComputedBodies(elements: readonly PlanElement[], comp
   return !aborted;
 }
 
+/** The textures the nodes' meshes use. */
+function texturesOf(nodes: readonly GltfExportNode[], into = new Set<string>()): Set<string> {
+  for (const node of nodes) {
+    for (const material of node.mesh?.materials.entries ?? []) if (material.texture !== undefined) into.add(material.texture);
+    texturesOf(node.children ?? [], into);
+  }
+  return into;
+}
+
+/** The pictures of the nodes' textures, fetched before writing, so that the file carries them. */
+async function texturePictures(nodes: readonly GltfExportNode[], picture: (texture: string) => Promise<string | undefined>): Promise<Map<string, string>> {
+  const pictures = new Map<string, string>();
+  await Promise.all(
+    [...texturesOf(nodes)].map(async (texture) => {
+      const uri = await picture(texture);
+      if (uri !== undefined) pictures.set(texture, uri);
+    }),
+  );
+  return pictures;
+}
+
 export async function exportGltf(parts: GltfExportParts): Promise<void> {
   const { editor } = parts;
   const selected = editor.selectedElements();
@@ -128,11 +149,13 @@ export async function exportGltf(parts: GltfExportParts): Promise<void> {
   if (!choices) return;
   if (!(await awaitComputedBodies(elements, parts.computing))) return;
   const shown = (element: PlanElement) => editor.isVisible(element);
-  const output = writeGltf(gltfNodesOf(elements, editor.kinds, shown), {
+  const nodes = gltfNodesOf(elements, editor.kinds, shown);
+  const pictures = choices.textures ? await texturePictures(nodes, parts.texturePicture) : new Map<string, string>();
+  const output = writeGltf(nodes, {
     yUp: choices.yUp,
     ...(choices.camera && camera ? { camera } : {}),
     ...(choices.lights ? { lights, sunInLux: choices.sunInLux } : {}),
-    ...(choices.textures ? { embedTexture: (texture: string) => parts.texturePicture(texture) } : { withoutTextures: true }),
+    ...(choices.textures ? { embedTexture: (texture: string) => pictures.get(texture) } : { withoutTextures: true }),
   });
   const extension = choices.binary ? "glb" : "gltf";
   const bytes = choices.binary ? glbBytes(output) : new TextEncoder().encode(gltfText(output));

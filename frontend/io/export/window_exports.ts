@@ -1,7 +1,8 @@
 // The export commands of a window: "Export DXF" with its options,
 // "Export HPGL", "Export SVG", "Export STL", "Export 3MF", "Export glTF" and "Export Version 4"; the line formats draw the elements of the visible layers onto its
 // writer and saving the file under the plan's name.
-import { replaceExtension } from "../../platform/core/paths";
+import { encodeBase64 } from "../../platform/core/base64";
+import { contentTypeFor, replaceExtension } from "../../platform/core/paths";
 import { notify } from "../../platform/notices";
 import type { PlatformBridge } from "../../platform/platform_bridge";
 import type { SettingsRegistry } from "../../platform/settings/settings_registry";
@@ -100,7 +101,21 @@ async function exportSvg(parts: WindowExportParts): Promise<void> {
   if (options) await save(parts, new SvgWriter(options), options.wrapInHtml ? "html" : "svg");
 }
 
-/** "Export glTF" with the view's camera (in 3-D) and lights, and the texture pictures the store holds as data URIs. */
+/** A texture's picture as a data URI: as stored, or fetched from the page's own assets; none when it cannot be had. */
+async function texturePicture(source: string | undefined): Promise<string | undefined> {
+  if (source === undefined || source.startsWith("data:")) return source;
+  try {
+    const response = await fetch(source);
+    if (!response.ok) return undefined;
+    const bytes = new Uint8Array(await response.arrayBuffer());
+    return `data:${response.headers.get("content-type") ?? contentTypeFor(source)};base64,${encodeBase64(bytes)}`;
+  } catch (error) {
+    console.warn("glTF export: the texture picture could not be read:", source, error);
+    return undefined;
+  }
+}
+
+/** "Export glTF" with the view's camera (in 3-D) and lights, and the texture pictures of the store. */
 function exportGltfOf(parts: WindowExportParts): Promise<void> {
   const { editor, viewer, textures } = parts;
   return exportGltf({
@@ -111,10 +126,7 @@ function exportGltfOf(parts: WindowExportParts): Promise<void> {
     planName: parts.planName,
     camera: () => (editor.is3d() ? viewer.camera : undefined),
     lights: () => viewer.renderer.lights.lights,
-    texturePicture: (texture) => {
-      const source = textures.srcOf(texture);
-      return source?.startsWith("data:") ? source : undefined;
-    },
+    texturePicture: (texture) => texturePicture(textures.srcOf(texture)),
     computing: parts.computing,
   });
 }
