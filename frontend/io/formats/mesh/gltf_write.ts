@@ -63,7 +63,7 @@ function isIdentity(m: Mat4): boolean {
   return m.m.every((v, k) => v === identity[k]);
 }
 
-/** The node matrix of a frame whose local -Z looks back against `back` with `up` as its up, at `position`. */
+/** The node matrix of a frame at the pose's position whose local -Z looks against the pose's (backward) direction, +Y up. */
 function frameMatrix(pose: CameraPose): Mat4 {
   const { eye, right, up, back } = cameraAxes(pose);
   return new Mat4([right.x, right.y, right.z, 0, up.x, up.y, up.z, 0, back.x, back.y, back.z, 0, eye.x, eye.y, eye.z, 1]);
@@ -81,8 +81,9 @@ function lightEntry(light: Light, index: number, sunInLux: boolean): { entry: Re
   if (light.type === DIRECTIONAL) {
     entry["intensity"] = light.intensity * (sunInLux ? LUX_PER_WATT : 1);
   } else {
-    entry["intensity"] = light.intensity * ((light.range ?? DEFAULT_RANGE) / 2) ** 2;
-    if (light.range !== undefined && light.range > 0) entry["range"] = light.range;
+    const hasRange = light.range !== undefined && light.range > 0;
+    entry["intensity"] = light.intensity * ((hasRange ? light.range! : DEFAULT_RANGE) / 2) ** 2;
+    if (hasRange) entry["range"] = light.range;
   }
   if (type === "spot") {
     // The cone angles must keep 0 <= inner < outer <= 90 degrees.

@@ -96,6 +96,11 @@ function readTriangles(body: string): MeshList {
   return { kind: "triangles", triangles: { count, vertices: vertices.subarray(0, 3 * count), properties: properties.subarray(0, 3 * count), pids } };
 }
 
+/** Drops the engine's hold on the subject of the last match (RegExp.input), which would keep the whole model text alive after the read. */
+function releaseLastMatch(): void {
+  /^/.exec("");
+}
+
 /** The text with each non-empty vertex or triangle list replaced by an empty element naming its entry in `lists`. */
 export function extractMeshLists(text: string): { text: string; lists: MeshList[] } {
   const lists: MeshList[] = [];
@@ -116,6 +121,7 @@ export function extractMeshLists(text: string): { text: string; lists: MeshList[
     copied = closeEnd + 1;
     OPEN_TAG.lastIndex = copied;
   }
+  releaseLastMatch();
   if (lists.length === 0) return { text, lists };
   parts.push(text.slice(copied));
   return { text: parts.join(""), lists };
