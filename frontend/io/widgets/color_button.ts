@@ -2,7 +2,7 @@
 // dialog on a click; the dialog's changes show at once and are reported, a
 // cancelled dialog goes back to the colour it opened with.
 import { tr } from "../../platform/i18n/page_translator";
-import type { Rgba } from "../../document/syntax/attribute_texts";
+import { colorsEqual, type Rgba } from "../../document/syntax/attribute_texts";
 import { colorSwatch, type SwatchStyle } from "./color_swatch";
 import { openColorDialog, type ColorSelectorOptions } from "./color_dialog";
 import { colorHex } from "./color_model";
@@ -12,7 +12,7 @@ export interface ColorButtonOptions extends Omit<ColorSelectorOptions, "color" |
   style?: SwatchStyle;
   /** The button's hint; "Choose a color" unless given. */
   hint?: string;
-  /** Called with each colour the dialog shows and, on cancel, with the opening colour again. */
+  /** Called with each colour the dialog shows and, on cancel after changes, with the opening colour again. */
   onChange?(color: Rgba | undefined): void;
 }
 
@@ -48,7 +48,7 @@ export class ColorButton {
     };
     const { color: _color, onChange: _onChange, style: _style, hint: _hint, ...selector } = this.options;
     const result = await openColorDialog({ ...selector, color: opening, onChange: report });
-    if (!result.accepted) report(opening);
+    if (!result.accepted && !colorsEqual(this.current, opening)) report(opening);
   }
 
   private show(): void {

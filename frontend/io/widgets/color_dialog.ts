@@ -10,6 +10,7 @@
 import { tr } from "../../platform/i18n/page_translator";
 import { CSS_COLOR_NAMES } from "../../platform/core/css_colors";
 import { openDialog } from "../../platform/ui/dialog";
+import { iconSvg } from "../../platform/ui/icons";
 import type { SettingsRegistry } from "../../platform/settings/settings_registry";
 import type { Rgba } from "../../document/syntax/attribute_texts";
 import { CollapsibleSection } from "./collapsible_section";
@@ -43,6 +44,9 @@ export interface ColorSelectorOptions {
   used?: UsedColors;
   onChange?(color: Rgba | undefined): void;
 }
+
+/** A waste bin: lid, handle, and a can with three ribs. */
+const BIN_ICON = "M20 25h60M40 25v-8h20v8M28 25l5 60h34l5-60M43 38v36M57 38v36";
 
 const text = (key: string, english: string) => tr(`color-selector/${key}`, english);
 
@@ -291,7 +295,8 @@ export class ColorSelector {
       this.chosenBookmark = undefined;
       this.refresh();
     });
-    const bin = element("button", "color-selector-bin", "🗑");
+    const bin = element("button", "color-selector-bin");
+    bin.append(iconSvg(BIN_ICON, { width: 14, height: 14, strokeWidth: 8 }));
     bin.type = "button";
     bin.title = text("bin", "Delete the chosen bookmark (or drop one here)");
     const remove = (index: number | undefined) => {
