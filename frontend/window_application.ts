@@ -21,6 +21,7 @@ import { registerTrainSettings } from "./sim/train_settings";
 import { csgCommandHandlers, insertPrimitive } from "./objects/solids/solid_commands";
 import type { VectorEditor } from "./editor/core/vector_editor";
 import { installSolids } from "./objects/solids/install_solids";
+import { CsgNode } from "./objects/solids/csg_node";
 import { addParametricObject, installParametricObjects } from "./objects/framework/install_parametric";
 import { BRIDGE_TYPE } from "./objects/bridges/bridge";
 import { LOFT_TYPE } from "./objects/loft/loft_kinds";
@@ -322,6 +323,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
       exportHPGL: () => void exports?.exportHPGL(),
       exportSTL: () => void exports?.exportSTL(),
       export3MF: () => void exports?.export3MF(),
+      exportGLTF: () => void exports?.exportGLTF(),
       exportSVG: () => void exports?.exportSVG(),
       exportVersion4: () => void exports?.exportVersion4(),
     },
@@ -364,6 +366,12 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
     planName: () => session.nameShown,
     plan: windowDocument.plan,
     beforeWrite: () => writeViewRecords(frame, model),
+    viewer: frame.viewer,
+    computing: (element) => {
+      if (!(element instanceof CsgNode) || element.status === "complete") return false;
+      solids.evaluator.request(element, "self");
+      return true;
+    },
   });
   frame.editor.callbacks.selectionSvg = clipboardSvg;
   windowDocument.hooks = {

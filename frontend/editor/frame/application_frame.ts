@@ -424,7 +424,7 @@ export class ApplicationFrame {
 
   /** The colour dialog of the stroke or fill colour; it becomes the colour of new drawing elements. */
   private async chooseColor(attribute: "color" | "fillcolor"): Promise<void> {
-    await chooseColor(this.editor, attribute);
+    await chooseColor(this.editor, attribute, this.options.saveSettings);
   }
 
   /**

@@ -157,6 +157,7 @@ export function buildMainMenu(context: MainMenuContext): MainMenuEntry[] {
       ...command({ id: "exportSVG", title: "SVG…", key: "file-export-svg" }),
       ...command({ id: "exportSTL", title: "STL…", key: "file-export-stl" }),
       ...command({ id: "export3MF", title: "3MF…", key: "file-export-3mf" }),
+      ...command({ id: "exportGLTF", title: "glTF…", key: "file-export-gltf" }),
       ...command({ id: "exportVersion4", title: "Version 4…", key: "file-export-version4" }),
     ]),
     ...command({ id: "print", title: "Print…", key: "file-print" }),
