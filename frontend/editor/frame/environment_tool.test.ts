@@ -10,7 +10,10 @@ import { SettingsRegistry } from "../../platform/settings/settings_registry";
 import { editorDefaults, readEnvironment } from "../views/environment_properties";
 import { readLocationSettings } from "../views/view_properties";
 import { registerApplicationSettings } from "../../platform/settings/application_settings";
-import { backgroundOf, ENVIRONMENT_OPEN_SECTIONS, environmentForm, readTone, writeEnvironmentValues, type EnvironmentValues } from "./environment_tool";
+import { PlanModel } from "../../document/plan/plan_model";
+import { ViewEnvironment, type ViewTarget } from "../views/view_environment";
+import { defaultViewSettings } from "../views/view_properties";
+import { backgroundOf, ENVIRONMENT_OPEN_SECTIONS, environmentForm, followPlanProperties, readTone, writeEnvironmentValues, type EnvironmentValues } from "./environment_tool";
 
 function setUp() {
   const settings = new SettingsRegistry();
@@ -85,5 +88,41 @@ describe("the environment window", () => {
     expect(readEnvironment(properties).fog).toEqual(values.env.fog);
     expect(readLocationSettings(properties)).toEqual(values.location);
     expect(readTone(properties)).toEqual(values.tone);
+  });
+});
+
+describe("the view environment follows the plan's properties", () => {
+  const setUp = () => {
+    const settings = new SettingsRegistry();
+    registerApplicationSettings(settings, { platform: "linux" });
+    const model = new PlanModel();
+    model.properties();
+    const environment = new ViewEnvironment({ settings, target: {} as ViewTarget, shared: new Map(), paintTexture: () => undefined });
+    environment.readPlan(model.properties());
+    let followed = 0;
+    const follower = followPlanProperties(model, environment, () => void followed++);
+    return { model, environment, follower, followed: () => followed };
+  };
+  const savedNorth = (environment: ViewEnvironment, model: PlanModel) => {
+    const copy = model.properties().clone() as Properties;
+    environment.writePlan(copy, defaultViewSettings(), 1);
+    return readLocationSettings(copy).northAngle;
+  };
+
+  it("a north angle set through the element context (the compass's handle) is shown and saved, and undone again", () => {
+    const { model, environment, followed } = setUp();
+    model.inChangeGroup(() => model.context.setPlanProperty("northAngle", 30));
+    expect([environment.location?.northAngle, savedNorth(environment, model), followed()]).toEqual([30, 30, 1]);
+    model.undo();
+    expect([environment.location?.northAngle, savedNorth(environment, model), followed()]).toEqual([0, 0, 2]);
+  });
+
+  it("properties the caller handed over itself are not read again", () => {
+    const { model, follower, followed } = setUp();
+    const copy = model.properties().clone() as Properties;
+    copy.setPlanProperty("northAngle", 45);
+    follower.adopted(copy);
+    model.replace(copy.id, copy);
+    expect(followed()).toBe(0);
   });
 });

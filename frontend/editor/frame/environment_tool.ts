@@ -14,6 +14,7 @@ import { tr } from "../../platform/i18n/page_translator";
 import type { SettingsRegistry } from "../../platform/settings/settings_registry";
 import { element } from "../../platform/ui/element";
 import type { ToolWindow } from "../modes/tool_window";
+import type { ViewEnvironment } from "../views/view_environment";
 import { readEnvironment, writeEnvironment, type EnvironmentSettings } from "../views/environment_properties";
 import { editableMap, numberField, textField } from "../views/property_fields";
 import { readLocationSettings, writeLocationSettings, type LocationSettings } from "../views/view_properties";
@@ -294,11 +295,34 @@ export interface EnvironmentToolParts {
   saveSettings(): void;
 }
 
+/** What the follower needs of the plan model. */
+interface FollowedModel {
+  existingProperties(): Properties | undefined;
+  onChange(listener: () => void): () => void;
+}
+
 /**
- * The window's toggle: opens it over the frame's plan, or closes it when it
- * is open. An undo or redo that moves the plan's history gives the view
- * environment (and the open window) the records of the plan again.
+ * Keeps the view environment on the plan's properties: whatever puts new plan
+ * properties in place (an undo or redo, the compass's north handle, the snap
+ * popup's grid) gives the environment the place and environment records of
+ * the new properties, then `followed` runs. Before this the environment kept
+ * the place it had, so the view went on showing the old north and the next
+ * save wrote the old place back over the compass's. `adopted` tells it of
+ * properties whose records the caller has handed over itself.
  */
+export function followPlanProperties(model: FollowedModel, environment: ViewEnvironment, followed: () => void): { adopted(properties: Properties): void } {
+  let current = model.existingProperties();
+  model.onChange(() => {
+    const properties = model.existingProperties();
+    if (properties === undefined || properties === current) return;
+    current = properties;
+    environment.adoptEdited(properties, readEnvironment(properties, environment.env), readLocationSettings(properties));
+    followed();
+  });
+  return { adopted: (properties) => (current = properties) };
+}
+
+/** The window's toggle: opens it over the frame's plan, or closes it when it is open. */
 export function environmentToolToggle(parts: EnvironmentToolParts): () => void {
   const { frame, settings } = parts;
   const { model } = frame.editor;
@@ -318,16 +342,15 @@ export function environmentToolToggle(parts: EnvironmentToolParts): () => void {
       environmentForm(values, settings, parts.saveSettings, () => {
         const copy = model.properties().clone() as Properties;
         writeEnvironmentValues(copy, values);
+        follower.adopted(copy);
         model.inChangeGroup(() => model.replace(copy.id, copy));
         environment.adoptEdited(copy, copyEnvironment(values.env), { ...values.location });
         frame.editor.requestRedraw();
       }),
     );
   };
-  model.onChange((historyMove) => {
-    const properties = model.existingProperties();
-    if (!historyMove || properties === undefined) return;
-    environment.adoptEdited(properties, readEnvironment(properties, environment.env), readLocationSettings(properties));
+  const follower = followPlanProperties(model, environment, () => {
+    frame.editor.requestRedraw();
     if (open?.isOpen) fill(open);
   });
   return () => {
