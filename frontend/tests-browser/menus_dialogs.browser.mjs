@@ -224,6 +224,37 @@ export const tests = [
     },
   },
   {
+    name: "the environment window sets the clock to a typed date and time, runs it, stores it as the plan's start, and All settings shows the advanced rows",
+    async run(page, baseUrl) {
+      await start(page, baseUrl);
+      await page.click('.menu-bar-item[data-menu-id="tools"]');
+      await page.click('.popup-menu [data-id="showEnvironmentTool"]');
+      await page.waitForSelector("#environment-tool .environment-tool");
+      await page.selectOption('[data-field="environment/clock"]', "fixed");
+      for (const [field, text] of [["date", "2025-12-24"], ["time", "18:30:00"]]) {
+        await page.click(`[data-field="environment/${field}"]`, { clickCount: 3 });
+        await page.keyboard.type(text);
+        await page.keyboard.press("Enter");
+      }
+      assert.equal(await page.inputValue('[data-field="environment/date"]'), "2025-12-24");
+      assert.equal(await page.isVisible(".sim-clock-display"), false, "a fixed clock shows no clock display");
+      await page.click('[data-field="environment/follow-simulation"]');
+      await page.waitForFunction(() => /(18|06):3\d/.test(document.querySelector(".sim-clock-display")?.textContent ?? ""));
+      assert.equal(await page.inputValue('[data-field="environment/clock"]'), "running", "a running clock is the custom clock");
+      await page.click('[data-field="environment/store-start"]');
+      const stored = await page.evaluate(() => {
+        const map = window.quarn.frame.editor.model.existingProperties()?.get("animationCfg", "map");
+        return map === undefined ? undefined : { mode: map.get("clockMode", "s"), time: map.get("timeMs", "f") };
+      });
+      assert.equal(stored.mode, "running");
+      assert.equal(new Date(stored.time).getDate(), 24, "the stored start is the clock's day");
+      assert.equal(await page.isVisible('[data-field="environment/height-asl"]'), false);
+      await page.click('[data-field="environment/all-settings"]');
+      assert.equal(await page.isVisible('[data-field="environment/height-asl"]'), true, "All settings shows the height above sea level");
+      assert.match(await page.textContent('[data-field="environment/sun-now"]'), /^Azimuth \d+\.\d°, Altitude -?\d+\.\d°$/);
+    },
+  },
+  {
     name: "the input overlay follows its setting: keys held and the clicked entry's name show, Ctrl+Shift+I hides it",
     async run(page, baseUrl) {
       await page.addInitScript(() => localStorage.setItem("quarn5/settings.json", '{"openModuleDialogAtStart": false, "disableAllTrainings": true, "devel": true, "showInputOverlay": true}'));
