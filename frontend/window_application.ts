@@ -43,6 +43,7 @@ import { installPageBackups, type PageBackups } from "./platform/backups/page_ba
 import { backupsFolder } from "./platform/backups/desktop_backup_store";
 import { editPlanProperties } from "./editor/frame/plan_properties";
 import { environmentToolToggle } from "./editor/frame/environment_tool";
+import { editWorkPlaneOf } from "./editor/dialogs/workplane_editor";
 import { recordToJson } from "./document/plan/change_json";
 import { markTeachingTargets, QUICK_PICK_TEACHING, resetTutorials, runTeaching, SELECT_MODULES_TEACHING } from "./editor/dialogs/teaching";
 import { hostInterface } from "./platform/host_interface";
@@ -301,6 +302,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
       ...csgCommandHandlers((): VectorEditor => frame.editor),
       selectModules: () => void selectModules(),
       "environment-tool": () => toggleEnvironmentTool(),
+      setWorkPlane: () => void editWorkPlaneOf(frame.editor),
       about: () =>
         void showAboutDialog({
           settings,

@@ -255,6 +255,40 @@ export const tests = [
     },
   },
   {
+    name: "Edit > Edit Workplane… raises the work plane to a typed height on OK, shows its equation, and Close keeps the plane",
+    async run(page, baseUrl) {
+      await start(page, baseUrl);
+      const openEditor = async () => {
+        await page.click('.menu-bar-item[data-menu-id="edit"]');
+        await page.click('.popup-menu [data-id="editWorkPlane"]');
+        await page.waitForSelector(".workplane-editor");
+        assert.equal(await dialogTitle(page), "Workplane editor");
+      };
+      const workPlane = () => page.evaluate(() => {
+        const plane = window.quarn.frame.editor.workPlaneValue;
+        return [plane.normal.x, plane.normal.y, plane.normal.z, plane.offset];
+      });
+      await openEditor();
+      assert.equal(await page.textContent(".workplane-equation"), "+0.00x+0.00y+1.00z+0.00");
+      await page.click('[data-field="height"]', { clickCount: 3 });
+      await page.keyboard.type("10");
+      await page.keyboard.press("Tab");
+      assert.equal(await page.textContent(".workplane-equation"), "+0.00x+0.00y+1.00z-10.00");
+      assert.equal(await page.isVisible('[data-field="origin-z"]'), false, "Advanced starts closed");
+      await page.click("#workplane-advanced .collapsible-section-header");
+      assert.equal(await page.inputValue('[data-field="origin-z"]'), "10.000");
+      await page.click('.vukla-dialog-footer [data-result="OK"]');
+      assert.deepEqual(await workPlane(), [0, 0, 1, 10]);
+      await openEditor();
+      assert.equal(await page.inputValue('[data-field="height"]'), "10.000", "the editor opens on the plane it set");
+      await page.click('[data-field="height"]', { clickCount: 3 });
+      await page.keyboard.type("50");
+      await page.keyboard.press("Tab");
+      await page.click('.vukla-dialog-footer [data-result="CLOSE"]');
+      assert.deepEqual(await workPlane(), [0, 0, 1, 10]);
+    },
+  },
+  {
     name: "the input overlay follows its setting: keys held and the clicked entry's name show, Ctrl+Shift+I hides it",
     async run(page, baseUrl) {
       await page.addInitScript(() => localStorage.setItem("quarn5/settings.json", '{"openModuleDialogAtStart": false, "disableAllTrainings": true, "devel": true, "showInputOverlay": true}'));
