@@ -90,10 +90,28 @@ export const tests = [
       await page.keyboard.press("ArrowRight");
       assert.equal(await page.$eval(".menu-bar-item.open", (item) => item.dataset.menuId), "insert");
       const insert = await page.$$eval(".popup-menu .popup-menu-entry", (rows) => rows.map((r) => [r.dataset.id, r.textContent]));
-      assert.deepEqual(insert.map(([id]) => id), ["insertSignal", "insertBarrier", "insertPole", "insertCompass"]);
+      assert.deepEqual(insert, [["railway", "Railway"], ["parts", "Parts"], ["scenery", "Scenery"]]);
+      // The groups open beside their entry with the add tools that have a handler.
+      const openGroup = async () => {
+        await page.keyboard.press("ArrowRight");
+        return page.$$eval(".popup-menu", (boxes) => [...boxes.at(-1).querySelectorAll(".popup-menu-entry")].map((r) => r.dataset.id));
+      };
+      // Reached by the arrow keys, the menu opens with its first entry focused.
+      assert.deepEqual(await openGroup(), ["add-signal", "add-pole", "add-barrier", "add-bridge"]);
+      await page.keyboard.press("ArrowLeft");
       await page.keyboard.press("ArrowDown");
-      await page.keyboard.press("ArrowRight");
-      assert.equal(await page.$eval(".menu-bar-item.open", (item) => item.dataset.menuId), "view");
+      await page.keyboard.press("ArrowDown");
+      assert.deepEqual(await openGroup(), ["add-3d-shape", "add-compass", "add-loft"]);
+      // Insert > Scenery > Add compass…: the compass hangs at the pointer and a click drops it.
+      const compasses = () => page.evaluate(() => window.quarn.frame.editor.model.elements.filter((e) => e.type === "Compass").length);
+      const before = await compasses();
+      await page.keyboard.press("ArrowDown");
+      await page.keyboard.press("Enter");
+      assert.equal(await page.$(".popup-menu"), null);
+      await page.mouse.move(500, 400, { steps: 4 });
+      await page.mouse.click(500, 400);
+      assert.equal(await compasses(), before + 1);
+      await page.click('.menu-bar-item[data-menu-id="view"]');
       await page.click('.popup-menu [data-id="selectModules"]');
       await page.waitForSelector(".select-modules-dialog");
       await page.click('.vukla-dialog-footer [data-result="CLOSE"]');

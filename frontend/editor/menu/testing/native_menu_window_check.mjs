@@ -70,6 +70,13 @@ function menuItems(menus, title) {
   return top?.opens ? spread(menus, top.opens) : [];
 }
 
+/** The labels of a menu's submenus with their items' labels ("Railway": ["Add Signal…", …]). */
+function submenus(menus, title) {
+  const top = spread(menus, "0/0").find((item) => item.label === title);
+  const items = top?.opens ? spread(menus, top.opens) : [];
+  return Object.fromEntries(items.filter((item) => item.opens).map((item) => [item.label, spread(menus, item.opens).map((child) => child.label)]));
+}
+
 /** Each action's state, by action name ("menu-item-7": [true]). */
 function actionStates() {
   const text = gdbus(["--object-path", OBJECT_PATH, "--method", "org.gtk.Actions.DescribeAll"]);
@@ -83,6 +90,8 @@ const steps = {
     const menus = menuBar();
     result.menus = Object.fromEntries(["File", "Edit", "Help"].map((title) => [title, menuItems(menus, title).map((item) => item.label)]));
     result.topLevel = spread(menus, "0/0").map((item) => item.label);
+    result.insertGroups = submenus(menus, "Insert");
+    result.exportItems = submenus(menus, "File").Export;
     result.rulersAction = menuItems(menus, "View").find((item) => item.label === RULERS)?.action?.replace(/^app\./, "");
   },
   save() {
@@ -188,6 +197,17 @@ check("the outside tools reached the window's display and bus", outside.errors.l
 check("the window shows the bar above the page", road.barShown === true, `bar shown: ${road.barShown}`);
 check("the bar has File, Edit, View and Help and no application menu", ["File", "Edit", "View", "Help"].every((t) => result.topLevel?.includes(t)) && !result.topLevel?.includes(""), JSON.stringify(result.topLevel));
 check("Settings sits at the end of Edit, Exit at the end of File", menus?.Edit.at(-1) === "Settings…" && menus.File.at(-1) === "Exit", JSON.stringify(menus));
+check(
+  "Insert holds the groups of the add tools that have a handler, in table order",
+  JSON.stringify(result.insertGroups) ===
+    JSON.stringify({
+      Railway: ["Add Signal…", "Add Pole…", "Add barrier…", "Add Bridge…"],
+      Parts: ["Add Chimney…"],
+      Scenery: ["Add 3D shape…", "Add compass…", "Add Body…"],
+    }),
+  JSON.stringify(result.insertGroups),
+);
+check("File > Export lists HPGL, DXF, SVG, STL, 3MF and Version 4", JSON.stringify(result.exportItems) === JSON.stringify(["HPGL…", "DXF…", "SVG…", "STL…", "3MF…", "Version 4…"]), JSON.stringify(result.exportItems));
 check("About… sits at the end of Help", menus?.Help.at(-1) === "About…", JSON.stringify(menus));
 check("a piece was laid and left the plan modified", road.pieces === 1 && road.modifiedBeforeSave, `${road.pieces} pieces`);
 check("Ctrl+S pressed on the window saved the plan", road.saved && road.savedBytes > 0 && !road.modifiedAfterSave, `${road.savedBytes} bytes`);
