@@ -94,7 +94,9 @@ export const tests = [
       // The groups open beside their entry with the add tools that have a handler.
       const openGroup = async () => {
         await page.keyboard.press("ArrowRight");
-        return page.$$eval(".popup-menu", (boxes) => [...boxes.at(-1).querySelectorAll(".popup-menu-entry")].map((r) => r.dataset.id));
+        const rows = await page.$$eval(".popup-menu", (boxes) => [...boxes.at(-1).querySelectorAll(".popup-menu-entry")].map((r) => [r.dataset.id, r.querySelector(".popup-menu-icon svg path") !== null]));
+        assert.ok(rows.every(([, icon]) => icon), "each tool shows its icon");
+        return rows.map(([id]) => id);
       };
       // Reached by the arrow keys, the menu opens with its first entry focused.
       assert.deepEqual(await openGroup(), ["add-signal", "add-pole", "add-barrier", "add-bridge"]);

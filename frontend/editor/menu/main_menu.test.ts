@@ -85,6 +85,8 @@ describe("the main menu tree", () => {
     expect(ids(insertOf(true).find((group) => group.id === "scenery")!.children)).toEqual(["add-3d-shape", "add-compass", "add-connector"]);
     const shape = findMenuEntry(buildMainMenu(context(d)), "insert.scenery.add-3d-shape") as MainMenuEntry;
     expect([shape.title, shape.key]).toEqual(["Add 3D shape…", "add-3d-shape"]);
+    // The tool's icon of the 24 x 24 box drawn in the menus' 100 x 100 box: "M12 2l9 5…" starts at (50, 8.33).
+    expect(shape.icon).toMatch(/^M50 8\.33333\d* L87\.5 29\.16666\d*/);
     void shape.action!("add-3d-shape");
     expect(created).toEqual(["insertPrimitive"]);
   });

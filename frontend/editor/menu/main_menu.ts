@@ -11,6 +11,7 @@ import { isGroup } from "../core/container_commands";
 import type { VectorEditor } from "../core/vector_editor";
 import { RefExt } from "../../track/placed/ref_ext";
 import { addTools, type AddToolGroup } from "../../document/elements/add_tools";
+import { transformSvgPath } from "../../document/drawing/svg_path";
 
 export const MENU_NAMESPACE = "app";
 export const MENU_GROUP = "menu";
@@ -55,6 +56,12 @@ export interface MainMenuContext {
 
 const separator = (id: string): MainMenuEntry => ({ id, title: SEPARATOR });
 
+/** An add tool's icon (24 x 24 box) drawn in the menus' 100 x 100 box; none when its path data does not read. */
+function menuIcon(path: string): { icon?: string } {
+  const scaled = transformSvgPath(path, { a: 100 / 24, b: 0, c: 0, d: 100 / 24, e: 0, f: 0 });
+  return "data" in scaled ? { icon: scaled.data } : {};
+}
+
 /** The Insert menu's submenus: the groups of the add tools with their titles (id and text key = the group). */
 const INSERT_GROUPS: readonly { group: AddToolGroup; title: string }[] = [
   { group: "railway", title: "Railway" },
@@ -73,6 +80,8 @@ interface EntrySpec {
   /** No shortcut shown. */
   noShortcut?: boolean;
   isEnabled?: () => boolean;
+  /** SVG path data in the 100 x 100 view box. */
+  icon?: string;
 }
 
 /**
@@ -93,6 +102,7 @@ export function buildMainMenu(context: MainMenuContext): MainMenuEntry[] {
       key: spec.key,
       action: () => action(),
       ...(spec.hint === undefined ? {} : { hint: spec.hint }),
+      ...(spec.icon === undefined ? {} : { icon: spec.icon }),
       ...(spec.isEnabled === undefined ? {} : { isEnabled: spec.isEnabled }),
     };
     if (shortcutId !== undefined) {
@@ -211,7 +221,7 @@ export function buildMainMenu(context: MainMenuContext): MainMenuEntry[] {
         group,
         title,
         addTools(context.developer(), group).flatMap((tool) =>
-          command({ id: tool.commandId, title: tool.menuText, key: tool.commandId, command: tool.command ?? tool.commandId }),
+          command({ id: tool.commandId, title: tool.menuText, key: tool.commandId, command: tool.command ?? tool.commandId, ...menuIcon(tool.icon) }),
         ),
       ),
     ),
