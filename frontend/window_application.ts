@@ -44,6 +44,7 @@ import { installPageBackups, type PageBackups } from "./platform/backups/page_ba
 import { backupsFolder } from "./platform/backups/desktop_backup_store";
 import { editPlanProperties } from "./editor/frame/plan_properties";
 import { environmentToolToggle } from "./editor/frame/environment_tool";
+import { editWorkPlaneOf } from "./editor/dialogs/workplane_editor";
 import { recordToJson } from "./document/plan/change_json";
 import { markTeachingTargets, QUICK_PICK_TEACHING, resetTutorials, runTeaching, SELECT_MODULES_TEACHING } from "./editor/dialogs/teaching";
 import { hostInterface } from "./platform/host_interface";
@@ -303,6 +304,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
       ...csgCommandHandlers((): VectorEditor => frame.editor),
       selectModules: () => void selectModules(),
       "environment-tool": () => toggleEnvironmentTool(),
+      setWorkPlane: () => void editWorkPlaneOf(frame.editor),
       about: () =>
         void showAboutDialog({
           settings,
@@ -331,9 +333,9 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
     newElementStore: new UserFileCollection("new-elements"),
   });
   installTrackModes(frame, () => session.nameShown);
-  toggleEnvironmentTool = environmentToolToggle({ frame, settings, saveSettings: () => void saveTheSettings() });
   const trains = installTrains(frame, settings);
   const clock = installClock(frame);
+  toggleEnvironmentTool = environmentToolToggle({ frame, settings, saveSettings: () => void saveTheSettings(), clockChanged: () => clock.refresh() });
   frame.rightPanel.append(new RailInfoPanel(frame.editor).element);
   const solids = installSolids(frame.editor, WORKER_FILES["tesseloperations_worker"]);
   const imports = windowImport({ editor: frame.editor, files, textures: textures.store, libraries, bridge, analyzer: solids.jobs });

@@ -211,7 +211,7 @@ const tracksideStates = (page) =>
 
 export const tests = [
   {
-    name: "a signal from Insert > Signal… lands on laid track and flips from its context menu, two poles get a wire; a train put into block b1 turns the plan's signal to stop and lowers its barrier",
+    name: "a signal from Insert > Railway > Add Signal… lands on laid track and flips from its context menu, two poles get a wire; a train put into block b1 turns the plan's signal to stop and lowers its barrier",
     async run(page, baseUrl) {
       const errors = await startWithHost(page, baseUrl, { [SIGNALS_PLAN_PATH]: await signalsPlanText() });
       await page.evaluate((path) => window.__fakeShell.dialogAnswers.open.push(path), SIGNALS_PLAN_PATH);
@@ -227,12 +227,12 @@ export const tests = [
       for (let i = 0; i < 20; i++) await page.mouse.wheel(0, -100);
       await page.waitForTimeout(200);
 
-      // Insert > Signal… in the native menu: the new signal hangs at the pointer and is dropped beside the middle of the sixth straight.
+      // Insert > Railway > Add Signal… in the native menu: the new signal hangs at the pointer and is dropped beside the middle of the sixth straight.
       const run = await pieces(page);
       const [a, b] = run[5].connectors;
       const middle = { x: (a.x + b.x) / 2, y: (a.y + b.y) / 2 };
       await page.mouse.move(middle.x + 60, middle.y + 60);
-      await page.evaluate(() => window.__fakeShell.clickMenu("insertSignal"));
+      await page.evaluate(() => window.__fakeShell.clickMenu("add-signal"));
       await page.mouse.move(middle.x + 20, middle.y + 20, { steps: 4 });
       await page.mouse.move(middle.x, middle.y + 1, { steps: 4 });
       await page.mouse.click(middle.x, middle.y + 1);
@@ -258,12 +258,12 @@ export const tests = [
       const [from, to, s] = symbol.address.split(",");
       assert.equal(flipped, `${to},${from},${(230 - Number(s)).toFixed(3)}`);
 
-      // Two catenary poles from Insert > Catenary pole… dropped on the first and third straights: a wire spans between them.
+      // Two catenary poles from Insert > Railway > Add Pole… dropped on the first and third straights: a wire spans between them.
       for (const index of [0, 2]) {
         const [e, f] = run[index].connectors;
         const at = { x: (e.x + f.x) / 2, y: (e.y + f.y) / 2 };
         await page.mouse.move(at.x + 60, at.y - 60);
-        await page.evaluate(() => window.__fakeShell.clickMenu("insertPole"));
+        await page.evaluate(() => window.__fakeShell.clickMenu("add-pole"));
         await page.mouse.move(at.x + 20, at.y - 20, { steps: 4 });
         await page.mouse.move(at.x, at.y - 1, { steps: 4 });
         await page.mouse.click(at.x, at.y - 1);
@@ -524,12 +524,12 @@ export const tests = [
         });
       const [dropped] = await compasses();
       assert.ok(dropped !== undefined && Math.hypot(dropped.x - drop.x, dropped.y - drop.y) < 60, `the compass button dropped a compass at the pointer (${JSON.stringify([dropped, drop])})`);
-      // Insert > Compass… in the native menu: a second one.
-      await page.evaluate(() => window.__fakeShell.clickMenu("insertCompass"));
+      // Insert > Scenery > Add compass… in the native menu: a second one.
+      await page.evaluate(() => window.__fakeShell.clickMenu("add-compass"));
       await page.mouse.move(drop.x + 150, drop.y, { steps: 4 });
       await page.mouse.down();
       await page.mouse.up();
-      assert.equal((await compasses()).length, 2, "Insert > Compass… dropped another");
+      assert.equal((await compasses()).length, 2, "Insert > Scenery > Add compass… dropped another");
       await page.keyboard.press("Escape");
       assert.deepEqual(errors, []);
     },
