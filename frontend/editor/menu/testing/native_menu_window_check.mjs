@@ -213,7 +213,7 @@ check(
   JSON.stringify(result.insertGroups),
 );
 check("every add tool of the Insert groups has its icon", result.insertIcons === true);
-check("File > Export lists HPGL, DXF, SVG, STL, 3MF and Version 4", JSON.stringify(result.exportItems) === JSON.stringify(["HPGL…", "DXF…", "SVG…", "STL…", "3MF…", "Version 4…"]), JSON.stringify(result.exportItems));
+check("File > Export lists HPGL, DXF, SVG, STL, 3MF, glTF and Version 4", JSON.stringify(result.exportItems) === JSON.stringify(["HPGL…", "DXF…", "SVG…", "STL…", "3MF…", "glTF…", "Version 4…"]), JSON.stringify(result.exportItems));
 check("About… sits at the end of Help", menus?.Help.at(-1) === "About…", JSON.stringify(menus));
 check("a piece was laid and left the plan modified", road.pieces === 1 && road.modifiedBeforeSave, `${road.pieces} pieces`);
 check("Ctrl+S pressed on the window saved the plan", road.saved && road.savedBytes > 0 && !road.modifiedAfterSave, `${road.savedBytes} bytes`);
