@@ -347,6 +347,38 @@ export const tests = [
     },
   },
   {
+    name: "the example plan of signals on an oval opened with Load: Local waits at the signal while Goods is in b1 with the barrier down, goes on when b1 is free, and the two couple",
+    async run(page, baseUrl) {
+      const path = "/home/user/plans/signals_oval.qzf";
+      const plan = readFileSync(new URL("../assets/examples/signals_oval.qzf", import.meta.url), "utf8");
+      const errors = await startWithHost(page, baseUrl, { [path]: plan });
+      await page.evaluate((p) => window.__fakeShell.dialogAnswers.open.push(p), path);
+      await page.click(".toolbar-load");
+      await page.waitForFunction(() => document.title.includes("signals_oval"));
+      assert.deepEqual((await trainElements(page)).map((t) => [t.name, t.speed]), [["Goods", "0.08"], ["Local", "0.17"]]);
+      const running = () => page.evaluate(() => window.quarn.trains.trains.map((t) => ({ name: t.name, speed: t.speed, applied: t.appliedSpeed, head: t.headPlace()?.elementId })));
+      // Local comes round the east curves and stands before the signal on the first north straight while Goods is still in b1.
+      await page.waitForFunction(() => window.quarn.trains.trains.some((t) => t.name === "Local" && t.speed > 0 && t.appliedSpeed === 0), undefined, { timeout: 20000 });
+      const waiting = (await running()).find((t) => t.name === "Local");
+      assert.equal(waiting.head, "12", `Local stands on the signal's straight (${JSON.stringify(waiting)})`);
+      assert.deepEqual(await tracksideStates(page), { 910: "stop", 911: "down" });
+      const held = await planPicture(page);
+      await page.waitForTimeout(300);
+      assert.ok(held.equals(await planPicture(page)) === false, "Goods moves on meanwhile");
+      assert.equal((await running()).find((t) => t.name === "Local").applied, 0, "Local still waits");
+      // Goods leaves b1: the signal clears, the barrier rises, Local goes on.
+      await page.waitForFunction(() => window.quarn.frame.editor.model.find("910").stateText() === "clear", undefined, { timeout: 20000 });
+      await page.waitForFunction(() => window.quarn.trains.trains.find((t) => t.name === "Local")?.appliedSpeed > 0.1);
+      await page.waitForFunction(() => window.quarn.frame.editor.model.find("911").stateText() === "up" || window.quarn.trains.trains.length === 1, undefined, { timeout: 5000 });
+      // Local catches Goods up slowly: one Train of six vehicles.
+      await page.waitForFunction(() => window.quarn.frame.editor.model.elements.find((e) => e.type === "Trains").children.length === 1, undefined, { timeout: 20000 });
+      const [coupled] = await trainElements(page);
+      assert.deepEqual([coupled.name, coupled.keys], ["Goods", ["w1", "w2", "w3", "w4", "w5", "w6"]]);
+      assert.equal(await page.evaluate(() => window.quarn.trains.trains[0].isDerailed()), false);
+      assert.deepEqual(errors, []);
+    },
+  },
+  {
     name: "curves from the quick-pick bar join, an oval with two turnouts is laid, saved and opened again unchanged",
     async run(page, baseUrl) {
       const errors = await startWithHost(page, baseUrl, { "/home/user/plans/notes.txt": "" });
