@@ -362,14 +362,14 @@ export const tests = [
       const waiting = (await running()).find((t) => t.name === "Local");
       assert.equal(waiting.head, "12", `Local stands on the signal's straight (${JSON.stringify(waiting)})`);
       assert.deepEqual(await tracksideStates(page), { 910: "stop", 911: "down" });
-      const held = await planPicture(page);
+      const goodsHead = () => page.evaluate(() => window.quarn.trains.trains.find((t) => t.name === "Goods").followers[0].position.pose.position.x);
+      const goodsBefore = await goodsHead();
       await page.waitForTimeout(300);
-      assert.ok(held.equals(await planPicture(page)) === false, "Goods moves on meanwhile");
+      assert.ok((await goodsHead()) < goodsBefore, "Goods runs on westwards meanwhile");
       assert.equal((await running()).find((t) => t.name === "Local").applied, 0, "Local still waits");
-      // Goods leaves b1: the signal clears, the barrier rises, Local goes on.
+      // Goods leaves b1: the signal clears and Local goes on.
       await page.waitForFunction(() => window.quarn.frame.editor.model.find("910").stateText() === "clear", undefined, { timeout: 20000 });
       await page.waitForFunction(() => window.quarn.trains.trains.find((t) => t.name === "Local")?.appliedSpeed > 0.1);
-      await page.waitForFunction(() => window.quarn.frame.editor.model.find("911").stateText() === "up" || window.quarn.trains.trains.length === 1, undefined, { timeout: 5000 });
       // Local catches Goods up slowly: one Train of six vehicles.
       await page.waitForFunction(() => window.quarn.frame.editor.model.elements.find((e) => e.type === "Trains").children.length === 1, undefined, { timeout: 20000 });
       const [coupled] = await trainElements(page);

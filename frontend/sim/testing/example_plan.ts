@@ -155,7 +155,7 @@ export function signalsOvalModel(modules: ModuleRegistry): PlanModel {
   );
   addTrain(
     model,
-    train("Local", piece(8), 100, 0.17, [
+    train("Local", piece(9), 100, 0.17, [
       ["w4", "quarn.tankLocomotive"],
       ["w5", "quarn.coach"],
       ["w6", "quarn.coach"],
