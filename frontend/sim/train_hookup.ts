@@ -7,7 +7,8 @@
 // setting "quarn.vehicleDetail" and its size on screen), the lamps that cast
 // light as the view's lamps, the riding views riding the active train, and
 // the commands "placeTrain", "startStopTrain", "turnTrainAround" and
-// "toggleNextSwitchableInCockpit".
+// "toggleNextSwitchableInCockpit", and a click on a standing train's coupling
+// in a 3-D view, which uncouples the train there.
 import { tr } from "../platform/i18n/page_translator";
 import { Vec3 } from "../platform/core/vec3";
 import type { ApplicationFrame } from "../editor/frame/application_frame";
@@ -92,6 +93,15 @@ export function installTrains(frame: ApplicationFrame, settings: SettingsRegistr
     }
   };
   frame.viewer.afterDraw.push(keepDrawing);
+  // A click on a standing train's coupling in a 3-D view uncouples it there.
+  const beforeClick = editor.callbacks.click3d;
+  editor.callbacks.click3d = (ray) => {
+    if (beforeClick?.(ray) === true) return true;
+    if (!session.uncoupleAt(ray)) return false;
+    redrawTrains();
+    editor.requestRedraw();
+    return true;
+  };
   frame.rideTrain = () => session.activeTrain();
   // The lit lamps that cast light (at most two a train) ask for the view's lamp slots; the active train's first.
   frame.lampRequests = () =>
@@ -127,6 +137,7 @@ export function installTrains(frame: ApplicationFrame, settings: SettingsRegistr
         if (command !== undefined) delete command.action;
       }
       editor.callbacks.clockTick = before;
+      editor.callbacks.click3d = beforeClick;
       frame.viewer.afterDraw.splice(frame.viewer.afterDraw.indexOf(keepDrawing), 1);
       frame.rideTrain = undefined;
       frame.lampRequests = undefined;

@@ -331,6 +331,38 @@ export const tests = [
     },
   },
   {
+    name: "a standing train clicked at a coupling in the 3-D view uncouples there into two Trains, and Ctrl+Z joins them again",
+    async run(page, baseUrl) {
+      const errors = await startWithHost(page, baseUrl);
+      await layOval(page);
+      const straight = (await pieces(page)).find((p) => p.rail === STRAIGHT);
+      const [a, b] = straight.connectors;
+      await page.mouse.click((a.x + b.x) / 2, (a.y + b.y) / 2);
+      await page.keyboard.press("p");
+      assert.deepEqual((await trainElements(page)).map((t) => t.keys), [["w1", "w2", "w3"]]);
+      await page.click('[class~="3d-button"]');
+      await page.waitForTimeout(300);
+      // The screen point of the second vehicle's rear quarter, on its roof.
+      const at = await page.evaluate(() => {
+        const { editor, view } = window.quarn.frame;
+        const vehicle = window.quarn.trains.trains[0].vehicles[1];
+        const { position, direction, up } = vehicle.pose;
+        const point = position.addScaled(direction, -0.3 * vehicle.length).addScaled(up, vehicle.body.height);
+        const rect = view.pointer.canvas.getBoundingClientRect();
+        const scale = rect.width / view.pointer.canvas.width;
+        const screen = editor.worldToScreen(point);
+        return { x: rect.left + screen.x * scale, y: rect.top + (view.pointer.canvas.height - screen.y) * scale };
+      });
+      await page.mouse.click(at.x, at.y);
+      await page.waitForFunction(() => window.quarn.frame.editor.model.elements.find((e) => e.type === "Trains").children.length === 2);
+      assert.deepEqual((await trainElements(page)).map((t) => [t.name, t.keys]), [["Train 1", ["w1", "w2"]], ["Train 1 1", ["w3"]]]);
+      await page.keyboard.press("Control+z");
+      await page.waitForFunction(() => window.quarn.frame.editor.model.elements.find((e) => e.type === "Trains").children.length === 1);
+      assert.deepEqual((await trainElements(page)).map((t) => t.keys), [["w1", "w2", "w3"]]);
+      assert.deepEqual(errors, []);
+    },
+  },
+  {
     name: "the example plan of two trains opened with Load: the moving one reaches the standing one slowly and they couple into one Train",
     async run(page, baseUrl) {
       const path = "/home/user/plans/trains_meeting.qzf";
