@@ -8,7 +8,9 @@
 // light as the view's lamps, the riding views riding the active train, and
 // the commands "placeTrain", "startStopTrain", "turnTrainAround" and
 // "toggleNextSwitchableInCockpit", and a click on a standing train's coupling
-// in a 3-D view, which uncouples the train there.
+// in a 3-D view, which uncouples the train there; the vehicle entries of the
+// context menu that save a vehicle built in the plan to the user's vehicles,
+// and the list of the user's vehicles in the right panel.
 import { tr } from "../platform/i18n/page_translator";
 import { Vec3 } from "../platform/core/vec3";
 import type { ApplicationFrame } from "../editor/frame/application_frame";
@@ -25,6 +27,8 @@ import { shippedVehicle } from "./vehicles/vehicle_definitions";
 import { TrainSession, type TrainFailure } from "./train_session";
 import type { RunningTrain } from "./trains/running_train";
 import type { TrainNotice } from "./trains/train_manager";
+import { installVehicleMenu } from "./vehicle_saving";
+import { VehicleList } from "./vehicle_list";
 
 export const TRAINS_LAYER = "trains";
 
@@ -47,6 +51,9 @@ export function installTrains(frame: ApplicationFrame, settings: SettingsRegistr
   const session = new TrainSession(editor.model, (key) => shippedVehicle(key) ?? userVehicles.definition(key));
   const stopFollowingVehicles = userVehicles.onChange(() => session.definitionsChanged());
   userVehicles.load().catch((error: unknown) => console.error("Failed loading the user's vehicles", error));
+  const removeVehicleMenu = installVehicleMenu(editor, userVehicles);
+  const vehicleList = new VehicleList(userVehicles);
+  frame.rightPanel.append(vehicleList.element);
   const scene = editor.scene;
   scene.createLayer(TRAINS_LAYER, { notPickable: true });
   const looks = new SmokeLooks();
@@ -142,6 +149,8 @@ export function installTrains(frame: ApplicationFrame, settings: SettingsRegistr
       frame.rideTrain = undefined;
       frame.lampRequests = undefined;
       stopFollowingVehicles();
+      removeVehicleMenu();
+      vehicleList.destroy();
       scene.deleteLayer(TRAINS_LAYER);
       session.destroy();
     },
