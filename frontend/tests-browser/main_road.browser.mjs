@@ -791,4 +791,61 @@ export const tests = [
       assert.deepEqual(await shown(), { left: true, tools: true, right: true });
     },
   },
+  {
+    name: "a group holding a chassis, right-clicked in the plan and the 3-D view, is saved to my vehicles under a typed name and listed in the train tab as text",
+    async run(page, baseUrl) {
+      const path = "/home/user/plans/coach.qzf";
+      const plan =
+        '<?xml version="1.0" encoding="UTF-8"?><Plan version="5"><Group id="10" label="My coach"><SolidPrimitive id="2" kind="box"><parameters>' +
+        '<f id="sizeX" value="14000"/><f id="sizeY" value="2800"/><f id="sizeZ" value="3000"/></parameters></SolidPrimitive>' +
+        '<Chassis id="3" kind="chassis"><parameters><f id="length" value="14000"/></parameters></Chassis></Group></Plan>';
+      const errors = await startWithHost(page, baseUrl, { [path]: plan });
+      await page.evaluate((p) => window.__fakeShell.dialogAnswers.open.push(p), path);
+      await page.click(".toolbar-load");
+      await page.waitForFunction(() => document.title.includes("coach"));
+      assert.equal(await page.locator(".train-tab").isHidden(), true, "no vehicles of the user's yet");
+      const group = () =>
+        page.evaluate(() => {
+          const { editor, view } = window.quarn.frame;
+          const rect = view.pointer.canvas.getBoundingClientRect();
+          const scale = rect.width / view.pointer.canvas.width;
+          const screen = editor.worldToScreen(editor.model.find("10").worldTransform(true).applyToPoint({ x: 0, y: 0, z: 10 }));
+          return { x: rect.left + screen.x * scale, y: rect.top + (view.pointer.canvas.height - screen.y) * scale };
+        });
+      // The plan opens in the 3-D view: the vehicle clicked, then right-clicked.
+      let at = await group();
+      await page.mouse.click(at.x, at.y);
+      await page.mouse.click(at.x, at.y, { button: "right" });
+      await page.click('.popup-menu [data-id="save-vehicle"]');
+      const input = page.locator(".vukla-dialog input.prompt-input");
+      assert.equal(await input.inputValue(), "My coach", "the group's label is proposed");
+      const ok = page.locator('.vukla-dialog button[data-result="OK"]');
+      for (const refused of ["   ", "quarn.coach"]) {
+        await input.fill("");
+        await page.keyboard.type(refused);
+        assert.equal(await ok.isDisabled(), true, `"${refused}" is refused`);
+      }
+      await input.fill("");
+      await page.keyboard.type("  Red <b>coach</b> ");
+      await ok.click();
+      await page.locator(".vehicle-list-entry").first().waitFor();
+      const listed = await page.evaluate(() => [...document.querySelectorAll(".train-repository-list .vehicle-list-entry")].map((e) => [e.textContent, e.children.length]));
+      assert.deepEqual(listed, [["Red <b>coach</b>", 0]], "the trimmed name is listed as text");
+      assert.equal(await page.evaluate(() => window.quarn.frame.editor.model.find("3").getAttribute("vehicle")), "Red <b>coach</b>");
+      // In the plan view the saved, unchanged vehicle offers saving a copy under a proposed new name.
+      await page.click('[class~="2d-button"]');
+      await page.waitForTimeout(300);
+      at = await group();
+      await page.mouse.click(at.x, at.y);
+      await page.mouse.click(at.x, at.y, { button: "right" });
+      const titles = await page.locator(".popup-menu [data-id]").evaluateAll((entries) => entries.map((e) => e.getAttribute("data-id")));
+      assert.ok(titles.includes("save-vehicle-as-new") && !titles.includes("update-vehicle") && !titles.includes("save-vehicle"), titles.join(","));
+      await page.click('.popup-menu [data-id="save-vehicle-as-new"]');
+      assert.equal(await input.inputValue(), "Red <b>coach</b> 2");
+      await ok.click();
+      await page.waitForFunction(() => document.querySelectorAll(".vehicle-list-entry").length === 2);
+      assert.deepEqual(await page.locator(".vehicle-list-entry").allTextContents(), ["Red <b>coach</b>", "Red <b>coach</b> 2"]);
+      assert.deepEqual(errors, []);
+    },
+  },
 ];
