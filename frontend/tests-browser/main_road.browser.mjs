@@ -6,7 +6,9 @@
 // and no free connector but the turnouts' branches. Track-side equipment on a
 // plan opened from the toolbar: a signal and catenary poles from the Insert
 // menu land on the track, and a train put into a block sets a signal to stop
-// and lowers a barrier.
+// and lowers a barrier. A vehicle built in the plan (a group holding a
+// chassis) is saved to the user's vehicles from its context menu and listed
+// in the train tab.
 import assert from "node:assert/strict";
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
