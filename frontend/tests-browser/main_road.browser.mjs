@@ -8,7 +8,7 @@
 // menu land on the track, and a train put into a block sets a signal to stop
 // and lowers a barrier. A vehicle built in the plan (a group holding a
 // chassis) is saved to the user's vehicles from its context menu and listed
-// in the train tab.
+// in the train tab, updated once changed, its name shown as text.
 import assert from "node:assert/strict";
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -834,6 +834,17 @@ export const tests = [
       const listed = await page.evaluate(() => [...document.querySelectorAll(".train-repository-list .vehicle-list-entry")].map((e) => [e.textContent, e.children.length]));
       assert.deepEqual(listed, [["Red <b>coach</b>", 0]], "the trimmed name is listed as text");
       assert.equal(await page.evaluate(() => window.quarn.frame.editor.model.find("3").getAttribute("vehicle")), "Red <b>coach</b>");
+      // Renamed, the group differs from the saved vehicle: the menu offers updating it, its name shown as text.
+      await page.mouse.click(at.x, at.y, { button: "right" });
+      await page.click('.popup-menu [data-id="rename-context-menu"]');
+      await input.fill("Renamed coach");
+      await ok.click();
+      await page.mouse.click(at.x, at.y, { button: "right" });
+      const update = page.locator('.popup-menu [data-id="update-vehicle"]');
+      assert.equal((await update.textContent()).trim(), 'Update "Red <b>coach</b>"');
+      assert.equal(await update.locator("b").count(), 0, "the name is no markup");
+      await update.click();
+      await page.waitForTimeout(200);
       // In the plan view the saved, unchanged vehicle offers saving a copy under a proposed new name.
       await page.click('[class~="2d-button"]');
       await page.waitForTimeout(300);
