@@ -18,6 +18,7 @@ import { installClock } from "./editor/frame/clock_hookup";
 import { RailInfoPanel } from "./editor/frame/rail_info_panel";
 import { installTrains } from "./sim/train_hookup";
 import { registerTrainSettings } from "./sim/train_settings";
+import type { TrainSession } from "./sim/train_session";
 import { csgCommandHandlers, insertPrimitive } from "./objects/solids/solid_commands";
 import type { VectorEditor } from "./editor/core/vector_editor";
 import { installSolids } from "./objects/solids/install_solids";
@@ -206,6 +207,8 @@ export interface WindowApplication extends PageApplication {
   libraries: ModuleRegistry;
   /** The backups, with the feedback attachments the feedback report takes. */
   backups: PageBackups;
+  /** The running trains of the open plan. */
+  trains: TrainSession;
 }
 
 function canRename(bridge: PlatformBridge, handle: FileHandle | null): boolean {
@@ -440,6 +443,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
     frame,
     libraries,
     backups,
+    trains: trains.session,
     stateSource: stateSource(windowDocument, session, frame),
     trackCatalogReady: () => libraries.ready,
     resize: () => void frame.resize(),
