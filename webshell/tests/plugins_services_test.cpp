@@ -35,9 +35,12 @@ class FakeDialogs final : public DialogBackend {
     saved.push_back(options);
     done(paths.empty() ? std::nullopt : std::optional<std::string>(paths.front()));
   }
-  void message(const MessageOptions& options, std::function<void(bool)> done) override {
+  void message(const MessageOptions& options, std::function<void(tessel::Result<bool>)> done) override {
     messages.push_back(options);
-    done(ok);
+    if (error)
+      done(tessel::fail(*error));
+    else
+      done(ok);
   }
   std::vector<OpenDialogOptions> opened;
   std::vector<SaveDialogOptions> saved;
@@ -162,6 +165,10 @@ TEST_F(Services, TheMessageBoxAnswersOkOrCancel) {
   json_call(*plugin, "message", {{"message", "Saved"}});
   EXPECT_FALSE(dialogs->messages[2].with_cancel);
   EXPECT_EQ(dialogs->messages[2].kind, MessageKind::info);
+
+  dialogs->error = "no display";
+  EXPECT_EQ(json_call(*plugin, "message", confirm).rejection, "message: no display");
+  dialogs->error.reset();
 
   EXPECT_EQ(json_call(*plugin, "message", {{"message", "x"}, {"kind", "question"}}).rejection,
             "message: unknown kind question (info, warning or error)");
