@@ -31,7 +31,10 @@ Result<std::vector<std::uint8_t>> serve(std::span<const std::uint8_t> request_by
   if (auto* error = std::get_if<MeshOpError>(&decoded)) return fail(mesh_error_text(*error));
   const MeshRequest& request = std::get<MeshRequest>(decoded);
   // An operation that is not there is the answer before any mesh is checked.
-  if (!is_mesh_op(header_op(request.header))) return std::visit(ReplyBytes{}, dispatch_mesh_op(request).value);
+  if (!is_mesh_op(header_op(request.header))) {
+    MeshOpReply unknown = dispatch_mesh_op(request);
+    return std::visit(ReplyBytes{}, unknown.value);
+  }
   for (std::size_t i = 0; i < request.meshes.size(); ++i) {
     if (auto checked = check_operand(request.meshes[i], i); !checked) return std::move(checked).take_error();
   }

@@ -176,7 +176,7 @@ TEST_F(Services, TheMessageBoxAnswersOkOrCancel) {
             "message: unknown buttons YesNo (Ok or OkCancel)");
   EXPECT_NE(json_call(*plugin, "message", Json::object()).rejection.value_or("").find("missing required key message"),
             std::string::npos);
-  EXPECT_EQ(dialogs->messages.size(), 3u);
+  EXPECT_EQ(dialogs->messages.size(), 4u) << "only well-formed calls reach the message box";
 }
 
 TEST_F(Services, TheOpenerAndTheShellOpenOnlyWhatTheirScopesAllow) {
