@@ -148,7 +148,8 @@ const before = app.session.isModified;
 // The close request's confirmation fails: the window stays, the failure shows.
 await host.core.invoke("test_dialog_answer", { kind: "message", error: "no display for the message box" });
 await host.window.close();
-const wanted = "the question whether to close it could not be shown";
+// The notice's text is in the window's language; the failure's own text follows it.
+const wanted = "no display for the message box";
 let shown = false;
 for (let i = 0; i < 200 && !shown; i++) {
   shown = document.body.innerText.includes(wanted);
@@ -187,13 +188,15 @@ TEST_F(DocumentSessionWindowTest, AFailingCloseConfirmationKeepsTheChangedPlanOp
   EXPECT_EQ(result["isPromise"], true);
   EXPECT_EQ(result["answer"], true);
   EXPECT_EQ(result["alerted"], true);
-  // The close asked once; then the page's confirm and alert went to the message box.
+  // The close asked once (in the window's language); then the page's confirm
+  // and alert went to the message box.
   std::vector<std::string> messages;
   for (const std::string& line : lines_after(run.out, "TEST-DIALOG"))
     if (line.starts_with("message ")) messages.push_back(Json::parse(line.substr(8), nullptr, false)["message"]);
-  EXPECT_EQ(messages, (std::vector<std::string>{"You have unsaved changes. Do you want to close anyway?",
-                                                "Replace the yard?", "Saved"}))
-      << run.out;
+  ASSERT_EQ(messages.size(), 3u) << run.out;
+  EXPECT_FALSE(messages[0].empty());
+  EXPECT_EQ(messages[1], "Replace the yard?");
+  EXPECT_EQ(messages[2], "Saved");
 }
 
 }  // namespace
