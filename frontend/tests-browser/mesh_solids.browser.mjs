@@ -62,14 +62,14 @@ async function classifyTetrahedronInWorker(workerFile) {
 }
 
 /** The centre of the plan view: the largest canvas. */
-async function canvasBox(page) {
+export async function canvasBox(page) {
   const boxes = await Promise.all((await page.locator("canvas").all()).map((c) => c.boundingBox()));
   const box = boxes.filter(Boolean).sort((a, b) => b.width * b.height - a.width * a.height)[0];
   return { x: box.x + box.width / 2, y: box.y + box.height / 2, width: box.width, height: box.height };
 }
 
 /** Inserts a sphere of the radius from the drawing toolbar's "Add 3D shape…"; it is dropped where it appears, at the view centre. */
-async function insertSphere(page, radius, at) {
+export async function insertSphere(page, radius, at) {
   await page.getByTitle("Add 3D shape…").click();
   await page.locator(".vukla-dialog input[name=radius]").fill(String(radius));
   await page.locator('.vukla-dialog button[data-result="OK"]').click();
@@ -118,7 +118,7 @@ async function findCursorChange(page, from, step, count) {
   return undefined;
 }
 
-async function drag(page, from, to) {
+export async function drag(page, from, to) {
   await page.mouse.move(from.x, from.y);
   await page.mouse.down();
   await page.mouse.move(to.x, to.y, { steps: 8 });

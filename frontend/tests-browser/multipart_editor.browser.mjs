@@ -1,0 +1,106 @@
+// The multipart editor in chromium, with real input only: two shapes united
+// with "+" are opened by a second click; the "Parts" tree lists the body and
+// both parts with their role icons; "Duplicate" adds a part that Ctrl+Z
+// takes back inside the editor; a double click renames a part; a click on
+// the second shape in the view makes it current, and "Take out" moves it out
+// of the union, which is left with one part and gives way to it. The whole
+// edit is one undo step of the plan.
+import assert from "node:assert/strict";
+import { canvasBox, drag, insertSphere } from "./mesh_solids.browser.mjs";
+import { probe } from "./page_helpers.mjs";
+
+/** The tree's entries: id, role icon and name. */
+const entries = (page) =>
+  page.locator(".multipart-entry").evaluateAll((rows) => rows.map((row) => [row.dataset.entry, row.querySelector(".multipart-role").textContent, row.querySelector(".multipart-name").textContent]));
+
+const currentEntry = (page) => page.locator(".multipart-entry.selected").getAttribute("data-entry");
+
+export const tests = [
+  {
+    name: "the multipart editor of a union: its parts tree, a duplicate undone inside it, a rename, a part picked in the view and taken out, all one undo step",
+    async run(page, baseUrl) {
+      const errors = [];
+      page.on("pageerror", (error) => errors.push(error));
+      await page.goto(`${baseUrl}/index.html`);
+      await page.waitForSelector("body.quarn-ready");
+      const view = await canvasBox(page);
+      const centre = { x: view.x, y: view.y };
+      await insertSphere(page, 5000, centre);
+      await drag(page, centre, { x: centre.x - 70, y: centre.y });
+      await insertSphere(page, 5000, centre);
+      await page.mouse.click(centre.x - 130, centre.y);
+      await page.keyboard.down("Control");
+      await page.mouse.click(centre.x + 80, centre.y);
+      await page.keyboard.up("Control");
+      await page.waitForTimeout(300);
+      await page.keyboard.press("+");
+      let state = await probe(page);
+      assert.deepEqual([state.types.CsgNode, state.types.SolidPrimitive ?? 0], [1, 0]);
+
+      // A click selects the union, a second click opens its editor.
+      await page.mouse.click(centre.x + 250, centre.y + 200);
+      await page.waitForTimeout(600);
+      await page.mouse.click(centre.x - 130, centre.y);
+      await page.waitForTimeout(700);
+      await page.mouse.click(centre.x - 130, centre.y);
+      await page.waitForTimeout(400);
+      assert.equal((await probe(page)).mode, "multipart-editor");
+      const list = await entries(page);
+      assert.deepEqual(list.map(([id, icon]) => [id, icon]), [["body", ""], ["body/0", "+"], ["body/1", "+"]]);
+      assert.match(list[0][2], /Union/);
+      assert.equal(await currentEntry(page), "body/0");
+      assert.equal(await page.getByRole("button", { name: "Move up" }).isDisabled(), true);
+
+      // "Duplicate" adds a part after the current one; Ctrl+Z inside the editor takes it back and the editor stays.
+      await page.getByRole("button", { name: "Duplicate" }).click();
+      await page.waitForTimeout(300);
+      assert.equal((await entries(page)).length, 4);
+      assert.equal(await currentEntry(page), "body/1");
+      await page.keyboard.press("Control+z");
+      await page.waitForTimeout(300);
+      assert.equal((await entries(page)).length, 3);
+      assert.equal((await probe(page)).mode, "multipart-editor");
+
+      // A double click on the first part's entry renames it.
+      await page.locator('.multipart-entry[data-entry="body/0"]').dblclick();
+      await page.keyboard.press("Control+a");
+      await page.keyboard.type("  Roof ");
+      await page.keyboard.press("Enter");
+      await page.waitForTimeout(300);
+      assert.match((await entries(page))[1][2], /^Roof \(/);
+
+      // A click on the second shape, away from the first, makes it current.
+      await page.mouse.click(centre.x + 80, centre.y);
+      await page.waitForTimeout(300);
+      assert.equal(await currentEntry(page), "body/1");
+      assert.equal((await probe(page)).mode, "multipart-editor");
+      assert.equal(await page.getByRole("button", { name: "Move down" }).isDisabled(), true);
+
+      // Taking it out leaves the union with one part, which takes its place: the editor ends.
+      await page.getByRole("button", { name: "Take out" }).click();
+      await page.waitForTimeout(500);
+      state = await probe(page);
+      assert.notEqual(state.mode, "multipart-editor");
+      assert.deepEqual([state.types.CsgNode ?? 0, state.types.SolidPrimitive, state.selectionCount], [0, 2, 1]);
+
+      // One undo step gives the union back as it was before the editor opened; the next one takes back the "+"
+      // (with the editor's steps kept apart, it would take back the rename instead).
+      const counts = async () => {
+        const { types } = await probe(page);
+        return [types.CsgNode ?? 0, types.SolidPrimitive ?? 0];
+      };
+      await page.keyboard.press("Control+z");
+      await page.waitForTimeout(400);
+      assert.deepEqual(await counts(), [1, 0]);
+      await page.keyboard.press("Control+z");
+      await page.waitForTimeout(400);
+      assert.deepEqual(await counts(), [0, 2]);
+      await page.keyboard.press("Control+y");
+      await page.keyboard.press("Control+y");
+      await page.waitForTimeout(400);
+      assert.deepEqual(await counts(), [0, 2]);
+      assert.equal((await probe(page)).canRedo, false);
+      assert.deepEqual(errors, []);
+    },
+  },
+];
