@@ -79,7 +79,7 @@ export async function insertSphere(page, radius, at) {
 }
 
 /** Inserts a box of the given real-world sizes (mm) from "Add 3D shape…", dropped at the point. */
-async function insertBox(page, size, at) {
+export async function insertBox(page, size, at) {
   await page.getByTitle("Add 3D shape…").click();
   await page.locator(".vukla-dialog .new-element-kind").click();
   await page.locator('.popup-list [role=option]', { hasText: "Box" }).click();

@@ -4,9 +4,12 @@
 // takes back inside the editor; a double click renames a part; a click on
 // the second shape in the view makes it current, and "Take out" moves it out
 // of the union, which is left with one part and gives way to it. The whole
-// edit is one undo step of the plan.
+// edit is one undo step of the plan. A box with a chimney installed opens the
+// editor as its fallback: the chimney's parameters show in its panel,
+// "Details…" opens the chimney's own editor and Escape comes back to the
+// parts, and the chimney taken out stands on its own again.
 import assert from "node:assert/strict";
-import { canvasBox, drag, insertSphere } from "./mesh_solids.browser.mjs";
+import { canvasBox, drag, insertBox, insertSphere } from "./mesh_solids.browser.mjs";
 import { probe } from "./page_helpers.mjs";
 
 /** The tree's entries: id, role icon and name. */
@@ -100,6 +103,66 @@ export const tests = [
       await page.waitForTimeout(400);
       assert.deepEqual(await counts(), [0, 2]);
       assert.equal((await probe(page)).canRedo, false);
+      assert.deepEqual(errors, []);
+    },
+  },
+  {
+    name: "a box with a chimney installed opens the multipart editor: the chimney's parameters, \"Details…\" and back with Escape, then taken out in one undo step",
+    async run(page, baseUrl) {
+      const errors = [];
+      page.on("pageerror", (error) => errors.push(error));
+      await page.goto(`${baseUrl}/index.html`);
+      await page.waitForSelector("body.quarn-ready");
+      const view = await canvasBox(page);
+      const centre = { x: view.x, y: view.y };
+      await insertBox(page, { sizeX: 20000, sizeY: 20000, sizeZ: 4000 }, centre);
+      await page.getByTitle("Add Chimney…").click();
+      await page.mouse.move(centre.x + 5, centre.y + 5, { steps: 3 });
+      await page.mouse.move(centre.x, centre.y, { steps: 3 });
+      await page.mouse.click(centre.x, centre.y);
+      await page.waitForTimeout(600);
+      const away = { x: centre.x + 100, y: centre.y + 60 };
+      await page.keyboard.down("Control");
+      await page.mouse.click(away.x, away.y);
+      await page.keyboard.up("Control");
+      await page.waitForTimeout(300);
+      assert.equal((await probe(page)).selectionCount, 2);
+      await page.mouse.click(away.x, away.y, { button: "right" });
+      await page.locator(".popup-menu-entry", { hasText: "Install selected elements into host" }).click();
+      await page.waitForTimeout(300);
+      assert.deepEqual([(await probe(page)).types.ParamChimney ?? 0], [0]);
+
+      // The box: selected with a click away from the chimney, opened with a second one.
+      await page.mouse.click(centre.x + 250, centre.y + 250);
+      await page.waitForTimeout(600);
+      await page.mouse.click(away.x, away.y);
+      await page.waitForTimeout(700);
+      await page.mouse.click(away.x, away.y);
+      await page.waitForTimeout(400);
+      assert.equal((await probe(page)).mode, "multipart-editor");
+      assert.deepEqual((await entries(page)).map(([id]) => id), ["body", "body/0"]);
+      assert.equal(await currentEntry(page), "body/0");
+      assert.ok((await page.locator('.multipart-part .parameter-editor [data-parameter="height"]').count()) > 0, "the chimney's parameter rows");
+
+      // "Details…" opens the chimney's own editor; Escape comes back to the parts.
+      await page.getByRole("button", { name: "Details…" }).click();
+      await page.waitForTimeout(400);
+      assert.equal((await probe(page)).mode, "parametric-editor");
+      await page.keyboard.press("Escape");
+      await page.waitForTimeout(500);
+      assert.equal((await probe(page)).mode, "multipart-editor");
+      assert.equal(await currentEntry(page), "body/0");
+
+      // Taken out, the chimney stands on its own; the box is left without parts and the editor ends.
+      await page.getByRole("button", { name: "Take out" }).click();
+      await page.waitForTimeout(500);
+      let state = await probe(page);
+      assert.notEqual(state.mode, "multipart-editor");
+      assert.deepEqual([state.types.SolidPrimitive, state.types.ParamChimney], [1, 1]);
+      await page.keyboard.press("Control+z");
+      await page.waitForTimeout(400);
+      state = await probe(page);
+      assert.deepEqual([state.types.SolidPrimitive, state.types.ParamChimney ?? 0], [1, 0]);
       assert.deepEqual(errors, []);
     },
   },

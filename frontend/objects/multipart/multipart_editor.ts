@@ -14,6 +14,7 @@ import { element } from "../../platform/ui/element";
 import { Box2 } from "../../platform/core/box";
 import type { Vec2 } from "../../platform/core/vec2";
 import { Vec3 } from "../../platform/core/vec3";
+import { ParametricElement } from "../../document/elements/parametric_element";
 import type { PlanElement } from "../../document/elements/plan_element";
 import { PositionedElement } from "../../document/elements/positioned_element";
 import type { VectorEditor } from "../../editor/core/vector_editor";
@@ -402,12 +403,12 @@ function screenBox(editor: VectorEditor, part: PositionedElement): Box2 {
 
 /**
  * Offers the multipart editor for a selected group or boolean node with a
- * solid part, and for a parametric object with solid parts as the fallback
+ * solid part, and for a parametric element with solid parts as the fallback
  * editor only.
  */
 export function installMultipartEditor(editor: VectorEditor): () => void {
   const offer = (parametric: boolean) => (candidate: PlanElement) =>
-    candidate instanceof ParametricObject === parametric && hasSolidPart(candidate) ? new MultipartEditor(editor, candidate.id) : undefined;
+    candidate instanceof ParametricElement === parametric && hasSolidPart(candidate) ? new MultipartEditor(editor, candidate.id) : undefined;
   const removers = [editor.registerSingleElementEditor(offer(false)), editor.registerSingleElementEditor(offer(true), { priority: -200, fallback: true })];
   return () => removers.forEach((remove) => remove());
 }

@@ -7,7 +7,7 @@ import type { PlanElement } from "../../document/elements/plan_element";
 import { PositionedElement } from "../../document/elements/positioned_element";
 import { CsgNode } from "../solids/csg_node";
 import { isCombinableSolid } from "../solids/solid_commands";
-import { ParametricObject } from "../framework/parametric_object";
+import { ParametricElement } from "../../document/elements/parametric_element";
 
 export const GROUP_TYPE = "Group";
 
@@ -29,10 +29,10 @@ export function isBooleanNode(element: PlanElement): element is CsgNode {
   return element instanceof CsgNode;
 }
 
-/** Elements whose inside can be edited: groups, boolean nodes and parametric objects with children. */
+/** Elements whose inside can be edited: groups, boolean nodes and parametric elements (hosts of installed parts). */
 export function isGroupLike(element: PlanElement): element is PositionedElement {
   if (!(element instanceof PositionedElement)) return false;
-  return element.type === GROUP_TYPE || isBooleanNode(element) || element instanceof ParametricObject;
+  return element.type === GROUP_TYPE || isBooleanNode(element) || element instanceof ParametricElement;
 }
 
 /** The element children, the parts of a container, in order. */
