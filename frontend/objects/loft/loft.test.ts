@@ -9,7 +9,7 @@ import { Mat4 } from "../../platform/core/mat4";
 import { LOFT } from "./loft";
 import { LOFT_KINDS, STATIONS } from "./loft_kinds";
 import { sectionPathData } from "./loft_profile";
-import { addStation, editStation, loftStations, MAX_STATIONS, removeStation, stationsFold } from "./loft_stations";
+import { addStation, editStation, loftStations, MAX_STATIONS, removeStation, SELECTED_STATION, stationsFold } from "./loft_stations";
 import { loftProfile } from "./loft";
 
 function loft(kind = "box"): ParametricObject {
@@ -171,6 +171,21 @@ describe("ParamLoft", () => {
     editor.drag(corner, new Vec3(0, 0.5 * 1450, 3900));
     expect(view.string("profile")).toBe("M-1,0L1,0L0.5,1L-1,1Z");
     expect(view.string("profileShape")).toBe("");
+  });
+
+  it("the profile's handles move to the station selected in the editor, and its drag reads that station's plane", () => {
+    const element = loft("box");
+    const view = element.view();
+    const [first] = loftStations(view);
+    element.runtime.set(SELECTED_STATION, 0);
+    const handles = LOFT.handles!(element.view());
+    const editor = new HandleEditor(Mat4.identity(), handles, element.view());
+    const low = handles[6]!;
+    // The box's stations have the same section, so the handle sits as in the middle, but at the first station's x.
+    expect(first!.x).toBe(-4500);
+    expect(editor.worldPosition(low)).toEqual(expect.objectContaining({ x: -4500, y: 1450, z: 1100 }));
+    editor.drag(low, new Vec3(-4500, 1450, 1100 + 0.4 * 2800));
+    expect(element.view().float("profileShape.lowShoulder")).toBeCloseTo(0.4, 9);
   });
 
   it("with mirrored adds the body reflected across y", () => {

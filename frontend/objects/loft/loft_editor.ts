@@ -22,7 +22,7 @@ import { Vec2 } from "../../platform/core/vec2";
 import { stationPoint } from "../builders/stations";
 import { loftProfile, profileLoops } from "./loft";
 import { LOFT_TYPE, type LoftStation } from "./loft_kinds";
-import { addStation, builderStation, editStation, loftStations, orderByX, referenceStation, removeStation } from "./loft_stations";
+import { addStation, builderStation, editStation, loftStations, orderByX, referenceStation, removeStation, SELECTED_STATION } from "./loft_stations";
 
 export const LOFT_EDITOR = "loft-editor";
 const LOFT_EDITOR_ICON = "M20,44L44,32L88,38L88,72L44,78L20,64Z M44,32V78 M66,35V75";
@@ -129,6 +129,8 @@ export class LoftEditor extends ParametricHandlesMode {
     if (this.selected === index) return;
     this.selected = index;
     this.showStations();
+    // The profile's handles move to the selected station.
+    this.placeHandles();
   }
 
   /** The reference plane and the stations' profile loops in the world. */
@@ -157,6 +159,7 @@ export class LoftEditor extends ParametricHandlesMode {
 
   /** Rows in x order; rebuilt when the stations changed in number, else refreshed except the field holding the focus. */
   private showStations(): void {
+    this.element.runtime.set(SELECTED_STATION, this.selectedIndex());
     this.drawOverlay();
     const stations = loftStations(this.element.view());
     this.removeButton.disabled = stations.length <= 2;
