@@ -8,8 +8,8 @@ import { canvasBox } from "./mesh_solids.browser.mjs";
 import { probe } from "./page_helpers.mjs";
 
 /** The centres of the orange handle markers drawn on a view's canvas, in page pixels. */
-async function markerCentres(page, view) {
-  const canvas = page.locator(`canvas.ortho-view[data-view="${view}"]`);
+export async function markerCentres(page, view, windowId = "loft-ortho-views") {
+  const canvas = page.locator(`#${windowId} canvas.ortho-view[data-view="${view}"]`);
   const box = await canvas.boundingBox();
   const centres = await canvas.evaluate((c) => {
     const { width, height } = c;

@@ -1,6 +1,7 @@
 // The multipart editor in chromium, with real input only: two shapes united
 // with "+" are opened by a second click; the "Parts" tree lists the body and
-// both parts with their role icons; "Duplicate" adds a part that Ctrl+Z
+// both parts with their role icons; the ortho views move the current part by
+// its marker, undone inside the editor; "Duplicate" adds a part that Ctrl+Z
 // takes back inside the editor; a double click renames a part; a click on
 // the second shape in the view makes it current, and "Take out" moves it out
 // of the union, which is left with one part and gives way to it. The whole
@@ -10,6 +11,7 @@
 // parts, and the chimney taken out stands on its own again.
 import assert from "node:assert/strict";
 import { canvasBox, drag, insertBox, insertSphere } from "./mesh_solids.browser.mjs";
+import { markerCentres } from "./loft_ortho_views.browser.mjs";
 import { probe } from "./page_helpers.mjs";
 
 /** The tree's entries: id, role icon and name. */
@@ -71,6 +73,28 @@ export const tests = [
       await page.keyboard.press("Enter");
       await page.waitForTimeout(300);
       assert.match((await entries(page))[1][2], /^Roof \(/);
+
+      // The ortho views show the parts' boxes and the current part's move marker; dragged in the top view it
+      // moves the part, one step that Ctrl+Z takes back inside the editor.
+      await page.getByRole("button", { name: "Ortho views" }).click();
+      await page.waitForTimeout(300);
+      assert.equal(await page.locator("#multipart-ortho-views canvas.ortho-view").count(), 3);
+      const [marker] = await markerCentres(page, "top", "multipart-ortho-views");
+      assert.ok(marker, "the move marker in the top view");
+      await page.mouse.move(marker.x, marker.y);
+      await page.mouse.down();
+      await page.mouse.move(marker.x + 30, marker.y, { steps: 6 });
+      await page.mouse.up();
+      // Off the marker, so that it is drawn in its own colour again.
+      await page.mouse.move(marker.x + 30, marker.y + 60);
+      await page.waitForTimeout(300);
+      const [moved] = await markerCentres(page, "top", "multipart-ortho-views");
+      assert.ok(moved.x > marker.x + 10, `marker from ${marker.x} to ${moved.x}`);
+      await page.keyboard.press("Control+z");
+      await page.waitForTimeout(300);
+      const [back] = await markerCentres(page, "top", "multipart-ortho-views");
+      assert.ok(Math.abs(back.x - marker.x) < 2, `marker back at ${back.x}, was ${marker.x}`);
+      await page.locator("#multipart-ortho-views .tool-window-close").click();
 
       // A click on the second shape, away from the first, makes it current.
       await page.mouse.click(centre.x + 80, centre.y);

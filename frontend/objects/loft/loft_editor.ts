@@ -32,7 +32,7 @@ import type { ToolWindow, ToolWindowOpener } from "../../editor/modes/tool_windo
 import { HandleEditor } from "../framework/handle_editor";
 import type { ParameterHandle } from "../framework/parameter_declaration";
 import { LOFT } from "./loft";
-import { OrthoViews, projected, type OrthoLine, type OrthoMarker, type OrthoSource, type OrthoViewName } from "./ortho_views";
+import { OrthoViews, projected, type OrthoLine, type OrthoMarker, type OrthoSource, type OrthoViewName } from "../framework/ortho_views";
 import { addStation, builderStation, editStation, loftStations, orderByX, referenceStation, removeStation, SELECTED_STATION } from "./loft_stations";
 
 export const LOFT_EDITOR = "loft-editor";

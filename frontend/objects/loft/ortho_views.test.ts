@@ -3,7 +3,7 @@ import { createElementContext } from "../../document/elements/element_context";
 import { ParametricObject } from "../framework/parametric_object";
 import { LOFT } from "./loft";
 import { orthoLines } from "./loft_editor";
-import { gridStep } from "./ortho_views";
+import { gridStep } from "../framework/ortho_views";
 
 describe("ortho views", () => {
   it.each([

@@ -3,7 +3,9 @@
 // container as "body", each part below it, a group-like part with its own
 // parts, a role icon per child of a boolean node; a double click renames an
 // entry), the part buttons ("Move up", "Move down", "Duplicate", "Details…",
-// "Take out") and, for a parametric part, its parameter editor. The current
+// "Take out", "Ortho views") and, for a parametric part, its parameter
+// editor; the ortho views window "Parts" shows every part's box and moves
+// the current one by its marker. The current
 // part is chosen in the tree or by a click on it in the view, and is what the
 // view selects. Every change is one step of the editor's own history (Ctrl+Z
 // and Ctrl+Y act on it while it is open); on leaving, boolean nodes left with
@@ -21,7 +23,10 @@ import type { VectorEditor } from "../../editor/core/vector_editor";
 import { EditorMode, type ModeContext, type ModePointerDown, type ModePointerUp, type ModeViewKind } from "../../editor/modes/editor_mode";
 import { ParameterEditor } from "../../editor/dialogs/parameter_editor";
 import { ParametricObject } from "../framework/parametric_object";
+import type { ToolWindow } from "../../editor/modes/tool_window";
+import { OrthoViews } from "../framework/ortho_views";
 import { PartEditSession } from "./part_edit_session";
+import { partsOrthoSource } from "./parts_ortho";
 import { canMovePart, duplicatePart, movePart, renamePart, simplifyChain, simplifyNode, takeOutPart } from "./part_operations";
 import { hasSolidPart, isBooleanNode, partAt, partEntries, parts, pathOf, type PartEntry, type PartRole } from "./parts_tree";
 
@@ -51,6 +56,7 @@ function roleTitle(role: PartRole): string {
 interface SuspendedState {
   session: PartEditSession;
   path: number[];
+  orthoOpen: boolean;
 }
 
 export class MultipartEditor extends EditorMode {
@@ -69,6 +75,8 @@ export class MultipartEditor extends EditorMode {
   /** The part the parameter editor was made for. */
   private parameterPartId: string | undefined;
   private readonly buttonNamed = new Map<string, HTMLButtonElement>();
+  private orthoWindow: ToolWindow | undefined;
+  private ortho: OrthoViews | undefined;
 
   constructor(
     private readonly editor: VectorEditor,
@@ -112,6 +120,7 @@ export class MultipartEditor extends EditorMode {
     this.session?.close(false);
     this.session = state.session;
     this.path = state.path;
+    if (state.orthoOpen) this.openOrtho();
     this.show();
   }
 
@@ -135,6 +144,7 @@ export class MultipartEditor extends EditorMode {
       ),
       make("details", tr("multipart-editor/details", "Details…"), () => this.openDetails()),
       make("take-out", tr("multipart-editor/take-out", "Take out"), () => this.takeOut()),
+      make("ortho", tr("multipart-editor/ortho-views", "Ortho views"), () => (this.orthoWindow?.isOpen === true ? this.closeOrtho() : this.openOrtho())),
     );
   }
 
@@ -165,12 +175,13 @@ export class MultipartEditor extends EditorMode {
     const session = this.session;
     if (part === undefined || session === undefined || this.partEditors(part).length === 0) return;
     const path = [...this.path];
+    const orthoOpen = this.orthoWindow?.isOpen === true;
     this.suspended = true;
     this.editor.modes.storeResume(this, {
       elementId: this.containerId,
       preferredMode: MULTIPART_EDITOR,
       onResume: (mode) => {
-        if (mode instanceof MultipartEditor) mode.resumeFrom({ session, path });
+        if (mode instanceof MultipartEditor) mode.resumeFrom({ session, path, orthoOpen });
         else session.close(true);
       },
     });
@@ -218,7 +229,36 @@ export class MultipartEditor extends EditorMode {
     const details = this.buttonNamed.get("details")!;
     details.hidden = part === undefined || this.partEditors(part).length === 0;
     this.showPartPanel(part);
+    this.ortho?.draw();
     if (part !== undefined && this.context !== undefined) this.editor.select([part], true);
+  }
+
+  private openOrtho(): void {
+    const width = 520;
+    const height = 380;
+    this.orthoWindow = this.editor.ui.openToolWindow({ id: "multipart-ortho-views", title: tr("multipart-editor/title", "Parts"), width, onClose: () => this.closeOrtho() });
+    this.ortho = new OrthoViews(
+      partsOrthoSource({
+        model: this.editor.model,
+        container: () => this.container(),
+        currentPath: () => this.path,
+        worldBounds: (part) => this.editor.kinds.bounds(part),
+        choose: (path) => this.choose(path),
+        moved: () => this.show(),
+      }),
+      () => this.editor.requestRedraw(),
+    );
+    this.ortho.element.style.height = `${height}px`;
+    this.orthoWindow.body.append(this.ortho.element);
+    this.buttonNamed.get("ortho")?.classList.add("active");
+    this.ortho.open(width, height);
+  }
+
+  private closeOrtho(): void {
+    this.orthoWindow?.close();
+    this.orthoWindow = undefined;
+    this.ortho = undefined;
+    this.buttonNamed.get("ortho")?.classList.remove("active");
   }
 
   private showTree(entries: readonly PartEntry[]): void {
@@ -357,6 +397,7 @@ export class MultipartEditor extends EditorMode {
   }
 
   leave(): void {
+    this.closeOrtho();
     this.parameterEditor = undefined;
     this.parameterPartId = undefined;
     this.panel.remove();
