@@ -3,10 +3,10 @@
 // its parent's parts, duplicating it, renaming it, taking it out of its
 // parent and simplifying a chain of boolean nodes that an edit left with one
 // part or none.
-import { ParametricElement } from "../../document/elements/parametric_element";
 import type { PlanElement } from "../../document/elements/plan_element";
 import type { PositionedElement } from "../../document/elements/positioned_element";
 import type { PlanModel } from "../../document/plan/plan_model";
+import { indexAfter, takeOutElements } from "../../editor/core/container_commands";
 import { isBooleanNode, parts } from "./parts_tree";
 
 /** What simplifying a boolean node did to it. */
@@ -59,22 +59,10 @@ export function renamePart(model: PlanModel, part: PositionedElement, text: stri
   return true;
 }
 
-/** The index in the top-level list or the parent's children just after the element. */
-function indexAfter(model: PlanModel, element: PlanElement): number {
-  const list = element.parent?.children ?? model.elements;
-  return list.indexOf(element) + 1;
-}
-
-/**
- * Moves the part from its parent into the parent's parent, directly after
- * the parent and under the parent's frame; a parametric part gets polarity
- * "both" there.
- */
+/** Takes the part out of its parent as the editor's take-out does (after the parent, under its frame, polarity "both"). */
 export function takeOutPart(model: PlanModel, part: PositionedElement): boolean {
-  const parent = part.parent as PositionedElement | undefined;
-  if (parent === undefined) return false;
-  model.move([part], parent.parent, indexAfter(model, parent), parent.frame);
-  if (part instanceof ParametricElement && part.polarity !== "both") model.setAttribute([part], "polarity", "both");
+  if (part.parent === undefined) return false;
+  takeOutElements(model, [part]);
   return true;
 }
 
