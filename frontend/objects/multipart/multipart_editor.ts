@@ -7,7 +7,8 @@
 // editor; the ortho views window "Parts" shows every part's box and moves
 // the current one by its marker. The current
 // part is chosen in the tree or by a click on it in the view, and is what the
-// view selects. Every change is one step of the editor's own history (Ctrl+Z
+// view selects; after each change of a boolean node its operands' boxes are
+// outlined for 600 ms. Every change is one step of the editor's own history (Ctrl+Z
 // and Ctrl+Y act on it while it is open); on leaving, boolean nodes left with
 // one part or none are simplified and the whole edit becomes one change of
 // the plan.
@@ -34,6 +35,9 @@ export const MULTIPART_EDITOR = "multipart-editor";
 const MULTIPART_EDITOR_ICON = "M6.4 25.4h68.5l18.7 20.2H15.8zM12.8 39.2H7l8.6 20.5h77L80 45.7M12.4 51.8H6.6l8.8 22.8h76.3L79.7 60";
 /** A press and release closer than this many pixels is a click on a part. */
 const CLICK_PIXELS = 10;
+/** After each change of a boolean node its operands are outlined this long. */
+const OPERANDS_SHOWN_MS = 600;
+const OPERAND_COLOR = { r: 1, g: 0.55, b: 0.1, a: 1 };
 /** Each level of the tree is indented this many pixels. */
 const INDENT_PX = 14;
 
@@ -77,6 +81,8 @@ export class MultipartEditor extends EditorMode {
   private readonly buttonNamed = new Map<string, HTMLButtonElement>();
   private orthoWindow: ToolWindow | undefined;
   private ortho: OrthoViews | undefined;
+  /** Counts the operand outlines, so that only the last one's timer clears them. */
+  private operandsShown = 0;
 
   constructor(
     private readonly editor: VectorEditor,
@@ -163,6 +169,29 @@ export class MultipartEditor extends EditorMode {
     if (part === undefined) return;
     this.editor.model.inChangeGroup(() => change(part));
     this.show();
+    this.showOperands();
+  }
+
+  /** While a boolean node is edited, its operands' boxes are outlined for a moment after each change. */
+  private showOperands(): void {
+    const container = this.container();
+    const hints = this.context?.hints;
+    if (container === undefined || hints === undefined || !isBooleanNode(container)) return;
+    hints.clear();
+    for (const part of parts(container)) {
+      const { lower, upper } = this.editor.kinds.bounds(part);
+      if (!(lower.x <= upper.x)) continue;
+      const corner = (i: number) => new Vec3(i & 1 ? upper.x : lower.x, i & 2 ? upper.y : lower.y, i & 4 ? upper.z : lower.z);
+      for (const face of [[0, 1, 3, 2, 0], [4, 5, 7, 6, 4]]) hints.addPath(face.map(corner), OPERAND_COLOR);
+      for (const i of [0, 1, 2, 3]) hints.addPath([corner(i), corner(i + 4)], OPERAND_COLOR);
+    }
+    hints.update();
+    const shown = ++this.operandsShown;
+    this.editor.clock.setTimeout(() => {
+      if (shown !== this.operandsShown || this.context === undefined) return;
+      this.context.hints.clear();
+      this.context.hints.update();
+    }, OPERANDS_SHOWN_MS);
   }
 
   /** The part's own editors, without this one. */
@@ -244,7 +273,10 @@ export class MultipartEditor extends EditorMode {
         currentPath: () => this.path,
         worldBounds: (part) => this.editor.kinds.bounds(part),
         choose: (path) => this.choose(path),
-        moved: () => this.show(),
+        moved: () => {
+          this.show();
+          this.showOperands();
+        },
       }),
       () => this.editor.requestRedraw(),
     );
@@ -343,6 +375,7 @@ export class MultipartEditor extends EditorMode {
         change(edited);
         this.editor.model.inChangeGroup(() => this.editor.model.replace(id, edited));
         this.show();
+        this.showOperands();
       },
     });
     this.parameterPartId = id;
@@ -352,12 +385,14 @@ export class MultipartEditor extends EditorMode {
   override undo(): boolean {
     if (this.session?.undo() !== true) return false;
     this.show();
+    this.showOperands();
     return true;
   }
 
   override redo(): boolean {
     if (this.session?.redo() !== true) return false;
     this.show();
+    this.showOperands();
     return true;
   }
 
