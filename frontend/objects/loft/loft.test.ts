@@ -207,4 +207,28 @@ describe("ParamLoft", () => {
     editor.drag(side, editor.worldPosition(side).add(new Vec3(0, 300, 0)));
     expect(loftStations(element.view())[0]!.halfWidth).toBeCloseTo(1750, 9);
   });
+
+  it("its wireframe outline: each profile loop at each station closed, each profile point's path open, doubled when mirrored", () => {
+    const element = loft("box");
+    element.parameters.set("profile", "s", "M-1,0H1V1H-1z");
+    const lines = element.wireframe()!;
+    expect([lines.filter((l) => l.closed).length, lines.filter((l) => !l.closed).length]).toEqual([2, 4]);
+    // Plan millimetres at 1:87: the first point's path runs from the first station to the second.
+    const path = lines.find((l) => !l.closed)!;
+    expect([path.points[0]!.x, path.points[1]!.x].map((x) => x * 87)).toEqual([-4500, 4500].map((x) => expect.closeTo(x, 6)));
+    element.view().setBool("mirrored", true);
+    const mirrored = element.wireframe()!;
+    expect(mirrored).toHaveLength(12);
+    expect(mirrored[6]!.points[0]!.y).toBeCloseTo(-mirrored[0]!.points[0]!.y, 9);
+  });
+
+  it.each([
+    ["a body above its placement", 1100, 0],
+    ["a body whose floor lies 870 mm below it", -870, 10],
+  ])("reports its depth below the placement in plan units: %s", (_, floor, depth) => {
+    const element = loft("box");
+    editStation(element.view(), regions(element), 0, { z0: floor });
+    editStation(element.view(), regions(element), 1, { z0: floor });
+    expect(element.depthBelowPlacement()).toBeCloseTo(depth, 6);
+  });
 });

@@ -6,8 +6,10 @@
 // in developer mode, tilt, yaw and twist. Focusing or pressing a row selects
 // its station; a changed field stores that station (floor kept below roof,
 // half-width at least 1, a folding turn cut back) as one undo step. In the
-// view a translucent blue plane stands in the reference station, and every
-// station's profile loops are drawn, the selected one in blue. "Ortho views"
+// view the body is drawn at a quarter of its opacity, a translucent blue
+// plane stands in the reference station, and the body's wireframe outline
+// (every station's profile loops, every profile point's path) is drawn, the
+// selected station's loops in blue. "Ortho views"
 // opens the window "Cross-sections" with the side, front and top views of
 // the body (its outline through the stations, a line per station, the
 // reference station's profile in front) and the handles as markers: a marker
@@ -18,6 +20,7 @@ import type { PlanElement } from "../../document/elements/plan_element";
 import type { VectorEditor } from "../../editor/core/vector_editor";
 import { enteredNumber } from "../../editor/dialogs/parameter_editor";
 import { ParametricHandlesMode } from "../../editor/kinds/parametric_handles_mode";
+import type { ModeContext, ModeViewKind } from "../../editor/modes/editor_mode";
 import { numberText } from "../../editor/units/number_text";
 import { ParametricObject } from "../framework/parametric_object";
 import type { Rgba } from "../../document/syntax/attribute_texts";
@@ -137,13 +140,26 @@ export class LoftEditor extends ParametricHandlesMode {
     return [this.section];
   }
 
+  override enter(context: ModeContext, viewKind: ModeViewKind): void {
+    super.enter(context, viewKind);
+    this.fade(true);
+  }
+
   protected override changed(): void {
+    // Each step puts a new object in the plan: it takes the faded look over.
+    this.fade(true);
     this.showStations();
   }
 
   override leave(): void {
     this.closeOrtho();
+    this.fade(false);
     super.leave();
+  }
+
+  /** The body at a quarter of its opacity while this editor is open on it. */
+  private fade(on: boolean): void {
+    if (this.element.setFaded(on)) this.context?.rebuildScene(true);
   }
 
   private openOrtho(): void {
@@ -239,15 +255,16 @@ export class LoftEditor extends ParametricHandlesMode {
     hints.clear();
     const view = this.element.view();
     const world = this.element.worldTransform(true).multiply(this.element.toPlan());
-    const loops = profileLoops(loftProfile(view));
     const stations = loftStations(view);
     const selected = this.selectedIndex();
-    stations.forEach((station, index) => {
-      for (const loop of loops) {
-        const points = [...loop, loop[0]!].map((p) => world.applyToPoint(stationPoint(builderStation(station), p)));
-        hints.addPath(points, index === selected ? SELECTED_LOOP : OTHER_LOOP);
-      }
-    });
+    for (const line of LOFT.wireframe?.(view) ?? []) {
+      const points = line.closed ? [...line.points, line.points[0]!] : line.points;
+      hints.addPath(points.map((p) => world.applyToPoint(p)), OTHER_LOOP);
+    }
+    const chosen = stations[selected];
+    for (const loop of chosen === undefined ? [] : profileLoops(loftProfile(view))) {
+      hints.addPath([...loop, loop[0]!].map((p) => world.applyToPoint(stationPoint(builderStation(chosen), p))), SELECTED_LOOP);
+    }
     const reference = referenceStation(stations, selected);
     if (reference !== undefined) {
       const corners = [new Vec2(-1, -1), new Vec2(1, -1), new Vec2(1, 1), new Vec2(-1, 1)].map((c) => new Vec2(c.x * PLANE_MARGIN, 0.5 + c.y * 0.5 * PLANE_MARGIN));
