@@ -13,12 +13,14 @@
 // editor; a body from "Add Body…" is edited in the loft editor's station list
 // and by a side handle, each step undone; a bridge from "Add Bridge…" is
 // united through the worker, its deck-width handle drags and the
-// drag is undone in one step.
+// drag is undone in one step; in 3-D a cut and fill shows its cut body in
+// translucent light blue.
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { probe } from "./page_helpers.mjs";
+import { pictureOf } from "./loft_ortho_views.browser.mjs";
 
 const dist = resolve(dirname(fileURLToPath(import.meta.url)), "..", "dist");
 const manifest = () => JSON.parse(readFileSync(join(dist, "quarn-host.vkb-output.json"), "utf8"));
@@ -413,6 +415,43 @@ export const tests = [
       assert.equal((await probe(page)).types.ParamBridge, 1);
       if ((await probe(page)).selectionCount === 0) await page.mouse.click(middle.x, middle.y);
       assert.equal(await proportion(), before);
+      assert.deepEqual(errors, []);
+    },
+  },
+  {
+    name: "in 3-D a cut and fill from \"Add Cut & Fill…\" shows its cut body in translucent light blue over the embankment",
+    async run(page, baseUrl) {
+      const errors = [];
+      page.on("pageerror", (error) => errors.push(error));
+      await page.goto(`${baseUrl}/index.html`);
+      await page.waitForSelector("body.quarn-ready");
+      const view = await canvasBox(page);
+      await page.click('[class~="3d-button"]');
+      await page.waitForTimeout(400);
+      const clip = { x: view.x - view.width / 2 + 10, y: view.y - view.height / 2 + 60, width: view.width - 20, height: view.height - 70 };
+      /** Pixels of the cut body's light blue over the grey ground or the earth (blue and green well above red). */
+      const lightBlue = async () => {
+        const picture = await pictureOf(page, clip);
+        let count = 0;
+        for (let i = 0; i < picture.length; i += 4) {
+          const [r, g, b] = [picture[i], picture[i + 1], picture[i + 2]];
+          if (b > r + 30 && g > r + 20 && b >= g - 10) count++;
+        }
+        return count;
+      };
+      assert.equal(await lightBlue(), 0);
+      const at = { x: view.x, y: view.y };
+      await page.getByTitle("Add Cut & Fill…").click();
+      await page.mouse.move(at.x + 5, at.y + 5, { steps: 3 });
+      await page.mouse.move(at.x, at.y, { steps: 3 });
+      await page.mouse.click(at.x, at.y);
+      await page.waitForTimeout(600);
+      assert.equal((await probe(page)).types.ParamVCut, 1);
+      await page.keyboard.press("Escape");
+      await page.mouse.click(view.x + view.width / 2 - 20, view.y - view.height / 2 + 80);
+      await page.waitForTimeout(500);
+      const shown = await lightBlue();
+      assert.ok(shown > 500, `light blue pixels: ${shown}`);
       assert.deepEqual(errors, []);
     },
   },
