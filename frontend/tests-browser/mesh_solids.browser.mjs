@@ -109,7 +109,7 @@ async function cursorNow(page) {
 }
 
 /** The first point along the path from `from` by `step` px where the cursor differs from the one at `from` (a handle under the pointer). */
-async function findCursorChange(page, from, step, count) {
+export async function findCursorChange(page, from, step, count) {
   await page.mouse.move(from.x, from.y);
   const plain = await cursorNow(page);
   for (let i = 1; i < count; i++) {

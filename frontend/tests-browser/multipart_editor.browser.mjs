@@ -8,9 +8,10 @@
 // edit is one undo step of the plan. A box with a chimney installed opens the
 // editor as its fallback: the chimney's parameters show in its panel,
 // "Details…" opens the chimney's own editor and Escape comes back to the
-// parts, and the chimney taken out stands on its own again.
+// parts, and the chimney taken out stands on its own again; the chimney's
+// width handle shows in the view, and its drag is one step of the editor.
 import assert from "node:assert/strict";
-import { canvasBox, drag, insertBox, insertSphere } from "./mesh_solids.browser.mjs";
+import { canvasBox, drag, findCursorChange, insertBox, insertSphere } from "./mesh_solids.browser.mjs";
 import { markerCentres } from "./loft_ortho_views.browser.mjs";
 import { probe } from "./page_helpers.mjs";
 
@@ -19,6 +20,38 @@ const entries = (page) =>
   page.locator(".multipart-entry").evaluateAll((rows) => rows.map((row) => [row.dataset.entry, row.querySelector(".multipart-role").textContent, row.querySelector(".multipart-name").textContent]));
 
 const currentEntry = (page) => page.locator(".multipart-entry.selected").getAttribute("data-entry");
+
+/** A box with a chimney installed into it, opened in the multipart editor from the plan view; answers where the chimney was dropped. */
+async function openChimneyHost(page) {
+  const view = await canvasBox(page);
+  const centre = { x: view.x, y: view.y };
+  await insertBox(page, { sizeX: 20000, sizeY: 20000, sizeZ: 4000 }, centre);
+  await page.getByTitle("Add Chimney…").click();
+  await page.mouse.move(centre.x + 5, centre.y + 5, { steps: 3 });
+  await page.mouse.move(centre.x, centre.y, { steps: 3 });
+  await page.mouse.click(centre.x, centre.y);
+  await page.waitForTimeout(600);
+  const away = { x: centre.x + 100, y: centre.y + 60 };
+  await page.keyboard.down("Control");
+  await page.mouse.click(away.x, away.y);
+  await page.keyboard.up("Control");
+  await page.waitForTimeout(300);
+  assert.equal((await probe(page)).selectionCount, 2);
+  await page.mouse.click(away.x, away.y, { button: "right" });
+  await page.locator(".popup-menu-entry", { hasText: "Install selected elements into host" }).click();
+  await page.waitForTimeout(300);
+  assert.deepEqual([(await probe(page)).types.ParamChimney ?? 0], [0]);
+
+  // The box: selected with a click away from the chimney, opened with a second one.
+  await page.mouse.click(centre.x + 250, centre.y + 250);
+  await page.waitForTimeout(600);
+  await page.mouse.click(away.x, away.y);
+  await page.waitForTimeout(700);
+  await page.mouse.click(away.x, away.y);
+  await page.waitForTimeout(400);
+  assert.equal((await probe(page)).mode, "multipart-editor");
+  return centre;
+}
 
 export const tests = [
   {
@@ -137,33 +170,7 @@ export const tests = [
       page.on("pageerror", (error) => errors.push(error));
       await page.goto(`${baseUrl}/index.html`);
       await page.waitForSelector("body.quarn-ready");
-      const view = await canvasBox(page);
-      const centre = { x: view.x, y: view.y };
-      await insertBox(page, { sizeX: 20000, sizeY: 20000, sizeZ: 4000 }, centre);
-      await page.getByTitle("Add Chimney…").click();
-      await page.mouse.move(centre.x + 5, centre.y + 5, { steps: 3 });
-      await page.mouse.move(centre.x, centre.y, { steps: 3 });
-      await page.mouse.click(centre.x, centre.y);
-      await page.waitForTimeout(600);
-      const away = { x: centre.x + 100, y: centre.y + 60 };
-      await page.keyboard.down("Control");
-      await page.mouse.click(away.x, away.y);
-      await page.keyboard.up("Control");
-      await page.waitForTimeout(300);
-      assert.equal((await probe(page)).selectionCount, 2);
-      await page.mouse.click(away.x, away.y, { button: "right" });
-      await page.locator(".popup-menu-entry", { hasText: "Install selected elements into host" }).click();
-      await page.waitForTimeout(300);
-      assert.deepEqual([(await probe(page)).types.ParamChimney ?? 0], [0]);
-
-      // The box: selected with a click away from the chimney, opened with a second one.
-      await page.mouse.click(centre.x + 250, centre.y + 250);
-      await page.waitForTimeout(600);
-      await page.mouse.click(away.x, away.y);
-      await page.waitForTimeout(700);
-      await page.mouse.click(away.x, away.y);
-      await page.waitForTimeout(400);
-      assert.equal((await probe(page)).mode, "multipart-editor");
+      await openChimneyHost(page);
       assert.deepEqual((await entries(page)).map(([id]) => id), ["body", "body/0"]);
       assert.equal(await currentEntry(page), "body/0");
       assert.ok((await page.locator('.multipart-part .parameter-editor [data-parameter="height"]').count()) > 0, "the chimney's parameter rows");
@@ -187,6 +194,32 @@ export const tests = [
       await page.waitForTimeout(400);
       state = await probe(page);
       assert.deepEqual([state.types.SolidPrimitive, state.types.ParamChimney ?? 0], [1, 0]);
+      assert.deepEqual(errors, []);
+    },
+  },
+  {
+    name: "the multipart editor shows the current chimney's handles in the view: a handle dragged is one step of the editor that Ctrl+Z takes back inside it",
+    async run(page, baseUrl) {
+      const errors = [];
+      page.on("pageerror", (error) => errors.push(error));
+      await page.goto(`${baseUrl}/index.html`);
+      await page.waitForSelector("body.quarn-ready");
+      const chimney = await openChimneyHost(page);
+      assert.equal(await currentEntry(page), "body/0");
+      const values = () => page.locator(".multipart-part .parameter-editor input").evaluateAll((inputs) => inputs.map((input) => input.value));
+      const before = await values();
+      // The width handle sits on the chimney's right edge, half-way along it (the chimney is 16 px wide at the view's zoom).
+      const handle = { x: chimney.x + 15, y: chimney.y };
+      await drag(page, handle, { x: handle.x + 30, y: handle.y });
+      await page.waitForTimeout(300);
+      assert.equal((await probe(page)).mode, "multipart-editor");
+      const dragged = await values();
+      assert.notDeepEqual(dragged, before);
+      assert.equal(dragged.filter((value, i) => value !== before[i]).length, 1, `${before} -> ${dragged}`);
+      await page.keyboard.press("Control+z");
+      await page.waitForTimeout(400);
+      assert.equal((await probe(page)).mode, "multipart-editor");
+      assert.deepEqual(await values(), before);
       assert.deepEqual(errors, []);
     },
   },

@@ -4,7 +4,7 @@
 // parts, a role icon per child of a boolean node; a double click renames an
 // entry), the part buttons ("Move up", "Move down", "Duplicate", "Details…",
 // "Take out", "Ortho views") and, for a parametric part, its parameter
-// editor; the ortho views window "Parts" shows every part's box and moves
+// editor and its handles in the view (a drag is one step); the ortho views window "Parts" shows every part's box and moves
 // the current one by its marker. The current
 // part is chosen in the tree or by a click on it in the view, and is what the
 // view selects; after each change of a boolean node its operands' boxes are
@@ -23,6 +23,7 @@ import { PositionedElement } from "../../document/elements/positioned_element";
 import type { VectorEditor } from "../../editor/core/vector_editor";
 import { EditorMode, type ModeContext, type ModePointerDown, type ModePointerUp, type ModeViewKind } from "../../editor/modes/editor_mode";
 import { ParameterEditor } from "../../editor/dialogs/parameter_editor";
+import { parameterGrips } from "../../editor/kinds/parametric_handles_mode";
 import { ParametricObject } from "../framework/parametric_object";
 import type { ToolWindow } from "../../editor/modes/tool_window";
 import { OrthoViews } from "../framework/ortho_views";
@@ -260,6 +261,8 @@ export class MultipartEditor extends EditorMode {
     this.showPartPanel(part);
     this.ortho?.draw();
     if (part !== undefined && this.context !== undefined) this.editor.select([part], true);
+    // After the selection, which sets the selection's own handles.
+    this.placePartHandles(part);
   }
 
   private openOrtho(): void {
@@ -352,6 +355,38 @@ export class MultipartEditor extends EditorMode {
     name.replaceWith(field);
     field.focus();
     field.select();
+  }
+
+  /** A parametric part's handles in the view: a drag writes it live, and its release is one step of this editor. */
+  private placePartHandles(part: PositionedElement | undefined): void {
+    const context = this.context;
+    if (context === undefined) return;
+    if (!(part instanceof ParametricObject)) {
+      context.setHandles([]);
+      return;
+    }
+    let before: ParametricObject | undefined;
+    context.setHandles(
+      parameterGrips(part, {
+        press: () => {
+          before = part.clone() as ParametricObject;
+          part.editing = true;
+        },
+        moved: () => this.editor.requestRedraw(),
+        release: () => {
+          part.editing = false;
+          if (before === undefined) return;
+          const after = part.clone() as ParametricObject;
+          const unchanged = after.parameters.changeVersion === before.parameters.changeVersion;
+          part.assignFrom(before);
+          before = undefined;
+          if (unchanged) return;
+          this.editor.model.inChangeGroup(() => this.editor.model.replace(part.id, after));
+          this.show();
+          this.showOperands();
+        },
+      }),
+    );
   }
 
   /** A parametric part shows its parameter editor; its edits are steps of this editor. */
