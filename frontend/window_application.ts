@@ -27,6 +27,7 @@ import { addParametricObject, installParametricObjects } from "./objects/framewo
 import { BRIDGE_TYPE } from "./objects/bridges/bridge";
 import { LOFT_TYPE } from "./objects/loft/loft_kinds";
 import { installLoftEditor } from "./objects/loft/loft_editor";
+import { installMultipartEditor } from "./objects/multipart/multipart_editor";
 import { insertBridge } from "./objects/bridges/insert_bridge";
 import { installParametricAnimation } from "./objects/framework/parametric_animation";
 import { CHIMNEY_TYPE } from "./objects/types/chimney";
@@ -345,6 +346,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
   importCommand = imports.importCommand;
   installParametricObjects(frame.editor, solids.evaluator);
   installLoftEditor(frame.editor);
+  installMultipartEditor(frame.editor);
   const pageConditions = { refresh: () => trains.session.refreshConditions(), holds: (condition: string) => trains.session.conditions.evaluate(condition) };
   installTrackside(frame.editor, solids.evaluator, pageConditions, frame.viewer.afterDraw);
   installParametricAnimation(frame.editor, pageConditions);
