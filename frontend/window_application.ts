@@ -6,7 +6,7 @@
 import { decodeLegacyPlan } from "./document/legacy/legacy_decoder";
 import type { LegacyTrackFactory } from "./document/legacy/legacy_plan";
 import { openLegacyPlan } from "./document/plan/legacy_plan_open";
-import { PlanDocument, encodePlanDocument, pageMeasuringDevice, readPlanDocument, writePlanDocument } from "./document/plan/plan_document";
+import { PlanDocument, encodePlanDocument, encodePlanDocumentSliced, pageMeasuringDevice, readPlanDocument, writePlanDocument } from "./document/plan/plan_document";
 import { PlanModel } from "./document/plan/plan_model";
 import type { PlanElement } from "./document/elements/plan_element";
 import { ApplicationFrame } from "./editor/frame/application_frame";
@@ -18,13 +18,16 @@ import { installClock } from "./editor/frame/clock_hookup";
 import { RailInfoPanel } from "./editor/frame/rail_info_panel";
 import { installTrains } from "./sim/train_hookup";
 import { registerTrainSettings } from "./sim/train_settings";
+import type { TrainSession } from "./sim/train_session";
 import { csgCommandHandlers, insertPrimitive } from "./objects/solids/solid_commands";
 import type { VectorEditor } from "./editor/core/vector_editor";
 import { installSolids } from "./objects/solids/install_solids";
+import { CsgNode } from "./objects/solids/csg_node";
 import { addParametricObject, installParametricObjects } from "./objects/framework/install_parametric";
 import { BRIDGE_TYPE } from "./objects/bridges/bridge";
 import { LOFT_TYPE } from "./objects/loft/loft_kinds";
 import { installLoftEditor } from "./objects/loft/loft_editor";
+import { installMultipartEditor } from "./objects/multipart/multipart_editor";
 import { insertBridge } from "./objects/bridges/insert_bridge";
 import { installParametricAnimation } from "./objects/framework/parametric_animation";
 import { CHIMNEY_TYPE } from "./objects/types/chimney";
@@ -43,6 +46,7 @@ import { installPageBackups, type PageBackups } from "./platform/backups/page_ba
 import { backupsFolder } from "./platform/backups/desktop_backup_store";
 import { editPlanProperties } from "./editor/frame/plan_properties";
 import { environmentToolToggle } from "./editor/frame/environment_tool";
+import { editWorkPlaneOf } from "./editor/dialogs/workplane_editor";
 import { recordToJson } from "./document/plan/change_json";
 import { markTeachingTargets, QUICK_PICK_TEACHING, resetTutorials, runTeaching, SELECT_MODULES_TEACHING } from "./editor/dialogs/teaching";
 import { hostInterface } from "./platform/host_interface";
@@ -204,6 +208,8 @@ export interface WindowApplication extends PageApplication {
   libraries: ModuleRegistry;
   /** The backups, with the feedback attachments the feedback report takes. */
   backups: PageBackups;
+  /** The running trains of the open plan. */
+  trains: TrainSession;
 }
 
 function canRename(bridge: PlatformBridge, handle: FileHandle | null): boolean {
@@ -265,6 +271,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
     files,
     // Without the view records a save writes: a backup leaves the plan exactly as it is.
     serialize: () => encodePlanDocument(windowDocument.plan),
+    serializeInSlices: (slices) => encodePlanDocumentSliced(windowDocument.plan, slices),
     flash: () => status.backup.flash(),
     journalSource: {
       saveState: () => recordToJson({ t: "saveState", elements: [...model.elements] }),
@@ -301,6 +308,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
       ...csgCommandHandlers((): VectorEditor => frame.editor),
       selectModules: () => void selectModules(),
       "environment-tool": () => toggleEnvironmentTool(),
+      setWorkPlane: () => void editWorkPlaneOf(frame.editor),
       about: () =>
         void showAboutDialog({
           settings,
@@ -321,6 +329,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
       exportHPGL: () => void exports?.exportHPGL(),
       exportSTL: () => void exports?.exportSTL(),
       export3MF: () => void exports?.export3MF(),
+      exportGLTF: () => void exports?.exportGLTF(),
       exportSVG: () => void exports?.exportSVG(),
       exportVersion4: () => void exports?.exportVersion4(),
     },
@@ -328,15 +337,16 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
     newElementStore: new UserFileCollection("new-elements"),
   });
   installTrackModes(frame, () => session.nameShown);
-  toggleEnvironmentTool = environmentToolToggle({ frame, settings, saveSettings: () => void saveTheSettings() });
   const trains = installTrains(frame, settings);
   const clock = installClock(frame);
+  toggleEnvironmentTool = environmentToolToggle({ frame, settings, saveSettings: () => void saveTheSettings(), clockChanged: () => clock.refresh() });
   frame.rightPanel.append(new RailInfoPanel(frame.editor).element);
   const solids = installSolids(frame.editor, WORKER_FILES["tesseloperations_worker"]);
   const imports = windowImport({ editor: frame.editor, files, textures: textures.store, libraries, bridge, analyzer: solids.jobs });
   importCommand = imports.importCommand;
   installParametricObjects(frame.editor, solids.evaluator);
   installLoftEditor(frame.editor);
+  installMultipartEditor(frame.editor);
   const pageConditions = { refresh: () => trains.session.refreshConditions(), holds: (condition: string) => trains.session.conditions.evaluate(condition) };
   installTrackside(frame.editor, solids.evaluator, pageConditions, frame.viewer.afterDraw);
   installParametricAnimation(frame.editor, pageConditions);
@@ -363,6 +373,12 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
     planName: () => session.nameShown,
     plan: windowDocument.plan,
     beforeWrite: () => writeViewRecords(frame, model),
+    viewer: frame.viewer,
+    computing: (element) => {
+      if (!(element instanceof CsgNode) || element.status === "complete") return false;
+      solids.evaluator.request(element, "self");
+      return true;
+    },
   });
   frame.editor.callbacks.selectionSvg = clipboardSvg;
   windowDocument.hooks = {
@@ -429,6 +445,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
     frame,
     libraries,
     backups,
+    trains: trains.session,
     stateSource: stateSource(windowDocument, session, frame),
     trackCatalogReady: () => libraries.ready,
     resize: () => void frame.resize(),

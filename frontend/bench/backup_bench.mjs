@@ -1,20 +1,23 @@
-// Backup benchmark: one backup tick (serialise the plan and write a version
-// with its meta through the desktop store, on a real folder) for generated
-// plans of 1,000, 10,000 and 50,000 elements, against the plan writer alone
-// on the same plan (goal: the tick adds under 10 %; the serialisation, the
-// tick's one synchronous block, stays under 50 ms at 10,000 elements); and a
-// tiered pruning of 500 versions. Prints median times and peak memory.
+// Backup benchmark: one backup tick (serialise the plan in time slices and
+// write a version with its meta through the desktop store, on a real folder)
+// for generated plans of 1,000, 10,000 and 50,000 elements, against the plan
+// writer alone on the same plan (goal: the tick's main-thread time adds under
+// 10 %, and no main-thread block over 50 ms at 10,000 elements); and a tiered
+// pruning of 500 versions. Prints the writer's median, the tick's median and
+// 95th percentile (wall time, main-thread time of its slices), the longest
+// slice, the longest event-loop block during the ticks, and peak memory.
 // Usage: node bench/backup_bench.mjs
 import { mkdtempSync, rmSync } from "node:fs";
 import * as fs from "node:fs/promises";
 import { tmpdir } from "node:os";
+import { monitorEventLoopDelay } from "node:perf_hooks";
 import { dirname, join, sep } from "node:path";
 import { importEntry, printPeakMemory } from "./bench_support.mjs";
 
 const api = await importEntry(
   `
 export { generatedPlan } from "./document/testing/generated_plan";
-export { encodeUtf8Document } from "./document/syntax/layout_writer";
+export { encodeUtf8Document, encodeUtf8DocumentSliced } from "./document/syntax/layout_writer";
 export { BackupManager } from "./platform/backups/backup_manager";
 export { DesktopBackupStore } from "./platform/backups/desktop_backup_store";
 export { InstanceRegistry } from "./platform/backups/instance_registry";
@@ -45,8 +48,10 @@ const files = {
   fileSize: async (path) => (await fs.stat(path)).size,
 };
 
-const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
-const rounds = 9;
+const percentile = (values, p) => [...values].sort((a, b) => a - b)[Math.min(values.length - 1, Math.floor(values.length * p))];
+const median = (values) => percentile(values, 0.5);
+const roundsOf = (count) => (count > 10000 ? 7 : 21);
+const fixed = (value, width) => value.toFixed(1).padStart(width);
 
 try {
   let time = Date.parse("2026-11-04T12:00:00.000Z");
@@ -54,38 +59,51 @@ try {
   const registryText = { text: null };
   const registry = new api.InstanceRegistry({ storage: { read: async () => registryText.text, write: async (t) => void (registryText.text = t) } });
   const manager = new api.BackupManager({ store, registry, now: () => time });
-  console.log("elements   writer ms   serialise+write ms (tick)   serialise ms   tick adds");
+  console.log("elements  writer ms  tick wall p50/p95 ms  tick main-thread p50/p95 ms  slices  longest slice ms  longest block ms  tick adds");
   for (const count of [1000, 10000, 50000]) {
     const tree = api.generatedPlan(count);
     const reference = { serviceId: "localfs", path: `/plans/generated-${count}.qzf`, name: `generated-${count}.qzf` };
-    let serialise = 0;
+    let figures = { busyMs: 0, longestMs: 0, pauses: 0 };
     manager.bind({ currentReference: reference, isModified: true });
-    manager.setSerializer(() => {
-      const start = performance.now();
-      const bytes = api.encodeUtf8Document(tree);
-      serialise = performance.now() - start;
+    manager.setSerializer(async (slices) => {
+      const bytes = await api.encodeUtf8DocumentSliced(tree, slices);
+      slices.finish();
+      figures = slices;
       return bytes;
     });
     const writer = [];
-    const tick = [];
-    const serialised = [];
+    const wall = [];
+    const busy = [];
+    let longestSlice = 0;
+    let longestBlock = 0;
+    let pauses = 0;
+    const rounds = roundsOf(count);
     for (let i = 0; i < rounds + 2; i++) {
       let start = performance.now();
       api.encodeUtf8Document(tree);
       const w = performance.now() - start;
       manager.noteChange();
       time += 1000;
+      const blocks = monitorEventLoopDelay({ resolution: 1 });
+      blocks.enable();
       start = performance.now();
       const version = await manager.tick();
       const t = performance.now() - start;
+      blocks.disable();
       if (version === undefined) throw new Error("the tick made no backup");
       if (i < 2) continue;
       writer.push(w);
-      tick.push(t);
-      serialised.push(serialise);
+      wall.push(t);
+      busy.push(figures.busyMs);
+      longestSlice = Math.max(longestSlice, figures.longestMs);
+      longestBlock = Math.max(longestBlock, blocks.max / 1e6);
+      pauses = figures.pauses;
     }
-    const [w, t, s] = [median(writer), median(tick), median(serialised)];
-    console.log(`${String(count).padStart(8)}   ${w.toFixed(1).padStart(9)}   ${t.toFixed(1).padStart(26)}   ${s.toFixed(1).padStart(12)}   ${(((t - w) / w) * 100).toFixed(1).padStart(8)} %`);
+    const w = median(writer);
+    const b = median(busy);
+    console.log(
+      `${String(count).padStart(8)}  ${fixed(w, 9)}  ${fixed(median(wall), 9)} / ${fixed(percentile(wall, 0.95), 7)}  ${fixed(b, 14)} / ${fixed(percentile(busy, 0.95), 10)}  ${String(pauses + 1).padStart(6)}  ${fixed(longestSlice, 16)}  ${fixed(longestBlock, 16)}  ${fixed(((b - w) / w) * 100, 7)} %`,
+    );
   }
 
   // Pruning: 500 versions one minute apart, the newest now.

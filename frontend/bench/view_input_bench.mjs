@@ -12,6 +12,7 @@
 // input, the scene rebuilds and the time of the wheel handlers. With
 // VIEW_BENCH_CPU=1 it prints the functions with the most self time of the
 // page's script during each kind of input (chromium's sampling profiler).
+// The window version is view_input_window_bench.mjs.
 // Usage: node bench/view_input_bench.mjs [events] (after the front-end build)
 import { createServer } from "node:http";
 import { existsSync, readFileSync } from "node:fs";
@@ -19,21 +20,10 @@ import { extname, join, normalize } from "node:path";
 import { chromium } from "playwright-core";
 import { startWithHost } from "../tests-browser/page_helpers.mjs";
 import { printPeakMemory, root } from "./bench_support.mjs";
+import { benchPlan, PIECES, summary } from "./view_input_plan.mjs";
 
 const events = Number(process.argv[2] ?? 40);
-const PIECES = 2000;
-const FRAME_MS = 1000 / 60;
 const PLAN_PATH = "/home/user/plans/bench.qzf";
-const RAILS = ["QH 2230 Straight 230 mm", "QH 2301 Curve R1 30°"];
-
-function benchPlan() {
-  const pieces = [];
-  for (let i = 0; i < PIECES; i++) {
-    const rail = RAILS[i % RAILS.length];
-    pieces.push(`<RefExt id="r${i + 1}" pos="${(i % 50) * 250},${Math.floor(i / 50) * 120},0" mod="Quillmore H0" refname="${rail}"/>`);
-  }
-  return `<?xml version="1.0" encoding="UTF-8"?>\n<Plan version="5">\n${pieces.join("\n")}\n</Plan>`;
-}
 
 const dist = join(root, "dist");
 if (!existsSync(join(dist, "index.html"))) throw new Error("view input bench: build the front end first (frontend/dist)");
@@ -101,16 +91,6 @@ async function profileScript(page, name) {
 }
 
 const waitForCount = (page, count) => page.waitForFunction((n) => window.__latencies.length >= n, count);
-
-function summary(name, values) {
-  const sorted = [...values].sort((a, b) => a - b);
-  const at = (q) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
-  const median = at(0.5);
-  console.log(
-    `${name}: ${values.length} events, median ${median.toFixed(1)} ms, p95 ${at(0.95).toFixed(1)} ms, worst ${sorted.at(-1).toFixed(1)} ms; ` +
-      `median ${median <= FRAME_MS ? "within" : "beyond"} one 60 Hz frame (${FRAME_MS.toFixed(1)} ms), ratio ${(median / FRAME_MS).toFixed(2)}`,
-  );
-}
 
 try {
   const page = await (await browser.newContext({ viewport: { width: 1280, height: 860 } })).newPage();

@@ -1,8 +1,10 @@
 // Wire network benchmark: 1,000 catenary poles, one on every second straight
 // of a 2,000-piece oval of the shipped H0 library at 1:87, the wire network
 // rebuilt and drawn after one edit (a pole moved along its piece), as the
-// window does after every change of the plan: median and worst of 20 rebuilds,
-// as a share of a 60 Hz frame. Peak memory is printed.
+// window does after every change of the poles (keeping each pole's place and
+// the ways beyond route ends while the track stands): median and worst of 20
+// rebuilds as a share of a 60 Hz frame, then the median after an edit of the
+// track, which works everything out afresh. Peak memory is printed.
 // Usage: node bench/wire_network_bench.mjs [straights per side]
 import { importEntry, LIBRARY_ENTRY, loadShippedLibrary, printPeakMemory } from "./bench_support.mjs";
 
@@ -16,7 +18,7 @@ import { TrackPlan } from "./track/testing/shipped_library";
 import { POLE, POLE_BEHAVIOUR } from "./objects/trackside/pole";
 import { setAnchor } from "./objects/trackside/track_anchoring";
 import { TracksideObject } from "./objects/trackside/trackside_object";
-import { wireNetwork } from "./objects/trackside/wire_network";
+import { wireNetwork, WireNetworkCache } from "./objects/trackside/wire_network";
 import { drawWires } from "./objects/trackside/wire_drawing";
 
 const STRAIGHT = "QH 2230 Straight 230 mm";
@@ -38,9 +40,12 @@ export function makeRun(modules, perSide, scale) {
     poles.push(pole);
   }
   const wired = () => true;
-  const rebuild = () => {
+  // The window keeps each pole's place and the ways beyond route ends while the track stands.
+  const cache = new WireNetworkCache();
+  const rebuild = (trackChanged = false) => {
     const start = performance.now();
-    const network = wireNetwork(poles, plan.find, scale, wired);
+    if (trackChanged) cache.trackChanged();
+    const network = wireNetwork(poles, plan.find, scale, wired, cache);
     const built = performance.now();
     const lines = drawWires(network, scale).indexCount / 2;
     return { spans: network.spans.length, lines, networkMs: built - start, drawMs: performance.now() - built };
@@ -66,10 +71,18 @@ for (let i = 0; i < 20; i++) {
   shape = run.rebuild();
   times.push(performance.now() - start);
 }
+const afterTrackEdit = [];
+for (let i = 0; i < 10; i++) {
+  const start = performance.now();
+  run.rebuild(true);
+  afterTrackEdit.push(performance.now() - start);
+}
+const middle = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];
 times.sort((a, b) => a - b);
 const median = times[Math.floor(times.length / 2)];
 const worst = times[times.length - 1];
 console.log(`last rebuild: network ${shape.networkMs.toFixed(2)} ms, drawing ${shape.drawMs.toFixed(2)} ms`);
 console.log(`pieces: ${run.pieces}, poles: ${run.poles}, spans: ${shape.spans}, wire lines: ${shape.lines}`);
 console.log(`wire network rebuilt and drawn after one edit: median ${median.toFixed(2)} ms (${(median / FRAME).toFixed(3)} of a 60 Hz frame), worst ${worst.toFixed(2)} ms (${(worst / FRAME).toFixed(3)})`);
+console.log(`after an edit of the track (everything worked out afresh): median ${middle(afterTrackEdit).toFixed(2)} ms (${(middle(afterTrackEdit) / FRAME).toFixed(3)} of a frame)`);
 printPeakMemory();

@@ -1,6 +1,7 @@
 // @vitest-environment happy-dom
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { guardClose } from "./close_guard";
+import { CLOSE_CONFIRM_FAILED_MESSAGE, guardClose } from "./close_guard";
+import { onNotice } from "./notices";
 import { installMenuClickHook, listenForMenuClicks } from "./menu_clicks";
 import type { MenuEntry } from "./menu_entries";
 import { FakeShell, installFakeHost } from "./testing/fake_host";
@@ -17,19 +18,32 @@ const flush = async () => {
 };
 
 describe("the close guard", () => {
-  it.each([
-    ["an unmodified document closes without asking", false, [], true, 0],
-    ["a modified document closes on Ok", true, [true], true, 0],
-    ["a modified document stays open on Cancel and emits close-cancelled", true, [false], false, 1],
-  ])("%s", async (_, modified, answers, closes, cancelled) => {
+  it.each<[string, boolean, (boolean | Error)[], boolean, number, string[]]>([
+    ["an unmodified document closes without asking", false, [], true, 0, []],
+    ["a modified document closes on Ok", true, [true], true, 0, []],
+    ["a modified document stays open on Cancel and emits close-cancelled", true, [false], false, 1, []],
+    [
+      "a modified document stays open when the confirmation fails, and the failure is shown",
+      true,
+      [new Error("message: no display")],
+      false,
+      1,
+      [`error ${CLOSE_CONFIRM_FAILED_MESSAGE}: message: no display`],
+    ],
+  ])("%s", async (_, modified, answers, closes, cancelled, notices) => {
     const shell = new FakeShell();
     shell.dialogAnswers.confirm.push(...answers);
     restore = installFakeHost(shell.page("tab-1"));
+    const shown: string[] = [];
+    const stopNotices = onNotice((kind, text, options) => void shown.push(`${kind} ${text}: ${options.detail}`));
+    vi.spyOn(console, "error").mockImplementation(() => {});
     await guardClose(() => modified);
     expect(await shell.requestClose("tab-1")).toBe(closes);
+    stopNotices();
     expect(shell.windows.has("tab-1")).toBe(!closes);
     expect(shell.eventsNamed("close-cancelled")).toHaveLength(cancelled);
     expect(shell.dialogCalls.map((c) => c.options)).toEqual(modified ? ["You have unsaved changes. Do you want to close anyway?"] : []);
+    expect(shown).toEqual(notices);
   });
 
   it("ends a quit in progress when the user refuses", async () => {

@@ -5,7 +5,7 @@ import { stateHash } from "./state_hash";
 
 const PLAN = `<?xml version="1.0" encoding="UTF-8"?>
 <Plan version="5">
-  <Properties><viewCfg camera="0,0,100;1,0,0;0,0,1"/><envCfg sun="1"/><title>Yard</title></Properties>
+  <Properties><viewCfg camera="0,0,100;1,0,0;0,0,1"/><envCfg sun="1"/><title v="Yard"/></Properties>
   <RefExt id="a7" pos="1,2,0"/>
   <RefExt id="b9" pos="5,2,0"/>
   <Link from="x" to="a7"/>
@@ -28,10 +28,29 @@ describe("stateHash", () => {
     expect(stateHash(PLAN.replaceAll("a7", "q1").replaceAll("b9", "zz"))).toBe(base);
   });
 
+  it.each([
+    ["a text with < and >", '<Label id="a7" text="a<b>c"/>', '<Label id="a7" text="a<b>d"/>'],
+    ["a text with quotes and an ampersand", '<Label id="a7" text="&quot;R&amp;D&apos;"/>', '<Label id="a7" text="&quot;R&amp;E&apos;"/>'],
+    ["a text with a backslash", '<Label id="a7" text="C:\\\\x"/>', '<Label id="a7" text="C:\\\\y"/>'],
+  ])("hashes the plan form alike whatever its values hold: %s", (_, element, edited) => {
+    const plan = (inner: string) => PLAN.replace('<Link from="x" to="a7"/>', inner);
+    const base = stateHash(plan(element));
+    // Renumbered ids and view changes keep the hash, an edit of the value changes it,
+    // just as for a plan without such characters.
+    expect(stateHash(plan(element).replaceAll("a7", "r1").replaceAll("b9", "r2"))).toBe(base);
+    expect(stateHash(plan(element).replace("0,0,100", "1,1,1"))).toBe(base);
+    expect(stateHash(plan(edited))).not.toBe(base);
+  });
+
+  it("hashes a text that is no layout document as it stands", () => {
+    expect(stateHash("not a plan")).toMatch(/^[0-9a-f]{16}$/);
+    expect(stateHash("<Plan><unclosed</Plan>")).not.toBe(stateHash("<Plan><unclosed2</Plan>"));
+  });
+
   it("changes on an edit", () => {
     const base = stateHash(PLAN);
     expect(stateHash(PLAN.replace("5,2,0", "5,3,0"))).not.toBe(base);
-    expect(stateHash(PLAN.replace("<title>Yard</title>", "<title>Depot</title>"))).not.toBe(base);
+    expect(stateHash(PLAN.replace('<title v="Yard"/>', '<title v="Depot"/>'))).not.toBe(base);
     expect(stateHash(PLAN.replace('to="a7"', 'to="b9"'))).not.toBe(base);
   });
 });

@@ -7,7 +7,10 @@
 // setting "quarn.vehicleDetail" and its size on screen), the lamps that cast
 // light as the view's lamps, the riding views riding the active train, and
 // the commands "placeTrain", "startStopTrain", "turnTrainAround" and
-// "toggleNextSwitchableInCockpit".
+// "toggleNextSwitchableInCockpit", and a click on a standing train's coupling
+// in a 3-D view, which uncouples the train there; the vehicle entries of the
+// context menu that save a vehicle built in the plan to the user's vehicles,
+// and the list of the user's vehicles in the right panel.
 import { tr } from "../platform/i18n/page_translator";
 import { Vec3 } from "../platform/core/vec3";
 import type { ApplicationFrame } from "../editor/frame/application_frame";
@@ -24,6 +27,8 @@ import { shippedVehicle } from "./vehicles/vehicle_definitions";
 import { TrainSession, type TrainFailure } from "./train_session";
 import type { RunningTrain } from "./trains/running_train";
 import type { TrainNotice } from "./trains/train_manager";
+import { installVehicleMenu } from "./vehicle_saving";
+import { VehicleList } from "./vehicle_list";
 
 export const TRAINS_LAYER = "trains";
 
@@ -46,6 +51,9 @@ export function installTrains(frame: ApplicationFrame, settings: SettingsRegistr
   const session = new TrainSession(editor.model, (key) => shippedVehicle(key) ?? userVehicles.definition(key));
   const stopFollowingVehicles = userVehicles.onChange(() => session.definitionsChanged());
   userVehicles.load().catch((error: unknown) => console.error("Failed loading the user's vehicles", error));
+  const removeVehicleMenu = installVehicleMenu(editor, userVehicles);
+  const vehicleList = new VehicleList(userVehicles);
+  frame.rightPanel.append(vehicleList.element);
   const scene = editor.scene;
   scene.createLayer(TRAINS_LAYER, { notPickable: true });
   const looks = new SmokeLooks();
@@ -92,6 +100,15 @@ export function installTrains(frame: ApplicationFrame, settings: SettingsRegistr
     }
   };
   frame.viewer.afterDraw.push(keepDrawing);
+  // A click on a standing train's coupling in a 3-D view uncouples it there.
+  const beforeClick = editor.callbacks.click3d;
+  editor.callbacks.click3d = (ray) => {
+    if (beforeClick?.(ray) === true) return true;
+    if (!session.uncoupleAt(ray)) return false;
+    redrawTrains();
+    editor.requestRedraw();
+    return true;
+  };
   frame.rideTrain = () => session.activeTrain();
   // The lit lamps that cast light (at most two a train) ask for the view's lamp slots; the active train's first.
   frame.lampRequests = () =>
@@ -127,10 +144,13 @@ export function installTrains(frame: ApplicationFrame, settings: SettingsRegistr
         if (command !== undefined) delete command.action;
       }
       editor.callbacks.clockTick = before;
+      editor.callbacks.click3d = beforeClick;
       frame.viewer.afterDraw.splice(frame.viewer.afterDraw.indexOf(keepDrawing), 1);
       frame.rideTrain = undefined;
       frame.lampRequests = undefined;
       stopFollowingVehicles();
+      removeVehicleMenu();
+      vehicleList.destroy();
       scene.deleteLayer(TRAINS_LAYER);
       session.destroy();
     },

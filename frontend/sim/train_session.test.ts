@@ -1,4 +1,6 @@
 import { describe, expect, it, vi } from "vitest";
+import { Ray } from "../platform/core/geometry3";
+import { Vec3 } from "../platform/core/vec3";
 import { PlanElement } from "../document/elements/plan_element";
 import { addTrain } from "../document/plan/trains_container";
 import { readDocumentText } from "../document/syntax/layout_reader";
@@ -66,6 +68,31 @@ describe("the trains of a plan", () => {
     expect(after[1]!.keys[0]).toMatch(/~$/);
     expect(after.map((t) => [t.name, t.head?.elementId, t.head?.from, t.head?.to])).toEqual(before.map((t) => [t.name, t.head?.elementId, t.head?.from, t.head?.to]));
     after.forEach((t, i) => expect(t.head!.distance).toBeCloseTo(before[i]!.head!.distance, 3));
+  });
+
+  it("uncouples a standing train where a click from above hits a coupling end, as one undo step; not at the train's ends, nor while it moves", async () => {
+    const { model, pieces } = await planWithOval();
+    const session = new TrainSession(model);
+    session.placeOn([pieces[1]!]);
+    const train = session.trains[0]!;
+    const downOnto = (vehicle: number, along: number) => {
+      const { position, direction } = train.vehicles[vehicle]!.pose;
+      return new Ray(position.addScaled(direction, along * train.vehicles[vehicle]!.length).add(new Vec3(0, 0, 500)), new Vec3(0, 0, -1));
+    };
+    const elements = () => model.elements.find((e) => e.type === "Trains")!.children!.map((t) => [t.getAttribute("trainName"), (t.children ?? []).map((w) => w.getAttribute("key"))]);
+    expect(session.uncoupleAt(downOnto(0, 0.4))).toBe(false);
+    expect(session.uncoupleAt(downOnto(2, -0.4))).toBe(false);
+    train.speed = 0.1;
+    expect(session.uncoupleAt(downOnto(1, -0.3))).toBe(false);
+    train.speed = 0;
+    expect(session.uncoupleAt(downOnto(1, -0.3))).toBe(true);
+    expect(elements()).toEqual([["Train 1", ["w1", "w2"]], ["Train 1 1", ["w3"]]]);
+    expect(session.trains.map((t) => t.vehicles.length)).toEqual([2, 1]);
+    const rear = session.trains[1]!;
+    expect(rear.isDerailed()).toBe(false);
+    expect(rear.vehicles[0]!.pose.position.distance(train.vehicles[1]!.pose.position)).toBeLessThan(train.vehicles[1]!.length + 5);
+    model.undo();
+    expect(elements()).toEqual([["Train 1", ["w1", "w2", "w3"]]]);
   });
 
   it("switches the next switch ahead of the train as one undo step", async () => {

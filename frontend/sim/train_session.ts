@@ -9,6 +9,8 @@ import { addTrain, TRAINS_TYPE } from "../document/plan/trains_container";
 import { RefExt } from "../track/placed/ref_ext";
 import { handleLength } from "../track/placed/route_handle";
 import { nextSetting } from "../track/placed/switching";
+import type { Ray } from "../platform/core/geometry3";
+import { pickCoupling } from "./trains/coupling_pick";
 import { RunningTrain } from "./trains/running_train";
 import { prototypeFactor } from "./trains/speed_rules";
 import { TrainManager } from "./trains/train_manager";
@@ -201,6 +203,36 @@ export class TrainSession {
     else train.speed = (train.lastDirection * CRUISING_KMH) / 3.6 / prototypeFactor(train.gauge);
     this.store(train);
     return train;
+  }
+
+  /** The first of name + " 1", " 2", ... that no train has. */
+  private splitName(base: string): string {
+    const names = new Set(this.trains.map((train) => train.name));
+    let n = 1;
+    while (names.has(`${base} ${n}`)) n++;
+    return `${base} ${n}`;
+  }
+
+  /**
+   * Uncouples a standing train at the coupling the pointer ray picks (a click
+   * on a 3-D view): the part behind it becomes a new `Train` where it stands;
+   * one undo step. False when the ray picks no coupling.
+   */
+  uncoupleAt(ray: Ray): boolean {
+    const picked = pickCoupling(this.trains, ray);
+    const rear = picked?.train.splitAt(picked.index, this.splitName(picked.train.name));
+    if (picked === undefined || rear === undefined) return false;
+    const element = new PlanElement();
+    element.type = TRAIN_TYPE;
+    for (const [name, value] of trainAttributes(rear)) if (value !== undefined) element.setAttribute(name, value);
+    const wagons = wagonElements(rear);
+    for (const wagon of wagons) wagon.parent = element;
+    element.children = wagons;
+    this.model.inChangeGroup(() => {
+      this.store(picked.train);
+      addTrain(this.model, element);
+    });
+    return true;
   }
 
   /** Turns the active train around where it stands. */

@@ -269,4 +269,22 @@ export const tests = [
       assert.equal((await textRuns(page)).map((r) => r.text).join(""), "alpha X gamma");
     },
   },
+  {
+    name: "a third quick press inside the open text box selects the whole line",
+    async run(page, baseUrl) {
+      await openPage(page, baseUrl);
+      await openTextBox(page);
+      await page.fill(".test-action-area .rich-text-size", "40");
+      await page.press(".test-action-area .rich-text-size", "Enter");
+      await page.keyboard.type("alpha beta");
+      await page.keyboard.press("Shift+Enter");
+      await page.keyboard.type("gamma");
+      const box = await page.locator(".text-rect-editor canvas").boundingBox();
+      await page.waitForTimeout(600);
+      await page.mouse.click(box.x + 64, box.y + 8, { clickCount: 3, delay: 30 });
+      await page.keyboard.type("X");
+      await page.keyboard.press("Escape");
+      assert.equal((await textRuns(page)).map((r) => r.text).join(""), "X\ngamma");
+    },
+  },
 ];

@@ -6,7 +6,7 @@
 // elements (the OBJ's textured by the picture), the drawing's group of two
 // polygons, the SVG's group of two paths and the 3MF's group; the native
 // menu's File > Export > 3MF… then writes the three meshes, closed for
-// printing first. An open STL shows
+// printing first, and File > Export > glTF… a GLB that carries the picture. An open STL shows
 // its hole in "Import mesh" (the fake host has no mesh service, so the page's
 // script analysis answers), and "Fill holes" closes it. Chromium draws the
 // SVG writer's golden drawing like its golden picture (QUARN_UPDATE_GOLDEN=1
@@ -16,6 +16,7 @@ import { existsSync, readFileSync, writeFileSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { crc32, deflateSync } from "node:zlib";
+import validator from "gltf-validator";
 import { platformScript, probe } from "./page_helpers.mjs";
 
 const FOLDER = "/home/user/parts";
@@ -177,6 +178,21 @@ export const tests = [
       await page.waitForFunction((path) => window.__fakeShell.files.files.has(path), `${FOLDER}/out.3mf`);
       const written = await page.evaluate((path) => Array.from(window.__fakeShell.files.files.get(path).subarray(0, 2)), `${FOLDER}/out.3mf`);
       assert.deepEqual(written, [0x50, 0x4b]);
+
+      // File > Export > glTF… as a binary file carries the OBJ's picture as its image.
+      await page.evaluate((path) => window.__fakeShell.dialogAnswers.save.push(path), `${FOLDER}/out.glb`);
+      await page.evaluate(() => window.__fakeShell.clickMenu("exportGLTF"));
+      const gltfDialog = page.locator(".vukla-dialog", { has: page.locator(".vukla-dialog-title", { hasText: "Export glTF" }) });
+      await gltfDialog.waitFor();
+      await gltfDialog.locator(".export-gltf-binary input").check();
+      await gltfDialog.locator('button[data-result="OK"]').click();
+      await page.waitForFunction((path) => window.__fakeShell.files.files.has(path), `${FOLDER}/out.glb`);
+      const glb = Buffer.from(await page.evaluate((path) => Array.from(window.__fakeShell.files.files.get(path)), `${FOLDER}/out.glb`));
+      const report = await validator.validateBytes(new Uint8Array(glb));
+      assert.equal(report.issues.numErrors, 0, JSON.stringify(report.issues.messages));
+      const json = JSON.parse(glb.subarray(20, 20 + glb.readUInt32LE(12)).toString("utf8"));
+      assert.equal(json.images.length, 1);
+      assert.match(json.images[0].uri, /^data:image\/png;base64,/);
       assert.deepEqual(errors, []);
     },
   },

@@ -6,7 +6,9 @@
 // and no free connector but the turnouts' branches. Track-side equipment on a
 // plan opened from the toolbar: a signal and catenary poles from the Insert
 // menu land on the track, and a train put into a block sets a signal to stop
-// and lowers a barrier.
+// and lowers a barrier. A vehicle built in the plan (a group holding a
+// chassis) is saved to the user's vehicles from its context menu and listed
+// in the train tab, updated once changed, its name shown as text.
 import assert from "node:assert/strict";
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -211,7 +213,7 @@ const tracksideStates = (page) =>
 
 export const tests = [
   {
-    name: "a signal from Insert > Signal… lands on laid track and flips from its context menu, two poles get a wire; a train put into block b1 turns the plan's signal to stop and lowers its barrier",
+    name: "a signal from Insert > Railway > Add Signal… lands on laid track and flips from its context menu, two poles get a wire; a train put into block b1 turns the plan's signal to stop and lowers its barrier",
     async run(page, baseUrl) {
       const errors = await startWithHost(page, baseUrl, { [SIGNALS_PLAN_PATH]: await signalsPlanText() });
       await page.evaluate((path) => window.__fakeShell.dialogAnswers.open.push(path), SIGNALS_PLAN_PATH);
@@ -227,12 +229,12 @@ export const tests = [
       for (let i = 0; i < 20; i++) await page.mouse.wheel(0, -100);
       await page.waitForTimeout(200);
 
-      // Insert > Signal… in the native menu: the new signal hangs at the pointer and is dropped beside the middle of the sixth straight.
+      // Insert > Railway > Add Signal… in the native menu: the new signal hangs at the pointer and is dropped beside the middle of the sixth straight.
       const run = await pieces(page);
       const [a, b] = run[5].connectors;
       const middle = { x: (a.x + b.x) / 2, y: (a.y + b.y) / 2 };
       await page.mouse.move(middle.x + 60, middle.y + 60);
-      await page.evaluate(() => window.__fakeShell.clickMenu("insertSignal"));
+      await page.evaluate(() => window.__fakeShell.clickMenu("add-signal"));
       await page.mouse.move(middle.x + 20, middle.y + 20, { steps: 4 });
       await page.mouse.move(middle.x, middle.y + 1, { steps: 4 });
       await page.mouse.click(middle.x, middle.y + 1);
@@ -258,12 +260,12 @@ export const tests = [
       const [from, to, s] = symbol.address.split(",");
       assert.equal(flipped, `${to},${from},${(230 - Number(s)).toFixed(3)}`);
 
-      // Two catenary poles from Insert > Catenary pole… dropped on the first and third straights: a wire spans between them.
+      // Two catenary poles from Insert > Railway > Add Pole… dropped on the first and third straights: a wire spans between them.
       for (const index of [0, 2]) {
         const [e, f] = run[index].connectors;
         const at = { x: (e.x + f.x) / 2, y: (e.y + f.y) / 2 };
         await page.mouse.move(at.x + 60, at.y - 60);
-        await page.evaluate(() => window.__fakeShell.clickMenu("insertPole"));
+        await page.evaluate(() => window.__fakeShell.clickMenu("add-pole"));
         await page.mouse.move(at.x + 20, at.y - 20, { steps: 4 });
         await page.mouse.move(at.x, at.y - 1, { steps: 4 });
         await page.mouse.click(at.x, at.y - 1);
@@ -331,6 +333,38 @@ export const tests = [
     },
   },
   {
+    name: "a standing train clicked at a coupling in the 3-D view uncouples there into two Trains, and Ctrl+Z joins them again",
+    async run(page, baseUrl) {
+      const errors = await startWithHost(page, baseUrl);
+      await layOval(page);
+      const straight = (await pieces(page)).find((p) => p.rail === STRAIGHT);
+      const [a, b] = straight.connectors;
+      await page.mouse.click((a.x + b.x) / 2, (a.y + b.y) / 2);
+      await page.keyboard.press("p");
+      assert.deepEqual((await trainElements(page)).map((t) => t.keys), [["w1", "w2", "w3"]]);
+      await page.click('[class~="3d-button"]');
+      await page.waitForTimeout(300);
+      // The screen point of the second vehicle's rear quarter, on its roof.
+      const at = await page.evaluate(() => {
+        const { editor, view } = window.quarn.frame;
+        const vehicle = window.quarn.trains.trains[0].vehicles[1];
+        const { position, direction, up } = vehicle.pose;
+        const point = position.addScaled(direction, -0.3 * vehicle.length).addScaled(up, vehicle.body.height);
+        const rect = view.pointer.canvas.getBoundingClientRect();
+        const scale = rect.width / view.pointer.canvas.width;
+        const screen = editor.worldToScreen(point);
+        return { x: rect.left + screen.x * scale, y: rect.top + (view.pointer.canvas.height - screen.y) * scale };
+      });
+      await page.mouse.click(at.x, at.y);
+      await page.waitForFunction(() => window.quarn.frame.editor.model.elements.find((e) => e.type === "Trains").children.length === 2);
+      assert.deepEqual((await trainElements(page)).map((t) => [t.name, t.keys]), [["Train 1", ["w1", "w2"]], ["Train 1 1", ["w3"]]]);
+      await page.keyboard.press("Control+z");
+      await page.waitForFunction(() => window.quarn.frame.editor.model.elements.find((e) => e.type === "Trains").children.length === 1);
+      assert.deepEqual((await trainElements(page)).map((t) => t.keys), [["w1", "w2", "w3"]]);
+      assert.deepEqual(errors, []);
+    },
+  },
+  {
     name: "the example plan of two trains opened with Load: the moving one reaches the standing one slowly and they couple into one Train",
     async run(page, baseUrl) {
       const path = "/home/user/plans/trains_meeting.qzf";
@@ -343,6 +377,38 @@ export const tests = [
       await page.waitForFunction(() => window.quarn.frame.editor.model.elements.find((e) => e.type === "Trains").children.length === 1, undefined, { timeout: 20000 });
       const [coupled] = await trainElements(page);
       assert.deepEqual([coupled.name, coupled.keys], ["Goods", ["w1", "w2", "w3", "w4", "w5"]]);
+      assert.deepEqual(errors, []);
+    },
+  },
+  {
+    name: "the example plan of signals on an oval opened with Load: Local waits at the signal while Goods is in b1 with the barrier down, goes on when b1 is free, and the two couple",
+    async run(page, baseUrl) {
+      const path = "/home/user/plans/signals_oval.qzf";
+      const plan = readFileSync(new URL("../assets/examples/signals_oval.qzf", import.meta.url), "utf8");
+      const errors = await startWithHost(page, baseUrl, { [path]: plan });
+      await page.evaluate((p) => window.__fakeShell.dialogAnswers.open.push(p), path);
+      await page.click(".toolbar-load");
+      await page.waitForFunction(() => document.title.includes("signals_oval"));
+      assert.deepEqual((await trainElements(page)).map((t) => [t.name, t.speed]), [["Goods", "0.08"], ["Local", "0.17"]]);
+      const running = () => page.evaluate(() => window.quarn.trains.trains.map((t) => ({ name: t.name, speed: t.speed, applied: t.appliedSpeed, head: t.headPlace()?.elementId })));
+      // Local comes round the east curves and stands before the signal on the first north straight while Goods is still in b1.
+      await page.waitForFunction(() => window.quarn.trains.trains.some((t) => t.name === "Local" && t.speed > 0 && t.appliedSpeed === 0), undefined, { timeout: 20000 });
+      const waiting = (await running()).find((t) => t.name === "Local");
+      assert.equal(waiting.head, "12", `Local stands on the signal's straight (${JSON.stringify(waiting)})`);
+      assert.deepEqual(await tracksideStates(page), { 910: "stop", 911: "down" });
+      const goodsHead = () => page.evaluate(() => window.quarn.trains.trains.find((t) => t.name === "Goods").followers[0].position.pose.position.x);
+      const goodsBefore = await goodsHead();
+      await page.waitForTimeout(300);
+      assert.ok((await goodsHead()) < goodsBefore, "Goods runs on westwards meanwhile");
+      assert.equal((await running()).find((t) => t.name === "Local").applied, 0, "Local still waits");
+      // Goods leaves b1: the signal clears and Local goes on.
+      await page.waitForFunction(() => window.quarn.frame.editor.model.find("910").stateText() === "clear", undefined, { timeout: 20000 });
+      await page.waitForFunction(() => window.quarn.trains.trains.find((t) => t.name === "Local")?.appliedSpeed > 0.1);
+      // Local catches Goods up slowly: one Train of six vehicles.
+      await page.waitForFunction(() => window.quarn.frame.editor.model.elements.find((e) => e.type === "Trains").children.length === 1, undefined, { timeout: 20000 });
+      const [coupled] = await trainElements(page);
+      assert.deepEqual([coupled.name, coupled.keys], ["Goods", ["w1", "w2", "w3", "w4", "w5", "w6"]]);
+      assert.equal(await page.evaluate(() => window.quarn.trains.trains[0].isDerailed()), false);
       assert.deepEqual(errors, []);
     },
   },
@@ -524,12 +590,12 @@ export const tests = [
         });
       const [dropped] = await compasses();
       assert.ok(dropped !== undefined && Math.hypot(dropped.x - drop.x, dropped.y - drop.y) < 60, `the compass button dropped a compass at the pointer (${JSON.stringify([dropped, drop])})`);
-      // Insert > Compass… in the native menu: a second one.
-      await page.evaluate(() => window.__fakeShell.clickMenu("insertCompass"));
+      // Insert > Scenery > Add compass… in the native menu: a second one.
+      await page.evaluate(() => window.__fakeShell.clickMenu("add-compass"));
       await page.mouse.move(drop.x + 150, drop.y, { steps: 4 });
       await page.mouse.down();
       await page.mouse.up();
-      assert.equal((await compasses()).length, 2, "Insert > Compass… dropped another");
+      assert.equal((await compasses()).length, 2, "Insert > Scenery > Add compass… dropped another");
       await page.keyboard.press("Escape");
       assert.deepEqual(errors, []);
     },
@@ -725,6 +791,74 @@ export const tests = [
       }
       assert.deepEqual(hints, ["Collapse to small toolbar", "Hide toolbar", "Show small toolbar", "Show big toolbar"]);
       assert.deepEqual(await shown(), { left: true, tools: true, right: true });
+    },
+  },
+  {
+    name: "a group holding a chassis, right-clicked in the plan and the 3-D view, is saved to my vehicles under a typed name and listed in the train tab as text",
+    async run(page, baseUrl) {
+      const path = "/home/user/plans/coach.qzf";
+      const plan =
+        '<?xml version="1.0" encoding="UTF-8"?><Plan version="5"><Group id="10" label="My coach"><SolidPrimitive id="2" kind="box"><parameters>' +
+        '<f id="sizeX" value="14000"/><f id="sizeY" value="2800"/><f id="sizeZ" value="3000"/></parameters></SolidPrimitive>' +
+        '<Chassis id="3" kind="chassis"><parameters><f id="length" value="14000"/></parameters></Chassis></Group></Plan>';
+      const errors = await startWithHost(page, baseUrl, { [path]: plan });
+      await page.evaluate((p) => window.__fakeShell.dialogAnswers.open.push(p), path);
+      await page.click(".toolbar-load");
+      await page.waitForFunction(() => document.title.includes("coach"));
+      assert.equal(await page.locator(".train-tab").isHidden(), true, "no vehicles of the user's yet");
+      const group = () =>
+        page.evaluate(() => {
+          const { editor, view } = window.quarn.frame;
+          const rect = view.pointer.canvas.getBoundingClientRect();
+          const scale = rect.width / view.pointer.canvas.width;
+          const screen = editor.worldToScreen(editor.model.find("10").worldTransform(true).applyToPoint({ x: 0, y: 0, z: 10 }));
+          return { x: rect.left + screen.x * scale, y: rect.top + (view.pointer.canvas.height - screen.y) * scale };
+        });
+      // The plan opens in the 3-D view: the vehicle clicked, then right-clicked.
+      let at = await group();
+      await page.mouse.click(at.x, at.y);
+      await page.mouse.click(at.x, at.y, { button: "right" });
+      await page.click('.popup-menu [data-id="save-vehicle"]');
+      const input = page.locator(".vukla-dialog input.prompt-input");
+      assert.equal(await input.inputValue(), "My coach", "the group's label is proposed");
+      const ok = page.locator('.vukla-dialog button[data-result="OK"]');
+      for (const refused of ["   ", "quarn.coach"]) {
+        await input.fill("");
+        await page.keyboard.type(refused);
+        assert.equal(await ok.isDisabled(), true, `"${refused}" is refused`);
+      }
+      await input.fill("");
+      await page.keyboard.type("  Red <b>coach</b> ");
+      await ok.click();
+      await page.locator(".vehicle-list-entry").first().waitFor();
+      const listed = await page.evaluate(() => [...document.querySelectorAll(".train-repository-list .vehicle-list-entry")].map((e) => [e.textContent, e.children.length]));
+      assert.deepEqual(listed, [["Red <b>coach</b>", 0]], "the trimmed name is listed as text");
+      assert.equal(await page.evaluate(() => window.quarn.frame.editor.model.find("3").getAttribute("vehicle")), "Red <b>coach</b>");
+      // Renamed, the group differs from the saved vehicle: the menu offers updating it, its name shown as text.
+      await page.mouse.click(at.x, at.y, { button: "right" });
+      await page.click('.popup-menu [data-id="rename-context-menu"]');
+      await input.fill("Renamed coach");
+      await ok.click();
+      await page.mouse.click(at.x, at.y, { button: "right" });
+      const update = page.locator('.popup-menu [data-id="update-vehicle"]');
+      assert.equal((await update.textContent()).trim(), 'Update "Red <b>coach</b>"');
+      assert.equal(await update.locator("b").count(), 0, "the name is no markup");
+      await update.click();
+      await page.waitForTimeout(200);
+      // In the plan view the saved, unchanged vehicle offers saving a copy under a proposed new name.
+      await page.click('[class~="2d-button"]');
+      await page.waitForTimeout(300);
+      at = await group();
+      await page.mouse.click(at.x, at.y);
+      await page.mouse.click(at.x, at.y, { button: "right" });
+      const titles = await page.locator(".popup-menu [data-id]").evaluateAll((entries) => entries.map((e) => e.getAttribute("data-id")));
+      assert.ok(titles.includes("save-vehicle-as-new") && !titles.includes("update-vehicle") && !titles.includes("save-vehicle"), titles.join(","));
+      await page.click('.popup-menu [data-id="save-vehicle-as-new"]');
+      assert.equal(await input.inputValue(), "Red <b>coach</b> 2");
+      await ok.click();
+      await page.waitForFunction(() => document.querySelectorAll(".vehicle-list-entry").length === 2);
+      assert.deepEqual(await page.locator(".vehicle-list-entry").allTextContents(), ["Red <b>coach</b>", "Red <b>coach</b> 2"]);
+      assert.deepEqual(errors, []);
     },
   },
 ];

@@ -90,10 +90,30 @@ export const tests = [
       await page.keyboard.press("ArrowRight");
       assert.equal(await page.$eval(".menu-bar-item.open", (item) => item.dataset.menuId), "insert");
       const insert = await page.$$eval(".popup-menu .popup-menu-entry", (rows) => rows.map((r) => [r.dataset.id, r.textContent]));
-      assert.deepEqual(insert.map(([id]) => id), ["insertSignal", "insertBarrier", "insertPole", "insertCompass"]);
+      assert.deepEqual(insert, [["railway", "Railway"], ["parts", "Parts"], ["scenery", "Scenery"]]);
+      // The groups open beside their entry with the add tools that have a handler.
+      const openGroup = async () => {
+        await page.keyboard.press("ArrowRight");
+        const rows = await page.$$eval(".popup-menu", (boxes) => [...boxes.at(-1).querySelectorAll(".popup-menu-entry")].map((r) => [r.dataset.id, r.querySelector(".popup-menu-icon svg path") !== null]));
+        assert.ok(rows.every(([, icon]) => icon), "each tool shows its icon");
+        return rows.map(([id]) => id);
+      };
+      // Reached by the arrow keys, the menu opens with its first entry focused.
+      assert.deepEqual(await openGroup(), ["add-signal", "add-pole", "add-barrier", "add-bridge"]);
+      await page.keyboard.press("ArrowLeft");
       await page.keyboard.press("ArrowDown");
-      await page.keyboard.press("ArrowRight");
-      assert.equal(await page.$eval(".menu-bar-item.open", (item) => item.dataset.menuId), "view");
+      await page.keyboard.press("ArrowDown");
+      assert.deepEqual(await openGroup(), ["add-3d-shape", "add-compass", "add-loft"]);
+      // Insert > Scenery > Add compass…: the compass hangs at the pointer and a click drops it.
+      const compasses = () => page.evaluate(() => window.quarn.frame.editor.model.elements.filter((e) => e.type === "Compass").length);
+      const before = await compasses();
+      await page.keyboard.press("ArrowDown");
+      await page.keyboard.press("Enter");
+      assert.equal(await page.$(".popup-menu"), null);
+      await page.mouse.move(500, 400, { steps: 4 });
+      await page.mouse.click(500, 400);
+      assert.equal(await compasses(), before + 1);
+      await page.click('.menu-bar-item[data-menu-id="view"]');
       await page.click('.popup-menu [data-id="selectModules"]');
       await page.waitForSelector(".select-modules-dialog");
       await page.click('.vukla-dialog-footer [data-result="CLOSE"]');
@@ -224,6 +244,71 @@ export const tests = [
     },
   },
   {
+    name: "the environment window sets the clock to a typed date and time, runs it, stores it as the plan's start, and All settings shows the advanced rows",
+    async run(page, baseUrl) {
+      await start(page, baseUrl);
+      await page.click('.menu-bar-item[data-menu-id="tools"]');
+      await page.click('.popup-menu [data-id="showEnvironmentTool"]');
+      await page.waitForSelector("#environment-tool .environment-tool");
+      await page.selectOption('[data-field="environment/clock"]', "fixed");
+      for (const [field, text] of [["date", "2025-12-24"], ["time", "18:30:00"]]) {
+        await page.click(`[data-field="environment/${field}"]`, { clickCount: 3 });
+        await page.keyboard.type(text);
+        await page.keyboard.press("Enter");
+      }
+      assert.equal(await page.inputValue('[data-field="environment/date"]'), "2025-12-24");
+      assert.equal(await page.isVisible(".sim-clock-display"), false, "a fixed clock shows no clock display");
+      await page.click('[data-field="environment/follow-simulation"]');
+      await page.waitForFunction(() => /(18|06):3\d/.test(document.querySelector(".sim-clock-display")?.textContent ?? ""));
+      assert.equal(await page.inputValue('[data-field="environment/clock"]'), "running", "a running clock is the custom clock");
+      await page.click('[data-field="environment/store-start"]');
+      const stored = await page.evaluate(() => {
+        const map = window.quarn.frame.editor.model.existingProperties()?.get("animationCfg", "map");
+        return map === undefined ? undefined : { mode: map.get("clockMode", "s"), time: map.get("timeMs", "f") };
+      });
+      assert.equal(stored.mode, "running");
+      assert.equal(new Date(stored.time).getDate(), 24, "the stored start is the clock's day");
+      assert.equal(await page.isVisible('[data-field="environment/height-asl"]'), false);
+      await page.click('[data-field="environment/all-settings"]');
+      assert.equal(await page.isVisible('[data-field="environment/height-asl"]'), true, "All settings shows the height above sea level");
+      assert.match(await page.textContent('[data-field="environment/sun-now"]'), /^Azimuth \d+\.\d°, Altitude -?\d+\.\d°$/);
+    },
+  },
+  {
+    name: "Edit > Edit Workplane… raises the work plane to a typed height on OK, shows its equation, and Close keeps the plane",
+    async run(page, baseUrl) {
+      await start(page, baseUrl);
+      const openEditor = async () => {
+        await page.click('.menu-bar-item[data-menu-id="edit"]');
+        await page.click('.popup-menu [data-id="editWorkPlane"]');
+        await page.waitForSelector(".workplane-editor");
+        assert.equal(await dialogTitle(page), "Workplane editor");
+      };
+      const workPlane = () => page.evaluate(() => {
+        const plane = window.quarn.frame.editor.workPlaneValue;
+        return [plane.normal.x, plane.normal.y, plane.normal.z, plane.offset];
+      });
+      await openEditor();
+      assert.equal(await page.textContent(".workplane-equation"), "+0.00x+0.00y+1.00z+0.00");
+      await page.click('[data-field="height"]', { clickCount: 3 });
+      await page.keyboard.type("10");
+      await page.keyboard.press("Tab");
+      assert.equal(await page.textContent(".workplane-equation"), "+0.00x+0.00y+1.00z-10.00");
+      assert.equal(await page.isVisible('[data-field="origin-z"]'), false, "Advanced starts closed");
+      await page.click("#workplane-advanced .collapsible-section-header");
+      assert.equal(await page.inputValue('[data-field="origin-z"]'), "10.000");
+      await page.click('.vukla-dialog-footer [data-result="OK"]');
+      assert.deepEqual(await workPlane(), [0, 0, 1, 10]);
+      await openEditor();
+      assert.equal(await page.inputValue('[data-field="height"]'), "10.000", "the editor opens on the plane it set");
+      await page.click('[data-field="height"]', { clickCount: 3 });
+      await page.keyboard.type("50");
+      await page.keyboard.press("Tab");
+      await page.click('.vukla-dialog-footer [data-result="CLOSE"]');
+      assert.deepEqual(await workPlane(), [0, 0, 1, 10]);
+    },
+  },
+  {
     name: "the input overlay follows its setting: keys held and the clicked entry's name show, Ctrl+Shift+I hides it",
     async run(page, baseUrl) {
       await page.addInitScript(() => localStorage.setItem("quarn5/settings.json", '{"openModuleDialogAtStart": false, "disableAllTrainings": true, "devel": true, "showInputOverlay": true}'));
@@ -255,7 +340,7 @@ export const tests = [
     },
   },
   {
-    name: "with developer features View > Renderer stats… shows the renderer's statistics and Add Text adds a text that is drawn and edited from its context menu",
+    name: "with developer features View > Renderer stats… shows the renderer's statistics and Add Text adds a text box that is drawn and edited in place from its context menu",
     async run(page, baseUrl) {
       await page.addInitScript(() => localStorage.setItem("quarn5/settings.json", '{"openModuleDialogAtStart": false, "disableAllTrainings": true, "devel": true}'));
       await start(page, baseUrl);
@@ -267,7 +352,7 @@ export const tests = [
       assert.match(lines[0], /^Renderer: \S+ \| Objects: \d+ \| Textures: \d+ \| Used textures: \d+$/);
       assert.ok(lines.some((l) => /^Texture drawing: (worker|main)$/.test(l)) && lines.some((l) => /^Layers \(\d+\)$/.test(l)), lines.join("\n"));
       await page.click('.vukla-dialog-footer [data-result="CLOSE"]');
-      // Add Text asks for the text; it hangs at the pointer and is dropped with a click, drawn in the plan.
+      // Add Text asks for the text; a text box hangs at the pointer and is dropped with a click, drawn in the plan.
       const canvas = await page.locator(".plan-view canvas").first().boundingBox();
       const empty = await page.locator(".plan-view canvas").first().screenshot();
       await page.click(".vertical-left-toolbar .add-text");
@@ -275,18 +360,39 @@ export const tests = [
       await page.keyboard.press("Enter");
       await page.mouse.move(canvas.x + canvas.width / 2, canvas.y + canvas.height / 2, { steps: 5 });
       await page.mouse.click(canvas.x + canvas.width / 2, canvas.y + canvas.height / 2);
-      const texts = await page.evaluate(() => window.quarn.frame.editor.model.elements.filter((e) => e.type === "Text").map((e) => e.text));
-      assert.deepEqual(texts, ["Station"]);
+      const boxes = () =>
+        page.evaluate(() =>
+          window.quarn.frame.editor.model.elements
+            .filter((e) => e.type === "Text" || e.type === "TextRect")
+            .map((e) => [e.type, e.richText().plainString().replace(/\n$/, ""), e.width > 0 && e.height > 0]),
+        );
+      assert.deepEqual(await boxes(), [["TextRect", "Station", true]]);
       await page.mouse.move(canvas.x + 20, canvas.y + 20);
       await page.waitForTimeout(100);
       assert.ok(!empty.equals(await page.locator(".plan-view canvas").first().screenshot()), "the text is drawn");
-      // Its context menu edits its words.
-      await page.mouse.click(canvas.x + canvas.width / 2, canvas.y + canvas.height / 2);
-      await page.mouse.click(canvas.x + canvas.width / 2, canvas.y + canvas.height / 2, { button: "right" });
+      // Its context menu edits it in place: the words typed replace the selected text, Escape keeps them (one undo step).
+      const middle = await page.evaluate(() => {
+        const { editor, view } = window.quarn.frame;
+        const box = editor.model.elements.find((e) => e.type === "TextRect");
+        const rect = view.pointer.canvas.getBoundingClientRect();
+        const screen = editor.worldToScreen(box.worldTransform(true).applyToPoint({ x: box.width / 2, y: box.height / 2, z: 0 }));
+        const ratio = window.devicePixelRatio || 1;
+        return { x: rect.left + screen.x / ratio, y: rect.top + (view.pointer.canvas.height - screen.y) / ratio };
+      });
+      await page.mouse.click(middle.x, middle.y, { button: "right" });
       await page.click('.popup-menu [data-id="edit-text"]');
-      await page.fill(".prompt-input", "Halt");
-      await page.keyboard.press("Enter");
-      await page.waitForFunction(() => window.quarn.frame.editor.model.elements.some((e) => e.type === "Text" && e.text === "Halt"));
+      await page.waitForSelector(".text-rect-editor");
+      // Edit > Select All from the menu bar selects the text of the open box (the box stays open).
+      await page.keyboard.press("End");
+      await page.click('.menu-bar-item[data-menu-id="edit"]');
+      await page.click('.popup-menu [data-id="selectAll"]');
+      assert.ok(await page.isVisible(".text-rect-editor"));
+      await page.keyboard.type("Halt");
+      await page.keyboard.press("Escape");
+      await page.waitForFunction(() => document.querySelector(".text-rect-editor") === null);
+      assert.deepEqual(await boxes(), [["TextRect", "Halt", true]]);
+      await page.keyboard.press("Control+z");
+      assert.deepEqual(await boxes(), [["TextRect", "Station", true]]);
     },
   },
   {

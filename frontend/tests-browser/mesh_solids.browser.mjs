@@ -13,12 +13,14 @@
 // editor; a body from "Add Body…" is edited in the loft editor's station list
 // and by a side handle, each step undone; a bridge from "Add Bridge…" is
 // united through the worker, its deck-width handle drags and the
-// drag is undone in one step.
+// drag is undone in one step; in 3-D a cut and fill shows its cut body in
+// translucent light blue.
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { probe } from "./page_helpers.mjs";
+import { pictureOf } from "./loft_ortho_views.browser.mjs";
 
 const dist = resolve(dirname(fileURLToPath(import.meta.url)), "..", "dist");
 const manifest = () => JSON.parse(readFileSync(join(dist, "quarn-host.vkb-output.json"), "utf8"));
@@ -62,14 +64,14 @@ async function classifyTetrahedronInWorker(workerFile) {
 }
 
 /** The centre of the plan view: the largest canvas. */
-async function canvasBox(page) {
+export async function canvasBox(page) {
   const boxes = await Promise.all((await page.locator("canvas").all()).map((c) => c.boundingBox()));
   const box = boxes.filter(Boolean).sort((a, b) => b.width * b.height - a.width * a.height)[0];
   return { x: box.x + box.width / 2, y: box.y + box.height / 2, width: box.width, height: box.height };
 }
 
 /** Inserts a sphere of the radius from the drawing toolbar's "Add 3D shape…"; it is dropped where it appears, at the view centre. */
-async function insertSphere(page, radius, at) {
+export async function insertSphere(page, radius, at) {
   await page.getByTitle("Add 3D shape…").click();
   await page.locator(".vukla-dialog input[name=radius]").fill(String(radius));
   await page.locator('.vukla-dialog button[data-result="OK"]').click();
@@ -79,7 +81,7 @@ async function insertSphere(page, radius, at) {
 }
 
 /** Inserts a box of the given real-world sizes (mm) from "Add 3D shape…", dropped at the point. */
-async function insertBox(page, size, at) {
+export async function insertBox(page, size, at) {
   await page.getByTitle("Add 3D shape…").click();
   await page.locator(".vukla-dialog .new-element-kind").click();
   await page.locator('.popup-list [role=option]', { hasText: "Box" }).click();
@@ -107,7 +109,7 @@ async function cursorNow(page) {
 }
 
 /** The first point along the path from `from` by `step` px where the cursor differs from the one at `from` (a handle under the pointer). */
-async function findCursorChange(page, from, step, count) {
+export async function findCursorChange(page, from, step, count) {
   await page.mouse.move(from.x, from.y);
   const plain = await cursorNow(page);
   for (let i = 1; i < count; i++) {
@@ -118,7 +120,7 @@ async function findCursorChange(page, from, step, count) {
   return undefined;
 }
 
-async function drag(page, from, to) {
+export async function drag(page, from, to) {
   await page.mouse.move(from.x, from.y);
   await page.mouse.down();
   await page.mouse.move(to.x, to.y, { steps: 8 });
@@ -413,6 +415,43 @@ export const tests = [
       assert.equal((await probe(page)).types.ParamBridge, 1);
       if ((await probe(page)).selectionCount === 0) await page.mouse.click(middle.x, middle.y);
       assert.equal(await proportion(), before);
+      assert.deepEqual(errors, []);
+    },
+  },
+  {
+    name: "in 3-D a cut and fill from \"Add Cut & Fill…\" shows its cut body in translucent light blue over the embankment",
+    async run(page, baseUrl) {
+      const errors = [];
+      page.on("pageerror", (error) => errors.push(error));
+      await page.goto(`${baseUrl}/index.html`);
+      await page.waitForSelector("body.quarn-ready");
+      const view = await canvasBox(page);
+      await page.click('[class~="3d-button"]');
+      await page.waitForTimeout(400);
+      const clip = { x: view.x - view.width / 2 + 10, y: view.y - view.height / 2 + 60, width: view.width - 20, height: view.height - 70 };
+      /** Pixels of the cut body's light blue over the grey ground or the earth (blue and green well above red). */
+      const lightBlue = async () => {
+        const picture = await pictureOf(page, clip);
+        let count = 0;
+        for (let i = 0; i < picture.length; i += 4) {
+          const [r, g, b] = [picture[i], picture[i + 1], picture[i + 2]];
+          if (b > r + 30 && g > r + 20 && b >= g - 10) count++;
+        }
+        return count;
+      };
+      assert.equal(await lightBlue(), 0);
+      const at = { x: view.x, y: view.y };
+      await page.getByTitle("Add Cut & Fill…").click();
+      await page.mouse.move(at.x + 5, at.y + 5, { steps: 3 });
+      await page.mouse.move(at.x, at.y, { steps: 3 });
+      await page.mouse.click(at.x, at.y);
+      await page.waitForTimeout(600);
+      assert.equal((await probe(page)).types.ParamVCut, 1);
+      await page.keyboard.press("Escape");
+      await page.mouse.click(view.x + view.width / 2 - 20, view.y - view.height / 2 + 80);
+      await page.waitForTimeout(500);
+      const shown = await lightBlue();
+      assert.ok(shown > 500, `light blue pixels: ${shown}`);
       assert.deepEqual(errors, []);
     },
   },

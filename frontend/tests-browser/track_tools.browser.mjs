@@ -232,12 +232,8 @@ export const tests = [
       assert.deepEqual(await page.evaluate(() => window.quarn.frame.editor.selectedElements().map((e) => e.id)), ["s1", "s2"]);
       await page.keyboard.press("Shift+C");
       await page.waitForSelector(".close-gap-dialog");
-      const first = await page.textContent(".close-gap-solution");
-      assert.match(first, /^1\/\d: 2× QH 2230 Straight 230 mm — 2 pieces, 0\.0 mm, 0\.00°$/);
-      await page.keyboard.press("ArrowRight");
-      assert.match(await page.textContent(".close-gap-solution"), /^2\//);
-      await page.click(".close-gap-previous");
-      assert.equal(await page.textContent(".close-gap-solution"), first);
+      // The straights come from the search's first check; the other solutions depend on the time budget.
+      assert.match(await page.textContent(".close-gap-solution"), /^1\/\d: 2× QH 2230 Straight 230 mm — 2 pieces, 0\.0 mm, 0\.00°$/);
       await page.click('.vukla-close-button[data-result="OK"]');
       await page.waitForTimeout(300);
       const laid = await page.evaluate(() =>
@@ -246,6 +242,57 @@ export const tests = [
           .map((e) => [e.railName, [...e.connections.values()].filter((v) => v !== undefined).length]),
       );
       assert.deepEqual(laid, [["QH 2230 Straight 230 mm", 2], ["QH 2230 Straight 230 mm", 2]]);
+      assert.equal(await page.evaluate(() => window.quarn.frame.editor.mode?.name), undefined);
+      assert.deepEqual(errors, []);
+    },
+  },
+  {
+    name: "Shift+C between parallel straights 112.97 mm apart steps through three S-curves; OK lays the one shown",
+    async run(page, baseUrl) {
+      // R1 + R3 make the offset of R2 + R2: three exact solutions from the first arc combinations, found before the
+      // search first reads its clock, so the case holds on a machine of any speed.
+      const offset = (2 * 421.6 * (1 - Math.cos(Math.PI / 6))).toFixed(4);
+      const errors = await openShapes(
+        page,
+        baseUrl,
+        `<?xml version="1.0" encoding="UTF-8"?>
+<Plan version="5">
+<RefExt id="s1" pos="0,400,0" mod="Quillmore H0" refname="QH 2230 Straight 230 mm"/>
+<RefExt id="s2" pos="651.6,${400 + Number(offset)},0" mod="Quillmore H0" refname="QH 2230 Straight 230 mm"/>
+</Plan>`,
+      );
+      await clickPlan(page, 115, 400);
+      await clickPlan(page, 766.6, 400 + Number(offset), ["Control"]);
+      assert.deepEqual(await page.evaluate(() => window.quarn.frame.editor.selectedElements().map((e) => e.id)), ["s1", "s2"]);
+      await page.keyboard.press("Shift+C");
+      await page.waitForSelector(".close-gap-dialog");
+      const shown = [await page.textContent(".close-gap-solution")];
+      await page.keyboard.press("ArrowRight");
+      shown.push(await page.textContent(".close-gap-solution"));
+      await page.keyboard.press("ArrowRight");
+      shown.push(await page.textContent(".close-gap-solution"));
+      const pieces = {
+        "QH 2301 Curve R1, QH 2321 Curve R3": ["QH 2301 Curve R1 30°", "QH 2321 Curve R3 30°"],
+        "2× QH 2311 Curve R2 30°": ["QH 2311 Curve R2 30°", "QH 2311 Curve R2 30°"],
+        "QH 2321 Curve R3, QH 2301 Curve R1": ["QH 2321 Curve R3 30°", "QH 2301 Curve R1 30°"],
+      };
+      const summary = (text, index) => {
+        const match = new RegExp(`^${index + 1}/3: (.*) — 2 pieces, 0\\.0 mm, 0\\.00°$`).exec(text);
+        assert.ok(match, text);
+        return match[1];
+      };
+      const summaries = shown.map(summary);
+      assert.deepEqual([...summaries].sort(), Object.keys(pieces).sort());
+      await page.click(".close-gap-previous");
+      assert.equal(await page.textContent(".close-gap-solution"), shown[1]);
+      await page.click('.vukla-close-button[data-result="OK"]');
+      await page.waitForTimeout(300);
+      const laid = await page.evaluate(() =>
+        window.quarn.frame.editor.model.elements
+          .filter((e) => e.type === "RefExt" && !["s1", "s2"].includes(e.id))
+          .map((e) => [e.railName, [...e.connections.values()].filter((v) => v !== undefined).length]),
+      );
+      assert.deepEqual(laid, pieces[summaries[1]].map((name) => [name, 2]));
       assert.equal(await page.evaluate(() => window.quarn.frame.editor.mode?.name), undefined);
       assert.deepEqual(errors, []);
     },

@@ -1,11 +1,11 @@
 // The WebGL renderer in headless chromium (SwiftShader): the small scene against
 // the software 3-D golden image, the environment picture (shadows, water, sky
 // at a fixed time) against its own golden image, context loss, a context without
-// depth textures, the track-side scene against its software golden picture, the shading cases, a 200,000-vertex buffer, and generated
+// depth textures, the track-side scene against its software golden picture, the shading cases, a 200,000-vertex buffer, levels of detail, and generated
 // textures drawn by the built textures worker. QUARN_UPDATE_GOLDEN=1 rewrites
 // render/testdata/webgl_environment.png (look at it before checking it in).
 import assert from "node:assert/strict";
-import { readFileSync, writeFileSync } from "node:fs";
+import { readdirSync, readFileSync, writeFileSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { bundleScript } from "../build/page_script.mjs";
@@ -17,6 +17,7 @@ const entry = `
 export * from "./render/webgl/testing/browser_checks";
 export { environmentPicture, PICTURE_TOLERANCE } from "./editor/views/testing/environment_picture";
 export { tracksideAgainstSoftware } from "./objects/trackside/testing/trackside_browser_check";
+export { trainAgainstSoftware } from "./sim/testing/train_browser_check";
 `;
 
 let bundled;
@@ -52,6 +53,20 @@ export const tests = [
       const result = await page.evaluate(([png]) => WebGlChecks.tracksideAgainstSoftware(png), [golden]);
       const limits = await page.evaluate(() => WebGlChecks.WEBGL_VS_SOFTWARE);
       console.log(`     track-side scene, WebGL vs software 3-D: ${result.differing} of ${result.pixels} pixels beyond ${limits.tolerance}, mean ${result.mean.toFixed(2)}`);
+      assert.ok(result.differing <= result.pixels * limits.outliers, `${result.differing} pixels differ by more than ${limits.tolerance}`);
+      assert.ok(result.mean <= limits.mean, `mean difference ${result.mean}`);
+    },
+  },
+  {
+    name: "WebGL draws a running train with lit lamps and steam like its software 3-D golden picture",
+    async run(page) {
+      await loadChecks(page);
+      const golden = base64(join(root, "sim", "testdata", "train_software_3d.png"));
+      const modules = join(root, "assets", "modules");
+      const files = Object.fromEntries(readdirSync(modules).map((name) => [`modules/${name}`, base64(join(modules, name))]));
+      const result = await page.evaluate(([png, libraries]) => WebGlChecks.trainAgainstSoftware(png, libraries), [golden, files]);
+      const limits = await page.evaluate(() => WebGlChecks.WEBGL_VS_SOFTWARE);
+      console.log(`     train scene, WebGL vs software 3-D: ${result.differing} of ${result.pixels} pixels beyond ${limits.tolerance}, mean ${result.mean.toFixed(2)}`);
       assert.ok(result.differing <= result.pixels * limits.outliers, `${result.differing} pixels differ by more than ${limits.tolerance}`);
       assert.ok(result.mean <= limits.mean, `mean difference ${result.mean}`);
     },
@@ -167,6 +182,19 @@ export const tests = [
         overlay: [0, 255, 0],
         changedLast: [255, 0, 255],
         changedRun: [255, 255, 0],
+      });
+    },
+  },
+  {
+    name: "levels of detail: a coarser drawing where a pixel is larger than its detail, in the plan view and by distance in 3-D, packed anew after a change",
+    async run(page) {
+      await loadChecks(page);
+      assert.deepEqual(await page.evaluate(() => WebGlChecks.detailLevels()), {
+        plan: [255, 0, 0],
+        planSmall: [0, 255, 0],
+        near: [255, 0, 0],
+        far: [0, 255, 0],
+        changedSmall: [0, 0, 255],
       });
     },
   },

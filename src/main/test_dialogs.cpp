@@ -61,8 +61,23 @@ void ScriptedDialogs::save(const webshell::SaveDialogOptions& options,
   done(next(save_answers_));
 }
 
-void ScriptedDialogs::message(const webshell::MessageOptions& options, std::function<void(bool)> done) {
+void ScriptedDialogs::fail_next_message(std::string error) {
+  std::lock_guard guard(lock_);
+  message_failures_.push_back(std::move(error));
+}
+
+void ScriptedDialogs::message(const webshell::MessageOptions& options,
+                              std::function<void(tessel::Result<bool>)> done) {
   report_("message " + webshell::Json{{"message", options.message}, {"title", options.title}}.dump());
+  std::optional<std::string> failure;
+  {
+    std::lock_guard guard(lock_);
+    if (!message_failures_.empty()) {
+      failure = std::move(message_failures_.front());
+      message_failures_.pop_front();
+    }
+  }
+  if (failure) return done(tessel::fail(*failure));
   done(true);
 }
 

@@ -23,13 +23,15 @@ class ScriptedDialogs final : public webshell::DialogBackend {
   // The answer of the next dialog of `kind` ("open" or "save"): a path, or
   // nothing for a cancelled dialog. False for an unknown kind.
   bool queue(const std::string& kind, std::optional<std::string> path);
+  // The next message box fails with `error` instead of answering.
+  void fail_next_message(std::string error);
 
   void open(const webshell::OpenDialogOptions& options,
             std::function<void(tessel::Result<std::vector<std::string>>)> done) override;
   void save(const webshell::SaveDialogOptions& options,
             std::function<void(tessel::Result<std::optional<std::string>>)> done) override;
-  // Message boxes are answered Ok.
-  void message(const webshell::MessageOptions& options, std::function<void(bool)> done) override;
+  // Message boxes are answered Ok, unless a failure is queued.
+  void message(const webshell::MessageOptions& options, std::function<void(tessel::Result<bool>)> done) override;
 
  private:
   std::optional<std::string> next(std::deque<std::optional<std::string>>& answers);
@@ -38,6 +40,7 @@ class ScriptedDialogs final : public webshell::DialogBackend {
   std::mutex lock_;
   std::deque<std::optional<std::string>> open_answers_;
   std::deque<std::optional<std::string>> save_answers_;
+  std::deque<std::string> message_failures_;
 };
 
 }  // namespace quarn::test_build

@@ -37,7 +37,8 @@
 // and commands for the pages: test_state answers the managed states, the
 // windows and the later launches received; test_log {line} prints
 // "TEST-LOG <line>"; test_dialog_answer {kind: "open" | "save", path: text
-// or null} queues a dialog's answer; test_main_loop_probe answers
+// or null} queues a dialog's answer, {kind: "message", error: text} makes the
+// next message box fail with that text; test_main_loop_probe answers
 // {longest_ms, blocked_ms, main_cpu_ms, ticks, peak_rss_mb}.
 #include <chrono>
 #include <cstdio>
@@ -224,9 +225,14 @@ class RecordingPlugin final : public webshell::Plugin {
 // that kind.
 void queue_dialog_answer(quarn::test_build::ScriptedDialogs& dialogs, webshell::Invoke& call) {
   std::string kind;
-  std::optional<std::string> path;
+  std::optional<std::string> path, error;
   webshell::ArgReader args(call);
-  if (!args.text("kind", kind).optional_text("path", path).ok()) return call.reply.reject(args.error());
+  if (!args.text("kind", kind).optional_text("path", path).optional_text("error", error).ok())
+    return call.reply.reject(args.error());
+  if (kind == "message" && error) {
+    dialogs.fail_next_message(std::move(*error));
+    return call.reply.resolve(Json(nullptr));
+  }
   if (!dialogs.queue(kind, std::move(path)))
     return call.reply.reject("test_dialog_answer: unknown kind " + kind + " (open or save)");
   call.reply.resolve(Json(nullptr));

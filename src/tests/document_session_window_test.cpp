@@ -2,6 +2,8 @@
 // window: a plan file is opened, changed, saved, saved under a new name and
 // renamed, with the test build's scripted file dialogs in place of a user;
 // the window title follows each step and the files on disk read back equal.
+// A changed plan's window asked to close while its confirmation fails stays
+// open and shows why; the page's alert and confirm are the native ones.
 #include <string>
 #include <vector>
 
@@ -126,6 +128,75 @@ TEST_F(DocumentSessionWindowTest, APlanIsOpenedChangedSavedSavedAsAndRenamedAndR
     EXPECT_NE(saved.find("<Polygon id=\"2\" pos=\"30,40,0\"/>"), std::string::npos) << file << ": " << saved;
     EXPECT_EQ(saved.find("<Polygon id=\"1\""), std::string::npos) << file << ": " << saved;
   }
+}
+
+// FOLDER is the folder of the plans, with a trailing "/".
+const char* kFailingConfirmationScript = R"JS(
+const host = window.__QUARN_HOST__;
+await new Promise((done) => {
+  const check = () => (document.body.classList.contains("quarn-ready") ? done() : setTimeout(check, 20));
+  check();
+});
+const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
+const app = window.quarn;
+const model = app.plan.model;
+await host.core.invoke("test_dialog_answer", { kind: "open", path: FOLDER + "yard.qzf" });
+await app.files.openPlan();
+model.delete([model.elements[0]]);
+const before = app.session.isModified;
+
+// The close request's confirmation fails: the window stays, the failure shows.
+await host.core.invoke("test_dialog_answer", { kind: "message", error: "no display for the message box" });
+await host.window.close();
+// The notice's text is in the window's language; the failure's own text follows it.
+const wanted = "no display for the message box";
+let shown = false;
+for (let i = 0; i < 200 && !shown; i++) {
+  shown = document.body.innerText.includes(wanted);
+  if (!shown) await sleep(25);
+}
+const state = await host.core.invoke("test_state");
+
+// The page's own alert and confirm are the native message box; confirm answers a promise.
+const confirmed = window.confirm("Replace the yard?");
+const isPromise = confirmed instanceof Promise;
+const answer = await confirmed;
+const alerted = window.alert("Saved");
+// The alert's box is shown after the call returns.
+await sleep(300);
+return {
+  before, shown, windows: state.windows, modifiedAfter: app.session.isModified,
+  elements: model.elements.filter((element) => element.type === "Polygon").length,
+  isPromise, answer, alerted: alerted === undefined,
+};
+)JS";
+
+TEST_F(DocumentSessionWindowTest, AFailingCloseConfirmationKeepsTheChangedPlanOpenAndShowsTheFailure) {
+  write("yard.qzf", kPlanText);
+  std::string script = kFailingConfirmationScript;
+  for (auto at = script.find("FOLDER"); at != std::string::npos; at = script.find("FOLDER"))
+    script.replace(at, 6, Json(path("")).dump());
+  const ProcessResult run = launch({"--test-dialogs", "--test-script=" + write("confirm.js", script)});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const Json result = result_of(run);
+  ASSERT_TRUE(result.is_object()) << "the window closed before the script ended:\n" << run.out << run.err;
+  EXPECT_EQ(result["before"], true);
+  EXPECT_EQ(result["shown"], true) << run.out;
+  EXPECT_EQ(result["windows"], Json({"main"}));
+  EXPECT_EQ(result["modifiedAfter"], true);
+  EXPECT_EQ(result["elements"], 1);
+  EXPECT_EQ(result["isPromise"], true);
+  EXPECT_EQ(result["answer"], true);
+  EXPECT_EQ(result["alerted"], true);
+  // The close asked once (in the window's language); then the page's confirm
+  // and alert went to the message box.
+  std::vector<std::string> messages;
+  for (const std::string& line : lines_after(run.out, "TEST-DIALOG"))
+    if (line.starts_with("message ")) messages.push_back(Json::parse(line.substr(8), nullptr, false)["message"]);
+  ASSERT_EQ(messages.size(), 3u) << run.out;
+  EXPECT_FALSE(messages[0].empty());
+  EXPECT_EQ(messages[1], "Replace the yard?");
+  EXPECT_EQ(messages[2], "Saved");
 }
 
 }  // namespace

@@ -22,6 +22,10 @@ MeshOpReply boolean_reply(Result<std::optional<Mesh>> result) {
 
 }  // namespace
 
+bool is_mesh_op(std::string_view op) {
+  return op == "union" || op == "subtract" || op == "intersect" || op == "classify";
+}
+
 MeshOpReply dispatch_mesh_op(const MeshRequest& request) {
   const BooleanOptions options{0, header_plane_handling(request.header)};
   const std::string_view op = header_op(request.header);

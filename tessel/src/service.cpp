@@ -1,5 +1,6 @@
 // The request service, the library's one entry for the application shell:
-// decode the request, check its meshes, dispatch, encode the reply.
+// decode the request, check the operation's name, then its meshes, dispatch,
+// encode the reply.
 #include "tessel/service.h"
 
 #include <new>
@@ -8,6 +9,7 @@
 #include <utility>
 
 #include "mesh/operand_checks.h"
+#include "request_header.h"
 #include "wire/mesh_writer.h"
 #include "wire/request_decoder.h"
 
@@ -28,6 +30,11 @@ Result<std::vector<std::uint8_t>> serve(std::span<const std::uint8_t> request_by
   auto decoded = decode_request(request_bytes);
   if (auto* error = std::get_if<MeshOpError>(&decoded)) return fail(mesh_error_text(*error));
   const MeshRequest& request = std::get<MeshRequest>(decoded);
+  // An operation that is not there is the answer before any mesh is checked.
+  if (!is_mesh_op(header_op(request.header))) {
+    MeshOpReply unknown = dispatch_mesh_op(request);
+    return std::visit(ReplyBytes{}, unknown.value);
+  }
   for (std::size_t i = 0; i < request.meshes.size(); ++i) {
     if (auto checked = check_operand(request.meshes[i], i); !checked) return std::move(checked).take_error();
   }

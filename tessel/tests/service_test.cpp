@@ -70,10 +70,19 @@ TEST(ServiceTest, RefusesATriangleIndexNotBelowTheVertexCount) {
   for (int i = 0; i < 9; ++i) operands.f64(i);
   operands.record(0, 3, 2, "").u32(0).u32(1).u32(2).u32(2).u32(3).u32(0);
   for (int i = 0; i < 9; ++i) operands.f64(i);
-  EXPECT_EQ(error_of(request(R"({"op":"union"})").bytes(operands)),
-            "mesh 1: triangle 1 has the vertex index 3, not below the vertex count 3");
-  // Before any operation runs, so also for names that are no operation.
-  EXPECT_EQ(error_of(request(R"({"op":"none"})").bytes(operands)).rfind("mesh 1: ", 0), 0u);
+  // Before any operation runs; a name that is no operation is answered first.
+  const struct {
+    const char* header;
+    const char* error;
+  } cases[] = {
+      {R"({"op":"union"})", "mesh 1: triangle 1 has the vertex index 3, not below the vertex count 3"},
+      {R"({"op":"subtract"})", "mesh 1: triangle 1 has the vertex index 3, not below the vertex count 3"},
+      {R"({"op":"classify"})", "mesh 1: triangle 1 has the vertex index 3, not below the vertex count 3"},
+      {R"({"op":"none"})", "unknown mesh operation 'none'"},
+      {R"({"op":"Union"})", "unknown mesh operation 'Union'"},
+      {R"({})", "unknown mesh operation ''"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(error_of(request(c.header).bytes(operands)), c.error) << c.header;
 }
 
 TEST(ServiceTest, RefusesCountsThatEdgeKeysAndNodeNumbersCannotHold) {

@@ -365,6 +365,16 @@
       })) === "Ok",
   });
 
+  // The page's alert is the native message box, and its confirm the native
+  // confirmation, whose answer arrives later: confirm answers a promise of
+  // the choice, which a page that needs the answer waits for.
+  window.alert = (message) => {
+    invoke("plugin:dialog|message", { message: String(message ?? ""), buttons: "Ok" }).catch((error) =>
+      console.error("alert failed:", error),
+    );
+  };
+  window.confirm = (message) => dialog.confirm(String(message ?? ""));
+
   // ---- the desktop's programs
 
   const opener = Object.freeze({

@@ -119,6 +119,8 @@ std::optional<ParsedUrl> parse_url(std::string_view url) {
   return out;
 }
 
+bool is_loopback(std::string_view host) { return host == "localhost" || host == "127.0.0.1" || host == "[::1]"; }
+
 bool url_pattern_matches(std::string_view pattern, std::string_view url) {
   if (pattern.find("://") == std::string_view::npos) return glob(pattern, url);
   const auto colon = pattern.find("://");
@@ -139,7 +141,8 @@ bool url_pattern_matches(std::string_view pattern, std::string_view url) {
   }
   const auto parsed = parse_url(url);
   if (!parsed || parsed->scheme != scheme || parsed->port.value_or(-1) != port) return false;
-  if (!glob(lower(host_pattern), parsed->host)) return false;
+  if (!glob(lower(host_pattern), parsed->host) && !(lower(host_pattern) == "localhost" && is_loopback(parsed->host)))
+    return false;
   return !path_pattern || glob(*path_pattern, parsed->path);
 }
 

@@ -30,8 +30,12 @@ std::optional<ParsedUrl> parse_url(std::string_view url);
 // The default port of a scheme (80, 443), or nothing.
 std::optional<int> default_port(std::string_view scheme);
 
+// The loopback host by its name or by its IPv4 or IPv6 address (a parsed
+// host: lower case, IPv6 in brackets).
+bool is_loopback(std::string_view host);
+
 // A URL pattern "scheme://host[:port][/path]": the scheme exact, the host a
-// text glob, the port exact (without one, only the scheme's default port),
+// text glob (the host "localhost" also matches the loopback addresses), the port exact (without one, only the scheme's default port),
 // the path a text glob (without one, any path); query and fragment are free.
 // A pattern without "://" is a text glob over the whole address.
 bool url_pattern_matches(std::string_view pattern, std::string_view url);

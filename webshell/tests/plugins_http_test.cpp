@@ -258,6 +258,12 @@ TEST_F(HttpPlugin, RefusesBadRequestsWithATextThatNamesTheCommand) {
        "fetch: Bad Name is not a header name"},
       {{{"url", ping}, {"headers", Json::array({Json::array({"only-name"})})}},
        "fetch: headers must be a list of [name, value] pairs"},
+      {{{"url", ping}, {"headers", Json::array({Json::array({"Host", "evil.example"})})}},
+       "fetch: the header Host is set by the client, a page may not set it"},
+      {{{"url", ping}, {"headers", Json::array({Json::array({"X-A", "1"}), Json::array({"cookie", "session=x"})})}},
+       "fetch: the header cookie is set by the client, a page may not set it"},
+      {{{"url", ping}, {"headers", Json::array({Json::array({"Transfer-Encoding", "chunked"})})}},
+       "fetch: the header Transfer-Encoding is set by the client, a page may not set it"},
   };
   for (const Case& c : cases) {
     const std::string text = call("fetch", c.request).rejection.value_or("<not refused>");
@@ -329,6 +335,50 @@ TEST(HttpRules, RedirectsChangeMethodBodyAndCredentialsAsTheBrowserDoes) {
   EXPECT_FALSE(http_rules::follow_redirect(head, 302, "ftp://a.example/"));
   EXPECT_EQ(http_rules::normalize_method("patch"), "patch");
   EXPECT_EQ(http_rules::normalize_method("delete"), "DELETE");
+}
+
+TEST(HttpRules, RequestHeadersThatABrowsersFetchForbids) {
+  struct Case {
+    const char* name;
+    const char* value;
+    bool forbidden;
+  };
+  const Case cases[] = {
+      {"Host", "a.example", true},
+      {"connection", "close", true},
+      {"Content-Length", "3", true},
+      {"Transfer-Encoding", "chunked", true},
+      {"Cookie", "a=b", true},
+      {"Cookie2", "a=b", true},
+      {"Set-Cookie", "a=b", true},
+      {"Accept-Charset", "utf-8", true},
+      {"Accept-Encoding", "gzip", true},
+      {"Access-Control-Request-Headers", "x", true},
+      {"Access-Control-Request-Method", "GET", true},
+      {"Date", "x", true},
+      {"DNT", "1", true},
+      {"Expect", "100-continue", true},
+      {"Keep-Alive", "5", true},
+      {"Origin", "https://evil.example", true},
+      {"Referer", "https://evil.example", true},
+      {"TE", "trailers", true},
+      {"Trailer", "x", true},
+      {"Upgrade", "websocket", true},
+      {"Via", "proxy", true},
+      {"Proxy-Authorization", "Basic x", true},
+      {"Sec-Fetch-Mode", "cors", true},
+      {"X-HTTP-Method-Override", "TRACE", true},
+      {"X-Method-Override", "get, Connect", true},
+      {"X-HTTP-Method", " track ", true},
+      {"X-HTTP-Method-Override", "PUT", false},
+      {"Content-Type", "application/json", false},
+      {"Authorization", "Bearer t", false},
+      {"Accept", "*/*", false},
+      {"X-Hosting", "a", false},
+      {"Proxyish", "a", false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(http_rules::is_forbidden_request_header(c.name, c.value), c.forbidden) << c.name << ": " << c.value;
 }
 
 TEST(HttpRules, ProxiesComeFromTheEnvironmentAsCurlReadsIt) {

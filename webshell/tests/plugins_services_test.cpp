@@ -35,9 +35,12 @@ class FakeDialogs final : public DialogBackend {
     saved.push_back(options);
     done(paths.empty() ? std::nullopt : std::optional<std::string>(paths.front()));
   }
-  void message(const MessageOptions& options, std::function<void(bool)> done) override {
+  void message(const MessageOptions& options, std::function<void(tessel::Result<bool>)> done) override {
     messages.push_back(options);
-    done(ok);
+    if (error)
+      done(tessel::fail(*error));
+    else
+      done(ok);
   }
   std::vector<OpenDialogOptions> opened;
   std::vector<SaveDialogOptions> saved;
@@ -163,13 +166,17 @@ TEST_F(Services, TheMessageBoxAnswersOkOrCancel) {
   EXPECT_FALSE(dialogs->messages[2].with_cancel);
   EXPECT_EQ(dialogs->messages[2].kind, MessageKind::info);
 
+  dialogs->error = "no display";
+  EXPECT_EQ(json_call(*plugin, "message", confirm).rejection, "message: no display");
+  dialogs->error.reset();
+
   EXPECT_EQ(json_call(*plugin, "message", {{"message", "x"}, {"kind", "question"}}).rejection,
             "message: unknown kind question (info, warning or error)");
   EXPECT_EQ(json_call(*plugin, "message", {{"message", "x"}, {"buttons", "YesNo"}}).rejection,
             "message: unknown buttons YesNo (Ok or OkCancel)");
   EXPECT_NE(json_call(*plugin, "message", Json::object()).rejection.value_or("").find("missing required key message"),
             std::string::npos);
-  EXPECT_EQ(dialogs->messages.size(), 3u);
+  EXPECT_EQ(dialogs->messages.size(), 4u) << "only well-formed calls reach the message box";
 }
 
 TEST_F(Services, TheOpenerAndTheShellOpenOnlyWhatTheirScopesAllow) {

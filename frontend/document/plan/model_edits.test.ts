@@ -1,5 +1,6 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { PositionedElement } from "../elements/positioned_element";
+import type { RefElement } from "../elements/ref_element";
 import type { DocumentNode } from "../syntax/document_node";
 import { arrangeElements } from "./model_tree";
 import { PlanModel } from "./plan_model";
@@ -42,6 +43,14 @@ describe("ids", () => {
     model.renumber(pasted);
     expect(pasted.map((e) => e.id)).toEqual(["1", "8"]);
     expect((pasted[1] as PositionedElement).linkRefs.get("L0")!.target).toEqual({ eid: "1", lid: "s" });
+  });
+
+  it("renumbers a pasted target and lets the reference to it follow", () => {
+    const model = planWith(placed("Polygon", "7"));
+    const pasted = [build(placed("Polygon", "7")), build({ ...placed("Ref", "9"), target: "7" }), build({ ...placed("Ref", "10"), target: "3" })];
+    model.renumber(pasted);
+    expect(pasted.map((e) => e.id)).toEqual(["1", "9", "10"]);
+    expect(pasted.slice(1).map((e) => (e as RefElement).target)).toEqual(["1", "3"]);
   });
 
   it("keeps linked elements' ids and renumbers an unlinked one that shares an id with them", () => {

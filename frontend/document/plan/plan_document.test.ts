@@ -2,11 +2,13 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { PositionedElement } from "../elements/positioned_element";
 import type { DocumentNode } from "../syntax/document_node";
 import { readDocumentText } from "../syntax/layout_reader";
+import { decodeUtf8 } from "../syntax/encodings";
 import { writeDocument } from "../syntax/layout_writer";
+import { TimeSlices } from "../../platform/core/time_slices";
 import type { TrackLibraryStore } from "./carried_libraries";
 import { CarriedLibrary, LibContainer } from "./lib_container";
 import { PlanModel } from "./plan_model";
-import { PlanDocument, parseScaleText, readPlanDocument, writePlanDocument } from "./plan_document";
+import { PlanDocument, encodePlanDocument, encodePlanDocumentSliced, parseScaleText, readPlanDocument, writePlanDocument } from "./plan_document";
 import { Properties } from "./properties";
 import { addTrain, trainsContainer } from "./trains_container";
 import { planRegistry } from "./testing/plan_fixtures";
@@ -158,6 +160,29 @@ describe("reading and writing a plan", () => {
     ["big", 87],
   ])("reads the scale text %j as %d", (text, scale) => {
     expect(parseScaleText(text)).toBe(scale);
+  });
+});
+
+describe("writing a plan in time slices", () => {
+  const everyStep = () => new TimeSlices({ yieldNow: async () => {}, budgetMs: 0 });
+  const text = (bytes: Uint8Array) => withoutLayersId(decodeUtf8(bytes));
+
+  it.each([
+    ["an empty plan", "<Plan version=\"5\"/>"],
+    ["a plan with properties, layers and a carried library", PLAN],
+    ["a plan with deep groups and texts", ['<Plan version="5">', '\t<Group id="1">', '\t\t<Group id="2">', '\t\t\t<Text id="3" text="Zürich 🚂 &amp; \\\\"/>', "\t\t</Group>", "\t</Group>", '\t<Text id="4"/>', "</Plan>"].join("\n")],
+  ])("gives the bytes of the whole writer for %s", async (_name, source) => {
+    const whole = encodePlanDocument(open(source));
+    expect(text(await encodePlanDocumentSliced(open(source), everyStep()))).toBe(text(whole));
+  });
+
+  it("rewrites an edited carried library before it watches the plan, so that the rewrite does not abandon the work", async () => {
+    const store = new FakeStore();
+    const plan = open(PLAN, store);
+    store.edited.set("Acme H0", { revision: 8, document: { _type: "Module", name: "Acme H0", modified: "9", _items: [] } });
+    const bytes = await encodePlanDocumentSliced(plan, everyStep());
+    expect(decodeUtf8(bytes)).toContain('<Module name="Acme H0" modified="9">');
+    expect(text(bytes)).toBe(withoutLayersId(written(plan)));
   });
 });
 

@@ -4,7 +4,8 @@
 // leaves the loaded state as the first, saved record of the history.
 import { nodeItems, attributeText, type DocumentNode } from "../syntax/document_node";
 import { isLegacyForm } from "../syntax/document_form";
-import { encodeUtf8Document } from "../syntax/layout_writer";
+import { encodeUtf8Document, encodeUtf8DocumentSliced } from "../syntax/layout_writer";
+import type { TimeSlices } from "../../platform/core/time_slices";
 import { elementRegistry, type ElementRegistry } from "../elements/element_registry";
 import type { PlanElement, WriteOptions } from "../elements/plan_element";
 import { PositionedElement } from "../elements/positioned_element";
@@ -171,4 +172,23 @@ export function layersNode(plan: PlanDocument, legacy: boolean, options: WriteOp
 /** A plan as saved: UTF-8 with the declaration. */
 export function encodePlanDocument(plan: PlanDocument, options: WriteOptions = {}): Uint8Array {
   return encodeUtf8Document(writePlanDocument(plan, options));
+}
+
+/**
+ * The bytes of `encodePlanDocument`, made in time slices: the elements' nodes
+ * (a slice ends between two top-level elements), then the text. The slices
+ * watch the plan's change counter and abandon the work when the plan changed
+ * between two slices, so the bytes never mix two states of the plan.
+ */
+export async function encodePlanDocumentSliced(plan: PlanDocument, slices: TimeSlices, options: WriteOptions = {}): Promise<Uint8Array> {
+  const { model, services } = plan;
+  if (services.libraries !== undefined) updateCarriedLibraries(model, services.libraries);
+  slices.watch(() => model.changeCounter);
+  const items: DocumentNode[] = [];
+  for (const element of model.elements) {
+    items.push(element.toNode(false, options));
+    if (slices.due()) await slices.pause();
+  }
+  items.push(layersNode(plan, false, options));
+  return encodeUtf8DocumentSliced({ _type: PLAN_TYPE, version: PLAN_VERSION, _items: items }, slices);
 }

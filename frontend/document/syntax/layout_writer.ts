@@ -3,6 +3,7 @@
 import { decodeWindows1252, encodeUtf8, encodeWindows1252, windows1252Encoding } from "./encodings";
 import { readDocument } from "./layout_reader";
 import { nodeItems, type DocumentNode } from "./document_node";
+import type { TimeSlices } from "../../platform/core/time_slices";
 
 export const XML_DECLARATION = '<?xml version="1.0" encoding="UTF-8"?>';
 
@@ -26,10 +27,9 @@ function indentOf(depth: number): string {
   return indents[depth]!;
 }
 
-function writeNode(node: DocumentNode, depth: number, out: string[]): void {
-  const indent = indentOf(depth);
-  const tag = node._type;
-  out.push(indent, "<", tag, " ");
+/** The indent, the tag and the attributes, up to where the start tag ends. */
+function writeOpening(node: DocumentNode, indent: string, out: string[]): void {
+  out.push(indent, "<", node._type, " ");
   let first = true;
   for (const key in node) {
     if (key.charCodeAt(0) === 0x5f) continue;
@@ -39,6 +39,12 @@ function writeNode(node: DocumentNode, depth: number, out: string[]): void {
     first = false;
     out.push(key, '="', typeof value === "string" ? escapeAttributeText(value) : String(value), '"');
   }
+}
+
+function writeNode(node: DocumentNode, depth: number, out: string[]): void {
+  const indent = indentOf(depth);
+  const tag = node._type;
+  writeOpening(node, indent, out);
   if (node._items !== undefined) {
     out.push(">\n");
     const items = nodeItems(node);
@@ -85,6 +91,69 @@ export function singleByteDocument(node: DocumentNode): { bytes: Uint8Array; rep
 /** A plan as saved: UTF-8 with the declaration. */
 export function encodeUtf8Document(node: DocumentNode): Uint8Array {
   return encodeUtf8(writeDocument(node, false));
+}
+
+/** A node with children whose items are being written: the next item is `next`. */
+interface OpenNode {
+  node: DocumentNode;
+  items: readonly DocumentNode[];
+  indent: string;
+  next: number;
+}
+
+/**
+ * The same bytes as `encodeUtf8Document`, written in time slices: nodes with
+ * children are opened one level at a time, every other node is written whole,
+ * and the text written so far is encoded at each pause. Text of the document
+ * never meets text of the document across a slice boundary (markup lies
+ * between), so encoding piecewise gives the bytes of encoding the whole.
+ */
+export async function encodeUtf8DocumentSliced(root: DocumentNode, slices: TimeSlices): Promise<Uint8Array> {
+  const chunks: Uint8Array[] = [];
+  let out: string[] = [XML_DECLARATION, "\n"];
+  const flush = () => {
+    chunks.push(encodeUtf8(out.join("")));
+    out = [];
+  };
+  const open: OpenNode[] = [];
+  const enter = (node: DocumentNode, depth: number) => {
+    if (node._items === undefined) {
+      writeNode(node, depth, out);
+      return;
+    }
+    const indent = indentOf(depth);
+    writeOpening(node, indent, out);
+    out.push(">\n");
+    open.push({ node, items: nodeItems(node), indent, next: 0 });
+  };
+  enter(root, 0);
+  while (open.length > 0) {
+    const top = open[open.length - 1]!;
+    if (top.next === top.items.length) {
+      out.push("\n", top.indent, "</", top.node._type, ">");
+      open.pop();
+      continue;
+    }
+    if (top.next > 0) out.push("\n");
+    enter(top.items[top.next++]!, open.length);
+    if (slices.due()) {
+      flush();
+      await slices.pause();
+    }
+  }
+  flush();
+  return concatenated(chunks);
+}
+
+function concatenated(chunks: readonly Uint8Array[]): Uint8Array {
+  if (chunks.length === 1) return chunks[0]!;
+  const bytes = new Uint8Array(chunks.reduce((sum, chunk) => sum + chunk.length, 0));
+  let at = 0;
+  for (const chunk of chunks) {
+    bytes.set(chunk, at);
+    at += chunk.length;
+  }
+  return bytes;
 }
 
 /** The root's `modified` attribute as a number; 0 when missing, not a number or unreadable. */

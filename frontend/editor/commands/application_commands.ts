@@ -1,4 +1,4 @@
-// The application command table: the 101 file, view, tools, driving and insert
+// The application command table: the 102 file, view, tools, driving and insert
 // commands that the application frame binds. The "inserting_rails" commands
 // and the scoped commands without handler are forwarded to the active mode.
 import type { CommandDefinition } from "./command_definition";
@@ -36,6 +36,7 @@ export const APPLICATION_COMMANDS: readonly CommandDefinition[] = [
   command("exportSVG", undefined, [], "Export SVG"),
   command("exportSTL", undefined, [], "Export STL"),
   command("export3MF", undefined, [], "Export 3MF"),
+  command("exportGLTF", undefined, [], "Export glTF"),
   command("exportVersion4", undefined, [], "Export Version 4"),
   command("set-layer", NAV, ["l"], "Move selection to layer"),
   command("addNewRail", NAV, ["a"], "Add new rail"),

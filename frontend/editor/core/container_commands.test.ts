@@ -91,4 +91,43 @@ describe("groups and edit containers", () => {
     expect(world(d, "a")).toEqual(new Vec3(0, 0, 0));
     d.expectSelection([copy.id]);
   });
+
+  it("groups elements of one parent where the last of them stood, in their order", () => {
+    const d = driver();
+    d.editor.select([d.model.find("b")!, d.model.find("a")!], true);
+    d.keyDown("g", { ctrl: true });
+    const group = d.editor.selection.single()!;
+    // The group stands where the last member was, in the members' order.
+    expect(d.model.elements.map((e) => e.id)).toEqual([group.id, "c"]);
+    expect(group.children?.map((c) => c.id)).toEqual(["a", "b"]);
+  });
+
+  it("ungrouping keeps a child's own layer, gives a child without one the group's, and puts the children where the group was", () => {
+    const d = driver();
+    d.click(new Vec3(10, 10, 0)).click(new Vec3(110, 10, 0), { ctrl: true });
+    d.keyDown("g", { ctrl: true });
+    const group = d.editor.selection.single()!;
+    d.model.inChangeGroup(() => {
+      d.model.setAttribute([group], "layer", "walls");
+      d.model.setAttribute([d.model.find("b")!], "layer", "roofs");
+    });
+    d.model.inChangeGroup(() => d.model.move([d.model.find("c")!], undefined, 0));
+    d.editor.select([d.model.find(group.id)!], true);
+    d.keyDown("G", { ctrl: true, shift: true });
+    expect(d.model.elements.map((e) => e.id)).toEqual(["c", "a", "b"]);
+    expect([(d.model.find("a") as PositionedElement).layer, (d.model.find("b") as PositionedElement).layer]).toEqual(["walls", "roofs"]);
+    expect([world(d, "a"), world(d, "b")]).toEqual([new Vec3(0, 0, 0), new Vec3(100, 0, 0)]);
+  });
+
+  it("takes elements out to just after their container, in their order", () => {
+    const d = driver();
+    d.click(new Vec3(10, 10, 0)).click(new Vec3(110, 10, 0), { ctrl: true });
+    d.keyDown("g", { ctrl: true });
+    const group = d.editor.selection.single()!;
+    d.model.inChangeGroup(() => d.model.move([d.model.find("c")!], undefined));
+    d.keyDown("i");
+    d.editor.select([d.model.find("b")!, d.model.find("a")!], true);
+    d.keyDown("O", { shift: true });
+    expect(d.model.elements.map((e) => e.id)).toEqual([group.id, "a", "b", "c"]);
+  });
 });

@@ -82,6 +82,8 @@ export interface EditorCallbacks extends DragCallbacks {
   openOnDoubleClick?: (element: PlanElement) => boolean;
   /** Each drawn frame first advances the simulation by the elapsed milliseconds. */
   clockTick?: (elapsedMs: number) => void;
+  /** A click in a 3-D view along the pointer ray: answers whether it was taken (then the selection stays). */
+  click3d?: (ray: Ray) => boolean;
   /** A background mesh job finished; the failure when it failed. */
   meshJobStatus?: (elementId: string | undefined, failure: string | undefined) => void;
 }

@@ -16,7 +16,9 @@ import { addToolForType, createFromTool } from "../../document/elements/add_tool
 import { elementRegistry } from "../../document/elements/element_registry";
 import type { PlanElement } from "../../document/elements/plan_element";
 import { PositionedElement } from "../../document/elements/positioned_element";
-import type { PlanDocument } from "../../document/plan/plan_document";
+import { pageMeasuringDevice, type PlanDocument } from "../../document/plan/plan_document";
+import { textRectFromText } from "../../document/drawing/legacy_text";
+import { TextElement } from "../../document/drawing/text_element";
 import type { RendererFactories } from "../../render/viewer/renderer_choice";
 import { SceneViewer } from "../../render/viewer/scene_viewer";
 import { pageTextureManager } from "../../render/textures/page_texture_manager";
@@ -422,17 +424,20 @@ export class ApplicationFrame {
 
   /** The colour dialog of the stroke or fill colour; it becomes the colour of new drawing elements. */
   private async chooseColor(attribute: "color" | "fillcolor"): Promise<void> {
-    await chooseColor(this.editor, attribute);
+    await chooseColor(this.editor, attribute, this.options.saveSettings);
   }
 
-  /** Asks for the text, then the new text hangs at the pointer until it is dropped. */
+  /**
+   * Asks for the text, then a text box of the text's measured size hangs at
+   * the pointer until it is dropped; it is edited in place like every text box.
+   */
   private async addText(): Promise<void> {
     const content = await promptText(tr("add-text/label", "Text"), "", tr("drawing-toolbar/add-text", "Add Text"));
     if (content === null || content === "") return;
     const text = elementRegistry.create("Text", this.editor.model.context);
-    if (text === undefined) return;
+    if (!(text instanceof TextElement)) return;
     text.setAttribute("text", content);
-    this.editor.insertElement(text);
+    this.editor.insertElement(textRectFromText(text, pageMeasuringDevice()));
   }
 
   /** The compass rose of the add tools hangs at the pointer until it is dropped. */

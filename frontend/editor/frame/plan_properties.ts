@@ -14,7 +14,7 @@ export async function editPlanProperties(frame: ApplicationFrame, settings: Sett
   const { model } = frame.editor;
   const copy = model.properties().clone() as Properties;
   frame.environment.writePlan(copy, frame.editor.viewSettings(), copy.annotationScale());
-  const values = await showPlanPropertiesDialog(planPropertyValues(copy));
+  const values = await showPlanPropertiesDialog(planPropertyValues(copy), { settings, saveSettings });
   if (values === undefined) return false;
   writePlanPropertyValues(copy, values);
   model.inChangeGroup(() => model.replace(copy.id, copy));

@@ -7,6 +7,8 @@ import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import { Properties } from "../../document/plan/properties";
 import { defaultCharacterStyle, defaultParagraphStyle } from "../../document/properties/rich_text_runs";
 import { closeTopDialog, openDialogCount } from "../../platform/ui/dialog";
+import { SettingsRegistry } from "../../platform/settings/settings_registry";
+import { registerApplicationSettings } from "../../platform/settings/application_settings";
 import { planPropertyValues, raisedDescription, showPlanPropertiesDialog, writePlanPropertyValues, type PlanPropertyValues } from "./plan_properties_dialog";
 
 const flush = async () => {
@@ -20,7 +22,9 @@ const commit = (input: HTMLInputElement, text: string) => {
 const run = (text: string, size: number) => ({ text, character: { ...defaultCharacterStyle(), size }, paragraph: defaultParagraphStyle() });
 
 async function edit(start: PlanPropertyValues, change: () => void, result: "OK" | "CLOSE" = "OK") {
-  const answer = showPlanPropertiesDialog(start);
+  const settings = new SettingsRegistry();
+  registerApplicationSettings(settings, { platform: "linux" });
+  const answer = showPlanPropertiesDialog(start, { settings });
   await flush();
   change();
   await closeTopDialog(result);

@@ -3,13 +3,15 @@
 // the author, the licence of the plan's content and the description (rich
 // text with its toolbar). OK answers the edited values; writing them into a
 // copy of the plan's properties is one step of the plan's history.
-import { formatColor, parseColor, type Rgba } from "../../document/syntax/attribute_texts";
+import type { Rgba } from "../../document/syntax/attribute_texts";
 import type { Properties } from "../../document/plan/properties";
 import type { StyledRun } from "../../document/properties/rich_text_runs";
 import { RichText } from "../../document/richtext/rich_text";
 import { RichTextBox } from "../../document/richtext/editing/rich_text_box";
 import { RichTextToolbar } from "../../document/richtext/editing/rich_text_toolbar";
 import { NumberInput } from "../../io/widgets/number_input";
+import { ColorButton } from "../../io/widgets/color_button";
+import type { SettingsRegistry } from "../../platform/settings/settings_registry";
 import { tr } from "../../platform/i18n/page_translator";
 import { openDialog } from "../../platform/ui/dialog";
 import { element } from "../../platform/ui/element";
@@ -74,10 +76,6 @@ function defaultRadius(scale: number): number {
   return scale > 0 ? 66294 / scale : 762;
 }
 
-function hex(color: Rgba): string {
-  return `#${formatColor({ ...color, a: 1 }, "translucent")}`;
-}
-
 function option(text: string, value: string): HTMLOptionElement {
   const out = document.createElement("option");
   out.value = value;
@@ -93,7 +91,13 @@ function labelled(key: string, english: string, control: HTMLElement, hint?: { k
 }
 
 /** Opens the dialog; answers the edited values on OK, else nothing. */
-export async function showPlanPropertiesDialog(start: PlanPropertyValues): Promise<PlanPropertyValues | undefined> {
+/** The settings the background's colour dialog keeps its bookmarks and sections in. */
+export interface ColorDialogSettings {
+  settings: SettingsRegistry;
+  saveSettings?: () => void;
+}
+
+export async function showPlanPropertiesDialog(start: PlanPropertyValues, colorSettings: ColorDialogSettings): Promise<PlanPropertyValues | undefined> {
   const content = element("div", "plan-properties-dialog");
   let radiusEdited = false;
 
@@ -142,10 +146,8 @@ export async function showPlanPropertiesDialog(start: PlanPropertyValues): Promi
 
   const annotation = new NumberInput({ value: start.annotationScale, minimum: MIN_ANNOTATION_SCALE, decimals: 2, step: 0.1 });
   annotation.input.classList.add("plan-properties-annotation");
-  const background = document.createElement("input");
-  background.type = "color";
-  background.className = "plan-properties-background";
-  background.value = hex(start.backgroundColor);
+  const background = new ColorButton({ color: { ...start.backgroundColor, a: 1 }, ...colorSettings, hint: tr("plan-properties/background-color", "Background color") });
+  background.element.classList.add("plan-properties-background");
   const text = (className: string, value: string) => {
     const input = document.createElement("input");
     input.type = "text";
@@ -168,7 +170,7 @@ export async function showPlanPropertiesDialog(start: PlanPropertyValues): Promi
       text: "Curves tighter than this are marked in the plan. 0 turns the warning off.",
     }),
     labelled("plan-properties/annotation-scale", "Annotation size factor", annotation.element),
-    labelled("plan-properties/background-color", "Background color", background),
+    labelled("plan-properties/background-color", "Background color", background.element),
     labelled("plan-properties/author", "Author", author),
     labelled("plan-properties/license", "License", license),
     element("div", "plan-properties-label", tr("plan-properties/description", "Description")),
@@ -182,7 +184,7 @@ export async function showPlanPropertiesDialog(start: PlanPropertyValues): Promi
     scale: ratio.value,
     minTrackRadius: start.minTrackRadius !== undefined || radiusEdited ? radius.value : undefined,
     annotationScale: annotation.value,
-    backgroundColor: parseColor(background.value) ?? start.backgroundColor,
+    backgroundColor: background.color ?? start.backgroundColor,
     author: author.value,
     license: license.value,
     description: edited,

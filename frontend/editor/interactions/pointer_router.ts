@@ -461,6 +461,7 @@ export class PointerRouter {
 
   private click(press: Press, modifiers: PointerModifiers): void {
     const editor = this.editor;
+    if (editor.is3d() && editor.callbacks.click3d?.(press.ray) === true) return;
     const hit = press.hit;
     if (hit === undefined) {
       if (editor.hasSelection()) editor.clearSelection();

@@ -64,38 +64,13 @@ export class ParametricHandlesMode extends EditorMode {
     this.store(before);
   }
 
-  private handleEditor(): HandleEditor {
-    const frame = this.element.worldTransform(true).multiply(this.element.toPlan());
-    const view = this.element.view();
-    return new HandleEditor(frame, this.element.descriptor.handles?.(view) ?? [], view);
-  }
-
   protected placeHandles(): void {
-    const context = this.context;
-    if (context === undefined) return;
-    const editor = this.handleEditor();
-    context.setHandles(
-      editor.handles.map(
-        (handle) =>
-          new ParameterGrip(editor.worldPosition(handle), editor.worldAxes(handle), editor.isSizeHandle(handle), {
-            press: () => this.press(),
-            move: (point) => this.drag(handle, point),
-            release: () => this.release(),
-          }),
-      ),
-    );
+    this.context?.setHandles(parameterGrips(this.element, { press: () => this.press(), moved: () => this.context?.requestRedraw(), release: () => this.release() }));
   }
 
   private press(): void {
     this.before = this.element.clone();
     this.element.editing = true;
-  }
-
-  private drag(handle: ParameterHandle, point: Vec3): Vec3 {
-    const editor = this.handleEditor();
-    editor.drag(handle, point);
-    this.context?.requestRedraw();
-    return this.handleEditor().worldPosition(handle);
   }
 
   private release(): void {
@@ -168,6 +143,37 @@ export class ParametricHandlesMode extends EditorMode {
     this.panel?.element.remove();
     this.panel = undefined;
   }
+}
+
+function handleEditorOf(element: ParametricObject): HandleEditor {
+  const frame = element.worldTransform(true).multiply(element.toPlan());
+  const view = element.view();
+  return new HandleEditor(frame, element.descriptor.handles?.(view) ?? [], view);
+}
+
+/** What the grips of an element tell their owner: a drag begins, has written the parameters anew, ends. */
+export interface GripSteps {
+  press(): void;
+  moved(): void;
+  release(): void;
+}
+
+/** The element's handles as grips in the view; a drag writes the element's parameters live. */
+export function parameterGrips(element: ParametricObject, steps: GripSteps): Handle[] {
+  const editor = handleEditorOf(element);
+  const drag = (handle: ParameterHandle, point: Vec3): Vec3 => {
+    handleEditorOf(element).drag(handle, point);
+    steps.moved();
+    return handleEditorOf(element).worldPosition(handle);
+  };
+  return editor.handles.map(
+    (handle) =>
+      new ParameterGrip(editor.worldPosition(handle), editor.worldAxes(handle), editor.isSizeHandle(handle), {
+        press: () => steps.press(),
+        move: (point) => drag(handle, point),
+        release: () => steps.release(),
+      }),
+  );
 }
 
 interface GripCallbacks {

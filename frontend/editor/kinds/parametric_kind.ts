@@ -31,6 +31,8 @@ import { planShapeDrawing } from "./plan_shape_drawing";
 import { SolidKind, seeThrough } from "./solid_kinds";
 
 const MARKER: Rgba = { r: 1, g: 0.45, b: 0.1, a: 1 };
+/** A faded element (its own editor is open on it) is drawn at this share of its opacity. */
+const FADED_OPACITY = 0.25;
 
 function worldBounds(mesh: TriMesh, element: PositionedElement): Box3 {
   const box = new Box3();
@@ -126,8 +128,15 @@ export class ParametricKind extends ElementKind {
     if (shapes !== undefined && shapes.length > 0) return new RenderGroup(planShapeMeshes(shapes, object));
     if (object.hasMovingParts() && object.carvers().length === 0) return this.movingDrawing(object);
     let mesh = object.mesh();
-    if (object.status !== "complete") mesh = seeThrough(mesh);
-    return new RenderGroup(meshToRenderBuffers(mesh, element.worldTransform(true)));
+    if (object.faded) mesh = seeThrough(mesh, FADED_OPACITY);
+    else if (object.status !== "complete") mesh = seeThrough(mesh);
+    const world = element.worldTransform(true);
+    return new RenderGroup([mesh, ...object.shownCarveBodies()].flatMap((shown) => meshToRenderBuffers(shown, world)));
+  }
+
+  /** An element that reaches below its origin rests that much higher on a surface. */
+  override restingOffset(element: PositionedElement): number {
+    return (element as ParametricObject).depthBelowPlacement();
   }
 
   override selectedMarker(element: PositionedElement): RenderGroup {

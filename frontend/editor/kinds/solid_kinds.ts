@@ -28,11 +28,11 @@ function isSolidElement(element: PlanElement): element is Solid {
   return element instanceof SolidPrimitive || element instanceof TriangleMesh || element instanceof CsgNode;
 }
 
-/** The see-through look: every material's opacity times 0.15, without textures, emission or programs. */
-export function seeThrough(mesh: TriMesh): TriMesh {
+/** The see-through look: every material's opacity times 0.15 (or the factor given), without textures, emission or programs. */
+export function seeThrough(mesh: TriMesh, opacity = SEE_THROUGH_OPACITY): TriMesh {
   const copy = mesh.clone();
   for (const material of copy.materials.entries) {
-    material.color = { ...material.color, a: material.color.a * SEE_THROUGH_OPACITY };
+    material.color = { ...material.color, a: material.color.a * opacity };
     material.texture = undefined;
     material.emission = 0;
     material.program = undefined;

@@ -70,6 +70,34 @@ describe("the main menu tree", () => {
     expect(opened).toBe(1);
   });
 
+  it("groups the add tools of the Insert menu by their group, with the developer-only ones under developer features", () => {
+    const d = driver();
+    const created: string[] = [];
+    // A developer-only tool whose command some installer registers.
+    d.keyboard.register({ id: "add-connector", keys: [], description: "Add Connector…" });
+    for (const id of ["add-signal", "add-barrier", "insertPrimitive", "add-compass", "add-connector"]) d.keyboard.find(id)!.action = () => void created.push(id);
+    const insertOf = (developer: boolean) => menuOf(buildMainMenu(context(d, { developer: () => developer })), "insert")!.children!;
+    // Tools in table order; a group without a tool that has a handler ("buildings", "parts") stays out.
+    expect(insertOf(false).map((group) => [group.id, group.key, group.title, ids(group.children)])).toEqual([
+      ["railway", "railway", "Railway", ["add-signal", "add-barrier"]],
+      ["scenery", "scenery", "Scenery", ["add-3d-shape", "add-compass"]],
+    ]);
+    expect(ids(insertOf(true).find((group) => group.id === "scenery")!.children)).toEqual(["add-3d-shape", "add-compass", "add-connector"]);
+    const shape = findMenuEntry(buildMainMenu(context(d)), "insert.scenery.add-3d-shape") as MainMenuEntry;
+    expect([shape.title, shape.key]).toEqual(["Add 3D shape…", "add-3d-shape"]);
+    // The tool's icon of the 24 x 24 box drawn in the menus' 100 x 100 box: "M12 2l9 5…" starts at (50, 8.33).
+    expect(shape.icon).toMatch(/^M50 8\.33333\d* L87\.5 29\.16666\d*/);
+    void shape.action!("add-3d-shape");
+    expect(created).toEqual(["insertPrimitive"]);
+  });
+
+  it("orders the Export submenu HPGL, DXF, SVG, STL, 3MF, Version 4", () => {
+    const d = driver();
+    for (const id of ["exportSVG", "exportDXF", "exportVersion4", "exportHPGL", "export3MF", "exportSTL"]) d.keyboard.find(id)!.action = () => undefined;
+    const exportMenu = findMenuEntry(buildMainMenu(context(d)), "file.file-export")!;
+    expect([exportMenu.title, ids(exportMenu.children)]).toEqual(["Export", ["exportHPGL", "exportDXF", "exportSVG", "exportSTL", "export3MF", "exportVersion4"]]);
+  });
+
   it("ends the help menu with the backup entries, enabled by the window's rules", () => {
     const d = driver();
     let backedUp = false;

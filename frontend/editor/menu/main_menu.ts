@@ -10,6 +10,8 @@ import { displayShortcut } from "../commands/shortcut_keys";
 import { isGroup } from "../core/container_commands";
 import type { VectorEditor } from "../core/vector_editor";
 import { RefExt } from "../../track/placed/ref_ext";
+import { addTools, type AddToolGroup } from "../../document/elements/add_tools";
+import { transformSvgPath } from "../../document/drawing/svg_path";
 
 export const MENU_NAMESPACE = "app";
 export const MENU_GROUP = "menu";
@@ -54,6 +56,20 @@ export interface MainMenuContext {
 
 const separator = (id: string): MainMenuEntry => ({ id, title: SEPARATOR });
 
+/** An add tool's icon (24 x 24 box) drawn in the menus' 100 x 100 box; none when its path data does not read. */
+function menuIcon(path: string): { icon?: string } {
+  const scaled = transformSvgPath(path, { a: 100 / 24, b: 0, c: 0, d: 100 / 24, e: 0, f: 0 });
+  return "data" in scaled ? { icon: scaled.data } : {};
+}
+
+/** The Insert menu's submenus: the groups of the add tools with their titles (id and text key = the group). */
+const INSERT_GROUPS: readonly { group: AddToolGroup; title: string }[] = [
+  { group: "railway", title: "Railway" },
+  { group: "buildings", title: "Buildings" },
+  { group: "parts", title: "Parts" },
+  { group: "scenery", title: "Scenery" },
+];
+
 interface EntrySpec {
   id: string;
   title: string;
@@ -64,6 +80,8 @@ interface EntrySpec {
   /** No shortcut shown. */
   noShortcut?: boolean;
   isEnabled?: () => boolean;
+  /** SVG path data in the 100 x 100 view box. */
+  icon?: string;
 }
 
 /**
@@ -84,6 +102,7 @@ export function buildMainMenu(context: MainMenuContext): MainMenuEntry[] {
       key: spec.key,
       action: () => action(),
       ...(spec.hint === undefined ? {} : { hint: spec.hint }),
+      ...(spec.icon === undefined ? {} : { icon: spec.icon }),
       ...(spec.isEnabled === undefined ? {} : { isEnabled: spec.isEnabled }),
     };
     if (shortcutId !== undefined) {
@@ -152,11 +171,12 @@ export function buildMainMenu(context: MainMenuContext): MainMenuEntry[] {
     ...own({ id: "planProperties", title: "Plan Properties…", key: "file-plan-properties", noShortcut: true }),
     ...own({ id: "import", title: "Import…", key: "file-import", noShortcut: true }),
     ...menu("file-export", "Export", [
-      ...command({ id: "exportDXF", title: "DXF…", key: "file-export-dxf" }),
       ...command({ id: "exportHPGL", title: "HPGL…", key: "file-export-hpgl" }),
+      ...command({ id: "exportDXF", title: "DXF…", key: "file-export-dxf" }),
       ...command({ id: "exportSVG", title: "SVG…", key: "file-export-svg" }),
       ...command({ id: "exportSTL", title: "STL…", key: "file-export-stl" }),
       ...command({ id: "export3MF", title: "3MF…", key: "file-export-3mf" }),
+      ...command({ id: "exportGLTF", title: "glTF…", key: "file-export-gltf" }),
       ...command({ id: "exportVersion4", title: "Version 4…", key: "file-export-version4" }),
     ]),
     ...command({ id: "print", title: "Print…", key: "file-print" }),
@@ -195,11 +215,17 @@ export function buildMainMenu(context: MainMenuContext): MainMenuEntry[] {
   const insert = [
     ...command({ id: "insertTable", title: "Table…", key: "insert-table", command: "newTable" }),
     ...command({ id: "insertAnnotation", title: "Track annotation…", key: "insert-annotation", command: "newTrackAnnotation" }),
-    ...command({ id: "insertSignal", title: "Signal…", key: "insert-signal", command: "add-signal" }),
-    ...command({ id: "insertBarrier", title: "Barrier…", key: "insert-barrier", command: "add-barrier" }),
-    ...command({ id: "insertPole", title: "Catenary pole…", key: "insert-pole", command: "add-pole" }),
-    ...command({ id: "insertCompass", title: "Compass…", key: "insert-compass", command: "add-compass" }),
     ...command({ id: "insertFromObjectRepository", title: "Object repository…", key: "insert-object-repository", command: "insertObjectRepository" }),
+    // One submenu per insert group: its add tools whose command has a handler (developer-only tools with developer features).
+    ...INSERT_GROUPS.flatMap(({ group, title }) =>
+      menu(
+        group,
+        title,
+        addTools(context.developer(), group).flatMap((tool) =>
+          command({ id: tool.commandId, title: tool.menuText, key: tool.commandId, command: tool.command ?? tool.commandId, ...menuIcon(tool.icon) }),
+        ),
+      ),
+    ),
   ];
 
   const view = [

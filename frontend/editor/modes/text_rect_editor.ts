@@ -10,11 +10,14 @@ import { RichText } from "../../document/richtext/rich_text";
 import { hexColor, type VerticalAnchor } from "../../document/richtext/text_drawing";
 import { RichTextBox } from "../../document/richtext/editing/rich_text_box";
 import { RichTextToolbar } from "../../document/richtext/editing/rich_text_toolbar";
+import type { EditCommand } from "../../platform/ui/edit_routing";
 import type { VectorEditor } from "../core/vector_editor";
 import { editRichTextDialog } from "../dialogs/rich_text_dialog";
 import { EditorMode, type ModeContext, type ModeViewKind } from "./editor_mode";
 
 export const TEXT_EDITOR_MODE = "text-editor-mode";
+const EDIT_COMMANDS: readonly string[] = ["undo", "redo", "cut", "copy", "paste", "delete", "selectAll"] satisfies readonly EditCommand[];
+const isEditCommand = (id: string): id is EditCommand => EDIT_COMMANDS.includes(id);
 /** A text box's text: "T" over a caret. */
 const TEXT_EDIT_ICON = "M20 20h60M50 20v60M70 55v35";
 
@@ -119,6 +122,18 @@ export class TextRectEditor extends EditorMode {
   override setScale(pixelScale: number): void {
     super.setScale(pixelScale);
     this.place();
+  }
+
+  /**
+   * The edit commands of the menus and the window's accelerators (Ctrl+A,
+   * Ctrl+Z, Ctrl+C and the others of a native menu never reach the page as
+   * keys) act on the text while the box is open instead of leaving it.
+   */
+  override handleCommand(commandId: string): boolean {
+    const box = this.box;
+    if (box === undefined || !isEditCommand(commandId)) return false;
+    box.input.performEditCommand(commandId);
+    return true;
   }
 
   override staysOnOutsideClick(): boolean {

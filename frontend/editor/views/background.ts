@@ -7,7 +7,7 @@ import { luminance } from "../../render/shading/color_space";
 import { mixColor } from "./simulated_sun";
 import type { ModeKind } from "./view_kinds";
 
-const SKY_BLUE: Rgba = { r: 0x9c / 255, g: 0xc4 / 255, b: 0xe4 / 255, a: 1 };
+export const SKY_BLUE: Rgba = { r: 0x9c / 255, g: 0xc4 / 255, b: 0xe4 / 255, a: 1 };
 const NIGHT_SKY: Rgba = { r: 0x0b / 255, g: 0x10 / 255, b: 0x26 / 255, a: 1 };
 const TWILIGHT_GLOW: Rgba = { r: 1, g: 0x9e / 255, b: 0x5e / 255, a: 1 };
 

@@ -1,18 +1,22 @@
 // The export commands of a window: "Export DXF" with its options,
-// "Export HPGL", "Export SVG", "Export STL", "Export 3MF" and "Export Version 4"; the line formats draw the elements of the visible layers onto its
+// "Export HPGL", "Export SVG", "Export STL", "Export 3MF", "Export glTF" and "Export Version 4"; the line formats draw the elements of the visible layers onto its
 // writer and saving the file under the plan's name.
-import { replaceExtension } from "../../platform/core/paths";
+import { encodeBase64 } from "../../platform/core/base64";
+import { contentTypeFor, replaceExtension } from "../../platform/core/paths";
 import { notify } from "../../platform/notices";
 import type { PlatformBridge } from "../../platform/platform_bridge";
 import type { SettingsRegistry } from "../../platform/settings/settings_registry";
 import { openDialog } from "../../platform/ui/dialog";
 import type { VectorEditor } from "../../editor/core/vector_editor";
 import type { TextureStore } from "../../render/textures/texture_store";
+import type { SceneViewer } from "../../render/viewer/scene_viewer";
+import type { PlanElement } from "../../document/elements/plan_element";
 import { DEFAULT_DXF_OPTIONS, DxfWriter, type DxfWriteOptions } from "../formats/vector/dxf_write";
 import { drawElements, type ExportTarget } from "../formats/vector/export_target";
 import { HpglWriter } from "../formats/vector/hpgl";
 import { SvgWriter } from "../formats/vector/svg_write";
 import { exportText } from "./export_texts";
+import { exportGltf } from "./gltf_export";
 import { exportStl } from "./stl_export";
 import { svgExportDialog } from "./svg_export";
 import { exportThreeMf } from "./threemf_export";
@@ -31,6 +35,10 @@ export interface WindowExportParts {
   plan: PlanDocument;
   /** Brings the plan's view records up to date, as before saving. */
   beforeWrite(): void;
+  /** The view whose camera and lights the glTF export offers. */
+  viewer: SceneViewer;
+  /** Whether an element's body is still being computed (asking for it when it is). */
+  computing(element: PlanElement): boolean;
 }
 
 const DXF_OPTIONS: readonly [keyof DxfWriteOptions, string, string][] = [
@@ -93,16 +101,47 @@ async function exportSvg(parts: WindowExportParts): Promise<void> {
   if (options) await save(parts, new SvgWriter(options), options.wrapInHtml ? "html" : "svg");
 }
 
-/** The command handlers "exportDXF", "exportHPGL", "exportSTL", "export3MF", "exportSVG" and "exportVersion4". */
+/** A texture's picture as a data URI: as stored, or fetched from the page's own assets; none when it cannot be had. */
+async function texturePicture(source: string | undefined): Promise<string | undefined> {
+  if (source === undefined || source.startsWith("data:")) return source;
+  try {
+    const response = await fetch(source);
+    if (!response.ok) return undefined;
+    const bytes = new Uint8Array(await response.arrayBuffer());
+    return `data:${response.headers.get("content-type") ?? contentTypeFor(source)};base64,${encodeBase64(bytes)}`;
+  } catch (error) {
+    console.warn("glTF export: the texture picture could not be read:", source, error);
+    return undefined;
+  }
+}
+
+/** "Export glTF" with the view's camera (in 3-D) and lights, and the texture pictures of the store. */
+function exportGltfOf(parts: WindowExportParts): Promise<void> {
+  const { editor, viewer, textures } = parts;
+  return exportGltf({
+    editor,
+    bridge: parts.bridge,
+    settings: parts.settings,
+    saveSettings: parts.saveSettings,
+    planName: parts.planName,
+    camera: () => (editor.is3d() ? viewer.camera : undefined),
+    lights: () => viewer.renderer.lights.lights,
+    texturePicture: (texture) => texturePicture(textures.srcOf(texture)),
+    computing: parts.computing,
+  });
+}
+
+/** The command handlers "exportDXF", "exportHPGL", "exportSTL", "export3MF", "exportGLTF", "exportSVG" and "exportVersion4". */
 export function windowExports(
   parts: WindowExportParts,
-): Record<"exportDXF" | "exportHPGL" | "exportSTL" | "export3MF" | "exportSVG" | "exportVersion4", () => Promise<void>> {
+): Record<"exportDXF" | "exportHPGL" | "exportSTL" | "export3MF" | "exportGLTF" | "exportSVG" | "exportVersion4", () => Promise<void>> {
   return {
     exportSVG: () => exportSvg(parts),
     exportDXF: () => exportDxf(parts),
     exportHPGL: () => exportHpgl(parts),
     exportSTL: () => exportStl(parts.editor, parts.bridge),
     export3MF: () => exportThreeMf(parts.editor, parts.bridge, parts.textures),
+    exportGLTF: () => exportGltfOf(parts),
     exportVersion4: () => exportVersion4(parts),
   };
 }

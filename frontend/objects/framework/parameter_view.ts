@@ -12,7 +12,7 @@ import type { Material } from "../../render/materials/material";
 import { BuiltinMaterials } from "../../render/materials/builtin_materials";
 import { Material as RenderMaterial } from "../../render/materials/material";
 import { materialFromData } from "../solids/solid_primitive";
-import { Formula } from "./formula";
+import { boundValue, type BoundContext } from "../../editor/units/formula_bounds";
 import { convertUnit, TYPE_WORDS, type Bound, type MaterialDefault, type ParameterDeclaration, type ParameterType, type Unit } from "./parameter_declaration";
 
 /** Where the view reports bad formulas and unknown names. */
@@ -36,7 +36,6 @@ function storedTag(type: ParameterType): string {
 export class ParameterView {
   private readonly byName: ReadonlyMap<string, ParameterDeclaration>;
   private readonly listeners: ChangeListener[] = [];
-  private readonly formulas = new Map<string, Formula | undefined>();
   /** The run-time state of an animated element (in memory only); its element hands in its own map. */
   runtime = new Map<string, number>();
 
@@ -138,32 +137,22 @@ export class ParameterView {
 
   // ---- bounds ----
 
-  private formula(text: string): Formula | undefined {
-    if (!this.formulas.has(text)) {
-      const parsed = Formula.parse(text);
-      this.formulas.set(text, parsed instanceof Formula ? parsed : undefined);
-    }
-    return this.formulas.get(text);
-  }
+  /** The element's numbers as a bound formula reads them: each "f" and "i" parameter in its declared unit. */
+  private readonly boundContext: BoundContext = {
+    override: () => undefined,
+    declaration: (name) => {
+      const declaration = this.byName.get(name);
+      if (declaration?.type === "f") return { type: "f", value: this.float(name) };
+      if (declaration?.type === "i") return { type: "i", value: this.int(name) };
+      return undefined;
+    },
+    log: { warn: (text) => this.log.warn(text) },
+    parsed: new Map(),
+  };
 
   /** A bound's value now, in the declared unit; a formula that cannot be evaluated is reported and absent. */
   private evaluateBound(bound: Bound | undefined): number | undefined {
-    if (bound === undefined || typeof bound === "number") return bound;
-    const formula = this.formula(bound);
-    const value = formula?.evaluate(
-      (name) => {
-        const declaration = this.byName.get(name);
-        if (declaration?.type === "f") return this.float(name);
-        if (declaration?.type === "i") return this.int(name);
-        return undefined;
-      },
-      (name) => this.log.warn(`Unknown config key: ${name}`),
-    );
-    if (value === undefined || !Number.isFinite(value)) {
-      this.log.error(`Failed to evaluate expression: ${bound}`);
-      return undefined;
-    }
-    return value;
+    return boundValue(bound, this.boundContext);
   }
 
   bounds(name: string): EvaluatedBounds {

@@ -18,6 +18,8 @@ import type { PickLine } from "../../document/elements/positioned_element";
 import { LinkAnchor } from "../../document/links/link_types";
 import type { DocumentNode } from "../../document/syntax/document_node";
 import { mergeMeshes } from "../../render/mesh/mesh_combine";
+import { inOneMaterial } from "../../render/mesh/material_merge";
+import { Material } from "../../render/materials/material";
 import { readMeshAttributes, writeMeshAttributes } from "../../render/mesh/mesh_text";
 import { isSolidMesh } from "../../mesh/engine/closing_repair";
 import { TriMesh } from "../../render/mesh/tri_mesh";
@@ -25,7 +27,7 @@ import { tr } from "../../platform/i18n/page_translator";
 import type { EvaluatedSolid, SolidElement, SolidJobs, SolidRequestKind, SolidResult, SolidServices } from "../solids/solid_source";
 import { kindOrFallback, type KindDescriptor, type ParameterDeclaration } from "./parameter_declaration";
 import { ParameterView, type ParameterLog } from "./parameter_view";
-import type { AnimationInputs, LinkPoint, MovingPart, ParametricType, PlanShape } from "./parametric_type";
+import type { AnimationInputs, LinkPoint, MovingPart, OutlineLine, ParametricType, PlanShape } from "./parametric_type";
 import { labelKeys } from "./label_keys";
 import { SolidNode } from "./solid_node";
 
@@ -34,6 +36,8 @@ export type ParametricStatus = "complete" | "editing" | "preview";
 const GROUND = "ground";
 /** The named frame of moving part i is this prefix and i. */
 export const MOVING_FRAME_PREFIX = "span";
+/** The look of carve bodies drawn with their element: translucent light blue. */
+const CUT_BODY_LOOK = new Material({ r: 0.1, g: 0.8, b: 1, a: 0.25 }, undefined, 0, 0.2);
 const NO_INPUTS: AnimationInputs = { condition: () => true };
 
 interface BuiltMovingPart {
@@ -98,6 +102,8 @@ export class ParametricObject extends ParametricElement implements EvaluatedSoli
   declare carveRevision: number;
   /** Set while an interactive edit holds the element. */
   declare editing: boolean;
+  /** Drawn at a quarter of its materials' opacity: set while the type's own editor is open on it (in memory only, never copied). */
+  declare faded: boolean;
   declare hostCarve: SolidNode;
   declare carve: SolidNode;
   declare body: SolidNode;
@@ -129,6 +135,7 @@ export class ParametricObject extends ParametricElement implements EvaluatedSoli
     super.resetState();
     this.carveRevision = 1;
     this.editing = false;
+    this.faded = false;
     this.hostCarve = new SolidNode(() => this.id, ":hostcarve");
     this.carve = new SolidNode(() => this.id, ":carve");
     this.body = new SolidNode(() => this.id, ":body");
@@ -508,6 +515,39 @@ export class ParametricObject extends ParametricElement implements EvaluatedSoli
       if (child instanceof ParametricObject) meshes.push(child.composedMesh().transformed(poseMatrix(child.pose)));
     }
     return meshes.length === 1 ? meshes[0]! : mergeMeshes(meshes);
+  }
+
+  /** For a type that reports it, how far the mesh reaches below the element's origin (plan millimetres); else 0, as when it stays above. */
+  depthBelowPlacement(): number {
+    if (this.descriptor.reportsDepth !== true) return 0;
+    const box = this.mesh().bounds();
+    return box.isEmpty() ? 0 : Math.max(0, -box.lower.z);
+  }
+
+  /** The type's wireframe outline in the element frame (plan millimetres); none for a type without one. */
+  wireframe(): OutlineLine[] | undefined {
+    const lines = this.descriptor.wireframe?.(this.view());
+    const toPlan = this.toPlan();
+    return lines?.map((line) => ({ points: line.points.map((p) => toPlan.applyToPoint(p)), closed: line.closed }));
+  }
+
+  /** Turns the faded look on or off; the drawings are made anew. True when it changed. */
+  setFaded(faded: boolean): boolean {
+    if (this.faded === faded) return false;
+    this.faded = faded;
+    this.dropCachedDrawings();
+    return true;
+  }
+
+  /**
+   * The carve bodies drawn with the element (element frame, plan
+   * millimetres) in the translucent cut look, for a type that shows them and
+   * an element without a parametric parent; none otherwise.
+   */
+  shownCarveBodies(): TriMesh[] {
+    if (this.descriptor.showsCarveBodies !== true || this.parent instanceof ParametricElement) return [];
+    const bodies = this.descriptor.carveBodies?.(this.view(), this.planScale()) ?? [];
+    return bodies.map((mesh) => inOneMaterial(mesh.transformed(this.toPlan()), CUT_BODY_LOOK));
   }
 
   /** Clearing all caches resets the three result slots. */

@@ -21,6 +21,12 @@ export interface PlanShape {
   open?: boolean;
 }
 
+/** A line of a type's wireframe outline: points in the element frame (prototype millimetres), closed or open. */
+export interface OutlineLine {
+  points: readonly Vec3[];
+  closed: boolean;
+}
+
 /** Where other elements attach: position and direction in the element frame. */
 export interface LinkPoint {
   id: string;
@@ -94,6 +100,12 @@ export interface ParametricType {
   isParameterShown?(name: string, view: ParameterView): boolean;
   planShapes?(view: ParameterView, planScale?: number): PlanShape[];
   carveBodies?(view: ParameterView, planScale?: number): TriMesh[];
+  /** The mesh's reach below z = 0 is the element's depth below its placement: it rests that much higher on a surface. */
+  reportsDepth?: boolean;
+  /** The wireframe outline of the body: lines that show its shape. */
+  wireframe?(view: ParameterView): OutlineLine[];
+  /** Its drawing shows its carve bodies translucent while it has no parametric parent. */
+  showsCarveBodies?: boolean;
   affectsCarve?(name: string): boolean;
   linkPoints?(view: ParameterView): LinkPoint[];
   /** Adjusts the parameters for a mirror and answers the correction (prototype millimetres); none = cannot be mirrored. */

@@ -9,7 +9,7 @@ import { Mat4 } from "../../platform/core/mat4";
 import { LOFT } from "./loft";
 import { LOFT_KINDS, STATIONS } from "./loft_kinds";
 import { sectionPathData } from "./loft_profile";
-import { addStation, editStation, loftStations, MAX_STATIONS, removeStation, stationsFold } from "./loft_stations";
+import { addStation, editStation, loftStations, MAX_STATIONS, removeStation, SELECTED_STATION, stationsFold } from "./loft_stations";
 import { loftProfile } from "./loft";
 
 function loft(kind = "box"): ParametricObject {
@@ -173,6 +173,21 @@ describe("ParamLoft", () => {
     expect(view.string("profileShape")).toBe("");
   });
 
+  it("the profile's handles move to the station selected in the editor, and its drag reads that station's plane", () => {
+    const element = loft("box");
+    const view = element.view();
+    const [first] = loftStations(view);
+    element.runtime.set(SELECTED_STATION, 0);
+    const handles = LOFT.handles!(element.view());
+    const editor = new HandleEditor(Mat4.identity(), handles, element.view());
+    const low = handles[6]!;
+    // The box's stations have the same section, so the handle sits as in the middle, but at the first station's x.
+    expect(first!.x).toBe(-4500);
+    expect(editor.worldPosition(low)).toEqual(expect.objectContaining({ x: -4500, y: 1450, z: 1100 }));
+    editor.drag(low, new Vec3(-4500, 1450, 1100 + 0.4 * 2800));
+    expect(element.view().float("profileShape.lowShoulder")).toBeCloseTo(0.4, 9);
+  });
+
   it("with mirrored adds the body reflected across y", () => {
     const element = loft("box");
     element.view().setBool("mirrored", true);
@@ -191,5 +206,29 @@ describe("ParamLoft", () => {
     const side = editor.handles[2]!;
     editor.drag(side, editor.worldPosition(side).add(new Vec3(0, 300, 0)));
     expect(loftStations(element.view())[0]!.halfWidth).toBeCloseTo(1750, 9);
+  });
+
+  it("its wireframe outline: each profile loop at each station closed, each profile point's path open, doubled when mirrored", () => {
+    const element = loft("box");
+    element.parameters.set("profile", "s", "M-1,0H1V1H-1z");
+    const lines = element.wireframe()!;
+    expect([lines.filter((l) => l.closed).length, lines.filter((l) => !l.closed).length]).toEqual([2, 4]);
+    // Plan millimetres at 1:87: the first point's path runs from the first station to the second.
+    const path = lines.find((l) => !l.closed)!;
+    expect([path.points[0]!.x, path.points[1]!.x].map((x) => x * 87)).toEqual([-4500, 4500].map((x) => expect.closeTo(x, 6)));
+    element.view().setBool("mirrored", true);
+    const mirrored = element.wireframe()!;
+    expect(mirrored).toHaveLength(12);
+    expect(mirrored[6]!.points[0]!.y).toBeCloseTo(-mirrored[0]!.points[0]!.y, 9);
+  });
+
+  it.each([
+    ["a body above its placement", 1100, 0],
+    ["a body whose floor lies 870 mm below it", -870, 10],
+  ])("reports its depth below the placement in plan units: %s", (_, floor, depth) => {
+    const element = loft("box");
+    editStation(element.view(), regions(element), 0, { z0: floor });
+    editStation(element.view(), regions(element), 1, { z0: floor });
+    expect(element.depthBelowPlacement()).toBeCloseTo(depth, 6);
   });
 });

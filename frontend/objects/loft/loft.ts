@@ -5,6 +5,9 @@
 // family is set a change of any of its values rewrites `profile`; a kind
 // change clears the profile and the family so that the new kind's defaults
 // apply. Plan shape: the outline through the stations' top-view extremes.
+// The mesh's reach below z = 0 is its depth below the placement; the
+// wireframe outline is every profile loop at every station and every profile
+// point's path through the stations.
 import { Mat4 } from "../../platform/core/mat4";
 import { Vec2 } from "../../platform/core/vec2";
 import type { Rgba } from "../../document/syntax/attribute_texts";
@@ -14,7 +17,7 @@ import { loftedBody } from "../builders/lofted_body";
 import { refineStations, stationPoint } from "../builders/stations";
 import type { RoundedSection } from "../builders/rounded_section";
 import type { ParameterView } from "../framework/parameter_view";
-import type { ParametricType, PlanShape } from "../framework/parametric_type";
+import type { OutlineLine, ParametricType, PlanShape } from "../framework/parametric_type";
 import { FAMILY_PREFIX, KIND_OWNED, LOFT_KINDS, LOFT_TYPE, PROFILE, PROFILE_SHAPE, SECTION_FIELDS } from "./loft_kinds";
 import { loopsPathData, profileRegions, sectionPathData, type ProfileLoops } from "./loft_profile";
 import { builderStation, familyHandles, loftStations, profilePointHandles, stationHandles } from "./loft_stations";
@@ -84,6 +87,17 @@ function planShapes(view: ParameterView): PlanShape[] {
   return [{ points: [...right, ...left.reverse()], color: PLAN_LINE }];
 }
 
+/** Each profile loop at each station (closed) and each profile point's path through the stations in x order (open); doubled across y when mirrored. */
+function wireframe(view: ParameterView): OutlineLine[] {
+  const loops = profileLoops(loftProfile(view));
+  const stations = [...loftStations(view)].sort((a, b) => a.x - b.x).map(builderStation);
+  const rings: OutlineLine[] = stations.flatMap((station) => loops.map((loop) => ({ points: loop.map((p) => stationPoint(station, p)), closed: true })));
+  const paths: OutlineLine[] = loops.flat().map((p) => ({ points: stations.map((station) => stationPoint(station, p)), closed: false }));
+  const lines = [...rings, ...paths];
+  if (!view.bool("mirrored")) return lines;
+  return [...lines, ...lines.map((line) => ({ points: line.points.map((p) => REFLECT_Y.applyToPoint(p)), closed: line.closed }))];
+}
+
 /** A family value rewrites `profile` while a family is set. */
 function parameterChanged(view: ParameterView, name: string): void {
   if (!name.startsWith(FAMILY_PREFIX) || !hasFamily(view)) return;
@@ -122,8 +136,10 @@ export const LOFT: ParametricType = {
   typeName: LOFT_TYPE,
   kinds: LOFT_KINDS,
   solid: true,
+  reportsDepth: true,
   buildParts,
   planShapes,
+  wireframe,
   isParameterShown,
   handles: (view) => {
     const profile = loftProfile(view);

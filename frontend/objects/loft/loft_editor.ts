@@ -6,14 +6,21 @@
 // in developer mode, tilt, yaw and twist. Focusing or pressing a row selects
 // its station; a changed field stores that station (floor kept below roof,
 // half-width at least 1, a folding turn cut back) as one undo step. In the
-// view a translucent blue plane stands in the reference station, and every
-// station's profile loops are drawn, the selected one in blue.
+// view the body is drawn at a quarter of its opacity, a translucent blue
+// plane stands in the reference station, and the body's wireframe outline
+// (every station's profile loops, every profile point's path) is drawn, the
+// selected station's loops in blue. "Ortho views"
+// opens the window "Cross-sections" with the side, front and top views of
+// the body (its outline through the stations, a line per station, the
+// reference station's profile in front) and the handles as markers: a marker
+// drag is one undo step, a click near a station's line selects it.
 import { tr } from "../../platform/i18n/page_translator";
 import { element } from "../../platform/ui/element";
 import type { PlanElement } from "../../document/elements/plan_element";
 import type { VectorEditor } from "../../editor/core/vector_editor";
 import { enteredNumber } from "../../editor/dialogs/parameter_editor";
 import { ParametricHandlesMode } from "../../editor/kinds/parametric_handles_mode";
+import type { ModeContext, ModeViewKind } from "../../editor/modes/editor_mode";
 import { numberText } from "../../editor/units/number_text";
 import { ParametricObject } from "../framework/parametric_object";
 import type { Rgba } from "../../document/syntax/attribute_texts";
@@ -22,7 +29,14 @@ import { Vec2 } from "../../platform/core/vec2";
 import { stationPoint } from "../builders/stations";
 import { loftProfile, profileLoops } from "./loft";
 import { LOFT_TYPE, type LoftStation } from "./loft_kinds";
-import { addStation, builderStation, editStation, loftStations, orderByX, referenceStation, removeStation } from "./loft_stations";
+import { Mat4 } from "../../platform/core/mat4";
+import type { Vec3 } from "../../platform/core/vec3";
+import type { ToolWindow, ToolWindowOpener } from "../../editor/modes/tool_window";
+import { HandleEditor } from "../framework/handle_editor";
+import type { ParameterHandle } from "../framework/parameter_declaration";
+import { LOFT } from "./loft";
+import { OrthoViews, projected, type OrthoLine, type OrthoMarker, type OrthoSource, type OrthoViewName } from "../framework/ortho_views";
+import { addStation, builderStation, editStation, loftStations, orderByX, referenceStation, removeStation, SELECTED_STATION } from "./loft_stations";
 
 export const LOFT_EDITOR = "loft-editor";
 const LOFT_EDITOR_ICON = "M20,44L44,32L88,38L88,72L44,78L20,64Z M44,32V78 M66,35V75";
@@ -78,10 +92,16 @@ export class LoftEditor extends ParametricHandlesMode {
   private readonly removeButton = element("button", "loft-editor-remove", tr("loft-editor/remove", "Remove"));
   /** The station count the rows were built for. */
   private builtFor = -1;
+  private readonly orthoButton = element("button", "loft-editor-ortho", tr("loft-editor/ortho-views", "Ortho views"));
+  private orthoWindow: ToolWindow | undefined;
+  private ortho: OrthoViews | undefined;
+  /** The element before a marker drag, while one runs. */
+  private beforeDrag: ParametricObject | undefined;
 
   constructor(
     element: ParametricObject,
     private readonly developer: () => boolean,
+    private readonly openToolWindow?: ToolWindowOpener,
   ) {
     super(element);
   }
@@ -107,6 +127,11 @@ export class LoftEditor extends ParametricHandlesMode {
       }),
     );
     header.append(element("span", "loft-editor-title", tr("loft-editor/title", "Cross-sections")), add, this.removeButton);
+    if (this.openToolWindow !== undefined) {
+      this.orthoButton.type = "button";
+      this.orthoButton.addEventListener("click", () => (this.orthoWindow?.isOpen === true ? this.closeOrtho() : this.openOrtho()));
+      header.append(this.orthoButton);
+    }
     const captions = element("div", "loft-editor-captions", tr("loft-editor/columns", "along · half width · floor · roof"));
     if (this.developer()) captions.append(element("br", ""), tr("loft-editor/angle-columns", "tilt · yaw · twist"));
     this.section.replaceChildren(header, captions, this.list);
@@ -115,8 +140,98 @@ export class LoftEditor extends ParametricHandlesMode {
     return [this.section];
   }
 
+  override enter(context: ModeContext, viewKind: ModeViewKind): void {
+    super.enter(context, viewKind);
+    this.fade(true);
+  }
+
   protected override changed(): void {
+    // Each step puts a new object in the plan: it takes the faded look over.
+    this.fade(true);
     this.showStations();
+  }
+
+  override leave(): void {
+    this.closeOrtho();
+    this.fade(false);
+    super.leave();
+  }
+
+  /** The body at a quarter of its opacity while this editor is open on it. */
+  private fade(on: boolean): void {
+    if (this.element.setFaded(on)) this.context?.rebuildScene(true);
+  }
+
+  private openOrtho(): void {
+    const opener = this.openToolWindow;
+    if (opener === undefined) return;
+    const size = orthoWindowSize();
+    this.orthoWindow = opener({ id: "loft-ortho-views", title: tr("loft-editor/ortho-title", "Cross-sections"), width: size.width, onClose: () => this.closeOrtho() });
+    this.ortho = new OrthoViews(this.orthoSource(), () => this.context?.requestRedraw());
+    this.ortho.element.style.height = `${size.height}px`;
+    this.orthoWindow.body.append(this.ortho.element);
+    this.orthoButton.classList.add("active");
+    this.ortho.open(size.width, size.height);
+  }
+
+  private closeOrtho(): void {
+    this.orthoWindow?.close();
+    this.orthoWindow = undefined;
+    this.ortho = undefined;
+    this.orthoButton.classList.remove("active");
+  }
+
+  private handles(): { editor: HandleEditor; handles: readonly ParameterHandle[] } {
+    const view = this.element.view();
+    const handles = LOFT.handles?.(view) ?? [];
+    return { editor: new HandleEditor(Mat4.identity(), handles, view), handles };
+  }
+
+  /** The body in its own frame for the ortho views, and their edits as steps of this editor. */
+  private orthoSource(): OrthoSource {
+    return {
+      lines: (view) => orthoLines(view, this.element, this.selectedIndex()),
+      markers: (): OrthoMarker[] => {
+        const { editor, handles } = this.handles();
+        return handles.map((handle) => ({ at: editor.localPosition(handle), shape: editor.isSizeHandle(handle) ? "square" : "round" }));
+      },
+      beginDrag: () => {
+        this.beforeDrag = this.element.clone() as ParametricObject;
+        this.element.editing = true;
+      },
+      drag: (marker: number, to: Vec3) => {
+        const { editor, handles } = this.handles();
+        const handle = handles[marker];
+        if (handle !== undefined) editor.drag(handle, to);
+        this.placeHandles();
+        this.drawOverlay();
+      },
+      endDrag: () => {
+        const before = this.beforeDrag;
+        this.beforeDrag = undefined;
+        this.element.editing = false;
+        if (before === undefined) return;
+        const after = this.element.clone() as ParametricObject;
+        this.element.assignFrom(before);
+        this.write((loft) => loft.assignFrom(after));
+      },
+      click: (view, at, tolerance) => {
+        if (view === "front") return false;
+        const stations = loftStations(this.element.view());
+        let best = -1;
+        let distance = tolerance;
+        stations.forEach((station, index) => {
+          const d = Math.abs(station.x - at.x);
+          if (d <= distance) {
+            best = index;
+            distance = d;
+          }
+        });
+        if (best < 0) return false;
+        this.select(best);
+        return true;
+      },
+    };
   }
 
   /** The selected index within the stations now; -1 (none) stays. */
@@ -129,6 +244,8 @@ export class LoftEditor extends ParametricHandlesMode {
     if (this.selected === index) return;
     this.selected = index;
     this.showStations();
+    // The profile's handles move to the selected station.
+    this.placeHandles();
   }
 
   /** The reference plane and the stations' profile loops in the world. */
@@ -138,15 +255,16 @@ export class LoftEditor extends ParametricHandlesMode {
     hints.clear();
     const view = this.element.view();
     const world = this.element.worldTransform(true).multiply(this.element.toPlan());
-    const loops = profileLoops(loftProfile(view));
     const stations = loftStations(view);
     const selected = this.selectedIndex();
-    stations.forEach((station, index) => {
-      for (const loop of loops) {
-        const points = [...loop, loop[0]!].map((p) => world.applyToPoint(stationPoint(builderStation(station), p)));
-        hints.addPath(points, index === selected ? SELECTED_LOOP : OTHER_LOOP);
-      }
-    });
+    for (const line of LOFT.wireframe?.(view) ?? []) {
+      const points = line.closed ? [...line.points, line.points[0]!] : line.points;
+      hints.addPath(points.map((p) => world.applyToPoint(p)), OTHER_LOOP);
+    }
+    const chosen = stations[selected];
+    for (const loop of chosen === undefined ? [] : profileLoops(loftProfile(view))) {
+      hints.addPath([...loop, loop[0]!].map((p) => world.applyToPoint(stationPoint(builderStation(chosen), p))), SELECTED_LOOP);
+    }
     const reference = referenceStation(stations, selected);
     if (reference !== undefined) {
       const corners = [new Vec2(-1, -1), new Vec2(1, -1), new Vec2(1, 1), new Vec2(-1, 1)].map((c) => new Vec2(c.x * PLANE_MARGIN, 0.5 + c.y * 0.5 * PLANE_MARGIN));
@@ -157,7 +275,9 @@ export class LoftEditor extends ParametricHandlesMode {
 
   /** Rows in x order; rebuilt when the stations changed in number, else refreshed except the field holding the focus. */
   private showStations(): void {
+    this.element.runtime.set(SELECTED_STATION, this.selectedIndex());
     this.drawOverlay();
+    this.ortho?.draw();
     const stations = loftStations(this.element.view());
     this.removeButton.disabled = stations.length <= 2;
     const order = orderByX(stations);
@@ -219,11 +339,39 @@ export class LoftEditor extends ParametricHandlesMode {
   }
 }
 
+/** The window's size: 42 % x 46 % of the page, within 420..1000 x 320..760 pixels. */
+function orthoWindowSize(): { width: number; height: number } {
+  const clamp = (value: number, low: number, high: number) => Math.min(high, Math.max(low, Math.round(value)));
+  return { width: clamp(0.42 * globalThis.innerWidth, 420, 1000), height: clamp(0.46 * globalThis.innerHeight, 320, 760) };
+}
+
+/** Side and top: the outline through the stations (roof then floor, or right then left) and a line per station; front: the reference station's profile. */
+export function orthoLines(view: OrthoViewName, loft: ParametricObject, selected: number): OrthoLine[] {
+  const parameters = loft.view();
+  const stations = loftStations(parameters);
+  if (view === "front") {
+    const reference = referenceStation(stations, selected);
+    if (reference === undefined) return [];
+    return profileLoops(loftProfile(parameters)).map((loop) => ({ points: loop.map((p) => projected(view, stationPoint(builderStation(reference), p))), closed: true, strong: true }));
+  }
+  const order = orderByX(stations);
+  const sorted = order.map((i) => stations[i]!);
+  const [high, low] = view === "side" ? [(s: LoftStation) => s.z1, (s: LoftStation) => s.z0] : [(s: LoftStation) => s.halfWidth, (s: LoftStation) => -s.halfWidth];
+  const outline: OrthoLine = { points: [...sorted.map((s) => new Vec2(s.x, high(s))), ...[...sorted].reverse().map((s) => new Vec2(s.x, low(s)))], closed: true };
+  const lines = order.map((index): OrthoLine => {
+    const station = stations[index]!;
+    return { points: [new Vec2(station.x, low(station)), new Vec2(station.x, high(station))], closed: false, strong: index === selected };
+  });
+  return [outline, ...lines];
+}
+
 /** Offers the loft editor for lofted bodies, before the plain parametric editor. */
 export function installLoftEditor(editor: VectorEditor): () => void {
   const developer = () => editor.settings.isRegisteredAs("devel", "BOOLEAN") && editor.settings.getBoolean("devel");
+  const openToolWindow: ToolWindowOpener = (options) => editor.ui.openToolWindow(options);
   return editor.registerSingleElementEditor(
-    (candidate: PlanElement) => (candidate instanceof ParametricObject && candidate.descriptor.typeName === LOFT_TYPE ? new LoftEditor(candidate, developer) : undefined),
+    (candidate: PlanElement) =>
+      candidate instanceof ParametricObject && candidate.descriptor.typeName === LOFT_TYPE ? new LoftEditor(candidate, developer, openToolWindow) : undefined,
     { priority: 10 },
   );
 }

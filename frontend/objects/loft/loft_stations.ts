@@ -311,15 +311,23 @@ function unitPoint(station: LoftStation, target: Vec3): Vec2 {
   return new Vec2(across.dot(across) < 1e-12 ? 0 : offset.dot(across) / across.dot(across), up.dot(up) < 1e-12 ? 0 : offset.dot(up) / up.dot(up));
 }
 
+/** The run-time entry (in memory only) where the loft editor keeps the station selected in its list. */
+export const SELECTED_STATION = "loftSelectedStation";
+
+/** The station the handles of the whole profile sit on: the one selected in the editor, else the middle of the widest gap. */
+function handleStation(view: ParameterView): LoftStation | undefined {
+  return referenceStation(loftStations(view), view.runtime.get(SELECTED_STATION) ?? -1);
+}
+
 /** The family's handles in the profile plane of the reference station: shoulders move up and down, widths across, roundings along their corner's diagonal. */
 export function familyHandles(view: ParameterView, section: (view: ParameterView) => RoundedSection, prefix: string): ParameterHandle[] {
-  const reference = referenceStation(loftStations(view), -1);
+  const reference = handleStation(view);
   if (reference === undefined) return [];
   return FAMILY_GRIPS.filter((grip) => grip.at(section(view)) !== undefined).map((grip) => ({
     axisSet: grip.name.endsWith("Shoulder") ? 1 : grip.name.endsWith("Width") ? 3 : 5,
-    position: (v) => stationPoint(builderStation(referenceStation(loftStations(v), -1) ?? reference), grip.at(section(v)) ?? new Vec2(0, 0)),
+    position: (v) => stationPoint(builderStation(handleStation(v) ?? reference), grip.at(section(v)) ?? new Vec2(0, 0)),
     assignments: (v, target) => {
-      const station = referenceStation(loftStations(v), -1) ?? reference;
+      const station = handleStation(v) ?? reference;
       v.setFloat(prefix + grip.name, grip.value(section(v), unitPoint(station, target)));
     },
   }));
@@ -330,15 +338,15 @@ const MAX_POINT_HANDLES = 24;
 
 /** Without a family and with at most 24 points, each profile point is a handle moving in the reference station's profile plane; a drag writes the loops back. */
 export function profilePointHandles(view: ParameterView, currentLoops: (view: ParameterView) => readonly (readonly Vec2[])[], write: (view: ParameterView, loops: Vec2[][]) => void): ParameterHandle[] {
-  const reference = referenceStation(loftStations(view), -1);
+  const reference = handleStation(view);
   const loops = currentLoops(view);
   if (reference === undefined || loops.flat().length > MAX_POINT_HANDLES) return [];
   return loops.flatMap((loop, l) =>
     loop.map((point, j) => ({
       axisSet: 5 as const,
-      position: (v: ParameterView) => stationPoint(builderStation(referenceStation(loftStations(v), -1) ?? reference), currentLoops(v)[l]?.[j] ?? point),
+      position: (v: ParameterView) => stationPoint(builderStation(handleStation(v) ?? reference), currentLoops(v)[l]?.[j] ?? point),
       assignments: (v: ParameterView, target: Vec3) => {
-        const moved = unitPoint(referenceStation(loftStations(v), -1) ?? reference, target);
+        const moved = unitPoint(handleStation(v) ?? reference, target);
         write(v, loops.map((other, k) => other.map((p, i) => (k === l && i === j ? moved : p))));
       },
     })),

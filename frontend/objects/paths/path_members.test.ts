@@ -89,6 +89,16 @@ describe("ParamVCut", () => {
     expect(cut.upper.y).toBeCloseTo(2250 + 3000 / 0.5, 6);
   });
 
+  it("shows its cut body in translucent light blue without a parametric parent, and none inside one", () => {
+    const element = pathObject(VCUT, [straightPath(20000)]);
+    const [shown] = element.shownCarveBodies();
+    expect(shown!.bounds()).toEqual(VCUT.carveBodies!(element.view(), 1)[0]!.bounds());
+    expect(shown!.materials.entries.map((m) => [m.color, m.metalness, m.roughness])).toEqual([[{ r: 0.1, g: 0.8, b: 1, a: 0.25 }, 0, 0.2]]);
+    const parent = pathObject(BOARD, [straightPath(20000)]);
+    parent.addChildren([element]);
+    expect(element.shownCarveBodies()).toEqual([]);
+  });
+
   it("gives the embankment and track bed one plain earth colour", () => {
     const element = pathObject(VCUT, [straightPath(20000)]);
     const view = element.view();

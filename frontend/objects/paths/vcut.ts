@@ -122,6 +122,7 @@ export const VCUT: ParametricType = {
   buildsByUnion: true,
   buildParts,
   carveBodies,
+  showsCarveBodies: true,
   isParameterShown: (name, view) => {
     if (name === "bankHeight") return !view.bool("bankToLevel");
     if (name === "bankLevel") return view.bool("bankToLevel");

@@ -3,7 +3,8 @@
 // context entry "Flip signal direction", the conditions evaluated every
 // animation frame (a signal or barrier redraws only when its state changed,
 // a swinging boom keeps the frames coming), and the "wires" layer with the
-// overhead wire network, rebuilt after every change of the plan.
+// overhead wire network, rebuilt after every change of the track, the poles
+// or the plan scale (each pole's place kept while the track stands).
 import type { PlanElement } from "../../document/elements/plan_element";
 import type { PlanModel } from "../../document/plan/plan_model";
 import { parseTrackAddress } from "../../track/placed/track_address";
@@ -21,7 +22,9 @@ import { TracksideKind } from "./trackside_kind";
 import type { PageConditions } from "../framework/parametric_animation";
 import { TracksideObject } from "./trackside_object";
 import { drawWires } from "./wire_drawing";
-import { wireNetwork, type WireNetwork } from "./wire_network";
+import { wireNetwork, WireNetworkCache, type WireNetwork } from "./wire_network";
+import { touchedTypes, type ChangeRecord } from "../../document/plan/change_record";
+import { PROPERTIES_TYPE } from "../../document/plan/properties";
 
 export const WIRES_LAYER = "wires";
 export const FLIP_SIGNAL = "flip-signal";
@@ -40,11 +43,15 @@ function tracksideObjects(model: PlanModel): TracksideObject[] {
   return model.allElements().filter((element): element is TracksideObject => element instanceof TracksideObject);
 }
 
-/** The wire network of the plan's poles. */
-export function planWireNetwork(model: PlanModel): WireNetwork {
+/** The wire network of the plan's poles; `cache` keeps the poles' places while the track stands. */
+export function planWireNetwork(model: PlanModel, cache?: WireNetworkCache): WireNetwork {
   const poles = tracksideObjects(model).filter((element) => element.type === POLE_TYPE);
-  return wireNetwork(poles, (id) => model.find(id), model.context.scale, (pole) => pole instanceof TracksideObject && poleWires(pole.view()).system !== "none");
+  return wireNetwork(poles, (id) => model.find(id), model.context.scale, (pole) => pole instanceof TracksideObject && poleWires(pole.view()).system !== "none", cache);
 }
+
+/** Changes of these types can change the wires: the track, the poles, the plan scale. */
+const TRACK_TYPE = "RefExt";
+const WIRE_TYPES = new Set([TRACK_TYPE, POLE_TYPE, PROPERTIES_TYPE]);
 
 /** Anchors the dropped signals and poles that a track position took, as one undoable change of each. */
 function anchorDropped(elements: readonly PlanElement[], model: PlanModel, drop: DragDrop): void {
@@ -88,12 +95,24 @@ export function installTrackside(editor: VectorEditor, evaluator: SolidEvaluator
 
   const scene = editor.scene;
   scene.createLayer(WIRES_LAYER, { notPickable: true });
+  const wires = new WireNetworkCache();
   const redrawWires = () => {
     scene.clearLayer(WIRES_LAYER);
-    const mesh = drawWires(planWireNetwork(model), model.context.scale);
+    const mesh = drawWires(planWireNetwork(model, wires), model.context.scale);
     if (mesh.indexCount > 0) scene.addObject(WIRES_LAYER, new RenderGroup([mesh]));
   };
-  const removers = [model.onChange(() => redrawWires()), model.onReset(() => redrawWires())];
+  const planChanged = (historyMove: boolean, record: ChangeRecord) => {
+    const types = touchedTypes(record);
+    if (historyMove || types.includes(TRACK_TYPE)) wires.trackChanged();
+    if (historyMove || types.some((type) => WIRE_TYPES.has(type))) redrawWires();
+  };
+  const removers = [
+    model.onChange(planChanged),
+    model.onReset(() => {
+      wires.trackChanged();
+      redrawWires();
+    }),
+  ];
   redrawWires();
 
   let changedLastFrame = false;

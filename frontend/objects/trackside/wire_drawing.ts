@@ -3,7 +3,8 @@
 // also the messenger between their messenger points, sagging in p pieces by
 // q × 4v(1 − v), with a dropper from each inner messenger point down to the
 // contact wire. A pole's wire point, in its frame, is (`anchorDistance` + its
-// stagger, 0, `wireHeight`); its messenger point is `systemHeight` higher.
+// stagger, 0, `wireHeight` + `verticalOffset`); its messenger point is
+// `systemHeight` higher.
 import { Vec3 } from "../../platform/core/vec3";
 import type { Rgba } from "../../document/syntax/attribute_texts";
 import { LINES, RenderMesh } from "../../render/scene/render_mesh";
@@ -32,7 +33,9 @@ export function wirePoints(pole: ParametricElement, network: WireNetwork): PoleW
   const wires = poleWires(pole.view());
   const world = pole.worldTransform(true).multiply(pole.toPlan());
   const x = wires.anchorDistance + wires.stagger * staggerSign(network, pole.id);
-  return { wires, contact: world.applyToPoint(new Vec3(x, 0, wires.wireHeight)), messenger: world.applyToPoint(new Vec3(x, 0, wires.wireHeight + wires.systemHeight)) };
+  // The wires hang from the boom, which rises with the pole by its vertical offset.
+  const z = wires.wireHeight + wires.verticalOffset;
+  return { wires, contact: world.applyToPoint(new Vec3(x, 0, z)), messenger: world.applyToPoint(new Vec3(x, 0, z + wires.systemHeight)) };
 }
 
 /** The pieces of messenger for a span of plan length `distance`. */

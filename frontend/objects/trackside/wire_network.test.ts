@@ -8,7 +8,7 @@ import { POLE, POLE_BEHAVIOUR, poleWires } from "./pole";
 import { setAnchor } from "./track_anchoring";
 import { TracksideObject } from "./trackside_object";
 import { drawWires, messengerPieces, wirePoints } from "./wire_drawing";
-import { wireNetwork } from "./wire_network";
+import { wireNetwork, WireNetworkCache } from "./wire_network";
 
 const SCALE = 87;
 /** The fixture's straights, plan millimetres. */
@@ -57,6 +57,31 @@ describe("the overhead wire network", () => {
       return Math.round(Math.hypot(point.x, point.y) * SCALE);
     });
     expect(reach).toEqual([2300, 1700, 2300]);
+    // A pole raised by its vertical offset carries its wires up with its boom.
+    const before = wirePoints(poles[1]!, network)!.contact.z;
+    poles[1]!.parameters.set("verticalOffset", "f", 870);
+    expect((wirePoints(poles[1]!, network)!.contact.z - before) * SCALE).toBeCloseTo(870, 6);
+  });
+
+  it("keeps each pole's place between rebuilds and works a moved pole's place out again; a track change drops what was kept", async () => {
+    const { plan, pieces } = await deadEnd(6);
+    const poles = [pole(plan, pieces[0]!, 50), pole(plan, pieces[1]!, 50), pole(plan, pieces[3]!, 50)];
+    const cache = new WireNetworkCache();
+    const spans = (network: ReturnType<typeof wireNetwork>) => network.spans.map(([a, b]) => [a.id, b.id]);
+    expect(spans(wireNetwork(poles, plan.find, SCALE, wired, cache))).toEqual([[poles[0]!.id, poles[1]!.id], [poles[1]!.id, poles[2]!.id]]);
+    // The third pole moves 5 m (prototype) further: still linked, as a fresh network says too.
+    setAnchor(poles[2]!, pieces[3]!.id, { from: "c0", to: "c1", distance: 50 + 5000 / SCALE, centre: false });
+    expect(spans(wireNetwork(poles, plan.find, SCALE, wired, cache))).toEqual(spans(wireNetwork(poles, plan.find, SCALE, wired)));
+    // Now 93 m (prototype) beyond the second: the kept place follows the anchor, the span goes.
+    setAnchor(poles[2]!, pieces[5]!.id, { from: "c0", to: "c1", distance: 200, centre: false });
+    expect(spans(wireNetwork(poles, plan.find, SCALE, wired, cache))).toEqual([[poles[0]!.id, poles[1]!.id]]);
+    // Close behind the second again, but its piece unjoined: after the track change the search no longer crosses over.
+    setAnchor(poles[2]!, pieces[2]!.id, { from: "c0", to: "c1", distance: 10, centre: false });
+    expect(spans(wireNetwork(poles, plan.find, SCALE, wired, cache))).toHaveLength(2);
+    pieces[1]!.connections.delete("c1");
+    pieces[2]!.connections.delete("c0");
+    cache.trackChanged();
+    expect(spans(wireNetwork(poles, plan.find, SCALE, wired, cache))).toEqual([[poles[0]!.id, poles[1]!.id]]);
   });
 
   it("a search passes through a switch into both branches; a pole without a wire system takes no part", async () => {

@@ -21,6 +21,7 @@ import { handleLength } from "../../track/placed/route_handle";
 import { routesBeyond } from "../../sim/track/bands";
 import { routeKey, sortedPosition } from "../../sim/track/route_keys";
 import { pathOn, reversedPath, type FindElement, type RouteHandle } from "../../sim/track/track_paths";
+import { RefExt } from "../../track/placed/ref_ext";
 import { anchorOf } from "./track_anchoring";
 
 /** The prototype span limit, millimetres. */
@@ -41,9 +42,8 @@ export interface WireNetwork {
   parity: Map<string, 0 | 1>;
 }
 
-/** Reads a pole's wire-network place; none when it has no wire system or its anchor does not resolve. */
-function wiredPole(element: ParametricElement, find: FindElement, wired: (element: ParametricElement) => boolean): WiredPole | undefined {
-  if (!wired(element)) return undefined;
+/** Reads a pole's wire-network place; none when its anchor does not resolve. */
+function wiredPole(element: ParametricElement, find: FindElement): WiredPole | undefined {
   const anchor = anchorOf(element);
   const address = anchor === undefined ? undefined : parseTrackAddress(anchor.address);
   if (anchor === undefined || address === undefined) return undefined;
@@ -55,11 +55,60 @@ function wiredPole(element: ParametricElement, find: FindElement, wired: (elemen
   return { element, path, position };
 }
 
+interface KeptPlace {
+  anchor: string;
+  piece: unknown;
+  routes: unknown;
+  pole: WiredPole | undefined;
+}
+
+/**
+ * What the network keeps from one rebuild to the next while the track stands:
+ * each pole's place (worked out again when its anchor, its piece or the
+ * piece's routes change) and the routes beyond each route end met by the
+ * searches. A change of the track drops both.
+ */
+export class WireNetworkCache {
+  private places = new WeakMap<ParametricElement, KeptPlace>();
+  private beyond = new WeakMap<RouteHandle, RouteHandle[]>();
+
+  /** The track changed: every place and every way beyond it is worked out afresh. */
+  trackChanged(): void {
+    this.places = new WeakMap();
+    this.beyond = new WeakMap();
+  }
+
+  place(element: ParametricElement, find: FindElement): WiredPole | undefined {
+    const anchor = anchorOf(element);
+    const text = anchor === undefined ? "" : `${anchor.pieceId}\u0000${anchor.address}`;
+    const piece = anchor === undefined ? undefined : find(anchor.pieceId);
+    const routes = piece instanceof RefExt ? piece.placedRoutes() : undefined;
+    const kept = this.places.get(element);
+    if (kept !== undefined && kept.anchor === text && kept.piece === piece && kept.routes === routes) return kept.pole;
+    const pole = wiredPole(element, find);
+    this.places.set(element, { anchor: text, piece, routes, pole });
+    return pole;
+  }
+
+  routesBeyond(path: RouteHandle, find: FindElement): RouteHandle[] {
+    const kept = this.beyond.get(path);
+    if (kept !== undefined) return kept;
+    const routes = routesBeyond(path, find);
+    this.beyond.set(path, routes);
+    return routes;
+  }
+}
+
 /** Route key → its poles sorted by position, in the order the routes were first met. */
-export function polesByRoute(poles: Iterable<ParametricElement>, find: FindElement, wired: (element: ParametricElement) => boolean): Map<string, WiredPole[]> {
+export function polesByRoute(
+  poles: Iterable<ParametricElement>,
+  find: FindElement,
+  wired: (element: ParametricElement) => boolean,
+  cache = new WireNetworkCache(),
+): Map<string, WiredPole[]> {
   const groups = new Map<string, WiredPole[]>();
   for (const element of poles) {
-    const pole = wiredPole(element, find, wired);
+    const pole = wired(element) ? cache.place(element, find) : undefined;
     if (pole === undefined) continue;
     const key = routeKey(pole.path.elementId, pole.path.entry, pole.path.exit);
     const group = groups.get(key);
@@ -71,14 +120,14 @@ export function polesByRoute(poles: Iterable<ParametricElement>, find: FindEleme
 }
 
 /** The poles a search leaving `path` at its exit offers within its budget: on each route met, the one nearest to the entered end. */
-function searchBeyond(path: RouteHandle, budget: number, groups: ReadonlyMap<string, WiredPole[]>, find: FindElement): WiredPole[] {
+function searchBeyond(path: RouteHandle, budget: number, groups: ReadonlyMap<string, WiredPole[]>, find: FindElement, cache: WireNetworkCache): WiredPole[] {
   const found: WiredPole[] = [];
   if (!(budget >= 0)) return found;
   const visited = new Set<string>([routeKey(path.elementId, path.entry, path.exit)]);
   const queue: { path: RouteHandle; budget: number }[] = [{ path, budget }];
   for (let next = 0; next < queue.length; next++) {
     const visit = queue[next]!;
-    for (const route of routesBeyond(visit.path, find)) {
+    for (const route of cache.routesBeyond(visit.path, find)) {
       const key = routeKey(route.elementId, route.entry, route.exit);
       if (visited.has(key)) continue;
       visited.add(key);
@@ -96,19 +145,24 @@ function searchBeyond(path: RouteHandle, budget: number, groups: ReadonlyMap<str
   return found;
 }
 
-/** The network over the poles; `wired` says whether a pole takes part (its wire system is not none). */
-export function wireNetwork(poles: Iterable<ParametricElement>, find: FindElement, planScale: number, wired: (element: ParametricElement) => boolean): WireNetwork {
+/**
+ * The network over the poles; `wired` says whether a pole takes part (its
+ * wire system is not none); `cache` keeps the poles' places and the ways
+ * beyond route ends for the next rebuild.
+ */
+export function wireNetwork(
+  poles: Iterable<ParametricElement>,
+  find: FindElement,
+  planScale: number,
+  wired: (element: ParametricElement) => boolean,
+  cache = new WireNetworkCache(),
+): WireNetwork {
   const limit = SPAN_LIMIT / (planScale > 0 ? planScale : 1);
-  const groups = polesByRoute(poles, find, wired);
+  const groups = polesByRoute(poles, find, wired, cache);
   const spans: [ParametricElement, ParametricElement][] = [];
-  const recorded = new Set<string>();
   const partners = new Map<string, ParametricElement[]>();
   const link = (a: WiredPole, b: WiredPole) => {
-    if (a.element === b.element) return;
-    const ids = [a.element.id, b.element.id].sort();
-    const key = `${ids[0]}\u0000${ids[1]}`;
-    if (recorded.has(key)) return;
-    recorded.add(key);
+    if (a.element === b.element || partners.get(a.element.id)?.includes(b.element) === true) return;
     spans.push([a.element, b.element]);
     for (const [from, to] of [[a, b], [b, a]] as const) {
       const list = partners.get(from.element.id);
@@ -120,8 +174,8 @@ export function wireNetwork(poles: Iterable<ParametricElement>, find: FindElemen
     for (let i = 1; i < group.length; i++) if (group[i]!.position - group[i - 1]!.position <= limit) link(group[i - 1]!, group[i]!);
     const first = group[0]!;
     const last = group[group.length - 1]!;
-    for (const met of searchBeyond(reversedPath(first.path), limit - first.position, groups, find)) link(first, met);
-    for (const met of searchBeyond(last.path, limit - (handleLength(last.path) - last.position), groups, find)) link(last, met);
+    for (const met of searchBeyond(reversedPath(first.path), limit - first.position, groups, find, cache)) link(first, met);
+    for (const met of searchBeyond(last.path, limit - (handleLength(last.path) - last.position), groups, find, cache)) link(last, met);
   }
   const parity = new Map<string, 0 | 1>();
   for (const group of groups.values()) {

@@ -1,7 +1,8 @@
 // `BackupManager`: the page's timed backups. Every model change makes the
 // session's document the current one (also in the instance registry); each
 // tick writes a version of the current document while it is modified, then
-// prunes that document. A save marks every document changed since the last
+// prunes that document. The tick serialises in time slices, yielding to the
+// event loop between them, and starts over when the plan changed meanwhile. A save marks every document changed since the last
 // save as stored. The manager also answers what the offers and the dialogs
 // ask: rescue and clean-up candidates, summaries with their content weight,
 // and the versions of a document.
@@ -16,12 +17,15 @@ import { DesktopBackupStore } from "./desktop_backup_store";
 import { browserRegistryStorage, desktopRegistryStorage, InstanceRegistry, pageLocks, type RegistryStorage } from "./instance_registry";
 import { openIndexedDatabase } from "./key_value_database";
 import { PruneQueue, type PruneMode } from "./pruning";
+import { SLICE_BUDGET_MS, SlicesAbandoned, TimeSlices, yieldToEventLoop } from "../core/time_slices";
 
 export const BACKUP_INTERVAL_MS = 30_000;
 /** A hidden setting: the window checks run the timer faster. */
 export const BACKUP_INTERVAL_SETTING = "backupIntervalMs";
 /** Content weights are worked out for this many documents at most. */
 export const WEIGHED_DOCUMENTS = 40;
+/** A tick whose plan changed during this many serialisations in a row leaves the backup to the next tick. */
+export const SERIALIZE_ATTEMPTS = 3;
 const CLEANUP_AGE_MS = 7 * 24 * 60 * 60 * 1000;
 export const CLEANUP_MINIMUM_BYTES = 10_485_760;
 
@@ -30,6 +34,9 @@ export interface BackupSession {
   readonly currentReference: FileHandle;
   readonly isModified: boolean;
 }
+
+/** The document as saved, made in the given time slices (`TimeSlices.watch` abandons it when the document changed). */
+export type BackupSerializer = (slices: TimeSlices) => Promise<Uint8Array>;
 
 export interface BackupSummaryRow extends BackupSummary {
   weight: ContentWeight | undefined;
@@ -40,6 +47,10 @@ export interface BackupManagerOptions {
   registry: InstanceRegistry;
   now?: () => number;
   intervalMs?: number;
+  /** Resolves on a later turn of the event loop (between two slices of a serialisation). */
+  yieldNow?: () => Promise<void>;
+  /** The length of one slice (ms). */
+  sliceBudgetMs?: number;
 }
 
 /** The desktop store and registry file when the host offers files, else IndexedDB and local storage. */
@@ -56,12 +67,16 @@ export class BackupManager implements SessionBackups {
   private readonly now: () => number;
   private readonly intervalMs: number;
   private session: BackupSession | undefined;
-  private serializer: (() => Uint8Array) | undefined;
+  private readonly yieldNow: () => Promise<void>;
+  private readonly sliceBudgetMs: number;
+  private serializer: BackupSerializer | undefined;
   private onBackup: (version: BackupVersion) => void = () => {};
   /** The document the next tick backs up; cleared after each backup until the next change. */
   private current: FileHandle | undefined;
   /** The documents changed since the last save, by key. */
   private readonly changed = new Map<string, FileHandle>();
+  /** Counts the changes, so that a tick keeps `current` when a change came while its version was being written. */
+  private changes = 0;
   private timer: ReturnType<typeof setInterval> | undefined;
   private ticking = false;
   /** The keys of the documents with versions, as last read (for the menu's enabled states). */
@@ -72,6 +87,8 @@ export class BackupManager implements SessionBackups {
     this.registry = options.registry;
     this.now = options.now ?? Date.now;
     this.intervalMs = options.intervalMs ?? BACKUP_INTERVAL_MS;
+    this.yieldNow = options.yieldNow ?? yieldToEventLoop;
+    this.sliceBudgetMs = options.sliceBudgetMs ?? SLICE_BUDGET_MS;
     this.prunes = new PruneQueue(this.store, this.now);
   }
 
@@ -79,7 +96,7 @@ export class BackupManager implements SessionBackups {
     this.session = session;
   }
 
-  setSerializer(serializer: (() => Uint8Array) | undefined): void {
+  setSerializer(serializer: BackupSerializer | undefined): void {
     this.serializer = serializer;
   }
 
@@ -116,6 +133,7 @@ export class BackupManager implements SessionBackups {
     const key = documentKey(reference);
     this.changed.set(key, reference);
     this.current = reference;
+    this.changes++;
     void this.registry.setCurrentDocument(key);
   }
 
@@ -140,19 +158,18 @@ export class BackupManager implements SessionBackups {
   async tick(): Promise<BackupVersion | undefined> {
     const current = this.current;
     const session = this.session;
+    const serializer = this.serializer;
     if (this.ticking || current === undefined || session === undefined || !session.isModified) return undefined;
-    if (documentKey(current) !== documentKey(session.currentReference) || this.serializer === undefined) return undefined;
-    let bytes: Uint8Array;
-    try {
-      bytes = this.serializer();
-    } catch (error) {
-      console.error("Failed to serialize document for backup", error);
-      return undefined;
-    }
+    if (documentKey(current) !== documentKey(session.currentReference) || serializer === undefined) return undefined;
     this.ticking = true;
     try {
+      const bytes = await this.serialized(serializer);
+      // Another document may have come into the window between two slices.
+      if (bytes === undefined || documentKey(current) !== documentKey(session.currentReference)) return undefined;
+      const changes = this.changes;
       const version = await this.store.createVersion(current, bytes, this.now());
-      if (this.current === current) this.current = undefined;
+      // A change while the version was written is not in it: the next tick backs it up.
+      if (this.current === current && this.changes === changes) this.current = undefined;
       this.withVersions.add(documentKey(current));
       this.prune(current, "tiered").catch((error: unknown) => console.warn("Failed to prune backups", error));
       this.onBackup(version);
@@ -163,6 +180,21 @@ export class BackupManager implements SessionBackups {
     } finally {
       this.ticking = false;
     }
+  }
+
+  /** The serializer's bytes, started over while the document changes between slices; undefined when it failed. */
+  private async serialized(serializer: BackupSerializer): Promise<Uint8Array | undefined> {
+    for (let attempt = 0; attempt < SERIALIZE_ATTEMPTS; attempt++) {
+      try {
+        return await serializer(new TimeSlices({ yieldNow: this.yieldNow, budgetMs: this.sliceBudgetMs }));
+      } catch (error) {
+        if (error instanceof SlicesAbandoned) continue;
+        console.error("Failed to serialize document for backup", error);
+        return undefined;
+      }
+    }
+    console.warn("The plan changed during every serialisation of this backup tick; the next tick backs it up");
+    return undefined;
   }
 
   prune(reference: FileHandle, mode: PruneMode): Promise<void> {

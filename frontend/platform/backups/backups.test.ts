@@ -10,14 +10,18 @@ import { FakeShell, installFakeHost } from "../testing/fake_host";
 import { BackupManager, type BackupSummaryRow } from "./backup_manager";
 import { folderName, olderFolderName, versionFileName, versionTimeOfName } from "./backup_names";
 import { BackupOffers, cleanupOffered, type BackupDialogAnswer, type BackupDialogRequest } from "./backup_offers";
-import { summaries, type BackupVersion } from "./backup_types";
+import { summaries, type BackupStore, type BackupVersion } from "./backup_types";
 import { BrowserBackupStore } from "./browser_backup_store";
 import { contentWeight } from "./content_weight";
 import { DesktopBackupStore, META_FILE } from "./desktop_backup_store";
 import { feedbackAttachments, followJournalSetting, JournalStore, type JournalSource } from "./edit_journal";
-import { InstanceRegistry, RECHECK_MS, RECHECK_READ_MS, type RegistryStorage } from "./instance_registry";
+import { InstanceRegistry, RECHECK_MS, RECHECK_READ_MS, STALE_MS, type RegistryStorage } from "./instance_registry";
 import { versionsToPrune } from "./pruning";
 import { memoryDatabases } from "./testing/memory_database";
+import { PlanDocument, encodePlanDocument, encodePlanDocumentSliced } from "../../document/plan/plan_document";
+import { PlanModel } from "../../document/plan/plan_model";
+import { elementBuilder, placed, planRegistry } from "../../document/plan/testing/plan_fixtures";
+import { decodeUtf8 } from "../../document/syntax/encodings";
 
 const MINUTE = 60_000;
 const NOW = Date.parse("2026-11-04T14:46:00.000Z");
@@ -207,6 +211,46 @@ describe("the instance registry", () => {
     expect((await stopped.documentsOpenElsewhere()).size).toBe(0);
   });
 
+  it("waits for a starved window's late heartbeat until its entry goes stale, and no longer", async () => {
+    const storage = sharedStorage();
+    let now = NOW;
+    const other = new InstanceRegistry({ storage, now: () => now, random: () => 0.5 });
+    await other.setCurrentDocument("local___busy.qzf");
+    // The other window's next heartbeat comes 9 s late instead of after 5 s.
+    let waited = 0;
+    const own = new InstanceRegistry({
+      storage,
+      now: () => now,
+      random: () => 0.25,
+      sleep: async (ms) => {
+        now += ms;
+        waited += ms;
+        if (waited === 9_000) await other.heartbeat();
+      },
+    });
+    expect([...(await own.documentsOpenElsewhere())]).toEqual(["local___busy.qzf"]);
+    expect(waited).toBe(9_000);
+    // A window that stopped 2 s before the check is given up when its entry is 15 s old: 13 s of waiting.
+    now += 2_000;
+    waited = 0;
+    const late = new InstanceRegistry({ storage, now: () => now, random: () => 0.75, sleep: async (ms) => void ((now += ms), (waited += ms)) });
+    expect((await late.documentsOpenElsewhere()).size).toBe(0);
+    expect(waited).toBeGreaterThanOrEqual(STALE_MS - 2_000);
+    expect(waited).toBeLessThanOrEqual(STALE_MS - 2_000 + RECHECK_READ_MS);
+    // One that stopped 14 s before is still waited for 6 s.
+    await other.heartbeat();
+    now += 14_000;
+    waited = 0;
+    expect((await late.documentsOpenElsewhere()).size).toBe(0);
+    expect(waited).toBe(RECHECK_MS);
+    // A wall clock set back an hour does not make the wait last an hour.
+    await other.heartbeat();
+    now -= 3_600_000;
+    waited = 0;
+    expect((await late.documentsOpenElsewhere()).size).toBe(0);
+    expect(waited).toBe(STALE_MS);
+  });
+
   it("counts an instance holding its lock as alive without waiting, and reads a torn registry as empty", async () => {
     const warn = quiet();
     const storage = sharedStorage();
@@ -241,7 +285,7 @@ describe("the backup manager", () => {
     const { m, session } = manager(() => now);
     const flashes: BackupVersion[] = [];
     m.setOnBackup((v) => flashes.push(v));
-    m.setSerializer(() => bytes("<Plan><Track/></Plan>"));
+    m.setSerializer(async () => bytes("<Plan><Track/></Plan>"));
     expect(await m.tick()).toBeUndefined();
     session.isModified = true;
     m.noteChange();
@@ -258,7 +302,7 @@ describe("the backup manager", () => {
   it("skips a tick whose serialisation fails, with its log", async () => {
     const error = vi.spyOn(console, "error").mockImplementation(() => {});
     const { m, session } = manager(() => NOW);
-    m.setSerializer(() => {
+    m.setSerializer(async () => {
       throw new Error("broken element");
     });
     session.isModified = true;
@@ -270,7 +314,7 @@ describe("the backup manager", () => {
 
   it("restores at start-up into this window, or into a new one when this one has unsaved changes", async () => {
     const { m, session } = manager(() => NOW);
-    m.setSerializer(() => bytes("<Plan/>"));
+    m.setSerializer(async () => bytes("<Plan/>"));
     session.isModified = true;
     m.noteChange();
     const made = (await m.tick())!;
@@ -292,6 +336,77 @@ describe("the backup manager", () => {
     await offers.offerRecovery();
     expect(log).toEqual(["rescue 1", "here <Plan/> transient", "rescue 1", `new window ${never.name}`]);
     expect(await m.rescueCandidates()).toEqual([]);
+  });
+});
+
+describe("the backup tick in time slices", () => {
+  const elements = planRegistry();
+  const build = elementBuilder(elements);
+
+  /** A plan of 12 labelled polygons and a manager that pauses after every step, calling `onPause` with the pause's number. */
+  function slicedManager(onPause: (plan: PlanDocument, pause: number) => void, store: BackupStore = new BrowserBackupStore(memoryDatabases().open)) {
+    const plan = new PlanDocument(new PlanModel(), { registry: elements });
+    plan.model.add(Array.from({ length: 12 }, (_, i) => build(placed("Polygon", String(i + 1), i * 10, 0, { label: "before" }))));
+    let pauses = 0;
+    const registry = new InstanceRegistry({ storage: sharedStorage(), now: () => NOW, sleep: async () => {} });
+    const m = new BackupManager({ store, registry, now: () => NOW, sliceBudgetMs: 0, yieldNow: async () => onPause(plan, ++pauses) });
+    m.bind({ currentReference: never, isModified: true });
+    let serialisations = 0;
+    m.setSerializer((slices) => {
+      serialisations++;
+      return encodePlanDocumentSliced(plan, slices);
+    });
+    m.noteChange();
+    return { m, plan, serialisations: () => serialisations };
+  }
+  const relabel = (plan: PlanDocument, label: string) => {
+    const all = plan.model.elements;
+    plan.model.setAttribute([all[0]!, all[all.length - 1]!], "label", label);
+  };
+  const withoutLayersId = (text: string) => text.replace(/<Layers id="\d+"/, '<Layers id="?"');
+
+  it("starts over when the plan changed between two slices, so the version holds one state of the plan", async () => {
+    const { m, plan, serialisations } = slicedManager((plan, pause) => pause === 20 && relabel(plan, "after"));
+    const version = (await m.tick())!;
+    const text = decodeUtf8(await m.read(version));
+    expect(text).toContain('<Polygon id="1" label="after"');
+    expect(text).toContain('<Polygon id="12" label="after"');
+    expect(withoutLayersId(text)).toBe(withoutLayersId(decodeUtf8(encodePlanDocument(plan))));
+    expect(serialisations()).toBe(2);
+  });
+
+  it("leaves the backup to the next tick when the plan changes during every attempt", async () => {
+    const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
+    let editing = true;
+    const { m, serialisations } = slicedManager((plan, pause) => editing && relabel(plan, `edit ${pause}`));
+    expect(await m.tick()).toBeUndefined();
+    expect(serialisations()).toBe(3);
+    expect(warn).toHaveBeenCalledWith("The plan changed during every serialisation of this backup tick; the next tick backs it up");
+    expect(await m.refresh()).toEqual([]);
+    editing = false;
+    const text = decodeUtf8(await m.read((await m.tick())!));
+    expect(text.match(/label="edit 3"/g)).toHaveLength(2);
+  });
+
+  it("backs up on the next tick a change made while the version was being written", async () => {
+    const inner = new BrowserBackupStore(memoryDatabases().open);
+    let during: (() => void) | undefined;
+    const store = Object.create(inner) as BackupStore;
+    store.createVersion = async (...args) => {
+      during?.();
+      return inner.createVersion(...args);
+    };
+    const { m, plan } = slicedManager(() => {}, store);
+    during = () => {
+      relabel(plan, "during");
+      m.noteChange();
+    };
+    const first = decodeUtf8(await m.read((await m.tick())!));
+    expect(first).not.toContain("during");
+    during = undefined;
+    const second = decodeUtf8(await m.read((await m.tick())!));
+    expect(second.match(/label="during"/g)).toHaveLength(2);
+    expect(await m.tick()).toBeUndefined();
   });
 });
 

@@ -9,7 +9,7 @@ import { backupsFolder, writeThroughRename } from "./desktop_backup_store";
 
 export const HEARTBEAT_MS = 5_000;
 export const STALE_MS = 15_000;
-/** 1.2 heartbeats: long enough for every live instance to write once more. */
+/** 1.2 heartbeats: the shortest wait for a live instance to write once more. */
 export const RECHECK_MS = 6_000;
 /** The registry is read this often during the recheck: a heartbeat that another window's write covered soon after still counts. */
 export const RECHECK_READ_MS = 500;
@@ -163,9 +163,12 @@ export class InstanceRegistry {
    * The document keys open in other live instances. An entry counts when it
    * was seen within 15 s and its instance holds its lock; an entry without a
    * held lock (or every entry, when locks cannot be queried) counts when its
-   * lastSeen advanced within a wait of 6 s. The registry is read every
-   * 500 ms of that wait, since writes are last-writer-wins: a heartbeat can
-   * be lost under another window's write of an older registry.
+   * lastSeen advances. The registry is read every 500 ms, since writes are
+   * last-writer-wins: a heartbeat can be lost under another window's write of
+   * an older registry. The wait lasts at least 6 s (1.2 heartbeats) and goes
+   * on while the entry is not yet stale: a window that is alive but starved
+   * on a busy machine can miss one heartbeat, and only an entry that stayed
+   * unchanged for the whole stale limit is taken for a window that stopped.
    */
   async documentsOpenElsewhere(): Promise<Set<string>> {
     const recent = (registry: Registry) =>
@@ -185,8 +188,14 @@ export class InstanceRegistry {
       if (held.has(id)) for (const doc of entry.docs) open.add(doc);
       else unsure.set(id, entry);
     }
-    if (unsure.size === 0) return open;
-    for (let waited = 0; waited < RECHECK_MS && unsure.size > 0; waited += RECHECK_READ_MS) {
+    const stillWaiting = (waited: number) => {
+      if (waited < RECHECK_MS) return true;
+      // However the wall clock moves (it may be set back), no entry is waited for longer than the stale limit.
+      if (waited >= STALE_MS) return false;
+      for (const [id, before] of unsure) if (this.now() - before.lastSeen > STALE_MS) unsure.delete(id);
+      return unsure.size > 0;
+    };
+    for (let waited = 0; unsure.size > 0 && stillWaiting(waited); waited += RECHECK_READ_MS) {
       await this.sleep(RECHECK_READ_MS);
       const again = await this.read();
       for (const [id, before] of unsure) {

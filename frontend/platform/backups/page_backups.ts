@@ -9,7 +9,7 @@ import type { DocumentFiles } from "../session/document_files";
 import type { DocumentSession } from "../session/document_session";
 import type { FileHandle } from "../session/file_handle";
 import type { SettingsRegistry } from "../settings/settings_registry";
-import type { BackupManager } from "./backup_manager";
+import type { BackupManager, BackupSerializer } from "./backup_manager";
 import { BackupOffers, type OpenBackupDialog, type RestoreTarget } from "./backup_offers";
 import { feedbackAttachments, followJournalSetting, type FeedbackAttachment, type JournalSource } from "./edit_journal";
 import { openIndexedDatabase } from "./key_value_database";
@@ -21,6 +21,8 @@ export interface PageBackupParts {
   files: DocumentFiles;
   /** The plan as saved. */
   serialize(): Uint8Array;
+  /** The same bytes, made in time slices (the backup tick). */
+  serializeInSlices: BackupSerializer;
   /** The status bar's backup indicator. */
   flash(): void;
   journalSource: JournalSource;
@@ -32,6 +34,8 @@ export interface PageBackups {
   /** Start-up step 21: the timer, the registry and the journal. */
   start(): void;
   offerRecovery(): void;
+  /** The start-up recovery offer of this window, settled when it was decided and answered; null before it started. */
+  recoveryOffer(): Promise<void> | null;
   /** After a saved plan was loaded into the window. */
   checkRescue(): void;
   showVersionsOfThisPlan(): void;
@@ -49,7 +53,7 @@ function formatOf(name: string): "legacy" | "layout" {
 export function installPageBackups(parts: PageBackupParts): PageBackups {
   const { manager, session, files } = parts;
   manager.bind(session);
-  manager.setSerializer(parts.serialize);
+  manager.setSerializer(parts.serializeInSlices);
   manager.setOnBackup(() => parts.flash());
   const target: RestoreTarget = {
     isModified: () => session.isModified,
@@ -69,13 +73,15 @@ export function installPageBackups(parts: PageBackupParts): PageBackups {
   const offers = new BackupOffers(manager, parts.openDialog, target);
   let journal: ReturnType<typeof followJournalSetting> = () => undefined;
   const report = (error: unknown) => console.error("The backup dialog failed", error);
+  let recoveryOffer: Promise<void> | null = null;
   return {
     offers,
     start: () => {
       manager.start();
       journal = followJournalSetting(parts.settings, parts.journalSource, openIndexedDatabase);
     },
-    offerRecovery: () => void offers.offerRecovery(),
+    offerRecovery: () => void (recoveryOffer = offers.offerRecovery()),
+    recoveryOffer: () => recoveryOffer,
     checkRescue: () => void offers.checkRescue(session.handle),
     showVersionsOfThisPlan: () => void offers.showVersionsOfThisPlan().catch(report),
     showAllBackedUpPlans: () => void offers.showAllBackedUpPlans().catch(report),

@@ -138,4 +138,11 @@ export function registerApplicationSettings(registry: SettingsRegistry, options:
     "",
     "auto-3d",
   );
+
+  // The colour dialog: each section's open state and the bookmarked colours
+  bool("colorDialogShowWebPalette", "appearance", "Web palette open", "", true).hidden();
+  bool("colorDialogShowCustomColor", "appearance", "Custom colour open", "", true).hidden();
+  bool("colorDialogShowUserPalette", "appearance", "Bookmarked colours open", "", true).hidden();
+  bool("colorDialogShowUsedColors", "appearance", "Used colours open", "", true).hidden();
+  r.registerStringList("favorite-colors", "appearance", "Bookmarked colours", "", []).hidden();
 }

@@ -137,7 +137,7 @@ export class FakeShell {
   quitting = false;
   readonly invocations: { from: string; command: string; args: InvokeArgs | undefined }[] = [];
   readonly emitted: EmittedEvent[] = [];
-  readonly dialogAnswers = { open: [] as (string | string[] | null)[], save: [] as (string | null)[], confirm: [] as boolean[] };
+  readonly dialogAnswers = { open: [] as (string | string[] | null)[], save: [] as (string | null)[], confirm: [] as (boolean | Error)[] };
   readonly dialogCalls: { kind: "open" | "save" | "confirm"; options: unknown }[] = [];
   readonly opened = { urls: [] as string[], paths: [] as string[], revealed: [] as string[], shell: [] as string[] };
   readonly printedPdfs: Uint8Array[] = [];
@@ -509,7 +509,9 @@ export class FakeShell {
       },
       confirm: async (message: string) => {
         this.dialogCalls.push({ kind: "confirm", options: message });
-        return this.dialogAnswers.confirm.shift() ?? true;
+        const answer = this.dialogAnswers.confirm.shift() ?? true;
+        if (answer instanceof Error) throw answer;
+        return answer;
       },
     });
   }

@@ -55,3 +55,13 @@ export function ghostColored(mesh: TriMesh): TriMesh {
   for (const vertex of copy.vertices ?? []) vertex.material = map[vertex.material] ?? 0;
   return copy;
 }
+
+/** A copy drawn in one material throughout. */
+export function inOneMaterial(mesh: TriMesh, material: Material): TriMesh {
+  const copy = mesh.clone();
+  copy.materials = new MaterialList();
+  copy.materials.add(material.clone());
+  if (copy.materialIndex !== undefined) copy.materialIndex = 0;
+  for (const vertex of copy.vertices ?? []) vertex.material = 0;
+  return copy;
+}

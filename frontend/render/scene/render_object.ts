@@ -38,12 +38,18 @@ export abstract class RenderObject {
    * neighbours of the same kind.
    */
   batchedIn2d = false;
+  /**
+   * Pixel sizes in model units, ascending, from which coarser drawings serve:
+   * where a pixel is at least `detailSizes[k]`, `meshes(k + 1)` is drawn (see
+   * `detailLevel`). Empty: the one drawing serves at every size.
+   */
+  detailSizes: readonly number[] = [];
   private cachedBounds: Box3 | undefined;
   private cachedSphere: BoundingSphere | undefined;
   private picks = 0;
   private triangleTree: BoxTree<TriangleRef> | undefined;
 
-  /** The buffers of a level of detail (level 0 is the only one used). */
+  /** The buffers of a level of detail: 0 (the default) the full drawing, higher levels the coarser ones of `detailSizes`. */
   abstract meshes(level?: number): readonly RenderMesh[];
 
   /** Counts the change and drops the caches after the buffers changed. */

@@ -10,6 +10,7 @@ import { notify } from "../../platform/notices";
 import { materialProgramDefinition } from "../materials/material_program";
 import { cameraAxes, perspectiveMatrix, shadowFadeRange, viewMatrix, type CameraPose, type CameraState } from "../scene/camera";
 import { coneShadowOwner, effectiveFeatures, toneMappingOperator, type RenderFeatures } from "../scene/render_features";
+import { pixelSizeAt } from "../scene/detail_levels";
 import { LINES, type RenderMesh } from "../scene/render_mesh";
 import type { RenderInstance, RenderObject } from "../scene/render_object";
 import { Renderer } from "../scene/renderer";
@@ -23,6 +24,7 @@ import { isGpuTextureSource, LOADED, type GpuTextureHolder, type GpuTextureSourc
 import { packInOrder } from "./batching";
 import { capabilitiesOf, readLimits, type WebGlLimits } from "./capabilities";
 import { BufferCaches, buildDrawCache, freeDrawCache, uploadBatches, type DrawCache } from "./draw_caches";
+import { layerContent, layerSteps, spanDrawings, stepDrawings, type DrawingSpan, type DrawingStep } from "./drawing_steps";
 import { lightUniforms, linearColor, matrixArray, shadingCameraPosition, uploadLighting, uploadMaterialParameters, type FrameLighting } from "./frame_uniforms";
 import { freeBatchSet, resetAttributeState, type BatchSet, type GpuBatch } from "./gpu_batch";
 import { uploadEnvironmentCube, uploadSurfaceTexture } from "./gpu_textures";
@@ -67,7 +69,9 @@ export class WebGlRenderer extends Renderer implements GpuTextureHolder {
   /** The content each layer cache was built from (see `layerContent`). */
   private layerCacheContent = new Map<string, string>();
   /** Per layer, the painter-order steps of the plan view and the layer content they hold. */
-  private painterSteps = new Map<string, { content: string; steps: PainterStep[] }>();
+  private painterSteps = new Map<string, { content: string; steps: DrawingStep<DrawCache>[] }>();
+  /** Per layer, the steps of the 3-D views (order left to the depth test) and the layer content they hold. */
+  private solidSteps = new Map<string, { content: string; steps: DrawingStep<DrawCache>[] }>();
   private slotCaches = new Map<number, SlotCache>();
   private buffers: BufferCaches | undefined;
   private texturesUploaded = false;
@@ -253,15 +257,19 @@ export class WebGlRenderer extends Renderer implements GpuTextureHolder {
   override rebuildLayers(): void {
     for (const cache of this.layerCaches.values()) freeDrawCache(cache);
     this.layerCaches.clear();
-    for (const { steps } of this.painterSteps.values()) freePainterSteps(steps);
-    this.painterSteps.clear();
+    for (const stepsOf of [this.painterSteps, this.solidSteps]) {
+      for (const { steps } of stepsOf.values()) for (const drawing of stepDrawings(steps)) freeDrawCache(drawing);
+      stepsOf.clear();
+    }
   }
 
   override rebuildLayer(id: string): void {
     freeDrawCache(this.layerCaches.get(id));
     this.layerCaches.delete(id);
-    freePainterSteps(this.painterSteps.get(id)?.steps ?? []);
-    this.painterSteps.delete(id);
+    for (const stepsOf of [this.painterSteps, this.solidSteps]) {
+      for (const drawing of stepDrawings(stepsOf.get(id)?.steps ?? [])) freeDrawCache(drawing);
+      stepsOf.delete(id);
+    }
   }
 
   /** Drops the caches of slots whose generation changed (they are rebuilt when drawn). */
@@ -284,7 +292,12 @@ export class WebGlRenderer extends Renderer implements GpuTextureHolder {
 
   private programAvailable = (name: string): boolean => this.programs?.materials[name as MaterialProgramName] !== undefined;
 
-  /** A layer cache holds its layer's content as it was; an added, removed or changed object makes it stale. */
+  /**
+   * A layer's buffers drawn by a material program and its transparent ones, as
+   * the layer held them (an added, removed or changed object makes the cache
+   * stale); its opaque buffers are drawn through its drawing steps, so they are
+   * not packed here again.
+   */
   private layerCache(layer: RenderLayer): DrawCache {
     const content = layerContent(layer);
     let cache = this.layerCaches.get(layer.id);
@@ -293,7 +306,9 @@ export class WebGlRenderer extends Renderer implements GpuTextureHolder {
       cache = undefined;
     }
     if (!cache) {
-      const meshes = layer.objects.flatMap((o) => o.meshes());
+      const apart = (mesh: RenderMesh) =>
+        mesh.indexCount > 0 && ((mesh.program !== undefined && this.programAvailable(mesh.program)) || (mesh.transparent && mesh.primitive !== LINES));
+      const meshes = layer.objects.flatMap((o) => o.meshes().filter(apart));
       cache = buildDrawCache(this.gl!, meshes, this.programAvailable, this.textureReady);
       this.layerCaches.set(layer.id, cache);
       this.layerCacheContent.set(layer.id, content);
@@ -480,7 +495,7 @@ export class WebGlRenderer extends Renderer implements GpuTextureHolder {
       if (matrix) {
         frame.coneShadowMatrix = matrixArray(matrix);
         frame.coneHolds = [owner === "point" ? 1 : 0, owner === "spot" ? 1 : 0];
-        this.shadowPass(this.coneTarget, frame.coneShadowMatrix);
+        this.shadowPass(this.coneTarget, frame.coneShadowMatrix, camera);
       }
     }
     if (this.features.directionalLight && this.features.directionalShadow && this.sunTarget) {
@@ -489,12 +504,13 @@ export class WebGlRenderer extends Renderer implements GpuTextureHolder {
       const matrix = sunShadowMatrix(camera, sun.direction ?? new Vec3(-1, -1, -1), extent, this.shadowDistance);
       if (matrix) {
         frame.sunShadowMatrix = matrixArray(matrix);
-        this.shadowPass(this.sunTarget, frame.sunShadowMatrix);
+        this.shadowPass(this.sunTarget, frame.sunShadowMatrix, camera);
       }
     }
   }
 
-  private shadowPass(target: ShadowTarget, light: Float32Array): void {
+  /** The casters' depth from the light; a layer's spans at the levels the camera sees them at (a detail under a pixel casts no shadow worth drawing). */
+  private shadowPass(target: ShadowTarget, light: Float32Array, camera: CameraState): void {
     const gl = this.gl!;
     const depth = this.programs!.standard.depth;
     const depthTextured = this.programs!.standard.depthTextured;
@@ -522,7 +538,7 @@ export class WebGlRenderer extends Renderer implements GpuTextureHolder {
       if (cache) drawCasting(cache.batches, instances.map((i) => ({ matrix: i.matrixArray, transform: true })));
     }
     for (const layer of this.scene.layers.values()) {
-      if (layer.visible && !layer.noShadow) drawCasting(this.layerCache(layer).batches, [WORLD]);
+      if (layer.visible && !layer.noShadow) for (const { batches } of this.visibleDrawings(layer, false, undefined, camera)) drawCasting(batches, [WORLD]);
     }
     gl.bindFramebuffer(gl.FRAMEBUFFER, null);
   }
@@ -570,8 +586,8 @@ export class WebGlRenderer extends Renderer implements GpuTextureHolder {
     const painter = this.painterOrder2d;
     for (const layer of scene.layers.values()) {
       if (!layer.visible) continue;
-      if (!painter) this.drawLayerBatches(layer, mvp);
-      else if (!OVERLAY_LAYERS.includes(layer.id)) this.drawObjectByObject(layer, mvp, planes);
+      if (!painter) this.drawLayerBatches(layer, mvp, planes, camera);
+      else if (!OVERLAY_LAYERS.includes(layer.id)) this.drawObjectByObject(layer, mvp, planes, camera);
     }
     const instances = this.instancesBySlot((i) => !i.hiddenFromCamera);
     for (const [slot, list] of instances) {
@@ -584,7 +600,7 @@ export class WebGlRenderer extends Renderer implements GpuTextureHolder {
       for (const id of OVERLAY_LAYERS) {
         const layer = scene.layers.get(id);
         if (!layer?.visible) continue;
-        this.drawObjectByObject(layer, mvp, planes);
+        this.drawObjectByObject(layer, mvp, planes, camera);
         this.drawTransparent(mvp, planes, camera, new Map(), (l) => l === layer);
       }
     }
@@ -612,16 +628,32 @@ export class WebGlRenderer extends Renderer implements GpuTextureHolder {
     gl.activeTexture(gl.TEXTURE1);
   }
 
-  /** Lit and textured triangles (polygon offset 1, 1), then lines, fogged when the layer's lines stand in the world. */
-  private drawLayerBatches(layer: RenderLayer, mvp: Float32Array): void {
-    const cache = this.layerCache(layer);
+  /**
+   * A layer's opaque buffers in 3-D, span by span, culled and at the levels of
+   * detail their distances ask for: lit and textured triangles (polygon offset
+   * 1, 1), then lines, fogged when the layer's lines stand in the world.
+   */
+  private drawLayerBatches(layer: RenderLayer, mvp: Float32Array, planes: Float64Array, camera: CameraState): void {
     const gl = this.gl!;
-    gl.enable(gl.POLYGON_OFFSET_FILL);
-    gl.polygonOffset(1, 1);
-    this.drawTriangleBatches(cache.batches, mvp, [WORLD], 0);
-    gl.disable(gl.POLYGON_OFFSET_FILL);
-    this.drawLineBatches(cache.batches, mvp, [WORLD], layer.fogLines);
+    for (const { batches } of this.visibleDrawings(layer, false, planes, camera)) {
+      gl.enable(gl.POLYGON_OFFSET_FILL);
+      gl.polygonOffset(1, 1);
+      this.drawTriangleBatches(batches, mvp, [WORLD], 0);
+      gl.disable(gl.POLYGON_OFFSET_FILL);
+      this.drawLineBatches(batches, mvp, [WORLD], layer.fogLines);
+    }
   }
+
+  /** The drawings of a layer's spans in 3-D order (no culling without planes), at the levels that a pixel's size at each run asks for. */
+  private visibleDrawings(layer: RenderLayer, ordered: boolean, planes: Float64Array | undefined, camera: CameraState, span?: DrawingSpan<DrawCache>): DrawCache[] {
+    const visible = (bounds: Box3) => planes === undefined || !this.offscreenCulling || !boxOutside(planes, bounds);
+    const pixelAt = (bounds: Box3) => pixelSizeAt(camera, bounds);
+    const spans = span !== undefined ? [span] : this.drawingStepsOf(layer, ordered).filter((step): step is DrawingSpan<DrawCache> => !("object" in step));
+    return spans.flatMap((s) => spanDrawings(s, visible, pixelAt, this.packObjects));
+  }
+
+  private packObjects = (objects: readonly RenderObject[], level: number): DrawCache =>
+    buildDrawCache(this.gl!, objects.flatMap((o) => o.meshes(level)), this.programAvailable, this.textureReady);
 
   private drawBatchSet(set: BatchSet, mvp: Float32Array, placements: readonly Placement[], fogLines: boolean, alphaCutoff = 0): void {
     this.drawTriangleBatches(set, mvp, placements, alphaCutoff);
@@ -652,59 +684,27 @@ export class WebGlRenderer extends Renderer implements GpuTextureHolder {
     for (const batch of set.lines) this.drawPlaced(line, batch, mvp, placements);
   }
 
-  /**
-   * The layer's objects in painting order: runs of consecutive objects that may
-   * be batched (at most `PAINTER_RUN_OBJECTS` each, so that a run is culled as
-   * a whole), the others one by one. Kept while the layer's content stays, so
-   * that a change of the view uploads nothing.
-   */
-  private painterStepsOf(layer: RenderLayer): PainterStep[] {
+  /** The layer's drawing steps in painting order or in any order (see `layerSteps`), kept while its content stays. */
+  private drawingStepsOf(layer: RenderLayer, ordered: boolean): DrawingStep<DrawCache>[] {
+    const stepsOf = ordered ? this.painterSteps : this.solidSteps;
     const content = layerContent(layer);
-    const cached = this.painterSteps.get(layer.id);
+    const cached = stepsOf.get(layer.id);
     if (cached?.content === content) return cached.steps;
-    // Runs whose objects are the same and unchanged are kept, so that an edit packs only the runs it touched.
-    const previous = new Map<RenderObject, PainterRun>();
-    for (const step of cached?.steps ?? []) if (!("object" in step)) previous.set(step.objects[0]!, step);
-    const steps: PainterStep[] = [];
-    let run: RenderObject[] = [];
-    const closeRun = () => {
-      if (run.length === 0) return;
-      const counts = run.map((o) => o.changeCounter);
-      const old = previous.get(run[0]!);
-      if (old !== undefined && old.objects.length === run.length && old.objects.every((o, k) => o === run[k] && old.counts[k] === counts[k])) {
-        previous.delete(run[0]!);
-        steps.push(old);
-      } else {
-        const bounds = new Box3();
-        for (const object of run) bounds.addBox(object.bounds());
-        steps.push({ run: buildDrawCache(this.gl!, run.flatMap((o) => o.meshes()), this.programAvailable, this.textureReady), bounds, objects: run, counts });
-      }
-      run = [];
-    };
-    for (const object of layer.objects) {
-      if (!object.batchedIn2d) {
-        closeRun();
-        steps.push({ object });
-        continue;
-      }
-      run.push(object);
-      if (run.length >= PAINTER_RUN_OBJECTS) closeRun();
-    }
-    closeRun();
-    freePainterSteps([...previous.values()]);
-    this.painterSteps.set(layer.id, { content, steps });
+    const steps = layerSteps(layer, ordered, cached?.steps ?? [], freeDrawCache);
+    stepsOf.set(layer.id, { content, steps });
     return steps;
   }
 
-  /** 2-D painter order: the layer's objects in insertion order, batched runs as one (transparent and program buffers left out). */
-  private drawObjectByObject(layer: RenderLayer, mvp: Float32Array, planes: Float64Array): void {
+  /** 2-D painter order: the layer's objects in insertion order, batched spans and runs as one (transparent and program buffers left out). */
+  private drawObjectByObject(layer: RenderLayer, mvp: Float32Array, planes: Float64Array, camera: CameraState): void {
     const gl = this.gl!;
-    for (const step of this.painterStepsOf(layer)) {
+    for (const step of this.drawingStepsOf(layer, true)) {
       if (!("object" in step)) {
-        if (this.offscreenCulling && boxOutside(planes, step.bounds)) continue;
-        gl.disable(gl.BLEND);
-        this.drawTriangleBatches(step.run.batches, mvp, [WORLD], 0.5);
-        this.drawLineBatches(step.run.batches, mvp, [WORLD], layer.fogLines);
+        for (const { batches } of this.visibleDrawings(layer, true, planes, camera, step)) {
+          gl.disable(gl.BLEND);
+          this.drawTriangleBatches(batches, mvp, [WORLD], 0.5);
+          this.drawLineBatches(batches, mvp, [WORLD], layer.fogLines);
+        }
         continue;
       }
       const object = step.object;
@@ -944,29 +944,4 @@ function transformedBounds(mesh: RenderMesh, model: Mat4): Box3 {
     box.addPoint(model.applyToPoint(new Vec3(k & 1 ? inner.upper.x : inner.lower.x, k & 2 ? inner.upper.y : inner.lower.y, k & 4 ? inner.upper.z : inner.lower.z)));
   }
   return box;
-}
-
-/** Consecutive batchable objects drawn as one step of the plan view's painting order. */
-const PAINTER_RUN_OBJECTS = 200;
-
-/** A batched run of objects: its GPU cache and bounds, and the objects with their change counts when it was packed. */
-interface PainterRun {
-  run: DrawCache;
-  bounds: Box3;
-  objects: readonly RenderObject[];
-  counts: readonly number[];
-}
-
-/** One step of the plan view's painting order: an object drawn alone, or a batched run of objects. */
-type PainterStep = { object: RenderObject } | PainterRun;
-
-function freePainterSteps(steps: readonly PainterStep[]): void {
-  for (const step of steps) if (!("object" in step)) freeDrawCache(step.run);
-}
-
-/** What a layer holds now: its revision and the change counts of its objects (which only rise). */
-function layerContent(layer: RenderLayer): string {
-  let changes = 0;
-  for (const object of layer.objects) changes += object.changeCounter;
-  return `${layer.revision}:${changes}`;
 }

@@ -229,6 +229,30 @@ export class RunningTrain implements FollowTarget {
     return { elementId: path.elementId, from: path.entry, to: path.exit, distance: this.chain.followers[0]!.position.s };
   }
 
+  /**
+   * Splits the train behind the vehicle at `index` (never at a shared bogie):
+   * the vehicles behind it leave as a new standing train of that name where
+   * they stand, with this train's drive mode, headlight and direction. None
+   * when nothing stands behind.
+   */
+  splitAt(index: number, name: string): RunningTrain | undefined {
+    if (index < 0 || index >= this.vehicles.length - 1) return undefined;
+    const rear = new RunningTrain(name, this.vehicles.splice(index + 1), this.find);
+    rear.placed = this.placed;
+    rear.driveMode = this.driveMode;
+    rear.headlight = this.headlight;
+    rear.lastDirection = this.lastDirection;
+    rear.trackSide = this.trackSide;
+    rear.attached = this.attached;
+    rear.crashFireEnabled = this.crashFireEnabled;
+    for (const train of [this, rear]) {
+      train.vehiclesChanged();
+      for (const vehicle of train.vehicles) vehicle.updatePose();
+      train.pose = train.vehicles[0]!.pose;
+    }
+    return rear;
+  }
+
   /** Re-rails the train facing the other way on the stretch it occupies. */
   turnAround(): boolean {
     const last = this.chain.followers[this.chain.followers.length - 1]?.position;

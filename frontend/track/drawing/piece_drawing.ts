@@ -1,13 +1,18 @@
 // The drawing of a placed piece in world space, as the plan view and the 3-D
 // views show it: the 3-D track body when display bit 128 is set, else the
 // flat drawing; both built in the piece's frame through the drawing cache.
-// The flat drawing carries the piece's name when it is shown.
+// The flat drawing carries the piece's name when it is shown, and coarser
+// drawings for small scales (built when first drawn): no sleepers from a pixel
+// the size of a sleeper's width on, no rail lines from a pixel the size of the
+// rails' spacing on, and routes followed to within half a pixel.
 import type { Rgba } from "../../document/syntax/attribute_texts";
+import { LevelledGroup } from "../../render/scene/levelled_group";
+import type { RenderMesh } from "../../render/scene/render_mesh";
 import { RenderGroup } from "../../render/scene/render_object";
 import type { RefExt } from "../placed/ref_ext";
-import { effectiveBits, TRACK_BODY_3D, type RailDisplayOverrides } from "./display_bits";
-import type { TrackDrawingCache } from "./drawing_cache";
-import { moduleScale, moduleStateOf } from "./piece_profile";
+import { effectiveBits, SLEEPERS, TRACK_BODY_3D, TRACK_LINES, type RailDisplayOverrides } from "./display_bits";
+import type { DrawingChoices, TrackDrawingCache } from "./drawing_cache";
+import { moduleScale, moduleStateOf, pieceProfile } from "./piece_profile";
 import { nameLabel } from "./name_label";
 import { nameMesh, type NamePictureHost } from "./name_picture";
 import { DEFAULT_LINE_COLOR, flatDrawing } from "./track_drawing_2d";
@@ -38,7 +43,20 @@ export function pieceDrawing(piece: RefExt, cache: TrackDrawingCache, options: P
       ? trackBody(piece, { bits, warn: options.warn ?? ((message) => console.warn(message)) })
       : flatDrawing(piece, { bits, beddingFill: fill, minRadius: options.minTrackRadius });
   const world = piece.worldTransform(true);
-  const group = cache.world(piece, choices, world, build);
+  const full = cache.world(piece, choices, world, build);
+  const coarser = bits & TRACK_BODY_3D ? [] : coarserDrawings(piece, bits);
+  const group =
+    coarser.length === 0
+      ? full
+      : new LevelledGroup(
+          full.meshes(),
+          coarser.map(({ bits: levelBits, tolerance }) => (): readonly RenderMesh[] => {
+            const levelChoices: DrawingChoices = { ...choices, bits: levelBits, extra: `${choices.extra}|${tolerance}` };
+            const drawing = () => flatDrawing(piece, { bits: levelBits, beddingFill: fill, minRadius: options.minTrackRadius, chordTolerance: tolerance });
+            return cache.world(piece, levelChoices, world, drawing).meshes();
+          }),
+          coarser.map((level) => level.pixel),
+        );
   // The flat drawing lifts its sleepers and lines above the band itself.
   group.batchedIn2d = true;
   const label = bits & TRACK_BODY_3D ? undefined : nameLabel(piece, options.overrides?.nameHeight);
@@ -47,4 +65,34 @@ export function pieceDrawing(piece: RefExt, cache: TrackDrawingCache, options: P
     group.add(nameMesh(label, world, piece.lineColor ?? DEFAULT_LINE_COLOR, host as NamePictureHost, cache.namePictures));
   }
   return group;
+}
+
+/** A coarser flat drawing: the pixel size from which it serves, its display bits and how closely it follows the routes. */
+interface CoarserDrawing {
+  pixel: number;
+  bits: number;
+  tolerance: number;
+}
+
+/** Route steps: pixel sizes, as parts of the bedding width, from which the routes are followed more loosely. */
+const ROUTE_STEPS = [1 / 8, 1 / 2, 2, 8];
+
+/**
+ * The coarser flat drawings of a piece, finest first: one from each pixel size
+ * where a detail shown becomes smaller than a pixel (the sleepers' width, the
+ * rails' spacing), and one from each route step; each leaves out the details
+ * smaller than its pixel and follows the routes to within half of it.
+ */
+function coarserDrawings(piece: RefExt, bits: number): CoarserDrawing[] {
+  const rail = piece.sourceRail();
+  if (rail === undefined || !(rail.bedding > 0)) return [];
+  const details: { size: number; bit: number }[] = [];
+  if (bits & SLEEPERS) details.push({ size: rail.bedding / 5, bit: SLEEPERS });
+  if (bits & TRACK_LINES && rail.gauge > 0) details.push({ size: rail.gauge + pieceProfile(piece).railHeadWidth, bit: TRACK_LINES });
+  const pixels = [...new Set([...details.map((detail) => detail.size), ...ROUTE_STEPS.map((step) => step * rail.bedding)])].sort((a, b) => a - b);
+  return pixels.map((pixel) => ({
+    pixel,
+    bits: details.reduce((left, detail) => (detail.size <= pixel ? left & ~detail.bit : left), bits),
+    tolerance: pixel / 2,
+  }));
 }

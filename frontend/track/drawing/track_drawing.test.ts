@@ -14,6 +14,7 @@ import { Software2DRenderer } from "../../render/cpu/software_2d_renderer";
 import { SoftwareRenderer } from "../../render/cpu/software_renderer";
 import type { CameraPose } from "../../render/scene/camera";
 import { TEXTURED } from "../../render/scene/render_mesh";
+import type { RenderObject } from "../../render/scene/render_object";
 import { Scene } from "../../render/scene/scene";
 import { compareImages, decodePng, encodePng } from "../../render/testing/png";
 import { GOLDEN_OUTLIERS, GOLDEN_TOLERANCE } from "../../render/testing/golden_images";
@@ -143,6 +144,68 @@ describe("drawing cache", () => {
     change(piece);
     pieceDrawing(piece, cache);
     expect(cache.builds).toBe(2);
+  });
+});
+
+describe("coarser drawings for small scales", () => {
+  const counts = (meshes: readonly { primitive: number; triangleCount: number; lineCount: number }[]) => ({
+    triangles: meshes.reduce((sum, m) => sum + (m.primitive === 0 ? m.triangleCount : 0), 0),
+    lines: meshes.reduce((sum, m) => sum + m.lineCount, 0),
+  });
+
+  it("leaves out the sleepers from their width on, the rail lines from their spacing on, and follows a curve through fewer points", () => {
+    const plan = new TrackPlan(modules);
+    const curve = plan.place(H0, curve30);
+    curve.displayBits = 108 | SLEEPERS | TRACK_LINES;
+    const cache = new TrackDrawingCache();
+    const drawing: RenderObject = pieceDrawing(curve, cache);
+    const sizes = drawing.detailSizes;
+    // Bedding 30 mm: sleepers 6 mm wide, rails about 18 mm apart, route steps at 3.75, 15, 60 and 240 mm.
+    expect(sizes).toEqual([...sizes].sort((a, b) => a - b));
+    expect(sizes).toContain(6);
+    expect(sizes.some((size) => size > 16.5 && size < 20)).toBe(true);
+    const full = counts(drawing.meshes());
+    const levels = sizes.map((_, k) => counts(drawing.meshes(k + 1)));
+    const sleeperTriangles = triangles(flatDrawing(curve, { bits: SLEEPERS }));
+    expect(sleeperTriangles).toBeGreaterThan(0);
+    expect(counts(drawing.meshes(sizes.indexOf(6) + 1)).triangles).toBeLessThanOrEqual(full.triangles - sleeperTriangles);
+    for (let k = 1; k < levels.length; k++) {
+      expect(levels[k]!.triangles).toBeLessThanOrEqual(levels[k - 1]!.triangles);
+      expect(levels[k]!.lines).toBeLessThanOrEqual(levels[k - 1]!.lines);
+    }
+    // The coarsest level draws the 30 degree curve's band in a few steps: two triangles a step.
+    expect(levels.at(-1)!.triangles).toBeLessThanOrEqual(4);
+    expect(full.triangles).toBeGreaterThan(40);
+  });
+
+  it("keeps each coarser level within half its pixel of the full drawing and shares it between pieces of a rail", () => {
+    const plan = new TrackPlan(modules);
+    const curve = plan.place(H0, curve30, new Pose(new Vec3(1000, 500, 0)));
+    const cache = new TrackDrawingCache();
+    const drawing: RenderObject = pieceDrawing(curve, cache);
+    const full = drawing.bounds();
+    drawing.detailSizes.forEach((pixel, k) => {
+      const coarse = drawing.meshes(k + 1);
+      expect(coarse.length).toBeGreaterThan(0);
+      for (const mesh of coarse) {
+        const box = mesh.bounds();
+        expect(box.lower.x).toBeGreaterThanOrEqual(full.lower.x - pixel / 2 - 1e-6);
+        expect(box.upper.x).toBeLessThanOrEqual(full.upper.x + pixel / 2 + 1e-6);
+        expect(box.lower.y).toBeGreaterThanOrEqual(full.lower.y - pixel / 2 - 1e-6);
+        expect(box.upper.y).toBeLessThanOrEqual(full.upper.y + pixel / 2 + 1e-6);
+      }
+    });
+    // Built once per level and rail, shared like the full drawing.
+    const builds = cache.builds;
+    (pieceDrawing(plan.place(H0, curve30, new Pose(new Vec3(0, 0, 0))), cache) as RenderObject).meshes(1);
+    expect(cache.builds).toBe(builds);
+  });
+
+  it("has none for the 3-D track body", () => {
+    const plan = new TrackPlan(modules);
+    const piece = plan.place(H0, STRAIGHT);
+    piece.displayBits = 108 | TRACK_BODY_3D;
+    expect(pieceDrawing(piece, new TrackDrawingCache(), { warn: () => {} }).detailSizes).toEqual([]);
   });
 });
 

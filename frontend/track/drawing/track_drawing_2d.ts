@@ -7,7 +7,8 @@ import type { Rgba } from "../../document/syntax/attribute_texts";
 import { LINES, RenderMesh, TRIANGLES } from "../../render/scene/render_mesh";
 import { RenderGroup } from "../../render/scene/render_object";
 import { splitDashes } from "../geometry/dashes";
-import type { Polyline3d } from "../geometry/polyline3d";
+import { Polyline3d } from "../geometry/polyline3d";
+import { simplifyPolyline } from "../geometry/polyline_simplify";
 import { TrackSegment } from "../model/track_segments";
 import type { RefExt } from "../placed/ref_ext";
 import {
@@ -37,6 +38,8 @@ export interface FlatDrawingOptions {
   beddingFill?: Rgba;
   /** The smallest allowed radius of reshaped pieces (plan property when the piece has none). */
   minRadius?: number;
+  /** For a drawing seen small: its bands and lines follow each route through fewer points, none further than this from it. */
+  chordTolerance?: number;
 }
 
 /** Points moved sideways (to the left for positive offsets) in the x-y plane. */
@@ -125,8 +128,10 @@ export function flatDrawing(piece: RefExt, options: FlatDrawingOptions): RenderG
   const dashes = DASHES[piece.lineStyle];
   const routes = piece.placedRoutes();
   const headWidth = bits & TRACK_LINES ? pieceProfile(piece).railHeadWidth : 0;
+  const tolerance = options.chordTolerance;
   for (const route of routes) {
-    const line = route.polyline;
+    const exact = route.polyline;
+    const line = tolerance === undefined ? exact : Polyline3d.of(simplifyPolyline(exact.points, tolerance, tolerance));
     if (bits & BEDDING_FILL) band(fills, line, bedding, piece.beddingColor ?? options.beddingFill ?? DEFAULT_BEDDING_FILL);
     if (bits & SLEEPERS) {
       const count = sleeperCount(line.length, bedding);
@@ -151,7 +156,7 @@ export function flatDrawing(piece: RefExt, options: FlatDrawingOptions): RenderG
       strokedLine(strokeFills, lines, sideways(line, -bedding / 2, LIFT_LINES), color, width, dashes);
     }
     const limit = piece.modifiedRail === undefined ? undefined : (piece.minRadius ?? options.minRadius);
-    if (limit !== undefined && limit > 0) tooTightBands(fills, line, bedding, 0.999 * limit);
+    if (limit !== undefined && limit > 0) tooTightBands(fills, exact, bedding, 0.999 * limit);
   }
   const half = bits & BEDDING_LINES ? bedding / 2 : gauge / 2;
   for (const name of piece.connectorNames()) {

@@ -8,18 +8,7 @@ export function delay(ms: number): Promise<void> {
   return new Promise((resolve) => setTimeout(resolve, ms));
 }
 
-/** Resolves on the next turn of the event loop: through a message channel, else a zero delay. */
-export function yieldToEventLoop(): Promise<void> {
-  if (typeof MessageChannel === "undefined") return delay(0);
-  return new Promise((resolve) => {
-    const channel = new MessageChannel();
-    channel.port1.onmessage = () => {
-      channel.port1.close();
-      resolve();
-    };
-    channel.port2.postMessage(undefined);
-  });
-}
+export { yieldToEventLoop } from "../../platform/core/time_slices";
 
 export interface Debounced<A extends unknown[]> {
   (...args: A): void;

@@ -87,7 +87,7 @@ export function readModuleInto(record: ModuleRecord, root: DocumentNode, registr
       element.takeModuleDefaults(record.gauge, record.bedding, record.roadbed, record.trackMaterial);
       record.rails.set(element.id, element);
     } else if (element instanceof TrackProfile && record.profile === undefined) {
-      element.setBasis({ scale: record.info.scale, gauge: record.gauge, bedding: record.info.bedding, roadbed: record.roadbed });
+      element.setBasis({ scale: record.info.scale, gauge: record.gauge, bedding: record.bedding, roadbed: record.roadbed });
       element.modified = false;
       record.profile = element;
     }

@@ -2,6 +2,7 @@ import { describe, expect, it } from "vitest";
 import { nodeItems } from "../../document/syntax/document_node";
 import { writeDocument } from "../../document/syntax/layout_writer";
 import { nodeOf, trackRegistry } from "../testing/track_registry";
+import { ModuleRecord, readModuleInto } from "../library/module_record";
 import { ModuleElement } from "./module_element";
 import { defaultTrackProfile, TrackProfile } from "./track_profile";
 
@@ -27,6 +28,24 @@ describe("track profiles", () => {
     expect([profile.values().sleeperDistance, profile.values().centerConductor]).toEqual([20, "studs"]);
     profile.setBasis({ scale: 160, gauge: 9, bedding: 17, roadbed: false });
     expect([profile.values().sleeperDistance, profile.values().sleeperWidth]).toEqual([20, 1.63]);
+  });
+});
+
+describe("the profile of a library module", () => {
+  // Sleeper length, ballast top and bottom: a module without `bedding` lays its
+  // sleepers on the default bedding of 30, clamped to its gauge.
+  it.each([
+    ["H0 without bedding", 'scale="87"', [29.7, 39.1, 59.1]],
+    ["N without bedding", 'scale="160" tracksize="9"', [16.2, 21.31, 32.19]],
+    ["G without bedding", 'scale="22.5" tracksize="45"', [45 + 5.3 * Math.min(87 / 22.5, (45 * 0.3) / 2.5), 0, 0]],
+    ["H0 road bed without bedding", 'scale="87" roadbed="true"', [29.7, 29.7, 30]],
+    ["N with its own bedding", 'scale="160" tracksize="9" bedding="12"', [12, 17.11, 27.99]],
+  ])("%s", (_, attributes, [sleeper, top, bottom]) => {
+    const record = new ModuleRecord("M", 1);
+    readModuleInto(record, nodeOf(`<Module name="M" ${attributes}><Profile kind="profile"/></Module>`), trackRegistry(), undefined);
+    const values = record.profile!.values();
+    expect(values.sleeperLength).toBeCloseTo(sleeper!, 2);
+    if (top !== 0) expect([values.ballastTopWidth, values.ballastBottomWidth]).toEqual([top, bottom]);
   });
 });
 

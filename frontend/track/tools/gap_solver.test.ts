@@ -75,6 +75,22 @@ describe("closing a gap with pieces", () => {
     expect(solutions[0]!.positionError).toBeLessThanOrEqual(3);
   });
 
+  it("finds the three S-curves of two 30° curves between tracks 112.97 mm apart before the clock is first read", () => {
+    // R1 + R3 make the same offset as R2 + R2 (360 + 483.2 = 2 x 421.6): three exact two-piece solutions from the
+    // first arc combinations. A clock past the budget at its first check still answers them all, so a browser case
+    // built on this gap does not depend on how fast the machine is.
+    let readings = 0;
+    const expired = { now: () => (readings++ === 0 ? 0 : Number.POSITIVE_INFINITY) };
+    const offset = 2 * 421.6 * (1 - Math.cos(Math.PI / 6));
+    const solutions = solveGap(h0, { x: 0, y: 0, angle: 0 }, { x: 421.6, y: offset, angle: 0 }, expired);
+    expect(solutions.map((s) => s.pieces.map((p) => p.piece.railName.slice(8) + (p.reversed ? " reversed" : "")).join(" + "))).toEqual([
+      "Curve R1 30° + Curve R3 30° reversed",
+      "Curve R2 30° + Curve R2 30° reversed",
+      "Curve R3 30° + Curve R1 30° reversed",
+    ]);
+    expect(solutions.every((s) => s.positionError < 1e-6 && s.angleError < 1e-9)).toBe(true);
+  });
+
   it("stops at the time budget and answers what it has", () => {
     let clock = 0;
     const started = Date.now();

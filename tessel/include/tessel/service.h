@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -49,5 +50,8 @@ Result<std::vector<std::uint8_t>> run_mesh_request(std::span<const std::uint8_t>
 
 // Runs the operation that the header's "op" names on the request's meshes.
 MeshOpReply dispatch_mesh_op(const MeshRequest& request);
+
+// Whether `op` names one of the operations that `dispatch_mesh_op` runs.
+bool is_mesh_op(std::string_view op);
 
 }  // namespace tessel

@@ -58,8 +58,9 @@ class DialogBackend {
   // The chosen path; nothing when the user cancelled.
   virtual void save(const SaveDialogOptions& options,
                     std::function<void(tessel::Result<std::optional<std::string>>)> done) = 0;
-  // True when the user answered Ok.
-  virtual void message(const MessageOptions& options, std::function<void(bool)> done) = 0;
+  // True when the user answered Ok; an error when the message box could not
+  // be shown.
+  virtual void message(const MessageOptions& options, std::function<void(tessel::Result<bool>)> done) = 0;
 };
 
 // ---- the system's opener: called on the main thread; answers once, later,

@@ -23,12 +23,18 @@ std::string theme(GtkSettings* settings) {
   return dark ? "dark" : "light";
 }
 
-bool read_body(GInputStream* stream, std::vector<std::uint8_t>& bytes, std::size_t limit) {
+tessel::Result<bool> read_body(GInputStream* stream, std::vector<std::uint8_t>& bytes, std::size_t limit) {
   if (stream == nullptr) return true;
   guint8 buffer[65536];
   while (bytes.size() < limit) {
-    const gssize n = g_input_stream_read(stream, buffer, sizeof buffer, nullptr, nullptr);
-    if (n <= 0) return true;
+    GError* error = nullptr;
+    const gssize n = g_input_stream_read(stream, buffer, sizeof buffer, nullptr, &error);
+    if (n < 0) {
+      const std::string message = error != nullptr ? error->message : "the stream failed";
+      if (error != nullptr) g_error_free(error);
+      return tessel::fail("the call's body could not be read: " + message);
+    }
+    if (n == 0) return true;
     bytes.insert(bytes.end(), buffer, buffer + n);
   }
   return false;

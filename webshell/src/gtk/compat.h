@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "tessel/result.h"
+
 namespace webshell::gtk_compat {
 
 // GTK 4 keeps the minimised state on the window's surface, which exists
@@ -22,8 +24,9 @@ std::string theme(GtkSettings* settings);
 
 // Appends the body of a scheme request, which WebKit hands over as a stream,
 // to `bytes` until the stream ends (true) or `bytes` holds at least `limit`
-// bytes (false: more may follow). No stream is an empty body.
-bool read_body(GInputStream* stream, std::vector<std::uint8_t>& bytes, std::size_t limit);
+// bytes (false: more may follow). No stream is an empty body. A read that
+// fails is the failure of the whole body, never a shorter body.
+tessel::Result<bool> read_body(GInputStream* stream, std::vector<std::uint8_t>& bytes, std::size_t limit);
 
 // The request's "Origin" header, empty when it has none.
 std::string origin_header(WebKitURISchemeRequest* request);

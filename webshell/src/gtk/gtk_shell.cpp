@@ -354,8 +354,10 @@ void GtkShell::handle_call(WebKitURISchemeRequest* request, const std::string& c
   const std::string content_type = type != nullptr ? type : "application/json";
   GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
   Bytes bytes;
-  if (gtk_compat::read_body(stream, bytes, kBodyReadOnMainLoop)) {
+  const tessel::Result<bool> first = gtk_compat::read_body(stream, bytes, kBodyReadOnMainLoop);
+  if (!first || *first) {
     if (stream != nullptr) g_object_unref(stream);
+    if (!first) return reply.reject(command + ": " + first.error());
     route_call(entry->label, command, content_type, std::move(bytes), std::move(reply));
     return;
   }
@@ -364,10 +366,12 @@ void GtkShell::handle_call(WebKitURISchemeRequest* request, const std::string& c
   // until it goes; it goes on the main thread, where WebKit's objects belong.
   tasks_.spawn([this, stream, label = entry->label, command, content_type, bytes = std::move(bytes),
                 reply = std::move(reply)]() mutable {
-    gtk_compat::read_body(stream, bytes, std::numeric_limits<std::size_t>::max());
+    const tessel::Result<bool> rest = gtk_compat::read_body(stream, bytes, std::numeric_limits<std::size_t>::max());
     post_to_main([this, stream, label = std::move(label), command = std::move(command),
-                  content_type = std::move(content_type), bytes = std::move(bytes), reply = std::move(reply)]() mutable {
+                  content_type = std::move(content_type), bytes = std::move(bytes), reply = std::move(reply),
+                  error = rest ? std::string() : rest.error()]() mutable {
       g_object_unref(stream);
+      if (!error.empty()) return reply.reject(command + ": " + error);
       route_call(label, command, content_type, std::move(bytes), std::move(reply));
     });
   });

@@ -113,8 +113,8 @@ class GtkDialogs final : public DialogBackend {
                 });
   }
 
-  void message(const MessageOptions& options, std::function<void(bool)> done) override {
-    using Done = std::function<void(bool)>;
+  void message(const MessageOptions& options, std::function<void(tessel::Result<bool>)> done) override {
+    using Done = std::function<void(tessel::Result<bool>)>;
     const GtkMessageType type = options.kind == MessageKind::error     ? GTK_MESSAGE_ERROR
                                 : options.kind == MessageKind::warning ? GTK_MESSAGE_WARNING
                                                                        : GTK_MESSAGE_INFO;

@@ -121,7 +121,10 @@ class DialogPlugin final : public ServicePlugin {
     options.kind = *message_kind;
     options.with_cancel = buttons == "OkCancel";
     call.runtime.run_on_main([dialogs = dialogs_, options, reply = call.invoke.reply] {
-      dialogs->message(options, [reply](bool ok) { reply.resolve(Json(ok ? "Ok" : "Cancel")); });
+      dialogs->message(options, [reply](tessel::Result<bool> ok) {
+        if (!ok) return reply.reject("message: " + ok.error());
+        reply.resolve(Json(*ok ? "Ok" : "Cancel"));
+      });
     });
   }
 

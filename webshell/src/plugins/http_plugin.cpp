@@ -116,6 +116,8 @@ class HttpPlugin final : public ServicePlugin {
         if (!http_rules::is_token(header.name)) return tessel::fail("fetch: " + header.name + " is not a header name");
         if (!http_rules::is_header_value(header.value))
           return tessel::fail("fetch: the value of header " + header.name + " has a line break");
+        if (http_rules::is_forbidden_request_header(header.name, header.value))
+          return tessel::fail("fetch: the header " + header.name + " is set by the client, a page may not set it");
         request.headers.push_back(std::move(header));
       }
     }

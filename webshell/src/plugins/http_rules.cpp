@@ -132,6 +132,29 @@ bool is_header_value(std::string_view text) {
   return text.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
 }
 
+bool is_forbidden_request_header(std::string_view name, std::string_view value) {
+  const std::string key = lower(name);
+  for (const char* forbidden :
+       {"accept-charset", "accept-encoding", "access-control-request-headers", "access-control-request-method",
+        "connection", "content-length", "cookie", "cookie2", "date", "dnt", "expect", "host", "keep-alive", "origin",
+        "referer", "set-cookie", "te", "trailer", "transfer-encoding", "upgrade", "via"})
+    if (key == forbidden) return true;
+  if (key.starts_with("proxy-") || key.starts_with("sec-")) return true;
+  if (key != "x-http-method" && key != "x-http-method-override" && key != "x-method-override") return false;
+  // The value is a list of methods; one forbidden method forbids it.
+  std::string_view rest = value;
+  while (true) {
+    const auto comma = rest.find(',');
+    std::string_view item = rest.substr(0, comma);
+    while (!item.empty() && (item.front() == ' ' || item.front() == '\t')) item.remove_prefix(1);
+    while (!item.empty() && (item.back() == ' ' || item.back() == '\t')) item.remove_suffix(1);
+    const std::string method = lower(item);
+    if (method == "connect" || method == "trace" || method == "track") return true;
+    if (comma == std::string_view::npos) return false;
+    rest = rest.substr(comma + 1);
+  }
+}
+
 std::string normalize_method(std::string method) {
   const std::string upper = [&] {
     std::string out = method;

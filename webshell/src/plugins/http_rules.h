@@ -32,6 +32,12 @@ bool is_token(std::string_view text);
 // A header value: no line breaks, no NUL.
 bool is_header_value(std::string_view text);
 
+// A header that a browser's fetch does not let a page set: the ones the
+// client owns (Host, Connection, Content-Length, Transfer-Encoding, Cookie,
+// which the cookie store sets, and the rest of that list), any "Proxy-" or
+// "Sec-" header, and the method overrides that name CONNECT, TRACE or TRACK.
+bool is_forbidden_request_header(std::string_view name, std::string_view value);
+
 // The browser normalises these methods to upper case.
 std::string normalize_method(std::string method);
 

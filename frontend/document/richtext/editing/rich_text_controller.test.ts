@@ -148,6 +148,27 @@ describe("RichTextController pointer and scrolling", () => {
     expect([c.selectionStart, c.selectionEnd]).toEqual([0, 7]);
   });
 
+  it("a third quick press selects the line and a drag extends by lines; a slow press places the caret again", () => {
+    const c = controller("one two\rthree four\rfive");
+    const lineHeight = c.layout.lines()[0]!.height;
+    c.press(1, 1, 0);
+    c.press(1, 1, 200);
+    expect([c.selectionStart, c.selectionEnd]).toEqual([0, 3]);
+    c.press(1, 1, 400);
+    expect([c.selectionStart, c.selectionEnd]).toEqual([0, 7]);
+    c.drag(1, lineHeight * 1.5);
+    expect([c.selectionStart, c.selectionEnd]).toEqual([0, 18]);
+    c.release();
+    // A fourth quick press keeps selecting lines; after a pause a press is a single press.
+    c.press(1, lineHeight * 2.5, 700);
+    expect([c.selectionStart, c.selectionEnd]).toEqual([19, 23]);
+    c.release();
+    c.press(1, 1, 2000);
+    expect(c.hasSelection()).toBe(false);
+    c.press(1, 1, 2100);
+    expect([c.selectionStart, c.selectionEnd]).toEqual([0, 3]);
+  });
+
   it("the caret scrolls its line into view, down and up", () => {
     const c = controller(Array.from({ length: 20 }, (_, i) => `line ${i}`).join("\r"));
     c.setHeight(20);

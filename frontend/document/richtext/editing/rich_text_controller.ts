@@ -56,10 +56,14 @@ export class RichTextController {
   private anchorTracker: PositionTracker;
   desiredX: number | undefined;
   autoScroll = true;
+  /** Line-selection mode: a double press selects the whole line. A third quick press turns it on for its gesture. */
   lineSelection = false;
-  private pressTimes: number[] = [];
-  /** The word around the double press; dragging then extends by whole words. */
+  private lastPressTime: number | undefined;
+  /** Presses in a row, each within 500 ms of the one before: 1 to 3. */
+  private pressCount = 0;
+  /** The word (or line) around the double press; dragging then extends by whole words (or lines). */
   private dragWord: { start: number; end: number } | undefined;
+  private dragLines = false;
   private dragging = false;
   typingStyle: () => CharacterStyle;
   readonly listeners: ControllerListeners = {};
@@ -410,17 +414,19 @@ export class RichTextController {
 
   press(x: number, y: number, time: number): void {
     const position = this.positionAt(x, y);
-    this.pressTimes = [...this.pressTimes.slice(-1), time];
-    const second = this.pressTimes.length === 2 && this.pressTimes[1]! - this.pressTimes[0]! < DOUBLE_PRESS_MS;
+    const quick = this.lastPressTime !== undefined && time - this.lastPressTime < DOUBLE_PRESS_MS;
+    this.pressCount = quick ? Math.min(this.pressCount + 1, 3) : 1;
+    this.lastPressTime = time;
     this.dragging = true;
-    if (second) {
-      const range = this.lineSelection ? this.hardLineAt(position) : this.wordAt(position);
+    if (this.pressCount > 1) {
+      this.dragLines = this.lineSelection || this.pressCount === 3;
+      const range = this.dragLines ? this.hardLineAt(position) : this.wordAt(position);
       this.dragWord = range;
       this.selectRange(range.start, range.end);
-      this.pressTimes = [];
       return;
     }
     this.dragWord = undefined;
+    this.dragLines = false;
     this.moveCaret(position);
   }
 
@@ -432,7 +438,7 @@ export class RichTextController {
       this.moveCaret(position, true);
       return;
     }
-    const around = this.lineSelection ? this.hardLineAt(position) : this.wordAt(position);
+    const around = this.dragLines ? this.hardLineAt(position) : this.wordAt(position);
     if (position < word.start) this.selectRange(word.end, around.start);
     else this.selectRange(word.start, Math.max(word.end, around.end));
   }

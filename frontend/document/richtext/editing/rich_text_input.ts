@@ -32,11 +32,13 @@ export class RichTextInput {
   private composition: { start: number; length: number } | undefined;
   private shiftHeld = false;
   private readonly removers: (() => void)[] = [];
+  private readonly target: EditTarget;
 
   constructor(
     readonly controller: RichTextController,
     private readonly options: RichTextInputOptions = {},
   ) {
+    this.target = this.editTarget();
     const input = document.createElement("input");
     input.type = "text";
     input.className = "rich-text-input";
@@ -68,7 +70,17 @@ export class RichTextInput {
       this.composition = undefined;
       this.options.focusChanged?.(false);
     });
-    this.removers.push(registerTextEditorInput(input, this.editTarget()));
+    this.removers.push(registerTextEditorInput(input, this.target));
+  }
+
+  /**
+   * Runs an edit command that reached the page by another way than a key in
+   * the input (a menu, a window accelerator) on this text; a command that
+   * cannot run now does nothing. The focus comes back to the input.
+   */
+  performEditCommand(command: EditCommand): void {
+    if (this.target.canPerform(command)) this.target.perform(command);
+    this.refocus();
   }
 
   get focused(): boolean {

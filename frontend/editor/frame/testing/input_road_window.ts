@@ -9,54 +9,16 @@
 // its own that stays open (a window whose plan fails to open closes again).
 // It also notes, for each kind of view input, the time from the first event
 // to the end of the next animation frame with the drawing read back.
-import { fileApi } from "../../../platform/file_api";
 import { invokeCommand } from "../../../platform/invoke";
 import { hostInterface } from "../../../platform/host_interface";
-import type { WindowApplication } from "../../../window_application";
 import type { RefExt } from "../../../track/placed/ref_ext";
+import { app, rectOf, windowSteps } from "./window_steps";
 
 export const CURVE = "QH 2301 Curve R1 30°";
 export const STEP_FILE = "input-road.json";
 const STEP_TIMEOUT_MS = 60_000;
 
-function app(): WindowApplication {
-  return (window as unknown as { quarn: WindowApplication }).quarn;
-}
-
-interface Rect {
-  x: number;
-  y: number;
-  width: number;
-  height: number;
-}
-
-const rectOf = (element: Element | null): Rect | undefined => {
-  if (element === null) return undefined;
-  const r = element.getBoundingClientRect();
-  return { x: r.left, y: r.top, width: r.width, height: r.height };
-};
-
-let sequence = 0;
-
-/** Tells the driver the step and what it needs for it. */
-async function announce(step: string, data: Record<string, unknown> = {}): Promise<void> {
-  const files = fileApi();
-  if (files === null) throw new Error("input road: no file access in the window");
-  const folder = await files.dataFolder();
-  if (!(await files.exists(folder))) await files.mkdirRecursive(folder);
-  const text = JSON.stringify({ step, sequence: ++sequence, innerWidth, innerHeight, ...data });
-  await files.writeBytes(await files.join(folder, STEP_FILE), new TextEncoder().encode(text));
-}
-
-async function until<T>(what: string, probe: () => T | undefined | false): Promise<T> {
-  const start = performance.now();
-  for (;;) {
-    const value = probe();
-    if (value !== undefined && value !== false) return value;
-    if (performance.now() - start > STEP_TIMEOUT_MS) throw new Error(`input road: timed out waiting until ${what}`);
-    await new Promise((done) => setTimeout(done, 50));
-  }
-}
+const { announce, until } = windowSteps("input road", STEP_FILE);
 
 /** The window's state probe (the application's own, not a copy in this bundle). */
 function stateHash(): string {

@@ -10,12 +10,13 @@
 // Usage: QUARN_TEST_BINARY=<build>/src/Quarn5_test node editor/frame/testing/input_road_window_check.mjs
 // Ends "N passed, N failed".
 import { spawn, spawnSync } from "node:child_process";
-import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { bundleScript } from "../../../build/page_script.mjs";
 import { frontend, testBinary } from "../../../render/webgl/testing/app_window.mjs";
+import { calibrate, centreOf, hasXdotool, originFrom, sleep, stepReader, xdotool } from "./x_input.mjs";
 
 const SIZE = "1280x800x24";
 const PLAN = "road.qzf";
@@ -29,7 +30,7 @@ function finish(passed, failed) {
 
 if (!process.argv.includes("--inside")) {
   // The driver runs again inside a virtual display and a session bus of its own, shared by both launches.
-  if (spawnSync("sh", ["-c", "command -v xdotool"]).status !== 0) {
+  if (!hasXdotool()) {
     console.log("FAIL the main road with X input: xdotool is not installed");
     finish(0, 1);
   }
@@ -39,18 +40,6 @@ if (!process.argv.includes("--inside")) {
   });
   process.exit(run.status ?? 1);
 }
-
-const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
-const xdotool = (...args) => {
-  const run = spawnSync("xdotool", args.map(String), { encoding: "utf8" });
-  if (run.status !== 0) throw new Error(`xdotool ${args.join(" ")}: ${run.stderr}`);
-  return run.stdout;
-};
-
-/** The screen point where the driver puts the pointer so that the page can tell where its client area lies. */
-const CALIBRATION = { x: 640, y: 420 };
-
-const centreOf = (rect) => ({ x: rect.x + rect.width / 2, y: rect.y + rect.height / 2 });
 
 /** Presses at one client point, moves in steps to another (first a little way down, out of a bar) and releases there. */
 async function drag(origin, from, to, steps = 12) {
@@ -79,45 +68,9 @@ mkdirSync(config, { recursive: true });
 writeFileSync(join(config, "settings.json"), '{"openModuleDialogAtStart": false, "disableAllTrainings": true}');
 const env = { ...process.env, LIBGL_ALWAYS_SOFTWARE: "1", XDG_CONFIG_HOME: join(dir, "config"), XDG_DATA_HOME: data };
 
-/** The step file the page writes, wherever its data folder lies below the data home. */
-function readStep() {
-  const search = (folder) => {
-    if (!existsSync(folder)) return undefined;
-    for (const entry of readdirSync(folder, { withFileTypes: true })) {
-      const path = join(folder, entry.name);
-      if (entry.isFile() && entry.name === STEP_FILE) return path;
-      if (entry.isDirectory()) {
-        const found = search(path);
-        if (found) return found;
-      }
-    }
-    return undefined;
-  };
-  const path = search(data);
-  if (path === undefined) return undefined;
-  try {
-    return JSON.parse(readFileSync(path, "utf8"));
-  } catch {
-    return undefined;
-  }
-}
-
 let output = "";
-let lastSequence = 0;
-async function nextStep(app) {
-  const start = Date.now();
-  for (;;) {
-    const step = readStep();
-    if (step !== undefined && step.sequence > lastSequence) {
-      lastSequence = step.sequence;
-      await sleep(150);
-      return step;
-    }
-    if (app.exitCode !== null) throw new Error(`the application ended before the next step\n${output}`);
-    if (Date.now() - start > STEP_TIMEOUT_MS) throw new Error(`no next step after step ${lastSequence}\n${output}`);
-    await sleep(100);
-  }
-}
+const steps = stepReader(data, STEP_FILE, STEP_TIMEOUT_MS);
+const nextStep = (app) => steps.next(app, () => output);
 
 let result;
 let error;
@@ -136,12 +89,9 @@ try {
   const ended = new Promise((done) => app.on("exit", done));
 
   await nextStep(app);
-  xdotool("mousemove", CALIBRATION.x - 5, CALIBRATION.y - 5);
-  await sleep(100);
-  xdotool("mousemove", CALIBRATION.x, CALIBRATION.y);
-  await sleep(100);
+  await calibrate();
   let step = await nextStep(app);
-  const origin = { x: CALIBRATION.x - step.seen.x, y: CALIBRATION.y - step.seen.y };
+  const origin = originFrom(step.seen);
   // Two curves: the first into the middle of the plan, the second onto the first one's free end.
   await drag(origin, centreOf(step.cell), { x: step.canvas.x + step.canvas.width * 0.45, y: step.canvas.y + step.canvas.height * 0.55 });
   step = await nextStep(app);

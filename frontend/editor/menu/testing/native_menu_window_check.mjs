@@ -1,6 +1,7 @@
 // The GTK menu bar of the real application window (the shell's test build
 // under Xvfb on a session bus of its own): the bar the application exports
-// over org.gtk.Menus has the shaped tree; Ctrl+S pressed through xdotool
+// over org.gtk.Menus has the shaped tree (with the Insert groups' tools and
+// their icons, and the Export submenu); Ctrl+S pressed through xdotool
 // saves a plan with a piece; the bar's Copy activated over the bus runs the
 // page's copy of the piece; the "Rulers in 2D" check item activated twice
 // through org.gtk.Actions flips the page's setting and the plan view's rulers,
@@ -46,12 +47,14 @@ const gdbus = (args) => tool("gdbus", ["call", "--session", "--dest", "app.quarn
 /** The exported menu bar: every menu's items with label, action and the menu they open, by "group/menu". */
 function menuBar() {
   const groups = Array.from({ length: 64 }, (_, i) => i).join(", ");
-  const text = gdbus(["--object-path", `${OBJECT_PATH}/menus/menubar`, "--method", "org.gtk.Menus.Start", `[${groups}]`]);
+  // An item's icon comes as the bytes of a PNG picture; they are left out of the text parsed.
+  const text = gdbus(["--object-path", `${OBJECT_PATH}/menus/menubar`, "--method", "org.gtk.Menus.Start", `[${groups}]`]).replace(/'icon': <\('bytes', <\[byte [^\]]*\]>\)>/g, "'icon': <'png'>");
   const menus = new Map();
   for (const [, group, menu, body] of text.matchAll(/\((?:uint32 )?(\d+), (?:uint32 )?(\d+), \[([^[\]]*)\]\)/g)) {
     const items = [...body.matchAll(/\{([^{}]*)\}/g)].map(([, dict]) => ({
       label: /'label': <'((?:[^'\\]|\\.)*)'>/.exec(dict)?.[1],
       action: /'action': <'([^']*)'>/.exec(dict)?.[1],
+      icon: dict.includes("'icon': <'png'>"),
       opens: /':(?:submenu|section)': <\((?:uint32 )?(\d+), (?:uint32 )?(\d+)\)>/.exec(dict)?.slice(1).join("/"),
     }));
     menus.set(`${group}/${menu}`, items);
@@ -70,6 +73,13 @@ function menuItems(menus, title) {
   return top?.opens ? spread(menus, top.opens) : [];
 }
 
+/** A menu's submenus by label with their items ("Railway": [{label: "Add Signal…", …}, …]). */
+function submenus(menus, title) {
+  const top = spread(menus, "0/0").find((item) => item.label === title);
+  const items = top?.opens ? spread(menus, top.opens) : [];
+  return Object.fromEntries(items.filter((item) => item.opens).map((item) => [item.label, spread(menus, item.opens)]));
+}
+
 /** Each action's state, by action name ("menu-item-7": [true]). */
 function actionStates() {
   const text = gdbus(["--object-path", OBJECT_PATH, "--method", "org.gtk.Actions.DescribeAll"]);
@@ -83,6 +93,10 @@ const steps = {
     const menus = menuBar();
     result.menus = Object.fromEntries(["File", "Edit", "Help"].map((title) => [title, menuItems(menus, title).map((item) => item.label)]));
     result.topLevel = spread(menus, "0/0").map((item) => item.label);
+    const groups = submenus(menus, "Insert");
+    result.insertGroups = Object.fromEntries(Object.entries(groups).map(([title, items]) => [title, items.map((item) => item.label)]));
+    result.insertIcons = Object.values(groups).flat().every((item) => item.icon);
+    result.exportItems = submenus(menus, "File").Export?.map((item) => item.label);
     result.rulersAction = menuItems(menus, "View").find((item) => item.label === RULERS)?.action?.replace(/^app\./, "");
   },
   save() {
@@ -188,6 +202,18 @@ check("the outside tools reached the window's display and bus", outside.errors.l
 check("the window shows the bar above the page", road.barShown === true, `bar shown: ${road.barShown}`);
 check("the bar has File, Edit, View and Help and no application menu", ["File", "Edit", "View", "Help"].every((t) => result.topLevel?.includes(t)) && !result.topLevel?.includes(""), JSON.stringify(result.topLevel));
 check("Settings sits at the end of Edit, Exit at the end of File", menus?.Edit.at(-1) === "Settings…" && menus.File.at(-1) === "Exit", JSON.stringify(menus));
+check(
+  "Insert holds the groups of the add tools that have a handler, in table order",
+  JSON.stringify(result.insertGroups) ===
+    JSON.stringify({
+      Railway: ["Add Signal…", "Add Pole…", "Add barrier…", "Add Bridge…"],
+      Parts: ["Add Chimney…"],
+      Scenery: ["Add 3D shape…", "Add compass…", "Add Body…"],
+    }),
+  JSON.stringify(result.insertGroups),
+);
+check("every add tool of the Insert groups has its icon", result.insertIcons === true);
+check("File > Export lists HPGL, DXF, SVG, STL, 3MF, glTF and Version 4", JSON.stringify(result.exportItems) === JSON.stringify(["HPGL…", "DXF…", "SVG…", "STL…", "3MF…", "glTF…", "Version 4…"]), JSON.stringify(result.exportItems));
 check("About… sits at the end of Help", menus?.Help.at(-1) === "About…", JSON.stringify(menus));
 check("a piece was laid and left the plan modified", road.pieces === 1 && road.modifiedBeforeSave, `${road.pieces} pieces`);
 check("Ctrl+S pressed on the window saved the plan", road.saved && road.savedBytes > 0 && !road.modifiedAfterSave, `${road.savedBytes} bytes`);

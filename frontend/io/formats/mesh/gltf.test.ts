@@ -9,7 +9,9 @@ import { Mat4 } from "../../../platform/core/mat4";
 import { encodeBase64 } from "../../../platform/core/base64";
 import type { TriMesh } from "../../../render/mesh/tri_mesh";
 import { readGlb, readGltf, type GltfGroup } from "./gltf_read";
-import { gltfText, writeGltf } from "./gltf_write";
+import { Vec3 } from "../../../platform/core/vec3";
+import { AMBIENT, DIRECTIONAL, makeSpotLight, POINT, type Light } from "../../../render/scene/lights";
+import { glbBytes, gltfText, writeGltf } from "./gltf_write";
 import { coloredTetrahedron, geometryOf, type LoadedGeometry } from "./testing/fixtures";
 import { sceneSummary } from "./testing/three_oracle";
 
@@ -31,7 +33,7 @@ function merged(meshes: readonly TriMesh[]): LoadedGeometry {
 
 const rounded = (g: LoadedGeometry) => ({ triangles: g.triangles, min: g.min.map((v) => Number(v.toFixed(4))), max: g.max.map((v) => Number(v.toFixed(4))) });
 
-function loadWithThree(text: string): Promise<Group> {
+function loadWithThree(text: string | ArrayBuffer): Promise<Group> {
   // three's file loader reports progress with the browser's ProgressEvent, which Node lacks.
   const global = globalThis as { ProgressEvent?: unknown };
   global.ProgressEvent ??= class extends Event {};
@@ -72,6 +74,76 @@ describe("glTF writing", () => {
       [0, 0, 1],
       [1, 0, 0],
     ]);
+  });
+});
+
+describe("glTF export with camera and lights", () => {
+  const white = { r: 1, g: 1, b: 1, a: 1 };
+  const lights: Light[] = [
+    { type: AMBIENT, intensity: 0.5, color: white },
+    { type: DIRECTIONAL, intensity: 2, color: white, direction: new Vec3(0, 0, -1) },
+    { type: POINT, intensity: 1, color: { r: 1, g: 0.5, b: 0, a: 1 }, position: new Vec3(0, 0, 500), range: 1000 },
+    makeSpotLight(new Vec3(0, 0, 300), new Vec3(1, 0, -1), 2000, 0.5),
+  ];
+  const camera = { position: new Vec3(0, -1000, 500), direction: new Vec3(0, -2, 1), up: new Vec3(0, 0, 1) };
+  const tree = [{ name: "tetra", matrix: Mat4.translation(5, 0, 0), mesh: coloredTetrahedron() }];
+  const output = writeGltf(tree, { yUp: true, camera, lights, sunInLux: true });
+  const glb = glbBytes(output);
+
+  it("writes a GLB that gltf-validator reports without errors and three's GLTFLoader reads with the same triangles and bounds", async () => {
+    const report = await validator.validateBytes(glb);
+    expect(report.issues.numErrors, JSON.stringify(report.issues.messages)).toBe(0);
+    const parts = readGlb(glb);
+    const ours = rounded(merged(worldMeshes(readGltf(parts.json, { binaryChunk: parts.binary }).roots)));
+    expect(ours.triangles).toBe(4);
+    const buffer = glb.buffer.slice(glb.byteOffset, glb.byteOffset + glb.byteLength) as ArrayBuffer;
+    expect(rounded(sceneSummary(await loadWithThree(buffer)))).toEqual(ours);
+  });
+
+  it("lays out the container: header, JSON chunk padded with blanks, BIN chunk, one buffer of the binary length", () => {
+    const view = new DataView(glb.buffer, glb.byteOffset, glb.byteLength);
+    expect([view.getUint32(0, true), view.getUint32(4, true), view.getUint32(8, true)]).toEqual([0x46546c67, 2, glb.length]);
+    const jsonLength = view.getUint32(12, true);
+    expect([jsonLength % 4, view.getUint32(16, true)]).toEqual([0, 0x4e4f534a]);
+    const text = new TextDecoder().decode(glb.subarray(20, 20 + jsonLength));
+    expect(text).toMatch(/\}\s*$/);
+    expect(text.slice(text.lastIndexOf("}") + 1)).toMatch(/^ *$/);
+    expect(view.getUint32(24 + jsonLength, true)).toBe(0x004e4942);
+    expect(view.getUint32(20 + jsonLength, true)).toBe(output.binary.length);
+    expect(JSON.parse(text).buffers).toEqual([{ byteLength: output.binary.length }]);
+  });
+
+  it("places the camera and the lights (ambient left out) under Y-up with the extension's intensities", () => {
+    const json = JSON.parse(gltfText(output));
+    expect(gltfText(output).split("\n")[1]).toMatch(/^  "/);
+    expect(json.cameras).toEqual([{ type: "perspective", perspective: { yfov: (50 * Math.PI) / 180, znear: 10, zfar: 10_000_000 } }]);
+    expect(json.extensionsUsed).toEqual(["KHR_lights_punctual"]);
+    const entries = json.extensions.KHR_lights_punctual.lights;
+    expect(entries.map((l: { type: string; intensity: number }) => [l.type, l.intensity])).toEqual([
+      ["directional", 2 * 683],
+      ["point", 500 ** 2],
+      ["spot", 0.5 * 1000 ** 2],
+    ]);
+    expect(entries[1].range).toBe(1000);
+    expect(entries[2].spot.innerConeAngle).toBeCloseTo((12 * Math.PI) / 180, 12);
+    expect(entries[2].spot.outerConeAngle).toBeCloseTo((25 * Math.PI) / 180, 12);
+    const names = json.nodes.map((n: { name: string }) => n.name);
+    expect(names).toEqual(["tetra", "ExportCamera", "directional-light", "point-light", "spot-light", "Y-up"]);
+    expect(json.nodes[5].children).toEqual([0, 1, 2, 3, 4]);
+    // The camera's local -Z looks from the eye against its back direction; the spot's local -Z is its direction.
+    const cameraMatrix = new Mat4(json.nodes[1].matrix);
+    const look = cameraMatrix.applyToDirection(new Vec3(0, 0, -1)).normalize();
+    expect([look.x, look.y, look.z].map((v) => Number(v.toFixed(6)))).toEqual([0, Number((2 / Math.sqrt(5)).toFixed(6)), Number((-1 / Math.sqrt(5)).toFixed(6))]);
+    expect(cameraMatrix.applyToPoint(new Vec3()).y).toBe(-1000);
+    const spot = new Mat4(json.nodes[4].matrix).applyToDirection(new Vec3(0, 0, -1));
+    expect([spot.x, spot.y, spot.z].map((v) => Number(v.toFixed(6)))).toEqual([0.707107, 0, -0.707107]);
+  });
+
+  it("writes colours only when textures are left out", () => {
+    const mesh = coloredTetrahedron();
+    mesh.materials.get(0)!.texture = "brick";
+    expect(JSON.parse(gltfText(writeGltf([{ name: "t", mesh }]))).images).toEqual([{ uri: "brick" }]);
+    expect(JSON.parse(gltfText(writeGltf([{ name: "t", mesh }], { withoutTextures: true }))).images).toBeUndefined();
   });
 });
 

@@ -1,11 +1,15 @@
 // glTF 2.0 writing: a tree of named nodes with matrices and meshes becomes the
 // JSON document and one binary buffer (4-byte aligned views, one primitive
-// per material, u16 or u32 indices); for ".gltf" the buffer is embedded as a
-// data URI.
+// per material, u16 or u32 indices), with an optional camera and punctual
+// lights; for ".gltf" the buffer is embedded as a data URI, for ".glb" it is
+// the container's binary chunk.
 import { encodeBase64 } from "../../../platform/core/base64";
 import { Mat4 } from "../../../platform/core/mat4";
+import { Vec3 } from "../../../platform/core/vec3";
 import { materialKey, type Material } from "../../../render/materials/material";
 import type { TriMesh } from "../../../render/mesh/tri_mesh";
+import { cameraAxes, type CameraPose } from "../../../render/scene/camera";
+import { AMBIENT, DIRECTIONAL, POINT, type Light } from "../../../render/scene/lights";
 import { srgbToLinear } from "../../../render/shading/color_space";
 
 export interface GltfExportNode {
@@ -19,8 +23,16 @@ export interface GltfExportNode {
 export interface GltfWriteOptions {
   /** Puts every root under a node "Y-up" that turns Z-up into Y-up. */
   yUp?: boolean;
+  /** Materials without their textures (colour only). */
+  withoutTextures?: boolean;
   /** The picture of a texture as a data URI; without it the texture's name is the image URI. */
   embedTexture?(texture: string): string | undefined;
+  /** A node "ExportCamera" with a perspective camera at this pose (direction points back from the view). */
+  camera?: CameraPose;
+  /** Point, directional and spot lights (ambient ones are left out) as KHR_lights_punctual. */
+  lights?: readonly Light[];
+  /** Directional intensities times 683, as lux for programs that read them so. */
+  sunInLux?: boolean;
 }
 
 export interface GltfOutput {
@@ -33,6 +45,12 @@ const ELEMENT_ARRAY_BUFFER = 34963;
 const FLOAT = 5126;
 const UNSIGNED_SHORT = 5123;
 const UNSIGNED_INT = 5125;
+const CAMERA_FOV_DEGREES = 50;
+const CAMERA_NEAR = 10;
+const CAMERA_FAR = 10_000_000;
+const LUX_PER_WATT = 683;
+const DEFAULT_RANGE = 5000;
+const LIGHTS_EXTENSION = "KHR_lights_punctual";
 const Y_UP = Mat4.fromRows([
   [1, 0, 0, 0],
   [0, 0, 1, 0],
@@ -43,6 +61,41 @@ const Y_UP = Mat4.fromRows([
 function isIdentity(m: Mat4): boolean {
   const identity = Mat4.identity().m;
   return m.m.every((v, k) => v === identity[k]);
+}
+
+/** The node matrix of a frame at the pose's position whose local -Z looks against the pose's (backward) direction, +Y up. */
+function frameMatrix(pose: CameraPose): Mat4 {
+  const { eye, right, up, back } = cameraAxes(pose);
+  return new Mat4([right.x, right.y, right.z, 0, up.x, up.y, up.z, 0, back.x, back.y, back.z, 0, eye.x, eye.y, eye.z, 1]);
+}
+
+const radians = (degrees: number) => (degrees * Math.PI) / 180;
+
+/** The light entry of the extension and the node that places and turns it. */
+function lightEntry(light: Light, index: number, sunInLux: boolean): { entry: Record<string, unknown>; node: Record<string, unknown> } {
+  const type = light.type === DIRECTIONAL ? "directional" : light.type === POINT ? "point" : "spot";
+  const entry: Record<string, unknown> = {
+    type,
+    color: [srgbToLinear(light.color.r), srgbToLinear(light.color.g), srgbToLinear(light.color.b)],
+  };
+  if (light.type === DIRECTIONAL) {
+    entry["intensity"] = light.intensity * (sunInLux ? LUX_PER_WATT : 1);
+  } else {
+    const hasRange = light.range !== undefined && light.range > 0;
+    entry["intensity"] = light.intensity * ((hasRange ? light.range! : DEFAULT_RANGE) / 2) ** 2;
+    if (hasRange) entry["range"] = light.range;
+  }
+  if (type === "spot") {
+    // The cone angles must keep 0 <= inner < outer <= 90 degrees.
+    const outer = Math.min(90, Math.max(1e-3, light.outerAngle ?? 25));
+    const inner = Math.min(outer * 0.999, Math.max(0, light.innerAngle ?? 12));
+    entry["spot"] = { innerConeAngle: radians(inner), outerConeAngle: radians(outer) };
+  }
+  const direction = (light.direction ?? new Vec3(0, 0, -1)).normalize();
+  const matrix = frameMatrix({ position: light.position ?? new Vec3(), direction: direction.scale(-1), up: new Vec3(0, 0, 1) });
+  const node: Record<string, unknown> = { name: `${type}-light`, extensions: { [LIGHTS_EXTENSION]: { light: index } } };
+  if (!isIdentity(matrix)) node["matrix"] = [...matrix.m];
+  return { entry, node };
 }
 
 class BinaryBuilder {
@@ -130,16 +183,17 @@ class GltfWriter {
     const known = this.materialIndex.get(key);
     if (known !== undefined) return known;
     const { r, g, b, a } = material.color;
+    const texture = this.options.withoutTextures ? undefined : material.texture;
     const linear = [srgbToLinear(r), srgbToLinear(g), srgbToLinear(b)];
     const pbr: Record<string, unknown> = {
-      baseColorFactor: material.texture === undefined ? [...linear, a] : [1, 1, 1, 1],
+      baseColorFactor: texture === undefined ? [...linear, a] : [1, 1, 1, 1],
       metallicFactor: material.metalness,
       roughnessFactor: material.roughness,
     };
-    if (material.texture !== undefined) pbr["baseColorTexture"] = { index: this.texture(material.texture) };
+    if (texture !== undefined) pbr["baseColorTexture"] = { index: this.texture(texture) };
     const entry: Record<string, unknown> = { pbrMetallicRoughness: pbr };
     if (material.emission > 0) entry["emissiveFactor"] = linear.map((c) => c * material.emission);
-    if (a < 1 && material.texture === undefined) entry["alphaMode"] = "BLEND";
+    if (a < 1 && texture === undefined) entry["alphaMode"] = "BLEND";
     this.materials.push(entry);
     this.materialIndex.set(key, this.materials.length - 1);
     return this.materials.length - 1;
@@ -199,6 +253,23 @@ export function writeGltf(roots: readonly GltfExportNode[], options: GltfWriteOp
     return nodes.length - 1;
   };
   let rootIndices = roots.map(add).filter((i): i is number => i !== undefined);
+  const extras: Record<string, unknown> = {};
+  if (options.camera) {
+    nodes.push({ name: "ExportCamera", camera: 0, matrix: [...frameMatrix(options.camera).m] });
+    rootIndices.push(nodes.length - 1);
+    extras["cameras"] = [{ type: "perspective", perspective: { yfov: radians(CAMERA_FOV_DEGREES), znear: CAMERA_NEAR, zfar: CAMERA_FAR } }];
+  }
+  const lights = (options.lights ?? []).filter((light) => light.type !== AMBIENT);
+  if (lights.length > 0) {
+    const entries = lights.map((light, index) => {
+      const { entry, node } = lightEntry(light, index, options.sunInLux === true);
+      nodes.push(node);
+      rootIndices.push(nodes.length - 1);
+      return entry;
+    });
+    extras["extensionsUsed"] = [LIGHTS_EXTENSION];
+    extras["extensions"] = { [LIGHTS_EXTENSION]: { lights: entries } };
+  }
   if (options.yUp && rootIndices.length > 0) {
     nodes.push({ name: "Y-up", matrix: [...Y_UP.m], children: rootIndices });
     rootIndices = [nodes.length - 1];
@@ -209,6 +280,7 @@ export function writeGltf(roots: readonly GltfExportNode[], options: GltfWriteOp
     scene: 0,
     scenes: [{ nodes: rootIndices }],
     nodes,
+    ...extras,
   };
   if (writer.meshes.length > 0) json["meshes"] = writer.meshes;
   if (writer.materials.length > 0) json["materials"] = writer.materials;
@@ -224,9 +296,41 @@ export function writeGltf(roots: readonly GltfExportNode[], options: GltfWriteOp
   return { json, binary };
 }
 
-/** The ".gltf" text: the binary buffer embedded as an "application/octet-stream" data URI. */
+/** The ".gltf" text, indented by 2: the binary buffer embedded as an "application/octet-stream" data URI. */
 export function gltfText(output: GltfOutput): string {
   const json = { ...output.json };
   if (Array.isArray(json["buffers"])) json["buffers"] = [{ byteLength: output.binary.length, uri: `data:application/octet-stream;base64,${encodeBase64(output.binary)}` }];
-  return JSON.stringify(json);
+  return JSON.stringify(json, null, 2);
+}
+
+const GLB_MAGIC = 0x46546c67;
+const GLB_JSON = 0x4e4f534a;
+const GLB_BIN = 0x004e4942;
+
+/** The ".glb" container: a 12-byte header, the JSON chunk padded with blanks and, with binary data, the BIN chunk padded with zeros. */
+export function glbBytes(output: GltfOutput): Uint8Array {
+  const json = { ...output.json };
+  const hasBinary = output.binary.length > 0;
+  if (hasBinary) json["buffers"] = [{ byteLength: output.binary.length }];
+  else delete json["buffers"];
+  const text = new TextEncoder().encode(JSON.stringify(json));
+  const jsonLength = Math.ceil(text.length / 4) * 4;
+  const binLength = Math.ceil(output.binary.length / 4) * 4;
+  const total = 12 + 8 + jsonLength + (hasBinary ? 8 + binLength : 0);
+  const out = new Uint8Array(total);
+  const view = new DataView(out.buffer);
+  view.setUint32(0, GLB_MAGIC, true);
+  view.setUint32(4, 2, true);
+  view.setUint32(8, total, true);
+  view.setUint32(12, jsonLength, true);
+  view.setUint32(16, GLB_JSON, true);
+  out.fill(0x20, 20, 20 + jsonLength);
+  out.set(text, 20);
+  if (hasBinary) {
+    const at = 20 + jsonLength;
+    view.setUint32(at, binLength, true);
+    view.setUint32(at + 4, GLB_BIN, true);
+    out.set(output.binary, at + 8);
+  }
+  return out;
 }

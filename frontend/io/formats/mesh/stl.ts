@@ -6,6 +6,7 @@ import type { Rgba } from "../../../document/syntax/attribute_texts";
 import { Material } from "../../../render/materials/material";
 import { faceNormal } from "../../../render/mesh/face_normal";
 import { TriMesh } from "../../../render/mesh/tri_mesh";
+import { SharedCorners } from "./shared_corners";
 
 export interface StlTriangle {
   a: Vec3;
@@ -149,11 +150,13 @@ function readBinary(bytes: Uint8Array): StlReadResult {
   const kinds = new Set<number>();
   let anyColor = false;
   const triangles: StlTriangle[] = new Array<StlTriangle>(count);
+  // Equal corners share one vector: a file repeats each about six times.
+  const corners = new SharedCorners();
   for (let i = 0; i < count; i++) {
     const at = HEADER_BYTES + 4 + i * RECORD_BYTES + 12;
-    const a = new Vec3(view.getFloat32(at, true), view.getFloat32(at + 4, true), view.getFloat32(at + 8, true));
-    const b = new Vec3(view.getFloat32(at + 12, true), view.getFloat32(at + 16, true), view.getFloat32(at + 20, true));
-    const c = new Vec3(view.getFloat32(at + 24, true), view.getFloat32(at + 28, true), view.getFloat32(at + 32, true));
+    const a = corners.read(view, at);
+    const b = corners.read(view, at + 12);
+    const c = corners.read(view, at + 24);
     const attribute = view.getUint16(at + 36, true);
     const color = attributeColor(attribute, result.colorMode);
     if (color) anyColor = true;

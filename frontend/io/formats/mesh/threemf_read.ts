@@ -14,6 +14,8 @@ import { parseColor, type Rgba } from "../../../document/syntax/attribute_texts"
 import { XmlReader, type XmlNode } from "../../../document/syntax/xml_reader";
 import { Material } from "../../../render/materials/material";
 import { TriMesh } from "../../../render/mesh/tri_mesh";
+import { decodeUtf8 } from "../../../document/syntax/encodings";
+import { extractMeshLists, indexValue, LIST_ATTRIBUTE, NO_INDEX, numberValue, type MeshList, type TriangleList } from "./threemf_lists";
 
 /** The largest part of a package that is inflated, and the sum of all parts read. */
 export const MAX_3MF_ENTRY_BYTES = 512 * 1024 * 1024;
@@ -69,15 +71,11 @@ function attribute(node: XmlNode, name: string): string | undefined {
 }
 
 function numberAttribute(node: XmlNode, name: string): number | undefined {
-  const text = attribute(node, name);
-  if (text === undefined || text.trim() === "") return undefined;
-  const value = Number(text);
-  return Number.isFinite(value) ? value : undefined;
+  return numberValue(attribute(node, name));
 }
 
 function indexAttribute(node: XmlNode, name: string): number | undefined {
-  const value = numberAttribute(node, name);
-  return value !== undefined && Number.isInteger(value) && value >= 0 ? value : undefined;
+  return indexValue(attribute(node, name));
 }
 
 /** A 3MF transform: three axis columns and the translation, 12 numbers. */
@@ -144,6 +142,7 @@ class ModelReader {
   constructor(
     private readonly pkg: PackageReader,
     private readonly options: ThreeMfReadOptions,
+    private readonly lists: readonly MeshList[],
   ) {
     this.baseName = nameWithoutExtension(baseName(options.fileName ?? "model.3mf"));
   }
@@ -206,16 +205,36 @@ class ModelReader {
     return out;
   }
 
+  /** The list a placeholder element names; an empty list for an empty element. */
+  private list(node: XmlNode | undefined): MeshList | undefined {
+    const index = node === undefined ? undefined : indexAttribute(node, LIST_ATTRIBUTE);
+    return index === undefined ? undefined : this.lists[index];
+  }
+
   private mesh(node: XmlNode, record: ObjectRecord): TriMesh {
-    const positions: Vec3[] = [];
-    for (const vertex of children(child(node, "vertices") ?? node, "vertex")) {
-      positions.push(new Vec3(numberAttribute(vertex, "x") ?? 0, numberAttribute(vertex, "y") ?? 0, numberAttribute(vertex, "z") ?? 0));
-    }
+    const vertexList = this.list(child(node, "vertices"));
+    const positions = vertexList?.kind === "vertices" ? vertexList.positions : [];
+    const triangleList = this.list(child(node, "triangles"));
+    const triangles: TriangleList = triangleList?.kind === "triangles" ? triangleList.triangles : { count: 0, vertices: new Int32Array(0), properties: new Int32Array(0), pids: [] };
     const objectPid = attribute(record.node, "pid");
     const objectIndex = indexAttribute(record.node, "pindex");
     const mesh = new TriMesh(false);
+    // Corners are shared by vertex, material and uv: the first plain corner of each vertex sits in an array,
+    // other combinations in a map.
+    const firstCorner = new Int32Array(positions.length).fill(NO_INDEX);
+    const firstMaterial = new Int32Array(positions.length);
     const corners = new Map<string, number>();
     const corner = (vertex: number, material: number, uv: Vec2 | undefined): number => {
+      if (uv === undefined) {
+        const known = firstCorner[vertex]!;
+        if (known === NO_INDEX) {
+          const index = mesh.addVertex(positions[vertex]!, material);
+          firstCorner[vertex] = index;
+          firstMaterial[vertex] = material;
+          return index;
+        }
+        if (firstMaterial[vertex] === material) return known;
+      }
       const key = uv ? `${vertex}/${material}/${uv.x}/${uv.y}` : `${vertex}/${material}`;
       let index = corners.get(key);
       if (index === undefined) {
@@ -225,16 +244,31 @@ class ModelReader {
       }
       return index;
     };
-    const defaultIndex = () => mesh.materials.add(new Material());
-    for (const triangle of children(child(node, "triangles") ?? node, "triangle")) {
-      const v = [indexAttribute(triangle, "v1"), indexAttribute(triangle, "v2"), indexAttribute(triangle, "v3")];
+    // Material indices are looked up once per colour, texture and for the default.
+    let defaultMaterial: number | undefined;
+    const defaultIndex = () => (defaultMaterial ??= mesh.materials.add(new Material()));
+    const colorIndices = new Map<Rgba, number>();
+    const colorIndex = (color: Rgba) => {
+      let index = colorIndices.get(color);
+      if (index === undefined) colorIndices.set(color, (index = mesh.materials.addColor(color)));
+      return index;
+    };
+    const textureIndices = new Map<string, number>();
+    const textureIndex = (texture: string) => {
+      let index = textureIndices.get(texture);
+      if (index === undefined) textureIndices.set(texture, (index = mesh.materials.add(new Material(WHITE, texture))));
+      return index;
+    };
+    const given = (value: number) => (value === NO_INDEX ? undefined : value);
+    for (let t = 0; t < triangles.count; t++) {
+      const v = [given(triangles.vertices[3 * t]!), given(triangles.vertices[3 * t + 1]!), given(triangles.vertices[3 * t + 2]!)];
       if (v.some((i) => i === undefined || i >= positions.length)) {
         throw new Error(`3MF: object ${record.id} has a triangle index past its ${positions.length} vertices`);
       }
-      const pid = attribute(triangle, "pid") ?? objectPid;
-      const p1 = indexAttribute(triangle, "p1") ?? objectIndex;
-      const p2 = indexAttribute(triangle, "p2");
-      const p3 = indexAttribute(triangle, "p3");
+      const pid = triangles.pids[t] ?? objectPid;
+      const p1 = given(triangles.properties[3 * t]!) ?? objectIndex;
+      const p2 = given(triangles.properties[3 * t + 1]!);
+      const p3 = given(triangles.properties[3 * t + 2]!);
       const perCorner = p2 !== undefined && p3 !== undefined ? [p1, p2, p3] : [p1, p1, p1];
       const group = pid === undefined ? undefined : this.groups.get(pid);
       const ids: number[] = [];
@@ -243,10 +277,10 @@ class ModelReader {
         if (colors.every((c) => c !== undefined && c.a === 0)) continue;
         for (let k = 0; k < 3; k++) {
           const color = colors[k];
-          ids.push(corner(v[k]!, color ? mesh.materials.addColor(color) : defaultIndex(), undefined));
+          ids.push(corner(v[k]!, color ? colorIndex(color) : defaultIndex(), undefined));
         }
       } else if (group?.kind === "texture" && group.texture !== undefined) {
-        const material = mesh.materials.add(new Material(WHITE, group.texture));
+        const material = textureIndex(group.texture);
         for (let k = 0; k < 3; k++) {
           const p = perCorner[k];
           ids.push(corner(v[k]!, material, (p === undefined ? undefined : group.coords[p]) ?? new Vec2(0, 0)));
@@ -293,9 +327,11 @@ export async function readThreeMf(bytes: Uint8Array, options: ThreeMfReadOptions
   const opened = ZipArchive.open(bytes);
   if (!opened.ok) throw new Error(`3MF: ${opened.error}`);
   const pkg = new PackageReader(opened.value, options.maxEntryBytes ?? MAX_3MF_ENTRY_BYTES, options.maxTotalBytes ?? MAX_3MF_TOTAL_BYTES);
-  const xml = new XmlReader({ warn: () => undefined, error: (message) => console.warn(`3MF: ${message}`) }).read(await pkg.read(modelEntry(opened.value.names())));
+  // The vertex and triangle lists are read into arrays first; the XML reader builds the tree of the rest.
+  const { text, lists } = extractMeshLists(decodeUtf8(await pkg.read(modelEntry(opened.value.names()))));
+  const xml = new XmlReader({ warn: () => undefined, error: (message) => console.warn(`3MF: ${message}`) }).readText(text);
   if (xml === undefined || localName(xml.root.tag) !== "model") throw new Error("3MF: XML parse failed");
-  const reader = new ModelReader(pkg, options);
+  const reader = new ModelReader(pkg, options, lists);
   const resources = child(xml.root, "resources");
   if (resources) await reader.readResources(resources);
   const roots = reader.items(child(xml.root, "build"));

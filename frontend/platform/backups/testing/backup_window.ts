@@ -15,6 +15,7 @@ interface CheckedPage {
     files: { loadHere(bytes: Uint8Array, name: string, format: "layout"): Promise<void> };
     session: { setHandle(handle: ReturnType<typeof handleFromPath>): void; markUnmodified(): void };
     plan: { model: { elements: readonly unknown[]; delete(elements: unknown[]): void } };
+    backups: { recoveryOffer(): Promise<void> | null };
   };
   __quarn_state(): QuarnState;
 }
@@ -60,15 +61,28 @@ export async function loseWork(): Promise<never> {
   return new Promise<never>(() => {});
 }
 
-/** Waits longer than the registry's recheck and answers whether a recovery dialog showed. */
-export async function recoveryOffered(waitMs: number): Promise<{ offered: boolean }> {
-  await pause(waitMs);
-  return { offered: document.querySelector(".backup-dialog-rescue") !== null };
+/**
+ * Waits until the start-up recovery offer was decided: either its dialog
+ * shows, or the offer settled without one (the registry's recheck of the
+ * other window ended). Answers whether a recovery dialog showed and how long
+ * the decision took.
+ */
+export async function recoveryOffered(): Promise<{ offered: boolean; decidedAfterMs: number }> {
+  const started = Date.now();
+  const { offer } = await until("the start-up recovery offer", () => {
+    const pending = page().quarn.backups.recoveryOffer();
+    return pending === null ? null : { offer: pending };
+  }, 60_000);
+  let settled = false;
+  void offer.finally(() => (settled = true));
+  await until("the recovery decision", () => (settled || document.querySelector(".backup-dialog-rescue") !== null ? true : null), 60_000);
+  return { offered: document.querySelector(".backup-dialog-rescue") !== null, decidedAfterMs: Date.now() - started };
 }
 
 /** Waits for "Recover Unsaved Work", restores the plan listed and answers the rows and the state after. */
 export async function recover(): Promise<{ title: string; rows: string[]; state: QuarnState }> {
-  const dialog = await until("Recover Unsaved Work", () => document.querySelector(".vukla-modal:has(.backup-dialog-rescue)"));
+  // A window killed a moment ago is given up once its registry entry is stale (15 s after its last heartbeat).
+  const dialog = await until("Recover Unsaved Work", () => document.querySelector(".vukla-modal:has(.backup-dialog-rescue)"), 60_000);
   const title = dialog.querySelector(".vukla-dialog-title")?.textContent ?? "";
   const rows = [...dialog.querySelectorAll(".backup-dialog-documents td[data-column=document]")].map((cell) => cell.textContent ?? "");
   await until("the versions", () => dialog.querySelector(".backup-dialog-versions tbody tr"));

@@ -86,9 +86,9 @@ try {
     throw new Error(`${error.message}\n${first.output()}`);
   });
   const lost = JSON.parse(readFileSync(lostFile, "utf8"));
-  const second = start("second", "Checks.recoveryOffered(9000)");
+  const second = start("second", "Checks.recoveryOffered()");
   const whileOpen = await second.result;
-  check("a second process does not offer the plan the first has open", whileOpen.offered === false);
+  check("a second process does not offer the plan the first has open", whileOpen.offered === false, `decided after ${whileOpen.decidedAfterMs} ms`);
   const firstGone = first.exited ? Promise.resolve() : new Promise((done) => first.child.once("exit", done));
   kill(first);
   await firstGone;

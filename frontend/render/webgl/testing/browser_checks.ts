@@ -10,6 +10,7 @@ import { meshToRenderBuffers } from "../../mesh/render_conversion";
 import type { CameraPose } from "../../scene/camera";
 import { AMBIENT, DIRECTIONAL, LightSet, makeSpotLight, type Light } from "../../scene/lights";
 import { RenderMesh, TRIANGLES } from "../../scene/render_mesh";
+import { LevelledGroup } from "../../scene/levelled_group";
 import { NormalsExtendedGroup, RenderGroup } from "../../scene/render_object";
 import { Scene } from "../../scene/scene";
 import { CLEAR_COLOR, GOLDEN_HEIGHT, GOLDEN_WIDTH } from "../../testing/golden_images";
@@ -470,4 +471,54 @@ export async function painterOrder(): Promise<Record<"first" | "later" | "run" |
   dispose(renderer, c);
   const at = (x: number, y: number, from = pixels) => [...from.subarray((y * 64 + x) * 4, (y * 64 + x) * 4 + 3)];
   return { first: at(1, 1), later: at(5, 5), run: at(12, 12), runLast: at(18, 18), overlay: at(32, 32), changedLast: at(18, 18, changed), changedRun: at(12, 12, changed) };
+}
+
+/**
+ * Levels of detail: a levelled object drawn red in full and green from a pixel
+ * of 2 units on, first in a run of 250 batched objects (two runs of one span,
+ * the others empty) in the plan view at 1 and at 4 units a pixel, then in 3-D
+ * seen from 100 and from 1,000 units; and the plan view again after the
+ * object changed to blue at the coarse level. Answers the centre pixel of each.
+ */
+export async function detailLevels(): Promise<Record<"plan" | "planSmall" | "near" | "far" | "changedSmall", number[]>> {
+  const c = canvas(64, 64);
+  const renderer = new WebGlRenderer(quiet);
+  const scene = new Scene();
+  scene.createLayer("plan");
+  let coarseColor = { r: 0, g: 1, b: 0, a: 1 };
+  const levelled = new LevelledGroup([quad(60, 0, { r: 1, g: 0, b: 0, a: 1 })], [() => [quad(60, 0, coarseColor)]], [2]);
+  levelled.batchedIn2d = true;
+  scene.addObject("plan", levelled);
+  for (let i = 1; i < 250; i++) {
+    const empty = new LevelledGroup([], [() => []], [2]);
+    empty.batchedIn2d = true;
+    scene.addObject("plan", empty);
+  }
+  renderer.setScene(scene);
+  renderer.setToneMapping("clip", 1);
+  renderer.setLights(new LightSet([{ type: AMBIENT, intensity: 1, color: WHITE }, sunOff]));
+  renderer.setFeatures({ cubeMap: false, directionalShadow: false });
+  await started(renderer, c);
+  const centre = () => [...pixelsOf(c).subarray((32 * 64 + 32) * 4, (32 * 64 + 32) * 4 + 3)];
+  const plan = (zoom: number) => {
+    renderer.setOrthographic(true);
+    renderer.setDepthTest(false);
+    renderer.setPainterOrder2d(true);
+    renderer.setZoom(zoom);
+    renderer.render(topDown);
+    return centre();
+  };
+  const seen = (distance: number) => {
+    renderer.setOrthographic(false);
+    renderer.setDepthTest(true);
+    renderer.setPainterOrder2d(false);
+    renderer.render({ position: new Vec3(0, 0, distance), direction: new Vec3(0, 0, 1), up: new Vec3(0, 1, 0) });
+    return centre();
+  };
+  const result = { plan: plan(1), planSmall: plan(0.25), near: seen(100), far: seen(1000), changedSmall: [] as number[] };
+  coarseColor = { r: 0, g: 0, b: 1, a: 1 };
+  levelled.add(quad(1, -100, coarseColor));
+  result.changedSmall = plan(0.25);
+  dispose(renderer, c);
+  return result;
 }

@@ -1,0 +1,46 @@
+// The example plan "signals_oval" in the real application window (the shell's
+// test build under Xvfb with Mesa's software GL), run by the window itself in
+// the 3-D view: Local waits at the signal while Goods occupies b1, with the
+// signal at stop and the barrier down, goes on when b1 is free, and the two
+// couple into one Train of six vehicles without derailing.
+// Usage: QUARN_TEST_BINARY=<build>/src/Quarn5_test node sim/testing/trains_window_check.mjs
+// Ends "N passed, N failed".
+import { readFileSync } from "node:fs";
+import { join } from "node:path";
+import { frontend, runInWindow } from "../../render/webgl/testing/app_window.mjs";
+
+const plan = readFileSync(join(frontend, "assets", "examples", "signals_oval.qzf")).toString("base64");
+const entry = `export * from "./sim/testing/trains_window";`;
+const call = `(async () => {
+  try {
+    return { run: await Checks.signalsOvalRun(${JSON.stringify(plan)}) };
+  } catch (error) {
+    return { error: String(error?.message ?? error) + " " + String(error?.stack ?? "") };
+  }
+})()`;
+const { run, error } = await runInWindow(entry, call, { size: "1280x800x24" });
+if (error !== undefined) {
+  console.log(`FAIL the example plan of signals in the application window: ${error}`);
+  console.log("0 passed, 1 failed");
+  process.exit(1);
+}
+
+let passed = 0;
+let failed = 0;
+const check = (name, ok, detail = "") => {
+  console.log(`${ok ? "ok  " : "FAIL"} ${name}${detail ? `: ${detail}` : ""}`);
+  if (ok) passed++;
+  else failed++;
+};
+const same = (a, b) => JSON.stringify(a) === JSON.stringify(b);
+check("the plan opens with its two trains", same(run.trainsAtStart, ["Goods 0.08", "Local 0.17"]), JSON.stringify(run.trainsAtStart));
+check("Local stands at the signal while Goods is in b1", run.heldFrames > 5, `${run.heldFrames} frames`);
+check("the signal is at stop and the barrier down meanwhile", same(run.signalWhileHeld, ["stop"]) && same(run.barrierWhileHeld, ["down"]), `${run.signalWhileHeld} / ${run.barrierWhileHeld}`);
+check("the signal clears once b1 is free", run.clearedAfterHold);
+check(
+  "the two trains couple into one Train without derailing",
+  same(run.stored, [["Goods", ["w1", "w2", "w3", "w4", "w5", "w6"]]]) && !run.derailed,
+  `${JSON.stringify(run.stored)} after ${run.seconds.toFixed(1)} s`,
+);
+console.log(`${passed} passed, ${failed} failed`);
+process.exit(failed === 0 ? 0 : 1);

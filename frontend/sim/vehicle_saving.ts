@@ -1,0 +1,66 @@
+// The vehicle entries of the editor's context menu and the dialog "Save to my
+// vehicles": a group holding a chassis is saved into the user's vehicles
+// under a name the dialog accepts (trimmed, not empty, not beginning with
+// "quarn.", not used yet), or saved again under its name; the chassis then
+// names the vehicle, as one undo step. Vehicle names stand in the menu as
+// plain text.
+import type { VectorEditor } from "../editor/core/vector_editor";
+import { tr } from "../platform/i18n/page_translator";
+import { promptText } from "../platform/ui/message_dialogs";
+import type { MenuTreeEntry } from "../platform/ui/menu_tree";
+import type { UserVehicles } from "./vehicles/user_vehicles";
+import { acceptsVehicleName, VEHICLE_ATTRIBUTE, vehicleDefinition, vehicleMenuChoices, vehicleTarget, type VehicleMenuChoice, type VehicleTarget } from "./vehicles/vehicle_menu";
+
+/** Asks for the name of a new vehicle, proposing one; null when cancelled. */
+export type VehicleNameAsker = (proposed: string, accepts: (name: string) => boolean) => Promise<string | null>;
+
+export const askVehicleName: VehicleNameAsker = (proposed, accepts) =>
+  promptText(tr("vehicles/save-label", "Name, different from your other vehicles"), proposed, tr("vehicles/save-title", "Save to my vehicles"), { validator: accepts });
+
+async function saveVehicle(editor: VectorEditor, vehicles: UserVehicles, target: VehicleTarget, name: string): Promise<void> {
+  const result = await vehicles.save(vehicleDefinition(target, name));
+  editor.ui.notify(result.level, result.message);
+  const chassis = editor.model.find(target.chassis.id);
+  if (chassis !== undefined && chassis.getAttribute(VEHICLE_ATTRIBUTE) !== name) {
+    editor.model.inChangeGroup(() => editor.model.setAttribute([chassis], VEHICLE_ATTRIBUTE, name));
+  }
+}
+
+async function saveAsked(editor: VectorEditor, vehicles: UserVehicles, target: VehicleTarget, proposed: string, ask: VehicleNameAsker): Promise<void> {
+  const answer = await ask(proposed, (name) => acceptsVehicleName(name, vehicles));
+  if (answer === null) return;
+  const name = answer.trim();
+  if (!acceptsVehicleName(name, vehicles)) return;
+  await saveVehicle(editor, vehicles, target, name);
+}
+
+function entryOf(choice: VehicleMenuChoice, run: (work: () => Promise<void>) => void, editor: VectorEditor, vehicles: UserVehicles, target: VehicleTarget, ask: VehicleNameAsker): MenuTreeEntry {
+  switch (choice.kind) {
+    case "update": {
+      const template = tr("vehicles/update", 'Update "{0}"');
+      // No key: the title is already translated and holds the user's name, shown as text.
+      return { id: "update-vehicle", title: template.replace("{0}", () => choice.name), action: () => run(() => saveVehicle(editor, vehicles, target, choice.name)) };
+    }
+    case "save-new":
+      return { id: "save-vehicle-as-new", key: "save-vehicle-as-new", title: "Save as new vehicle…", action: () => run(() => saveAsked(editor, vehicles, target, choice.proposed, ask)) };
+    case "save":
+      return { id: "save-vehicle", key: "save-vehicle", title: "Save to my vehicles…", action: () => run(() => saveAsked(editor, vehicles, target, choice.proposed, ask)) };
+  }
+}
+
+/** Adds the vehicle entries to the editor's context menu; answers the remover. */
+export function installVehicleMenu(editor: VectorEditor, vehicles: UserVehicles, ask: VehicleNameAsker = askVehicleName): () => void {
+  const run = (work: () => Promise<void>) => {
+    work().catch((error: unknown) => console.error("Failed saving the vehicle", error));
+  };
+  const before = editor.menuSources.element;
+  editor.menuSources.element = (element): MenuTreeEntry[] => {
+    const entries = before?.(element) ?? [];
+    const target = vehicleTarget(element);
+    if (target === undefined) return entries;
+    return [...entries, ...vehicleMenuChoices(target, vehicles).map((choice) => entryOf(choice, run, editor, vehicles, target, ask))];
+  };
+  return () => {
+    editor.menuSources.element = before;
+  };
+}
