@@ -849,7 +849,7 @@ export const tests = [
       await page.click('[class~="2d-button"]');
       await page.waitForTimeout(300);
       at = await group();
-      await page.mouse.click(at.x, at.y);
+      // Still selected: a second left click on it would open the parts editor of the group.
       await page.mouse.click(at.x, at.y, { button: "right" });
       const titles = await page.locator(".popup-menu [data-id]").evaluateAll((entries) => entries.map((e) => e.getAttribute("data-id")));
       assert.ok(titles.includes("save-vehicle-as-new") && !titles.includes("update-vehicle") && !titles.includes("save-vehicle"), titles.join(","));
