@@ -1,3 +1,4 @@
+import { availableParallelism } from "node:os";
 import { defineConfig } from "vitest/config";
 
 // Unit tests live beside their sources; browser tests run separately in chromium.
@@ -9,6 +10,10 @@ export default defineConfig({
     // Worker threads start and import faster than forked processes (about
     // half the CPU time of the whole run); every test file stays isolated.
     pool: "threads",
+    // One worker per core: the default leaves one core to the main process,
+    // which after the first transforms mostly waits, so on two cores half the
+    // machine would idle through the whole run.
+    maxWorkers: availableParallelism(),
     // Texture and picture tests draw real pixels; on a busy machine they take
     // several times their usual second, so the limit is well above it.
     testTimeout: 60_000,

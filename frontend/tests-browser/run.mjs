@@ -63,13 +63,15 @@ async function runOne({ name, test }) {
   // A returning user who turned the start-up module dialog and the tutorials off, unless the test starts as a new user.
   if (!test.newUser) await context.addInitScript(SEED_SETTINGS);
   const page = await context.newPage();
+  const started = performance.now();
+  const took = () => `(${((performance.now() - started) / 1000).toFixed(1)} s)`;
   try {
     await test.run(page, baseUrl);
     passed += 1;
-    console.log(`ok   ${name}`);
+    console.log(`ok   ${name} ${took()}`);
   } catch (error) {
     failed += 1;
-    console.log(`FAIL ${name}\n     ${String(error?.stack ?? error).split("\n").join("\n     ")}`);
+    console.log(`FAIL ${name} ${took()}\n     ${String(error?.stack ?? error).split("\n").join("\n     ")}`);
   } finally {
     await context.close();
   }
