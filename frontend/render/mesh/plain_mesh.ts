@@ -1,13 +1,12 @@
 // `PlainMesh`: the array form of a `TriMesh` used in worker messages and by the
-// mesh wire writer, with every material in full form. Both directions run as
-// flat index loops over preallocated arrays (no intermediate arrays, no
-// growing pushes): the conversion sits on every boolean's path.
-import { Vec2 } from "../../platform/core/vec2";
-import { Vec3 } from "../../platform/core/vec3";
+// mesh wire writer, with every material in full form. The conversion sits on
+// every boolean's path: a mesh in typed form converts by typed copies, a mesh of
+// object lists by flat index loops over preallocated arrays, and plain meshes
+// become meshes in typed form (no object per vertex).
 import { defaultMaterial } from "../materials/material";
 import { readMaterialAttributes, writeMaterialAttributes, type MaterialRecord } from "../materials/material_attributes";
 import { MaterialList } from "../materials/material_list";
-import { TriMesh, type MeshVertex } from "./tri_mesh";
+import { TriMesh } from "./tri_mesh";
 
 export interface PlainMesh {
   triangles: Uint32Array;
@@ -22,13 +21,23 @@ export interface PlainMesh {
 }
 
 export function toPlainMesh(mesh: TriMesh): PlainMesh {
-  const count = mesh.vertexCount;
-  const positions = new Float64Array(count * 3);
   const plain: PlainMesh = {
-    triangles: Uint32Array.from(mesh.triangles),
-    positions,
+    triangles: new Uint32Array(mesh.readTriangles()),
+    positions: new Float64Array(0),
     mats: mesh.materials.entries.map((m) => writeMaterialAttributes(m, false, true)),
   };
+  const typed = mesh.typedVertices();
+  if (typed) {
+    // Copies: the plain arrays are transferred to the worker, the mesh keeps its own.
+    plain.positions = typed.positions.slice();
+    if (typed.materials === undefined) return plain;
+    plain.materials = typed.materials.slice();
+    if (typed.normals) plain.normals = new Float32Array(typed.normals);
+    if (mesh.materials.hasTexture()) plain.uvs = typed.uvs ? new Float32Array(typed.uvs) : new Float32Array(mesh.vertexCount * 2);
+    return plain;
+  }
+  const count = mesh.vertexCount;
+  const positions = (plain.positions = new Float64Array(count * 3));
   const vertices = mesh.vertices;
   if (vertices === undefined) {
     const points = mesh.positions!;
@@ -84,7 +93,26 @@ function wholeTriangles(source: ArrayLikeOf): number[] {
   return triangles;
 }
 
-/** The mesh of a plain mesh; material entries that are not records stand for `paper_white`. */
+/** The first `length` numbers of the source in a new typed array; missing ones are 0. */
+function copied<T extends Float64Array | Uint32Array>(source: ArrayLikeOf, length: number, make: (length: number) => T): T {
+  const out = make(length);
+  if (source == null) return out;
+  if (ArrayBuffer.isView(source) && source.length >= length) {
+    out.set((source as unknown as Float64Array).subarray(0, length));
+    return out;
+  }
+  const n = Math.min(length, source.length);
+  for (let i = 0; i < n; i++) out[i] = source[i] ?? 0;
+  return out;
+}
+
+const float64 = (length: number) => new Float64Array(length);
+
+/**
+ * The mesh of a plain mesh, its corners in the mesh's typed form (copied, so the
+ * plain arrays stay the caller's); material entries that are not records stand
+ * for `paper_white`.
+ */
 export function fromPlainMesh(plain: {
   triangles?: ArrayLikeOf;
   positions?: ArrayLikeOf;
@@ -95,17 +123,16 @@ export function fromPlainMesh(plain: {
 }): TriMesh {
   const single = plain.positions != null && plain.materials == null;
   const mesh = new TriMesh(single);
-  mesh.triangles = wholeTriangles(plain.triangles);
+  const indices = plain.triangles;
+  if (indices instanceof Uint32Array) mesh.setTypedTriangles(indices.slice(0, indices.length - (indices.length % 3)));
+  else mesh.triangles = wholeTriangles(indices);
   const table = new MaterialList();
   const remap = (plain.mats ?? []).map((entry) =>
     table.add(typeof entry === "object" && entry !== null ? readMaterialAttributes(entry as Record<string, unknown>) : defaultMaterial()),
   );
-  const p = plain.positions ?? [];
+  const p = plain.positions;
   if (single) {
-    const count = Math.floor(p.length / 3);
-    const points = new Array<Vec3>(count);
-    for (let i = 0, k = 0; i < count; i++, k += 3) points[i] = new Vec3(p[k], p[k + 1], p[k + 2]);
-    mesh.positions = points;
+    mesh.setTyped({ positions: copied(p, Math.floor(p!.length / 3) * 3, float64) });
     if (table.length > 0) {
       mesh.materials = table;
       mesh.materialIndex = 0;
@@ -113,18 +140,16 @@ export function fromPlainMesh(plain: {
     return mesh;
   }
   mesh.materials = table;
-  const materials = plain.materials ?? [];
-  const normals = plain.normals;
-  const uvs = plain.uvs;
-  const count = materials.length;
-  const vertices = new Array<MeshVertex>(count);
-  for (let i = 0, k = 0; i < count; i++, k += 3) {
-    const stored = materials[i]!;
-    const vertex: MeshVertex = { position: new Vec3(p[k] ?? 0, p[k + 1] ?? 0, p[k + 2] ?? 0), material: remap[stored] ?? stored };
-    if (normals) vertex.normal = new Vec3(normals[k] ?? 0, normals[k + 1] ?? 0, normals[k + 2] ?? 0);
-    if (uvs) vertex.uv = new Vec2(uvs[i * 2] ?? 0, uvs[i * 2 + 1] ?? 0);
-    vertices[i] = vertex;
-  }
-  mesh.vertices = vertices;
+  const stored = plain.materials ?? [];
+  const count = stored.length;
+  const materials = new Uint32Array(count);
+  for (let i = 0; i < count; i++) materials[i] = remap[stored[i]!] ?? stored[i]!;
+  const vertices: { positions: Float64Array; materials: Uint32Array; normals?: Float64Array; uvs?: Float64Array } = {
+    positions: copied(p, count * 3, float64),
+    materials,
+  };
+  if (plain.normals) vertices.normals = copied(plain.normals, count * 3, float64);
+  if (plain.uvs) vertices.uvs = copied(plain.uvs, count * 2, float64);
+  mesh.setTyped(vertices);
   return mesh;
 }

@@ -8,7 +8,7 @@ import { defaultMaterial, Material, programKey } from "../materials/material";
 import { MaterialProgram } from "../materials/material_program";
 import { RenderMesh, TEXTURED, TRIANGLES, VERTEX_COLORS } from "../scene/render_mesh";
 import { faceNormal } from "./face_normal";
-import { TriMesh, type MeshVertex } from "./tri_mesh";
+import { TriMesh } from "./tri_mesh";
 
 /** Materials drawn by one buffer share program and parameters, transparency and texturing. */
 function groupKey(material: Material): string {
@@ -21,6 +21,7 @@ export function meshToRenderBuffers(mesh: TriMesh, transform?: Mat4): RenderMesh
   const materialOf = (index: number) => source.materials.get(index) ?? defaultMaterial();
   const groups = new Map<string, { buffer: RenderMesh; vertexMap: Map<number, number> }>();
   const single = source.isSingleMaterial();
+  const triangles = source.readTriangles();
   for (let t = 0; t < source.triangleCount; t++) {
     const triangleMaterial = materialOf(source.triangleMaterial(t));
     const key = groupKey(triangleMaterial);
@@ -35,12 +36,12 @@ export function meshToRenderBuffers(mesh: TriMesh, transform?: Mat4): RenderMesh
       }
       groups.set(key, (group = { buffer, vertexMap: new Map() }));
     }
-    const corners = [source.triangles[t * 3]!, source.triangles[t * 3 + 1]!, source.triangles[t * 3 + 2]!];
+    const corners = [triangles[t * 3]!, triangles[t * 3 + 1]!, triangles[t * 3 + 2]!];
     const normal = single ? faceNormal(source.position(corners[0]!), source.position(corners[1]!), source.position(corners[2]!)) : undefined;
     const indices = corners.map((corner) => {
       const shared = single ? undefined : group.vertexMap.get(corner);
       if (shared !== undefined) return shared;
-      const index = addVertex(group.buffer, source.position(corner), materialOf(source.vertexMaterial(corner)), source.vertices?.[corner]);
+      const index = addVertex(group.buffer, source, corner, materialOf(source.vertexMaterial(corner)));
       if (normal) group.buffer.setNormal(index, normal.x, normal.y, normal.z);
       if (!single) group.vertexMap.set(corner, index);
       return index;
@@ -50,11 +51,14 @@ export function meshToRenderBuffers(mesh: TriMesh, transform?: Mat4): RenderMesh
   return [...groups.values()].map((g) => g.buffer);
 }
 
-function addVertex(buffer: RenderMesh, position: Vec3, material: Material, vertex: MeshVertex | undefined): number {
+function addVertex(buffer: RenderMesh, source: TriMesh, corner: number, material: Material): number {
+  const position = source.position(corner);
   const i = buffer.addColoredVertex(position.x, position.y, position.z, material.color, material.metalness, material.roughness, material.emission);
-  if (vertex?.normal) buffer.setNormal(i, vertex.normal.x, vertex.normal.y, vertex.normal.z);
-  if (buffer.textureMode === TEXTURED && material.texture !== undefined && vertex?.uv) {
-    const uv = material.scaleUv(vertex.uv.x, vertex.uv.y);
+  const normal = source.normal(corner);
+  if (normal) buffer.setNormal(i, normal.x, normal.y, normal.z);
+  const sourceUv = buffer.textureMode === TEXTURED && material.texture !== undefined ? source.uv(corner) : undefined;
+  if (material.texture !== undefined && sourceUv) {
+    const uv = material.scaleUv(sourceUv.x, sourceUv.y);
     buffer.setTexture(i, uv.x, uv.y, material.texture);
   }
   return i;

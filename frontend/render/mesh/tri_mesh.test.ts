@@ -211,3 +211,103 @@ describe("material tables of boolean operands", () => {
     expect(ghost.materials.entries.map((m) => [m.color.b, m.texture])).toEqual([[0.85, undefined], [0.85, undefined]]);
   });
 });
+
+describe("typed corner storage", () => {
+  /** A per-vertex mesh of two materials with normals and uvs on every vertex, mirrored triangles included. */
+  function perVertexMesh(): TriMesh {
+    const mesh = new TriMesh(false);
+    const [a, b] = [mesh.materials.add(brick()), mesh.materials.add(oak())];
+    [[0, 0, 0], [2, 0, 0], [0, 3, 0], [0, 0, 4]].forEach(([x, y, z], i) => {
+      mesh.addVertex(new Vec3(x, y, z), i % 2 === 0 ? a : b, new Vec3(x, y, z + 1).normalize());
+      mesh.setUv(i, new Vec2(i / 4, 1 - i / 4));
+    });
+    mesh.triangles.push(0, 2, 1, 0, 1, 3, 1, 2, 3);
+    return mesh;
+  }
+
+  function singleMesh(): TriMesh {
+    const mesh = singleTriangle(oak());
+    mesh.addTriangle(mesh.addVertex(new Vec3(-1, 5, 2)), 0, 2);
+    return mesh;
+  }
+
+  /** The same mesh holding its corners in typed arrays. */
+  function typedCopy(mesh: TriMesh): TriMesh {
+    const copy = mesh.clone();
+    const count = mesh.vertexCount;
+    const positions = new Float64Array(count * 3);
+    for (let i = 0; i < count; i++) positions.set([mesh.position(i).x, mesh.position(i).y, mesh.position(i).z], i * 3);
+    if (mesh.isSingleMaterial()) copy.setTyped({ positions }, Uint32Array.from(mesh.triangles));
+    else {
+      const vertices = mesh.vertices!;
+      copy.setTyped(
+        {
+          positions,
+          materials: Uint32Array.from(vertices, (v) => v.material),
+          normals: Float64Array.from(vertices.flatMap((v) => [v.normal!.x, v.normal!.y, v.normal!.z])),
+          uvs: Float64Array.from(vertices.flatMap((v) => [v.uv!.x, v.uv!.y])),
+        },
+        Uint32Array.from(mesh.triangles),
+      );
+    }
+    expect(copy.typedVertices()).toBeDefined();
+    return copy;
+  }
+
+  /** What callers see of a mesh, through the accessors first (they must not need the object lists), then through the lists. */
+  function seen(mesh: TriMesh) {
+    const count = mesh.vertexCount;
+    const corners = Array.from({ length: count }, (_, i) => [mesh.position(i).toString(), mesh.vertexMaterial(i), mesh.normal(i)?.toString(), mesh.uv(i)?.toString()]);
+    const accessors = {
+      single: mesh.isSingleMaterial(),
+      normals: mesh.hasNormals(),
+      triangles: Array.from(mesh.readTriangles()),
+      materials: Array.from({ length: mesh.triangleCount }, (_, t) => mesh.triangleMaterial(t)),
+      bounds: [mesh.bounds().lower.toString(), mesh.bounds().upper.toString()],
+      table: mesh.materials.entries.map((m) => m.id),
+      material: mesh.material()?.id,
+      corners,
+      plain: toPlainMesh(mesh),
+    };
+    const lists = { positions: mesh.positions?.map(String), vertices: mesh.vertices?.map((v) => [String(v.position), v.material, String(v.normal), String(v.uv)]), triangles: mesh.triangles.slice() };
+    return { accessors, lists };
+  }
+
+  const mirrorScale = Mat4.fromRows([[-2, 0, 0, 1], [0, 1, 0.3, 2], [0, 0, 0.5, 3], [0, 0, 0, 1]]);
+  it.each<[string, () => TriMesh, (mesh: TriMesh) => TriMesh]>([
+    ["per-vertex as it is", perVertexMesh, (m) => m],
+    ["single-material as it is", singleMesh, (m) => m],
+    ["per-vertex clone", perVertexMesh, (m) => m.clone()],
+    ["per-vertex under a mirroring scale", perVertexMesh, (m) => m.transformed(mirrorScale)],
+    ["per-vertex under a translation", perVertexMesh, (m) => m.transformed(Mat4.translation(5, 0, 0))],
+    ["single-material under a mirroring scale", singleMesh, (m) => m.transformed(mirrorScale)],
+    ["single-material to per-vertex", singleMesh, (m) => (m.toPerVertex(), m)],
+    ["per-vertex to single-material", perVertexMesh, (m) => (m.toSingleMaterial(), m)],
+    ["per-vertex with a vertex added", perVertexMesh, (m) => (m.addTriangle(m.addVertex(new Vec3(9, 9, 9), 0), 0, 1), m)],
+    ["single-material with its positions replaced", singleMesh, (m) => ((m.positions = m.positions!.map((p) => p.add(new Vec3(0, 0, 1)))), m.changed(), m)],
+  ])("%s: the typed form behaves as the object lists", (_name, make, operate) => {
+    const expected = seen(operate(make()));
+    expect(seen(operate(typedCopy(make())))).toEqual(expected);
+  });
+
+  it("copies share the typed arrays, yet an edit through one copy's lists reaches no other", () => {
+    const original = typedCopy(perVertexMesh());
+    const copy = original.clone();
+    expect(copy.typedVertices()).toBe(original.typedVertices());
+    copy.vertices![0]!.position = new Vec3(7, 7, 7);
+    copy.triangles[0] = 3;
+    copy.changed();
+    expect([original.position(0).toString(), original.readTriangles()[0], original.bounds().upper.x]).toEqual([new Vec3().toString(), 0, 2]);
+    expect([copy.position(0).toString(), copy.readTriangles()[0], copy.bounds().upper.x]).toEqual([new Vec3(7, 7, 7).toString(), 3, 7]);
+    expect(copy.typedVertices()).toBeUndefined();
+  });
+
+  it("plain meshes become typed meshes whose plain form is the same arrays again", () => {
+    const plain = toPlainMesh(perVertexMesh());
+    const mesh = fromPlainMesh(plain);
+    expect(mesh.typedVertices()).toBeDefined();
+    const again = toPlainMesh(mesh);
+    expect(again).toEqual(plain);
+    expect(again.positions).not.toBe(mesh.typedVertices()!.positions);
+  });
+});

@@ -4,7 +4,8 @@ import { existsSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { STLLoader } from "three/examples/jsm/loaders/STLLoader.js";
 import { describe, expect, it } from "vitest";
-import { meshToStlTriangles, readStl, stlToMesh, writeStlBinary, writeStlText, type StlColorMode } from "./stl";
+import { Vec3 } from "../../../platform/core/vec3";
+import { meshToStlTriangles, readStl, stlToMesh, stlTriangleCount, writeStlBinary, writeStlText, type StlColorMode, type StlReadResult } from "./stl";
 import { coloredTetrahedron, geometryOf } from "./testing/fixtures";
 import { geometrySummary } from "./testing/three_oracle";
 
@@ -15,6 +16,13 @@ function golden(file: string, bytes: Uint8Array): Uint8Array {
   if (process.env["QUARN_UPDATE_GOLDEN"] === "1") writeFileSync(path, bytes);
   expect(existsSync(path), `${file} is missing; QUARN_UPDATE_GOLDEN=1 writes it`).toBe(true);
   return new Uint8Array(readFileSync(path));
+}
+
+/** The read corners as texts, three per triangle. */
+function cornerTexts(result: StlReadResult): string[][] {
+  const c = result.corners;
+  const corner = (k: number) => new Vec3(c[k], c[k + 1], c[k + 2]).toString();
+  return Array.from({ length: stlTriangleCount(result) }, (_, t) => [corner(t * 9), corner(t * 9 + 3), corner(t * 9 + 6)]);
 }
 
 const arrayBufferOf = (bytes: Uint8Array) => bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength) as ArrayBuffer;
@@ -64,7 +72,7 @@ describe("STL reading", () => {
   ])("reads back its own %s form", (_name, write, binary) => {
     const result = readStl(write());
     expect(result).toMatchObject({ ok: true, binary, message: "" });
-    expect(result.triangles.map((t) => [t.a.toString(), t.b.toString(), t.c.toString()])).toEqual(
+    expect(cornerTexts(result)).toEqual(
       triangles.map((t) => [t.a.toString(), t.b.toString(), t.c.toString()]),
     );
     expect(geometryOf(stlToMesh(result))).toEqual(geometryOf(mesh));
@@ -91,7 +99,7 @@ describe("STL reading", () => {
     bytes.set([..."solid part"].map((c) => c.charCodeAt(0)));
     const result = readStl(bytes);
     expect(result).toMatchObject({ ok: true, binary: true });
-    expect(result.triangles).toHaveLength(4);
+    expect(stlTriangleCount(result)).toBe(4);
   });
 
   it.each<[string, Uint8Array]>([
@@ -127,7 +135,7 @@ describe("broken STL files", () => {
   ])("%s fails alone with its message", (_name, bytes, expected) => {
     const result = readStl(bytes);
     expect(result.ok).toBe(expected.ok);
-    expect(result.triangles).toHaveLength(expected.triangles);
+    expect(stlTriangleCount(result)).toBe(expected.triangles);
     if (typeof expected.message === "string") expect(result.message).toBe(expected.message);
     else expect(result.message).toMatch(expected.message);
   });

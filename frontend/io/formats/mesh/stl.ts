@@ -6,7 +6,6 @@ import type { Rgba } from "../../../document/syntax/attribute_texts";
 import { Material } from "../../../render/materials/material";
 import { faceNormal } from "../../../render/mesh/face_normal";
 import { TriMesh } from "../../../render/mesh/tri_mesh";
-import { SharedCorners } from "./shared_corners";
 
 export interface StlTriangle {
   a: Vec3;
@@ -19,7 +18,10 @@ export interface StlTriangle {
 export type StlColorMode = 0 | 1 | 2;
 
 export interface StlReadResult {
-  triangles: StlTriangle[];
+  /** The corners a, b, c of every triangle, x, y, z each: nine numbers per triangle. */
+  corners: Float64Array;
+  /** Per triangle, its colour; present when some triangle has one. */
+  colors?: (Rgba | undefined)[];
   binary: boolean;
   ok: boolean;
   header: string;
@@ -59,32 +61,30 @@ class LineScanner {
   }
 }
 
-function vertexOf(line: string | undefined): Vec3 {
+/** Appends the three numbers of a "vertex" line to `out`. */
+function readVertex(line: string | undefined, out: number[]): void {
   if (line === undefined || !line.startsWith("vertex")) throw new Error("malformed stl");
   const fields = line.slice(6).trim().split(/\s+/);
   if (fields.length < 3 || !fields.slice(0, 3).every((f) => TEXT_NUMBER.test(f))) throw new Error("malformed stl");
-  return new Vec3(Number(fields[0]), Number(fields[1]), Number(fields[2]));
+  out.push(Number(fields[0]), Number(fields[1]), Number(fields[2]));
 }
 
 function expect(line: string | undefined, start: string): void {
   if (line === undefined || !line.startsWith(start)) throw new Error("malformed stl");
 }
 
-/** The text form; undefined when it does not end with a line starting "endsolid" (then the file is read as binary). */
-function readText(bytes: Uint8Array): StlTriangle[] | undefined {
+/** The text form's corners; undefined when it does not end with a line starting "endsolid" (then the file is read as binary). */
+function readText(bytes: Uint8Array): Float64Array | undefined {
   const lines = new LineScanner(bytes);
   lines.next();
-  const triangles: StlTriangle[] = [];
+  const corners: number[] = [];
   for (let line = lines.next(); line !== undefined; line = lines.next()) {
-    if (line.startsWith("endsolid")) return triangles;
+    if (line.startsWith("endsolid")) return Float64Array.from(corners);
     if (!line.startsWith("facet")) continue;
     expect(lines.next(), "outer loop");
-    const a = vertexOf(lines.next());
-    const b = vertexOf(lines.next());
-    const c = vertexOf(lines.next());
+    for (let k = 0; k < 3; k++) readVertex(lines.next(), corners);
     expect(lines.next(), "endloop");
     expect(lines.next(), "endfacet");
-    triangles.push({ a, b, c });
   }
   return undefined;
 }
@@ -121,7 +121,7 @@ const colorKey = (color: Rgba | undefined) => (color === undefined ? "none" : `$
 
 function readBinary(bytes: Uint8Array): StlReadResult {
   const raw = headerText(bytes);
-  const result: StlReadResult = { triangles: [], binary: true, ok: false, header: printable(raw), colorMode: 1, colorsUsed: false, message: "" };
+  const result: StlReadResult = { corners: new Float64Array(0), binary: true, ok: false, header: printable(raw), colorMode: 1, colorsUsed: false, message: "" };
   const upper = raw.toUpperCase();
   const colorAt = upper.indexOf("COLOR=");
   const materialAt = upper.indexOf("MATERIAL=");
@@ -148,23 +148,22 @@ function readBinary(bytes: Uint8Array): StlReadResult {
   const count = Math.min(announced, available);
   // Distinct colours by their 15 colour bits (-1 for none): counting them needs no text per triangle.
   const kinds = new Set<number>();
-  let anyColor = false;
-  const triangles: StlTriangle[] = new Array<StlTriangle>(count);
-  // Equal corners share one vector: a file repeats each about six times.
-  const corners = new SharedCorners();
-  for (let i = 0; i < count; i++) {
+  const corners = new Float64Array(count * 9);
+  let colors: (Rgba | undefined)[] | undefined;
+  for (let i = 0, k = 0; i < count; i++) {
     const at = HEADER_BYTES + 4 + i * RECORD_BYTES + 12;
-    const a = corners.read(view, at);
-    const b = corners.read(view, at + 12);
-    const c = corners.read(view, at + 24);
+    for (let q = 0; q < 36; q += 4, k++) corners[k] = view.getFloat32(at + q, true);
     const attribute = view.getUint16(at + 36, true);
     const color = attributeColor(attribute, result.colorMode);
-    if (color) anyColor = true;
-    triangles[i] = color ? { a, b, c, color } : { a, b, c };
+    if (color) {
+      colors ??= new Array<Rgba | undefined>(count).fill(undefined);
+      colors[i] = color;
+    }
     if (kinds.size < 2) kinds.add(color ? attribute & 0x7fff : -1);
   }
-  result.triangles = triangles;
-  result.colorsUsed = anyColor && kinds.size > 1;
+  result.corners = corners;
+  if (colors) result.colors = colors;
+  result.colorsUsed = colors !== undefined && kinds.size > 1;
   result.ok = count > 0;
   if (count < announced) result.message = `Less triangles found than announced. Announced ${announced} found ${count}.`;
   else if (count === 0) result.message = "No triangles.";
@@ -175,11 +174,11 @@ function readBinary(bytes: Uint8Array): StlReadResult {
 export function readStl(bytes: Uint8Array): StlReadResult {
   if (startsWithSolid(bytes)) {
     try {
-      const triangles = readText(bytes);
-      if (triangles !== undefined) {
+      const corners = readText(bytes);
+      if (corners !== undefined) {
         const header = printable(new LineScanner(bytes).next() ?? "");
-        const ok = triangles.length > 0;
-        return { triangles, binary: false, ok, header, colorMode: 0, colorsUsed: false, message: ok ? "" : "No triangles." };
+        const ok = corners.length > 0;
+        return { corners, binary: false, ok, header, colorMode: 0, colorsUsed: false, message: ok ? "" : "No triangles." };
       }
     } catch {
       // A header that merely starts with "solid": the file is binary.
@@ -188,36 +187,36 @@ export function readStl(bytes: Uint8Array): StlReadResult {
   return readBinary(bytes);
 }
 
+/** How many triangles were read. */
+export function stlTriangleCount(result: StlReadResult): number {
+  return result.corners.length / 9;
+}
+
 /** The triangles as a mesh: coloured corners with face normals when colours are used, else bare positions. */
 export function stlToMesh(result: StlReadResult): TriMesh {
+  const corners = result.corners;
+  const count = stlTriangleCount(result);
   if (!result.colorsUsed) {
-    // Positions are immutable, so the mesh takes the read ones without copies; both lists are made at their size.
+    // The mesh takes the read corners in typed form without a copy (nothing writes them); each corner is its own vertex.
     const mesh = new TriMesh(true);
-    const corners = 3 * result.triangles.length;
-    const positions = new Array<Vec3>(corners);
-    const indices = new Array<number>(corners);
-    result.triangles.forEach(({ a, b, c }, t) => {
-      positions[3 * t] = a;
-      positions[3 * t + 1] = b;
-      positions[3 * t + 2] = c;
-    });
-    for (let i = 0; i < corners; i++) indices[i] = i;
-    mesh.positions = positions;
-    mesh.triangles = indices;
-    mesh.changed();
+    const indices = new Uint32Array(count * 3);
+    for (let i = 0; i < indices.length; i++) indices[i] = i;
+    mesh.setTyped({ positions: corners }, indices);
     return mesh;
   }
   const mesh = new TriMesh(false);
   const byColor = new Map<string, number>();
   const fallback = result.defaultColor ?? new Material().color;
-  for (const { a, b, c, color } of result.triangles) {
-    const chosen = color ?? fallback;
+  const corner = (k: number) => new Vec3(corners[k], corners[k + 1], corners[k + 2]);
+  for (let t = 0; t < count; t++) {
+    const chosen = result.colors?.[t] ?? fallback;
     const key = colorKey(chosen);
     let material = byColor.get(key);
     if (material === undefined) {
       material = mesh.materials.addColor(chosen);
       byColor.set(key, material);
     }
+    const [a, b, c] = [corner(t * 9), corner(t * 9 + 3), corner(t * 9 + 6)];
     const normal = faceNormal(a, b, c);
     const i = mesh.addVertex(a, material, normal);
     mesh.addVertex(b, material, normal);
@@ -230,8 +229,9 @@ export function stlToMesh(result: StlReadResult): TriMesh {
 /** The mesh's triangles for writing, each with its material's colour when `withColors`. */
 export function meshToStlTriangles(mesh: TriMesh, withColors: boolean): StlTriangle[] {
   const triangles: StlTriangle[] = [];
+  const indices = mesh.readTriangles();
   for (let t = 0; t < mesh.triangleCount; t++) {
-    const [i, j, k] = [mesh.triangles[t * 3]!, mesh.triangles[t * 3 + 1]!, mesh.triangles[t * 3 + 2]!];
+    const [i, j, k] = [indices[t * 3]!, indices[t * 3 + 1]!, indices[t * 3 + 2]!];
     const triangle: StlTriangle = { a: mesh.position(i), b: mesh.position(j), c: mesh.position(k) };
     const color = withColors ? mesh.materials.get(mesh.triangleMaterial(t))?.color : undefined;
     if (color) triangle.color = color;
