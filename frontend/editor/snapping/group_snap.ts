@@ -98,7 +98,7 @@ function groupBounds(request: GroupSnapRequest): Box3 {
  * (origin less the resting offset, or the lowest point of an element that
  * reports none).
  */
-export function restingBase(elements: readonly PositionedElement[], kinds: ElementKinds): number {
+function restingBase(elements: readonly PositionedElement[], kinds: ElementKinds): number {
   let base = Infinity;
   for (const element of elements) {
     const offset = kinds.of(element).restingOffset(element);
