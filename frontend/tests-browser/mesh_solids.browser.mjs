@@ -70,13 +70,20 @@ export async function canvasBox(page) {
   return { x: box.x + box.width / 2, y: box.y + box.height / 2, width: box.width, height: box.height };
 }
 
-/** Inserts a sphere of the radius from the drawing toolbar's "Add 3D shape…"; it is dropped where it appears, at the view centre. */
-export async function insertSphere(page, radius, at) {
+/**
+ * Inserts a sphere of the radius from the drawing toolbar's "Add 3D shape…";
+ * it is dropped where it appears, at the view centre. With `overlapping` Shift
+ * is held while it hangs at the pointer (no snapping, no ground following), so
+ * that it stays on the ground plane over another shape.
+ */
+export async function insertSphere(page, radius, at, { overlapping = false } = {}) {
   await page.getByTitle("Add 3D shape…").click();
   await page.locator(".vukla-dialog input[name=radius]").fill(String(radius));
   await page.locator('.vukla-dialog button[data-result="OK"]').click();
+  if (overlapping) await page.keyboard.down("Shift");
   await page.mouse.move(at.x, at.y, { steps: 3 });
   await page.mouse.click(at.x, at.y);
+  if (overlapping) await page.keyboard.up("Shift");
   await page.waitForTimeout(300);
 }
 
@@ -503,7 +510,7 @@ export const tests = [
       await insertSphere(page, 5000, centre);
       // The first shape moves 70 px to the left; the second then lands half over it.
       await drag(page, centre, { x: centre.x - 70, y: centre.y });
-      await insertSphere(page, 5000, centre);
+      await insertSphere(page, 5000, centre, { overlapping: true });
       let state = await probe(page);
       assert.equal(state.types.SolidPrimitive, 2);
       await page.mouse.click(centre.x - 130, centre.y);
@@ -565,7 +572,7 @@ export const tests = [
       const centre = { x: view.x, y: view.y };
       await insertSphere(page, 5000, centre);
       await drag(page, centre, { x: centre.x - 70, y: centre.y });
-      await insertSphere(page, 5000, centre);
+      await insertSphere(page, 5000, centre, { overlapping: true });
       const selectBoth = async () => {
         await page.mouse.click(centre.x - 130, centre.y);
         await page.keyboard.down("Control");

@@ -65,7 +65,7 @@ export const tests = [
       const centre = { x: view.x, y: view.y };
       await insertSphere(page, 5000, centre);
       await drag(page, centre, { x: centre.x - 70, y: centre.y });
-      await insertSphere(page, 5000, centre);
+      await insertSphere(page, 5000, centre, { overlapping: true });
       await page.mouse.click(centre.x - 130, centre.y);
       await page.keyboard.down("Control");
       await page.mouse.click(centre.x + 80, centre.y);

@@ -11,15 +11,15 @@
 
 namespace {
 
-using DocumentSessionWindowTest = AppWindowTest;
 using Json = AppWindowTest::Json;
 
 const char* kPlanText =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
     "<Plan version=\"5\"><Polygon id=\"1\" pos=\"10,20,0\"/><Polygon id=\"2\" pos=\"30,40,0\"/></Plan>";
 
-// FOLDER is the folder of the plans, with a trailing "/".
-const char* kSessionScript = R"JS(
+// What every page script here starts with: it waits for the page, then has
+// the host, the application and its plan model at hand.
+const char* kPagePreamble = R"JS(
 const host = window.__QUARN_HOST__;
 await new Promise((done) => {
   const check = () => (document.body.classList.contains("quarn-ready") ? done() : setTimeout(check, 20));
@@ -28,6 +28,22 @@ await new Promise((done) => {
 const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 const app = window.quarn;
 const model = app.plan.model;
+)JS";
+
+class DocumentSessionWindowTest : public AppWindowTest {
+ protected:
+  // The preamble, then `body` with each FOLDER replaced by the plans' folder
+  // (a JavaScript string with a trailing "/").
+  std::string page_script(const char* body) const {
+    std::string script = std::string(kPagePreamble) + body;
+    for (auto at = script.find("FOLDER"); at != std::string::npos; at = script.find("FOLDER"))
+      script.replace(at, 6, Json(path("")).dump());
+    return script;
+  }
+};
+
+// FOLDER is the folder of the plans, with a trailing "/".
+const char* kSessionScript = R"JS(
 const answer = (kind, path) => host.core.invoke("test_dialog_answer", { kind, path });
 // The document's title and, once it has followed, the window's.
 const titles = async () => {
@@ -76,9 +92,7 @@ return steps;
 TEST_F(DocumentSessionWindowTest, APlanIsOpenedChangedSavedSavedAsAndRenamedAndReadsBackEqual) {
   write("yard.qzf", kPlanText);
   write("depot.qzf", kPlanText);
-  std::string script = kSessionScript;
-  for (auto at = script.find("FOLDER"); at != std::string::npos; at = script.find("FOLDER"))
-    script.replace(at, 6, Json(path("")).dump());
+  const std::string script = page_script(kSessionScript);
   const ProcessResult run = launch({"--test-dialogs", "--test-script=" + write("session.js", script)});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   const Json steps = result_of(run);
@@ -132,14 +146,6 @@ TEST_F(DocumentSessionWindowTest, APlanIsOpenedChangedSavedSavedAsAndRenamedAndR
 
 // FOLDER is the folder of the plans, with a trailing "/".
 const char* kFailingConfirmationScript = R"JS(
-const host = window.__QUARN_HOST__;
-await new Promise((done) => {
-  const check = () => (document.body.classList.contains("quarn-ready") ? done() : setTimeout(check, 20));
-  check();
-});
-const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
-const app = window.quarn;
-const model = app.plan.model;
 await host.core.invoke("test_dialog_answer", { kind: "open", path: FOLDER + "yard.qzf" });
 await app.files.openPlan();
 model.delete([model.elements[0]]);
@@ -173,9 +179,7 @@ return {
 
 TEST_F(DocumentSessionWindowTest, AFailingCloseConfirmationKeepsTheChangedPlanOpenAndShowsTheFailure) {
   write("yard.qzf", kPlanText);
-  std::string script = kFailingConfirmationScript;
-  for (auto at = script.find("FOLDER"); at != std::string::npos; at = script.find("FOLDER"))
-    script.replace(at, 6, Json(path("")).dump());
+  const std::string script = page_script(kFailingConfirmationScript);
   const ProcessResult run = launch({"--test-dialogs", "--test-script=" + write("confirm.js", script)});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   const Json result = result_of(run);

@@ -26,7 +26,7 @@ export function dragHost(editor: VectorEditor): DragHost {
     select: (elements, replace, silent) => editor.select(elements, replace, silent),
     clearSelection: () => editor.clearSelection(),
     selectIds: (ids) => editor.selectIds(ids),
-    groundObjects: (excluded) => editor.groundObjects(excluded),
+    ground: (excluded) => editor.dragGround(excluded),
     showGuides: (guides) => {
       editor.hints.clear();
       for (const [a, b] of guides) editor.hints.addPath([a, b], HINT_COLOR);

@@ -118,10 +118,13 @@ export class ElementKind {
     return undefined;
   }
 
-  /** How far above its origin it rests when placed on a surface. */
-  restingOffset(_element: PositionedElement): number {
-    return 0;
+  /** How far above its origin it rests when placed on a surface; none: it rests on its lowest point. */
+  restingOffset(_element: PositionedElement): number | undefined {
+    return undefined;
   }
+
+  /** Told, while it is dragged alone and snapped onto a target, the target and the pointer's point on the target's plane. */
+  snappedOnto(_element: PositionedElement, _target: LinkAnchor, _pointer: Vec3 | undefined): void {}
 
   /** Ray casts on it win over proximity picks. */
   alwaysPickedByRay(_element: PositionedElement): boolean {

@@ -21,6 +21,6 @@ export function insertionPose(editor: VectorEditor, element: PositionedElement):
   const up = plane.normal;
   const along = element.direction.sub(up.scale(element.direction.dot(up)));
   const placeOnSurface = !editor.settings.isRegisteredAs("placeOnSurface", "BOOLEAN") || editor.settings.getBoolean("placeOnSurface");
-  const lift = placeOnSurface && Math.abs(up.z) > MOSTLY_VERTICAL ? editor.kinds.of(element).restingOffset(element) : 0;
+  const lift = placeOnSurface && Math.abs(up.z) > MOSTLY_VERTICAL ? (editor.kinds.of(element).restingOffset(element) ?? 0) : 0;
   return new Pose(point.add(up.scale(lift)), along.lengthSquared() > 1e-12 ? along : new Vec3(1, 0, 0), up);
 }

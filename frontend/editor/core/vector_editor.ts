@@ -58,6 +58,7 @@ import { LinkGraph } from "./link_graph";
 import type { MeshJobService } from "./mesh_jobs";
 import { MeshJobWatch } from "./mesh_job_watch";
 import { hintSurface, modeHostEditor } from "./mode_context";
+import { GroundIndex, highestGround, type GroundHeights } from "../snapping/ground_follow";
 import { installPlanProbeProvider, installUsedColoursProvider, planProbeOf, usedColoursOf, type PlanProbe } from "./page_providers";
 import { GUIDELINE_TYPE, readGuidelines, storedGrid } from "./plan_aids";
 import { registerProceduralPrograms } from "./procedural_programs";
@@ -138,6 +139,8 @@ export class VectorEditor {
   readonly navigation: ViewNavigation;
   readonly diagnostics: Diagnostics;
   callbacks: EditorCallbacks = {};
+  /** The scene's solid ground without the given elements (ids), when the scene offers one. */
+  sceneGround: ((excluded: ReadonlySet<string>) => GroundHeights) | undefined;
   readonly selectionChangeListeners = new Set<(selected: readonly PlanElement[]) => void>();
   readonly contextValues = new Map<string, unknown>();
   state: EditorState = "navigation";
@@ -534,6 +537,12 @@ export class VectorEditor {
       }
     }
     return out;
+  }
+
+  /** What dragged elements stand on: the kinds' ground objects and the scene's solid ground, without the excluded elements. */
+  dragGround(excluded: ReadonlySet<string>): GroundHeights {
+    const objects = new GroundIndex(this.groundObjects(excluded));
+    return this.sceneGround === undefined ? objects : highestGround([objects, this.sceneGround(excluded)]);
   }
 
   /** Starts dragging elements (existing ones or new ones that enter the model now). */

@@ -16,11 +16,10 @@ import { detach, followMovedElements } from "../../document/links/element_links"
 import type { LinkAnchor, LinkPair } from "../../document/links/link_types";
 import type { PlanModel } from "../../document/plan/plan_model";
 import { typesOfElements } from "../../document/plan/change_record";
-import type { RenderObject } from "../../render/scene/render_object";
 import type { ElementKinds } from "../core/element_kinds";
 import type { PointerModifiers } from "../input/modifiers";
 import { chooseDragSource, commonAttachKind, nextLinkSource, type DragSource } from "../snapping/drag_source";
-import { GroundIndex } from "../snapping/ground_follow";
+import type { GroundHeights } from "../snapping/ground_follow";
 import { snapDraggedGroup } from "../snapping/group_snap";
 import { withDescendants, type KindFilter } from "../snapping/snap_candidates";
 import type { SnapEnvironment } from "../snapping/snap_environment";
@@ -37,7 +36,7 @@ export interface DragCallbacks {
   dragEnded?: (elements: readonly PlanElement[], model: PlanModel, drop: DragDrop) => void;
 }
 
-/** Where a drag ended: the snap target of the last move and the pointer's point on the drag plane before snapping. */
+/** Where a drag ended: the snap target of the last move and the pointer's point (on a connector target's plane, else on the drag plane before snapping). */
 export interface DragDrop {
   target: LinkAnchor | undefined;
   point: Vec3 | undefined;
@@ -63,8 +62,8 @@ export interface DragHost {
   select(elements: readonly PlanElement[], replace: boolean, silent: boolean): void;
   clearSelection(): void;
   selectIds(ids: readonly string[]): void;
-  /** The ground surfaces of the plan without these elements. */
-  groundObjects(excluded: ReadonlySet<string>): RenderObject[];
+  /** The ground of the plan without these elements (ids), built once per drag. */
+  ground(excluded: ReadonlySet<string>): GroundHeights;
   /** Shows the snap guides (none clears them). */
   showGuides(guides: readonly [Vec3, Vec3][]): void;
   redrawSelection(): void;
@@ -96,9 +95,9 @@ export class ElementDrag {
   readonly connectorSnapping: boolean;
   private readonly filter: KindFilter;
   private readonly baseExcluded: Set<string>;
-  private readonly ground: GroundIndex | undefined;
+  private readonly ground: GroundHeights | undefined;
   lastTarget: LinkAnchor | undefined;
-  /** The pointer's point on the drag plane at the last move, before snapping. */
+  /** The pointer's point at the last move: on the connector target's plane, else on the drag plane before snapping. */
   lastPoint: Vec3 | undefined;
 
   private constructor(
@@ -123,7 +122,7 @@ export class ElementDrag {
     this.filter = commonAttachKind(elements, host.kinds);
     this.baseExcluded = withDescendants([...elements, ...[...host.relatedSet(elements)].flatMap((id) => host.model.find(id) ?? [])]);
     const dragged = withDescendants(elements);
-    this.ground = new GroundIndex(host.groundObjects(dragged));
+    this.ground = host.ground(dragged);
   }
 
   /**
@@ -215,6 +214,7 @@ export class ElementDrag {
       });
       guides = result.guides;
       this.lastTarget = result.target;
+      if (result.pointer !== undefined) this.lastPoint = result.pointer;
     }
     followMovedElements(host.model.allElements(), new Set(this.elements.map((e) => e.id)));
     host.showGuides(guides);

@@ -232,7 +232,7 @@ export class PrimitiveHostKind extends ElementKind {
     return [...this.plain.specialPoints(element, ray, kinds), ...faces];
   }
 
-  override restingOffset(element: PositionedElement): number {
+  override restingOffset(element: PositionedElement): number | undefined {
     return this.plain.restingOffset(element);
   }
 

@@ -81,8 +81,8 @@ export class SolidKind extends ElementKind {
     return element instanceof CsgNode;
   }
 
-  override restingOffset(element: PositionedElement): number {
-    return element instanceof SolidPrimitive ? element.reachBelowOrigin() : 0;
+  override restingOffset(element: PositionedElement): number | undefined {
+    return element instanceof SolidPrimitive ? element.reachBelowOrigin() : undefined;
   }
 
   override attachKind(): "surface" {

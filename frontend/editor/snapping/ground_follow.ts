@@ -1,7 +1,8 @@
 // Ground following: five vertical rays (the corners of the dragged group's
 // footprint and its centre) cast from above onto the ground surfaces of the
 // plan without the dragged elements; the highest hit becomes the group's new
-// base. The ground index is built once per drag.
+// base, where it rests by its resting height (or its lowest point). The
+// ground is built once per drag.
 import type { Box3 } from "../../platform/core/box";
 import { Vec3 } from "../../platform/core/vec3";
 import { BoxTree } from "../../render/scene/box_tree";
@@ -10,17 +11,33 @@ import type { RenderObject } from "../../render/scene/render_object";
 const IGNORED_CHANGE = 1e-6;
 const ABOVE = 1000;
 
-export class GroundIndex {
+/** The ground under a point: the highest surface straight below (x, y); none when nothing is there. */
+export interface GroundHeights {
+  heightAt(x: number, y: number): number | undefined;
+}
+
+/** The highest of several grounds. */
+export function highestGround(grounds: readonly GroundHeights[]): GroundHeights {
+  return {
+    heightAt(x, y) {
+      let best: number | undefined;
+      for (const ground of grounds) {
+        const h = ground.heightAt(x, y);
+        if (h !== undefined && (best === undefined || h > best)) best = h;
+      }
+      return best;
+    },
+  };
+}
+
+/** The ground of the kinds' ground objects. */
+export class GroundIndex implements GroundHeights {
   private readonly tree: BoxTree<RenderObject>;
   private readonly top: number;
 
   constructor(readonly objects: readonly RenderObject[]) {
     this.tree = new BoxTree(objects, (o) => o.bounds());
     this.top = objects.reduce((high, o) => Math.max(high, o.bounds().isEmpty() ? -Infinity : o.bounds().upper.z), -Infinity);
-  }
-
-  get isEmpty(): boolean {
-    return this.objects.length === 0;
   }
 
   /** The highest ground point straight below (x, y); none when nothing is there. */
@@ -37,8 +54,8 @@ export class GroundIndex {
 }
 
 /** The vertical move that puts the group's base on the highest ground under its footprint; 0 when there is none or it is tiny. */
-export function groundLift(index: GroundIndex, footprint: Box3, base: number): number {
-  if (index.isEmpty || footprint.isEmpty()) return 0;
+export function groundLift(ground: GroundHeights, footprint: Box3, base: number): number {
+  if (footprint.isEmpty() || !Number.isFinite(base)) return 0;
   const c = footprint.center();
   const points: [number, number][] = [
     [footprint.lower.x, footprint.lower.y],
@@ -49,7 +66,7 @@ export function groundLift(index: GroundIndex, footprint: Box3, base: number): n
   ];
   let highest: number | undefined;
   for (const [x, y] of points) {
-    const h = index.heightAt(x, y);
+    const h = ground.heightAt(x, y);
     if (h !== undefined && (highest === undefined || h > highest)) highest = h;
   }
   if (highest === undefined) return 0;

@@ -3,20 +3,30 @@ import { Vec3 } from "../../platform/core/vec3";
 import type { PositionedElement } from "../../document/elements/positioned_element";
 import { LinkAnchor } from "../../document/links/link_types";
 import { ElementKinds } from "../core/element_kinds";
-import { registerTrackKinds } from "../kinds/ref_ext_kind";
-import { testBox, TestBoxKind } from "../testing/box_kind";
+import { RefExtKind, registerTrackKinds } from "../kinds/ref_ext_kind";
+import { testBox, TestBoxKind, type BoxOptions } from "../testing/box_kind";
 import { at, H0, STRAIGHT, trackDriver } from "../testing/track_fixture";
 import { alignTransform } from "./group_snap";
 
 const origin = (driver: { model: { find(id: string): unknown } }, id: string) => (driver.model.find(id) as PositionedElement).worldTransform(true).applyToPoint(new Vec3());
 
-async function tablePlan() {
+/** The track kind, recording what a dragged piece is told when it snaps. */
+class ToldTrackKind extends RefExtKind {
+  readonly told: { element: string; target: LinkAnchor; pointer: Vec3 | undefined }[] = [];
+
+  override snappedOnto(element: PositionedElement, target: LinkAnchor, pointer: Vec3 | undefined): void {
+    this.told.push({ element: element.id, target, pointer });
+  }
+}
+
+async function tablePlan(crate: Partial<BoxOptions> = {}, trackKind?: RefExtKind) {
   const kinds = new ElementKinds().register(new TestBoxKind());
   registerTrackKinds(kinds);
+  if (trackKind !== undefined) kinds.register(trackKind);
   const driver = await trackDriver({ kinds });
   driver.add([
     testBox({ id: "table", at: new Vec3(200, -100, 0), size: new Vec3(400, 300, 50), ground: true }),
-    testBox({ id: "crate", at: new Vec3(-200, 0, 0), size: new Vec3(20, 20, 20) }),
+    testBox({ id: "crate", at: new Vec3(-200, 0, 0), size: new Vec3(20, 20, 20), ...crate }),
     testBox({ id: "sign", at: new Vec3(-200, 150, 0), size: new Vec3(4, 4, 4), mounted: true }),
   ]);
   driver.place(H0, STRAIGHT, at(-300, -200), "piece");
@@ -32,6 +42,32 @@ describe("moving a dragged group", () => {
     driver.drag(new Vec3(-190, 10, 0), new Vec3(303, 7, 0));
     const p = origin(driver, "crate");
     expect([p.x, p.y, p.z]).toEqual([expect.closeTo(290, 9), expect.closeTo(0, 9), expect.closeTo(50, 9)]);
+  });
+
+  it.each([
+    { name: "a resting offset of 0: its origin on the table", resting: 0, z: 50 },
+    { name: "a resting offset of 5: its origin 5 above the table", resting: 5, z: 55 },
+    { name: "a resting offset of −8 (sunk in): its origin 8 below the top", resting: -8, z: 42 },
+    { name: "no resting offset: its lowest point on the table", resting: "lowest point" as const, z: 50 },
+  ])("a crate dragged onto the table rests by its resting height: $name", async ({ resting, z }) => {
+    const driver = await tablePlan({ resting });
+    driver.click(new Vec3(-190, 10, 0));
+    driver.drag(new Vec3(-190, 10, 0), new Vec3(303, 7, 0));
+    expect(origin(driver, "crate").z).toBeCloseTo(z, 9);
+  });
+
+  it("a single piece snapped onto a connector is told the target and the pointer's point on the target's plane, each move", async () => {
+    const kind = new ToldTrackKind();
+    const driver = await tablePlan({}, kind);
+    driver.click(new Vec3(-100, -200, 0));
+    driver.drag(new Vec3(-100, -200, 0), new Vec3(235, 110, 0), { release: false });
+    const last = kind.told.at(-1);
+    expect(last?.element).toBe("piece");
+    expect(last?.target.sourceElement?.id).toBe("laid");
+    // The pointer ray meets the target's plane (through the connector, across its up) where the pointer is.
+    const up = last!.target.up ?? new Vec3(0, 0, 1);
+    expect(last!.pointer!.sub(last!.target.position).dot(up)).toBeCloseTo(0, 9);
+    expect([last!.pointer!.x, last!.pointer!.y]).toEqual([expect.closeTo(235, 6), expect.closeTo(110, 6)]);
   });
 
   it("with Shift neither snaps nor follows the ground", async () => {

@@ -2,7 +2,8 @@
 // pointer: the connector snap of linkable elements (translation, or
 // translation and turn so that the source faces the target), else the point
 // snap axis by axis (guidelines, grid, connector candidate, plugin), and
-// ground following when nothing snapped.
+// ground following when nothing snapped. A single element snapped onto a
+// connector target is told the target and the pointer's point on its plane.
 import { Box3 } from "../../platform/core/box";
 import { Ray, type Plane3 } from "../../platform/core/geometry3";
 import { Mat4 } from "../../platform/core/mat4";
@@ -13,7 +14,7 @@ import type { ElementKinds } from "../core/element_kinds";
 import type { PointerModifiers } from "../input/modifiers";
 import { connectorCandidate } from "./connector_choice";
 import { currentSource, type DragSource } from "./drag_source";
-import { groundLift, type GroundIndex } from "./ground_follow";
+import { groundLift, type GroundHeights } from "./ground_follow";
 import { gridPoint, nearestGuideline, snapCandidateSearch } from "./point_snap";
 import type { KindFilter } from "./snap_candidates";
 import { screenDistance, type SnapEnvironment } from "./snap_environment";
@@ -41,13 +42,15 @@ export interface GroupSnapRequest {
   /** The pointer's point on the drag plane. */
   dragPoint: Vec3;
   plane: Plane3;
-  ground: GroundIndex | undefined;
+  ground: GroundHeights | undefined;
 }
 
 export interface GroupSnapResult {
   snapped: boolean;
   target: LinkAnchor | undefined;
   guides: [Vec3, Vec3][];
+  /** The pointer's point on the connector target's plane; none for other snaps. */
+  pointer?: Vec3;
 }
 
 function frameColumns(direction: Vec3, up: Vec3): [Vec3, Vec3, Vec3] {
@@ -90,6 +93,29 @@ function groupBounds(request: GroupSnapRequest): Box3 {
   return box;
 }
 
+/**
+ * The height the group rests at: the lowest of its elements' resting points
+ * (origin less the resting offset, or the lowest point of an element that
+ * reports none).
+ */
+function restingBase(elements: readonly PositionedElement[], kinds: ElementKinds): number {
+  let base = Infinity;
+  for (const element of elements) {
+    const offset = kinds.of(element).restingOffset(element);
+    const z = offset === undefined ? kinds.bounds(element).lower.z : element.worldTransform(true).applyToPoint(new Vec3()).z - offset;
+    if (Number.isFinite(z)) base = Math.min(base, z);
+  }
+  return base;
+}
+
+/** The pointer ray's point on the plane through the target across its up (or the vertical); none when the ray runs along it. */
+function pointerOnTargetPlane(env: SnapEnvironment, target: LinkAnchor): Vec3 | undefined {
+  const up = target.up ?? new Vec3(0, 0, 1);
+  const along = env.ray.direction.dot(up);
+  if (Math.abs(along) < 1e-12) return undefined;
+  return env.ray.at(target.position.sub(env.ray.origin).dot(up) / along);
+}
+
 function turns(request: GroupSnapRequest, sourceElement: PositionedElement | undefined): boolean {
   const mounted = sourceElement !== undefined && request.kinds.of(sourceElement).isMounted(sourceElement);
   return request.env.settings.direction && !request.modifiers.exact && !mounted;
@@ -124,7 +150,10 @@ function connectorSnap(request: GroupSnapRequest, source: DragSource): GroupSnap
     const lift = placed.position.z - lowest;
     if (Number.isFinite(lift) && lift !== 0) request.transformBy(Mat4.translation(0, 0, lift));
   }
-  return { snapped: true, target: placed, guides };
+  const pointer = pointerOnTargetPlane(env, placed);
+  const single = request.elements.length === 1 ? request.elements[0]! : undefined;
+  if (single !== undefined) request.kinds.of(single).snappedOnto(single, placed, pointer);
+  return { snapped: true, target: placed, guides, pointer };
 }
 
 interface AxisPick {
@@ -203,8 +232,7 @@ export function snapDraggedGroup(request: GroupSnapRequest): GroupSnapResult {
     }
   }
   if (!result.snapped && request.env.settings.ground && request.ground !== undefined && isHorizontal(request.plane)) {
-    const box = groupBounds(request);
-    const lift = groundLift(request.ground, box, box.lower.z);
+    const lift = groundLift(request.ground, groupBounds(request), restingBase(request.elements, request.kinds));
     if (lift !== 0) request.transformBy(Mat4.translation(0, 0, lift));
   }
   return result;

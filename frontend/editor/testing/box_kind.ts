@@ -26,6 +26,8 @@ export interface BoxOptions {
   ground?: boolean;
   /** Its corners are drawn as points of a connector-like anchor with this direction. */
   linkable?: boolean;
+  /** How far above its origin it rests (0 unless given); "lowest point": it reports none. */
+  resting?: number | "lowest point";
 }
 
 export function testBox(options: BoxOptions): KeptPositionedElement {
@@ -39,6 +41,7 @@ export function testBox(options: BoxOptions): KeptPositionedElement {
   if (options.mounted) box.setAttribute("mounted", "true");
   if (options.ground) box.setAttribute("ground", "true");
   if (options.linkable) box.setAttribute("linkable", "true");
+  if (options.resting !== undefined) box.setAttribute("resting", String(options.resting));
   return box;
 }
 
@@ -106,7 +109,9 @@ export class TestBoxKind extends ElementKind {
     return flag(element, "ground") ? this.drawing(element) : undefined;
   }
 
-  override restingOffset(): number {
-    return 0;
+  override restingOffset(element: PositionedElement): number | undefined {
+    const resting = element.getAttribute("resting");
+    if (resting === "lowest point") return undefined;
+    return resting === undefined ? 0 : Number(resting);
   }
 }

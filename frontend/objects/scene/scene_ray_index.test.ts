@@ -61,6 +61,9 @@ describe("SceneRayIndex", () => {
     expect(index.groundBelow(new Vec3(2500, 2500, 4000))).toEqual({ height: -500, water: false });
     expect(index.groundBelow(new Vec3(50000, 0, 4000))).toEqual({ height: 0, water: false });
     expect(index.groundHeight(3500, 500)).toBe(1000);
+    // What dragged elements stand on: the same heights, and none over nothing (they keep their height there).
+    expect([index.heightAt(3500, 500), index.heightAt(2500, 2500), index.heightAt(50000, 0)]).toEqual([1000, -500, undefined]);
+    expect(index.groundHeight(50000, 0)).toBe(0);
   });
 
   it("leaves out the given elements in the filtered index and holds children at any depth", () => {

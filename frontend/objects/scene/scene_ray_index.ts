@@ -108,8 +108,15 @@ export class SceneRayIndex implements PlanProbe {
 
   /** The ground height below (x, y), from above everything the index holds. */
   groundHeight(x: number, y: number): number {
+    return this.heightAt(x, y) ?? 0;
+  }
+
+  /** The highest surface straight below (x, y); none when nothing is there. */
+  heightAt(x: number, y: number): number | undefined {
     const box = this.bounds();
-    if (box.isEmpty()) return 0;
-    return this.groundBelow(new Vec3(x, y, box.upper.z + 1)).height;
+    if (box.isEmpty()) return undefined;
+    const top = box.upper.z + 1;
+    const hit = this.cast(new Vec3(x, y, top), DOWN);
+    return hit === undefined ? undefined : top - hit.distance;
   }
 }

@@ -5,6 +5,7 @@ import { ConditionState } from "../../document/links/conditions";
 import { linearDeterminant, poseMatrix } from "../../document/elements/pose_matrix";
 import { Mat4 } from "../../platform/core/mat4";
 import { Pose } from "../../platform/core/pose";
+import { LinkAnchor } from "../../document/links/link_types";
 import { parseTrackAddress } from "../../track/placed/track_address";
 import { deadEnd } from "../../sim/testing/track_fixtures";
 import { TrackSide } from "../../sim/track/track_side";
@@ -14,6 +15,7 @@ import { BARRIER, BARRIER_BEHAVIOUR, swungBoom } from "./barrier";
 import { POLE, POLE_BEHAVIOUR } from "./pole";
 import { GREEN, RED, SIGNAL, SIGNAL_BEHAVIOUR } from "./signal";
 import { anchorOf, bedHeight } from "./track_anchoring";
+import { TracksideKind } from "./trackside_kind";
 import { TracksideObject } from "./trackside_object";
 
 const SCALE = 87;
@@ -84,6 +86,25 @@ describe("signals", () => {
 });
 
 describe("signal placement on the track", () => {
+  it.each([
+    ["right of c0 → c1", -30],
+    ["left of it", 30],
+  ])("a signal dragged over a track point with the pointer %s faces as it will when dropped, anchored to nothing yet", async (_name, cursorY) => {
+    const { plan, pieces } = await deadEnd(2);
+    const piece = pieces[0]!;
+    const along = piece.resolveAddress("c0,c1,100")!;
+    const left = new Vec3(0, 0, 1).cross(along.direction).normalize();
+    const pointer = along.position.add(left.scale(cursorY));
+    const dragged = element(plan, "signal");
+    const target = new LinkAnchor({ position: along.position, hint: "track_pos", positionId: "c0,c1,100", sourceElement: piece });
+    new TracksideKind(undefined, () => false).snappedOnto(dragged, target, pointer);
+    expect(anchorOf(dragged)).toBeUndefined();
+    const dropped = element(plan, "signal");
+    dropped.attach(piece, parseTrackAddress("c0,c1,100")!, pointer);
+    expect(poseMatrix(dragged.pose).applyToDirection(new Vec3(1, 0, 0)).dot(poseMatrix(dropped.pose).applyToDirection(new Vec3(1, 0, 0)))).toBeCloseTo(1, 9);
+    expect(dragged.pose.position.distance(along.position)).toBeLessThan(1e-6);
+  });
+
   it.each([
     ["a cursor right of c0 → c1 keeps the address", -30, "c0,c1,100.000", 1],
     ["a cursor left of it reverses the address", 30, "c1,c0,130.000", -1],

@@ -3,7 +3,11 @@
 // signal or barrier is drawn as its plan symbol in the colour of its state,
 // in 3-D as its mesh with the state's parts; a selected signal shows a blue
 // marker on its track point. Anchored kinds drag by their track anchor.
+import { Mat4 } from "../../platform/core/mat4";
 import { Vec3 } from "../../platform/core/vec3";
+import { poseFromMatrix, poseMatrix } from "../../document/elements/pose_matrix";
+import { parseTrackAddress } from "../../track/placed/track_address";
+import { RefExt } from "../../track/placed/ref_ext";
 import type { Ray } from "../../platform/core/geometry3";
 import type { PlanElement } from "../../document/elements/plan_element";
 import { LinkAnchor } from "../../document/links/link_types";
@@ -18,7 +22,8 @@ import type { SolidEvaluator } from "../solids/solid_evaluator";
 import { TRACK_ANCHOR } from "./track_anchoring";
 import { TracksideObject } from "./trackside_object";
 
-const PARTNERS = ["track_pos"] as const;
+const TRACK_POSITION = "track_pos";
+const PARTNERS = [TRACK_POSITION] as const;
 const SELECTED_SIGNAL: Rgba = { r: 0.15, g: 0.6, b: 1, a: 0.85 };
 /** The smallest selection marker of a signal, prototype millimetres. */
 const MARKER_SIZE = 400;
@@ -76,6 +81,18 @@ export class TracksideKind extends ParametricKind {
   /** Anchored kinds take part in connector snapping, onto track positions only. */
   override isLinkable(element: PositionedElement): boolean {
     return this.anchored(element) || super.isLinkable(element);
+  }
+
+  /** A signal dragged over a track point turns at once to the side the pointer is on, as it will stand when dropped. */
+  override snappedOnto(element: PositionedElement, target: LinkAnchor, pointer: Vec3 | undefined): void {
+    const piece = target.sourceElement;
+    const address = target.hint === TRACK_POSITION && target.positionId !== undefined ? parseTrackAddress(target.positionId) : undefined;
+    if (!(element instanceof TracksideObject) || element.behaviour.anchoring !== "signal" || pointer === undefined) return;
+    if (!(piece instanceof RefExt) || address === undefined) return;
+    const pose = element.signalPoseAt(piece, address, pointer);
+    if (pose === undefined) return;
+    const parent = element.worldTransform(false).inverse() ?? Mat4.identity();
+    element.setPose(poseFromMatrix(parent.multiply(poseMatrix(pose))));
   }
 
   override isMounted(element: PositionedElement): boolean {

@@ -4,6 +4,7 @@
 // frame and that is never stored, a mesh made of the built parts plus the
 // state's parts, and for anchored kinds the pose that follows the track
 // anchor (`track_anchor`) when the track moves.
+import type { Pose } from "../../platform/core/pose";
 import { Vec3 } from "../../platform/core/vec3";
 import type { PlanElement } from "../../document/elements/plan_element";
 import { mergeMeshes } from "../../render/mesh/mesh_combine";
@@ -147,6 +148,14 @@ export class TracksideObject extends ParametricObject {
     if (chosen === undefined) return false;
     setAnchor(this, piece.id, chosen);
     return this.follow((id) => (id === piece.id ? piece : undefined), cursor);
+  }
+
+  /** The pose a signal takes anchored at the track point with its head on the cursor's side; nothing is anchored. */
+  signalPoseAt(piece: RefExt, address: TrackAddress, cursor: Vec3): Pose | undefined {
+    const chosen = signalAddressFor(piece, address, cursor);
+    const pose = chosen === undefined ? undefined : piece.resolveAddress(chosen);
+    const route = chosen === undefined ? undefined : piece.routeBetween(chosen.from, chosen.to);
+    return chosen === undefined || pose === undefined || route === undefined ? undefined : signalPose({ piece, address: chosen, pose, length: route.polyline.length });
   }
 
   /** Turns a signal to face the other way: connectors swapped, s mirrored, the element turned about its up axis. */

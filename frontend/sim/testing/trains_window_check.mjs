@@ -7,6 +7,7 @@
 // Ends "N passed, N failed".
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
+import { checkReport } from "../../editor/frame/testing/window_report.mjs";
 import { frontend, runInWindow } from "../../render/webgl/testing/app_window.mjs";
 
 const plan = readFileSync(join(frontend, "assets", "examples", "signals_oval.qzf")).toString("base64");
@@ -18,20 +19,8 @@ const call = `(async () => {
     return { error: String(error?.message ?? error) + " " + String(error?.stack ?? "") };
   }
 })()`;
-const { run, error } = await runInWindow(entry, call, { size: "1280x800x24" });
-if (error !== undefined) {
-  console.log(`FAIL the example plan of signals in the application window: ${error}`);
-  console.log("0 passed, 1 failed");
-  process.exit(1);
-}
-
-let passed = 0;
-let failed = 0;
-const check = (name, ok, detail = "") => {
-  console.log(`${ok ? "ok  " : "FAIL"} ${name}${detail ? `: ${detail}` : ""}`);
-  if (ok) passed++;
-  else failed++;
-};
+const { check, abort, finish } = checkReport();
+const { run } = await runInWindow(entry, call, { size: "1280x800x24" }).catch((error) => abort("the example plan of signals in the application window", error));
 const same = (a, b) => JSON.stringify(a) === JSON.stringify(b);
 check("the plan opens with its two trains", same(run.trainsAtStart, ["Goods 0.08", "Local 0.17"]), JSON.stringify(run.trainsAtStart));
 check("Local stands at the signal while Goods is in b1", run.heldFrames > 5, `${run.heldFrames} frames`);
@@ -42,5 +31,4 @@ check(
   same(run.stored, [["Goods", ["w1", "w2", "w3", "w4", "w5", "w6"]]]) && !run.derailed,
   `${JSON.stringify(run.stored)} after ${run.seconds.toFixed(1)} s`,
 );
-console.log(`${passed} passed, ${failed} failed`);
-process.exit(failed === 0 ? 0 : 1);
+finish();

@@ -1,6 +1,7 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { rasterizeIcon, type IconCanvas, type IconContext } from "./icon_raster";
-import { debounce, delay, yieldToEventLoop } from "./timing";
+import { yieldToEventLoop } from "../../platform/core/time_slices";
+import { debounce, delay } from "./timing";
 
 afterEach(() => {
   vi.useRealTimers();

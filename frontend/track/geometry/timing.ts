@@ -1,5 +1,4 @@
-// Timing helpers: a delay, a yield to the event loop that lets pending input
-// and rendering run between slices of long work, and a debounce.
+// Timing helpers: a delay and a debounce.
 
 export const DEBOUNCE_MS = 100;
 
@@ -7,8 +6,6 @@ export const DEBOUNCE_MS = 100;
 export function delay(ms: number): Promise<void> {
   return new Promise((resolve) => setTimeout(resolve, ms));
 }
-
-export { yieldToEventLoop } from "../../platform/core/time_slices";
 
 export interface Debounced<A extends unknown[]> {
   (...args: A): void;

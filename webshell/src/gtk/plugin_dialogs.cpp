@@ -6,6 +6,7 @@
 #include <memory>
 #include <utility>
 
+#include "message_box.h"
 #include "webshell/plugins.h"
 
 namespace webshell {
@@ -114,27 +115,55 @@ class GtkDialogs final : public DialogBackend {
   }
 
   void message(const MessageOptions& options, std::function<void(tessel::Result<bool>)> done) override {
-    using Done = std::function<void(tessel::Result<bool>)>;
-    const GtkMessageType type = options.kind == MessageKind::error     ? GTK_MESSAGE_ERROR
-                                : options.kind == MessageKind::warning ? GTK_MESSAGE_WARNING
-                                                                       : GTK_MESSAGE_INFO;
-    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-    GtkWidget* dialog = gtk_message_dialog_new(
-        active_window(), static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT), type,
-        options.with_cancel ? GTK_BUTTONS_OK_CANCEL : GTK_BUTTONS_OK, "%s", options.message.c_str());
-    G_GNUC_END_IGNORE_DEPRECATIONS
-    if (!options.title.empty()) gtk_window_set_title(GTK_WINDOW(dialog), options.title.c_str());
-    g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkWidget* widget, int response, gpointer data) {
-                       std::unique_ptr<Done> callback(static_cast<Done*>(data));
-                       gtk_window_destroy(GTK_WINDOW(widget));
-                       (*callback)(response == GTK_RESPONSE_OK);
-                     }),
-                     new Done(std::move(done)));
-    gtk_window_present(GTK_WINDOW(dialog));
+    gtk_dialogs::show_message(active_window(), options, std::move(done));
   }
 };
 
 }  // namespace
+
+namespace gtk_dialogs {
+namespace {
+
+// The caller's answer while the box is open; empty once answered.
+struct PendingMessage {
+  std::function<void(tessel::Result<bool>)> done;
+};
+
+void answer_response(GtkWidget* widget, int response, gpointer data) {
+  auto* pending = static_cast<PendingMessage*>(data);
+  auto done = std::exchange(pending->done, nullptr);
+  gtk_window_destroy(GTK_WINDOW(widget));
+  if (done) done(response == GTK_RESPONSE_OK);
+}
+
+// A box destroyed without a response (with its parent window) would leave its
+// caller waiting for good: it answers as failed.
+void answer_destroy(GtkWidget*, gpointer data) {
+  auto* pending = static_cast<PendingMessage*>(data);
+  if (auto done = std::exchange(pending->done, nullptr)) done(tessel::fail("message: the message box was closed without an answer"));
+}
+
+}  // namespace
+
+GtkWidget* show_message(GtkWindow* parent, const MessageOptions& options, std::function<void(tessel::Result<bool>)> done) {
+  const GtkMessageType type = options.kind == MessageKind::error     ? GTK_MESSAGE_ERROR
+                              : options.kind == MessageKind::warning ? GTK_MESSAGE_WARNING
+                                                                     : GTK_MESSAGE_INFO;
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  GtkWidget* dialog = gtk_message_dialog_new(parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+                                             type, options.with_cancel ? GTK_BUTTONS_OK_CANCEL : GTK_BUTTONS_OK, "%s",
+                                             options.message.c_str());
+  G_GNUC_END_IGNORE_DEPRECATIONS
+  if (!options.title.empty()) gtk_window_set_title(GTK_WINDOW(dialog), options.title.c_str());
+  auto* pending = new PendingMessage{std::move(done)};
+  g_signal_connect(dialog, "response", G_CALLBACK(answer_response), pending);
+  g_signal_connect_data(dialog, "destroy", G_CALLBACK(answer_destroy), pending,
+                        +[](gpointer data, GClosure*) { delete static_cast<PendingMessage*>(data); }, static_cast<GConnectFlags>(0));
+  gtk_window_present(GTK_WINDOW(dialog));
+  return dialog;
+}
+
+}  // namespace gtk_dialogs
 
 std::unique_ptr<Plugin> dialog_plugin() { return dialog_plugin(std::make_shared<GtkDialogs>()); }
 

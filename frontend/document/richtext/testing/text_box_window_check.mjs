@@ -8,27 +8,24 @@
 // Usage: QUARN_TEST_BINARY=<build>/src/Quarn5_test node document/richtext/testing/text_box_window_check.mjs
 // Ends "N passed, N failed".
 import { spawn, spawnSync } from "node:child_process";
-import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { bundleScript } from "../../../build/page_script.mjs";
+import { checkReport, endRun, readTestResult, testScript } from "../../../editor/frame/testing/window_report.mjs";
 import { frontend, testBinary } from "../../../render/webgl/testing/app_window.mjs";
 
 const SIZE = "1280x800x24";
 const STEP_FILE = "text-box-window.json";
 const STEP_TIMEOUT_MS = 90_000;
 
-function finish(passed, failed) {
-  console.log(`${passed} passed, ${failed} failed`);
-  process.exit(failed === 0 ? 0 : 1);
-}
+const { check, abort, finish } = checkReport();
 
 if (!process.argv.includes("--inside")) {
   // The driver runs again inside a virtual display and a session bus of its own.
   if (spawnSync("sh", ["-c", "command -v xdotool"]).status !== 0) {
-    console.log("FAIL the text box with X input: xdotool is not installed");
-    finish(0, 1);
+    abort("the text box with X input", "xdotool is not installed");
   }
   const run = spawnSync("xvfb-run", ["-a", "-s", `-screen 0 ${SIZE}`, "dbus-run-session", "--", process.execPath, fileURLToPath(import.meta.url), "--inside"], {
     stdio: "inherit",
@@ -104,8 +101,10 @@ try {
   const script = join(dir, "script.js");
   writeFileSync(
     script,
-    `${bundle}\nawait new Promise((done) => { const check = () => (document.body && document.body.classList.contains("quarn-ready") ? done() : setTimeout(check, 20)); check(); });\n` +
-      `try { return await Checks.textBoxInWindow(); } catch (error) { return { error: String(error?.message ?? error) }; }\n`,
+    testScript(
+      bundle,
+      `try { return await Checks.textBoxInWindow(); } catch (error) { return { error: String(error?.message ?? error) }; }`,
+    ),
   );
   app = spawn(testBinary(), [`--test-script=${script}`, "--test-dialogs"], { cwd: dir, env });
   app.stdout.on("data", (chunk) => (output += chunk));
@@ -145,30 +144,16 @@ try {
   step = await nextStep(app, "undo");
   xdotool("key", "ctrl+z");
   await Promise.race([ended, sleep(STEP_TIMEOUT_MS)]);
-  const line = output.split("\n").find((l) => l.startsWith("TEST-RESULT "));
-  if (!line || line === "TEST-RESULT <failed>") throw new Error(`the script failed\n${output}`);
-  result = JSON.parse(line.slice("TEST-RESULT ".length));
-  if (result.error !== undefined) throw new Error(`${result.error}\n${output}`);
+  result = readTestResult(output);
 } catch (failure) {
   error = failure;
 } finally {
-  if (app !== undefined && app.exitCode === null) app.kill();
-  rmSync(dir, { recursive: true, force: true });
+  endRun(app, dir);
 }
 
-if (error !== undefined) {
-  console.log(`FAIL the text box with X input: ${error.message ?? error}`);
-  finish(0, 1);
-}
-let passed = 0;
-let failed = 0;
-const check = (name, ok, detail = "") => {
-  console.log(`${ok ? "ok  " : "FAIL"} ${name}${detail ? `: ${detail}` : ""}`);
-  if (ok) passed++;
-  else failed++;
-};
+if (error !== undefined) abort("the text box with X input", error);
 check("Add Text drops a text box holding the typed text", result.added.join() === "Station", JSON.stringify(result.added));
 check("a double click opens the text box in place", result.editorOpened);
 check("Ctrl+A and the words typed in place replace the text, Escape keeps them", result.edited === "Halt", result.edited);
 check("Ctrl+Z takes the edit back", result.undone === "Station", result.undone);
-finish(passed, failed);
+finish();

@@ -10,12 +10,13 @@
 // Usage: QUARN_TEST_BINARY=<build>/src/Quarn5_test node editor/frame/testing/input_road_window_check.mjs
 // Ends "N passed, N failed".
 import { spawn, spawnSync } from "node:child_process";
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { mkdirSync, mkdtempSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { bundleScript } from "../../../build/page_script.mjs";
 import { frontend, testBinary } from "../../../render/webgl/testing/app_window.mjs";
+import { checkReport, endRun, readTestResult, testScript } from "./window_report.mjs";
 import { calibrate, centreOf, hasXdotool, originFrom, sleep, stepReader, xdotool } from "./x_input.mjs";
 
 const SIZE = "1280x800x24";
@@ -23,16 +24,12 @@ const PLAN = "road.qzf";
 const STEP_FILE = "input-road.json";
 const STEP_TIMEOUT_MS = 90_000;
 
-function finish(passed, failed) {
-  console.log(`${passed} passed, ${failed} failed`);
-  process.exit(failed === 0 ? 0 : 1);
-}
+const { check, abort, finish } = checkReport();
 
 if (!process.argv.includes("--inside")) {
   // The driver runs again inside a virtual display and a session bus of its own, shared by both launches.
   if (!hasXdotool()) {
-    console.log("FAIL the main road with X input: xdotool is not installed");
-    finish(0, 1);
+    abort("the main road with X input", "xdotool is not installed");
   }
   const run = spawnSync("xvfb-run", ["-a", "-s", `-screen 0 ${SIZE}`, "dbus-run-session", "--", process.execPath, fileURLToPath(import.meta.url), "--inside"], {
     stdio: "inherit",
@@ -80,8 +77,10 @@ try {
   const script = join(dir, "script.js");
   writeFileSync(
     script,
-    `${bundle}\nawait new Promise((done) => { const check = () => (document.body && document.body.classList.contains("quarn-ready") ? done() : setTimeout(check, 20)); check(); });\n` +
-      `try { return await Checks.inputRoad(${JSON.stringify(join(dir, PLAN))}); } catch (error) { return { error: String(error?.message ?? error) }; }\n`,
+    testScript(
+      bundle,
+      `try { return await Checks.inputRoad(${JSON.stringify(join(dir, PLAN))}); } catch (error) { return { error: String(error?.message ?? error) }; }`,
+    ),
   );
   app = spawn(testBinary(), [`--test-script=${script}`, "--test-dialogs"], { cwd: dir, env });
   app.stdout.on("data", (chunk) => (output += chunk));
@@ -121,28 +120,14 @@ try {
   const second = spawnSync(testBinary(), [PLAN], { cwd: dir, env, encoding: "utf8", timeout: 60_000 });
   output += second.stdout + second.stderr;
   await Promise.race([ended, sleep(STEP_TIMEOUT_MS)]);
-  const line = output.split("\n").find((l) => l.startsWith("TEST-RESULT "));
-  if (!line || line === "TEST-RESULT <failed>") throw new Error(`the script failed\n${output}`);
-  result = JSON.parse(line.slice("TEST-RESULT ".length));
-  if (result.error !== undefined) throw new Error(`${result.error}\n${output}`);
+  result = readTestResult(output);
 } catch (failure) {
   error = failure;
 } finally {
-  if (app !== undefined && app.exitCode === null) app.kill();
-  rmSync(dir, { recursive: true, force: true });
+  endRun(app, dir);
 }
 
-if (error !== undefined) {
-  console.log(`FAIL the main road with X input: ${error.message ?? error}`);
-  finish(0, 1);
-}
-let passed = 0;
-let failed = 0;
-const check = (name, ok, detail = "") => {
-  console.log(`${ok ? "ok  " : "FAIL"} ${name}${detail ? `: ${detail}` : ""}`);
-  if (ok) passed++;
-  else failed++;
-};
+if (error !== undefined) abort("the main road with X input", error);
 check("two curves dragged from the quick-pick bar join", result.joined, result.joins.join("; "));
 check("a wheel notch zooms the plan view", result.zoomAfter !== result.zoomBefore, `${result.zoomBefore} -> ${result.zoomAfter}`);
 check("a drag in the 3-D view turns it", result.turned);
@@ -150,4 +135,4 @@ check("a wheel notch in the 3-D view moves it", result.wheeled3d);
 check("Ctrl+S saved the plan", result.savedHash !== "");
 check("a second launch naming the plan by a relative path opens it in a window that stays", result.reopenedTitle.includes(PLAN) && result.stillOpen, result.reopenedTitle);
 console.log(`figures: time from the first event to its drawn frame in the window: ${Object.entries(result.latencies).map(([kind, ms]) => `${kind} ${ms.toFixed(0)} ms`).join(", ")}`);
-finish(passed, failed);
+finish();

@@ -10,6 +10,7 @@
 import { existsSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { frontend, runInWindow } from "../../../render/webgl/testing/app_window.mjs";
+import { checkReport } from "./window_report.mjs";
 
 const testdata = join(frontend, "editor", "frame", "testdata");
 const GOLDEN_2D = join(testdata, "main_road_plan_2d.png");
@@ -25,20 +26,8 @@ const call = `(async () => {
     return { error: String(error?.message ?? error) + " " + String(error?.stack ?? "") };
   }
 })()`;
-const { limits, turnout, road, error } = await runInWindow(entry, call, { size: "1280x800x24" });
-if (error !== undefined) {
-  console.log(`FAIL the main road in the application window: ${error}`);
-  console.log("0 passed, 1 failed");
-  process.exit(1);
-}
-
-let passed = 0;
-let failed = 0;
-const check = (name, ok, detail = "") => {
-  console.log(`${ok ? "ok  " : "FAIL"} ${name}${detail ? `: ${detail}` : ""}`);
-  if (ok) passed++;
-  else failed++;
-};
+const { check, abort, finish } = checkReport();
+const { limits, turnout, road } = await runInWindow(entry, call, { size: "1280x800x24" }).catch((error) => abort("the main road in the application window", error));
 const onlyBranches = (free) => free.length === 2 && free.every((rail) => rail === turnout);
 check("two curves dragged from the quick-pick bar join", road.twoCurvesJoined);
 check("the oval has 16 pieces and only the turnouts' branches are free", road.pieces === 16 && onlyBranches(road.free), `${road.pieces} pieces, free ${JSON.stringify(road.free)}`);
@@ -68,5 +57,4 @@ for (const [name, picture, path] of [
     d === undefined ? "no golden image" : `${d.differing} of ${d.pixels} pixels beyond ${limits.tolerance}, mean ${d.mean.toFixed(2)}, largest ${d.largest}`,
   );
 }
-console.log(`${passed} passed, ${failed} failed`);
-process.exit(failed === 0 ? 0 : 1);
+finish();

@@ -18,19 +18,14 @@ import { join } from "node:path";
 import { createInterface } from "node:readline";
 import { bundleScript } from "../../../build/page_script.mjs";
 import { frontend, testBinary } from "../../../render/webgl/testing/app_window.mjs";
+import { checkReport, readTestResult, testScript } from "../../frame/testing/window_report.mjs";
 
 const OBJECT_PATH = "/app/quarn/q";
 /** --screenshot=FILE writes a PNG of the screen with the window and its bar, read from Xvfb's framebuffer file. */
 const screenshot = process.argv.find((a) => a.startsWith("--screenshot="))?.slice("--screenshot=".length);
 const RULERS = "Rulers in 2D";
 
-let passed = 0;
-let failed = 0;
-const check = (name, ok, detail = "") => {
-  console.log(`${ok ? "ok  " : "FAIL"} ${name}${detail ? `: ${detail}` : ""}`);
-  if (ok) passed++;
-  else failed++;
-};
+const { check, abort, finish } = checkReport();
 
 const dir = mkdtempSync(join(tmpdir(), "quarn-native-menu-"));
 const outside = { env: { ...process.env }, errors: [] };
@@ -138,7 +133,7 @@ async function run() {
   const script = join(dir, "script.js");
   writeFileSync(
     script,
-    `${bundle}\nawait new Promise((done) => { const check = () => (document.body && document.body.classList.contains("quarn-ready") ? done() : setTimeout(check, 20)); check(); });\nreturn await (${call});\n`,
+    testScript(bundle, `return await (${call});`),
   );
   // The display and its authority are announced from inside xvfb-run, for xdotool.
   const shell = 'echo "TEST-DISPLAY $DISPLAY $XAUTHORITY"; exec dbus-run-session -- "$@"';
@@ -173,7 +168,11 @@ async function run() {
     } else if (line.startsWith("TEST-RESULT ")) {
       // The script answers only when Ctrl+Q left the window open.
       result.scriptAnswered = true;
-      outcome ??= line === "TEST-RESULT <failed>" ? { error: "the script failed" } : JSON.parse(line.slice(12));
+      try {
+        outcome ??= readTestResult(line);
+      } catch (error) {
+        outcome ??= { error: error.message };
+      }
     }
   }
   result.exit = { ...(await exited), timedOut };
@@ -187,11 +186,7 @@ try {
 } finally {
   rmSync(dir, { recursive: true, force: true });
 }
-if (outcome.error !== undefined) {
-  console.log(`FAIL the native menu bar in the application window: ${outcome.error}`);
-  console.log("0 passed, 1 failed");
-  process.exit(1);
-}
+if (outcome.error !== undefined) abort("the native menu bar in the application window", outcome.error);
 const { road } = outcome;
 if (screenshot && road.screen) {
   writeFileSync(screenshot, Buffer.from(road.screen.split(",")[1], "base64"));
@@ -236,5 +231,4 @@ check(
   result.scriptAnswered !== true && result.exit.code === 0 && !result.exit.timedOut,
   JSON.stringify({ scriptAnswered: result.scriptAnswered === true, ...result.exit }),
 );
-console.log(`${passed} passed, ${failed} failed`);
-process.exit(failed === 0 ? 0 : 1);
+finish();

@@ -13,6 +13,7 @@
 import { existsSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { importEntry } from "../../../bench/bench_support.mjs";
+import { checkReport } from "../../../editor/frame/testing/window_report.mjs";
 import { frontend, runInWindow } from "../../../render/webgl/testing/app_window.mjs";
 
 const png = await importEntry(
@@ -30,16 +31,10 @@ const call = `(async () => {
   return { union: await Checks.unionOverNative(worker), csg: await Checks.boxMinusSphere(), chimney: await Checks.chimneyOverNative() };
 })()`;
 
-const { union, csg, chimney } = await runInWindow(entry, call);
+const { check, abort, finish } = checkReport();
+const { union, csg, chimney } = await runInWindow(entry, call).catch((error) => abort("the solids in the application window", error));
 /** JSON with the keys of every object sorted: the window's answer does not keep key order. */
 const canonical = (value) => JSON.stringify(value, (_, v) => (v && typeof v === "object" && !Array.isArray(v) ? Object.fromEntries(Object.entries(v).sort(([a], [b]) => (a < b ? -1 : 1))) : v));
-let passed = 0;
-let failed = 0;
-const check = (name, ok, detail) => {
-  console.log(`${ok ? "ok  " : "FAIL"} ${name}: ${detail}`);
-  if (ok) passed++;
-  else failed++;
-};
 
 check("the union runs natively and logs its statistics line", /^Mesh ops \[native\]: 1 ops, /.test(union.line ?? ""), union.line);
 check(
@@ -80,5 +75,4 @@ for (const [name, base64, path] of pictures) {
   const limit = png.GOLDEN_WIDTH * png.GOLDEN_HEIGHT * png.GOLDEN_OUTLIERS;
   check(`${name}, like its golden picture`, difference.differing <= limit, `${difference.differing} pixels beyond ${png.GOLDEN_TOLERANCE} (at most ${limit}), largest ${difference.largest}`);
 }
-console.log(`${passed} passed, ${failed} failed`);
-process.exit(failed === 0 ? 0 : 1);
+finish();

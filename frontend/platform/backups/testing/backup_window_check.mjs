@@ -10,6 +10,7 @@ import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { bundleScript } from "../../../build/page_script.mjs";
+import { checkReport, readTestResult, testScript } from "../../../editor/frame/testing/window_report.mjs";
 import { frontend, testBinary } from "../../../render/webgl/testing/app_window.mjs";
 
 const SETTINGS = JSON.stringify({ openModuleDialogAtStart: false, disableAllTrainings: true, language: "en", backupIntervalMs: 500 });
@@ -26,7 +27,7 @@ function start(name, call) {
   const script = join(dir, `${name}.js`);
   writeFileSync(
     script,
-    `${bundle}\nawait new Promise((done) => { const check = () => (document.body && document.body.classList.contains("quarn-ready") ? done() : setTimeout(check, 20)); check(); });\nreturn await (${call});\n`,
+    testScript(bundle, `return await (${call});`),
   );
   const child = spawn("xvfb-run", ["-a", "-s", "-screen 0 1280x800x24", "dbus-run-session", "--", testBinary(), `--test-script=${script}`], {
     cwd: dir,
@@ -41,9 +42,11 @@ function start(name, call) {
     const timer = setTimeout(() => reject(new Error(`${name}: no result in time\n${out}`)), 120_000);
     child.on("exit", () => {
       clearTimeout(timer);
-      const line = out.split("\n").find((l) => l.startsWith("TEST-RESULT "));
-      if (!line || line === "TEST-RESULT <failed>") reject(new Error(`${name}: the script failed\n${out}`));
-      else resolve(JSON.parse(line.slice("TEST-RESULT ".length)));
+      try {
+        resolve(readTestResult(out));
+      } catch (error) {
+        reject(new Error(`${name}: ${error.message}`));
+      }
     });
   });
   result.catch(() => {});
@@ -72,13 +75,7 @@ const until = async (what, probe, timeoutMs = 120_000) => {
   }
 };
 
-let passed = 0;
-let failed = 0;
-const check = (name, ok, detail = "") => {
-  console.log(`${ok ? "ok  " : "FAIL"} ${name}${detail ? `: ${detail}` : ""}`);
-  if (ok) passed++;
-  else failed++;
-};
+const { check, finish } = checkReport();
 
 const first = start("lose", "Checks.loseWork()");
 try {
@@ -106,5 +103,4 @@ try {
   for (const run of runs) kill(run);
   rmSync(dir, { recursive: true, force: true });
 }
-console.log(`${passed} passed, ${failed} failed`);
-process.exit(failed === 0 ? 0 : 1);
+finish();

@@ -10,6 +10,7 @@ import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { bundleScript } from "../../../build/page_script.mjs";
+import { readTestResult, testScript } from "../../../editor/frame/testing/window_report.mjs";
 
 export const frontend = resolve(dirname(fileURLToPath(import.meta.url)), "..", "..", "..");
 
@@ -23,7 +24,8 @@ export function testBinary() {
 
 /**
  * Runs `call` (a JavaScript expression over the bundle's exports `Checks`, awaited)
- * in the main window and answers its JSON result.
+ * in the main window and answers its JSON result; rejects when the script
+ * failed or answered an `error`.
  */
 export async function runInWindow(entry, call, { timeoutSeconds = 300, size = "1600x1000x24" } = {}) {
   const bundle = await bundleScript({ contents: entry, resolveDir: frontend }, { globalName: "Checks" });
@@ -33,10 +35,7 @@ export async function runInWindow(entry, call, { timeoutSeconds = 300, size = "1
     mkdirSync(config, { recursive: true });
     writeFileSync(join(config, "settings.json"), '{"openModuleDialogAtStart": false, "disableAllTrainings": true}');
     const script = join(dir, "script.js");
-    writeFileSync(
-      script,
-      `${bundle}\nawait new Promise((done) => { const check = () => (document.body && document.body.classList.contains("quarn-ready") ? done() : setTimeout(check, 20)); check(); });\nreturn await (${call});\n`,
-    );
+    writeFileSync(script, testScript(bundle, `return await (${call});`));
     const run = spawnSync("xvfb-run", ["-a", "-s", `-screen 0 ${size}`, "dbus-run-session", "--", testBinary(), `--test-script=${script}`], {
       cwd: dir,
       env: { ...process.env, LIBGL_ALWAYS_SOFTWARE: "1", XDG_CONFIG_HOME: join(dir, "config"), XDG_DATA_HOME: join(dir, "data") },
@@ -44,9 +43,7 @@ export async function runInWindow(entry, call, { timeoutSeconds = 300, size = "1
       timeout: timeoutSeconds * 1000,
       maxBuffer: 64 * 1024 * 1024,
     });
-    const line = (run.stdout ?? "").split("\n").find((l) => l.startsWith("TEST-RESULT "));
-    if (!line || line === "TEST-RESULT <failed>") throw new Error(`app window: the script failed\n${run.stdout}\n${run.stderr}`);
-    return JSON.parse(line.slice("TEST-RESULT ".length));
+    return readTestResult(`${run.stdout ?? ""}\n${run.stderr ?? ""}`);
   } finally {
     rmSync(dir, { recursive: true, force: true });
   }

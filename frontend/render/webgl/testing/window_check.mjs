@@ -6,6 +6,7 @@
 // (QUARN_TEST_BINARY names the shell's test build). Ends "N passed, N failed".
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
+import { checkReport } from "../../../editor/frame/testing/window_report.mjs";
 import { frontend, runInWindow } from "./app_window.mjs";
 
 const png = (name) => readFileSync(join(frontend, "render", "testdata", name)).toString("base64");
@@ -27,15 +28,9 @@ const call = `(async () => ({
   })(),
 }))()`;
 
-const result = await runInWindow(entry, call);
+const { check, abort, finish } = checkReport();
+const result = await runInWindow(entry, call).catch((error) => abort("WebGL in the application window", error));
 const { small, environment, limits, pictureLimits, shading, worker } = result;
-let passed = 0;
-let failed = 0;
-const check = (name, ok, detail) => {
-  console.log(`${ok ? "ok  " : "FAIL"} ${name}: ${detail}`);
-  if (ok) passed++;
-  else failed++;
-};
 check(
   `WebGL (${small.renderer}) draws the small scene like the software 3-D golden image`,
   small.differing <= small.pixels * limits.outliers && small.mean <= limits.mean,
@@ -50,5 +45,4 @@ check(
 console.log(
   `     environment picture against the chromium golden image: ${environment.differing} of ${environment.pixels} pixels beyond ${pictureLimits.tolerance}, mean ${environment.mean.toFixed(2)}`,
 );
-console.log(`${passed} passed, ${failed} failed`);
-process.exit(failed === 0 ? 0 : 1);
+finish();

@@ -1,0 +1,50 @@
+// What every window check shares: the test script (the page's bundle run once
+// the page is ready), its result read from the program's output, the end of a
+// run (the program stopped, its folder
+// removed), and the report of checks that ends "N passed, N failed".
+import { rmSync } from "node:fs";
+
+const RESULT = "TEST-RESULT ";
+
+/** The JSON the test script answered; an error when it failed, answered nothing or answered an `error`. */
+export function readTestResult(output) {
+  const line = output.split("\n").find((l) => l.startsWith(RESULT));
+  if (!line || line === `${RESULT}<failed>`) throw new Error(`the script failed\n${output}`);
+  const result = JSON.parse(line.slice(RESULT.length));
+  if (result?.error !== undefined) throw new Error(`${result.error}\n${output}`);
+  return result;
+}
+
+/** The test script the shell runs: the bundle, a wait until the page is ready, then `body` (statements that return the result). */
+export function testScript(bundle, body) {
+  return `${bundle}\nawait new Promise((done) => { const check = () => (document.body && document.body.classList.contains("quarn-ready") ? done() : setTimeout(check, 20)); check(); });\n${body}\n`;
+}
+
+/** Stops the program when it still runs and removes the run's folder. */
+export function endRun(app, dir) {
+  if (app !== undefined && app.exitCode === null) app.kill();
+  rmSync(dir, { recursive: true, force: true });
+}
+
+/** Counts the checks: `check` prints one, `abort` reports a run that could not finish as one failure and ends, `finish` prints the count and ends. */
+export function checkReport() {
+  let passed = 0;
+  let failed = 0;
+  const report = {
+    check(name, ok, detail = "") {
+      console.log(`${ok ? "ok  " : "FAIL"} ${name}${detail ? `: ${detail}` : ""}`);
+      if (ok) passed++;
+      else failed++;
+    },
+    abort(name, error) {
+      console.log(`FAIL ${name}: ${error?.message ?? error}`);
+      failed++;
+      report.finish();
+    },
+    finish() {
+      console.log(`${passed} passed, ${failed} failed`);
+      process.exit(failed === 0 ? 0 : 1);
+    },
+  };
+  return report;
+}
