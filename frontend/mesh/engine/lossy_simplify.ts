@@ -67,7 +67,7 @@ export function simplifyLossy(mesh: WeldedMesh, options: LossyOptions = {}): num
   const maxCollapses = options.maxCollapses ?? start;
   const q = new Float64Array(10 * mesh.weldedCount);
   const normal = new Float64Array(3);
-  const triangles = mesh.triangles, cp = mesh.cornerPositions, wp = mesh.weldedPositions;
+  const triangles = mesh.triangles, cp = mesh.cornerPositions, wp = mesh.weldedPositions, weldOf = mesh.cornerWeld;
   for (let t = 0; t < mesh.triangleSlots; t++) {
     if (!mesh.isLive(t) || mesh.isCollapsed(t)) continue;
     const c0 = 3 * triangles[3 * t]!, c1 = 3 * triangles[3 * t + 1]!, c2 = 3 * triangles[3 * t + 2]!;
@@ -125,10 +125,9 @@ export function simplifyLossy(mesh: WeldedMesh, options: LossyOptions = {}): num
     for (let i = 0; i < tb.length; i++) if (triangleMarks[tb[i]!] === round) shared++;
     return shared;
   };
-  /** The candidate of edge (a, b) into `found`; false when there is none. */
-  const candidate = (a: number, b: number): boolean => {
+  /** The candidate of edge (a, b), whose ends share `shared` triangles, into `found`; false when there is none. */
+  const candidate = (a: number, b: number, shared: number): boolean => {
     found.found = false;
-    const shared = sharedCount(a, b);
     if (shared !== 1 && shared !== 2) return false;
     const removeB = !keepBoundary || shared === 1 || isInterior(b);
     const removeA = !keepBoundary || shared === 1 || isInterior(a);
@@ -158,25 +157,59 @@ export function simplifyLossy(mesh: WeldedMesh, options: LossyOptions = {}): num
   const touched: number[] = [];
   const check = new CollapseCheck(mesh);
   const around: number[] = [];
-  for (const key of edges.keys) {
-    if (candidate(edgeKeyLow(key), edgeKeyHigh(key)) && found.cost <= bound) heap.push(found.cost, found.keep, found.remove);
+  // Per welded vertex: the collapse it was last seen round `keep` in, and the number of keep's triangles it is on then.
+  const seenIn = new Int32Array(mesh.weldedCount).fill(-1);
+  const sharedWithKeep = new Int32Array(mesh.weldedCount);
+  /** keep's neighbours into `around`, each with the number of triangles it shares with keep; answers whether keep is interior. */
+  const neighboursOfKeep = (keep: number, round: number): boolean => {
+    around.length = 0;
+    const list = mesh.weldedTriangles[keep]!;
+    for (let i = 0; i < list.length; i++) {
+      const t = list[i]!;
+      for (let k = 0; k < 3; k++) {
+        const v = weldOf[triangles[3 * t + k]!]!;
+        if (v === keep) continue;
+        if (seenIn[v] === round) sharedWithKeep[v]!++;
+        else {
+          seenIn[v] = round;
+          sharedWithKeep[v] = 1;
+          around.push(v);
+        }
+      }
+    }
+    if (around.length === 0) return false;
+    for (let i = 0; i < around.length; i++) if (sharedWithKeep[around[i]!] !== 2) return false;
+    return true;
+  };
+  // The edge map's triangle count of an edge is the number of triangles its ends share.
+  for (let e = 0; e < edges.size; e++) {
+    const key = edges.keys[e]!;
+    if (candidate(edgeKeyLow(key), edgeKeyHigh(key), edges.count(e)) && found.cost <= bound) heap.push(found.cost, found.keep, found.remove);
   }
   let count = start;
   let collapses = 0;
+  // About how many heap entries name a vertex gone since the last compaction (the removed vertices' edges).
+  let deadEntries = 0;
+  const bothAlive = (a: number, b: number): boolean => alive[a] === 1 && alive[b] === 1;
   while (count > target && collapses < maxCollapses) {
+    if (4 * deadEntries > heap.size) {
+      heap.compact(bothAlive);
+      deadEntries = 0;
+    }
     if (!heap.pop()) break;
     if (!alive[heap.a] || !alive[heap.b]) continue;
-    if (!candidate(heap.a, heap.b) || found.cost > bound) continue;
+    const shared = sharedCount(heap.a, heap.b);
+    if (!candidate(heap.a, heap.b, shared) || found.cost > bound) continue;
     if (found.cost > heap.cost + 1e-12) {
       heap.push(found.cost, found.keep, found.remove);
       continue;
     }
     const { keep, remove } = found;
-    const shared = sharedCount(keep, remove);
     // Never below one triangle.
     if (count - shared < 1 || !check.allowed(keep, remove)) continue;
     // Every corner of remove's triangles gets a new fan.
     touched.length = 0;
+    deadEntries += mesh.weldedTriangles[remove]!.length;
     for (const t of mesh.weldedTriangles[remove]!) {
       for (let k = 0; k < 3; k++) {
         const w = mesh.weldedCorner(t, k);
@@ -189,7 +222,11 @@ export function simplifyLossy(mesh: WeldedMesh, options: LossyOptions = {}): num
     count -= shared;
     collapses++;
     for (let i = 0; i < 10; i++) q[10 * keep + i] += q[10 * remove + i]!;
-    for (const n of mesh.neighboursInto(keep, around)) if (candidate(keep, n) && found.cost <= bound) heap.push(found.cost, found.keep, found.remove);
+    interior[keep] = neighboursOfKeep(keep, collapses) ? 1 : 0;
+    for (let i = 0; i < around.length; i++) {
+      const n = around[i]!;
+      if (candidate(keep, n, sharedWithKeep[n]!) && found.cost <= bound) heap.push(found.cost, found.keep, found.remove);
+    }
   }
   return mesh.liveCount;
 }

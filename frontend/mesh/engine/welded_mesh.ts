@@ -453,7 +453,10 @@ export class WeldedMesh {
   private detach(w: number, t: number): void {
     const list = this.weldedTriangles[w]!;
     const at = list.indexOf(t);
-    if (at >= 0) list.splice(at, 1);
+    if (at < 0) return;
+    // Shifted by hand: splice would make an array of the removed element, garbage on every call.
+    for (let i = at + 1; i < list.length; i++) list[i - 1] = list[i]!;
+    list.length--;
   }
 
   linkTriangle(t: number): void {
