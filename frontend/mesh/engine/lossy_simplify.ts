@@ -68,6 +68,8 @@ export function simplifyLossy(mesh: WeldedMesh, options: LossyOptions = {}): num
   const q = new Float64Array(10 * mesh.weldedCount);
   const normal = new Float64Array(3);
   const triangles = mesh.triangles, cp = mesh.cornerPositions, wp = mesh.weldedPositions, weldOf = mesh.cornerWeld;
+  // Per welded vertex its triangles (the pool's arrays are read afresh after every merge: merging may move them).
+  const lists = mesh.weldedTriangles;
   for (let t = 0; t < mesh.triangleSlots; t++) {
     if (!mesh.isLive(t) || mesh.isCollapsed(t)) continue;
     const c0 = 3 * triangles[3 * t]!, c1 = 3 * triangles[3 * t + 1]!, c2 = 3 * triangles[3 * t + 2]!;
@@ -114,15 +116,15 @@ export function simplifyLossy(mesh: WeldedMesh, options: LossyOptions = {}): num
   const triangleMarks = new Int32Array(mesh.triangleSlots);
   let markRound = 0;
   const sharedCount = (a: number, b: number): number => {
-    const ta = mesh.weldedTriangles[a]!, tb = mesh.weldedTriangles[b]!;
     if (++markRound === 0x7fffffff) {
       triangleMarks.fill(0);
       markRound = 1;
     }
     const round = markRound;
-    for (let i = 0; i < ta.length; i++) triangleMarks[ta[i]!] = round;
+    const items = lists.items, fromA = lists.start[a]!, endA = fromA + lists.length[a]!, fromB = lists.start[b]!, endB = fromB + lists.length[b]!;
+    for (let i = fromA; i < endA; i++) triangleMarks[items[i]!] = round;
     let shared = 0;
-    for (let i = 0; i < tb.length; i++) if (triangleMarks[tb[i]!] === round) shared++;
+    for (let i = fromB; i < endB; i++) if (triangleMarks[items[i]!] === round) shared++;
     return shared;
   };
   /** The candidate of edge (a, b), whose ends share `shared` triangles, into `found`; false when there is none. */
@@ -163,9 +165,9 @@ export function simplifyLossy(mesh: WeldedMesh, options: LossyOptions = {}): num
   /** keep's neighbours into `around`, each with the number of triangles it shares with keep; answers whether keep is interior. */
   const neighboursOfKeep = (keep: number, round: number): boolean => {
     around.length = 0;
-    const list = mesh.weldedTriangles[keep]!;
-    for (let i = 0; i < list.length; i++) {
-      const t = list[i]!;
+    const items = lists.items, from = lists.start[keep]!, end = from + lists.length[keep]!;
+    for (let i = from; i < end; i++) {
+      const t = items[i]!;
       for (let k = 0; k < 3; k++) {
         const v = weldOf[triangles[3 * t + k]!]!;
         if (v === keep) continue;
@@ -209,8 +211,10 @@ export function simplifyLossy(mesh: WeldedMesh, options: LossyOptions = {}): num
     if (count - shared < 1 || !check.allowed(keep, remove)) continue;
     // Every corner of remove's triangles gets a new fan.
     touched.length = 0;
-    deadEntries += mesh.weldedTriangles[remove]!.length;
-    for (const t of mesh.weldedTriangles[remove]!) {
+    const removeFrom = lists.start[remove]!, removeEnd = removeFrom + lists.length[remove]!;
+    deadEntries += removeEnd - removeFrom;
+    for (let i = removeFrom; i < removeEnd; i++) {
+      const t = lists.items[i]!;
       for (let k = 0; k < 3; k++) {
         const w = mesh.weldedCorner(t, k);
         interior[w] = -1;
@@ -253,8 +257,12 @@ class CollapseCheck {
     const mesh = this.mesh;
     const round = ++this.round;
     const triangles = mesh.triangles, weldOf = mesh.cornerWeld, cp = mesh.cornerPositions, wp = mesh.weldedPositions;
-    for (const t of mesh.weldedTriangles[keep]!) for (let k = 0; k < 3; k++) this.keepNeighbour[weldOf[triangles[3 * t + k]!]!] = round;
-    const ofRemove = mesh.weldedTriangles[remove]!;
+    const lists = mesh.weldedTriangles, items = lists.items;
+    for (let i = lists.start[keep]!, end = i + lists.length[keep]!; i < end; i++) {
+      const t = items[i]!;
+      for (let k = 0; k < 3; k++) this.keepNeighbour[weldOf[triangles[3 * t + k]!]!] = round;
+    }
+    const ofRemove = lists.view(remove);
     for (const t of ofRemove) {
       const w0 = weldOf[triangles[3 * t]!]!, w1 = weldOf[triangles[3 * t + 1]!]!, w2 = weldOf[triangles[3 * t + 2]!]!;
       if (w0 !== keep && w1 !== keep && w2 !== keep) continue;
