@@ -3,7 +3,7 @@
 // kept, planes through open edges weighted by 1000), onto one of the two end
 // points, refusing collapses that break the link condition, make a
 // degenerate triangle or flip one.
-import { edgeKeyHigh, edgeKeyLow } from "./edge_map";
+import { edgeKeyHigh, edgeKeyLow, type EdgeMap } from "./edge_map";
 import { MinHeap } from "./min_heap";
 import { unitNormalInto, type WeldedMesh } from "./welded_mesh";
 
@@ -58,6 +58,26 @@ function costsInto(q: Float64Array, u: number, v: number, p: readonly number[], 
   costs[1] = k0 * x * x + 2 * k1 * x * y + 2 * k2 * x * z + 2 * k3 * x + k4 * y * y + 2 * k5 * y * z + 2 * k6 * y + k7 * z * z + 2 * k8 * z + k9;
 }
 
+/**
+ * Per welded vertex 1 when it is interior, else 0, from the edge map: a
+ * vertex is interior when it has an edge and each of its edges has two
+ * triangles (the number of its triangles each neighbour is on, as
+ * `WeldedMesh.isInterior` counts it).
+ */
+function initialInterior(weldedCount: number, edges: EdgeMap): Int8Array {
+  const interior = new Int8Array(weldedCount);
+  const open = new Uint8Array(weldedCount);
+  for (let e = 0; e < edges.size; e++) {
+    const key = edges.keys[e]!;
+    const a = edgeKeyLow(key), b = edgeKeyHigh(key);
+    interior[a] = 1;
+    interior[b] = 1;
+    if (edges.count(e) !== 2) open[a] = open[b] = 1;
+  }
+  for (let w = 0; w < weldedCount; w++) if (open[w]) interior[w] = 0;
+  return interior;
+}
+
 export function simplifyLossy(mesh: WeldedMesh, options: LossyOptions = {}): number {
   const start = mesh.liveCount;
   const ratio = options.ratio ?? (options.maxError !== undefined ? 0 : 0.5);
@@ -104,7 +124,7 @@ export function simplifyLossy(mesh: WeldedMesh, options: LossyOptions = {}): num
     }
   }
   // Per welded vertex whether it is interior: 1 yes, 0 no, -1 not known (a collapse changed its fan).
-  const interior = new Int8Array(mesh.weldedCount).fill(-1);
+  const interior = initialInterior(mesh.weldedCount, edges);
   const isInterior = (w: number): boolean => {
     let known = interior[w]!;
     if (known < 0) interior[w] = known = mesh.isInterior(w) ? 1 : 0;
