@@ -91,12 +91,6 @@ export class FlatLists {
     this.length[l] = 0;
   }
 
-  /** A view of list l's items, valid until the next edit of any list. */
-  view(l: number): Int32Array {
-    const from = this.start[l]!;
-    return this.items.subarray(from, from + this.length[l]!);
-  }
-
   /** The items of list l as a new array (safe to hold across edits). */
   toArray(l: number): number[] {
     const from = this.start[l]!, n = this.length[l]!;

@@ -46,7 +46,7 @@ function addPlane(q: Float64Array, w: number, a: number, b: number, c: number, d
  * The costs of collapsing edge (u, v) onto u and onto v: the sum of their
  * quadrics evaluated at each end, into `costs` (read once for both ends).
  */
-function costsInto(q: Float64Array, u: number, v: number, p: readonly number[], costs: Float64Array): void {
+function costsInto(q: Float64Array, u: number, v: number, p: Float64Array, costs: Float64Array): void {
   const a = 10 * u, b = 10 * v;
   const k0 = q[a]! + q[b]!, k1 = q[a + 1]! + q[b + 1]!, k2 = q[a + 2]! + q[b + 2]!, k3 = q[a + 3]! + q[b + 3]!, k4 = q[a + 4]! + q[b + 4]!;
   const k5 = q[a + 5]! + q[b + 5]!, k6 = q[a + 6]! + q[b + 6]!, k7 = q[a + 7]! + q[b + 7]!, k8 = q[a + 8]! + q[b + 8]!, k9 = q[a + 9]! + q[b + 9]!;
@@ -106,6 +106,8 @@ export function simplifyLossy(mesh: WeldedMesh, options: LossyOptions = {}): num
     addPlane(q, c, nx, ny, nz, d, area);
   }
   const edges = mesh.edgeMap();
+  // The welded positions in a typed array: collapses move no vertex, and the hot reads skip the plain array's hole checks.
+  const positions = Float64Array.from(wp);
   if (keepBoundary) {
     for (let e = 0; e < edges.size; e++) {
       if (edges.count(e) !== 1) continue;
@@ -154,7 +156,7 @@ export function simplifyLossy(mesh: WeldedMesh, options: LossyOptions = {}): num
     const removeB = !keepBoundary || shared === 1 || isInterior(b);
     const removeA = !keepBoundary || shared === 1 || isInterior(a);
     if (!removeA && !removeB) return false;
-    costsInto(q, a, b, wp, costs);
+    costsInto(q, a, b, positions, costs);
     if (removeB) {
       found.found = true;
       found.cost = costs[0]!;
@@ -177,7 +179,7 @@ export function simplifyLossy(mesh: WeldedMesh, options: LossyOptions = {}): num
   const alive = new Uint8Array(mesh.weldedCount);
   for (let w = 0; w < mesh.weldedCount; w++) alive[w] = mesh.hasTriangles(w) ? 1 : 0;
   const touched: number[] = [];
-  const check = new CollapseCheck(mesh);
+  const check = new CollapseCheck(mesh, positions);
   const around: number[] = [];
   // Per welded vertex: the collapse it was last seen round `keep` in, and the number of keep's triangles it is on then.
   const seenIn = new Int32Array(mesh.weldedCount).fill(-1);
@@ -268,7 +270,11 @@ class CollapseCheck {
   private readonly before = new Float64Array(3);
   private readonly after = new Float64Array(3);
 
-  constructor(private readonly mesh: WeldedMesh) {
+  /** `positions`: the welded vertices' x y z; a corner's position is its welded vertex's. */
+  constructor(
+    private readonly mesh: WeldedMesh,
+    private readonly positions: Float64Array,
+  ) {
     this.keepNeighbour = new Int32Array(mesh.weldedCount);
     this.third = new Int32Array(mesh.weldedCount);
   }
@@ -276,34 +282,38 @@ class CollapseCheck {
   allowed(keep: number, remove: number): boolean {
     const mesh = this.mesh;
     const round = ++this.round;
-    const triangles = mesh.triangles, weldOf = mesh.cornerWeld, cp = mesh.cornerPositions, wp = mesh.weldedPositions;
+    const triangles = mesh.triangles, weldOf = mesh.cornerWeld, wp = this.positions;
     const lists = mesh.weldedTriangles, items = lists.items;
     for (let i = lists.start[keep]!, end = i + lists.length[keep]!; i < end; i++) {
       const t = items[i]!;
       for (let k = 0; k < 3; k++) this.keepNeighbour[weldOf[triangles[3 * t + k]!]!] = round;
     }
-    const ofRemove = lists.view(remove);
-    for (const t of ofRemove) {
+    const from = lists.start[remove]!, end = from + lists.length[remove]!;
+    for (let i = from; i < end; i++) {
+      const t = items[i]!;
       const w0 = weldOf[triangles[3 * t]!]!, w1 = weldOf[triangles[3 * t + 1]!]!, w2 = weldOf[triangles[3 * t + 2]!]!;
       if (w0 !== keep && w1 !== keep && w2 !== keep) continue;
       this.third[w0] = round;
       this.third[w1] = round;
       this.third[w2] = round;
     }
-    for (const t of ofRemove) {
+    for (let i = from; i < end; i++) {
+      const t = items[i]!;
       for (let k = 0; k < 3; k++) {
         const n = weldOf[triangles[3 * t + k]!]!;
         if (n !== keep && n !== remove && this.keepNeighbour[n] === round && this.third[n] !== round) return false;
       }
     }
     const kx = wp[3 * keep]!, ky = wp[3 * keep + 1]!, kz = wp[3 * keep + 2]!;
-    for (const t of ofRemove) {
+    for (let i = from; i < end; i++) {
+      const t = items[i]!;
       const c0 = triangles[3 * t]!, c1 = triangles[3 * t + 1]!, c2 = triangles[3 * t + 2]!;
       const r0 = weldOf[c0] === remove, r1 = weldOf[c1] === remove, r2 = weldOf[c2] === remove;
       if (weldOf[c0] === keep || weldOf[c1] === keep || weldOf[c2] === keep) continue;
-      const ax = cp[3 * c0]!, ay = cp[3 * c0 + 1]!, az = cp[3 * c0 + 2]!;
-      const bx = cp[3 * c1]!, by = cp[3 * c1 + 1]!, bz = cp[3 * c1 + 2]!;
-      const cx = cp[3 * c2]!, cy = cp[3 * c2 + 1]!, cz = cp[3 * c2 + 2]!;
+      const a = 3 * weldOf[c0]!, b = 3 * weldOf[c1]!, c = 3 * weldOf[c2]!;
+      const ax = wp[a]!, ay = wp[a + 1]!, az = wp[a + 2]!;
+      const bx = wp[b]!, by = wp[b + 1]!, bz = wp[b + 2]!;
+      const cx = wp[c]!, cy = wp[c + 1]!, cz = wp[c + 2]!;
       const hadNormal = unitNormalInto(ax, ay, az, bx, by, bz, cx, cy, cz, this.before);
       // The corners on `remove` moved onto `keep`.
       const mx0 = r0 ? kx : ax, my0 = r0 ? ky : ay, mz0 = r0 ? kz : az;
