@@ -28,8 +28,16 @@ class Candidate {
   remove = 0;
 }
 
+/**
+ * Per welded vertex, STRIDE numbers in one array: its quadric's ten numbers,
+ * then its x y z. A cost reads both ends' quadrics and positions from two
+ * stretches of 128 bytes instead of four places.
+ */
+const STRIDE = 16;
+const POSITION = 10;
+
 function addPlane(q: Float64Array, w: number, a: number, b: number, c: number, d: number, weight: number): void {
-  const o = 10 * w;
+  const o = STRIDE * w;
   q[o] += weight * a * a;
   q[o + 1] += weight * a * b;
   q[o + 2] += weight * a * c;
@@ -46,15 +54,15 @@ function addPlane(q: Float64Array, w: number, a: number, b: number, c: number, d
  * The costs of collapsing edge (u, v) onto u and onto v: the sum of their
  * quadrics evaluated at each end, into `costs` (read once for both ends).
  */
-function costsInto(q: Float64Array, u: number, v: number, p: Float64Array, costs: Float64Array): void {
-  const a = 10 * u, b = 10 * v;
+function costsInto(q: Float64Array, u: number, v: number, costs: Float64Array): void {
+  const a = STRIDE * u, b = STRIDE * v;
   const k0 = q[a]! + q[b]!, k1 = q[a + 1]! + q[b + 1]!, k2 = q[a + 2]! + q[b + 2]!, k3 = q[a + 3]! + q[b + 3]!, k4 = q[a + 4]! + q[b + 4]!;
   const k5 = q[a + 5]! + q[b + 5]!, k6 = q[a + 6]! + q[b + 6]!, k7 = q[a + 7]! + q[b + 7]!, k8 = q[a + 8]! + q[b + 8]!, k9 = q[a + 9]! + q[b + 9]!;
-  let x = p[3 * u]!, y = p[3 * u + 1]!, z = p[3 * u + 2]!;
+  let x = q[a + POSITION]!, y = q[a + POSITION + 1]!, z = q[a + POSITION + 2]!;
   costs[0] = k0 * x * x + 2 * k1 * x * y + 2 * k2 * x * z + 2 * k3 * x + k4 * y * y + 2 * k5 * y * z + 2 * k6 * y + k7 * z * z + 2 * k8 * z + k9;
-  x = p[3 * v]!;
-  y = p[3 * v + 1]!;
-  z = p[3 * v + 2]!;
+  x = q[b + POSITION]!;
+  y = q[b + POSITION + 1]!;
+  z = q[b + POSITION + 2]!;
   costs[1] = k0 * x * x + 2 * k1 * x * y + 2 * k2 * x * z + 2 * k3 * x + k4 * y * y + 2 * k5 * y * z + 2 * k6 * y + k7 * z * z + 2 * k8 * z + k9;
 }
 
@@ -85,7 +93,8 @@ export function simplifyLossy(mesh: WeldedMesh, options: LossyOptions = {}): num
   const bound = options.maxError !== undefined ? options.maxError * options.maxError : Infinity;
   const keepBoundary = options.keepBoundary ?? true;
   const maxCollapses = options.maxCollapses ?? start;
-  const q = new Float64Array(10 * mesh.weldedCount);
+  // Quadrics and positions (collapses move no vertex).
+  const q = new Float64Array(STRIDE * mesh.weldedCount);
   const normal = new Float64Array(3);
   const triangles = mesh.triangles, cp = mesh.cornerPositions, wp = mesh.weldedPositions, weldOf = mesh.cornerWeld;
   // Per welded vertex its triangles (the pool's arrays are read afresh after every merge: merging may move them).
@@ -106,8 +115,13 @@ export function simplifyLossy(mesh: WeldedMesh, options: LossyOptions = {}): num
     addPlane(q, c, nx, ny, nz, d, area);
   }
   const edges = mesh.edgeMap();
-  // The welded positions in a typed array: collapses move no vertex, and the hot reads skip the plain array's hole checks.
+  // The welded positions in a typed array for the collapse check: its reads skip the plain array's hole checks.
   const positions = Float64Array.from(wp);
+  for (let w = 0; w < mesh.weldedCount; w++) {
+    q[STRIDE * w + POSITION] = positions[3 * w]!;
+    q[STRIDE * w + POSITION + 1] = positions[3 * w + 1]!;
+    q[STRIDE * w + POSITION + 2] = positions[3 * w + 2]!;
+  }
   if (keepBoundary) {
     for (let e = 0; e < edges.size; e++) {
       if (edges.count(e) !== 1) continue;
@@ -156,7 +170,7 @@ export function simplifyLossy(mesh: WeldedMesh, options: LossyOptions = {}): num
     const removeB = !keepBoundary || shared === 1 || isInterior(b);
     const removeA = !keepBoundary || shared === 1 || isInterior(a);
     if (!removeA && !removeB) return false;
-    costsInto(q, a, b, positions, costs);
+    costsInto(q, a, b, costs);
     if (removeB) {
       found.found = true;
       found.cost = costs[0]!;
@@ -247,7 +261,7 @@ export function simplifyLossy(mesh: WeldedMesh, options: LossyOptions = {}): num
     for (const w of touched) alive[w] = mesh.hasTriangles(w) ? 1 : 0;
     count -= shared;
     collapses++;
-    for (let i = 0; i < 10; i++) q[10 * keep + i] += q[10 * remove + i]!;
+    for (let i = 0; i < 10; i++) q[STRIDE * keep + i] += q[STRIDE * remove + i]!;
     interior[keep] = neighboursOfKeep(keep, collapses) ? 1 : 0;
     for (let i = 0; i < around.length; i++) {
       const n = around[i]!;
