@@ -195,30 +195,8 @@ export function simplifyLossy(mesh: WeldedMesh, options: LossyOptions = {}): num
   const touched: number[] = [];
   const check = new CollapseCheck(mesh, positions);
   const around: number[] = [];
-  // Per welded vertex: the collapse it was last seen round `keep` in, and the number of keep's triangles it is on then.
-  const seenIn = new Int32Array(mesh.weldedCount).fill(-1);
-  const sharedWithKeep = new Int32Array(mesh.weldedCount);
-  /** keep's neighbours into `around`, each with the number of triangles it shares with keep; answers whether keep is interior. */
-  const neighboursOfKeep = (keep: number, round: number): boolean => {
-    around.length = 0;
-    const items = lists.items, from = lists.start[keep]!, end = from + lists.length[keep]!;
-    for (let i = from; i < end; i++) {
-      const t = items[i]!;
-      for (let k = 0; k < 3; k++) {
-        const v = weldOf[triangles[3 * t + k]!]!;
-        if (v === keep) continue;
-        if (seenIn[v] === round) sharedWithKeep[v]!++;
-        else {
-          seenIn[v] = round;
-          sharedWithKeep[v] = 1;
-          around.push(v);
-        }
-      }
-    }
-    if (around.length === 0) return false;
-    for (let i = 0; i < around.length; i++) if (sharedWithKeep[around[i]!] !== 2) return false;
-    return true;
-  };
+  // keep's neighbours after a collapse, and the number of keep's triangles each is on.
+  const shares: number[] = [];
   // The edge map's triangle count of an edge is the number of triangles its ends share.
   for (let e = 0; e < edges.size; e++) {
     const key = edges.keys[e]!;
@@ -262,10 +240,9 @@ export function simplifyLossy(mesh: WeldedMesh, options: LossyOptions = {}): num
     count -= shared;
     collapses++;
     for (let i = 0; i < 10; i++) q[STRIDE * keep + i] += q[STRIDE * remove + i]!;
-    interior[keep] = neighboursOfKeep(keep, collapses) ? 1 : 0;
+    interior[keep] = mesh.fanInto(keep, around, shares) ? 1 : 0;
     for (let i = 0; i < around.length; i++) {
-      const n = around[i]!;
-      if (candidate(keep, n, sharedWithKeep[n]!) && found.cost <= bound) heap.push(found.cost, found.keep, found.remove);
+      if (candidate(keep, around[i]!, shares[i]!) && found.cost <= bound) heap.push(found.cost, found.keep, found.remove);
     }
   }
   return mesh.liveCount;

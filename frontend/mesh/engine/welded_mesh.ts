@@ -357,6 +357,7 @@ export class WeldedMesh {
   private markCounts = new Int32Array(0);
   private markRound = 0;
   private readonly scratchNeighbours: number[] = [];
+  private readonly scratchShares: number[] = [];
 
   /** A fresh mark round covering every welded vertex. */
   private nextMarkRound(): number {
@@ -374,8 +375,17 @@ export class WeldedMesh {
 
   /** Every neighbour shared by exactly two of the vertex's triangles, and at least one neighbour. */
   isInterior(w: number): boolean {
+    return this.fanInto(w, this.scratchNeighbours, this.scratchShares);
+  }
+
+  /**
+   * w's neighbours in first-seen order into `neighbours`, and into `shares`
+   * at the same index the number of w's triangles each is on (both emptied
+   * first); answers whether w is interior.
+   */
+  fanInto(w: number, neighbours: number[], shares: number[]): boolean {
     const round = this.nextMarkRound();
-    const marks = this.marks, counts = this.markCounts, neighbours = this.scratchNeighbours;
+    const marks = this.marks, counts = this.markCounts;
     neighbours.length = 0;
     const items = this.weldedTriangles.items, from = this.weldedTriangles.start[w]!, n = this.weldedTriangles.length[w]!;
     for (let i = 0; i < n; i++) {
@@ -391,9 +401,14 @@ export class WeldedMesh {
         }
       }
     }
-    if (neighbours.length === 0) return false;
-    for (let i = 0; i < neighbours.length; i++) if (counts[neighbours[i]!] !== 2) return false;
-    return true;
+    shares.length = neighbours.length;
+    let interior = neighbours.length > 0;
+    for (let i = 0; i < neighbours.length; i++) {
+      const count = counts[neighbours[i]!]!;
+      shares[i] = count;
+      if (count !== 2) interior = false;
+    }
+    return interior;
   }
 
   /** The first welded vertex strictly within t of the point (grid and split list); -1 when none. */
