@@ -280,10 +280,6 @@ export class WeldedMesh {
     return this.weldedTriangles.count(w);
   }
 
-  /** The corners of welded vertex w, as a new array. */
-  cornersOf(w: number): number[] {
-    return this.weldedCorners.toArray(w);
-  }
 
   /** The welded corners of a triangle. */
   weldedTriple(t: number): [number, number, number] {
@@ -335,7 +331,7 @@ export class WeldedMesh {
   }
 
   /** `neighbours` into `out` (emptied first). */
-  neighboursInto(w: number, out: number[]): number[] {
+  private neighboursInto(w: number, out: number[]): number[] {
     out.length = 0;
     const round = this.nextMarkRound();
     const marks = this.marks;
