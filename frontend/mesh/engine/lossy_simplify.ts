@@ -3,6 +3,13 @@
 // kept, planes through open edges weighted by 1000), onto one of the two end
 // points, refusing collapses that break the link condition, make a
 // degenerate triangle or flip one.
+//
+// Order: the cheapest candidate goes first; of equal costs the one whose kept
+// vertex has the smaller id, then the one whose removed vertex has the
+// smaller id (the heap's total order), so the result depends only on the
+// mesh, never on the heap's layout. Candidates are pushed anew for the edges
+// round the kept vertex after each collapse; a popped entry is checked again
+// and pushed back when its cost rose by more than 1e-12.
 import { edgeKeyHigh, edgeKeyLow, type EdgeMap } from "./edge_map";
 import { MinHeap } from "./min_heap";
 import { unitNormalInto, type WeldedMesh } from "./welded_mesh";
