@@ -56,7 +56,7 @@ export function boundaryLoops(mesh: WeldedMesh, edges: EdgeMap = mesh.edgeMap())
     let t = triangle;
     let previous = from;
     let crossed = 0;
-    const valence = mesh.weldedTriangles[to]!.length;
+    const valence = mesh.triangleCountOf(to);
     for (;;) {
       let x: number | undefined;
       for (let k = 0; k < 3 && x === undefined; k++) {
@@ -248,7 +248,9 @@ class LinkTest {
     const mesh = this.mesh;
     this.nodes = 0;
     this.branches = false;
-    for (const t of mesh.weldedTriangles[v]!) {
+    const lists = mesh.weldedTriangles, from = lists.start[v]!, n = lists.length[v]!;
+    for (let i = 0; i < n; i++) {
+      const t = lists.items[from + i]!;
       const w0 = mesh.weldedCorner(t, 0), w1 = mesh.weldedCorner(t, 1), w2 = mesh.weldedCorner(t, 2);
       const atV = (w0 === v ? 1 : 0) + (w1 === v ? 1 : 0) + (w2 === v ? 1 : 0);
       if (atV !== 1) continue;
@@ -285,7 +287,7 @@ class LinkTest {
 export function nonManifoldVertices(mesh: WeldedMesh): number[] {
   const found: number[] = [];
   const test = new LinkTest(mesh);
-  for (let v = 0; v < mesh.weldedCount; v++) if (mesh.weldedTriangles[v]!.length >= 2 && test.isNonManifold(v)) found.push(v);
+  for (let v = 0; v < mesh.weldedCount; v++) if (mesh.triangleCountOf(v) >= 2 && test.isNonManifold(v)) found.push(v);
   return found;
 }
 
@@ -436,7 +438,7 @@ export function analyse(mesh: WeldedMesh, searchSelfIntersections = true): Class
     .map(({ hole }) => hole);
   const { volume, area } = volumeAndArea(mesh);
   let positionCount = 0;
-  for (let w = 0; w < mesh.weldedCount; w++) if (mesh.weldedTriangles[w]!.length > 0) positionCount++;
+  for (let w = 0; w < mesh.weldedCount; w++) if (mesh.triangleCountOf(w) > 0) positionCount++;
   const watertightClass = stretches.length > 0 ? "non-watertight" : boundaryEdgeCount > 0 || nonManifoldEdgeCount > 0 || nonManifoldVertexCount > 0 ? "watertight" : "manifold-watertight";
   return {
     watertightClass,

@@ -131,7 +131,7 @@ export class LoopFiller {
   /** Existing triangles round the loop's vertices, as corner coordinates. */
   private around(loop: readonly number[]): number[][] {
     const seen = new Set<number>();
-    for (const w of loop) for (const t of this.mesh.weldedTriangles[w]!) seen.add(t);
+    for (const w of loop) for (const t of this.mesh.trianglesOf(w)) seen.add(t);
     return [...seen].map((t) => this.mesh.cornerCoordinates(t));
   }
 
@@ -174,7 +174,7 @@ export class LoopFiller {
     if (loop.includes(w)) return false;
     const first = mesh.firstCorner(loop[0]!);
     const material = mesh.positionsOnly ? 0 : mesh.cornerMaterials[first]!;
-    const middle = mesh.weldedCorners[w]![0] ?? mesh.addCorner(w, material);
+    const middle = mesh.firstCorner(w, material);
     let added = 0;
     for (let i = 0; i < loop.length; i++) {
       const current = loop[i]!, next = loop[(i + 1) % loop.length]!;

@@ -3,7 +3,14 @@
 // kept, planes through open edges weighted by 1000), onto one of the two end
 // points, refusing collapses that break the link condition, make a
 // degenerate triangle or flip one.
-import { edgeKeyHigh, edgeKeyLow } from "./edge_map";
+//
+// Order: the cheapest candidate goes first; of equal costs the one whose kept
+// vertex has the smaller id, then the one whose removed vertex has the
+// smaller id (the heap's total order), so the result depends only on the
+// mesh, never on the heap's layout. Candidates are pushed anew for the edges
+// round the kept vertex after each collapse; a popped entry is checked again
+// and pushed back when its cost rose by more than 1e-12.
+import { edgeKeyHigh, edgeKeyLow, type EdgeMap } from "./edge_map";
 import { MinHeap } from "./min_heap";
 import { unitNormalInto, type WeldedMesh } from "./welded_mesh";
 
@@ -28,8 +35,16 @@ class Candidate {
   remove = 0;
 }
 
+/**
+ * Per welded vertex, STRIDE numbers in one array: its quadric's ten numbers,
+ * then its x y z. A cost reads both ends' quadrics and positions from two
+ * stretches of 128 bytes instead of four places.
+ */
+const STRIDE = 16;
+const POSITION = 10;
+
 function addPlane(q: Float64Array, w: number, a: number, b: number, c: number, d: number, weight: number): void {
-  const o = 10 * w;
+  const o = STRIDE * w;
   q[o] += weight * a * a;
   q[o + 1] += weight * a * b;
   q[o + 2] += weight * a * c;
@@ -46,16 +61,36 @@ function addPlane(q: Float64Array, w: number, a: number, b: number, c: number, d
  * The costs of collapsing edge (u, v) onto u and onto v: the sum of their
  * quadrics evaluated at each end, into `costs` (read once for both ends).
  */
-function costsInto(q: Float64Array, u: number, v: number, p: readonly number[], costs: Float64Array): void {
-  const a = 10 * u, b = 10 * v;
+function costsInto(q: Float64Array, u: number, v: number, costs: Float64Array): void {
+  const a = STRIDE * u, b = STRIDE * v;
   const k0 = q[a]! + q[b]!, k1 = q[a + 1]! + q[b + 1]!, k2 = q[a + 2]! + q[b + 2]!, k3 = q[a + 3]! + q[b + 3]!, k4 = q[a + 4]! + q[b + 4]!;
   const k5 = q[a + 5]! + q[b + 5]!, k6 = q[a + 6]! + q[b + 6]!, k7 = q[a + 7]! + q[b + 7]!, k8 = q[a + 8]! + q[b + 8]!, k9 = q[a + 9]! + q[b + 9]!;
-  let x = p[3 * u]!, y = p[3 * u + 1]!, z = p[3 * u + 2]!;
+  let x = q[a + POSITION]!, y = q[a + POSITION + 1]!, z = q[a + POSITION + 2]!;
   costs[0] = k0 * x * x + 2 * k1 * x * y + 2 * k2 * x * z + 2 * k3 * x + k4 * y * y + 2 * k5 * y * z + 2 * k6 * y + k7 * z * z + 2 * k8 * z + k9;
-  x = p[3 * v]!;
-  y = p[3 * v + 1]!;
-  z = p[3 * v + 2]!;
+  x = q[b + POSITION]!;
+  y = q[b + POSITION + 1]!;
+  z = q[b + POSITION + 2]!;
   costs[1] = k0 * x * x + 2 * k1 * x * y + 2 * k2 * x * z + 2 * k3 * x + k4 * y * y + 2 * k5 * y * z + 2 * k6 * y + k7 * z * z + 2 * k8 * z + k9;
+}
+
+/**
+ * Per welded vertex 1 when it is interior, else 0, from the edge map: a
+ * vertex is interior when it has an edge and each of its edges has two
+ * triangles (the number of its triangles each neighbour is on, as
+ * `WeldedMesh.isInterior` counts it).
+ */
+function initialInterior(weldedCount: number, edges: EdgeMap): Int8Array {
+  const interior = new Int8Array(weldedCount);
+  const open = new Uint8Array(weldedCount);
+  for (let e = 0; e < edges.size; e++) {
+    const key = edges.keys[e]!;
+    const a = edgeKeyLow(key), b = edgeKeyHigh(key);
+    interior[a] = 1;
+    interior[b] = 1;
+    if (edges.count(e) !== 2) open[a] = open[b] = 1;
+  }
+  for (let w = 0; w < weldedCount; w++) if (open[w]) interior[w] = 0;
+  return interior;
 }
 
 export function simplifyLossy(mesh: WeldedMesh, options: LossyOptions = {}): number {
@@ -65,9 +100,12 @@ export function simplifyLossy(mesh: WeldedMesh, options: LossyOptions = {}): num
   const bound = options.maxError !== undefined ? options.maxError * options.maxError : Infinity;
   const keepBoundary = options.keepBoundary ?? true;
   const maxCollapses = options.maxCollapses ?? start;
-  const q = new Float64Array(10 * mesh.weldedCount);
+  // Quadrics and positions (collapses move no vertex).
+  const q = new Float64Array(STRIDE * mesh.weldedCount);
   const normal = new Float64Array(3);
-  const triangles = mesh.triangles, cp = mesh.cornerPositions, wp = mesh.weldedPositions;
+  const triangles = mesh.triangles, cp = mesh.cornerPositions, wp = mesh.weldedPositions, weldOf = mesh.cornerWeld;
+  // Per welded vertex its triangles (the pool's arrays are read afresh after every merge: merging may move them).
+  const lists = mesh.weldedTriangles;
   for (let t = 0; t < mesh.triangleSlots; t++) {
     if (!mesh.isLive(t) || mesh.isCollapsed(t)) continue;
     const c0 = 3 * triangles[3 * t]!, c1 = 3 * triangles[3 * t + 1]!, c2 = 3 * triangles[3 * t + 2]!;
@@ -84,6 +122,13 @@ export function simplifyLossy(mesh: WeldedMesh, options: LossyOptions = {}): num
     addPlane(q, c, nx, ny, nz, d, area);
   }
   const edges = mesh.edgeMap();
+  // The welded positions in a typed array for the collapse check: its reads skip the plain array's hole checks.
+  const positions = Float64Array.from(wp);
+  for (let w = 0; w < mesh.weldedCount; w++) {
+    q[STRIDE * w + POSITION] = positions[3 * w]!;
+    q[STRIDE * w + POSITION + 1] = positions[3 * w + 1]!;
+    q[STRIDE * w + POSITION + 2] = positions[3 * w + 2]!;
+  }
   if (keepBoundary) {
     for (let e = 0; e < edges.size; e++) {
       if (edges.count(e) !== 1) continue;
@@ -102,7 +147,7 @@ export function simplifyLossy(mesh: WeldedMesh, options: LossyOptions = {}): num
     }
   }
   // Per welded vertex whether it is interior: 1 yes, 0 no, -1 not known (a collapse changed its fan).
-  const interior = new Int8Array(mesh.weldedCount).fill(-1);
+  const interior = initialInterior(mesh.weldedCount, edges);
   const isInterior = (w: number): boolean => {
     let known = interior[w]!;
     if (known < 0) interior[w] = known = mesh.isInterior(w) ? 1 : 0;
@@ -114,26 +159,25 @@ export function simplifyLossy(mesh: WeldedMesh, options: LossyOptions = {}): num
   const triangleMarks = new Int32Array(mesh.triangleSlots);
   let markRound = 0;
   const sharedCount = (a: number, b: number): number => {
-    const ta = mesh.weldedTriangles[a]!, tb = mesh.weldedTriangles[b]!;
     if (++markRound === 0x7fffffff) {
       triangleMarks.fill(0);
       markRound = 1;
     }
     const round = markRound;
-    for (let i = 0; i < ta.length; i++) triangleMarks[ta[i]!] = round;
+    const items = lists.items, fromA = lists.start[a]!, endA = fromA + lists.length[a]!, fromB = lists.start[b]!, endB = fromB + lists.length[b]!;
+    for (let i = fromA; i < endA; i++) triangleMarks[items[i]!] = round;
     let shared = 0;
-    for (let i = 0; i < tb.length; i++) if (triangleMarks[tb[i]!] === round) shared++;
+    for (let i = fromB; i < endB; i++) if (triangleMarks[items[i]!] === round) shared++;
     return shared;
   };
-  /** The candidate of edge (a, b) into `found`; false when there is none. */
-  const candidate = (a: number, b: number): boolean => {
+  /** The candidate of edge (a, b), whose ends share `shared` triangles, into `found`; false when there is none. */
+  const candidate = (a: number, b: number, shared: number): boolean => {
     found.found = false;
-    const shared = sharedCount(a, b);
     if (shared !== 1 && shared !== 2) return false;
     const removeB = !keepBoundary || shared === 1 || isInterior(b);
     const removeA = !keepBoundary || shared === 1 || isInterior(a);
     if (!removeA && !removeB) return false;
-    costsInto(q, a, b, wp, costs);
+    costsInto(q, a, b, costs);
     if (removeB) {
       found.found = true;
       found.cost = costs[0]!;
@@ -156,28 +200,42 @@ export function simplifyLossy(mesh: WeldedMesh, options: LossyOptions = {}): num
   const alive = new Uint8Array(mesh.weldedCount);
   for (let w = 0; w < mesh.weldedCount; w++) alive[w] = mesh.hasTriangles(w) ? 1 : 0;
   const touched: number[] = [];
-  const check = new CollapseCheck(mesh);
+  const check = new CollapseCheck(mesh, positions);
   const around: number[] = [];
-  for (const key of edges.keys) {
-    if (candidate(edgeKeyLow(key), edgeKeyHigh(key)) && found.cost <= bound) heap.push(found.cost, found.keep, found.remove);
+  // keep's neighbours after a collapse, and the number of keep's triangles each is on.
+  const shares: number[] = [];
+  // The edge map's triangle count of an edge is the number of triangles its ends share.
+  for (let e = 0; e < edges.size; e++) {
+    const key = edges.keys[e]!;
+    if (candidate(edgeKeyLow(key), edgeKeyHigh(key), edges.count(e)) && found.cost <= bound) heap.push(found.cost, found.keep, found.remove);
   }
   let count = start;
   let collapses = 0;
+  // About how many heap entries name a vertex gone since the last compaction (the removed vertices' edges).
+  let deadEntries = 0;
+  const bothAlive = (a: number, b: number): boolean => alive[a] === 1 && alive[b] === 1;
   while (count > target && collapses < maxCollapses) {
+    if (4 * deadEntries > heap.size) {
+      heap.compact(bothAlive);
+      deadEntries = 0;
+    }
     if (!heap.pop()) break;
     if (!alive[heap.a] || !alive[heap.b]) continue;
-    if (!candidate(heap.a, heap.b) || found.cost > bound) continue;
+    const shared = sharedCount(heap.a, heap.b);
+    if (!candidate(heap.a, heap.b, shared) || found.cost > bound) continue;
     if (found.cost > heap.cost + 1e-12) {
       heap.push(found.cost, found.keep, found.remove);
       continue;
     }
     const { keep, remove } = found;
-    const shared = sharedCount(keep, remove);
     // Never below one triangle.
     if (count - shared < 1 || !check.allowed(keep, remove)) continue;
     // Every corner of remove's triangles gets a new fan.
     touched.length = 0;
-    for (const t of mesh.weldedTriangles[remove]!) {
+    const removeFrom = lists.start[remove]!, removeEnd = removeFrom + lists.length[remove]!;
+    deadEntries += removeEnd - removeFrom;
+    for (let i = removeFrom; i < removeEnd; i++) {
+      const t = lists.items[i]!;
       for (let k = 0; k < 3; k++) {
         const w = mesh.weldedCorner(t, k);
         interior[w] = -1;
@@ -188,8 +246,11 @@ export function simplifyLossy(mesh: WeldedMesh, options: LossyOptions = {}): num
     for (const w of touched) alive[w] = mesh.hasTriangles(w) ? 1 : 0;
     count -= shared;
     collapses++;
-    for (let i = 0; i < 10; i++) q[10 * keep + i] += q[10 * remove + i]!;
-    for (const n of mesh.neighboursInto(keep, around)) if (candidate(keep, n) && found.cost <= bound) heap.push(found.cost, found.keep, found.remove);
+    for (let i = 0; i < 10; i++) q[STRIDE * keep + i] += q[STRIDE * remove + i]!;
+    interior[keep] = mesh.fanInto(keep, around, shares) ? 1 : 0;
+    for (let i = 0; i < around.length; i++) {
+      if (candidate(keep, around[i]!, shares[i]!) && found.cost <= bound) heap.push(found.cost, found.keep, found.remove);
+    }
   }
   return mesh.liveCount;
 }
@@ -207,7 +268,11 @@ class CollapseCheck {
   private readonly before = new Float64Array(3);
   private readonly after = new Float64Array(3);
 
-  constructor(private readonly mesh: WeldedMesh) {
+  /** `positions`: the welded vertices' x y z; a corner's position is its welded vertex's. */
+  constructor(
+    private readonly mesh: WeldedMesh,
+    private readonly positions: Float64Array,
+  ) {
     this.keepNeighbour = new Int32Array(mesh.weldedCount);
     this.third = new Int32Array(mesh.weldedCount);
   }
@@ -215,30 +280,38 @@ class CollapseCheck {
   allowed(keep: number, remove: number): boolean {
     const mesh = this.mesh;
     const round = ++this.round;
-    const triangles = mesh.triangles, weldOf = mesh.cornerWeld, cp = mesh.cornerPositions, wp = mesh.weldedPositions;
-    for (const t of mesh.weldedTriangles[keep]!) for (let k = 0; k < 3; k++) this.keepNeighbour[weldOf[triangles[3 * t + k]!]!] = round;
-    const ofRemove = mesh.weldedTriangles[remove]!;
-    for (const t of ofRemove) {
+    const triangles = mesh.triangles, weldOf = mesh.cornerWeld, wp = this.positions;
+    const lists = mesh.weldedTriangles, items = lists.items;
+    for (let i = lists.start[keep]!, end = i + lists.length[keep]!; i < end; i++) {
+      const t = items[i]!;
+      for (let k = 0; k < 3; k++) this.keepNeighbour[weldOf[triangles[3 * t + k]!]!] = round;
+    }
+    const from = lists.start[remove]!, end = from + lists.length[remove]!;
+    for (let i = from; i < end; i++) {
+      const t = items[i]!;
       const w0 = weldOf[triangles[3 * t]!]!, w1 = weldOf[triangles[3 * t + 1]!]!, w2 = weldOf[triangles[3 * t + 2]!]!;
       if (w0 !== keep && w1 !== keep && w2 !== keep) continue;
       this.third[w0] = round;
       this.third[w1] = round;
       this.third[w2] = round;
     }
-    for (const t of ofRemove) {
+    for (let i = from; i < end; i++) {
+      const t = items[i]!;
       for (let k = 0; k < 3; k++) {
         const n = weldOf[triangles[3 * t + k]!]!;
         if (n !== keep && n !== remove && this.keepNeighbour[n] === round && this.third[n] !== round) return false;
       }
     }
     const kx = wp[3 * keep]!, ky = wp[3 * keep + 1]!, kz = wp[3 * keep + 2]!;
-    for (const t of ofRemove) {
+    for (let i = from; i < end; i++) {
+      const t = items[i]!;
       const c0 = triangles[3 * t]!, c1 = triangles[3 * t + 1]!, c2 = triangles[3 * t + 2]!;
       const r0 = weldOf[c0] === remove, r1 = weldOf[c1] === remove, r2 = weldOf[c2] === remove;
       if (weldOf[c0] === keep || weldOf[c1] === keep || weldOf[c2] === keep) continue;
-      const ax = cp[3 * c0]!, ay = cp[3 * c0 + 1]!, az = cp[3 * c0 + 2]!;
-      const bx = cp[3 * c1]!, by = cp[3 * c1 + 1]!, bz = cp[3 * c1 + 2]!;
-      const cx = cp[3 * c2]!, cy = cp[3 * c2 + 1]!, cz = cp[3 * c2 + 2]!;
+      const a = 3 * weldOf[c0]!, b = 3 * weldOf[c1]!, c = 3 * weldOf[c2]!;
+      const ax = wp[a]!, ay = wp[a + 1]!, az = wp[a + 2]!;
+      const bx = wp[b]!, by = wp[b + 1]!, bz = wp[b + 2]!;
+      const cx = wp[c]!, cy = wp[c + 1]!, cz = wp[c + 2]!;
       const hadNormal = unitNormalInto(ax, ay, az, bx, by, bz, cx, cy, cz, this.before);
       // The corners on `remove` moved onto `keep`.
       const mx0 = r0 ? kx : ax, my0 = r0 ? ky : ay, mz0 = r0 ? kz : az;

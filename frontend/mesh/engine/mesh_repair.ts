@@ -36,7 +36,7 @@ export class MeshRepair {
     const mesh = this.mesh;
     if (b === c || mesh.dead[b] || mesh.dead[c]) return false;
     const target = mesh.point(b);
-    for (const t of mesh.weldedTriangles[c]!) {
+    for (const t of mesh.trianglesOf(c)) {
       const w = mesh.weldedTriple(t);
       if (w.includes(b)) continue;
       const before = mesh.cornerCoordinates(t);
@@ -69,7 +69,7 @@ export class MeshRepair {
       const longest = lengths.indexOf(Math.max(...lengths));
       if (lengths[shortest]! <= this.r * this.r) {
         const a = w[shortest]!, b = w[(shortest + 1) % 3]!;
-        const [keep, drop] = mesh.weldedTriangles[b]!.length > mesh.weldedTriangles[a]!.length ? [b, a] : [a, b];
+        const [keep, drop] = mesh.triangleCountOf(b) > mesh.triangleCountOf(a) ? [b, a] : [a, b];
         if (this.checkedMerge(drop, keep)) handled++;
         continue;
       }
@@ -195,7 +195,7 @@ export class MeshRepair {
     const mesh = this.mesh;
     const p = mesh.point(w);
     let direction = new Vec3(0, 0, 0);
-    for (const t of mesh.weldedTriangles[w]!) {
+    for (const t of mesh.trianglesOf(w)) {
       for (let k = 0; k < 3; k++) {
         const v = mesh.weldedCorner(t, k);
         if (v === w) continue;
@@ -247,8 +247,8 @@ export class MeshRepair {
       const vertices = new Set<number>();
       for (const t of own) for (let k = 0; k < 3; k++) vertices.add(mesh.weldedCorner(t, k));
       for (const v of vertices) {
-        const mine = [...mesh.weldedTriangles[v]!].filter((t) => own.has(t));
-        if (mine.length === 0 || mine.length === mesh.weldedTriangles[v]!.length) continue;
+        const mine = mesh.trianglesOf(v).filter((t) => own.has(t));
+        if (mine.length === 0 || mine.length === mesh.triangleCountOf(v)) continue;
         this.nudge(mesh.splitVertex(v, mine));
         splits++;
       }
@@ -438,8 +438,8 @@ export class MeshRepair {
     const mesh = this.mesh;
     const count = mesh.weldedCount;
     for (let v = 0; v < count; v++) {
-      if (mesh.dead[v] || mesh.weldedTriangles[v]!.length < 2) continue;
-      const triangles = [...mesh.weldedTriangles[v]!];
+      if (mesh.dead[v] || mesh.triangleCountOf(v) < 2) continue;
+      const triangles = mesh.trianglesOf(v);
       const groups: number[][] = [];
       const assigned = new Set<number>();
       for (const seed of triangles) {

@@ -1,9 +1,21 @@
-// A binary min-heap of (cost, a, b) entries, each entry three numbers side by
-// side in one growable Float64Array: no object per entry for the garbage
-// collector, and one cache line read per level of a sift instead of three.
+// A 4-ary min-heap of (cost, a, b) entries for the lossy simplifier. Each
+// entry is two numbers side by side in one growable Float64Array, the cost and
+// a x 2^26 + b (exact while a and b are below 2^26): no object per entry for
+// the garbage collector, and with the root three slots in, a node's four
+// children fill one 64-byte cache line.
+//
+// Entries are ordered by cost, then by a, then by b: a total order, so which
+// of two equal-cost entries comes first never depends on the heap's shape or
+// on when they were pushed, and `compact` may drop entries and rebuild the
+// heap without changing the order of the rest.
+
+/** a and b are packed as a x SPAN + b. */
+const SPAN = 2 ** 26;
+/** Node i is stored at slot i + ROOT_SLOT (two numbers per slot). */
+const ROOT_SLOT = 3;
 
 export class MinHeap {
-  private entries = new Float64Array(3 * 64);
+  private slots = new Float64Array(2 * (ROOT_SLOT + 64));
   private count = 0;
   /** The entry the last `pop` took. */
   cost = 0;
@@ -14,60 +26,100 @@ export class MinHeap {
     return this.count;
   }
 
+  /** Adds an entry; a and b are integers in [0, 2^26). */
   push(cost: number, a: number, b: number): void {
-    if (3 * this.count === this.entries.length) {
-      const bigger = new Float64Array(2 * this.entries.length);
-      bigger.set(this.entries);
-      this.entries = bigger;
+    if (2 * (this.count + ROOT_SLOT) === this.slots.length) {
+      const bigger = new Float64Array(2 * this.slots.length);
+      bigger.set(this.slots);
+      this.slots = bigger;
     }
-    const e = this.entries;
+    const s = this.slots;
+    const key = a * SPAN + b;
     let i = this.count++;
     while (i > 0) {
-      const parent = (i - 1) >> 1;
-      const p = 3 * parent;
-      if (e[p]! <= cost) break;
-      const o = 3 * i;
-      e[o] = e[p]!;
-      e[o + 1] = e[p + 1]!;
-      e[o + 2] = e[p + 2]!;
+      const parent = (i - 1) >> 2;
+      const p = 2 * (parent + ROOT_SLOT);
+      const pc = s[p]!;
+      if (pc < cost || (pc === cost && s[p + 1]! <= key)) break;
+      const o = 2 * (i + ROOT_SLOT);
+      s[o] = pc;
+      s[o + 1] = s[p + 1]!;
       i = parent;
     }
-    const o = 3 * i;
-    e[o] = cost;
-    e[o + 1] = a;
-    e[o + 2] = b;
+    const o = 2 * (i + ROOT_SLOT);
+    s[o] = cost;
+    s[o + 1] = key;
   }
 
-  /** Takes the cheapest entry into `cost`, `a` and `b`; false when the heap is empty. */
+  /** Takes the first entry into `cost`, `a` and `b`; false when the heap is empty. */
   pop(): boolean {
     if (this.count === 0) return false;
-    const e = this.entries;
-    this.cost = e[0]!;
-    this.a = e[1]!;
-    this.b = e[2]!;
+    const s = this.slots;
+    const top = 2 * ROOT_SLOT;
+    this.cost = s[top]!;
+    const key = s[top + 1]!;
+    this.a = Math.floor(key / SPAN);
+    this.b = key - this.a * SPAN;
     const n = --this.count;
     if (n > 0) {
-      const last = 3 * n;
-      const cost = e[last]!, a = e[last + 1]!, b = e[last + 2]!;
-      let i = 0;
-      for (;;) {
-        const left = 2 * i + 1;
-        if (left >= n) break;
-        const right = left + 1;
-        const child = right < n && e[3 * right]! < e[3 * left]! ? right : left;
-        const c = 3 * child;
-        if (e[c]! >= cost) break;
-        const o = 3 * i;
-        e[o] = e[c]!;
-        e[o + 1] = e[c + 1]!;
-        e[o + 2] = e[c + 2]!;
-        i = child;
-      }
-      const o = 3 * i;
-      e[o] = cost;
-      e[o + 1] = a;
-      e[o + 2] = b;
+      const last = 2 * (n + ROOT_SLOT);
+      this.siftDown(0, s[last]!, s[last + 1]!, n);
     }
     return true;
+  }
+
+  /**
+   * Drops every entry for which `keep(a, b)` is false and rebuilds the heap
+   * (linear time): cheaper than popping entries known to be useless one by
+   * one, and the order of those left is unchanged.
+   */
+  compact(keep: (a: number, b: number) => boolean): void {
+    const s = this.slots;
+    let n = 0;
+    for (let i = 0; i < this.count; i++) {
+      const o = 2 * (i + ROOT_SLOT);
+      const key = s[o + 1]!;
+      const a = Math.floor(key / SPAN);
+      if (!keep(a, key - a * SPAN)) continue;
+      const to = 2 * (n++ + ROOT_SLOT);
+      s[to] = s[o]!;
+      s[to + 1] = key;
+    }
+    this.count = n;
+    for (let i = n > 1 ? (n - 2) >> 2 : -1; i >= 0; i--) {
+      const o = 2 * (i + ROOT_SLOT);
+      this.siftDown(i, s[o]!, s[o + 1]!, n);
+    }
+  }
+
+  /** Places the entry (cost, key) at node i or below it, in a heap of n entries whose node i is free. */
+  private siftDown(i: number, cost: number, key: number, n: number): void {
+    const s = this.slots;
+    for (;;) {
+      const first = 4 * i + 1;
+      if (first >= n) break;
+      const end = first + 4 < n ? first + 4 : n;
+      let c = 2 * (first + ROOT_SLOT);
+      let child = first;
+      let cc = s[c]!, ck = s[c + 1]!;
+      for (let k = first + 1; k < end; k++) {
+        const o = 2 * (k + ROOT_SLOT);
+        const oc = s[o]!;
+        if (oc < cc || (oc === cc && s[o + 1]! < ck)) {
+          child = k;
+          c = o;
+          cc = oc;
+          ck = s[o + 1]!;
+        }
+      }
+      if (cost < cc || (cost === cc && key <= ck)) break;
+      const o = 2 * (i + ROOT_SLOT);
+      s[o] = cc;
+      s[o + 1] = ck;
+      i = child;
+    }
+    const o = 2 * (i + ROOT_SLOT);
+    s[o] = cost;
+    s[o + 1] = key;
   }
 }

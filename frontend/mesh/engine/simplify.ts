@@ -58,7 +58,7 @@ export class Simplifier {
   /** Triangles of one vertex grouped by normal (each joins the first group whose first normal is within c); triangles without a normal are left out. */
   private groups(w: number): { normal: Vec3; triangles: number[] }[] {
     const groups: { normal: Vec3; triangles: number[] }[] = [];
-    for (const t of this.mesh.weldedTriangles[w]!) {
+    for (const t of this.mesh.trianglesOf(w)) {
       const n = this.normal(t);
       if (!n) continue;
       const group = groups.find((g) => g.normal.dot(n) >= this.c);
@@ -114,7 +114,7 @@ export class Simplifier {
 
   /** All triangles have normals and every normal group is consistent. */
   isFanConsistent(w: number): boolean {
-    for (const t of this.mesh.weldedTriangles[w]!) if (!this.normal(t)) return false;
+    for (const t of this.mesh.trianglesOf(w)) if (!this.normal(t)) return false;
     return this.groups(w).every((g) => this.isGroupConsistent(g.normal, g.triangles));
   }
 
@@ -124,7 +124,7 @@ export class Simplifier {
     const shared = mesh.trianglesShared(g, h);
     if (shared.length !== 2 || shared.some((t) => !this.normal(t))) return 0;
     const target = mesh.point(g);
-    for (const t of mesh.weldedTriangles[h]!) {
+    for (const t of mesh.trianglesOf(h)) {
       if (shared.includes(t)) continue;
       const old = this.normal(t);
       if (!old) continue;
@@ -133,10 +133,10 @@ export class Simplifier {
     }
     if (!mesh.positionsOnly && !(this.isFanConsistent(g) && this.isFanConsistent(h))) return 0;
     const before = mesh.liveCount;
-    const moving = [...mesh.weldedTriangles[h]!];
+    const moving = mesh.trianglesOf(h);
     mesh.merge(h, g);
     for (const t of moving) this.normals.delete(t);
-    for (const t of [...mesh.weldedTriangles[g]!]) if (mesh.isCollapsed(t)) mesh.removeTriangle(t);
+    for (const t of mesh.trianglesOf(g)) if (mesh.isCollapsed(t)) mesh.removeTriangle(t);
     return before - mesh.liveCount;
   }
 
@@ -167,7 +167,7 @@ export class Simplifier {
   /** Re-triangulates the flat fans round b; answers the triangles saved. */
   flatFan(b: number): number {
     const mesh = this.mesh;
-    if (mesh.weldedTriangles[b]!.length < 2) return 0;
+    if (mesh.triangleCountOf(b) < 2) return 0;
     let saved = 0;
     for (const group of this.groups(b)) {
       if (group.triangles.some((t) => !mesh.isLive(t))) continue;

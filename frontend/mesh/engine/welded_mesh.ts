@@ -10,6 +10,7 @@ import { Vec3 } from "../../platform/core/vec3";
 import type { MaterialList } from "../../render/materials/material_list";
 import { TriMesh, type MeshVertex } from "../../render/mesh/tri_mesh";
 import { checkWeldedVertexCount, EdgeMap } from "./edge_map";
+import { FlatLists } from "./flat_lists";
 import { WeldGrid } from "./weld_grid";
 
 /** NaN and -0 read as +0, as the mesh library reads coordinates. */
@@ -62,9 +63,9 @@ export class WeldedMesh {
   removedCount = 0;
   /** Welded vertex positions, x y z per vertex. */
   readonly weldedPositions: number[] = [];
-  readonly weldedCorners: number[][] = [];
+  weldedCorners = new FlatLists(0);
   /** Per welded vertex, its live triangles, each once, in linking order. */
-  readonly weldedTriangles: number[][] = [];
+  weldedTriangles = new FlatLists(0);
   readonly dead: boolean[] = [];
   readonly cornerWeld: number[] = [];
   /** Welded vertices made by splitting, searched linearly besides the grid. */
@@ -161,18 +162,15 @@ export class WeldedMesh {
     const counts = new Int32Array(welded);
     const weldOf = this.cornerWeld;
     for (let c = 0; c < weldOf.length; c++) counts[weldOf[c]!]!++;
-    this.weldedCorners.length = welded;
-    this.weldedTriangles.length = welded;
     this.dead.length = welded;
-    for (let w = 0; w < welded; w++) {
-      this.weldedCorners[w] = new Array<number>(counts[w]!);
-      this.dead[w] = false;
-    }
-    counts.fill(0);
+    for (let w = 0; w < welded; w++) this.dead[w] = false;
+    const corners = new FlatLists(welded, counts);
+    const cornerItems = corners.items, cornerStart = corners.start, cornerLength = corners.length;
     for (let c = 0; c < weldOf.length; c++) {
       const w = weldOf[c]!;
-      this.weldedCorners[w]![counts[w]!++] = c;
+      cornerItems[cornerStart[w]! + cornerLength[w]!++] = c;
     }
+    this.weldedCorners = corners;
     counts.fill(0);
     for (let t = 0; t < triangleCount; t++) {
       if (this.isCollapsed(t)) continue;
@@ -180,8 +178,8 @@ export class WeldedMesh {
       counts[this.weldedCorner(t, 1)]!++;
       counts[this.weldedCorner(t, 2)]!++;
     }
-    for (let w = 0; w < welded; w++) this.weldedTriangles[w] = new Array<number>(counts[w]!);
-    counts.fill(0);
+    const lists = new FlatLists(welded, counts);
+    const items = lists.items, start = lists.start, length = lists.length;
     for (let t = 0; t < triangleCount; t++) {
       if (this.isCollapsed(t)) {
         this.removed.set(t);
@@ -190,13 +188,14 @@ export class WeldedMesh {
       }
       for (let k = 0; k < 3; k++) {
         const w = this.weldedCorner(t, k);
-        this.weldedTriangles[w]![counts[w]!++] = t;
+        items[start[w]! + length[w]!++] = t;
       }
     }
+    this.weldedTriangles = lists;
   }
 
   private emptyGrid(): WeldGrid {
-    return new WeldGrid(this.tolerance, this.weldedPositions, this.weldedCorners.length || this.cornerWeld.length || this.cornerPositions.length / 3);
+    return new WeldGrid(this.tolerance, this.weldedPositions, this.weldedCorners.listCount || this.cornerWeld.length || this.cornerPositions.length / 3);
   }
 
   static fromMesh(mesh: TriMesh, options: WeldOptions = {}): WeldedMesh {
@@ -213,10 +212,9 @@ export class WeldedMesh {
   }
 
   private newWelded(x: number, y: number, z: number): number {
-    const w = this.weldedCorners.length;
+    const w = this.weldedCorners.addList();
     this.weldedPositions.push(x, y, z);
-    this.weldedCorners.push([]);
-    this.weldedTriangles.push([]);
+    this.weldedTriangles.addList();
     this.dead.push(false);
     return w;
   }
@@ -242,7 +240,7 @@ export class WeldedMesh {
   }
 
   get weldedCount(): number {
-    return this.weldedCorners.length;
+    return this.weldedCorners.listCount;
   }
 
   isLive(t: number): boolean {
@@ -269,8 +267,19 @@ export class WeldedMesh {
   }
 
   hasTriangles(w: number): boolean {
-    return this.weldedTriangles[w]!.length > 0;
+    return this.weldedTriangles.count(w) > 0;
   }
+
+  /** The live triangles of welded vertex w, as a new array. */
+  trianglesOf(w: number): number[] {
+    return this.weldedTriangles.toArray(w);
+  }
+
+  /** The number of live triangles of welded vertex w. */
+  triangleCountOf(w: number): number {
+    return this.weldedTriangles.count(w);
+  }
+
 
   /** The welded corners of a triangle. */
   weldedTriple(t: number): [number, number, number] {
@@ -297,19 +306,22 @@ export class WeldedMesh {
 
   /** Live triangles using both welded vertices. */
   trianglesShared(a: number, b: number): number[] {
-    const ta = this.weldedTriangles[a]!, tb = this.weldedTriangles[b]!;
-    const [walked, other] = ta.length <= tb.length ? [ta, tb] : [tb, ta];
+    const lists = this.weldedTriangles;
+    const [walked, other] = lists.count(a) <= lists.count(b) ? [a, b] : [b, a];
     const out: number[] = [];
-    for (const t of walked) if (other.includes(t)) out.push(t);
+    for (let i = 0; i < lists.count(walked); i++) {
+      const t = lists.at(walked, i);
+      if (lists.includes(other, t)) out.push(t);
+    }
     return out;
   }
 
   /** The number of live triangles using both welded vertices. */
   sharedTriangleCount(a: number, b: number): number {
-    const ta = this.weldedTriangles[a]!, tb = this.weldedTriangles[b]!;
-    const walked = ta.length <= tb.length ? ta : tb, other = ta.length <= tb.length ? tb : ta;
+    const lists = this.weldedTriangles;
+    const walked = lists.count(a) <= lists.count(b) ? a : b, other = walked === a ? b : a;
     let count = 0;
-    for (let i = 0; i < walked.length; i++) if (other.includes(walked[i]!)) count++;
+    for (let i = 0; i < lists.count(walked); i++) if (lists.includes(other, lists.at(walked, i))) count++;
     return count;
   }
 
@@ -319,11 +331,13 @@ export class WeldedMesh {
   }
 
   /** `neighbours` into `out` (emptied first). */
-  neighboursInto(w: number, out: number[]): number[] {
+  private neighboursInto(w: number, out: number[]): number[] {
     out.length = 0;
     const round = this.nextMarkRound();
     const marks = this.marks;
-    for (const t of this.weldedTriangles[w]!) {
+    const items = this.weldedTriangles.items, from = this.weldedTriangles.start[w]!, n = this.weldedTriangles.length[w]!;
+    for (let i = 0; i < n; i++) {
+      const t = items[from + i]!;
       for (let k = 0; k < 3; k++) {
         const v = this.weldedCorner(t, k);
         if (v === w || marks[v] === round) continue;
@@ -339,6 +353,7 @@ export class WeldedMesh {
   private markCounts = new Int32Array(0);
   private markRound = 0;
   private readonly scratchNeighbours: number[] = [];
+  private readonly scratchShares: number[] = [];
 
   /** A fresh mark round covering every welded vertex. */
   private nextMarkRound(): number {
@@ -356,10 +371,21 @@ export class WeldedMesh {
 
   /** Every neighbour shared by exactly two of the vertex's triangles, and at least one neighbour. */
   isInterior(w: number): boolean {
+    return this.fanInto(w, this.scratchNeighbours, this.scratchShares);
+  }
+
+  /**
+   * w's neighbours in first-seen order into `neighbours`, and into `shares`
+   * at the same index the number of w's triangles each is on (both emptied
+   * first); answers whether w is interior.
+   */
+  fanInto(w: number, neighbours: number[], shares: number[]): boolean {
     const round = this.nextMarkRound();
-    const marks = this.marks, counts = this.markCounts, neighbours = this.scratchNeighbours;
+    const marks = this.marks, counts = this.markCounts;
     neighbours.length = 0;
-    for (const t of this.weldedTriangles[w]!) {
+    const items = this.weldedTriangles.items, from = this.weldedTriangles.start[w]!, n = this.weldedTriangles.length[w]!;
+    for (let i = 0; i < n; i++) {
+      const t = items[from + i]!;
       for (let k = 0; k < 3; k++) {
         const v = this.weldedCorner(t, k);
         if (v === w) continue;
@@ -371,9 +397,14 @@ export class WeldedMesh {
         }
       }
     }
-    if (neighbours.length === 0) return false;
-    for (let i = 0; i < neighbours.length; i++) if (counts[neighbours[i]!] !== 2) return false;
-    return true;
+    shares.length = neighbours.length;
+    let interior = neighbours.length > 0;
+    for (let i = 0; i < neighbours.length; i++) {
+      const count = counts[neighbours[i]!]!;
+      shares[i] = count;
+      if (count !== 2) interior = false;
+    }
+    return interior;
   }
 
   /** The first welded vertex strictly within t of the point (grid and split list); -1 when none. */
@@ -414,7 +445,7 @@ export class WeldedMesh {
       this.cornerUvs.push(uv);
     }
     this.cornerWeld.push(w);
-    this.weldedCorners[w]!.push(c);
+    this.weldedCorners.push(w, c);
     return c;
   }
 
@@ -425,7 +456,7 @@ export class WeldedMesh {
 
   /** The first corner of w, made when it has none. */
   firstCorner(w: number, material = 0): number {
-    return this.weldedCorners[w]![0] ?? this.addCorner(w, material);
+    return this.weldedCorners.count(w) > 0 ? this.weldedCorners.at(w, 0) : this.addCorner(w, material);
   }
 
   /** The welded vertex at the point: an existing one within t, else a new one in the grid. */
@@ -446,14 +477,12 @@ export class WeldedMesh {
   }
 
   private attach(w: number, t: number): void {
-    const list = this.weldedTriangles[w]!;
-    if (!list.includes(t)) list.push(t);
+    if (!this.weldedTriangles.includes(w, t)) this.weldedTriangles.push(w, t);
   }
 
   private detach(w: number, t: number): void {
-    const list = this.weldedTriangles[w]!;
-    const at = list.indexOf(t);
-    if (at >= 0) list.splice(at, 1);
+    const at = this.weldedTriangles.indexOf(w, t);
+    if (at >= 0) this.weldedTriangles.removeAt(w, at);
   }
 
   linkTriangle(t: number): void {
@@ -491,7 +520,8 @@ export class WeldedMesh {
     p[3 * w + 1] = y;
     p[3 * w + 2] = z;
     if (inGrid) this.grid.insert(w, x, y, z);
-    for (const c of this.weldedCorners[w]!) {
+    for (let i = 0; i < this.weldedCorners.count(w); i++) {
+      const c = this.weldedCorners.at(w, i);
       this.cornerPositions[3 * c] = x;
       this.cornerPositions[3 * c + 1] = y;
       this.cornerPositions[3 * c + 2] = z;
@@ -533,7 +563,7 @@ export class WeldedMesh {
 
   /** A corner of b for a triangle corner with the given attributes: reused when one matches, else new. */
   private cornerAt(b: number, material: number, normal: Vec3 | undefined, uv: Vec2 | undefined): number {
-    const corners = this.weldedCorners[b]!;
+    const corners = this.weldedCorners.toArray(b);
     for (const c of corners) {
       if (this.cornerMaterials[c] === material && this.sameNormal(this.cornerNormals[c], normal) && this.sameUv(this.cornerUvs[c], uv)) return c;
     }
@@ -547,14 +577,15 @@ export class WeldedMesh {
   merge(c: number, b: number): void {
     if (b === c) return;
     this.revision++;
-    const ofC = this.weldedTriangles[c]!;
+    const lists = this.weldedTriangles;
     // Backwards, as removing a triangle takes it out of c's list.
-    for (let i = ofC.length - 1; i >= 0; i--) {
-      const t = ofC[i]!;
+    for (let i = lists.count(c) - 1; i >= 0; i--) {
+      const t = lists.at(c, i);
       if (this.weldedCorner(t, 0) === b || this.weldedCorner(t, 1) === b || this.weldedCorner(t, 2) === b) this.removeTriangle(t);
     }
-    // c's list is emptied once all its triangles have moved to b.
-    for (const t of ofC) {
+    // c's list is emptied once all its triangles have moved to b (read by index: attaching to b may move the pool).
+    for (let i = 0; i < lists.count(c); i++) {
+      const t = lists.at(c, i);
       for (let k = 0; k < 3; k++) {
         const old = this.corner(t, k);
         if (this.cornerWeld[old] !== c) continue;
@@ -575,8 +606,8 @@ export class WeldedMesh {
     const p = this.weldedPositions;
     if (this.splitSet.delete(c)) this.splitVertices.splice(this.splitVertices.indexOf(c), 1);
     else this.grid.remove(c, p[3 * c]!, p[3 * c + 1]!, p[3 * c + 2]!);
-    this.weldedCorners[c]!.length = 0;
-    this.weldedTriangles[c]!.length = 0;
+    this.weldedCorners.clear(c);
+    this.weldedTriangles.clear(c);
     this.dead[c] = true;
   }
 
@@ -625,7 +656,7 @@ export class WeldedMesh {
     this.splitVertices.push(n);
     this.splitSet.add(n);
     for (const t of group) {
-      if (!this.weldedTriangles[v]!.includes(t)) continue;
+      if (!this.weldedTriangles.includes(v, t)) continue;
       for (let k = 0; k < 3; k++) {
         const c = this.corner(t, k);
         if (this.cornerWeld[c] === v) this.triangles[3 * t + k] = this.copyCorner(c, n);
@@ -658,14 +689,14 @@ export class WeldedMesh {
       if (shared.length === 2) {
         const o1 = this.point(opposite(shared[0]!)), o2 = this.point(opposite(shared[1]!));
         if (!onSegment(pc, o1, o2, Math.max(this.tolerance, 0.001 * o1.sub(o2).length()))) return false;
-      } else if (this.weldedTriangles[c]!.length > 1) {
+      } else if (this.weldedTriangles.count(c) > 1) {
         const others = this.neighbours(c).filter((n) => n !== b && this.trianglesShared(c, n).length === 1);
         if (others.length !== 1 || !onSegment(pc, this.point(others[0]!), pb, this.tolerance)) return false;
       }
     }
     const material = (t: number) => (this.positionsOnly ? 0 : this.cornerMaterials[this.corner(t, 0)]!);
     let resplit: [number, number, number] | undefined;
-    if (shared.length === 2 && this.weldedTriangles[c]!.length === 2) {
+    if (shared.length === 2 && this.weldedTriangles.count(c) === 2) {
       const [s0, s1] = shared as [number, number];
       if (material(s0) !== material(s1)) return false;
       const k = this.weldedTriple(s0).indexOf(c);
@@ -678,8 +709,8 @@ export class WeldedMesh {
       if (!old || !n || n.dot(old) < COLLAPSE_NORMAL) return false;
       resplit = corners;
     }
-    const ofB = [...this.weldedTriangles[b]!].filter((t) => !shared.includes(t));
-    for (const t of this.weldedTriangles[c]!) {
+    const ofB = this.trianglesOf(b).filter((t) => !shared.includes(t));
+    for (const t of this.trianglesOf(c)) {
       if (shared.includes(t)) continue;
       const old = this.triangleNormal(t);
       const moved = this.cornerCoordinates(t);
@@ -726,14 +757,14 @@ export class WeldedMesh {
     for (let c = 0; c < this.cornerWeld.length; c++) {
       const w = target[this.cornerWeld[c]!]!;
       if (w < 0) continue;
-      if (w !== this.cornerWeld[c]) this.weldedCorners[w]!.push(c);
+      if (w !== this.cornerWeld[c]) this.weldedCorners.push(w, c);
       this.cornerWeld[c] = w;
       this.cornerPositions.splice(3 * c, 3, p[3 * w]!, p[3 * w + 1]!, p[3 * w + 2]!);
     }
     for (let w = 0; w < this.weldedCount; w++) {
-      this.weldedTriangles[w]!.length = 0;
+      this.weldedTriangles.clear(w);
       if (target[w] !== w && target[w]! >= 0) {
-        this.weldedCorners[w] = [];
+        this.weldedCorners.clear(w);
         this.dead[w] = true;
       }
     }

@@ -1,0 +1,117 @@
+// Many small growable lists of non-negative integers in one Int32Array (the
+// corners and the triangles of every welded vertex): list l holds
+// items[start[l] .. start[l] + length[l]), with room up to capacity[l]. A
+// list that outgrows its room moves to the end of the pool with twice the
+// room, so building is one counting pass and later edits stay amortised
+// constant; no array object per list for the garbage collector to trace.
+//
+// Hot loops read `items`, `start` and `length` directly; those arrays are
+// replaced when the pool grows, so they are read again after any edit.
+
+export class FlatLists {
+  items: Int32Array;
+  start: Int32Array;
+  length: Int32Array;
+  private capacity: Int32Array;
+  private lists = 0;
+  /** Items in use or reserved, from the pool's start. */
+  private used = 0;
+
+  /** `listCount` lists, list l with room for `room[l]` items (all empty). */
+  constructor(listCount: number, room?: ArrayLike<number>) {
+    const capacity = Math.max(16, listCount);
+    this.start = new Int32Array(capacity);
+    this.length = new Int32Array(capacity);
+    this.capacity = new Int32Array(capacity);
+    let used = 0;
+    for (let l = 0; l < listCount; l++) {
+      const r = room === undefined ? 0 : room[l]!;
+      this.start[l] = used;
+      this.capacity[l] = r;
+      used += r;
+    }
+    this.items = new Int32Array(Math.max(16, used));
+    this.used = used;
+    this.lists = listCount;
+  }
+
+  get listCount(): number {
+    return this.lists;
+  }
+
+  /** A new empty list; answers its number. */
+  addList(): number {
+    if (this.lists === this.start.length) {
+      const size = 2 * this.lists;
+      this.start = grown(this.start, size);
+      this.length = grown(this.length, size);
+      this.capacity = grown(this.capacity, size);
+    }
+    const l = this.lists++;
+    this.start[l] = this.used;
+    this.length[l] = 0;
+    this.capacity[l] = 0;
+    return l;
+  }
+
+  count(l: number): number {
+    return this.length[l]!;
+  }
+
+  /** The i-th item of list l (i below its count). */
+  at(l: number, i: number): number {
+    return this.items[this.start[l]! + i]!;
+  }
+
+  indexOf(l: number, value: number): number {
+    const items = this.items, from = this.start[l]!, n = this.length[l]!;
+    for (let i = 0; i < n; i++) if (items[from + i] === value) return i;
+    return -1;
+  }
+
+  includes(l: number, value: number): boolean {
+    return this.indexOf(l, value) >= 0;
+  }
+
+  push(l: number, value: number): void {
+    const n = this.length[l]!;
+    if (n === this.capacity[l]) this.move(l, Math.max(4, 2 * n));
+    this.items[this.start[l]! + n] = value;
+    this.length[l] = n + 1;
+  }
+
+  /** Removes the i-th item, keeping the order of the rest. */
+  removeAt(l: number, i: number): void {
+    const from = this.start[l]!, n = this.length[l]!;
+    this.items.copyWithin(from + i, from + i + 1, from + n);
+    this.length[l] = n - 1;
+  }
+
+  clear(l: number): void {
+    this.length[l] = 0;
+  }
+
+  /** The items of list l as a new array (safe to hold across edits). */
+  toArray(l: number): number[] {
+    const from = this.start[l]!, n = this.length[l]!;
+    const out = new Array<number>(n);
+    for (let i = 0; i < n; i++) out[i] = this.items[from + i]!;
+    return out;
+  }
+
+  /** Gives list l room for `room` items at the end of the pool. */
+  private move(l: number, room: number): void {
+    if (this.used + room > this.items.length) this.items = grown(this.items, Math.max(2 * this.items.length, this.used + room));
+    const from = this.start[l]!, n = this.length[l]!;
+    this.items.copyWithin(this.used, from, from + n);
+    this.start[l] = this.used;
+    this.capacity[l] = room;
+    this.used += room;
+  }
+}
+
+function grown(array: Int32Array, size: number): Int32Array {
+  const bigger = new Int32Array(size);
+  bigger.set(array.subarray(0, Math.min(array.length, size)));
+  return bigger;
+}
