@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 #include "simplifier/simplifier.h"
 #include "simplifier_fixtures.h"
@@ -157,6 +158,24 @@ TEST(SimplifierTest, AnEdgeWithADegenerateTriangleIsNotCollapsed) {
   MeshStructure flat = built(two_fans({2, 0, 0}));
   EXPECT_EQ(simplify(flat, collapse_only()), 7u);
   EXPECT_FALSE(flat.welded[1].merged);
+}
+
+// A flat fan around d = (0, 0), its only interior vertex, whose corners go
+// round at 0, 90, 180 and 270 degrees, back to 265 and on to 360: the
+// sliver (d, 270, 265) lies folded over its neighbour (d, 180, 270), facing
+// down. The fan is closed and consistently oriented.
+Mesh fan_with_folded_sliver() {
+  const double back = 265 * std::numbers::pi / 180;
+  return mesh_of({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {0, -1, 0}, {std::cos(back), std::sin(back), 0}},
+                 {{0, 1, 2}, {0, 2, 3}, {0, 3, 4}, {0, 4, 5}, {0, 5, 1}});
+}
+
+TEST(SimplifierTest, ACollapseThatWouldMoveAFoldedSliverWaits) {
+  // Every collapse of d either turns a moving triangle over or moves the
+  // sliver with its reversed facing kept, which would widen the fold.
+  MeshStructure s = built(fan_with_folded_sliver());
+  EXPECT_EQ(simplify(s, collapse_only()), 5u);
+  EXPECT_FALSE(s.welded[0].merged);
 }
 
 // A flat 3 x 2 grid: vertices 5 = (1, 1) and 6 = (2, 1) are its only
