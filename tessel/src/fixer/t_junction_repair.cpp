@@ -169,10 +169,10 @@ std::uint64_t split_open_edges(MeshStructure& s, double tolerance, const OpenEdg
   const Bvh bvh = build_bvh(std::move(boxes));
 
   // Per rim vertex, the open edge it lies inside, on the other side of a
-  // crack along it, found on the pool. Where a cut folds back on itself its
-  // open edges overlap along nearly one line, and a vertex lies inside
-  // several; splitting them all at once stacks the fans into edges of three
-  // triangles. Only the edge nearest to the vertex's line takes it (the
+  // crack along it, found on the pool. Where thin pieces of one side lie on
+  // top of each other along a cut, their open edges overlap along nearly one
+  // line and a vertex lies inside several; splitting them all at once stacks
+  // the fans into edges of three triangles. Only the edge nearest to the vertex's line takes it (the
   // lowest edge of equal distance); a later pass finds what is still open.
   const std::vector<std::vector<std::uint32_t>> inside = parallel_map_indexed(rim.vertices.size(), [&](std::size_t k) {
     const std::uint32_t v = rim.vertices[k];
