@@ -168,24 +168,16 @@ std::uint64_t split_open_edges(MeshStructure& s, double tolerance, const OpenEdg
   for (const OpenEdge& e : edges) boxes.push_back(widened_box(s, e, tolerance));
   const Bvh bvh = build_bvh(std::move(boxes));
 
-  // Per rim vertex, the open edge it lies inside, on the other side of a
-  // crack along it, found on the pool. Where thin pieces of one side lie on
-  // top of each other along a cut, their open edges overlap along nearly one
-  // line and a vertex lies inside several; splitting them all at once stacks
-  // the fans into edges of three triangles. Only the edge nearest to the vertex's line takes it (the
-  // lowest edge of equal distance); a later pass finds what is still open.
+  // Per rim vertex, the open edges it lies inside, on the other side of a
+  // crack along them, found on the pool.
   const std::vector<std::vector<std::uint32_t>> inside = parallel_map_indexed(rim.vertices.size(), [&](std::size_t k) {
     const std::uint32_t v = rim.vertices[k];
     const Point3 p = s.welded[v].position;
     std::vector<std::uint32_t> candidates, found;
     query_bvh(bvh, 0, Aabb{p, p}, candidates);
-    double nearest = 0;
     for (std::uint32_t e : candidates) {
-      if (!lies_inside(s, edges[e], v, tolerance) || !lines_edge(s, edges, rim.edges[k], edges[e], v, tolerance)) continue;
-      const double distance = distance_from_line(p, s.welded[edges[e].from].position, s.welded[edges[e].to].position);
-      if (found.empty() || distance < nearest || (distance == nearest && e < found[0])) {
-        found.assign(1, e);
-        nearest = distance;
+      if (lies_inside(s, edges[e], v, tolerance) && lines_edge(s, edges, rim.edges[k], edges[e], v, tolerance)) {
+        found.push_back(e);
       }
     }
     return found;

@@ -18,10 +18,7 @@ namespace tessel {
 // shares) that has the ends of other open edges inside it: within
 // `tolerance` of its line and farther than `tolerance` from both its ends,
 // and the end of an open edge that runs against it along that line (the
-// other side of the crack). A vertex inside several open edges splits, in
-// one pass, only the one whose line lies nearest to it (of equal distances,
-// the first in triangle and edge order). A pass that splits nothing ends
-// the repair.
+// other side of the crack). A pass that splits nothing ends the repair.
 // Answers the number of triangles split.
 std::uint64_t close_t_junctions(MeshStructure& s, double tolerance, int max_passes);
 
