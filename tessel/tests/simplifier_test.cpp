@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 #include "simplifier/simplifier.h"
 #include "simplifier_fixtures.h"
@@ -157,6 +158,29 @@ TEST(SimplifierTest, AnEdgeWithADegenerateTriangleIsNotCollapsed) {
   MeshStructure flat = built(two_fans({2, 0, 0}));
   EXPECT_EQ(simplify(flat, collapse_only()), 7u);
   EXPECT_FALSE(flat.welded[1].merged);
+}
+
+// A flat fan around d = (0, 0) whose corners go round at 0, 90, 180 and
+// 270 degrees, back to 265 and on to 360: the sliver (d, 270, 265) lies
+// folded over its neighbour (d, 180, 270), facing down; the fan is closed
+// and consistently oriented. The fan of i = (1, 0), d's neighbour at 0
+// degrees, is closed through a corner above the plane, so that moving i
+// onto d turns its triangles away.
+Mesh fan_with_folded_sliver() {
+  const double back = 265 * std::numbers::pi / 180;
+  return mesh_of(
+      {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {0, -1, 0}, {std::cos(back), std::sin(back), 0}, {2, 0, 1}},
+      {{0, 1, 2}, {0, 2, 3}, {0, 3, 4}, {0, 4, 5}, {0, 5, 1}, {1, 6, 2}, {1, 5, 6}});
+}
+
+TEST(SimplifierTest, ACollapseThatWouldMoveAFoldedSliverWaits) {
+  // Moving d onto i keeps every moving triangle's facing, the sliver's
+  // reversed one too, and would widen the fold into an overlap; every other
+  // collapse turns a triangle over or away.
+  MeshStructure s = built(fan_with_folded_sliver());
+  EXPECT_EQ(simplify(s, collapse_only()), 7u);
+  EXPECT_FALSE(s.welded[0].merged);
+  EXPECT_FALSE(s.welded[1].merged);
 }
 
 // A flat 3 x 2 grid: vertices 5 = (1, 1) and 6 = (2, 1) are its only
