@@ -23,9 +23,10 @@ export function testBinary() {
 
 /**
  * Runs `call` (a JavaScript expression over the bundle's exports `Checks`, awaited)
- * in the main window and answers its JSON result.
+ * in the main window and answers its JSON result. `args` go to the shell after
+ * the test switches (the files named at start).
  */
-export async function runInWindow(entry, call, { timeoutSeconds = 300, size = "1600x1000x24" } = {}) {
+export async function runInWindow(entry, call, { timeoutSeconds = 300, size = "1600x1000x24", args = [] } = {}) {
   const bundle = await bundleScript({ contents: entry, resolveDir: frontend }, { globalName: "Checks" });
   const dir = mkdtempSync(join(tmpdir(), "quarn-window-"));
   try {
@@ -37,7 +38,7 @@ export async function runInWindow(entry, call, { timeoutSeconds = 300, size = "1
       script,
       `${bundle}\nawait new Promise((done) => { const check = () => (document.body && document.body.classList.contains("quarn-ready") ? done() : setTimeout(check, 20)); check(); });\nreturn await (${call});\n`,
     );
-    const run = spawnSync("xvfb-run", ["-a", "-s", `-screen 0 ${size}`, "dbus-run-session", "--", testBinary(), `--test-script=${script}`], {
+    const run = spawnSync("xvfb-run", ["-a", "-s", `-screen 0 ${size}`, "dbus-run-session", "--", testBinary(), `--test-script=${script}`, ...args], {
       cwd: dir,
       env: { ...process.env, LIBGL_ALWAYS_SOFTWARE: "1", XDG_CONFIG_HOME: join(dir, "config"), XDG_DATA_HOME: join(dir, "data") },
       encoding: "utf8",
