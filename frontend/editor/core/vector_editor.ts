@@ -10,7 +10,7 @@ import { Vec2 } from "../../platform/core/vec2";
 import { Vec3, type Point3Like } from "../../platform/core/vec3";
 import type { HostSystem } from "../../platform/clipboard";
 import type { SettingsRegistry } from "../../platform/settings/settings_registry";
-import type { ColorPicker } from "../../platform/ui/color_picking";
+import type { ColorPicker } from "../../platform/ui/dialog";
 import type { MenuTreeEntry } from "../../platform/ui/menu_tree";
 import type { PlanElement } from "../../document/elements/plan_element";
 import { PositionedElement } from "../../document/elements/positioned_element";

@@ -5,7 +5,7 @@ import { ElementRegistry } from "../../document/elements/element_registry";
 import { ParametricObject } from "../../objects/framework/parametric_object";
 import { PARAMETRIC_TYPES, registerParametricTypes } from "../../objects/types/register_types";
 import type { Rgba } from "../../document/syntax/attribute_texts";
-import type { ColorPickRequest } from "../../platform/ui/color_picking";
+import type { ColorPickRequest } from "../../platform/ui/dialog";
 import { colorHex } from "../../io/widgets/color_model";
 import { enteredNumber, ParameterEditor } from "./parameter_editor";
 

@@ -4,8 +4,9 @@
 // kind selector first when the type has variants, and section headings.
 // Each row is the generic editor of its type: a check box, a choice list, a
 // text field, a number field with its unit (a number or a formula over the
-// element's other numbers, clamped to the bounds in force), a colour, the
-// colour of a material or a texture name (record arrays and line styles
+// element's other numbers, clamped to the bounds in force), a colour or the
+// colour of a material (a swatch that opens the window's colour dialog), or a
+// texture name (record arrays and line styles
 // belong to a type's own editor). Every committed
 // edit goes to the host as one write, which makes it one undo step; the rows
 // then follow the element (rows come and go as the visibility changes, the
@@ -14,7 +15,7 @@ import { texts, tr } from "../../platform/i18n/page_translator";
 import { element } from "../../platform/ui/element";
 import { builtinMaterial, copyMaterialData, newMaterialData, type MaterialData } from "../../document/properties/material_value";
 import type { Rgba } from "../../document/syntax/attribute_texts";
-import type { ColorPicker } from "../../platform/ui/color_picking";
+import type { ColorPicker } from "../../platform/ui/dialog";
 import { colorHex } from "../../io/widgets/color_model";
 import { colorSwatch } from "../../io/widgets/color_swatch";
 import { parseNumberText } from "../../io/widgets/number_input";

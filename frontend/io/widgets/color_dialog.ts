@@ -9,10 +9,9 @@
 // settings when they changed.
 import { tr } from "../../platform/i18n/page_translator";
 import { CSS_COLOR_NAMES } from "../../platform/core/css_colors";
-import { openDialog } from "../../platform/ui/dialog";
+import { openDialog, type ColorPicker } from "../../platform/ui/dialog";
 import { iconSvg } from "../../platform/ui/icons";
 import type { SettingsRegistry } from "../../platform/settings/settings_registry";
-import type { ColorPicker } from "../../platform/ui/color_picking";
 import type { Rgba } from "../../document/syntax/attribute_texts";
 import { CollapsibleSection } from "./collapsible_section";
 import { NumberInput } from "./number_input";

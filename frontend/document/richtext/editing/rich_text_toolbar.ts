@@ -6,7 +6,7 @@
 // buttons to the selection and gives the focus back to the editor.
 import { IconButton } from "../../../platform/ui/icon_button";
 import { tr } from "../../../platform/i18n/page_translator";
-import type { ColorPicker } from "../../../platform/ui/color_picking";
+import type { ColorPicker } from "../../../platform/ui/dialog";
 import { formatColor, type Rgba } from "../../syntax/attribute_texts";
 import type { VerticalAnchor } from "../text_drawing";
 import { copyCharacterStyle, type Alignment, type CharacterStyle } from "../text_styles";

@@ -2,6 +2,8 @@
 // plan, an STL and a DXF file. The plan opens, the STL's "Import mesh" dialog
 // (and any other dialog of the import) is answered with OK, and the plan's
 // element types before and after the import are answered from the state probe.
+// It runs from the page's first script on: the start-up ends only once the
+// named files are handled, so it cannot wait for "quarn-ready".
 import type { QuarnState } from "../../../platform/state_probe";
 
 const sleep = (ms: number) => new Promise((done) => setTimeout(done, ms));
@@ -31,30 +33,37 @@ export interface StartupFilesRun {
   canUndo: boolean;
 }
 
+/** What a dialog is: "import-mesh" for the mesh import, else its title (in the window's language). */
+function dialogKind(dialog: Element): string {
+  return dialog.querySelector(".import-mesh-dialog") !== null ? "import-mesh" : (dialog.querySelector(".vukla-dialog-title")?.textContent ?? "").trim();
+}
+
 export async function startupFilesRun(): Promise<StartupFilesRun> {
-  // The first dialog of the import appears once the plan has loaded (plans go first).
-  const first = await until("the Import mesh dialog", () => state().modal ?? undefined, 180);
-  const loaded = state();
+  await until("the state probe", () => window.__quarn_state, 60);
+  // Each dialog with OK is answered once; progress dialogs (no OK) are waited
+  // out; the import is over when no dialog has shown for 3 s after the first.
   const dialogs: string[] = [];
-  let modal: QuarnState["modal"] | undefined = first;
-  while (modal !== undefined && modal !== null) {
-    dialogs.push(modal.title);
+  const answered = new Set<Element>();
+  let loaded: QuarnState | undefined;
+  let quietSince = Date.now();
+  const end = Date.now() + 240_000;
+  for (;;) {
     const ok = document.querySelector<HTMLButtonElement>('.vukla-modal .vukla-dialog-footer [data-result="OK"]');
-    if (ok === null) throw new Error(`the dialog "${modal.title}" has no OK`);
-    ok.click();
-    // The next dialog, or none for 3 s.
-    const quietUntil = Date.now() + 3000;
-    modal = await until(
-      "the dialog to close",
-      () => {
-        const now = state().modal;
-        if (now !== null && now.title !== dialogs.at(-1)) return now;
-        if (now === null && Date.now() > quietUntil) return null;
-        return undefined;
-      },
-      120,
-    );
+    if (ok !== null && !answered.has(ok)) {
+      // The plan goes first, so it has loaded when the first dialog of the import shows.
+      loaded ??= state();
+      dialogs.push(dialogKind(ok.closest(".vukla-dialog") ?? ok));
+      answered.add(ok);
+      ok.click();
+      quietSince = Date.now();
+    } else if (document.querySelector(".vukla-modal") !== null) {
+      quietSince = Date.now();
+    }
+    if (loaded !== undefined && Date.now() - quietSince > 3000) break;
+    if (Date.now() > end) throw new Error(`timed out answering the dialogs ${JSON.stringify(dialogs)}; state ${JSON.stringify(state())}`);
+    await sleep(100);
   }
-  const after = await until("the imported elements", () => (state().elementCount > loaded.elementCount ? state() : undefined), 60);
-  return { fileName: loaded.fileName, typesBefore: loaded.types, typesAfter: after.types, dialogs, modified: after.modified, canUndo: after.canUndo };
+  const before = loaded;
+  const after = await until("the imported elements", () => (state().elementCount > before.elementCount ? state() : undefined), 60);
+  return { fileName: before.fileName, typesBefore: before.types, typesAfter: after.types, dialogs, modified: after.modified, canUndo: after.canUndo };
 }

@@ -1,6 +1,6 @@
 // Files named at start in the real application window (the shell's test
 // build under Xvfb): `Quarn5_test plan.qzf part.stl drawing.dxf` opens the
-// plan, shows the STL's "Import mesh" dialog, which is answered with OK, and
+// plan, shows the STL's "Import STL" and "Import mesh" dialogs, answered with OK, and
 // adds the mesh and the DXF's drawing group to the plan as one batch.
 // Usage: QUARN_TEST_BINARY=<build>/src/Quarn5_test node io/import/testing/startup_files_window_check.mjs
 // Ends "N passed, N failed".
@@ -27,7 +27,7 @@ const call = `(async () => {
 })()`;
 let result;
 try {
-  result = await runInWindow(entry, call, { size: "1280x800x24", args: [plan, part, drawing] });
+  result = await runInWindow(entry, call, { size: "1280x800x24", args: [plan, part, drawing], whenReady: false });
 } catch (error) {
   result = { error: String(error?.message ?? error) };
 } finally {
@@ -54,7 +54,7 @@ const added = Object.fromEntries(
 );
 console.log(`before: ${JSON.stringify(run.typesBefore)}; added: ${JSON.stringify(added)}; dialogs: ${JSON.stringify(run.dialogs)}`);
 check("the plan named first opens in the window", run.fileName === "plan.qzf" && Object.keys(run.typesBefore).length > 0, `${run.fileName} ${JSON.stringify(run.typesBefore)}`);
-check("the STL passes the Import mesh dialog", run.dialogs[0] === "Import mesh", JSON.stringify(run.dialogs));
+check("the STL passes its dialogs, \"Import STL\" and then \"Import mesh\"", run.dialogs.length === 2 && run.dialogs[1] === "import-mesh", JSON.stringify(run.dialogs));
 check("the mesh and the DXF drawing group are added, nothing else changes", Object.values(added).every((count) => count > 0) && (added.Group ?? 0) >= 1 && Object.values(added).reduce((a, b) => a + b, 0) === 2, JSON.stringify(added));
 check("the import is a change of the plan that can be undone", run.modified && run.canUndo);
 console.log(`${passed} passed, ${failed} failed`);

@@ -21,12 +21,16 @@ export function testBinary() {
   return found;
 }
 
+const READY_WAIT = `await new Promise((done) => { const check = () => (document.body && document.body.classList.contains("quarn-ready") ? done() : setTimeout(check, 20)); check(); });\n`;
+
 /**
  * Runs `call` (a JavaScript expression over the bundle's exports `Checks`, awaited)
  * in the main window and answers its JSON result. `args` go to the shell after
- * the test switches (the files named at start).
+ * the test switches (the files named at start). With `whenReady` false the call
+ * starts as soon as the page's script runs, not after its start-up ("quarn-ready"),
+ * which waits for the dialogs of the files named at start.
  */
-export async function runInWindow(entry, call, { timeoutSeconds = 300, size = "1600x1000x24", args = [] } = {}) {
+export async function runInWindow(entry, call, { timeoutSeconds = 300, size = "1600x1000x24", args = [], whenReady = true } = {}) {
   const bundle = await bundleScript({ contents: entry, resolveDir: frontend }, { globalName: "Checks" });
   const dir = mkdtempSync(join(tmpdir(), "quarn-window-"));
   try {
@@ -36,7 +40,7 @@ export async function runInWindow(entry, call, { timeoutSeconds = 300, size = "1
     const script = join(dir, "script.js");
     writeFileSync(
       script,
-      `${bundle}\nawait new Promise((done) => { const check = () => (document.body && document.body.classList.contains("quarn-ready") ? done() : setTimeout(check, 20)); check(); });\nreturn await (${call});\n`,
+      `${bundle}\n${whenReady ? READY_WAIT : ""}return await (${call});\n`,
     );
     const run = spawnSync("xvfb-run", ["-a", "-s", `-screen 0 ${size}`, "dbus-run-session", "--", testBinary(), `--test-script=${script}`, ...args], {
       cwd: dir,
