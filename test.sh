@@ -125,6 +125,7 @@ script_suite "solids-window" "$LOGS/solids-window.log" node frontend/objects/sol
 script_suite "backup-window" "$LOGS/backup-window.log" node frontend/platform/backups/testing/backup_window_check.mjs
 script_suite "text-box-window" "$LOGS/text-box-window.log" node frontend/document/richtext/testing/text_box_window_check.mjs
 script_suite "trains-window" "$LOGS/trains-window.log" node frontend/sim/testing/trains_window_check.mjs
+script_suite "startup-files-window" "$LOGS/startup-files-window.log" node frontend/io/import/testing/startup_files_window_check.mjs
 
 echo "== fuzzing the request service (bounded)"
 script_suite "fuzz" "$LOGS/fuzz.log" tessel/fuzz/run_fuzz.sh "${FUZZ_SECONDS:-60}" build/sanitized

@@ -4,7 +4,8 @@
 // module is held back); gltf-validator reports no errors and three's
 // GLTFLoader reads the union with the proportions the status bar shows. The
 // binary choice is remembered; in 3-D the dialog offers the camera, and the
-// ".gltf" text carries it with the lights.
+// ".gltf" text carries it with the lights. The context menu of selected
+// solids offers "Export glTF…", which writes only them.
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import validator from "gltf-validator";
@@ -133,6 +134,43 @@ export const tests = [
       assert.ok(json.nodes.some((node) => node.name === "ExportCamera" && node.camera === 0));
       assert.deepEqual(json.extensionsUsed, ["KHR_lights_punctual"]);
       assert.ok((await parse(written)).cameras.length === 1);
+      assert.deepEqual(errors, []);
+    },
+  },
+  {
+    name: "the context menu of a selected solid offers Export glTF…, which writes the selection alone; empty space offers no export",
+    async run(page, baseUrl) {
+      const errors = [];
+      page.on("pageerror", (error) => errors.push(error));
+      await page.goto(`${baseUrl}/index.html`);
+      await page.waitForSelector("body.quarn-ready");
+      const centre = await canvasCentre(page);
+      await insertBox(page, centre);
+      await insertBox(page, { x: centre.x - 150, y: centre.y });
+      const entry = page.locator('.popup-menu [data-id="export-gltf-selection"]');
+      await page.mouse.click(centre.x + 250, centre.y + 200);
+      await page.waitForTimeout(300);
+      assert.equal((await probe(page)).selectionCount, 0);
+      await page.mouse.click(centre.x + 250, centre.y + 200, { button: "right" });
+      await page.locator(".popup-menu").first().waitFor();
+      assert.equal(await entry.count(), 0, "nothing selected, no export entry");
+      await page.keyboard.press("Escape");
+      await page.mouse.click(centre.x, centre.y);
+      await page.waitForTimeout(300);
+      assert.equal((await probe(page)).selectionCount, 1);
+      await page.mouse.click(centre.x, centre.y, { button: "right" });
+      await entry.click();
+      const dialog = page.locator(".vukla-dialog", { has: page.locator(".vukla-dialog-title", { hasText: "Export glTF" }) });
+      await dialog.waitFor();
+      if (await dialog.locator(".export-gltf-binary input").isChecked()) await dialog.locator(".export-gltf-binary input").click();
+      const [download] = await Promise.all([page.waitForEvent("download"), dialog.locator('button[data-result="OK"]').click()]);
+      const written = readFileSync(await download.path(), "utf8");
+      const report = await validator.validateString(written);
+      assert.equal(report.issues.numErrors, 0, JSON.stringify(report.issues.messages));
+      const json = JSON.parse(written);
+      assert.equal(json.meshes.length, 1, "one of the two boxes");
+      const { triangles } = threeSummary((await parse(written)).scene);
+      assert.equal(triangles, 12);
       assert.deepEqual(errors, []);
     },
   },

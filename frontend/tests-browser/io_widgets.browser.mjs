@@ -4,7 +4,9 @@
 // arrow key change the colour; the star bookmarks it, and on reopening the
 // dialog starts from the chosen colour with the bookmark kept. In File >
 // Plan Properties… the background button opens the same dialog over the
-// properties dialog and shows the chosen colour.
+// properties dialog and shows the chosen colour. The rich text toolbar's
+// text and highlight colour buttons and a parametric object's material row
+// open the same dialog and apply its colour on OK.
 import assert from "node:assert/strict";
 
 const topDialog = (page) => page.locator(".vukla-dialog").last();
@@ -77,6 +79,72 @@ export const tests = [
       await page.click('.popup-menu [data-id="planProperties"]');
       await page.waitForSelector(".plan-properties-dialog");
       assert.equal(await page.locator(".plan-properties-background").getAttribute("data-color"), "#ffd700ff", "the plan keeps the background chosen");
+      assert.deepEqual(errors, []);
+    },
+  },
+  {
+    name: "the description's text and highlight colour buttons and a chimney's material swatch open the colour selector; OK applies the colour in one step, Close changes nothing",
+    async run(page, baseUrl) {
+      const errors = [];
+      page.on("pageerror", (error) => errors.push(error));
+      await page.goto(`${baseUrl}/index.html`);
+      await page.waitForSelector("body.quarn-ready");
+
+      await page.click('.menu-bar-item[data-menu-id="file"]');
+      await page.click('.popup-menu [data-id="planProperties"]');
+      await page.waitForSelector(".plan-properties-dialog");
+      await page.click(".plan-properties-description .rich-text-box");
+      await page.keyboard.type("Red line");
+      await page.keyboard.press("Control+a");
+      const toolbar = page.locator(".plan-properties-description .rich-text-toolbar");
+      const pick = async (title, swatch, result = "OK") => {
+        await toolbar.getByTitle(title).click();
+        const nested = topDialog(page);
+        await nested.locator(".color-selector").waitFor();
+        assert.equal(await page.locator(".vukla-dialog").count(), 2);
+        if (swatch !== undefined) await nested.locator(`#color-selector-web [title="${swatch}"]`).click();
+        await nested.locator(`button[data-result="${result}"]`).click();
+        await page.waitForFunction(() => document.querySelectorAll(".vukla-dialog").length === 1);
+      };
+      await pick("Set text color", "red");
+      await pick("Set highlight color", "yellow");
+      await pick("Set text color", "blue", "CLOSE");
+      // The toolbar shows the colours at the caret, the selection kept through the dialogs.
+      const shown = (role) => toolbar.locator(`[data-color="${role}"]`).evaluate((button) => button.style.getPropertyValue("--shown-color"));
+      assert.deepEqual([await shown("text"), await shown("highlight")], ["#ff0000ff", "#ffff00ff"]);
+      await page.keyboard.type("!");
+      await topDialog(page).locator('button[data-result="OK"]').click();
+      await page.waitForFunction(() => document.querySelectorAll(".vukla-dialog").length === 0);
+      const runs = await page.evaluate(() =>
+        window.quarn.frame.editor.model.existingProperties().description().map((run) => [run.text, run.character.color, run.character.background]),
+      );
+      assert.deepEqual(runs, [["!", { r: 1, g: 0, b: 0, a: 1 }, { r: 1, g: 1, b: 0, a: 1 }]]);
+
+      // A chimney's shaft material: the swatch opens the dialog, OK gives the material that colour.
+      const canvas = await page.locator(".plan-area canvas").first().boundingBox();
+      const at = { x: canvas.x + canvas.width / 2, y: canvas.y + canvas.height / 2 };
+      await page.getByTitle("Add Chimney…").click();
+      await page.mouse.move(at.x + 5, at.y + 5, { steps: 3 });
+      await page.mouse.move(at.x, at.y, { steps: 3 });
+      await page.mouse.click(at.x, at.y);
+      await page.waitForTimeout(500);
+      await page.mouse.click(at.x + 2, at.y + 2);
+      const shaft = page.locator('.parameter-editor button[data-parameter="shaftMaterial"]');
+      await shaft.waitFor();
+      const opening = await shaft.getAttribute("data-color");
+      await shaft.click();
+      const dialog = topDialog(page);
+      await dialog.locator(".color-selector").waitFor();
+      assert.equal(await dialog.locator(".vukla-dialog-title").textContent(), "Shaft material");
+      assert.equal(await hexValue(page), opening.slice(0, 7));
+      await dialog.locator('#color-selector-web [title="navy"]').click();
+      await dialog.locator('button[data-result="OK"]').click();
+      await dialog.waitFor({ state: "detached" });
+      assert.equal(await shaft.getAttribute("data-color"), "#000080ff");
+      await page.locator(".left-tools-title", { hasText: "Properties" }).click();
+      await page.keyboard.press("Control+z");
+      await page.waitForTimeout(300);
+      assert.equal(await shaft.getAttribute("data-color"), opening, "one undo step takes the colour back");
       assert.deepEqual(errors, []);
     },
   },

@@ -28,6 +28,7 @@ export function createModeContext(editor: VectorEditor, mode: EditorMode, action
     hints: editor.hints,
     hintsBelow: editor.hintsBelow,
     planContext: () => editor.model.context,
+    ...(editor.pickColor ? { pickColor: editor.pickColor } : {}),
     setHandles: (handles) => editor.setHandles(handles),
     handlesChanged: () => editor.requestRedraw(),
     planModel: () => editor.model,

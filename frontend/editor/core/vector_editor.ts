@@ -10,6 +10,7 @@ import { Vec2 } from "../../platform/core/vec2";
 import { Vec3, type Point3Like } from "../../platform/core/vec3";
 import type { HostSystem } from "../../platform/clipboard";
 import type { SettingsRegistry } from "../../platform/settings/settings_registry";
+import type { ColorPicker } from "../../platform/ui/dialog";
 import type { MenuTreeEntry } from "../../platform/ui/menu_tree";
 import type { PlanElement } from "../../document/elements/plan_element";
 import { PositionedElement } from "../../document/elements/positioned_element";
@@ -98,6 +99,8 @@ export interface ClipboardInput {
 export interface VectorEditorOptions {
   model: PlanModel;
   settings: SettingsRegistry;
+  /** The window's colour dialog, for the colour buttons of the editor's modes. */
+  pickColor?: ColorPicker;
   layers?: LayerSet;
   kinds?: ElementKinds;
   clock?: EditorClock;
@@ -122,6 +125,7 @@ const DEFAULT_PAGE = Box2.of([new Vec2(0, 0), new Vec2(210, 297)]);
 export class VectorEditor {
   readonly model: PlanModel;
   readonly settings: SettingsRegistry;
+  readonly pickColor: ColorPicker | undefined;
   readonly layers: LayerSet | undefined;
   readonly kinds: ElementKinds;
   readonly clock: EditorClock;
@@ -176,6 +180,7 @@ export class VectorEditor {
   constructor(options: VectorEditorOptions) {
     this.model = options.model;
     this.settings = options.settings;
+    this.pickColor = options.pickColor;
     this.layers = options.layers;
     // Groups offer the anchors of their members on shown layers only.
     if (this.layers !== undefined) this.model.context.data.set(LAYER_SHOWN_DATA, (layer: string) => this.layers?.get(layer)?.visible !== false);

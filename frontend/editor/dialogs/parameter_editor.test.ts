@@ -4,6 +4,9 @@ import { createElementContext } from "../../document/elements/element_context";
 import { ElementRegistry } from "../../document/elements/element_registry";
 import { ParametricObject } from "../../objects/framework/parametric_object";
 import { PARAMETRIC_TYPES, registerParametricTypes } from "../../objects/types/register_types";
+import type { Rgba } from "../../document/syntax/attribute_texts";
+import type { ColorPickRequest } from "../../platform/ui/dialog";
+import { colorHex } from "../../io/widgets/color_model";
 import { enteredNumber, ParameterEditor } from "./parameter_editor";
 
 const registry = new ElementRegistry();
@@ -16,14 +19,19 @@ function create(typeName: string): ParametricObject {
 }
 
 /** An editor over one element whose host counts the writes. */
-function editing(typeName: string) {
+function editing(typeName: string, answer?: Rgba) {
   const element = create(typeName);
   let writes = 0;
+  const requests: ColorPickRequest[] = [];
   const editor = new ParameterEditor({
     element: () => element,
     write: (change) => {
       writes++;
       change(element);
+    },
+    pickColor: (request) => {
+      requests.push(request);
+      return Promise.resolve(answer);
     },
   });
   document.body.replaceChildren(editor.element);
@@ -37,8 +45,8 @@ function editing(typeName: string) {
     input.value = value;
     input.dispatchEvent(new Event("change"));
   };
-  const listed = () => [...editor.element.querySelectorAll<HTMLElement>("[data-parameter]")].filter((e) => e.matches("input, select")).map((e) => e.dataset.parameter);
-  return { element, editor, field, enter, listed, writes: () => writes };
+  const listed = () => [...editor.element.querySelectorAll<HTMLElement>("[data-parameter]")].filter((e) => e.matches("input, select, .parameter-editor-color")).map((e) => e.dataset.parameter);
+  return { element, editor, field, enter, listed, requests, writes: () => writes };
 }
 
 describe("the parameter editor", () => {
@@ -89,6 +97,24 @@ describe("the parameter editor", () => {
     const bridge = editing("ParamBridge");
     bridge.enter("kind", "truss");
     expect([bridge.element.currentKind().id, bridge.writes()]).toEqual(["truss", 1]);
+  });
+
+  it.each([
+    ["OK with a colour writes it in one step, keeping the material's alpha", { r: 0.2, g: 0.4, b: 0.6, a: 0.5 }, 1],
+    ["a cancelled dialog writes nothing", undefined, 0],
+  ])("a material row's swatch asks the colour dialog: %s", async (_, answer, expectedWrites) => {
+    const { element, editor, requests, writes } = editing("ParamChimney", answer);
+    const swatch = editor.element.querySelector<HTMLButtonElement>('button[data-parameter="shaftMaterial"]')!;
+    const opening = swatch.dataset.color;
+    swatch.click();
+    await Promise.resolve();
+    await Promise.resolve();
+    expect(requests.map((r) => [r.title, r.allowTransparency])).toEqual([["Shaft material", false]]);
+    expect(colorHex(requests[0]!.color, true)).toBe(opening);
+    expect(writes()).toBe(expectedWrites);
+    const shown = answer === undefined ? requests[0]!.color : { ...answer, a: requests[0]!.color.a };
+    expect(swatch.dataset.color).toBe(colorHex(shown, true));
+    if (answer !== undefined) expect(element.view().parameters.get("shaftMaterial", "material")?.color).toEqual(shown);
   });
 
   it("reads a formula that names an unknown parameter as no number", () => {

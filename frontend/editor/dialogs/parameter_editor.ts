@@ -4,8 +4,9 @@
 // kind selector first when the type has variants, and section headings.
 // Each row is the generic editor of its type: a check box, a choice list, a
 // text field, a number field with its unit (a number or a formula over the
-// element's other numbers, clamped to the bounds in force), a colour, the
-// colour of a material or a texture name (record arrays and line styles
+// element's other numbers, clamped to the bounds in force), a colour or the
+// colour of a material (a swatch that opens the window's colour dialog), or a
+// texture name (record arrays and line styles
 // belong to a type's own editor). Every committed
 // edit goes to the host as one write, which makes it one undo step; the rows
 // then follow the element (rows come and go as the visibility changes, the
@@ -13,8 +14,10 @@
 import { texts, tr } from "../../platform/i18n/page_translator";
 import { element } from "../../platform/ui/element";
 import { builtinMaterial, copyMaterialData, newMaterialData, type MaterialData } from "../../document/properties/material_value";
-import { parseColor, type Rgba } from "../../document/syntax/attribute_texts";
-import { colorHex } from "../../render/materials/material";
+import type { Rgba } from "../../document/syntax/attribute_texts";
+import type { ColorPicker } from "../../platform/ui/dialog";
+import { colorHex } from "../../io/widgets/color_model";
+import { colorSwatch } from "../../io/widgets/color_swatch";
 import { parseNumberText } from "../../io/widgets/number_input";
 import { numberText } from "../units/number_text";
 import { Formula } from "../../objects/framework/formula";
@@ -28,6 +31,8 @@ export interface ParameterEditorHost {
   /** The element as it is now (it may be a new object after each write or an undo). */
   element(): ParametricObject;
   write(change: (element: ParametricObject) => void): void;
+  /** The window's colour dialog for the colour and material rows. */
+  pickColor: ColorPicker | undefined;
 }
 
 /** The types with a generic row. */
@@ -80,10 +85,6 @@ export function enteredNumber(text: string, view: ParameterView, factor = 1): nu
     () => (unknown = true),
   );
   return unknown || !Number.isFinite(value) ? undefined : value / factor;
-}
-
-function hexOf(color: Rgba): string {
-  return `#${colorHex(color).slice(0, 6)}`;
 }
 
 /** The stored material, else the declared default as data: a built-in material by id or a plain one. */
@@ -226,26 +227,57 @@ export class ParameterEditor {
         };
         return { name, root: this.labelled(typeName, declaration, field), show };
       }
-      case "color": {
-        const picker = element("input", "parameter-editor-color");
-        picker.type = "color";
-        picker.addEventListener("change", () => write((view) => view.setColor(name, withAlpha(picker.value, view.color(name).a))));
-        return { name, root: this.labelled(typeName, declaration, picker), show: (view) => void (picker.value = hexOf(view.color(name))) };
-      }
-      case "material": {
-        const picker = element("input", "parameter-editor-color");
-        picker.type = "color";
-        picker.addEventListener("change", () =>
-          write((view) => {
+      case "color":
+        return this.colorRow(typeName, declaration, true, (view) => view.color(name), (view, color) => view.setColor(name, color));
+      case "material":
+        // The material's colour; its other settings keep their values.
+        return this.colorRow(
+          typeName,
+          declaration,
+          false,
+          (view) => materialData(view, declaration).color,
+          (view, color) => {
             const data = materialData(view, declaration);
-            view.setMaterial(name, { ...data, color: withAlpha(picker.value, data.color.a) });
-          }),
+            view.setMaterial(name, { ...data, color: { ...color, a: data.color.a } });
+          },
         );
-        return { name, root: this.labelled(typeName, declaration, picker), show: (view) => void (picker.value = hexOf(materialData(view, declaration).color)) };
-      }
       default:
         return this.numberRow(typeName, declaration);
     }
+  }
+
+  /**
+   * A swatch button that opens the window's colour dialog; OK writes the
+   * chosen colour as one step. Without a colour dialog the swatch only shows
+   * the colour.
+   */
+  private colorRow(
+    typeName: string,
+    declaration: ParameterDeclaration,
+    allowTransparency: boolean,
+    current: (view: ParameterView) => Rgba,
+    store: (view: ParameterView, color: Rgba) => void,
+  ): Row {
+    const pick = this.host.pickColor;
+    const label = tr(labelKeys.parameter(typeName, declaration.name), declaration.label);
+    const swatch = pick === undefined ? element("span", "parameter-editor-color") : element("button", "parameter-editor-color");
+    if (swatch instanceof HTMLButtonElement) {
+      swatch.type = "button";
+      swatch.title = tr("color-selector/choose", "Choose a color");
+      swatch.addEventListener("click", (event) => {
+        // The row is a label: its default would click the button a second time.
+        event.preventDefault();
+        void pick?.({ title: label, color: current(this.host.element().view()), allowTransparency }).then((chosen) => {
+          if (chosen !== undefined) this.write((target) => store(target.view(), chosen));
+        });
+      });
+    }
+    const show = (view: ParameterView) => {
+      const color = current(view);
+      swatch.dataset.color = colorHex(color, true);
+      swatch.replaceChildren(colorSwatch(color, "generic", 18));
+    };
+    return { name: declaration.name, root: this.labelled(typeName, declaration, swatch), show };
   }
 
   private numberRow(typeName: string, declaration: ParameterDeclaration): Row {
@@ -291,11 +323,6 @@ export class ParameterEditor {
     };
     return { name, root: this.labelled(typeName, declaration, field, unit), show };
   }
-}
-
-function withAlpha(hex: string, alpha: number): Rgba {
-  const color = parseColor(hex) ?? { r: 0.5, g: 0.5, b: 0.5, a: 1 };
-  return { ...color, a: alpha };
 }
 
 /** The field's tooltip: the bounds in force, in the shown unit. */

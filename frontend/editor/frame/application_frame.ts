@@ -56,7 +56,8 @@ import type { FollowTarget } from "../views/follow_camera";
 import { mirrorTrack } from "../track_modes/mirror_command";
 import { SelectedPieceRider } from "../track_modes/riding_track";
 import { ViewEnvironment } from "../views/view_environment";
-import { chooseColor } from "./color_choice";
+import { chooseColor, usedColors } from "./color_choice";
+import { dialogColorPicker } from "../../io/widgets/color_dialog";
 import { alignSelection, type AlignRules } from "./align";
 import { frameMenuEntries, type FlexSplitter } from "./frame_context_menu";
 import { FrameModes, type FrameModeName, type InsertTemplate } from "./frame_modes";
@@ -178,7 +179,11 @@ export class ApplicationFrame {
     const kinds = new ElementKinds();
     registerTrackKinds(kinds);
     registerRefKind(kinds);
-    this.editor = new VectorEditor({ model: plan.model, settings, layers: plan.layers, kinds, container: planArea, main: true });
+    const pickColor = dialogColorPicker({ settings, ...(options.saveSettings ? { saveSettings: options.saveSettings } : {}) }, () => ({
+      stroke: usedColors(this.editor, "color"),
+      fill: usedColors(this.editor, "fillcolor"),
+    }));
+    this.editor = new VectorEditor({ model: plan.model, settings, pickColor, layers: plan.layers, kinds, container: planArea, main: true });
     const editor = this.editor;
     registerDrawingKinds(kinds, { model: plan.model, view: () => (editor.kind === "2d" ? "2d" : "3d") });
     if (options.textures) editor.setContextValue("textureManager", pageTextureManager(options.textures));

@@ -11,7 +11,7 @@ import { RichTextBox } from "../../document/richtext/editing/rich_text_box";
 import { RichTextToolbar } from "../../document/richtext/editing/rich_text_toolbar";
 import { NumberInput } from "../../io/widgets/number_input";
 import { ColorButton } from "../../io/widgets/color_button";
-import type { SettingsRegistry } from "../../platform/settings/settings_registry";
+import { dialogColorPicker, type ColorDialogSettings } from "../../io/widgets/color_dialog";
 import { tr } from "../../platform/i18n/page_translator";
 import { openDialog } from "../../platform/ui/dialog";
 import { element } from "../../platform/ui/element";
@@ -91,12 +91,6 @@ function labelled(key: string, english: string, control: HTMLElement, hint?: { k
 }
 
 /** Opens the dialog; answers the edited values on OK, else nothing. */
-/** The settings the background's colour dialog keeps its bookmarks and sections in. */
-export interface ColorDialogSettings {
-  settings: SettingsRegistry;
-  saveSettings?: () => void;
-}
-
 export async function showPlanPropertiesDialog(start: PlanPropertyValues, colorSettings: ColorDialogSettings): Promise<PlanPropertyValues | undefined> {
   const content = element("div", "plan-properties-dialog");
   let radiusEdited = false;
@@ -159,7 +153,7 @@ export async function showPlanPropertiesDialog(start: PlanPropertyValues, colorS
   const license = text("plan-properties-license", start.license);
 
   const box = new RichTextBox(raisedDescription(start.description), { ...DESCRIPTION_BOX, background: "#ffffff" });
-  const toolbar = new RichTextToolbar(box);
+  const toolbar = new RichTextToolbar(box, { pickColor: dialogColorPicker(colorSettings) });
   const description = element("div", "plan-properties-description");
   description.append(toolbar.element, box.element);
 

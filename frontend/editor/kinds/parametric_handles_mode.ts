@@ -39,7 +39,7 @@ export class ParametricHandlesMode extends EditorMode {
     this.placeHandles();
     const container = this.propertyContainer;
     if (container !== undefined) {
-      this.panel = new ParameterEditor({ element: () => this.element, write: (change) => this.write(change) });
+      this.panel = new ParameterEditor({ element: () => this.element, write: (change) => this.write(change), pickColor: context.pickColor });
       container.append(this.panel.element, ...this.panelSections());
     }
   }

@@ -6,6 +6,7 @@
 import type { Mat4 } from "../../platform/core/mat4";
 import type { Plane3, Ray } from "../../platform/core/geometry3";
 import type { Vec2 } from "../../platform/core/vec2";
+import type { ColorPicker } from "../../platform/ui/dialog";
 import { Vec3 } from "../../platform/core/vec3";
 import type { ElementContext } from "../../document/elements/element_context";
 import type { PlanElement } from "../../document/elements/plan_element";
@@ -40,6 +41,8 @@ export interface ModeContext {
   hints: HintSurface;
   hintsBelow: HintSurface;
   planContext(): ElementContext;
+  /** The window's colour dialog, where the editor has one. */
+  pickColor?: ColorPicker;
   setHandles(handles: readonly Handle[]): void;
   handlesChanged(): void;
   planModel(): PlanModel;

@@ -70,7 +70,7 @@ export class TextRectEditor extends EditorMode {
     this.place();
     context.canvasContainer()?.append(box.element);
     this.follow();
-    this.toolbar = new RichTextToolbar(box, { verticalAlignment: (anchor) => (this.anchor = anchor) });
+    this.toolbar = new RichTextToolbar(box, { verticalAlignment: (anchor) => (this.anchor = anchor), ...(context.pickColor ? { pickColor: context.pickColor } : {}) });
     context.actionContainer?.append(this.toolbar.element);
     box.controller.selectAll();
     box.focus("pointer");

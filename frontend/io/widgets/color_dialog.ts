@@ -9,7 +9,7 @@
 // settings when they changed.
 import { tr } from "../../platform/i18n/page_translator";
 import { CSS_COLOR_NAMES } from "../../platform/core/css_colors";
-import { openDialog } from "../../platform/ui/dialog";
+import { openDialog, type ColorPicker } from "../../platform/ui/dialog";
 import { iconSvg } from "../../platform/ui/icons";
 import type { SettingsRegistry } from "../../platform/settings/settings_registry";
 import type { Rgba } from "../../document/syntax/attribute_texts";
@@ -34,13 +34,17 @@ export interface UsedColors {
   fill: readonly Rgba[];
 }
 
-export interface ColorSelectorOptions {
+/** Where the dialog keeps its bookmarks and the open states of its sections. */
+export interface ColorDialogSettings {
+  settings: SettingsRegistry;
+  saveSettings?: () => void;
+}
+
+export interface ColorSelectorOptions extends ColorDialogSettings {
   /** The opening colour; undefined is "unset". */
   color: Rgba | undefined;
   allowTransparency?: boolean;
   allowUnset?: boolean;
-  settings: SettingsRegistry;
-  saveSettings?: () => void;
   used?: UsedColors;
   onChange?(color: Rgba | undefined): void;
 }
@@ -399,4 +403,16 @@ export async function openColorDialog(options: ColorSelectorOptions, title = tr(
   const result = await openDialog(title, selector.element, ["CLOSE", "OK"]);
   selector.close();
   return { accepted: result === "OK", color: selector.color };
+}
+
+/**
+ * The colour-picking hook over this dialog, for the layers below it: the
+ * request's colour opens the dialog, OK answers the shown colour ("Unset" is
+ * not offered, so there always is one).
+ */
+export function dialogColorPicker(settings: ColorDialogSettings, used?: () => UsedColors): ColorPicker {
+  return async ({ title, color, allowTransparency }) => {
+    const result = await openColorDialog({ ...settings, color, allowTransparency, ...(used ? { used: used() } : {}) }, title);
+    return result.accepted ? result.color : undefined;
+  };
 }

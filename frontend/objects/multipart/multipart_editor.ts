@@ -412,6 +412,7 @@ export class MultipartEditor extends EditorMode {
         this.show();
         this.showOperands();
       },
+      pickColor: this.editor.pickColor,
     });
     this.parameterPartId = id;
     this.partPanel.replaceChildren(this.parameterEditor.element);

@@ -1,11 +1,12 @@
 // Joins the solids to a window's editor: the editor's mesh job service (the
 // worker pool, or the shell's native library) with its status in the status
 // bar, the page's solid evaluator over it, whose finished passes rebuild the
-// scene, and the solid kinds.
+// scene, the solid kinds and the solids' context menu entries.
 import type { VectorEditor } from "../../editor/core/vector_editor";
 import { registerSolidKinds } from "../../editor/kinds/solid_kinds";
 import { MeshJobService } from "../../mesh/jobs/mesh_job_service";
 import { SolidEvaluator } from "./solid_evaluator";
+import { solidMenuEntries } from "./solid_menu";
 
 export interface InstalledSolids {
   jobs: MeshJobService;
@@ -20,5 +21,7 @@ export function installSolids(editor: VectorEditor, workerUrl: string | undefine
   jobs.onStatus(() => editor.callbacks.meshJobStatus?.(undefined, undefined));
   registerSolidKinds(editor.kinds, evaluator);
   editor.model.onReset(() => evaluator.clear());
+  const frameEntries = editor.menuSources.frame;
+  editor.menuSources.frame = () => [...(frameEntries?.() ?? []), ...solidMenuEntries(editor)];
   return { jobs, evaluator };
 }

@@ -2,7 +2,8 @@
 // (header with title and header icons, content, footer with the buttons in
 // the order CLOSE, NO, YES, OK), makes the rest of the page unfocusable, and
 // answers the result once the dialog closes. A veto function can keep it
-// open; while the veto runs, further closing attempts are ignored.
+// open; while the veto runs, further closing attempts are ignored. Also the
+// colour-picking hook's types, through which lower layers open a colour dialog.
 import { openManualPage } from "../i18n/help";
 import { tr } from "../i18n/page_translator";
 import { focusLayers, type FocusLayer } from "./focus_layers";
@@ -287,3 +288,26 @@ export function openDialog(
     });
   });
 }
+
+// The colour-picking hook: layers that may not reach the colour dialog (the
+// rich text toolbar, the editor's modes) receive a picker from the window
+// that owns the dialog and call it for each colour button.
+
+/** Colour channels as reals 0..1. */
+export interface PickedColor {
+  r: number;
+  g: number;
+  b: number;
+  a: number;
+}
+
+export interface ColorPickRequest {
+  /** The dialog's title: what the colour is for. */
+  title: string;
+  color: PickedColor;
+  /** Offers the alpha channel and "No color". */
+  allowTransparency: boolean;
+}
+
+/** Opens a colour dialog; answers the chosen colour, or undefined when it was cancelled. */
+export type ColorPicker = (request: ColorPickRequest) => Promise<PickedColor | undefined>;

@@ -6,7 +6,8 @@
 // buttons to the selection and gives the focus back to the editor.
 import { IconButton } from "../../../platform/ui/icon_button";
 import { tr } from "../../../platform/i18n/page_translator";
-import { formatColor, parseColor, type Rgba } from "../../syntax/attribute_texts";
+import type { ColorPicker } from "../../../platform/ui/dialog";
+import { formatColor, type Rgba } from "../../syntax/attribute_texts";
 import type { VerticalAnchor } from "../text_drawing";
 import { copyCharacterStyle, type Alignment, type CharacterStyle } from "../text_styles";
 import { ButtonChoice } from "./button_choice";
@@ -35,15 +36,16 @@ const ICONS = {
   paste: "M25 20h50v65H25zM40 15h20v10H40z",
 };
 
-const TRANSPARENT: Rgba = { r: 0, g: 0, b: 0, a: 0 };
-
-function hexOf(color: Rgba): string {
-  return `#${formatColor({ ...color, a: 1 }).slice(0, 6)}`;
+/** The colour as a CSS hex text with alpha. */
+function cssColor(color: Rgba): string {
+  return `#${formatColor(color)}`;
 }
 
 export interface ToolbarOptions {
   /** Offers the vertical alignment choice; called with the chosen anchor. */
   verticalAlignment?: (anchor: VerticalAnchor) => void;
+  /** The window's colour dialog; the text and highlight colour buttons are offered only with it. */
+  pickColor?: ColorPicker;
   log?(message: string, error: unknown): void;
 }
 
@@ -56,8 +58,8 @@ export class RichTextToolbar {
   private readonly font: FontSelector;
   private readonly size: HTMLInputElement;
   private readonly toggles = new Map<"bold" | "italic" | "underline" | "strikeThrough", IconButton>();
-  private readonly textColor: HTMLInputElement;
-  private readonly highlightColor: HTMLInputElement;
+  private readonly textColor: HTMLElement | undefined;
+  private readonly highlightColor: HTMLElement | undefined;
   private readonly bullets: IconButton;
   private alignmentCollapsed = false;
 
@@ -132,24 +134,34 @@ export class RichTextToolbar {
     toggle("underline", ICONS.underline, "text-underline", "Underline");
     toggle("strikeThrough", ICONS.strike, "text-strikethrough", "Strikethrough");
 
-    const colors = group();
-    const colorButton = (icon: string, key: string, hint: string, change: (color: Rgba) => void) => {
-      const label = document.createElement("label");
-      label.className = "rich-text-color icon-button small";
-      label.title = tr(key, hint);
-      const svgHost = new IconButton({ icon }).element();
-      const input = document.createElement("input");
-      input.type = "color";
-      input.addEventListener("input", () => {
-        const color = parseColor(input.value.slice(1));
-        if (color !== undefined) change(color);
-      });
-      label.append(svgHost, input);
-      colors.append(label);
-      return input;
-    };
-    this.textColor = colorButton(ICONS.color, "set-text-color", "Set text color", (color) => this.characterChange({ color }));
-    this.highlightColor = colorButton(ICONS.highlight, "set-highlight-color", "Set highlight color", (background) => this.characterChange({ background }));
+    const pickColor = options.pickColor;
+    if (pickColor !== undefined) {
+      const colors = group();
+      // Each button shows its colour as a bar under its glyph and asks the
+      // colour dialog; the chosen colour applies to the selection (and the
+      // typing style) in one step when the dialog ends with OK.
+      const colorButton = (icon: string, key: string, hint: string, role: "text" | "highlight") => {
+        const title = tr(key, hint);
+        const made = new IconButton({
+          icon,
+          hint: title,
+          action: () => {
+            const color = role === "text" ? this.typing.color : this.typing.background;
+            void pickColor({ title, color, allowTransparency: role === "highlight" }).then((chosen) => {
+              if (chosen === undefined) return this.box.input.refocus();
+              this.characterChange(role === "text" ? { color: chosen } : { background: chosen });
+            });
+          },
+        });
+        const button = made.element();
+        button.classList.add("rich-text-color");
+        button.dataset.color = role;
+        colors.append(button);
+        return button;
+      };
+      this.textColor = colorButton(ICONS.color, "set-text-color", "Set text color", "text");
+      this.highlightColor = colorButton(ICONS.highlight, "set-highlight-color", "Set highlight color", "highlight");
+    }
 
     const paragraphs = group();
     const button = (icon: string, key: string, hint: string, action: () => void) => {
@@ -222,8 +234,8 @@ export class RichTextToolbar {
     this.font.show(style.font);
     this.size.value = String(style.size);
     for (const [name, button] of this.toggles) button.setSelected(style[name]);
-    this.textColor.value = hexOf(style.color);
-    this.highlightColor.value = hexOf(style.background.a > 0 ? style.background : { ...TRANSPARENT, r: 1, g: 1, b: 1 });
+    this.textColor?.style.setProperty("--shown-color", cssColor(style.color));
+    this.highlightColor?.style.setProperty("--shown-color", style.background.a > 0 ? cssColor(style.background) : "transparent");
     this.bullets.setSelected(paragraph.listType !== "none");
   }
 }

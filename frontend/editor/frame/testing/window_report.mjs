@@ -15,9 +15,14 @@ export function readTestResult(output) {
   return result;
 }
 
-/** The test script the shell runs: the bundle, a wait until the page is ready, then `body` (statements that return the result). */
-export function testScript(bundle, body) {
-  return `${bundle}\nawait new Promise((done) => { const check = () => (document.body && document.body.classList.contains("quarn-ready") ? done() : setTimeout(check, 20)); check(); });\n${body}\n`;
+const READY_WAIT = `await new Promise((done) => { const check = () => (document.body && document.body.classList.contains("quarn-ready") ? done() : setTimeout(check, 20)); check(); });`;
+
+/**
+ * The test script the shell runs: the bundle, a wait until the page is ready
+ * (left out with `whenReady` false), then `body` (statements that return the result).
+ */
+export function testScript(bundle, body, { whenReady = true } = {}) {
+  return `${bundle}\n${whenReady ? `${READY_WAIT}\n` : ""}${body}\n`;
 }
 
 /** Stops the program when it still runs and removes the run's folder. */

@@ -25,9 +25,12 @@ export function testBinary() {
 /**
  * Runs `call` (a JavaScript expression over the bundle's exports `Checks`, awaited)
  * in the main window and answers its JSON result; rejects when the script
- * failed or answered an `error`.
+ * failed or answered an `error`. `args` go to the shell after the test
+ * switches (the files named at start). With `whenReady` false the call starts
+ * as soon as the page's script runs, not after its start-up ("quarn-ready"),
+ * which waits for the dialogs of the files named at start.
  */
-export async function runInWindow(entry, call, { timeoutSeconds = 300, size = "1600x1000x24" } = {}) {
+export async function runInWindow(entry, call, { timeoutSeconds = 300, size = "1600x1000x24", args = [], whenReady = true } = {}) {
   const bundle = await bundleScript({ contents: entry, resolveDir: frontend }, { globalName: "Checks" });
   const dir = mkdtempSync(join(tmpdir(), "quarn-window-"));
   try {
@@ -35,8 +38,8 @@ export async function runInWindow(entry, call, { timeoutSeconds = 300, size = "1
     mkdirSync(config, { recursive: true });
     writeFileSync(join(config, "settings.json"), '{"openModuleDialogAtStart": false, "disableAllTrainings": true}');
     const script = join(dir, "script.js");
-    writeFileSync(script, testScript(bundle, `return await (${call});`));
-    const run = spawnSync("xvfb-run", ["-a", "-s", `-screen 0 ${size}`, "dbus-run-session", "--", testBinary(), `--test-script=${script}`], {
+    writeFileSync(script, testScript(bundle, `return await (${call});`, { whenReady }));
+    const run = spawnSync("xvfb-run", ["-a", "-s", `-screen 0 ${size}`, "dbus-run-session", "--", testBinary(), `--test-script=${script}`, ...args], {
       cwd: dir,
       env: { ...process.env, LIBGL_ALWAYS_SOFTWARE: "1", XDG_CONFIG_HOME: join(dir, "config"), XDG_DATA_HOME: join(dir, "data") },
       encoding: "utf8",
