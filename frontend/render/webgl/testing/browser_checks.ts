@@ -151,7 +151,9 @@ export async function withoutDepthTextures(): Promise<{ features: { directionalS
   dispose(reference, plain);
   const c = canvas();
   const original = c.getContext.bind(c);
+  // A WebGL 1 context whose depth-texture extensions are missing (WebGL 2 has them built in).
   (c as { getContext: unknown }).getContext = (kind: string, attributes?: WebGLContextAttributes) => {
+    if (kind === "webgl2") return null;
     const gl = original(kind as "webgl", attributes) as WebGLRenderingContext | null;
     if (gl) {
       const getExtension = gl.getExtension.bind(gl);
