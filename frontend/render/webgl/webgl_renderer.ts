@@ -184,29 +184,32 @@ export class WebGlRenderer extends Renderer implements GpuTextureHolder {
     const sunSize = this.shadowMapSizes.directional[this.mainEditor ? "main" : "other"];
     const coneSize = this.shadowMapSizes.cone[this.mainEditor ? "main" : "other"];
     const targetLog = { log: (...v: unknown[]) => this.log.log(...v), error: (...v: unknown[]) => this.log.error(...v) };
-    this.shadowMatrices = undefined;
     if (features.directionalShadow && this.sunTargetSize !== sunSize) {
       this.sunTarget?.destroy();
       this.log.log("creating directional light shadow buffer");
       this.sunTarget = ShadowTarget.create(gl, sunSize, targetLog);
+      this.shadowMatrices = undefined;
       this.sunTargetSize = sunSize;
     } else if (!features.directionalShadow && this.sunTargetSize !== undefined) {
       this.log.log("freeing directional light shadow buffer");
       this.sunTarget?.destroy();
       this.sunTarget = undefined;
       this.sunTargetSize = undefined;
+      this.shadowMatrices = undefined;
     }
     const wantsCone = features.pointLightShadow || features.spotShadow;
     if (wantsCone && this.coneTargetSize !== coneSize) {
       this.coneTarget?.destroy();
       this.log.log("creating cone shadow buffer");
       this.coneTarget = ShadowTarget.create(gl, coneSize, targetLog);
+      this.shadowMatrices = undefined;
       this.coneTargetSize = coneSize;
     } else if (!wantsCone && this.coneTargetSize !== undefined) {
       this.log.log("freeing cone shadow buffer");
       this.coneTarget?.destroy();
       this.coneTarget = undefined;
       this.coneTargetSize = undefined;
+      this.shadowMatrices = undefined;
     }
   }
 
