@@ -127,6 +127,19 @@ export const tests = [
     },
   },
   {
+    name: "frames while the camera moves: edges without multisampling, no new shadow map; the frame after them the full picture again",
+    async run(page) {
+      await loadChecks(page);
+      const result = await page.evaluate(() => WebGlChecks.movingFrames());
+      console.log(`     moving frame against the full one: ${result.moving.differing} of ${result.moving.pixels} pixels differ, ${result.movingCoarse.differing} beyond the tolerance`);
+      assert.ok(result.webgl2, "the renderer runs on a WebGL 2 context");
+      assert.ok(result.moving.differing > 0, "the moving frame is drawn without multisampling");
+      assert.ok(result.movingCoarse.differing <= result.moving.pixels * 0.01, "only edges differ");
+      assert.equal(result.settled.differing, 0);
+      assert.deepEqual([result.shadedWhileMoving, result.shadedSettled], [false, true]);
+    },
+  },
+  {
     name: "sun shadows: full before 0.7 d, fading to none at the shadow distance d, everywhere without one",
     async run(page) {
       await loadChecks(page);

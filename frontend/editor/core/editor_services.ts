@@ -59,6 +59,7 @@ export function viewerTarget(viewer: SceneViewer): RenderTarget {
       viewer.setOrthographic(camera.orthographic);
       viewer.setZoom(camera.zoom);
       viewer.setPainterOrder2d(camera.orthographic);
+      viewer.setCameraMoving(camera.moving);
       viewer.camera = camera.cameraPose();
       viewer.draw();
     },

@@ -236,6 +236,10 @@ export class VectorEditor {
       sceneExtent: () => this.scene.extent(false),
       now: () => this.clock.now(),
       redraw: () => this.requestRedraw(),
+      later: (callback, milliseconds) => {
+        const timer = this.clock.setTimeout(callback, milliseconds);
+        return () => this.clock.clearTimeout(timer);
+      },
     });
     this.router = new PointerRouter(this);
     this.removeListeners.push(this.model.onChange((historyMove, record) => this.modelChanged(historyMove, record)));

@@ -30,6 +30,8 @@ export class ViewCamera {
   extent: () => Box3 = () => new Box3();
   /** Rises with every change. */
   revision = 0;
+  /** True while a navigation gesture moves the camera (frames may be drawn lighter until it settles). */
+  moving = false;
   private cached: { revision: number; state: CameraState } | undefined;
 
   changed(): void {

@@ -387,6 +387,7 @@ export class PointerRouter {
     const navigation = this.navigating;
     if (navigation !== undefined && (this.down.size === 0 || navigation.alt)) {
       this.navigating = undefined;
+      if (navigation.active) editor.navigation.settle();
       if (navigation.alt) {
         if (!navigation.active) this.moveTargetTo(point);
         this.press = undefined;

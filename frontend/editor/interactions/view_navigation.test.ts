@@ -4,6 +4,7 @@ import { Vec2 } from "../../platform/core/vec2";
 import { Vec3 } from "../../platform/core/vec3";
 import type { ViewKind } from "../views/view_kinds";
 import { joinedStraights } from "../testing/track_fixture";
+import { SETTLE_MILLISECONDS } from "./view_navigation";
 
 /** The three joined straights (0..690 along x) seen in a framed 3-D view. */
 async function view3d(kind: ViewKind = "3d_quarn") {
@@ -122,6 +123,31 @@ describe("2-D navigation", () => {
     driver.clock.advance(500);
     driver.editor.router.gesture(undefined, 100, pointer, new Vec2());
     expect(driver.editor.camera.zoom).toBeCloseTo(1.1, 9);
+  });
+
+  it("frames count the camera as moving from a gesture's first step until the drag is released or 200 ms pass without a step", async () => {
+    const driver = await view3d();
+    const drawn: boolean[] = [];
+    driver.editor.setRenderTarget({ draw: (_scene, camera) => void drawn.push(camera.moving) });
+    const pointer = new Vec2(600, 300);
+    driver.editor.router.gesture(undefined, -100, pointer, new Vec2());
+    driver.frame();
+    expect(drawn.at(-1)).toBe(true);
+    driver.clock.advance(150);
+    driver.editor.router.gesture(undefined, -100, pointer, new Vec2());
+    driver.clock.advance(150);
+    driver.frame();
+    expect(drawn.at(-1)).toBe(true);
+    driver.clock.advance(SETTLE_MILLISECONDS);
+    driver.frame();
+    expect(drawn.at(-1)).toBe(false);
+
+    driver.pointerDown(new Vec2(100, 500)).pointerMove(new Vec2(150, 480)).pointerMove(new Vec2(190, 470));
+    expect(drawn.at(-1)).toBe(true);
+    const frames = drawn.length;
+    driver.pointerUp(new Vec2(190, 470));
+    expect(drawn.length).toBeGreaterThan(frames);
+    expect(drawn.at(-1)).toBe(false);
   });
 
   it("the frame of an empty plan looks at the origin from 1000 away", async () => {

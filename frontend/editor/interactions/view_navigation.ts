@@ -3,7 +3,8 @@
 // with both buttons held a drag changes the distance; an Alt-click moves the
 // target to the picked point; the wheel and pinches change the distance. The
 // 2-D view pans by drags and zooms about the pointer, wheel steps of one
-// direction within a burst adding up.
+// direction within a burst adding up. The camera counts as moving from a
+// gesture's first step until its drag ends or 200 ms pass without a step.
 import type { Box3 } from "../../platform/core/box";
 import { Vec2 } from "../../platform/core/vec2";
 import { Vec3, type Point3Like } from "../../platform/core/vec3";
@@ -20,7 +21,12 @@ export interface NavigationHost {
   sceneExtent(): Box3;
   now(): number;
   redraw(): void;
+  /** Runs the callback after the delay; the answer cancels it. */
+  later(callback: () => void, milliseconds: number): () => void;
 }
+
+/** How long after the last navigation step the camera counts as settled. */
+export const SETTLE_MILLISECONDS = 200;
 
 /** Screen deltas in CSS pixels with y down, as the navigation rules count them. */
 function screenDelta(camera: ViewCamera, from: Vec2, to: Vec2): Vec2 {
@@ -35,6 +41,7 @@ export class ViewNavigation {
   private readonly wheelZoom = new WheelZoom();
   /** The pose the orbit last produced; another pose means the camera was placed from outside. */
   private orbitPose: CameraPose | undefined;
+  private cancelSettling: (() => void) | undefined;
 
   constructor(private readonly host: NavigationHost) {}
 
@@ -84,8 +91,25 @@ export class ViewNavigation {
     this.host.redraw();
   }
 
+  /** A gesture step: the camera moves until the gesture ends or pauses. */
+  private moving(): void {
+    this.camera.moving = true;
+    this.cancelSettling?.();
+    this.cancelSettling = this.host.later(() => this.settle(), SETTLE_MILLISECONDS);
+  }
+
+  /** The gesture ended: the next frame is drawn in full. */
+  settle(): void {
+    this.cancelSettling?.();
+    this.cancelSettling = undefined;
+    if (!this.camera.moving) return;
+    this.camera.moving = false;
+    this.host.redraw();
+  }
+
   /** A drag by screen points (device pixels, y up); both buttons change the distance in 3-D. */
   drag(from: Vec2, to: Vec2, bothButtons: boolean): void {
+    this.moving();
     const camera = this.camera;
     if (camera.orthographic) {
       camera.pan(to.x - from.x, to.y - from.y);
@@ -106,6 +130,7 @@ export class ViewNavigation {
 
   /** A wheel zoom gesture: its amount in wheel pixels (positive moves away), about a screen point in 2-D. */
   wheel(amount: number, center: Vec2): void {
+    this.moving();
     const camera = this.camera;
     if (camera.orthographic) {
       camera.zoomAt(this.wheelZoom.factor(amount, this.host.now()), center);
@@ -125,6 +150,7 @@ export class ViewNavigation {
   /** A pinch by a factor (above 1 spreads the fingers) about a screen point. */
   pinch(factor: number, center: Vec2): void {
     if (!(factor > 0) || factor === 1) return;
+    this.moving();
     const camera = this.camera;
     if (camera.orthographic) {
       camera.zoomAt(factor, center);

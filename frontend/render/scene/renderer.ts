@@ -92,6 +92,8 @@ export class Renderer {
   onRestored: (() => void) | undefined;
   /** The camera of the last frame. */
   camera: CameraState | undefined;
+  /** While the camera moves a back end may draw lighter frames (no multisampling, the last shadow maps); the next frame after it is full. */
+  cameraMoving = false;
   private syncedGeneration = -1;
 
   get rendererName(): RendererName {
@@ -144,6 +146,10 @@ export class Renderer {
 
   setOffscreenCulling(on: boolean): void {
     this.offscreenCulling = on;
+  }
+
+  setCameraMoving(moving: boolean): void {
+    this.cameraMoving = moving;
   }
 
   /** Merges the request over the current features, limited by the back end's capabilities. */

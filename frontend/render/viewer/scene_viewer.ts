@@ -31,6 +31,7 @@ interface StoredSettings {
   clearColor: Rgba;
   painterOrder2d: boolean;
   offscreenCulling: boolean;
+  cameraMoving: boolean;
   mainEditor: boolean;
   fieldOfView: number;
   fog: { color: Rgba; start: number; end: number } | undefined;
@@ -69,6 +70,7 @@ export class SceneViewer {
     clearColor: { r: 1, g: 1, b: 1, a: 1 },
     painterOrder2d: false,
     offscreenCulling: false,
+    cameraMoving: false,
     mainEditor: false,
     fieldOfView: 45,
     fog: undefined,
@@ -182,6 +184,7 @@ export class SceneViewer {
     renderer.setClearColor(s.clearColor);
     renderer.setPainterOrder2d(s.painterOrder2d);
     renderer.setOffscreenCulling(s.offscreenCulling);
+    renderer.setCameraMoving(s.cameraMoving);
     renderer.setMainEditor(s.mainEditor);
     renderer.setFieldOfView(s.fieldOfView);
     if (s.fog) renderer.setFog(s.fog.color, s.fog.start, s.fog.end);
@@ -237,6 +240,12 @@ export class SceneViewer {
   setOffscreenCulling(on: boolean): void {
     this.settings.offscreenCulling = on;
     this.renderer.setOffscreenCulling(on);
+  }
+
+  /** Lighter frames while a navigation gesture moves the camera; the frame after it is full. */
+  setCameraMoving(moving: boolean): void {
+    this.settings.cameraMoving = moving;
+    this.renderer.setCameraMoving(moving);
   }
 
   setMainEditor(on: boolean): void {

@@ -1,6 +1,6 @@
 // What a WebGL context can do for the renderer: depth textures for the shadow
 // features, enough uniforms and varyings for fog, the number of spot-light
-// slots the fragment stage can hold, and the texture-lod extension.
+// slots the fragment stage can hold, and the texture-lod extension (core in WebGL 2).
 import type { RendererCapabilities } from "../scene/render_features";
 
 export interface WebGlLimits {
@@ -12,15 +12,20 @@ export interface WebGlLimits {
   maxTextureSize: number;
 }
 
+/** A WebGL 2 context (its programs are written in GLSL ES 3.00, depth textures and texture lod are core). */
+export function isWebGl2(gl: WebGLRenderingContext): gl is WebGL2RenderingContext {
+  return typeof WebGL2RenderingContext !== "undefined" && gl instanceof WebGL2RenderingContext;
+}
+
 export function readLimits(gl: WebGLRenderingContext): WebGlLimits {
-  const webgl2 = typeof WebGL2RenderingContext !== "undefined" && gl instanceof WebGL2RenderingContext;
+  const webgl2 = isWebGl2(gl);
   const depthTexture =
     webgl2 || gl.getExtension("WEBGL_depth_texture") !== null || gl.getExtension("WEBGL2_depth_texture" as "WEBGL_depth_texture") !== null;
   return {
     depthTexture,
     fragmentUniformVectors: Number(gl.getParameter(gl.MAX_FRAGMENT_UNIFORM_VECTORS)) || 0,
     varyingVectors: Number(gl.getParameter(gl.MAX_VARYING_VECTORS)) || 0,
-    textureLod: gl.getExtension("EXT_shader_texture_lod") !== null,
+    textureLod: webgl2 || gl.getExtension("EXT_shader_texture_lod") !== null,
     maxTextureSize: Number(gl.getParameter(gl.MAX_TEXTURE_SIZE)) || 0,
   };
 }

@@ -1,6 +1,9 @@
 // One linked WebGL program with its attribute and uniform locations. Building
 // logs what fails; looking up a uniform the compiler stripped warns with its
-// stage, and setting a uniform the program does not have warns once.
+// stage, and setting a uniform the program does not have warns once. On a
+// WebGL 2 context the sources are compiled as GLSL ES 3.00.
+import { isWebGl2 } from "./capabilities";
+import { toGlslEs3 } from "./glsl_es3";
 
 export interface ProgramLog {
   error(...values: unknown[]): void;
@@ -41,7 +44,10 @@ export class ShaderProgram {
 
   /** Compiles and links; none when a stage does not compile or the program does not link. */
   static build(gl: WebGLRenderingContext, source: ProgramSource, log: ProgramLog): ShaderProgram | null {
-    const shaders = [compile(gl, gl.VERTEX_SHADER, source.vertex, log), compile(gl, gl.FRAGMENT_SHADER, source.fragment, log)];
+    const webgl2 = isWebGl2(gl);
+    const vertex = webgl2 ? toGlslEs3(source.vertex, "vertex") : source.vertex;
+    const fragment = webgl2 ? toGlslEs3(source.fragment, "fragment") : source.fragment;
+    const shaders = [compile(gl, gl.VERTEX_SHADER, vertex, log), compile(gl, gl.FRAGMENT_SHADER, fragment, log)];
     const program = gl.createProgram();
     if (!program) return null;
     shaders.forEach((shader, index) => {

@@ -1,5 +1,7 @@
 // A shadow map's render target: a framebuffer with an RGBA8 colour texture
-// (linear filtering) holding the packed depth and a depth texture.
+// (linear filtering) holding the packed depth and a depth texture (24-bit and
+// nearest on a WebGL 2 context, where depth textures are core and sized).
+import { isWebGl2 } from "./capabilities";
 
 export interface ShadowTargetLog {
   log(...values: unknown[]): void;
@@ -24,19 +26,22 @@ export class ShadowTarget {
       if (made.depth) gl.deleteTexture(made.depth);
     };
     try {
-      if (!gl.getExtension("WEBGL_depth_texture")) throw new Error("WEBGL_depth_texture is not available");
-      const texture = (format: number, type: number) => {
+      const webgl2 = isWebGl2(gl);
+      if (!webgl2 && !gl.getExtension("WEBGL_depth_texture")) throw new Error("WEBGL_depth_texture is not available");
+      const texture = (internalFormat: number, format: number, type: number, filter: number) => {
         const t = gl.createTexture();
         gl.bindTexture(gl.TEXTURE_2D, t);
-        gl.texImage2D(gl.TEXTURE_2D, 0, format, size, size, 0, format, type, null);
-        gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, gl.LINEAR);
-        gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MAG_FILTER, gl.LINEAR);
+        gl.texImage2D(gl.TEXTURE_2D, 0, internalFormat, size, size, 0, format, type, null);
+        gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, filter);
+        gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MAG_FILTER, filter);
         gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_S, gl.CLAMP_TO_EDGE);
         gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_T, gl.CLAMP_TO_EDGE);
         return t;
       };
-      made.color = texture(gl.RGBA, gl.UNSIGNED_BYTE);
-      made.depth = texture(gl.DEPTH_COMPONENT, gl.UNSIGNED_INT);
+      made.color = texture(gl.RGBA, gl.RGBA, gl.UNSIGNED_BYTE, gl.LINEAR);
+      made.depth = webgl2
+        ? texture(gl.DEPTH_COMPONENT24, gl.DEPTH_COMPONENT, gl.UNSIGNED_INT, gl.NEAREST)
+        : texture(gl.DEPTH_COMPONENT, gl.DEPTH_COMPONENT, gl.UNSIGNED_INT, gl.LINEAR);
       made.framebuffer = gl.createFramebuffer();
       gl.bindFramebuffer(gl.FRAMEBUFFER, made.framebuffer);
       gl.framebufferTexture2D(gl.FRAMEBUFFER, gl.COLOR_ATTACHMENT0, gl.TEXTURE_2D, made.color, 0);

@@ -1,8 +1,11 @@
-// "WebGlRenderer": the `Renderer` on a WebGL 1 context with GLSL ES 1.0 programs.
-// It builds its programs for the requested features (dropping features until they
-// link), batches layer and shared-object geometry into cached 16-bit buffers,
-// renders the sun and cone shadow maps, sorts transparent geometry, draws the
-// material programs and the backdrops, and survives a lost context.
+// "WebGlRenderer": the `Renderer` on a WebGL context with GLSL ES 1.0 programs
+// (compiled as GLSL ES 3.00 on WebGL 2). It builds its programs for the requested
+// features (dropping features until they link), batches layer and shared-object
+// geometry into cached 16-bit buffers, renders the sun and cone shadow maps, sorts
+// transparent geometry, draws the material programs and the backdrops, and
+// survives a lost context. On WebGL 2 the canvas has no antialiasing of its own:
+// full frames are drawn multisampled and resolved into it, and while the camera
+// moves frames go straight to the canvas with the last full frame's shadow maps.
 import { Box3 } from "../../platform/core/box";
 import type { Mat4 } from "../../platform/core/mat4";
 import { Vec3 } from "../../platform/core/vec3";
@@ -22,12 +25,13 @@ import type { MaterialProgramName } from "../shading/glsl_materials";
 import { coneShadowMatrix, sunShadowMatrix } from "../shading/shadow_matrices";
 import { isGpuTextureSource, LOADED, type GpuTextureHolder, type GpuTextureSource } from "../textures/texture_store";
 import { packInOrder } from "./batching";
-import { capabilitiesOf, readLimits, type WebGlLimits } from "./capabilities";
+import { capabilitiesOf, isWebGl2, readLimits, type WebGlLimits } from "./capabilities";
 import { BufferCaches, buildDrawCache, freeDrawCache, uploadBatches, type DrawCache } from "./draw_caches";
 import { layerContent, layerSteps, spanDrawings, stepDrawings, type DrawingSpan, type DrawingStep } from "./drawing_steps";
 import { lightUniforms, linearColor, matrixArray, shadingCameraPosition, uploadLighting, uploadMaterialParameters, type FrameLighting } from "./frame_uniforms";
 import { freeBatchSet, resetAttributeState, type BatchSet, type GpuBatch } from "./gpu_batch";
 import { uploadEnvironmentCube, uploadSurfaceTexture } from "./gpu_textures";
+import { MultisampleTarget } from "./multisample_target";
 import { buildProgramSet, freeProgramSet, type ProgramSet } from "./program_set";
 import type { ShaderProgram } from "./shader_program";
 import { ShadowTarget } from "./shadow_target";
@@ -63,6 +67,11 @@ export class WebGlRenderer extends Renderer implements GpuTextureHolder {
   /** The sizes last asked for (a target that failed is not asked for again at the same size). */
   private sunTargetSize: number | undefined;
   private coneTargetSize: number | undefined;
+  /** Full frames of a WebGL 2 context are drawn here and resolved into the canvas. */
+  private multisample: MultisampleTarget | undefined;
+  private multisampleFailed = false;
+  /** The shadow matrices of the last frame that drew the shadow maps (reused by frames drawn while the camera moves). */
+  private shadowMatrices: Pick<FrameLighting, "sunShadowMatrix" | "coneShadowMatrix" | "coneHolds"> | undefined;
   private environment: { texture: WebGLTexture; profile: EnvironmentProfile; key: string } | undefined;
   private environmentFailed = false;
   private layerCaches = new Map<string, DrawCache>();
@@ -118,6 +127,7 @@ export class WebGlRenderer extends Renderer implements GpuTextureHolder {
 
   private createContext(canvas: HTMLCanvasElement): WebGLRenderingContext | undefined {
     const attempts: [string, WebGLContextAttributes][] = [
+      ["webgl2", { antialias: false }],
       ["webgl", { antialias: true }],
       ["experimental-webgl", { antialias: true }],
       ["webgl", {}],
@@ -178,24 +188,28 @@ export class WebGlRenderer extends Renderer implements GpuTextureHolder {
       this.sunTarget?.destroy();
       this.log.log("creating directional light shadow buffer");
       this.sunTarget = ShadowTarget.create(gl, sunSize, targetLog);
+      this.shadowMatrices = undefined;
       this.sunTargetSize = sunSize;
     } else if (!features.directionalShadow && this.sunTargetSize !== undefined) {
       this.log.log("freeing directional light shadow buffer");
       this.sunTarget?.destroy();
       this.sunTarget = undefined;
       this.sunTargetSize = undefined;
+      this.shadowMatrices = undefined;
     }
     const wantsCone = features.pointLightShadow || features.spotShadow;
     if (wantsCone && this.coneTargetSize !== coneSize) {
       this.coneTarget?.destroy();
       this.log.log("creating cone shadow buffer");
       this.coneTarget = ShadowTarget.create(gl, coneSize, targetLog);
+      this.shadowMatrices = undefined;
       this.coneTargetSize = coneSize;
     } else if (!wantsCone && this.coneTargetSize !== undefined) {
       this.log.log("freeing cone shadow buffer");
       this.coneTarget?.destroy();
       this.coneTarget = undefined;
       this.coneTargetSize = undefined;
+      this.shadowMatrices = undefined;
     }
   }
 
@@ -424,8 +438,23 @@ export class WebGlRenderer extends Renderer implements GpuTextureHolder {
     const camera = this.frameCamera(pose);
     this.prepared.clear();
     this.frame = this.frameLighting(camera);
-    this.shadowPasses(camera);
-    this.mainPass(camera, pose);
+    if (this.cameraMoving && this.shadowMatrices) Object.assign(this.frame, this.shadowMatrices);
+    else this.shadowPasses(camera);
+    const multisample = this.cameraMoving ? undefined : this.multisampleTarget();
+    this.mainPass(camera, pose, multisample?.framebuffer ?? null);
+    multisample?.resolve();
+  }
+
+  /** The multisampled target at the canvas size on a WebGL 2 context; none on WebGL 1, whose canvas is antialiased itself. */
+  private multisampleTarget(): MultisampleTarget | undefined {
+    const gl = this.gl!;
+    const canvas = this.canvas!;
+    if (!isWebGl2(gl) || this.multisampleFailed) return undefined;
+    if (this.multisample && this.multisample.width === canvas.width && this.multisample.height === canvas.height) return this.multisample;
+    this.multisample?.destroy();
+    this.multisample = MultisampleTarget.create(gl, canvas.width, canvas.height, this.log);
+    this.multisampleFailed = this.multisample === undefined;
+    return this.multisample;
   }
 
   private frameLighting(camera: CameraState): FrameLighting {
@@ -507,6 +536,7 @@ export class WebGlRenderer extends Renderer implements GpuTextureHolder {
         this.shadowPass(this.sunTarget, frame.sunShadowMatrix, camera);
       }
     }
+    this.shadowMatrices = { sunShadowMatrix: frame.sunShadowMatrix, coneShadowMatrix: frame.coneShadowMatrix, coneHolds: frame.coneHolds };
   }
 
   /** The casters' depth from the light; a layer's spans at the levels the camera sees them at (a detail under a pixel casts no shadow worth drawing). */
@@ -565,10 +595,10 @@ export class WebGlRenderer extends Renderer implements GpuTextureHolder {
 
   // ---- the main pass ----
 
-  private mainPass(camera: CameraState, pose: CameraPose): void {
+  private mainPass(camera: CameraState, pose: CameraPose, framebuffer: WebGLFramebuffer | null): void {
     const gl = this.gl!;
     const canvas = this.canvas!;
-    gl.bindFramebuffer(gl.FRAMEBUFFER, null);
+    gl.bindFramebuffer(gl.FRAMEBUFFER, framebuffer);
     gl.viewport(0, 0, canvas.width, canvas.height);
     gl.depthFunc(gl.LEQUAL);
     gl.depthMask(true);
@@ -872,6 +902,8 @@ export class WebGlRenderer extends Renderer implements GpuTextureHolder {
     this.coneTarget = undefined;
     this.sunTargetSize = undefined;
     this.coneTargetSize = undefined;
+    this.shadowMatrices = undefined;
+    this.multisample = undefined;
     this.environment = undefined;
     this.programs = undefined;
     this.store?.releaseHolder(this);
@@ -914,6 +946,7 @@ export class WebGlRenderer extends Renderer implements GpuTextureHolder {
       if (this.programs) freeProgramSet(this.programs);
       this.sunTarget?.destroy();
       this.coneTarget?.destroy();
+      this.multisample?.destroy();
       this.store?.releaseHolder(this);
       if (loseContext) gl.getExtension("WEBGL_lose_context")?.loseContext();
     }
@@ -923,6 +956,8 @@ export class WebGlRenderer extends Renderer implements GpuTextureHolder {
     this.coneTarget = undefined;
     this.sunTargetSize = undefined;
     this.coneTargetSize = undefined;
+    this.shadowMatrices = undefined;
+    this.multisample = undefined;
     this.gl = undefined;
     super.destroy();
   }

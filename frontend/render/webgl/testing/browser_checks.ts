@@ -151,7 +151,9 @@ export async function withoutDepthTextures(): Promise<{ features: { directionalS
   dispose(reference, plain);
   const c = canvas();
   const original = c.getContext.bind(c);
+  // A WebGL 1 context whose depth-texture extensions are missing (WebGL 2 has them built in).
   (c as { getContext: unknown }).getContext = (kind: string, attributes?: WebGLContextAttributes) => {
+    if (kind === "webgl2") return null;
     const gl = original(kind as "webgl", attributes) as WebGLRenderingContext | null;
     if (gl) {
       const getExtension = gl.getExtension.bind(gl);
@@ -232,15 +234,8 @@ export async function shadingPixels(): Promise<Record<string, number[]>> {
   };
 }
 
-/**
- * A long wall beside a ground strip, the sun shining over the wall onto the
- * strip, seen along the strip: the brightness of the strip's middle in the
- * wall's shadow (against the same place without the wall) at distances along
- * the view, as multiples of the shadow distance (0: unlimited, 1000 then).
- */
-export async function shadowFade(shadowDistance: number): Promise<{ distance: number; brightness: number }[]> {
-  const c = canvas(400, 200);
-  const renderer = new WebGlRenderer(quiet);
+/** A long white ground strip lit by a low sun and a wall beside it (layer "wall") that shades the strip. */
+function wallScene(renderer: WebGlRenderer): Scene {
   const scene = new Scene();
   const ground = new RenderMesh(TRIANGLES);
   const wall = new RenderMesh(TRIANGLES);
@@ -260,10 +255,25 @@ export async function shadowFade(shadowDistance: number): Promise<{ distance: nu
   renderer.setToneMapping("clip", 1);
   renderer.setLights(new LightSet([{ type: AMBIENT, intensity: 0.1, color: WHITE }, { type: DIRECTIONAL, intensity: 2.5, color: WHITE, direction: new Vec3(0, 1, -1).normalize() }]));
   renderer.setFeatures({ cubeMap: false, directionalShadow: true, shadowFilter: 0 });
-  renderer.setShadowDistance(shadowDistance);
   renderer.setFieldOfView(30);
+  return scene;
+}
+
+const WALL_SCENE_POSE: CameraPose = { position: new Vec3(-10, 0, 200), direction: new Vec3(-1, 0, 0.35).normalize(), up: new Vec3(0, 0, 1) };
+
+/**
+ * A long wall beside a ground strip, the sun shining over the wall onto the
+ * strip, seen along the strip: the brightness of the strip's middle in the
+ * wall's shadow (against the same place without the wall) at distances along
+ * the view, as multiples of the shadow distance (0: unlimited, 1000 then).
+ */
+export async function shadowFade(shadowDistance: number): Promise<{ distance: number; brightness: number }[]> {
+  const c = canvas(400, 200);
+  const renderer = new WebGlRenderer(quiet);
+  const scene = wallScene(renderer);
+  renderer.setShadowDistance(shadowDistance);
   await started(renderer, c);
-  const pose: CameraPose = { position: new Vec3(-10, 0, 200), direction: new Vec3(-1, 0, 0.35).normalize(), up: new Vec3(0, 0, 1) };
+  const pose = WALL_SCENE_POSE;
   scene.setLayerVisible("wall", false);
   renderer.render(pose);
   const lit = pixelsOf(c);
@@ -278,6 +288,56 @@ export async function shadowFade(shadowDistance: number): Promise<{ distance: nu
   });
   dispose(renderer, c);
   return points;
+}
+
+/**
+ * Frames drawn while the camera moves: against the full frame before them
+ * (edges without multisampling), the full frame after them, and whether the
+ * ground beside the wall shown in between is shaded (a moving frame draws no
+ * new shadow map).
+ */
+export async function movingFrames(): Promise<{ webgl2: boolean; moving: Difference; movingCoarse: Difference; settled: Difference; shadedWhileMoving: boolean; shadedSettled: boolean }> {
+  const c = canvas();
+  const renderer = await started(smallSceneRenderer(), c);
+  renderer.setFeatures({ directionalShadow: true });
+  renderer.render(perspectivePose());
+  const full = pixelsOf(c);
+  renderer.setCameraMoving(true);
+  renderer.render(perspectivePose());
+  const drawnMoving = pixelsOf(c);
+  renderer.setCameraMoving(false);
+  renderer.render(perspectivePose());
+  const settledPixels = pixelsOf(c);
+  const webgl2 = typeof WebGL2RenderingContext !== "undefined" && renderer.context instanceof WebGL2RenderingContext;
+  dispose(renderer, c);
+
+  const wallCanvas = canvas(400, 200);
+  const wallRenderer = new WebGlRenderer(quiet);
+  const scene = wallScene(wallRenderer);
+  await started(wallRenderer, wallCanvas);
+  const ground = (): number => {
+    const at = wallRenderer.project(new Vec3(300, 0, 0));
+    return pixelsOf(wallCanvas)[((wallCanvas.height - 1 - Math.round(at.y)) * wallCanvas.width + Math.round(at.x)) * 4]!;
+  };
+  scene.setLayerVisible("wall", false);
+  wallRenderer.render(WALL_SCENE_POSE);
+  const lit = ground();
+  scene.setLayerVisible("wall", true);
+  wallRenderer.setCameraMoving(true);
+  wallRenderer.render(WALL_SCENE_POSE);
+  const whileMoving = ground();
+  wallRenderer.setCameraMoving(false);
+  wallRenderer.render(WALL_SCENE_POSE);
+  const settled = ground();
+  dispose(wallRenderer, wallCanvas);
+  return {
+    webgl2,
+    moving: difference(full, drawnMoving, 2),
+    movingCoarse: difference(full, drawnMoving, WEBGL_VS_SOFTWARE.tolerance),
+    settled: difference(full, settledPixels, 0),
+    shadedWhileMoving: whileMoving < lit * 0.8,
+    shadedSettled: settled < lit * 0.8,
+  };
 }
 
 /** A water box drawn from the side at two times: where its top and its sides stand. */
