@@ -136,13 +136,15 @@ void print_line(const std::string& line) {
   std::fflush(stdout);
 }
 
-// The later launches that reached this copy.
-struct SecondLaunches {
+// What the test build records for test_state: the second launches it took,
+// and how many lines the pages logged (a window's script can wait for another's).
+struct TestRecords {
   std::mutex lock;
   Json launches = Json::array();
+  std::size_t logged_lines = 0;
 };
 
-Json test_state(webshell::Runtime& runtime, SecondLaunches& second) {
+Json test_state(webshell::Runtime& runtime, TestRecords& second) {
   Json state = Json::object();
   state["quitting"] = runtime.state<quarn::Quitting>().load();
   runtime.state<quarn::PendingOpens>().with([&](const quarn::PendingOpensData& pending) {
@@ -157,6 +159,7 @@ Json test_state(webshell::Runtime& runtime, SecondLaunches& second) {
   state["windows"] = runtime.window_labels();
   std::lock_guard guard(second.lock);
   state["second_launches"] = second.launches;
+  state["logged_lines"] = second.logged_lines;
   return state;
 }
 
@@ -254,7 +257,7 @@ struct TestServices {
 
 void install(const std::shared_ptr<TestOptions>& options, const TestServices& services, quarn::AppHooks& hooks,
              webshell::Builder& builder) {
-  auto second = std::make_shared<SecondLaunches>();
+  auto second = std::make_shared<TestRecords>();
   hooks.second_launch = [second, inner = hooks.second_launch](webshell::Runtime& runtime,
                                                               const std::vector<std::string>& args,
                                                               const std::string& cwd) {
@@ -287,6 +290,10 @@ void install(const std::shared_ptr<TestOptions>& options, const TestServices& se
         call.reply.reject(args.error());
       } else {
         print_line("TEST-LOG " + line);
+        {
+          std::lock_guard guard(second->lock);
+          ++second->logged_lines;
+        }
         call.reply.resolve(Json(nullptr));
       }
       return true;

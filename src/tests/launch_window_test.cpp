@@ -158,7 +158,8 @@ await host.core.invoke("test_log", { line: JSON.stringify({ answers, windows: st
 await new Promise((done) => (window.__keepWaiting = done));
 )JS";
 
-// In the help window: a link to another origin, clicked; then a quit.
+// In the help window: a link to another origin, clicked; then a quit once the
+// main window's script has logged.
 const char* kHelpPageScript = R"JS(
 const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 const before = location.href;
@@ -169,7 +170,13 @@ document.body.appendChild(link);
 link.click();
 await sleep(1500);
 const result = { before, after: location.href };
-setTimeout(() => window.__QUARN_HOST__.core.invoke("quit_app"), 300);
+// Quits once the main window's script has logged what it saw, however long
+// that takes on a busy machine.
+setTimeout(async () => {
+  const host = window.__QUARN_HOST__;
+  while ((await host.core.invoke("test_state")).logged_lines === 0) await sleep(50);
+  await host.core.invoke("quit_app");
+}, 300);
 return result;
 )JS";
 
