@@ -24,6 +24,8 @@ import { SceneViewer } from "../../render/viewer/scene_viewer";
 import { pageTextureManager } from "../../render/textures/page_texture_manager";
 import type { TextureStore } from "../../render/textures/texture_store";
 import type { ModuleRegistry } from "../../track/library/module_registry";
+import type { RailDisplay } from "../../track/drawing/display_bits";
+import { dressNewPiece } from "../../track/placed/new_piece_display";
 import { RefExt } from "../../track/placed/ref_ext";
 import { attachClipboardEvents } from "../clipboard/clipboard_events";
 import { registerTextRectEditor } from "../modes/text_rect_editor";
@@ -142,6 +144,8 @@ export class ApplicationFrame {
   readonly processing = new IndefiniteProcessing();
   /** The last choices of the new-element dialogs. */
   readonly newElementMemory: NewElementMemory;
+  /** The page's rail display overrides: every choice they set replaces each track piece's own. */
+  private displayOverrides: RailDisplay = {};
   /** Splits flex track; the track editing modes supply it. */
   flexSplitter: FlexSplitter | undefined;
   /** What the riding views ride before a point on the selected track: the running train, when the trains supply one. */
@@ -176,7 +180,7 @@ export class ApplicationFrame {
     options.host.append(this.element);
 
     const kinds = new ElementKinds();
-    registerTrackKinds(kinds);
+    registerTrackKinds(kinds, { drawing: () => ({ overrides: this.displayOverrides }) });
     registerRefKind(kinds);
     this.editor = new VectorEditor({ model: plan.model, settings, layers: plan.layers, kinds, container: planArea, main: true });
     const editor = this.editor;
@@ -508,6 +512,16 @@ export class ApplicationFrame {
     this.quickPick.setTemplateByName(hit.element.moduleName, hit.element.railName);
   }
 
+  get railDisplayOverrides(): RailDisplay {
+    return this.displayOverrides;
+  }
+
+  /** Replaces the rail display overrides and draws the plan again. */
+  setRailDisplayOverrides(overrides: RailDisplay): void {
+    this.displayOverrides = { ...overrides };
+    this.editor.rebuildScene();
+  }
+
   insertTemplate(): InsertTemplate | undefined {
     const item = this.quickPick.insertTemplate();
     return item === undefined ? undefined : templateOf(item);
@@ -523,7 +537,7 @@ export class ApplicationFrame {
         piece.id = this.editor.model.newId();
         piece.moduleName = item.moduleName;
         piece.railName = item.rail.id;
-        return piece;
+        return dressNewPiece(piece, (key) => this.editor.contextValue(key));
       },
       ...(image ? { image } : {}),
     });
