@@ -35,7 +35,7 @@ import { KeyboardManager } from "../commands/keyboard_manager";
 import type { CommandHandlers } from "../commands/register_commands";
 import type { ShortcutPlatform } from "../commands/shortcut_keys";
 import { bindEditorCommands } from "../core/editor_command_handlers";
-import { viewerTarget } from "../core/editor_services";
+import { pageUi, viewerTarget } from "../core/editor_services";
 import { ElementKinds } from "../core/element_kinds";
 import { VectorEditor } from "../core/vector_editor";
 import { registerDrawingKinds } from "../kinds/drawing_kinds";
@@ -47,7 +47,7 @@ import { setLayerDialog } from "./set_layer";
 import { createCompassEditor } from "../modes/compass_editor";
 import { transformModeFactory } from "../modes/transform_modes";
 import { ModeChooser } from "../modes/mode_chooser";
-import { openFloatingToolWindow } from "../modes/tool_window";
+import { toolWindowOpener } from "../modes/tool_window";
 import { PlanView } from "../overlays/plan_view";
 import { FramingMemory } from "../views/view_framing";
 import { isRidingView, rendererKind, rendererSetting, type ViewKind } from "../views/view_kinds";
@@ -182,7 +182,8 @@ export class ApplicationFrame {
     const kinds = new ElementKinds();
     registerTrackKinds(kinds, { drawing: () => ({ overrides: this.displayOverrides }) });
     registerRefKind(kinds);
-    this.editor = new VectorEditor({ model: plan.model, settings, layers: plan.layers, kinds, container: planArea, main: true });
+    const openToolWindow = toolWindowOpener({ settings, ...(options.saveSettings ? { saveSettings: options.saveSettings } : {}) });
+    this.editor = new VectorEditor({ model: plan.model, settings, layers: plan.layers, kinds, container: planArea, main: true, ui: { ...pageUi, openToolWindow } });
     const editor = this.editor;
     registerDrawingKinds(kinds, { model: plan.model, view: () => (editor.kind === "2d" ? "2d" : "3d") });
     if (options.textures) editor.setContextValue("textureManager", pageTextureManager(options.textures));
@@ -266,7 +267,7 @@ export class ApplicationFrame {
         enter: (mode) => editor.enterMode(mode),
       },
       this.left.modeChooserContainer,
-      openFloatingToolWindow,
+      openToolWindow,
     );
     middle.append(this.left.element, planArea, this.rightPanel);
 

@@ -97,7 +97,7 @@ export async function promptText(label: string, initial: string, title = tr("pro
   const caption = document.createElement("label");
   caption.className = "prompt-label";
   caption.textContent = label;
-  const input = options.multiline ? document.createElement("textarea") : document.createElement("input");
+  const input: HTMLInputElement | HTMLTextAreaElement = options.multiline ? document.createElement("textarea") : document.createElement("input");
   if (input instanceof HTMLInputElement) input.type = options.inputType ?? "text";
   else input.rows = 6;
   input.className = options.multiline ? "prompt-input prompt-multiline" : "prompt-input";
@@ -111,7 +111,7 @@ export async function promptText(label: string, initial: string, title = tr("pro
   let enableOk: (enabled: boolean) => void = () => {};
   let ok: HTMLButtonElement | null = null;
   input.addEventListener("input", () => enableOk(accepts()));
-  input.addEventListener("keydown", (event) => {
+  (input as HTMLElement).addEventListener("keydown", (event) => {
     if (event.key === "Enter" && !options.multiline && accepts()) {
       event.preventDefault();
       ok?.click();
