@@ -37,7 +37,9 @@ import { installSceneRayIndex } from "./objects/scene/install_scene_ray_index";
 import { WORKER_FILES } from "./platform/build_info";
 import { createWindowMenus } from "./editor/menu/window_menus";
 import { pageLayerPosition } from "./editor/commands/key_events";
-import { registerDialogSettings } from "./editor/dialogs/dialog_settings";
+import { registerDialogSettings, registerRailDisplaySettings } from "./editor/dialogs/dialog_settings";
+import { installRailDisplay } from "./editor/dialogs/rail_display_hookup";
+import { DISPLAY_OVERRIDES_COLLECTION, RAIL_DISPLAY_COLLECTION } from "./editor/dialogs/rail_display_store";
 import { showAboutDialog } from "./editor/dialogs/about_dialog";
 import { openModuleSelection } from "./editor/dialogs/module_selection";
 import { openBackupDialog } from "./editor/dialogs/backup_dialog";
@@ -232,6 +234,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
 
   registerFrameSettings(settings);
   registerDialogSettings(settings);
+  registerRailDisplaySettings(settings);
   registerSettingsDialogSettings(settings);
   registerViewSettings(settings);
   registerTrainSettings(settings);
@@ -282,6 +285,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
   });
   let importCommand = async () => {};
   let toggleEnvironmentTool = () => {};
+  let showOverrides = async () => {};
   let exports: ReturnType<typeof windowExports> | undefined;
   const frame: ApplicationFrame = new ApplicationFrame({
     settings,
@@ -309,6 +313,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
       selectModules: () => void selectModules(),
       "environment-tool": () => toggleEnvironmentTool(),
       setWorkPlane: () => void editWorkPlaneOf(frame.editor),
+      showDisplayOverrides: () => void showOverrides(),
       about: () =>
         void showAboutDialog({
           settings,
@@ -337,6 +342,13 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
     newElementStore: new UserFileCollection("new-elements"),
   });
   installTrackModes(frame, () => session.nameShown);
+  showOverrides = installRailDisplay({
+    frame,
+    settings,
+    saveSettings: () => void saveTheSettings(),
+    defaultsStore: new UserFileCollection(RAIL_DISPLAY_COLLECTION),
+    overridesStore: new UserFileCollection(DISPLAY_OVERRIDES_COLLECTION),
+  }).showDisplayOverrides;
   const trains = installTrains(frame, settings);
   const clock = installClock(frame);
   toggleEnvironmentTool = environmentToolToggle({ frame, settings, saveSettings: () => void saveTheSettings(), clockChanged: () => clock.refresh() });

@@ -6,7 +6,6 @@
 // plain text.
 import type { VectorEditor } from "../editor/core/vector_editor";
 import { tr } from "../platform/i18n/page_translator";
-import { promptText } from "../platform/ui/message_dialogs";
 import type { MenuTreeEntry } from "../platform/ui/menu_tree";
 import type { UserVehicles } from "./vehicles/user_vehicles";
 import { acceptsVehicleName, VEHICLE_ATTRIBUTE, vehicleDefinition, vehicleMenuChoices, vehicleTarget, type VehicleMenuChoice, type VehicleTarget } from "./vehicles/vehicle_menu";
@@ -14,8 +13,11 @@ import { acceptsVehicleName, VEHICLE_ATTRIBUTE, vehicleDefinition, vehicleMenuCh
 /** Asks for the name of a new vehicle, proposing one; null when cancelled. */
 export type VehicleNameAsker = (proposed: string, accepts: (name: string) => boolean) => Promise<string | null>;
 
-export const askVehicleName: VehicleNameAsker = (proposed, accepts) =>
-  promptText(tr("vehicles/save-label", "Name, different from your other vehicles"), proposed, tr("vehicles/save-title", "Save to my vehicles"), { validator: accepts });
+/** Asks through the editor's prompt, OK enabled only for a name the validator accepts. */
+export const askVehicleName =
+  (editor: VectorEditor): VehicleNameAsker =>
+  (proposed, accepts) =>
+    editor.ui.prompt({ label: tr("vehicles/save-label", "Name, different from your other vehicles"), initial: proposed, title: tr("vehicles/save-title", "Save to my vehicles"), validator: accepts });
 
 async function saveVehicle(editor: VectorEditor, vehicles: UserVehicles, target: VehicleTarget, name: string): Promise<void> {
   const result = await vehicles.save(vehicleDefinition(target, name));
@@ -49,7 +51,7 @@ function entryOf(choice: VehicleMenuChoice, run: (work: () => Promise<void>) => 
 }
 
 /** Adds the vehicle entries to the editor's context menu; answers the remover. */
-export function installVehicleMenu(editor: VectorEditor, vehicles: UserVehicles, ask: VehicleNameAsker = askVehicleName): () => void {
+export function installVehicleMenu(editor: VectorEditor, vehicles: UserVehicles, ask: VehicleNameAsker = askVehicleName(editor)): () => void {
   const run = (work: () => Promise<void>) => {
     work().catch((error: unknown) => console.error("Failed saving the vehicle", error));
   };

@@ -4,7 +4,7 @@
 import { notify, type NoticeKind } from "../../platform/notices";
 import type { MenuTreeEntry } from "../../platform/ui/menu_tree";
 import { openPopupMenu } from "../../platform/ui/popup_menu";
-import { promptText } from "../../platform/ui/message_dialogs";
+import { promptText, type PromptOptions } from "../../platform/ui/message_dialogs";
 import type { Scene } from "../../render/scene/scene";
 import type { SceneViewer } from "../../render/viewer/scene_viewer";
 import { openFloatingToolWindow, type ToolWindowOpener } from "../modes/tool_window";
@@ -22,11 +22,10 @@ export const consoleLog: EditorLog = {
   error: (message, error) => (error === undefined ? console.error(message) : console.error(message, error)),
 };
 
-export interface PromptRequest {
+export interface PromptRequest extends PromptOptions {
   title: string;
   label: string;
   initial: string;
-  placeholder?: string;
 }
 
 export interface EditorUi {
@@ -39,7 +38,7 @@ export interface EditorUi {
 }
 
 export const pageUi: EditorUi = {
-  prompt: (request) => promptText(request.label, request.initial, request.title, request.placeholder === undefined ? {} : { placeholder: request.placeholder }),
+  prompt: ({ label, initial, title, ...options }) => promptText(label, initial, title, options),
   contextMenu: (entries, x, y, dense) => void openPopupMenu(entries, { left: x, top: y, right: x, bottom: y }, { dense }),
   notify: (kind, text) => notify(kind, text),
   openToolWindow: openFloatingToolWindow,

@@ -1,5 +1,6 @@
 // The settings of the shared dialogs: the tutorials' seen list and switch,
-// and the choices the track library selection remembers.
+// the choices the track library selection remembers, and the group of the
+// defaults for new track pieces with their legacy setting text.
 import type { SettingsRegistry } from "../../platform/settings/settings_registry";
 
 export const SEEN_TEACHINGS = "seenTeachings";
@@ -8,6 +9,8 @@ export const SHOW_DISCONTINUED_MODULES = "show-discontinued-modules";
 export const SHOW_ONLY_OWN_MODULES = "show-only-own-modules";
 export const SHOW_ONLY_OWN_MODULES_IN_EDITOR = "show-only-own-modules-in-editor";
 export const FAVOURITE_MODULES = "favourite-modules";
+/** The defaults for new track pieces as an older version kept them: taken over once into the user files. */
+export const LEGACY_NEW_ELEMENT_DISPLAY = "quarn.new-element.display-options";
 
 export function registerDialogSettings(settings: SettingsRegistry): void {
   settings.addChildGroup("general", { id: "tutorials-help", title: "Tutorials & help" });
@@ -18,4 +21,10 @@ export function registerDialogSettings(settings: SettingsRegistry): void {
   settings.registerBoolean(SHOW_ONLY_OWN_MODULES, undefined, "Show only your own modules", "", false).hidden();
   settings.registerBoolean(SHOW_ONLY_OWN_MODULES_IN_EDITOR, undefined, "Show only your own modules", "", false).hidden();
   settings.registerStringList(FAVOURITE_MODULES, undefined, "Favourite modules", "The modules marked with the star", []).hidden();
+}
+
+/** The group of the defaults for new track pieces under "editing", with the legacy setting text. */
+export function registerRailDisplaySettings(settings: SettingsRegistry): void {
+  settings.addChildGroup("editing", { id: "quarn-defaults", title: "Quarn Defaults", description: "Defaults applied to new track elements" });
+  settings.registerString(LEGACY_NEW_ELEMENT_DISPLAY, "quarn-defaults", "Display of new track elements", "", "").hidden();
 }

@@ -24,6 +24,8 @@ import { SceneViewer } from "../../render/viewer/scene_viewer";
 import { pageTextureManager } from "../../render/textures/page_texture_manager";
 import type { TextureStore } from "../../render/textures/texture_store";
 import type { ModuleRegistry } from "../../track/library/module_registry";
+import type { RailDisplay } from "../../track/drawing/display_bits";
+import { dressNewPiece } from "../../track/placed/new_piece_display";
 import { RefExt } from "../../track/placed/ref_ext";
 import { attachClipboardEvents } from "../clipboard/clipboard_events";
 import { registerTextRectEditor } from "../modes/text_rect_editor";
@@ -33,7 +35,7 @@ import { KeyboardManager } from "../commands/keyboard_manager";
 import type { CommandHandlers } from "../commands/register_commands";
 import type { ShortcutPlatform } from "../commands/shortcut_keys";
 import { bindEditorCommands } from "../core/editor_command_handlers";
-import { viewerTarget } from "../core/editor_services";
+import { pageUi, viewerTarget } from "../core/editor_services";
 import { ElementKinds } from "../core/element_kinds";
 import { VectorEditor } from "../core/vector_editor";
 import { registerDrawingKinds } from "../kinds/drawing_kinds";
@@ -45,7 +47,7 @@ import { setLayerDialog } from "./set_layer";
 import { createCompassEditor } from "../modes/compass_editor";
 import { transformModeFactory } from "../modes/transform_modes";
 import { ModeChooser } from "../modes/mode_chooser";
-import { openFloatingToolWindow } from "../modes/tool_window";
+import { toolWindowOpener } from "../modes/tool_window";
 import { PlanView } from "../overlays/plan_view";
 import { FramingMemory } from "../views/view_framing";
 import { isRidingView, rendererKind, rendererSetting, type ViewKind } from "../views/view_kinds";
@@ -143,6 +145,8 @@ export class ApplicationFrame {
   readonly processing = new IndefiniteProcessing();
   /** The last choices of the new-element dialogs. */
   readonly newElementMemory: NewElementMemory;
+  /** The page's rail display overrides: every choice they set replaces each track piece's own. */
+  private displayOverrides: RailDisplay = {};
   /** Splits flex track; the track editing modes supply it. */
   flexSplitter: FlexSplitter | undefined;
   /** What the riding views ride before a point on the selected track: the running train, when the trains supply one. */
@@ -177,13 +181,15 @@ export class ApplicationFrame {
     options.host.append(this.element);
 
     const kinds = new ElementKinds();
-    registerTrackKinds(kinds);
+    registerTrackKinds(kinds, { drawing: () => ({ overrides: this.displayOverrides }) });
     registerRefKind(kinds);
-    const pickColor = dialogColorPicker({ settings, ...(options.saveSettings ? { saveSettings: options.saveSettings } : {}) }, () => ({
+    const savingSettings = options.saveSettings ? { saveSettings: options.saveSettings } : {};
+    const pickColor = dialogColorPicker({ settings, ...savingSettings }, () => ({
       stroke: usedColors(this.editor, "color"),
       fill: usedColors(this.editor, "fillcolor"),
     }));
-    this.editor = new VectorEditor({ model: plan.model, settings, pickColor, layers: plan.layers, kinds, container: planArea, main: true });
+    const openToolWindow = toolWindowOpener({ settings, ...savingSettings });
+    this.editor = new VectorEditor({ model: plan.model, settings, pickColor, layers: plan.layers, kinds, container: planArea, main: true, ui: { ...pageUi, openToolWindow } });
     const editor = this.editor;
     registerDrawingKinds(kinds, { model: plan.model, view: () => (editor.kind === "2d" ? "2d" : "3d") });
     if (options.textures) editor.setContextValue("textureManager", pageTextureManager(options.textures));
@@ -267,7 +273,7 @@ export class ApplicationFrame {
         enter: (mode) => editor.enterMode(mode),
       },
       this.left.modeChooserContainer,
-      openFloatingToolWindow,
+      openToolWindow,
     );
     middle.append(this.left.element, planArea, this.rightPanel);
 
@@ -513,6 +519,16 @@ export class ApplicationFrame {
     this.quickPick.setTemplateByName(hit.element.moduleName, hit.element.railName);
   }
 
+  get railDisplayOverrides(): RailDisplay {
+    return this.displayOverrides;
+  }
+
+  /** Replaces the rail display overrides and draws the plan again. */
+  setRailDisplayOverrides(overrides: RailDisplay): void {
+    this.displayOverrides = { ...overrides };
+    this.editor.rebuildScene();
+  }
+
   insertTemplate(): InsertTemplate | undefined {
     const item = this.quickPick.insertTemplate();
     return item === undefined ? undefined : templateOf(item);
@@ -528,7 +544,7 @@ export class ApplicationFrame {
         piece.id = this.editor.model.newId();
         piece.moduleName = item.moduleName;
         piece.railName = item.rail.id;
-        return piece;
+        return dressNewPiece(piece, (key) => this.editor.contextValue(key));
       },
       ...(image ? { image } : {}),
     });

@@ -1,8 +1,13 @@
 // The floating tool windows the editor opens (a mode's action window, the mode
-// chooser): what the editor needs of them, and a plain implementation — a
-// titled box at a position with a close button — for pages that bring no
-// tool-window framework of their own.
+// chooser, the environment, the ortho views): a titled box at a position with
+// a close button. It is moved by its title bar, resized at its right and
+// bottom borders, and the last pressed one is focused (Escape closes it, a
+// press outside every tool window takes the focus away). With a settings
+// registry its position is kept per id (hidden integers id + "Left" and
+// id + "Top") and, on opening, clamped so that at least 50 px stay inside the
+// page.
 import { tr } from "../../platform/i18n/page_translator";
+import type { SettingsRegistry } from "../../platform/settings/settings_registry";
 
 export interface ToolWindowOptions {
   id: string;
@@ -23,48 +28,215 @@ export interface ToolWindow {
 
 export type ToolWindowOpener = (options: ToolWindowOptions) => ToolWindow;
 
-/** A titled floating box in the page; closing it by its button calls `onClose`. */
-export const openFloatingToolWindow: ToolWindowOpener = (options) => {
-  const frame = document.createElement("div");
-  frame.className = "tool-window";
-  frame.id = options.id;
-  frame.dataset.nonmodal = "true";
-  Object.assign(frame.style, {
-    position: "fixed",
-    left: `${options.left ?? 20}px`,
-    top: `${options.top ?? 80}px`,
-    zIndex: options.aboveDialogs ? "1100" : "90",
-    ...(options.width !== undefined ? { width: `${options.width}px` } : {}),
-  });
-  const header = document.createElement("div");
-  header.className = "tool-window-title";
-  const title = document.createElement("span");
-  title.textContent = options.title;
-  const close = document.createElement("button");
-  close.type = "button";
-  close.className = "tool-window-close";
-  close.textContent = "×";
-  close.title = tr("tool-window/close", "Close");
-  header.append(title, close);
-  const body = document.createElement("div");
-  body.className = "tool-window-body";
-  frame.append(header, body);
-  document.body.append(frame);
-  let open = true;
-  const window: ToolWindow = {
-    body,
-    get isOpen() {
-      return open;
-    },
-    close() {
-      if (!open) return;
-      open = false;
-      frame.remove();
-    },
+/** Where tool windows are kept between openings. */
+export interface ToolWindowPlaces {
+  settings: SettingsRegistry;
+  saveSettings?: () => void;
+}
+
+const DEFAULT_LEFT = 20;
+const DEFAULT_TOP = 80;
+/** What stays inside the page of a window placed at opening. */
+const KEEP_INSIDE = 50;
+/** What stays inside while dragging: 40 px of the width, 20 px at the right and bottom. */
+const DRAG_KEEP_WIDTH = 40;
+const DRAG_KEEP_EDGE = 20;
+const RESIZE_BORDER = 8;
+const RESIZE_BORDER_TOUCH = 20;
+const MINIMUM_SIZE = 40;
+const MAXIMUM_SHARE = 0.95;
+
+export interface Box {
+  left: number;
+  top: number;
+  width: number;
+  height: number;
+}
+
+/** A stored position moved so that at least 50 px of the window stay inside a page of the given size. */
+export function clampedOpening(box: Box, pageWidth: number, pageHeight: number): { left: number; top: number } {
+  // The far limits win over the near ones, so that the title bar stays reachable even in a tiny page.
+  const left = Math.max(Math.min(box.left, pageWidth - KEEP_INSIDE), KEEP_INSIDE - box.width);
+  const top = Math.max(Math.min(box.top, pageHeight - KEEP_INSIDE), 0);
+  return { left: Math.round(left), top: Math.round(top) };
+}
+
+/** A dragged position: left between −(width − 40) and page width − 20, top between 0 and page height − 20. */
+export function clampedDrag(box: Box, pageWidth: number, pageHeight: number): { left: number; top: number } {
+  return {
+    left: Math.min(Math.max(box.left, -(box.width - DRAG_KEEP_WIDTH)), pageWidth - DRAG_KEEP_EDGE),
+    top: Math.min(Math.max(box.top, 0), pageHeight - DRAG_KEEP_EDGE),
   };
-  close.addEventListener("click", () => {
-    window.close();
-    options.onClose?.();
-  });
-  return window;
-};
+}
+
+/** The stored position of a window, registering its settings with the caller's default position. */
+function storedPosition(places: ToolWindowPlaces | undefined, id: string, left: number, top: number): { left: number; top: number } {
+  if (places === undefined) return { left, top };
+  const { settings } = places;
+  for (const [key, value] of [[`${id}Left`, left], [`${id}Top`, top]] as const) {
+    if (!settings.isRegisteredAs(key, "INTEGER")) settings.registerInteger(key, undefined, key, "", value).hidden();
+  }
+  return { left: settings.getInteger(`${id}Left`), top: settings.getInteger(`${id}Top`) };
+}
+
+const openWindows = new Set<{ frame: HTMLElement; close(): void }>();
+let focused: { frame: HTMLElement; close(): void } | undefined;
+
+function focus(window: { frame: HTMLElement; close(): void } | undefined): void {
+  if (focused === window) return;
+  focused?.frame.querySelector(".tool-window-title")?.classList.remove("focused");
+  focused = window;
+  focused?.frame.querySelector(".tool-window-title")?.classList.add("focused");
+}
+
+let pageListeners = false;
+/** Once per page: a press outside every tool window takes the focus; Escape closes the focused one. */
+function listenToPage(): void {
+  if (pageListeners) return;
+  pageListeners = true;
+  document.addEventListener(
+    "pointerdown",
+    (event) => {
+      const target = event.target instanceof Element ? event.target.closest(".tool-window") : null;
+      focus([...openWindows].find((window) => window.frame === target));
+    },
+    { capture: true },
+  );
+  document.addEventListener(
+    "keydown",
+    (event) => {
+      if (event.key !== "Escape" || focused === undefined || event.defaultPrevented) return;
+      event.preventDefault();
+      event.stopPropagation();
+      focused.close();
+    },
+    { capture: true },
+  );
+}
+
+/** Follows a drag from a press until release; `moved` gets the travel from the press. */
+function followDrag(start: PointerEvent, moved: (dx: number, dy: number) => void, ended: () => void): void {
+  const move = (event: PointerEvent) => moved(event.clientX - start.clientX, event.clientY - start.clientY);
+  const up = () => {
+    window.removeEventListener("pointermove", move);
+    window.removeEventListener("pointerup", up);
+    ended();
+  };
+  window.addEventListener("pointermove", move);
+  window.addEventListener("pointerup", up);
+}
+
+/** Opens tool windows whose positions are kept in the settings, when given. */
+export function toolWindowOpener(places?: ToolWindowPlaces): ToolWindowOpener {
+  return (options) => {
+    listenToPage();
+    const frame = document.createElement("div");
+    frame.className = "tool-window";
+    frame.id = options.id;
+    frame.dataset.nonmodal = "true";
+    const wanted = storedPosition(places, options.id, options.left ?? DEFAULT_LEFT, options.top ?? DEFAULT_TOP);
+    Object.assign(frame.style, {
+      position: "fixed",
+      left: `${wanted.left}px`,
+      top: `${wanted.top}px`,
+      zIndex: options.aboveDialogs ? "1100" : "90",
+      ...(options.width !== undefined ? { width: `${options.width}px` } : {}),
+    });
+    const header = document.createElement("div");
+    header.className = "tool-window-title";
+    const title = document.createElement("span");
+    title.textContent = options.title;
+    const closeButton = document.createElement("button");
+    closeButton.type = "button";
+    closeButton.className = "tool-window-close";
+    closeButton.textContent = "×";
+    closeButton.title = tr("tool-window/close", "Close");
+    header.append(title, closeButton);
+    const body = document.createElement("div");
+    body.className = "tool-window-body";
+    frame.append(header, body);
+    document.body.append(frame);
+    const box = (): Box => ({ left: frame.offsetLeft, top: frame.offsetTop, width: frame.offsetWidth, height: frame.offsetHeight });
+    const placeAt = (left: number, top: number) => {
+      frame.style.left = `${left}px`;
+      frame.style.top = `${top}px`;
+    };
+    const opening = clampedOpening({ ...box(), left: wanted.left, top: wanted.top }, window.innerWidth, window.innerHeight);
+    placeAt(opening.left, opening.top);
+
+    const store = () => {
+      if (places === undefined) return;
+      places.settings.setInteger(`${options.id}Left`, Math.round(frame.offsetLeft));
+      places.settings.setInteger(`${options.id}Top`, Math.round(frame.offsetTop));
+      places.saveSettings?.();
+    };
+
+    let open = true;
+    const entry = {
+      frame,
+      close: () => {
+        toolWindow.close();
+        options.onClose?.();
+      },
+    };
+    const toolWindow: ToolWindow = {
+      body,
+      get isOpen() {
+        return open;
+      },
+      close() {
+        if (!open) return;
+        open = false;
+        store();
+        openWindows.delete(entry);
+        if (focused === entry) focus(undefined);
+        frame.remove();
+      },
+    };
+    openWindows.add(entry);
+
+    header.addEventListener("pointerdown", (event) => {
+      if (event.button !== 0 || event.target === closeButton) return;
+      event.preventDefault();
+      const start = box();
+      followDrag(
+        event,
+        (dx, dy) => {
+          const next = clampedDrag({ ...start, left: start.left + dx, top: start.top + dy }, window.innerWidth, window.innerHeight);
+          placeAt(next.left, next.top);
+        },
+        store,
+      );
+    });
+    // The right and bottom borders resize: 40 px up to 95 % of the page.
+    const border = () => (places?.settings.isRegisteredAs("optimizeForTouch", "BOOLEAN") && places.settings.getBoolean("optimizeForTouch") ? RESIZE_BORDER_TOUCH : RESIZE_BORDER);
+    const edgesAt = (event: PointerEvent) => {
+      const rect = frame.getBoundingClientRect();
+      return { right: rect.right - event.clientX <= border(), bottom: rect.bottom - event.clientY <= border() };
+    };
+    frame.addEventListener("pointermove", (event) => {
+      const { right, bottom } = edgesAt(event);
+      frame.style.cursor = right && bottom ? "nwse-resize" : right ? "ew-resize" : bottom ? "ns-resize" : "";
+    });
+    frame.addEventListener("pointerdown", (event) => {
+      const { right, bottom } = edgesAt(event);
+      if (event.button !== 0 || (!right && !bottom)) return;
+      event.preventDefault();
+      const start = box();
+      const size = (value: number, page: number) => Math.min(Math.max(value, MINIMUM_SIZE), page * MAXIMUM_SHARE);
+      followDrag(
+        event,
+        (dx, dy) => {
+          if (right) frame.style.width = `${size(start.width + dx, window.innerWidth)}px`;
+          if (bottom) frame.style.height = `${size(start.height + dy, window.innerHeight)}px`;
+        },
+        store,
+      );
+    });
+    closeButton.addEventListener("click", () => entry.close());
+    return toolWindow;
+  };
+}
+
+/** A tool window that keeps no position: for pages without settings. */
+export const openFloatingToolWindow: ToolWindowOpener = toolWindowOpener();

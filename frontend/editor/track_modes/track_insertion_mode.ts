@@ -10,6 +10,7 @@ import { Vec3 } from "../../platform/core/vec3";
 import type { LinkAnchor } from "../../document/links/link_types";
 import type { RailKind } from "../../track/model/rail_kinds";
 import { poseAtPoint, poseMeeting } from "../../track/placed/placement";
+import { dressNewPiece } from "../../track/placed/new_piece_display";
 import { RefExt } from "../../track/placed/ref_ext";
 import { overlayGroup, ring } from "../core/drawing_helpers";
 import { EditorMode, type ModeContext, type ModePointerDown, type ModePointerMove, type ModePointerUp, type ModeViewKind } from "../modes/editor_mode";
@@ -112,7 +113,7 @@ export class TrackInsertionMode extends EditorMode {
     piece.moduleName = template.moduleName;
     piece.railName = template.railName;
     piece.context = this.track.editor.model.context;
-    return piece;
+    return dressNewPiece(piece, (key) => this.track.editor.contextValue(key));
   }
 
   /** Places the preview at the docking connector, the snapped connector or the pointer. */

@@ -186,6 +186,20 @@ describe("message dialogs", () => {
     escape();
     expect(await cancelled).toBeNull();
   });
+
+  it("prompt for several lines in a text area where Enter does not confirm, untrimmed when asked", async () => {
+    const answer = promptText("Description", "", "Plan", { multiline: true, trim: false, validator: (text) => text.trim() !== "" });
+    const area = topModal().querySelector("textarea")!;
+    const ok = buttonsOf(topModal()).find((b) => b.dataset.result === "OK")!;
+    expect(ok.disabled).toBe(true);
+    area.value = "first line\nsecond line ";
+    area.dispatchEvent(new Event("input"));
+    area.dispatchEvent(new KeyboardEvent("keydown", { key: "Enter" }));
+    await flush();
+    expect(openDialogCount()).toBe(1);
+    ok.click();
+    expect(await answer).toBe("first line\nsecond line ");
+  });
 });
 
 describe("focus layers", () => {

@@ -82,9 +82,14 @@ export interface PromptOptions {
   placeholder?: string;
   /** OK is enabled only while this accepts the (trimmed) text. */
   validator?: (text: string) => boolean;
+  /** A text area instead of one wide line; Enter then starts a new line. */
+  multiline?: boolean;
+  /** The one-line field's type ("text" unless given, for example "email" or "password"). */
+  inputType?: string;
+  autocomplete?: AutoFill;
 }
 
-/** Asks for one line of text; answers it, or null when cancelled. */
+/** Asks for a text (one line, or several in a text area); answers it, or null when cancelled. */
 export async function promptText(label: string, initial: string, title = tr("prompt/default-title", "Input", DIALOG_NAMESPACE), options: PromptOptions = {}): Promise<string | null> {
   const trim = options.trim ?? true;
   const content = document.createElement("div");
@@ -92,11 +97,13 @@ export async function promptText(label: string, initial: string, title = tr("pro
   const caption = document.createElement("label");
   caption.className = "prompt-label";
   caption.textContent = label;
-  const input = document.createElement("input");
-  input.type = "text";
-  input.className = "prompt-input";
+  const input: HTMLInputElement | HTMLTextAreaElement = options.multiline ? document.createElement("textarea") : document.createElement("input");
+  if (input instanceof HTMLInputElement) input.type = options.inputType ?? "text";
+  else input.rows = 6;
+  input.className = options.multiline ? "prompt-input prompt-multiline" : "prompt-input";
   input.value = initial;
   if (options.placeholder !== undefined) input.placeholder = options.placeholder;
+  if (options.autocomplete !== undefined) input.autocomplete = options.autocomplete;
   caption.append(input);
   content.append(caption);
   const value = () => (trim ? input.value.trim() : input.value);
@@ -104,8 +111,8 @@ export async function promptText(label: string, initial: string, title = tr("pro
   let enableOk: (enabled: boolean) => void = () => {};
   let ok: HTMLButtonElement | null = null;
   input.addEventListener("input", () => enableOk(accepts()));
-  input.addEventListener("keydown", (event) => {
-    if (event.key === "Enter" && accepts()) {
+  (input as HTMLElement).addEventListener("keydown", (event) => {
+    if (event.key === "Enter" && !options.multiline && accepts()) {
       event.preventDefault();
       ok?.click();
     }

@@ -4,6 +4,7 @@
 // the first to the second connector unless set; horizontal labels ignore it).
 import { Vec3 } from "../../platform/core/vec3";
 import { DEFAULT_NAME_HEIGHT, type RefExt } from "../placed/ref_ext";
+import { NAME_MODES, type RailDisplay } from "./display_bits";
 
 /** A rough text width per character, as a share of the text height. */
 const CHARACTER_WIDTH = 0.6;
@@ -20,10 +21,10 @@ export interface NameLabel {
   width: number;
 }
 
-export function labelText(piece: RefExt): string {
+export function labelText(piece: RefExt, shown = piece.nameShown): string {
   const name = piece.sourceRail()?.displayName() ?? piece.railName;
-  if (piece.nameShown === 1) return name.split(/\s+/)[0] ?? "";
-  return piece.nameShown === 2 ? name : "";
+  if (shown === 1) return name.split(/\s+/)[0] ?? "";
+  return shown === 2 ? name : "";
 }
 
 export function defaultLabelPosition(piece: RefExt): Vec3 {
@@ -40,18 +41,19 @@ export function defaultLabelRotation(piece: RefExt): number {
   return ((degrees % 360) + 360) % 360;
 }
 
-/** The label as drawn; none when the name is not shown. */
-export function nameLabel(piece: RefExt, heightOverride?: number): NameLabel | undefined {
-  const text = labelText(piece);
+/** The label as drawn, with the name mode, height and horizontal flag the display overrides set; none when the name is not shown. */
+export function nameLabel(piece: RefExt, overrides: RailDisplay = {}): NameLabel | undefined {
+  const text = labelText(piece, overrides.showElementName === undefined ? piece.nameShown : NAME_MODES.indexOf(overrides.showElementName));
   if (text === "") return undefined;
-  const wanted = heightOverride ?? piece.nameHeight;
+  // A text height of 0 set by the overrides stands for the default height.
+  const wanted = overrides.textHeight === 0 ? DEFAULT_NAME_HEIGHT : (overrides.textHeight ?? piece.nameHeight);
   const height = wanted < 0 ? DEFAULT_NAME_HEIGHT : wanted;
   return {
     text,
     height,
     position: piece.textPosition ?? defaultLabelPosition(piece),
     rotation: piece.textRotation ?? defaultLabelRotation(piece),
-    horizontal: piece.textHorizontal,
+    horizontal: overrides.textHorizontal ?? piece.textHorizontal,
     width: Math.max(1, text.length * height * CHARACTER_WIDTH),
   };
 }

@@ -36,12 +36,12 @@ export function pieceDrawing(piece: RefExt, cache: TrackDrawingCache, options: P
     bits,
     planScale: options.planScale ?? moduleScale(piece) ?? 87,
     profileVersion: moduleStateOf(piece)?.changeCounter ?? 0,
-    extra: `${fill === undefined ? "" : `${fill.r},${fill.g},${fill.b},${fill.a}`}|${options.minTrackRadius ?? ""}`,
+    extra: `${fill === undefined ? "" : `${fill.r},${fill.g},${fill.b},${fill.a}`}|${options.minTrackRadius ?? ""}|${lookKey(options.overrides)}`,
   };
   const build = () =>
     bits & TRACK_BODY_3D
       ? trackBody(piece, { bits, warn: options.warn ?? ((message) => console.warn(message)) })
-      : flatDrawing(piece, { bits, beddingFill: fill, minRadius: options.minTrackRadius });
+      : flatDrawing(piece, { bits, beddingFill: fill, minRadius: options.minTrackRadius, overrides: options.overrides });
   const world = piece.worldTransform(true);
   const full = cache.world(piece, choices, world, build);
   const coarser = bits & TRACK_BODY_3D ? [] : coarserDrawings(piece, bits);
@@ -52,19 +52,26 @@ export function pieceDrawing(piece: RefExt, cache: TrackDrawingCache, options: P
           full.meshes(),
           coarser.map(({ bits: levelBits, tolerance }) => (): readonly RenderMesh[] => {
             const levelChoices: DrawingChoices = { ...choices, bits: levelBits, extra: `${choices.extra}|${tolerance}` };
-            const drawing = () => flatDrawing(piece, { bits: levelBits, beddingFill: fill, minRadius: options.minTrackRadius, chordTolerance: tolerance });
+            const drawing = () => flatDrawing(piece, { bits: levelBits, beddingFill: fill, minRadius: options.minTrackRadius, chordTolerance: tolerance, overrides: options.overrides });
             return cache.world(piece, levelChoices, world, drawing).meshes();
           }),
           coarser.map((level) => level.pixel),
         );
   // The flat drawing lifts its sleepers and lines above the band itself.
   group.batchedIn2d = true;
-  const label = bits & TRACK_BODY_3D ? undefined : nameLabel(piece, options.overrides?.nameHeight);
+  const label = bits & TRACK_BODY_3D ? undefined : nameLabel(piece, options.overrides);
   const host = piece.context?.data.get("textureManager") as Partial<NamePictureHost> | undefined;
   if (label !== undefined && typeof host?.drawPicture === "function") {
-    group.add(nameMesh(label, world, piece.lineColor ?? DEFAULT_LINE_COLOR, host as NamePictureHost, cache.namePictures));
+    group.add(nameMesh(label, world, options.overrides?.color ?? piece.lineColor ?? DEFAULT_LINE_COLOR, host as NamePictureHost, cache.namePictures));
   }
   return group;
+}
+
+/** The part of the drawing's key that the overrides' colours and lines make. */
+function lookKey(overrides: RailDisplayOverrides | undefined): string {
+  if (overrides === undefined) return "";
+  const color = (c: Rgba | undefined) => (c === undefined ? "" : `${c.r},${c.g},${c.b},${c.a}`);
+  return [color(overrides.color), color(overrides.beddingColor), color(overrides.sleeperColor), overrides.lineWidth ?? "", overrides.lineStyle ?? ""].join("/");
 }
 
 /** A coarser flat drawing: the pixel size from which it serves, its display bits and how closely it follows the routes. */

@@ -20,6 +20,7 @@ import {
   SEPARATOR_LINES,
   SLEEPERS,
   TRACK_LINES,
+  type RailDisplay,
 } from "./display_bits";
 import { pieceProfile } from "./piece_profile";
 
@@ -40,6 +41,8 @@ export interface FlatDrawingOptions {
   minRadius?: number;
   /** For a drawing seen small: its bands and lines follow each route through fewer points, none further than this from it. */
   chordTolerance?: number;
+  /** The display overrides: the colours, line width and style they set replace the piece's own. */
+  overrides?: RailDisplay;
 }
 
 /** Points moved sideways (to the left for positive offsets) in the x-y plane. */
@@ -123,16 +126,17 @@ export function flatDrawing(piece: RefExt, options: FlatDrawingOptions): RenderG
   const bits = options.bits;
   const gauge = rail.gauge;
   const bedding = rail.bedding;
-  const color = piece.lineColor ?? DEFAULT_LINE_COLOR;
-  const width = piece.lineWidth;
-  const dashes = DASHES[piece.lineStyle];
+  const overrides = options.overrides ?? {};
+  const color = overrides.color ?? piece.lineColor ?? DEFAULT_LINE_COLOR;
+  const width = overrides.lineWidth ?? piece.lineWidth;
+  const dashes = DASHES[overrides.lineStyle ?? piece.lineStyle];
   const routes = piece.placedRoutes();
   const headWidth = bits & TRACK_LINES ? pieceProfile(piece).railHeadWidth : 0;
   const tolerance = options.chordTolerance;
   for (const route of routes) {
     const exact = route.polyline;
     const line = tolerance === undefined ? exact : Polyline3d.of(simplifyPolyline(exact.points, tolerance, tolerance));
-    if (bits & BEDDING_FILL) band(fills, line, bedding, piece.beddingColor ?? options.beddingFill ?? DEFAULT_BEDDING_FILL);
+    if (bits & BEDDING_FILL) band(fills, line, bedding, overrides.beddingColor ?? piece.beddingColor ?? options.beddingFill ?? DEFAULT_BEDDING_FILL);
     if (bits & SLEEPERS) {
       const count = sleeperCount(line.length, bedding);
       const e = bedding / 5;
@@ -142,7 +146,7 @@ export function flatDrawing(piece: RefExt, options: FlatDrawingOptions): RenderG
         const d = new Vec3(pose.direction.x, pose.direction.y, 0).normalize().scale(e / 2);
         const s = new Vec3(-d.y, d.x, 0).normalize().scale(half);
         const p = pose.position.add(new Vec3(0, 0, LIFT_SLEEPERS));
-        quad(sleeperMesh, [p.sub(d).sub(s), p.add(d).sub(s), p.add(d).add(s), p.sub(d).add(s)], piece.sleeperColor ?? DEFAULT_SLEEPER_COLOR);
+        quad(sleeperMesh, [p.sub(d).sub(s), p.add(d).sub(s), p.add(d).add(s), p.sub(d).add(s)], overrides.sleeperColor ?? piece.sleeperColor ?? DEFAULT_SLEEPER_COLOR);
       }
     }
     if (bits & CENTER_LINE) strokedLine(strokeFills, lines, sideways(line, 0, LIFT_LINES), color, width, dashes);

@@ -86,7 +86,7 @@ const result = { menus: undefined, rulersAction: undefined, states: [], press: "
 const steps = {
   menus() {
     const menus = menuBar();
-    result.menus = Object.fromEntries(["File", "Edit", "Help"].map((title) => [title, menuItems(menus, title).map((item) => item.label)]));
+    result.menus = Object.fromEntries(["File", "Edit", "View", "Help"].map((title) => [title, menuItems(menus, title).map((item) => item.label)]));
     result.topLevel = spread(menus, "0/0").map((item) => item.label);
     const groups = submenus(menus, "Insert");
     result.insertGroups = Object.fromEntries(Object.entries(groups).map(([title, items]) => [title, items.map((item) => item.label)]));
@@ -209,6 +209,7 @@ check(
 );
 check("every add tool of the Insert groups has its icon", result.insertIcons === true);
 check("File > Export lists HPGL, DXF, SVG, STL, 3MF, glTF and Version 4", JSON.stringify(result.exportItems) === JSON.stringify(["HPGL…", "DXF…", "SVG…", "STL…", "3MF…", "glTF…", "Version 4…"]), JSON.stringify(result.exportItems));
+check("View lists Display overrides…", menus?.View.includes("Display overrides…"), JSON.stringify(menus?.View));
 check("About… sits at the end of Help", menus?.Help.at(-1) === "About…", JSON.stringify(menus));
 check("a piece was laid and left the plan modified", road.pieces === 1 && road.modifiedBeforeSave, `${road.pieces} pieces`);
 check("Ctrl+S pressed on the window saved the plan", road.saved && road.savedBytes > 0 && !road.modifiedAfterSave, `${road.savedBytes} bytes`);

@@ -1,0 +1,199 @@
+// "Display Settings" (command "showDisplayOverrides"): the page's rail display
+// overrides over every placed track piece. A preset choice at the top
+// ("No overrides", "Print", "Animation"; " (modified)" once the values
+// differ), then the form; every change applies at once and the plan is drawn
+// again. OK keeps the overrides and stores them as "@last" of the collection
+// "display-overrides"; Close puts back those from before the dialog.
+import { tr } from "../../platform/i18n/page_translator";
+import type { SettingsRegistry } from "../../platform/settings/settings_registry";
+import type { FileStore } from "../../platform/settings/user_file_collection";
+import { manualHeaderIcon, openDialog } from "../../platform/ui/dialog";
+import { element } from "../../platform/ui/element";
+import type { RailDisplay } from "../../track/drawing/display_bits";
+import { railDisplayForm, type FormSection } from "./rail_display_form";
+import { RAIL_DISPLAY_MANUAL_PAGE } from "./rail_display_dialog";
+import { railDisplayJson } from "./rail_display_record";
+import { LAST_OVERRIDES_RECORD, writeRecord } from "./rail_display_store";
+
+export const DISPLAY_OVERRIDES_NAMESPACE = "display-override-settings-dialog";
+
+export interface DisplayPreset {
+  id: string;
+  name: string;
+  value: RailDisplay;
+}
+
+/** The built-in presets. */
+export function builtInPresets(): DisplayPreset[] {
+  return [
+    { id: "none", name: tr("preset-none", "No overrides", "display-override-settings-dialog"), value: {} },
+    {
+      id: "print",
+      name: tr("preset-print", "Print", "display-override-settings-dialog"),
+      value: { centerLine: true, separatorLines: true, markings: true, trackLines: false, beddingLines: false, bedding: false, connectionLines: false, sleepers: false, showElementName: "short" },
+    },
+    {
+      id: "animation",
+      name: tr("preset-animation", "Animation", "display-override-settings-dialog"),
+      value: { real3d: true, railRusty: true, railTopRusty: false, markings: false, showElementName: "none" },
+    },
+  ];
+}
+
+const sameRecord = (a: RailDisplay, b: RailDisplay) => JSON.stringify(railDisplayJson(a)) === JSON.stringify(railDisplayJson(b));
+
+function overrideSections(): FormSection[] {
+  const unchanged = tr("leave-unchanged", "leave unchanged", "display-override-settings-dialog");
+  return [
+    {
+      id: "rendering",
+      title: tr("rendering", "Rendering", "display-override-settings-dialog"),
+      rows: [
+        { kind: "flag", key: "real3d", label: tr("real3d", "3D", "display-override-settings-dialog") },
+        { kind: "flag", key: "railRusty", label: tr("rusty-rails", "Rusty rails", "display-override-settings-dialog") },
+        { kind: "flag", key: "railTopRusty", label: tr("rusty-running-surface", "Rusty running surface", "display-override-settings-dialog") },
+      ],
+    },
+    {
+      id: "lines",
+      title: tr("lines", "Lines", "display-override-settings-dialog"),
+      rows: [
+        { kind: "flag", key: "centerLine", label: tr("center-line", "Center Line", "display-override-settings-dialog"), color: "color" },
+        { kind: "flag", key: "trackLines", label: tr("track-lines", "Track Lines", "display-override-settings-dialog") },
+        { kind: "flag", key: "beddingLines", label: tr("bedding-lines", "Bedding Lines", "display-override-settings-dialog") },
+        { kind: "flag", key: "separatorLines", label: tr("separators", "Separators", "display-override-settings-dialog") },
+        { kind: "flag", key: "connectionLines", label: tr("connections", "Connections", "display-override-settings-dialog") },
+        { kind: "number", key: "lineWidth", label: tr("line-width", "Line width", "display-override-settings-dialog"), minimum: 0, step: 0.1, read: (value) => value },
+        {
+          kind: "choice",
+          key: "lineStyle",
+          label: tr("line-style", "Line style", "display-override-settings-dialog"),
+          choices: [
+            ["", unchanged],
+            ["solid", tr("solid", "solid", "display-override-settings-dialog")],
+            ["dashed", tr("dashed", "dashed", "display-override-settings-dialog")],
+            ["dotted", tr("dotted", "dotted", "display-override-settings-dialog")],
+          ],
+        },
+      ],
+    },
+    {
+      id: "filling",
+      title: tr("filling", "Filling", "display-override-settings-dialog"),
+      rows: [
+        { kind: "flag", key: "bedding", label: tr("bedding", "Bedding", "display-override-settings-dialog"), color: "beddingColor" },
+        { kind: "flag", key: "sleepers", label: tr("sleepers", "Sleepers", "display-override-settings-dialog"), color: "sleeperColor" },
+        { kind: "flag", key: "markings", label: tr("markings", "Markings", "display-override-settings-dialog") },
+      ],
+    },
+    {
+      id: "text",
+      title: tr("text", "Text", "display-override-settings-dialog"),
+      rows: [
+        {
+          kind: "choice",
+          key: "showElementName",
+          label: tr("rail-names", "Rail Names", "display-override-settings-dialog"),
+          choices: [
+            ["", unchanged],
+            ["none", tr("name-none", "none", "display-override-settings-dialog")],
+            ["short", tr("name-short", "short", "display-override-settings-dialog")],
+            ["long", tr("name-long", "long", "display-override-settings-dialog")],
+          ],
+        },
+        { kind: "flag", key: "textHorizontal", label: tr("horizontal-text", "Horizontal Text", "display-override-settings-dialog") },
+        // A set height of 0 stands for the default height and shows as 30.
+        { kind: "number", key: "textHeight", label: tr("text-height", "Text height", "display-override-settings-dialog"), minimum: 0.001, step: 1, read: Math.floor, shown: (value) => (value === 0 ? 30 : value) },
+      ],
+    },
+  ];
+}
+
+/** What the dialog works on: the page's overrides and where "@last" is kept. */
+export interface DisplayOverridesTarget {
+  get(): RailDisplay;
+  set(overrides: RailDisplay): void;
+  store: FileStore;
+  settings: SettingsRegistry;
+  saveSettings?: () => void;
+  log?: (message: string, error: unknown) => void;
+}
+
+/** The preset choice: "Custom" while no preset is active, the active one with " (modified)" once the values differ. */
+class PresetChoice {
+  readonly element = element("select", "display-presets");
+  private active: DisplayPreset | undefined;
+
+  constructor(
+    private readonly presets: DisplayPreset[],
+    start: RailDisplay,
+    chosen: (preset: DisplayPreset) => void,
+  ) {
+    this.active = presets.find((preset) => sameRecord(preset.value, start));
+    this.element.addEventListener("change", () => {
+      const preset = presets.find((p) => p.id === this.element.value);
+      if (preset === undefined) return;
+      this.active = preset;
+      chosen(preset);
+      this.show(preset.value);
+    });
+    this.show(start);
+  }
+
+  show(values: RailDisplay): void {
+    const modified = tr("modified", " (modified)", "display-override-settings-dialog");
+    const options: [string, string][] = this.active === undefined ? [["", tr("preset-custom", "Custom", "display-override-settings-dialog")]] : [];
+    for (const preset of this.presets) {
+      const changed = preset === this.active && !sameRecord(preset.value, values);
+      options.push([preset.id, changed ? `${preset.name}${modified}` : preset.name]);
+    }
+    this.element.replaceChildren(
+      ...options.map(([id, text]) => {
+        const option = element("option", "", text);
+        option.value = id;
+        return option;
+      }),
+    );
+    this.element.value = this.active?.id ?? "";
+  }
+}
+
+/** Opens "Display Settings" over the page's overrides. */
+export async function showDisplayOverrides(target: DisplayOverridesTarget): Promise<void> {
+  const before = target.get();
+  const form = railDisplayForm({
+    start: before,
+    sections: overrideSections(),
+    flagTexts: [
+      tr("if-enabled-in-plan", "if enabled in plan", "display-override-settings-dialog"),
+      tr("always", "always", "display-override-settings-dialog"),
+      tr("never", "never", "display-override-settings-dialog"),
+    ],
+    settings: target.settings,
+    ...(target.saveSettings ? { saveSettings: target.saveSettings } : {}),
+    onChange: (values) => {
+      presets.show(values);
+      target.set(values);
+    },
+  });
+  const presets = new PresetChoice(builtInPresets(), before, (preset) => {
+    form.show(preset.value);
+    target.set(preset.value);
+  });
+  const presetRow = element("label", "display-presets-row");
+  presetRow.append(element("span", "", tr("preset", "Preset", "display-override-settings-dialog")), presets.element);
+  const content = element("div", "display-overrides-dialog");
+  content.append(presetRow, form.element);
+  const result = await openDialog(tr("title", "Display Settings", "display-override-settings-dialog"), content, ["CLOSE", "OK"], { headerIcons: [manualHeaderIcon(RAIL_DISPLAY_MANUAL_PAGE)] });
+  if (result !== "OK") {
+    target.set(before);
+    return;
+  }
+  const kept = form.value();
+  target.set(kept);
+  try {
+    await writeRecord(target.store, LAST_OVERRIDES_RECORD, kept);
+  } catch (error) {
+    (target.log ?? ((m, e) => console.warn(m, e)))("Failed to store the display overrides", error);
+  }
+}
