@@ -115,12 +115,20 @@ class EarClipper {
     box: OutlineBox | null,
   ) {
     const n = points.length;
-    this.x = Float64Array.from(points, (p) => p.x);
-    this.y = Float64Array.from(points, (p) => p.y);
+    this.x = new Float64Array(n);
+    this.y = new Float64Array(n);
+    for (let i = 0; i < n; i++) {
+      this.x[i] = points[i]!.x;
+      this.y[i] = points[i]!.y;
+    }
     this.index = box === null ? null : new ZOrderIndex(this.x, this.y, box);
     this.samePosition = new Int32Array(n);
-    this.prev = Int32Array.from({ length: n }, (_, i) => (i + n - 1) % n);
-    this.next = Int32Array.from({ length: n }, (_, i) => (i + 1) % n);
+    this.prev = new Int32Array(n);
+    this.next = new Int32Array(n);
+    for (let i = 0; i < n; i++) {
+      this.prev[i] = i > 0 ? i - 1 : n - 1;
+      this.next[i] = i + 1 < n ? i + 1 : 0;
+    }
     this.active = new BitSet(n);
     for (let i = 0; i < n; i++) this.active.set(i);
     this.remaining = n;
@@ -307,10 +315,19 @@ class EarClipper {
     // The tip lies in the box, so the vertices in it are the neighbours in z-order with codes between the corners'.
     const lowest = index.codeAt(minX, minY);
     const highest = index.codeAt(maxX, maxY);
-    for (let k = index.following[tip]!; k >= 0 && index.code[k]! <= highest; k = index.following[k]!) {
+    const { x, y } = this;
+    const { code, following, previous } = index;
+    // The box test is written out in both walks: they visit many vertices outside the box.
+    for (let k = following[tip]!; k >= 0 && code[k]! <= highest; k = following[k]!) {
+      const kx = x[k]!;
+      const ky = y[k]!;
+      if (kx < minX || kx > maxX || ky < minY || ky > maxY) continue;
       if (this.blocksInBox(p, tip, q, k, allowTouching, minX, minY, maxX, maxY)) return this.keepBlocker(p, tip, q, k, mode);
     }
-    for (let k = index.previous[tip]!; k >= 0 && index.code[k]! >= lowest; k = index.previous[k]!) {
+    for (let k = previous[tip]!; k >= 0 && code[k]! >= lowest; k = previous[k]!) {
+      const kx = x[k]!;
+      const ky = y[k]!;
+      if (kx < minX || kx > maxX || ky < minY || ky > maxY) continue;
       if (this.blocksInBox(p, tip, q, k, allowTouching, minX, minY, maxX, maxY)) return this.keepBlocker(p, tip, q, k, mode);
     }
     return this.keepClear(p, tip, q, mode);
