@@ -2,6 +2,7 @@
 // of loops into outer loops and their holes; hole bridging, which turns an
 // outer loop with holes into one loop that ear clipping can take.
 import { Box2 } from "../../platform/core/box";
+import { outlineBox } from "../../platform/core/triangulate";
 import { Vec2, type Point2Like } from "../../platform/core/vec2";
 
 /** The edges of one loop by the columns and rows of a g × g grid over its box, g = ⌊√n⌋ + 1. */
@@ -88,18 +89,9 @@ export class PolygonLoop {
   }
 }
 
-/** The box of the points (as `Box2.of` makes it, without a corner vector per point). */
+/** The box of the points, without a corner vector per point. */
 function boxOf(points: readonly Vec2[]): Box2 {
-  let minX = Infinity;
-  let minY = Infinity;
-  let maxX = -Infinity;
-  let maxY = -Infinity;
-  for (const p of points) {
-    minX = Math.min(minX, p.x);
-    minY = Math.min(minY, p.y);
-    maxX = Math.max(maxX, p.x);
-    maxY = Math.max(maxY, p.y);
-  }
+  const { minX, minY, maxX, maxY } = outlineBox(points);
   const box = new Box2();
   box.lower = new Vec2(minX, minY);
   box.upper = new Vec2(maxX, maxY);
