@@ -213,10 +213,14 @@ function placeInLoop(loop: PolygonLoop, p: Vec2, tolerance: number): Placement {
   for (const i of loop.grid.rowEdges(p.y)) {
     const a = points[i]!;
     const b = points[(i + 1) % n]!;
-    const ab = b.sub(a);
-    const lengthSquared = ab.lengthSquared();
-    const t = lengthSquared === 0 ? 0 : Math.min(1, Math.max(0, p.sub(a).dot(ab) / lengthSquared));
-    if (a.addScaled(ab, t).distance(p) <= tolerance) return "edge";
+    // Written out with scalars: this runs for every edge in the point's row.
+    const abx = b.x - a.x;
+    const aby = b.y - a.y;
+    const lengthSquared = abx * abx + aby * aby;
+    const t = lengthSquared === 0 ? 0 : Math.min(1, Math.max(0, ((p.x - a.x) * abx + (p.y - a.y) * aby) / lengthSquared));
+    const dx = a.x + abx * t - p.x;
+    const dy = a.y + aby * t - p.y;
+    if (Math.sqrt(dx * dx + dy * dy) <= tolerance) return "edge";
     if (a.y > p.y !== b.y > p.y && p.x < ((b.x - a.x) * (p.y - a.y)) / (b.y - a.y) + a.x) inside = !inside;
   }
   return inside ? "inside" : "outside";
