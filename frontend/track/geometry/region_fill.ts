@@ -621,7 +621,14 @@ function trapezoidTriangles(trapezoids: readonly Trapezoid[]): FillTriangles {
 export function trianglesArea(fill: FillTriangles): number {
   let area = 0;
   for (let i = 0; i + 2 < fill.triangles.length; i += 3) {
-    area += Math.abs(signedArea([fill.points[fill.triangles[i]!]!, fill.points[fill.triangles[i + 1]!]!, fill.points[fill.triangles[i + 2]!]!]));
+    const a = fill.points[fill.triangles[i]!]!;
+    const b = fill.points[fill.triangles[i + 1]!]!;
+    const c = fill.points[fill.triangles[i + 2]!]!;
+    // The sum `signedArea` forms, term by term, without a list per triangle.
+    let twice = a.x * b.y - b.x * a.y;
+    twice += b.x * c.y - c.x * b.y;
+    twice += c.x * a.y - a.x * c.y;
+    area += Math.abs(twice / 2);
   }
   return area;
 }
