@@ -45,6 +45,22 @@ function time(label, runs, action) {
   return ms;
 }
 
+/** Per action, the fastest and the middle time per call over `rounds` batches of `batch` calls, the actions taking turns. */
+function timeInTurns(rounds, batch, actions) {
+  const samples = actions.map(() => []);
+  for (let round = 0; round < rounds; round++) {
+    actions.forEach((action, k) => {
+      const start = performance.now();
+      for (let i = 0; i < batch; i++) action();
+      samples[k].push((performance.now() - start) / batch);
+    });
+  }
+  return samples.map((times) => {
+    times.sort((x, y) => x - y);
+    return { fastest: times[0], middle: times[times.length >> 1] };
+  });
+}
+
 for (const n of [1000, 10000]) {
   const random = api.mulberry32(n);
   // Outlines as drawings have them: smooth, crossing each other a few times.
@@ -62,12 +78,13 @@ for (const n of [1000, 10000]) {
   }
   if (n > 5000) continue; // the fill of 10,000 points is far beyond its goal; measured at 1,000
   const holes = [api.randomStar(random, n / 10, 0, 0, 200).reverse()].map((hole) => hole.map((p) => new api.Vec3(p.x, p.y, 0)));
-  // Many runs: both sides reach their optimised code only after some dozens of calls.
-  const fillRuns = 200;
-  const ours = time(`fill triangulation of ${n} + ${n / 10} points`, fillRuns, () => api.fillTriangulation([a, ...holes]));
+  // Batches of both sides taken in turns, so that a loaded machine slows both alike; the fastest
+  // and the middle batch are reported. Both sides reach their optimised code only after some dozens of calls.
   const flat = [...a, ...holes[0]].flatMap((p) => [p.x, p.y]);
-  const theirs = time(`  earcut`, fillRuns, () => earcut(flat, [a.length]));
-  console.log(`  ratio ${(ours / theirs).toFixed(2)} (goal within 2)`);
+  const [ours, theirs] = timeInTurns(60, 10, [() => api.fillTriangulation([a, ...holes]), () => earcut(flat, [a.length])]);
+  console.log(`fill triangulation of ${n} + ${n / 10} points: fastest ${ours.fastest.toFixed(3)} ms, middle ${ours.middle.toFixed(3)} ms`);
+  console.log(`  earcut: fastest ${theirs.fastest.toFixed(3)} ms, middle ${theirs.middle.toFixed(3)} ms`);
+  console.log(`  ratio ${(ours.fastest / theirs.fastest).toFixed(2)} fastest, ${(ours.middle / theirs.middle).toFixed(2)} middle (goal within 2)`);
 }
 
 const record = modules.record("Quillmore H0");

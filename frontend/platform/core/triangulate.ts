@@ -26,6 +26,9 @@ export interface TriangulateOptions {
 const INDEX_THRESHOLD = 100;
 const MIN_TURN = 0.0017453292519943296;
 const CONVEX_EPSILON = 1e-20;
+const EAR_UNPREPARED = 0;
+const EAR_PREPARED = 1;
+const EAR_DEGENERATE = 2;
 
 function tolerance(value: number): number {
   return value > 1e-15 ? value : 1e-15;
@@ -88,7 +91,14 @@ class EarClipper {
   private readonly blockerEar: Int32Array;
   private readonly blockerNeighbours: Int32Array;
   private merges = 0;
-  /** The ear under test: its sense (±1) and per edge its direction x, y, start vertex and −tol × length. */
+  /**
+   * Per tip, the neighbours and merge count under which its ear was last found
+   * free under strict containment. Vertices are only removed or, by a merge,
+   * moved, so while all of that holds the ear is still free.
+   */
+  private readonly clearEar: Int32Array;
+  /** The ear under test: whether its edges are prepared (or it is degenerate), its sense (±1) and per edge its direction x, y, start vertex and −tol × length. */
+  private earState = EAR_UNPREPARED;
   private earSense = 1;
   private readonly ear = new Float64Array(12);
   /** The remaining vertices in z-order (outlines of 100 points or more). */
@@ -105,18 +115,27 @@ class EarClipper {
     box: OutlineBox | null,
   ) {
     const n = points.length;
-    this.x = Float64Array.from(points, (p) => p.x);
-    this.y = Float64Array.from(points, (p) => p.y);
+    this.x = new Float64Array(n);
+    this.y = new Float64Array(n);
+    for (let i = 0; i < n; i++) {
+      this.x[i] = points[i]!.x;
+      this.y[i] = points[i]!.y;
+    }
     this.index = box === null ? null : new ZOrderIndex(this.x, this.y, box);
     this.samePosition = new Int32Array(n);
-    this.prev = Int32Array.from({ length: n }, (_, i) => (i + n - 1) % n);
-    this.next = Int32Array.from({ length: n }, (_, i) => (i + 1) % n);
+    this.prev = new Int32Array(n);
+    this.next = new Int32Array(n);
+    for (let i = 0; i < n; i++) {
+      this.prev[i] = i > 0 ? i - 1 : n - 1;
+      this.next[i] = i + 1 < n ? i + 1 : 0;
+    }
     this.active = new BitSet(n);
     for (let i = 0; i < n; i++) this.active.set(i);
     this.remaining = n;
     this.blocker = new Int32Array(n).fill(-1);
     this.blockerEar = new Int32Array(4 * n);
     this.blockerNeighbours = new Int32Array(2 * n);
+    this.clearEar = new Int32Array(3 * n).fill(-1);
   }
 
   /** Runs the ear loop; false when no ear can be found while more than two vertices remain. */
@@ -279,8 +298,9 @@ class EarClipper {
   private isBlocked(p: number, tip: number, q: number, allowTouching: boolean): boolean {
     const mode = allowTouching ? 1 : 0;
     if (this.stillBlocked(p, tip, q, mode)) return true;
-    // A degenerate ear is blocked by none.
-    if (!this.prepareEar(p, tip, q)) return false;
+    if (mode === 0 && this.stillClear(p, tip, q)) return false;
+    // The ear's edges are prepared when the first vertex in its box needs testing: a degenerate ear is blocked by none.
+    this.earState = EAR_UNPREPARED;
     const minX = Math.min(this.x[p]!, this.x[tip]!, this.x[q]!) - this.tol;
     const minY = Math.min(this.y[p]!, this.y[tip]!, this.y[q]!) - this.tol;
     const maxX = Math.max(this.x[p]!, this.x[tip]!, this.x[q]!) + this.tol;
@@ -290,18 +310,27 @@ class EarClipper {
       for (let k = this.anchor, i = 0; i < this.remaining; i++, k = this.next[k]!) {
         if (this.blocksInBox(p, tip, q, k, allowTouching, minX, minY, maxX, maxY)) return this.keepBlocker(p, tip, q, k, mode);
       }
-      return false;
+      return this.keepClear(p, tip, q, mode);
     }
     // The tip lies in the box, so the vertices in it are the neighbours in z-order with codes between the corners'.
     const lowest = index.codeAt(minX, minY);
     const highest = index.codeAt(maxX, maxY);
-    for (let k = index.following[tip]!; k >= 0 && index.code[k]! <= highest; k = index.following[k]!) {
+    const { x, y } = this;
+    const { code, following, previous } = index;
+    // The box test is written out in both walks: they visit many vertices outside the box.
+    for (let k = following[tip]!; k >= 0 && code[k]! <= highest; k = following[k]!) {
+      const kx = x[k]!;
+      const ky = y[k]!;
+      if (kx < minX || kx > maxX || ky < minY || ky > maxY) continue;
       if (this.blocksInBox(p, tip, q, k, allowTouching, minX, minY, maxX, maxY)) return this.keepBlocker(p, tip, q, k, mode);
     }
-    for (let k = index.previous[tip]!; k >= 0 && index.code[k]! >= lowest; k = index.previous[k]!) {
+    for (let k = previous[tip]!; k >= 0 && code[k]! >= lowest; k = previous[k]!) {
+      const kx = x[k]!;
+      const ky = y[k]!;
+      if (kx < minX || kx > maxX || ky < minY || ky > maxY) continue;
       if (this.blocksInBox(p, tip, q, k, allowTouching, minX, minY, maxX, maxY)) return this.keepBlocker(p, tip, q, k, mode);
     }
-    return false;
+    return this.keepClear(p, tip, q, mode);
   }
 
   /** Whether vertex k, other than the ear's three, lies in the ear's grown box and blocks the ear. */
@@ -310,7 +339,24 @@ class EarClipper {
     const kx = this.x[k]!;
     const ky = this.y[k]!;
     if (kx < minX || kx > maxX || ky < minY || ky > maxY) return false;
-    return this.blocks(p, tip, q, k, allowTouching);
+    if (this.earState === EAR_UNPREPARED) this.earState = this.prepareEar(p, tip, q) ? EAR_PREPARED : EAR_DEGENERATE;
+    return this.earState === EAR_PREPARED && this.blocks(p, tip, q, k, allowTouching);
+  }
+
+  /** Records the ear at tip as free under strict containment; answers false. */
+  private keepClear(p: number, tip: number, q: number, mode: number): boolean {
+    if (mode === 0) {
+      this.clearEar[3 * tip] = p;
+      this.clearEar[3 * tip + 1] = q;
+      this.clearEar[3 * tip + 2] = this.merges;
+    }
+    return false;
+  }
+
+  /** Whether the ear at tip was found free under strict containment with the same neighbours and merge count. */
+  private stillClear(p: number, tip: number, q: number): boolean {
+    const at = 3 * tip;
+    return this.clearEar[at] === p && this.clearEar[at + 1] === q && this.clearEar[at + 2] === this.merges;
   }
 
   /** Records k as the blocker of the ear at tip; answers true. */

@@ -2,6 +2,7 @@
 // of loops into outer loops and their holes; hole bridging, which turns an
 // outer loop with holes into one loop that ear clipping can take.
 import { Box2 } from "../../platform/core/box";
+import { outlineBox } from "../../platform/core/triangulate";
 import { Vec2, type Point2Like } from "../../platform/core/vec2";
 
 /** The edges of one loop by the columns and rows of a g × g grid over its box, g = ⌊√n⌋ + 1. */
@@ -11,29 +12,40 @@ export class EdgeGrid {
   private readonly rows: number[][];
   private readonly stamps: Uint32Array;
   private stamp = 0;
+  private readonly lowerX: number;
+  private readonly lowerY: number;
+  private readonly extentX: number;
+  private readonly extentY: number;
 
-  constructor(
-    private readonly points: readonly Vec2[],
-    private readonly box: Box2,
-  ) {
+  constructor(points: readonly Vec2[], box: Box2) {
     const n = points.length;
     this.size = Math.floor(Math.sqrt(n)) + 1;
+    this.lowerX = box.lower.x;
+    this.lowerY = box.lower.y;
+    this.extentX = box.upper.x - box.lower.x;
+    this.extentY = box.upper.y - box.lower.y;
     this.columns = Array.from({ length: this.size }, () => []);
     this.rows = Array.from({ length: this.size }, () => []);
     this.stamps = new Uint32Array(n);
     for (let i = 0; i < n; i++) {
       const a = points[i]!;
-      const b = points[(i + 1) % n]!;
-      for (let c = this.cell(Math.min(a.x, b.x), "x"); c <= this.cell(Math.max(a.x, b.x), "x"); c++) this.columns[c]!.push(i);
-      for (let r = this.cell(Math.min(a.y, b.y), "y"); r <= this.cell(Math.max(a.y, b.y), "y"); r++) this.rows[r]!.push(i);
+      const b = points[i + 1 < n ? i + 1 : 0]!;
+      for (let c = this.column(Math.min(a.x, b.x)), last = this.column(Math.max(a.x, b.x)); c <= last; c++) this.columns[c]!.push(i);
+      for (let r = this.row(Math.min(a.y, b.y)), last = this.row(Math.max(a.y, b.y)); r <= last; r++) this.rows[r]!.push(i);
     }
   }
 
-  private cell(value: number, axis: "x" | "y"): number {
-    const lower = this.box.lower[axis];
-    const extent = this.box.upper[axis] - lower;
+  private cell(value: number, lower: number, extent: number): number {
     if (!(extent > 0)) return 0;
     return Math.min(this.size - 1, Math.max(0, Math.floor(((value - lower) / extent) * this.size)));
+  }
+
+  private column(x: number): number {
+    return this.cell(x, this.lowerX, this.extentX);
+  }
+
+  private row(y: number): number {
+    return this.cell(y, this.lowerY, this.extentY);
   }
 
   /** Edge i runs from point i to point i + 1: those whose column and row ranges meet the segment's. */
@@ -43,9 +55,9 @@ export class EdgeGrid {
       this.stamp = 1;
     }
     const marked = this.stamp;
-    for (let c = this.cell(Math.min(a.x, b.x), "x"); c <= this.cell(Math.max(a.x, b.x), "x"); c++) for (const e of this.columns[c]!) this.stamps[e] = marked;
+    for (let c = this.column(Math.min(a.x, b.x)), last = this.column(Math.max(a.x, b.x)); c <= last; c++) for (const e of this.columns[c]!) this.stamps[e] = marked;
     const out: number[] = [];
-    for (let r = this.cell(Math.min(a.y, b.y), "y"); r <= this.cell(Math.max(a.y, b.y), "y"); r++) {
+    for (let r = this.row(Math.min(a.y, b.y)), last = this.row(Math.max(a.y, b.y)); r <= last; r++) {
       for (const e of this.rows[r]!) {
         if (this.stamps[e] === marked) {
           this.stamps[e] = 0; // taken once, even when it spans several rows
@@ -58,14 +70,32 @@ export class EdgeGrid {
 
   /** The edges whose y range touches the row of y (for horizontal rays). */
   rowEdges(y: number): readonly number[] {
-    return this.rows[this.cell(y, "y")]!;
+    return this.rows[this.row(y)]!;
   }
 }
 
-export interface PolygonLoop {
-  points: Vec2[];
-  box: Box2;
-  grid: EdgeGrid;
+/** One loop with its box and, made when first asked for, its edge grid. */
+export class PolygonLoop {
+  readonly box: Box2;
+  private edgeGrid: EdgeGrid | undefined;
+
+  constructor(readonly points: Vec2[]) {
+    this.box = boxOf(points);
+  }
+
+  get grid(): EdgeGrid {
+    this.edgeGrid ??= new EdgeGrid(this.points, this.box);
+    return this.edgeGrid;
+  }
+}
+
+/** The box of the points, without a corner vector per point. */
+function boxOf(points: readonly Vec2[]): Box2 {
+  const { minX, minY, maxX, maxY } = outlineBox(points);
+  const box = new Box2();
+  box.lower = new Vec2(minX, minY);
+  box.upper = new Vec2(maxX, maxY);
+  return box;
 }
 
 export interface NestingRecord {
@@ -95,11 +125,6 @@ export function signedArea(points: readonly Point2Like[]): number {
     sum += p.x * q.y - q.x * p.y;
   }
   return sum / 2;
-}
-
-function makeLoop(points: Vec2[]): PolygonLoop {
-  const box = Box2.of(points);
-  return { points, box, grid: new EdgeGrid(points, box) };
 }
 
 /** Points closer than the tolerance to the previous kept point dropped, and a last point repeating the second-last or the first. */
@@ -149,7 +174,7 @@ export class PolygonSet {
     while (work.length > 0) {
       const points = work.pop()!;
       if (points.length < 3) continue;
-      const loop = makeLoop(points);
+      const loop = new PolygonLoop(points);
       const split = keep || budget-- <= 0 ? undefined : splitAtFirstCrossing(loop);
       if (split === undefined) out.push(loop);
       else work.push(...split.map(cleanLoop));
@@ -188,10 +213,14 @@ function placeInLoop(loop: PolygonLoop, p: Vec2, tolerance: number): Placement {
   for (const i of loop.grid.rowEdges(p.y)) {
     const a = points[i]!;
     const b = points[(i + 1) % n]!;
-    const ab = b.sub(a);
-    const lengthSquared = ab.lengthSquared();
-    const t = lengthSquared === 0 ? 0 : Math.min(1, Math.max(0, p.sub(a).dot(ab) / lengthSquared));
-    if (a.addScaled(ab, t).distance(p) <= tolerance) return "edge";
+    // Written out with scalars: this runs for every edge in the point's row.
+    const abx = b.x - a.x;
+    const aby = b.y - a.y;
+    const lengthSquared = abx * abx + aby * aby;
+    const t = lengthSquared === 0 ? 0 : Math.min(1, Math.max(0, ((p.x - a.x) * abx + (p.y - a.y) * aby) / lengthSquared));
+    const dx = a.x + abx * t - p.x;
+    const dy = a.y + aby * t - p.y;
+    if (Math.sqrt(dx * dx + dy * dy) <= tolerance) return "edge";
     if (a.y > p.y !== b.y > p.y && p.x < ((b.x - a.x) * (p.y - a.y)) / (b.y - a.y) + a.x) inside = !inside;
   }
   return inside ? "inside" : "outside";
@@ -259,11 +288,11 @@ export interface BridgedLoop {
 /** One loop without holes: the outer loop counter-clockwise with every hole spliced in through a bridge. */
 export function bridgeHoles(record: NestingRecord): BridgedLoop {
   let outer = signedArea(record.outer) < 0 ? [...record.outer].reverse() : [...record.outer];
-  const tolerance = Math.max(1e-12, 1e-9 * Box2.of(outer).diagonal());
+  const tolerance = Math.max(1e-12, 1e-9 * boxOf(outer).diagonal());
   const holes = record.holes.map((h) => (signedArea(h) > 0 ? [...h].reverse() : [...h]));
-  const top = (h: readonly Vec2[]) => Math.max(...h.map((p) => p.y));
-  const left = (h: readonly Vec2[]) => Math.min(...h.map((p) => p.x));
-  holes.sort((a, b) => top(b) - top(a) || left(a) - left(b));
+  // Each hole's box once, not per comparison (and without spreading a long hole into arguments).
+  const boxes = new Map(holes.map((h) => [h, boxOf(h)]));
+  holes.sort((a, b) => boxes.get(b)!.upper.y - boxes.get(a)!.upper.y || boxes.get(a)!.lower.x - boxes.get(b)!.lower.x);
   const used: Vec2[] = [];
   const isUsed = (p: Vec2) => used.some((u) => u.distance(p) <= tolerance);
   let pending = holes;

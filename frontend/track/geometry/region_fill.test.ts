@@ -63,6 +63,14 @@ describe("nonzero fill", () => {
     expect(loops.map((l) => Math.sign(signedArea(l))).sort()).toEqual([-1, 1]);
   });
 
+  it("keeps a slightly bent vertex whose neighbouring slab heights lie just above and below it", () => {
+    // The left side runs through slabs 1e-5 thick around the vertex at (−10.5, 0); a side split at every
+    // slab would leave points so close to the vertex that dropping collinear points takes the vertex.
+    const loop = [new Vec2(-10, -100), new Vec2(50, -100), new Vec2(60, -1e-5), new Vec2(60, 1e-5), new Vec2(50, 100), new Vec2(-10, 100), new Vec2(-10.5, 0)];
+    const { loops } = filledOutline([loop]);
+    expect(loops.map((l) => l.map((p) => p.toString()))).toEqual([loop.map((p) => p.toString())]);
+  });
+
   it("trapezoids of a triangle cover its area", () => {
     const trapezoids = fillTrapezoids([[new Vec2(0, 0), new Vec2(10, 0), new Vec2(5, 8)]]);
     expect(trapezoids.reduce((sum, t) => sum + trapezoidArea(t), 0)).toBeCloseTo(40, 12);

@@ -36,148 +36,248 @@ export interface FillTriangles {
 
 type Loops = readonly (readonly Point2Like[])[];
 
-interface ScanEdge {
-  x0: number;
-  y0: number;
-  x1: number;
-  y1: number;
-  /** +1 when the loop runs upwards along it. */
-  direction: number;
+/** The loop edges that are not horizontal, stored bottom to top; `direction` is +1 where the loop runs upwards. */
+interface ScanEdges {
+  count: number;
+  x0: Float64Array;
+  y0: Float64Array;
+  x1: Float64Array;
+  y1: Float64Array;
+  direction: Int8Array;
 }
 
-interface Slab {
-  bottom: number;
-  top: number;
-  trapezoids: Trapezoid[];
+/**
+ * The slabs from the bottom: slab s spans heights[s] to heights[s + 1] and
+ * holds the trapezoids first[s] to first[s + 1] − 1, stored six numbers
+ * each (bottom, top, bottom left, bottom right, top left, top right) with
+ * the scan edges of their left and right sides.
+ */
+interface Slabs {
+  count: number;
+  heights: Float64Array;
+  first: Int32Array;
+  trapezoids: number[];
+  leftEdge: number[];
+  rightEdge: number[];
+  /** The number of scan edges. */
+  edgeCount: number;
+  tau: number;
+  size: number;
 }
 
 const MAX_GRID_AXIS = 2048;
 /** Slabs with more active edges than this sort them with the library sort instead of by insertion. */
 const INSERTION_SORT_LIMIT = 32;
 
-function xAt(edge: ScanEdge, y: number): number {
-  if (y === edge.y0) return edge.x0;
-  if (y === edge.y1) return edge.x1;
-  return edge.x0 + ((y - edge.y0) / (edge.y1 - edge.y0)) * (edge.x1 - edge.x0);
+function xAt(edges: ScanEdges, e: number, y: number): number {
+  const y0 = edges.y0[e]!;
+  const y1 = edges.y1[e]!;
+  if (y === y0) return edges.x0[e]!;
+  if (y === y1) return edges.x1[e]!;
+  return edges.x0[e]! + ((y - y0) / (y1 - y0)) * (edges.x1[e]! - edges.x0[e]!);
 }
 
-function boxOfLoops(loops: Loops): Box2 {
-  const box = new Box2();
-  for (const loop of loops) for (const p of loop) if (Number.isFinite(p.x) && Number.isFinite(p.y)) box.addPoint(p);
-  return box;
+interface Bounds {
+  minX: number;
+  minY: number;
+  width: number;
+  height: number;
 }
 
-function scanEdges(loops: Loops, tau: number): ScanEdge[] {
-  const edges: ScanEdge[] = [];
+/** The box of the loops' finite points; zero width and height without any. */
+function boundsOfLoops(loops: Loops): Bounds {
+  let minX = Infinity;
+  let minY = Infinity;
+  let maxX = -Infinity;
+  let maxY = -Infinity;
+  for (const loop of loops) {
+    for (const p of loop) {
+      if (!Number.isFinite(p.x) || !Number.isFinite(p.y)) continue;
+      if (p.x < minX) minX = p.x;
+      if (p.x > maxX) maxX = p.x;
+      if (p.y < minY) minY = p.y;
+      if (p.y > maxY) maxY = p.y;
+    }
+  }
+  return minX <= maxX ? { minX, minY, width: maxX - minX, height: maxY - minY } : { minX: 0, minY: 0, width: 0, height: 0 };
+}
+
+function scanEdges(loops: Loops, tau: number): ScanEdges {
+  let total = 0;
+  for (const loop of loops) total += loop.length;
+  const edges: ScanEdges = { count: 0, x0: new Float64Array(total), y0: new Float64Array(total), x1: new Float64Array(total), y1: new Float64Array(total), direction: new Int8Array(total) };
   for (const loop of loops) {
     for (let i = 0, n = loop.length; i < n; i++) {
       const p = loop[i]!;
-      const q = loop[(i + 1) % n]!;
-      if (![p.x, p.y, q.x, q.y].every(Number.isFinite) || Math.abs(p.y - q.y) <= tau) continue;
-      edges.push(p.y < q.y ? { x0: p.x, y0: p.y, x1: q.x, y1: q.y, direction: 1 } : { x0: q.x, y0: q.y, x1: p.x, y1: p.y, direction: -1 });
+      const q = loop[i + 1 < n ? i + 1 : 0]!;
+      if (!Number.isFinite(p.x) || !Number.isFinite(p.y) || !Number.isFinite(q.x) || !Number.isFinite(q.y) || Math.abs(p.y - q.y) <= tau) continue;
+      const k = edges.count++;
+      const upwards = p.y < q.y;
+      const [a, b] = upwards ? [p, q] : [q, p];
+      edges.x0[k] = a.x;
+      edges.y0[k] = a.y;
+      edges.x1[k] = b.x;
+      edges.y1[k] = b.y;
+      edges.direction[k] = upwards ? 1 : -1;
     }
   }
   return edges;
 }
 
-/** Heights of the proper crossings between edges (crossings within τ of an edge end are left out). */
-function crossingHeights(edges: readonly ScanEdge[], box: Box2, tau: number): number[] {
-  const size = box.size();
-  const cells = Math.max(1, Math.ceil(edges.length / 4));
-  const aspect = size.y > 0 ? size.x / size.y : 1;
+/** Heights of the proper crossings between edges (crossings within τ of an edge end are left out), appended to `heights`. */
+function addCrossingHeights(edges: ScanEdges, bounds: Bounds, tau: number, heights: number[]): void {
+  const count = edges.count;
+  const cells = Math.max(1, Math.ceil(count / 4));
+  const aspect = bounds.height > 0 ? bounds.width / bounds.height : 1;
   const nx = Math.min(MAX_GRID_AXIS, Math.max(1, Math.round(Math.sqrt(cells * aspect))));
   const ny = Math.min(MAX_GRID_AXIS, Math.max(1, Math.ceil(cells / nx)));
-  const cellX = (x: number) => Math.min(nx - 1, Math.max(0, Math.floor(((x - box.lower.x) / (size.x || 1)) * nx)));
-  const cellY = (y: number) => Math.min(ny - 1, Math.max(0, Math.floor(((y - box.lower.y) / (size.y || 1)) * ny)));
-  const grid = new Map<number, number[]>();
-  const ranges = edges.map((e, index) => {
-    const range = { cx0: cellX(Math.min(e.x0, e.x1)), cx1: cellX(Math.max(e.x0, e.x1)), cy0: cellY(e.y0), cy1: cellY(e.y1) };
-    for (let cx = range.cx0; cx <= range.cx1; cx++) {
-      for (let cy = range.cy0; cy <= range.cy1; cy++) {
-        const key = cy * nx + cx;
-        const list = grid.get(key);
-        if (list === undefined) grid.set(key, [index]);
-        else list.push(index);
-      }
-    }
-    return range;
-  });
-  const heights: number[] = [];
-  for (const [key, list] of grid) {
-    const cx = key % nx;
-    const cy = (key - cx) / nx;
-    for (let a = 0; a < list.length; a++) {
-      for (let b = a + 1; b < list.length; b++) {
-        const i = list[a]!;
-        const j = list[b]!;
-        if (Math.max(ranges[i]!.cx0, ranges[j]!.cx0) !== cx || Math.max(ranges[i]!.cy0, ranges[j]!.cy0) !== cy) continue;
-        const y = properCrossingHeight(edges[i]!, edges[j]!, tau);
-        if (y !== undefined) heights.push(y);
+  const width = bounds.width || 1;
+  const height = bounds.height || 1;
+  const cellX = (x: number) => Math.min(nx - 1, Math.max(0, Math.floor(((x - bounds.minX) / width) * nx)));
+  const cellY = (y: number) => Math.min(ny - 1, Math.max(0, Math.floor(((y - bounds.minY) / height) * ny)));
+  const cx0 = new Int32Array(count);
+  const cx1 = new Int32Array(count);
+  const cy0 = new Int32Array(count);
+  const cy1 = new Int32Array(count);
+  // The edges of each cell in one array, cell by cell (counted first, then placed).
+  const start = new Int32Array(nx * ny + 1);
+  for (let e = 0; e < count; e++) {
+    cx0[e] = cellX(Math.min(edges.x0[e]!, edges.x1[e]!));
+    cx1[e] = cellX(Math.max(edges.x0[e]!, edges.x1[e]!));
+    cy0[e] = cellY(edges.y0[e]!);
+    cy1[e] = cellY(edges.y1[e]!);
+    for (let cy = cy0[e]!; cy <= cy1[e]!; cy++) for (let cx = cx0[e]!; cx <= cx1[e]!; cx++) start[cy * nx + cx + 1]++;
+  }
+  for (let c = 0; c < nx * ny; c++) start[c + 1] += start[c]!;
+  const filled = start.slice(0, nx * ny);
+  const members = new Int32Array(start[nx * ny]!);
+  for (let e = 0; e < count; e++) {
+    for (let cy = cy0[e]!; cy <= cy1[e]!; cy++) for (let cx = cx0[e]!; cx <= cx1[e]!; cx++) members[filled[cy * nx + cx]!++] = e;
+  }
+  for (let cy = 0; cy < ny; cy++) {
+    for (let cx = 0; cx < nx; cx++) {
+      const cell = cy * nx + cx;
+      for (let a = start[cell]!; a < start[cell + 1]!; a++) {
+        const i = members[a]!;
+        for (let b = a + 1; b < start[cell + 1]!; b++) {
+          const j = members[b]!;
+          // Each pair is tested once, in the first cell both lie in.
+          if (Math.max(cx0[i]!, cx0[j]!) !== cx || Math.max(cy0[i]!, cy0[j]!) !== cy) continue;
+          const y = properCrossingHeight(edges, i, j, tau);
+          if (y !== undefined) heights.push(y);
+        }
       }
     }
   }
-  return heights;
 }
 
-function properCrossingHeight(e: ScanEdge, f: ScanEdge, tau: number): number | undefined {
-  const lo = Math.max(e.y0, f.y0);
-  const hi = Math.min(e.y1, f.y1);
+function properCrossingHeight(edges: ScanEdges, e: number, f: number, tau: number): number | undefined {
+  const lo = Math.max(edges.y0[e]!, edges.y0[f]!);
+  const hi = Math.min(edges.y1[e]!, edges.y1[f]!);
   if (hi - lo <= tau) return undefined;
-  const dLo = xAt(e, lo) - xAt(f, lo);
-  const dHi = xAt(e, hi) - xAt(f, hi);
+  const dLo = xAt(edges, e, lo) - xAt(edges, f, lo);
+  const dHi = xAt(edges, e, hi) - xAt(edges, f, hi);
   if (!(dLo * dHi < 0) || Math.abs(dLo) <= tau || Math.abs(dHi) <= tau) return undefined;
   const y = lo + (dLo / (dLo - dHi)) * (hi - lo);
   return y - lo <= tau || hi - y <= tau ? undefined : y;
 }
 
-function mergedHeights(values: number[], tau: number): number[] {
-  values.sort((a, b) => a - b);
-  const out: number[] = [];
-  for (const v of values) if (out.length === 0 || v - out[out.length - 1]! > tau) out.push(v);
-  return out;
+/** The values sorted in place, each closer than τ to the last kept one dropped. */
+function mergedHeights(values: Float64Array, tau: number): Float64Array {
+  const sorted = values.sort();
+  let kept = 0;
+  for (const v of sorted) if (kept === 0 || v - sorted[kept - 1]! > tau) sorted[kept++] = v;
+  return sorted.subarray(0, kept);
 }
 
-function tolerances(box: Box2): { tau: number; size: number } {
-  const size = box.isEmpty() ? 0 : Math.max(box.size().x, box.size().y);
-  return { tau: Math.max(1e-15, 1e-9 * size), size };
+/**
+ * The edges ordered by their bottoms (ties in edge order), found as the slab
+ * each edge enters: the first whose middle lies above its bottom.
+ */
+function edgesByBottom(edges: ScanEdges, heights: Float64Array): Int32Array {
+  const count = edges.count;
+  const slabCount = Math.max(0, heights.length - 1);
+  const entry = new Int32Array(count);
+  const start = new Int32Array(slabCount + 2);
+  for (let e = 0; e < count; e++) {
+    const y = edges.y0[e]!;
+    let lo = 0;
+    let hi = slabCount;
+    while (lo < hi) {
+      const mid = (lo + hi) >> 1;
+      if (y < (heights[mid]! + heights[mid + 1]!) / 2) hi = mid;
+      else lo = mid + 1;
+    }
+    entry[e] = lo;
+    start[lo + 1]++;
+  }
+  for (let k = 0; k <= slabCount; k++) start[k + 1] += start[k]!;
+  const order = new Int32Array(count);
+  for (let e = 0; e < count; e++) order[start[entry[e]!]!++] = e;
+  // Within one slab's entries, by bottom (a stable insertion sort; they are almost always equal).
+  for (let i = 1; i < count; i++) {
+    const e = order[i]!;
+    let at = i;
+    while (at > 0 && entry[order[at - 1]!] === entry[e] && edges.y0[order[at - 1]!]! > edges.y0[e]!) {
+      order[at] = order[at - 1]!;
+      at--;
+    }
+    order[at] = e;
+  }
+  return order;
 }
 
 /** The slabs of the loops with the trapezoids of non-zero winding in each. */
-function scanSlabs(loops: Loops): { slabs: Slab[]; tau: number; size: number } {
-  const box = boxOfLoops(loops);
-  const { tau, size } = tolerances(box);
+function scanSlabs(loops: Loops): Slabs {
+  const bounds = boundsOfLoops(loops);
+  const size = Math.max(bounds.width, bounds.height);
+  const tau = Math.max(1e-15, 1e-9 * size);
   const edges = scanEdges(loops, tau);
-  if (edges.length === 0) return { slabs: [], tau, size };
-  const ends: number[] = crossingHeights(edges, box, tau);
-  for (const e of edges) ends.push(e.y0, e.y1);
+  const slabs: Slabs = { count: 0, heights: new Float64Array(0), first: new Int32Array(1), trapezoids: [], leftEdge: [], rightEdge: [], edgeCount: edges.count, tau, size };
+  const count = edges.count;
+  if (count === 0) return slabs;
+  const crossings: number[] = [];
+  addCrossingHeights(edges, bounds, tau, crossings);
+  const ends = new Float64Array(crossings.length + 2 * count);
+  ends.set(crossings);
+  for (let e = 0, at = crossings.length; e < count; e++, at += 2) {
+    ends[at] = edges.y0[e]!;
+    ends[at + 1] = edges.y1[e]!;
+  }
   const heights = mergedHeights(ends, tau);
-  const byBottom = [...edges].sort((a, b) => a.y0 - b.y0);
+  slabs.heights = heights;
+  slabs.count = Math.max(0, heights.length - 1);
+  const byBottom = edgesByBottom(edges, heights);
+  slabs.first = new Int32Array(slabs.count + 1);
+  const { trapezoids, leftEdge, rightEdge } = slabs;
   let next = 0;
-  const active: ScanEdge[] = [];
+  const active = new Int32Array(count);
+  let activeCount = 0;
   // Per slab, the active edges ordered by x at the slab's middle (a stable insertion sort: ties keep their order).
-  const sorted: ScanEdge[] = [];
-  let xs = new Float64Array(16);
-  const slabs: Slab[] = [];
-  for (let k = 0; k + 1 < heights.length; k++) {
+  const sorted = new Int32Array(count);
+  const xs = new Float64Array(count);
+  const order: { edge: number; x: number }[] = [];
+  for (let k = 0; k < slabs.count; k++) {
     const bottom = heights[k]!;
     const top = heights[k + 1]!;
     const middle = (bottom + top) / 2;
-    while (next < byBottom.length && byBottom[next]!.y0 < middle) active.push(byBottom[next++]!);
+    while (next < count && edges.y0[byBottom[next]!]! < middle) active[activeCount++] = byBottom[next++]!;
     let kept = 0;
-    for (const e of active) if (e.y1 > middle) active[kept++] = e;
-    active.length = kept;
-    if (xs.length < kept) xs = new Float64Array(2 * kept);
-    sorted.length = 0;
+    for (let i = 0; i < activeCount; i++) if (edges.y1[active[i]!]! > middle) active[kept++] = active[i]!;
+    activeCount = kept;
     if (kept > INSERTION_SORT_LIMIT) {
-      const pairs = active.map((edge) => ({ edge, x: xAt(edge, middle) })).sort((a, b) => a.x - b.x);
-      pairs.forEach((pair, i) => {
-        sorted.push(pair.edge);
-        xs[i] = pair.x;
+      order.length = 0;
+      for (let i = 0; i < kept; i++) order.push({ edge: active[i]!, x: xAt(edges, active[i]!, middle) });
+      order.sort((a, b) => a.x - b.x);
+      order.forEach((entry, i) => {
+        sorted[i] = entry.edge;
+        xs[i] = entry.x;
       });
     } else {
-      for (const edge of active) {
-        const x = xAt(edge, middle);
-        let at = sorted.length;
+      for (let n = 0; n < kept; n++) {
+        const edge = active[n]!;
+        const x = xAt(edges, edge, middle);
+        let at = n;
         while (at > 0 && xs[at - 1]! > x) {
           sorted[at] = sorted[at - 1]!;
           xs[at] = xs[at - 1]!;
@@ -187,89 +287,148 @@ function scanSlabs(loops: Loops): { slabs: Slab[]; tau: number; size: number } {
         xs[at] = x;
       }
     }
-    const trapezoids: Trapezoid[] = [];
     let winding = 0;
-    let left: ScanEdge | undefined;
-    for (let i = 0; i < sorted.length; ) {
+    let left = -1;
+    for (let i = 0; i < kept; ) {
       // Edges within τ of each other count as one, with their directions summed.
       let direction = 0;
       let j = i;
-      while (j < sorted.length && xs[j]! - xs[i]! <= tau) direction += sorted[j++]!.direction;
+      while (j < kept && xs[j]! - xs[i]! <= tau) direction += edges.direction[sorted[j++]!]!;
       const edge = sorted[i]!;
       i = j;
       if (direction === 0) continue;
       const before = winding;
       winding += direction;
       if (before === 0) left = edge;
-      else if (winding === 0 && left !== undefined) {
-        const t = { bottom, top, bottomLeft: xAt(left, bottom), bottomRight: xAt(edge, bottom), topLeft: xAt(left, top), topRight: xAt(edge, top) };
-        if (t.bottomRight - t.bottomLeft > tau || t.topRight - t.topLeft > tau) trapezoids.push(t);
+      else if (winding === 0 && left >= 0) {
+        const bottomLeft = xAt(edges, left, bottom);
+        const bottomRight = xAt(edges, edge, bottom);
+        const topLeft = xAt(edges, left, top);
+        const topRight = xAt(edges, edge, top);
+        if (bottomRight - bottomLeft > tau || topRight - topLeft > tau) {
+          trapezoids.push(bottom, top, bottomLeft, bottomRight, topLeft, topRight);
+          leftEdge.push(left);
+          rightEdge.push(edge);
+        }
       }
     }
-    slabs.push({ bottom, top, trapezoids });
+    slabs.first[k + 1] = leftEdge.length;
   }
-  return { slabs, tau, size };
+  return slabs;
 }
 
 /** The trapezoids of the nonzero fill of the loops, slab by slab from the bottom. */
 export function fillTrapezoids(loops: Loops): Trapezoid[] {
-  return scanSlabs(loops).slabs.flatMap((slab) => slab.trapezoids);
+  const t = scanSlabs(loops).trapezoids;
+  const out: Trapezoid[] = [];
+  for (let i = 0; i < t.length; i += 6) out.push({ bottom: t[i]!, top: t[i + 1]!, bottomLeft: t[i + 2]!, bottomRight: t[i + 3]!, topLeft: t[i + 4]!, topRight: t[i + 5]! });
+  return out;
 }
 
 export function trapezoidArea(t: Trapezoid): number {
   return ((t.bottomRight - t.bottomLeft + t.topRight - t.topLeft) * (t.top - t.bottom)) / 2;
 }
 
-interface BoundaryEdge {
-  from: Vec2;
-  to: Vec2;
-  chained: boolean;
+/** The area of all trapezoids, summed slab by slab. */
+function slabsArea(slabs: Slabs): number {
+  const t = slabs.trapezoids;
+  let area = 0;
+  for (let s = 0; s < slabs.count; s++) {
+    let slab = 0;
+    for (let k = slabs.first[s]!; k < slabs.first[s + 1]!; k++) {
+      const i = 6 * k;
+      slab += ((t[i + 3]! - t[i + 2]! + t[i + 5]! - t[i + 4]!) * (t[i + 1]! - t[i]!)) / 2;
+    }
+    area += slab;
+  }
+  return area;
 }
 
-type Span = [number, number];
+/** Boundary edges of the filled area, from (fromX, fromY) to (toX, toY), in the order they were started. */
+class BoundaryEdges {
+  readonly fromX: number[] = [];
+  readonly fromY: number[] = [];
+  readonly toX: number[] = [];
+  readonly toY: number[] = [];
 
-/** Parts of the spans `a` not covered by the spans `b` (both sorted and disjoint), longer than τ. */
-function spanDifference(a: readonly Span[], b: readonly Span[], tau: number): Span[] {
-  const out: Span[] = [];
-  for (const [lo, hi] of a) {
+  get count(): number {
+    return this.fromX.length;
+  }
+
+  add(fromX: number, fromY: number, toX: number, toY: number): number {
+    this.fromX.push(fromX);
+    this.fromY.push(fromY);
+    this.toX.push(toX);
+    this.toY.push(toY);
+    return this.fromX.length - 1;
+  }
+}
+
+/**
+ * Horizontal boundary edges at height y over the parts of the spans a (trapezoids aFirst to aEnd − 1,
+ * at field aField: 2 bottoms, 4 tops) not covered by the spans b, longer than τ; leftwards when `leftwards`.
+ */
+function addSpanDifference(out: BoundaryEdges, t: readonly number[], aFirst: number, aEnd: number, aField: number, bFirst: number, bEnd: number, bField: number, y: number, leftwards: boolean, tau: number): void {
+  const add = (lo: number, hi: number) => (leftwards ? out.add(hi, y, lo, y) : out.add(lo, y, hi, y));
+  for (let a = aFirst; a < aEnd; a++) {
+    const lo = t[6 * a + aField]!;
+    const hi = t[6 * a + aField + 1]!;
     let current = lo;
-    for (const [blo, bhi] of b) {
+    for (let b = bFirst; b < bEnd; b++) {
+      const blo = t[6 * b + bField]!;
+      const bhi = t[6 * b + bField + 1]!;
       if (bhi <= current || blo >= hi) continue;
-      if (blo > current && blo - current > tau) out.push([current, blo]);
+      if (blo > current && blo - current > tau) add(current, blo);
       current = Math.max(current, bhi);
     }
-    if (hi - current > tau) out.push([current, hi]);
+    if (hi - current > tau) add(current, hi);
+  }
+}
+
+/**
+ * The boundary of the trapezoids: per slab the horizontal differences between the spans covered below
+ * and above its bottom, then each trapezoid's left side (downwards) and right side (upwards). A side on
+ * the same edge as the same side of a trapezoid in the slab below, meeting it, extends that side.
+ */
+function boundaryEdges(slabs: Slabs): BoundaryEdges {
+  const { trapezoids: t, first, heights, leftEdge, rightEdge, tau } = slabs;
+  const out = new BoundaryEdges();
+  const joinTolerance = Math.max(1000 * tau, 1e-7 * slabs.size);
+  // Per scan edge, the boundary edge its last left (right) side went into and the slab of that side.
+  const edgeCount = slabs.edgeCount;
+  const leftSlab = new Int32Array(edgeCount).fill(-2);
+  const leftBoundary = new Int32Array(edgeCount);
+  const rightSlab = new Int32Array(edgeCount).fill(-2);
+  const rightBoundary = new Int32Array(edgeCount);
+  for (let s = 0; s < slabs.count; s++) {
+    const bottom = heights[s]!;
+    const belowFirst = s > 0 ? first[s - 1]! : 0;
+    // Slabs follow each other without gaps: the previous one's top is this one's bottom.
+    addSpanDifference(out, t, belowFirst, first[s]!, 4, first[s]!, first[s + 1]!, 2, bottom, true, tau);
+    addSpanDifference(out, t, first[s]!, first[s + 1]!, 2, belowFirst, first[s]!, 4, bottom, false, tau);
+    for (let k = first[s]!; k < first[s + 1]!; k++) {
+      const at = 6 * k;
+      const l = leftEdge[k]!;
+      const left = leftBoundary[l]!;
+      if (leftSlab[l] === s - 1 && out.fromY[left] === bottom && Math.abs(out.fromX[left]! - t[at + 2]!) <= joinTolerance) {
+        out.fromX[left] = t[at + 4]!;
+        out.fromY[left] = t[at + 1]!;
+      } else leftBoundary[l] = out.add(t[at + 4]!, t[at + 1]!, t[at + 2]!, bottom);
+      leftSlab[l] = s;
+      const r = rightEdge[k]!;
+      const right = rightBoundary[r]!;
+      if (rightSlab[r] === s - 1 && out.toY[right] === bottom && Math.abs(out.toX[right]! - t[at + 3]!) <= joinTolerance) {
+        out.toX[right] = t[at + 5]!;
+        out.toY[right] = t[at + 1]!;
+      } else rightBoundary[r] = out.add(t[at + 3]!, bottom, t[at + 5]!, t[at + 1]!);
+      rightSlab[r] = s;
+    }
+  }
+  if (slabs.count > 0) {
+    const s = slabs.count - 1;
+    for (let k = first[s]!; k < first[s + 1]!; k++) out.add(t[6 * k + 5]!, heights[s + 1]!, t[6 * k + 4]!, heights[s + 1]!);
   }
   return out;
-}
-
-function boundaryEdges(slabs: readonly Slab[], tau: number): BoundaryEdge[] {
-  const edges: BoundaryEdge[] = [];
-  const add = (from: Vec2, to: Vec2) => edges.push({ from, to, chained: false });
-  let previousTops: Span[] = [];
-  let previousTop = Number.NaN;
-  for (const slab of slabs) {
-    const bottoms: Span[] = slab.trapezoids.map((t) => [t.bottomLeft, t.bottomRight]);
-    // Slabs follow each other without gaps: the previous one's top is this one's bottom.
-    const below = previousTops;
-    for (const [lo, hi] of spanDifference(below, bottoms, tau)) add(new Vec2(hi, slab.bottom), new Vec2(lo, slab.bottom));
-    for (const [lo, hi] of spanDifference(bottoms, below, tau)) add(new Vec2(lo, slab.bottom), new Vec2(hi, slab.bottom));
-    for (const t of slab.trapezoids) {
-      add(new Vec2(t.topLeft, t.top), new Vec2(t.bottomLeft, t.bottom));
-      add(new Vec2(t.bottomRight, t.bottom), new Vec2(t.topRight, t.top));
-    }
-    previousTops = slab.trapezoids.map((t) => [t.topLeft, t.topRight]);
-    previousTop = slab.top;
-  }
-  for (const [lo, hi] of previousTops) add(new Vec2(hi, previousTop), new Vec2(lo, previousTop));
-  return edges;
-}
-
-/** The signed turn from a direction onto an edge's direction, in (−π, π]. */
-function turn(a: Vec2, edge: BoundaryEdge): number {
-  const bx = edge.to.x - edge.from.x;
-  const by = edge.to.y - edge.from.y;
-  return Math.atan2(a.x * by - a.y * bx, a.x * bx + a.y * by);
 }
 
 /**
@@ -278,36 +437,56 @@ function turn(a: Vec2, edge: BoundaryEdge): number {
  * clockwise, is smallest (the sharpest left turn), so that loops touching at
  * a point stay apart.
  */
-function chainLoops(edges: BoundaryEdge[], tau: number, size: number): Vec2[][] {
+function chainLoops(edges: BoundaryEdges, tau: number, size: number): Vec2[][] {
+  const { fromX, fromY, toX, toY, count } = edges;
   const cell = Math.max(tau, 1e-12 * size);
   const wide = Math.max(1000 * tau, 1e-7 * size);
   // Starts hashed by their bucket of two cells' side, so that the disc of one cell around a point meets
-  // at most 2 × 2 buckets; a shared hash only adds candidates, which the distance test sorts out.
+  // at most 2 × 2 buckets; a shared hash only adds candidates, which the distance test sorts out. The
+  // table is open addressing on the hash; each slot heads a list of edges through `nextInBucket`.
   const bucket = 2 * cell;
   const hash = (i: number, j: number) => Math.imul(i | 0, 73856093) ^ Math.imul(j | 0, 19349663);
-  const starts = new Map<number, BoundaryEdge[]>();
-  for (const edge of edges) {
-    const key = hash(Math.floor(edge.from.x / bucket), Math.floor(edge.from.y / bucket));
-    const list = starts.get(key);
-    if (list === undefined) starts.set(key, [edge]);
-    else list.push(edge);
+  let slots = 16;
+  while (slots < 2 * count) slots *= 2;
+  const mask = slots - 1;
+  const slotHash = new Int32Array(slots);
+  const slotHead = new Int32Array(slots).fill(-1);
+  const nextInBucket = new Int32Array(count);
+  const slotOf = (h: number) => {
+    let slot = Math.imul(h, 0x9e3779b1) & mask;
+    while (slotHead[slot] !== -1 && slotHash[slot] !== h) slot = (slot + 1) & mask;
+    return slot;
+  };
+  // Filled from the last edge so that each list runs in edge order.
+  for (let e = count - 1; e >= 0; e--) {
+    const h = hash(Math.floor(fromX[e]! / bucket), Math.floor(fromY[e]! / bucket));
+    const slot = slotOf(h);
+    slotHash[slot] = h;
+    nextInBucket[e] = slotHead[slot]!;
+    slotHead[slot] = e;
   }
+  const chained = new Uint8Array(count);
+  /** The signed turn from the direction (ax, ay) onto edge e's direction, in (−π, π]. */
+  const turn = (ax: number, ay: number, e: number) => {
+    const bx = toX[e]! - fromX[e]!;
+    const by = toY[e]! - fromY[e]!;
+    return Math.atan2(ax * by - ay * bx, ax * bx + ay * by);
+  };
   /** The nearest unchained start within a cell of p, the one turning most to the left among equally near ones. */
-  const nextAt = (p: Vec2, incoming: Vec2, first: BoundaryEdge): BoundaryEdge | undefined => {
-    const i0 = Math.floor((p.x - cell) / bucket);
-    const i1 = Math.floor((p.x + cell) / bucket);
-    const j0 = Math.floor((p.y - cell) / bucket);
-    const j1 = Math.floor((p.y + cell) / bucket);
-    let chosen: BoundaryEdge | undefined;
+  const nextAt = (px: number, py: number, ax: number, ay: number, first: number): number => {
+    const i0 = Math.floor((px - cell) / bucket);
+    const i1 = Math.floor((px + cell) / bucket);
+    const j0 = Math.floor((py - cell) / bucket);
+    const j1 = Math.floor((py + cell) / bucket);
+    let chosen = -1;
     let chosenDistance = Infinity;
     let chosenTurn = Number.NaN;
     for (let i = i0; i <= i1; i++) {
       for (let j = j0; j <= j1; j++) {
-        const list = starts.get(hash(i, j));
-        if (list === undefined) continue;
-        for (const e of list) {
-          if (e.chained && e !== first) continue;
-          const distance = Math.hypot(e.from.x - p.x, e.from.y - p.y);
+        const h = hash(i, j);
+        for (let e = slotHead[slotOf(h)]!; e >= 0; e = nextInBucket[e]!) {
+          if (chained[e] === 1 && e !== first) continue;
+          const distance = Math.hypot(fromX[e]! - px, fromY[e]! - py);
           if (distance > cell) continue;
           if (distance < chosenDistance - cell / 2) {
             chosen = e;
@@ -315,8 +494,8 @@ function chainLoops(edges: BoundaryEdge[], tau: number, size: number): Vec2[][] 
             chosenTurn = Number.NaN;
           } else if (Math.abs(distance - chosenDistance) <= cell / 2 && e !== chosen) {
             // The turns are needed only when two starts are equally near.
-            if (Number.isNaN(chosenTurn)) chosenTurn = turn(incoming, chosen!);
-            const bend = turn(incoming, e);
+            if (Number.isNaN(chosenTurn)) chosenTurn = turn(ax, ay, chosen);
+            const bend = turn(ax, ay, e);
             if (bend > chosenTurn) {
               chosen = e;
               chosenDistance = distance;
@@ -329,60 +508,76 @@ function chainLoops(edges: BoundaryEdge[], tau: number, size: number): Vec2[][] 
     return chosen;
   };
   const loops: Vec2[][] = [];
-  for (const first of edges) {
-    if (first.chained) continue;
-    first.chained = true;
-    const loop = [first.from];
+  const loopX: number[] = [];
+  const loopY: number[] = [];
+  for (let first = 0; first < count; first++) {
+    if (chained[first] === 1) continue;
+    chained[first] = 1;
+    loopX.length = 0;
+    loopY.length = 0;
+    loopX.push(fromX[first]!);
+    loopY.push(fromY[first]!);
     let current = first;
-    for (let guard = 0; guard <= edges.length; guard++) {
-      const p = current.to;
-      let chosen = nextAt(p, current.to.sub(current.from), first);
-      if (chosen === undefined) {
+    for (let guard = 0; guard <= count; guard++) {
+      const px = toX[current]!;
+      const py = toY[current]!;
+      let chosen = nextAt(px, py, px - fromX[current]!, py - fromY[current]!, first);
+      if (chosen < 0) {
         let best = wide;
-        for (const e of edges) {
-          if (e.chained && e !== first) continue;
-          const distance = e.from.distance(p);
+        for (let e = 0; e < count; e++) {
+          if (chained[e] === 1 && e !== first) continue;
+          const dx = fromX[e]! - px;
+          const dy = fromY[e]! - py;
+          const distance = Math.sqrt(dx * dx + dy * dy);
           if (distance <= best) {
             best = distance;
             chosen = e;
           }
         }
       }
-      if (chosen === undefined || chosen === first) break;
-      chosen.chained = true;
-      loop.push(chosen.from);
+      if (chosen < 0 || chosen === first) break;
+      chained[chosen] = 1;
+      loopX.push(fromX[chosen]!);
+      loopY.push(fromY[chosen]!);
       current = chosen;
     }
-    const cleaned = cleanOutlineLoop(loop, tau);
+    const cleaned = cleanOutlineLoop(loopX, loopY, tau);
     if (cleaned.length >= 3) loops.push(cleaned);
   }
   return loops;
 }
 
-/** Distance of m from the chord a–b (from a when the chord has no length). */
-function offChord(a: Vec2, m: Vec2, b: Vec2): number {
-  const cx = b.x - a.x;
-  const cy = b.y - a.y;
+/** Distance of point m from the chord a–b (from a when the chord has no length). */
+function offChord(ax: number, ay: number, mx: number, my: number, bx: number, by: number): number {
+  const cx = bx - ax;
+  const cy = by - ay;
   const length = Math.hypot(cx, cy);
-  return length === 0 ? Math.hypot(m.x - a.x, m.y - a.y) : Math.abs(cx * (m.y - a.y) - cy * (m.x - a.x)) / length;
+  return length === 0 ? Math.hypot(mx - ax, my - ay) : Math.abs(cx * (my - ay) - cy * (mx - ax)) / length;
 }
 
 /** Points within τ of the previous and collinear middle points dropped; starts at the lowest-left point. */
-function cleanOutlineLoop(points: readonly Vec2[], tau: number): Vec2[] {
-  const spaced = points.filter((p, i) => i === 0 || p.distance(points[i - 1]!) > tau);
-  while (spaced.length > 1 && spaced[spaced.length - 1]!.distance(spaced[0]!) <= tau) spaced.pop();
+function cleanOutlineLoop(xs: readonly number[], ys: readonly number[], tau: number): Vec2[] {
+  const distance = (i: number, j: number) => {
+    const dx = xs[i]! - xs[j]!;
+    const dy = ys[i]! - ys[j]!;
+    return Math.sqrt(dx * dx + dy * dy);
+  };
+  const spaced: number[] = [];
+  for (let i = 0; i < xs.length; i++) if (i === 0 || distance(i, i - 1) > tau) spaced.push(i);
+  while (spaced.length > 1 && distance(spaced[spaced.length - 1]!, spaced[0]!) <= tau) spaced.pop();
   // One sweep with a stack drops every middle point within τ of its neighbours' chord; the seam is settled after it.
-  const loop: Vec2[] = [];
+  const loop: number[] = [];
+  const off = (a: number, m: number, b: number) => offChord(xs[a]!, ys[a]!, xs[m]!, ys[m]!, xs[b]!, ys[b]!);
   for (const p of spaced) {
-    while (loop.length >= 2 && offChord(loop[loop.length - 2]!, loop[loop.length - 1]!, p) <= tau) loop.pop();
+    while (loop.length >= 2 && off(loop[loop.length - 2]!, loop[loop.length - 1]!, p) <= tau) loop.pop();
     loop.push(p);
   }
   for (let changed = true; changed && loop.length >= 3; ) {
     changed = false;
-    if (offChord(loop[loop.length - 2]!, loop[loop.length - 1]!, loop[0]!) <= tau) {
+    if (off(loop[loop.length - 2]!, loop[loop.length - 1]!, loop[0]!) <= tau) {
       loop.pop();
       changed = true;
-    } else if (offChord(loop[loop.length - 1]!, loop[0]!, loop[1]!) <= tau) {
+    } else if (off(loop[loop.length - 1]!, loop[0]!, loop[1]!) <= tau) {
       loop.shift();
       changed = true;
     }
@@ -391,16 +586,15 @@ function cleanOutlineLoop(points: readonly Vec2[], tau: number): Vec2[] {
   let lowest = 0;
   loop.forEach((p, i) => {
     const q = loop[lowest]!;
-    if (p.y < q.y || (p.y === q.y && p.x < q.x)) lowest = i;
+    if (ys[p]! < ys[q]! || (ys[p] === ys[q] && xs[p]! < xs[q]!)) lowest = i;
   });
-  return [...loop.slice(lowest), ...loop.slice(0, lowest)];
+  return [...loop.slice(lowest), ...loop.slice(0, lowest)].map((i) => new Vec2(xs[i]!, ys[i]!));
 }
 
 /** The outline of the nonzero fill: outer loops counter-clockwise, holes clockwise, with the area of all trapezoids. */
 export function filledOutline(loops: Loops): FilledOutline {
-  const { slabs, tau, size } = scanSlabs(loops);
-  const area = slabs.reduce((sum, slab) => sum + slab.trapezoids.reduce((s, t) => s + trapezoidArea(t), 0), 0);
-  return { loops: chainLoops(boundaryEdges(slabs, tau), tau, size), area };
+  const slabs = scanSlabs(loops);
+  return { loops: chainLoops(boundaryEdges(slabs), slabs.tau, slabs.size), area: slabsArea(slabs) };
 }
 
 function trapezoidTriangles(trapezoids: readonly Trapezoid[]): FillTriangles {
@@ -427,7 +621,14 @@ function trapezoidTriangles(trapezoids: readonly Trapezoid[]): FillTriangles {
 export function trianglesArea(fill: FillTriangles): number {
   let area = 0;
   for (let i = 0; i + 2 < fill.triangles.length; i += 3) {
-    area += Math.abs(signedArea([fill.points[fill.triangles[i]!]!, fill.points[fill.triangles[i + 1]!]!, fill.points[fill.triangles[i + 2]!]!]));
+    const a = fill.points[fill.triangles[i]!]!;
+    const b = fill.points[fill.triangles[i + 1]!]!;
+    const c = fill.points[fill.triangles[i + 2]!]!;
+    // The sum `signedArea` forms, term by term, without a list per triangle.
+    let twice = a.x * b.y - b.x * a.y;
+    twice += b.x * c.y - c.x * b.y;
+    twice += c.x * a.y - a.x * c.y;
+    area += Math.abs(twice / 2);
   }
   return area;
 }
@@ -454,5 +655,5 @@ export function fillTriangulation(loops: Loops): FillTriangles {
     for (const index of triangles) out.triangles.push(base + index);
   }
   if (clipped && Math.abs(trianglesArea(out) - outline.area) <= Math.max(1e-6, 1e-6 * outline.area)) return out;
-  return trapezoidTriangles(scanSlabs(loops).slabs.flatMap((slab) => slab.trapezoids));
+  return trapezoidTriangles(fillTrapezoids(loops));
 }
