@@ -263,7 +263,9 @@ export const tests = [
       const handle = await findHandle(page, { x: chimneyAt.x + 22, y: chimneyAt.y - 25 }, { x: 1, y: 0 }, 10);
       assert.ok(handle, "a handle right of the chimney");
       await drag(page, handle, { x: handle.x, y: handle.y - 60 });
-      // Leaving the handles and clicking into empty ground redraws the plan, the box with it.
+      // The deeper chimney is built first (on a busy machine after a while)...
+      assert.ok(await waitForOpKind(lines, "union 2"), lines.filter((l) => l.includes("esh op")).join("\n"));
+      // ...then leaving the handles and clicking into empty ground redraws the plan, the box with it.
       await page.keyboard.press("Escape");
       await page.waitForTimeout(300);
       await page.mouse.click(view.x + 300, view.y + 250);
