@@ -14,8 +14,10 @@ import { readDocumentText } from "../../document/syntax/layout_reader";
 import { registerSolidTypes } from "../../objects/solids/register_solids";
 import { SolidPrimitive } from "../../objects/solids/solid_primitive";
 import { TriangleMesh } from "../../objects/solids/triangle_mesh";
+import type { Rail } from "../../track/model/rail";
 import { RefExt } from "../../track/placed/ref_ext";
 import { EditorDriver } from "../testing/editor_driver";
+import { joinedStraights } from "../testing/track_fixture";
 import { anchorChoices } from "./scale_dialog";
 import { scalableSelection, scaleElements } from "./scale_elements";
 
@@ -121,5 +123,20 @@ describe("scaling the selection", () => {
     const d = driver([text, ref]);
     expect(scaleElements(d.editor, [text, ref], 2, { kind: "origin" })).toEqual({ ok: false, error: "scale elements: an element cannot be scaled" });
     expect((d.model.find(text.id) as TextElement).size).toBe(12);
+  });
+
+  it("scales reshaped track pieces, keeping their join and cutting the one to the piece left as it was", async () => {
+    const d = await joinedStraights();
+    const pieces = ["1", "2"].map((id) => d.model.find(id) as RefExt);
+    d.model.inChangeGroup(() => {
+      for (const piece of pieces) piece.setModifiedRail(piece.libraryRail()?.clone() as Rail);
+    });
+    expect(pieces.map((p) => p.scalingMode())).toEqual(["uniform", "uniform"]);
+    expect(scaleElements(d.editor, pieces, 2, { kind: "origin" })).toEqual({ ok: true });
+    const [one, two, three] = ["1", "2", "3"].map((id) => d.model.find(id) as RefExt);
+    expect([one!.connectorPose("c1")!.position.x, two!.connectorPose("c0")!.position.x, two!.connectorPose("c1")!.position.x]).toEqual([460, 460, 920]);
+    expect([one!.connections.get("c1"), two!.connections.get("c1"), three!.connections.get("c0")]).toEqual(["2", undefined, undefined]);
+    d.keyDown("z", { ctrl: true });
+    expect([(d.model.find("2") as RefExt).connections.get("c1"), (d.model.find("3") as RefExt).connections.get("c0")]).toEqual(["3", "2"]);
   });
 });

@@ -1,7 +1,8 @@
 // Scaling the selection by one factor about an anchor: the first element's
 // origin or a point of the selection's bounds given as fractions of the box.
 // Every element yields a copy scaled in its parent's frame; only when all of
-// them do are they replaced, in one undo step, and the copies selected.
+// them do are they replaced, in one undo step, and the copies selected;
+// joins that no longer meet are cut in the same step.
 import { Mat4 } from "../../platform/core/mat4";
 import { Vec3 } from "../../platform/core/vec3";
 import { Box3 } from "../../platform/core/box";
@@ -74,6 +75,11 @@ export function scaleElements(editor: VectorEditor, elements: readonly Positione
   const model = editor.model;
   model.inChangeGroup(() => {
     for (const copy of copies) model.replace(copy.id, copy);
+    // Joins to elements that were not scaled along no longer meet.
+    const find = (id: string) => model.find(id);
+    const placed = copies.map((copy) => find(copy.id)).filter((e): e is PositionedElement => e instanceof PositionedElement);
+    const stale = placed.flatMap((e) => editor.kinds.of(e).staleLinks(e, find));
+    if (stale.length > 0) model.unlink(stale);
   });
   editor.select(copies.map((copy) => model.find(copy.id)).filter((e): e is PlanElement => e !== undefined), true);
   return { ok: true };
