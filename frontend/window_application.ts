@@ -39,6 +39,7 @@ import { createWindowMenus } from "./editor/menu/window_menus";
 import { pageLayerPosition } from "./editor/commands/key_events";
 import { registerDialogSettings, registerRailDisplaySettings } from "./editor/dialogs/dialog_settings";
 import { installRailDisplay } from "./editor/dialogs/rail_display_hookup";
+import { installScaleTool } from "./editor/dialogs/scale_dialog";
 import { DISPLAY_OVERRIDES_COLLECTION, RAIL_DISPLAY_COLLECTION } from "./editor/dialogs/rail_display_store";
 import { showAboutDialog } from "./editor/dialogs/about_dialog";
 import { openModuleSelection } from "./editor/dialogs/module_selection";
@@ -349,6 +350,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
     defaultsStore: new UserFileCollection(RAIL_DISPLAY_COLLECTION),
     overridesStore: new UserFileCollection(DISPLAY_OVERRIDES_COLLECTION),
   }).showDisplayOverrides;
+  installScaleTool(frame.editor);
   const trains = installTrains(frame, settings);
   const clock = installClock(frame);
   toggleEnvironmentTool = environmentToolToggle({ frame, settings, saveSettings: () => void saveTheSettings(), clockChanged: () => clock.refresh() });

@@ -7,7 +7,7 @@ import { linearDeterminant } from "../elements/pose_matrix";
 import type { Vec3 } from "../../platform/core/vec3";
 import type { ElementRegistry } from "../elements/element_registry";
 import type { PlanElement, WriteOptions } from "../elements/plan_element";
-import { PositionedElement, type PickLine } from "../elements/positioned_element";
+import { PositionedElement, type PickLine, type ScalingMode } from "../elements/positioned_element";
 import { polygonAnchors, resolvePolygonPositionId, toWorld } from "../links/drawing_anchors";
 import type { LinkAnchor } from "../links/link_types";
 import { attributeText, type DocumentNode } from "../syntax/document_node";
@@ -97,6 +97,10 @@ export class PolygonElement extends PositionedElement implements DrawingElement 
     this.filled = polygon.filled;
     this.table = polygon.table;
     this.height = polygon.height;
+  }
+
+  override scalingMode(): ScalingMode {
+    return "non-uniform";
   }
 
   /** The points follow the local transform (mirrors and scales). */

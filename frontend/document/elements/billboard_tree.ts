@@ -3,13 +3,18 @@
 // written.
 import type { DocumentNode } from "../syntax/document_node";
 import type { PlanElement, WriteOptions } from "./plan_element";
-import { PositionedElement } from "./positioned_element";
+import { PositionedElement, type ScalingMode } from "./positioned_element";
 
 const DEFAULTS = { seg: 3, r: 50, h: 350 } as const;
 type Dimension = keyof typeof DEFAULTS;
 
 export class BillboardTree extends PositionedElement {
   override type = "BillboardTree";
+
+  /** Its radius and height are kept as they are: a scale would only move it. */
+  override scalingMode(): ScalingMode {
+    return "none";
+  }
   declare texture: string;
   declare seg: number;
   declare r: number;

@@ -8,7 +8,7 @@ import { ParameterSet } from "../properties/parameter_set";
 import type { ElementRegistry } from "./element_registry";
 import { ParametricElement } from "./parametric_element";
 import { PlanElement, type ElementFactory } from "./plan_element";
-import { PositionedElement } from "./positioned_element";
+import { PositionedElement, type ScalingMode } from "./positioned_element";
 import { DRAWING_TYPES } from "../drawing/drawing_types";
 import { BillboardTree } from "./billboard_tree";
 import { GroupElement } from "./group_element";
@@ -20,6 +20,11 @@ import { TriElement } from "./tri_element";
 export class KeptPositionedElement extends PositionedElement {
   protected override isQuietlyKept(): boolean {
     return true;
+  }
+
+  /** What its kept attributes mean is not known here, so a scale could not reach them. */
+  override scalingMode(): ScalingMode {
+    return "none";
   }
 }
 

@@ -5,7 +5,7 @@
 import type { LinkAnchor, LinkDescriptor, OpenFilter } from "../links/link_types";
 import type { DocumentNode } from "../syntax/document_node";
 import type { WriteOptions } from "./plan_element";
-import { PositionedElement, type PickLine } from "./positioned_element";
+import { PositionedElement, type PickLine, type ScalingMode } from "./positioned_element";
 
 /** The context data entry the document gives for the layer check: (layer name) => whether the layer is shown. */
 export const LAYER_SHOWN_DATA = "layerShown";
@@ -34,6 +34,13 @@ export class GroupElement extends PositionedElement {
     const shown = this.context?.data.get(LAYER_SHOWN_DATA);
     if (typeof shown !== "function") return this.members();
     return this.members().filter((child) => child.layer === undefined || shown(child.layer) !== false);
+  }
+
+  /** "none" when any member cannot scale, "uniform" when any member needs equal factors, else "non-uniform". */
+  override scalingMode(): ScalingMode {
+    const modes = this.members().map((member) => member.scalingMode());
+    if (modes.includes("none")) return "none";
+    return modes.includes("uniform") ? "uniform" : "non-uniform";
   }
 
   override anchors(pickLine?: PickLine): LinkAnchor[] {

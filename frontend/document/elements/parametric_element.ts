@@ -14,7 +14,7 @@ import { ParameterSet } from "../properties/parameter_set";
 import type { ElementRegistry } from "./element_registry";
 import type { MeshCachePolicy, PlanElement, WriteOptions } from "./plan_element";
 import { poseFromMatrix, poseMatrix, linearDeterminant, scaleMatrix } from "./pose_matrix";
-import { PositionedElement, type DrawingCaches, type PickLine } from "./positioned_element";
+import { PositionedElement, type DrawingCaches, type PickLine, type ScalingMode } from "./positioned_element";
 import { RefElement } from "./ref_element";
 
 export type ParameterRole = "percent" | "fillcolor" | "linecolor" | "length" | "angle";
@@ -361,6 +361,11 @@ export class ParametricElement extends PositionedElement {
   }
 
   // ---- transformed copies ----
+
+  /** "uniform" when the type carries a scale into its parameters (tried on a copy), else "none". */
+  override scalingMode(): ScalingMode {
+    return (this.clone() as ParametricElement).applyLocalTransform(scaleMatrix(2)) ? "uniform" : "none";
+  }
 
   /** Scaling goes into the length parameters; a mirror into the type's mirror correction, composed into the frame. */
   protected override applyLocalTransform(local: Mat4): boolean {

@@ -46,6 +46,9 @@ function emptyCaches(): DrawingCaches {
   return { drawing3d: undefined, drawing2d: undefined, pickMesh: undefined, boundingBox: undefined, lastWorldTransform: undefined };
 }
 
+/** How an element takes a scaling transform. */
+export type ScalingMode = "none" | "uniform" | "non-uniform";
+
 export class PositionedElement extends PlanElement {
   /** Pose parts as read or set; `pose` is their orthonormal form. */
   declare position: Vec3;
@@ -323,6 +326,15 @@ export class PositionedElement extends PlanElement {
   }
 
   // ---- transformed copies ----
+
+  /**
+   * How the element takes a scaling transform: "none" when it cannot scale,
+   * "uniform" when only equal factors on every axis keep its geometry, else
+   * "non-uniform". Most types keep lengths or sizes that scale by one factor.
+   */
+  scalingMode(): ScalingMode {
+    return "uniform";
+  }
 
   /**
    * Applies the local transform that remains after the new pose was chosen to

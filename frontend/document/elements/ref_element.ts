@@ -10,7 +10,7 @@ import type { DocumentNode } from "../syntax/document_node";
 import { ParametricElement } from "./parametric_element";
 import type { PlanElement, WriteOptions } from "./plan_element";
 import { linearDeterminant, poseMatrix } from "./pose_matrix";
-import { PositionedElement, type PickLine } from "./positioned_element";
+import { PositionedElement, type PickLine, type ScalingMode } from "./positioned_element";
 
 /** A transform whose scale factor is within this of 1 does not scale. */
 const SCALE_TOLERANCE = 1e-9;
@@ -159,6 +159,10 @@ export class RefElement extends PositionedElement {
       }
     }
     return false;
+  }
+
+  override scalingMode(): ScalingMode {
+    return "none";
   }
 
   /**

@@ -10,7 +10,7 @@ import { formatVec2, formatVec3, parseVec2, parseVec3 } from "../syntax/attribut
 import type { DocumentNode } from "../syntax/document_node";
 import type { PlanElement, WriteOptions } from "./plan_element";
 import { linearDeterminant, poseMatrix } from "./pose_matrix";
-import { PositionedElement } from "./positioned_element";
+import { PositionedElement, type ScalingMode } from "./positioned_element";
 
 const CORNERS = ["a", "b", "c"] as const;
 const UVS = ["auv", "buv", "cuv"] as const;
@@ -63,6 +63,10 @@ export class TriElement extends PositionedElement {
     this.corners = [...source.corners];
     this.uvs = [...source.uvs];
     this.texture = source.texture;
+  }
+
+  override scalingMode(): ScalingMode {
+    return "non-uniform";
   }
 
   /** The corners go into the copy's frame through its whole transform; the pose is reset. */

@@ -4,7 +4,7 @@
 // written back as `TriangleMesh`.
 import type { Mat4 } from "../../platform/core/mat4";
 import type { PlanElement, WriteOptions } from "../../document/elements/plan_element";
-import { PositionedElement } from "../../document/elements/positioned_element";
+import { PositionedElement, type ScalingMode } from "../../document/elements/positioned_element";
 import type { ElementRegistry } from "../../document/elements/element_registry";
 import type { DocumentNode } from "../../document/syntax/document_node";
 import { readMeshAttributes, writeMeshAttributes } from "../../render/mesh/mesh_text";
@@ -68,6 +68,10 @@ export class TriangleMesh extends PositionedElement implements EvaluatedSolid {
     super.assignFrom(source);
     this.mesh = source.mesh.clone();
     this.solid = source.solid;
+  }
+
+  override scalingMode(): ScalingMode {
+    return "non-uniform";
   }
 
   /** The mesh itself takes the rest of a transformed copy; the new pose stays. */

@@ -10,7 +10,7 @@ import { Vec3, Z_AXIS } from "../../platform/core/vec3";
 import type { ElementRegistry } from "../../document/elements/element_registry";
 import type { ElementFactory, FactoryMap, PlanElement, WriteOptions } from "../../document/elements/plan_element";
 import { linearDeterminant } from "../../document/elements/pose_matrix";
-import { PositionedElement, type PickLine } from "../../document/elements/positioned_element";
+import { PositionedElement, type PickLine, type ScalingMode } from "../../document/elements/positioned_element";
 import { LinkAnchor, type LinkDescriptor, type LinkEndpoint, type OpenFilter } from "../../document/links/link_types";
 import { formatColor, formatNumber, formatVec3, parseColor, parseNumberOrZero, parseVec3, type Rgba } from "../../document/syntax/attribute_texts";
 import { attributeText, type DocumentNode } from "../../document/syntax/document_node";
@@ -596,6 +596,11 @@ export class RefExt extends PositionedElement {
   }
 
   // ---- copies ----
+
+  /** Only a modified rail reshapes under a scale, and its segments take equal factors only. */
+  override scalingMode(): ScalingMode {
+    return this.modifiedRail === undefined ? "none" : "uniform";
+  }
 
   /** A mirror or scale reshapes a modified rail; a library piece cannot take one (its mirror twin is the plan mirror's choice). */
   protected override applyLocalTransform(local: Mat4): boolean {
