@@ -217,6 +217,36 @@ export const tests = [
     },
   },
   {
+    name: "Import mesh turns the mesh by its angle inputs, read clockwise or stepped by the arrow keys",
+    async run(page, baseUrl) {
+      const flat = ["solid flat", "facet normal 0 0 1", "outer loop", "vertex 0 0 0", "vertex 20 0 0", "vertex 0 10 0", "endloop", "endfacet", "endsolid flat", ""].join("\n");
+      const errors = await startWithPendingFiles(page, baseUrl, { "flat.stl": flat });
+      await clickOkOf(page, "Import STL");
+      const dialog = page.locator(".vukla-dialog", { has: page.locator(".vukla-dialog-title", { hasText: "flat.stl" }) });
+      await dialog.locator(".import-dialog-row", { hasText: "20.0 × 10.0 × 0.0 mm" }).waitFor();
+      // 270 clockwise from x is a quarter turn counter-clockwise about Z.
+      await dialog.locator('[data-field="import-rotation-z-reference"]').selectOption("from_x_neg");
+      await dialog.locator('[data-field="import-rotation-z"]').fill("270");
+      await page.keyboard.press("Tab");
+      await dialog.locator('[data-field="import-rotation-x"]').click();
+      await page.keyboard.press("ArrowUp");
+      assert.equal(await dialog.locator('[data-field="import-rotation-x"]').inputValue(), "90.00", "the arrow steps a quarter turn");
+      await dialog.locator('[data-field="import-rotation-x"]').fill("400");
+      await page.keyboard.press("Tab");
+      assert.equal(await dialog.locator('[data-field="import-rotation-x"]').inputValue(), "0.00", "400 is clamped to 360, a full turn");
+      await dialog.locator('[data-field="import-rotation-x"]').click();
+      await page.keyboard.press("ArrowUp");
+      await dialog.locator("button.import-apply-rotation").click();
+      // About X first (the 10 mm side stands up), then about Z (the sides swap).
+      await dialog.locator(".import-dialog-row", { hasText: "0.0 × 20.0 × 10.0 mm" }).waitFor();
+      assert.equal(await dialog.locator('[data-field="import-rotation-z"]').inputValue(), "0.00", "the fields go back to no turn");
+      assert.equal(await dialog.locator('[data-field="import-rotation-z-reference"]').inputValue(), "from_x_neg", "and keep their reading");
+      await dialog.locator('button[data-result="OK"]').click();
+      await page.waitForFunction(() => (window.__quarn_state?.().types?.TriangleMesh ?? 0) === 1);
+      assert.deepEqual(errors, []);
+    },
+  },
+  {
     name: "chromium draws the SVG writer's golden drawing like its golden picture",
     async run(page, baseUrl) {
       const testdata = join(dirname(fileURLToPath(import.meta.url)), "..", "io", "formats", "vector", "testdata");

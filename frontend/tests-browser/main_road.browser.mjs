@@ -664,11 +664,28 @@ export const tests = [
       assert.ok(Math.abs(moved.mid.x - turned.mid.x - 1) < 1e-6 && Math.abs(moved.mid.y - turned.mid.y - 10) < 1e-6, `moved by (1, 10) (${JSON.stringify([turned.mid, moved.mid])})`);
       assert.ok(Math.abs(moved.heading - turned.heading) < 1e-6);
       const anchorX = Number(await page.inputValue(".translate-anchor-x"));
+      assert.match(await page.textContent(".vector-input:has(.translate-delta-x)"), /Δx.*Δy.*Δz/, "the delta fields are labelled as deltas");
       await page.fill(".translate-anchor-x", String(anchorX + 100));
+      await page.fill(".translate-delta-y", "5");
       await page.click('.transform-mode-button:text-is("Apply")');
       const anchored = await pose();
-      assert.ok(Math.abs(anchored.mid.x - moved.mid.x - 100) < 1e-6 && Math.abs(anchored.mid.y - moved.mid.y) < 1e-6, "the anchor field moved the piece by 100 in x");
+      assert.ok(Math.abs(anchored.mid.x - moved.mid.x - 100) < 1e-6 && Math.abs(anchored.mid.y - moved.mid.y - 5) < 1e-6, "the anchor field and the delta moved the piece by (100, 5) in one step");
       assert.ok(Math.abs(Number(await page.inputValue(".translate-anchor-x")) - anchorX - 100) < 1e-3, "the field shows the anchor where it went");
+      assert.equal(await page.inputValue(".translate-delta-y"), "0.000", "the delta goes back to zero");
+      // The anchor point selector: a click on the box centre, then the keys step to the box's left and right sides.
+      const selector = await page.locator(".translate-anchor-selector").boundingBox();
+      await page.mouse.click(selector.x + selector.width / 2, selector.y + selector.height / 2);
+      await page.keyboard.press("ArrowLeft");
+      const leftX = Number(await page.inputValue(".translate-anchor-x"));
+      await page.keyboard.press("ArrowRight");
+      await page.keyboard.press("ArrowRight");
+      const rightX = Number(await page.inputValue(".translate-anchor-x"));
+      assert.ok(rightX - leftX > 1 && Math.abs((leftX + rightX) / 2 - anchorX - 100) < 1e-3, `the box's sides lie about its centre (${leftX}, ${rightX})`);
+      const kept = await pose();
+      assert.ok(Math.abs(kept.mid.x - anchored.mid.x) < 1e-9 && Math.abs(kept.mid.y - anchored.mid.y) < 1e-9, "keys on the selector move the anchor, not the piece");
+      await page.keyboard.press("ArrowLeft");
+      // Apply with nothing changed moves nothing and takes the focus (and the arrow keys) from the selector.
+      await page.click('.transform-mode-button:text-is("Apply")');
       await page.selectOption(".translate-axes", "own");
       await page.keyboard.press("Shift+ArrowRight");
       const along = await pose();

@@ -306,6 +306,18 @@ export const tests = [
       await page.keyboard.press("Tab");
       await page.click('.vukla-dialog-footer [data-result="CLOSE"]');
       assert.deepEqual(await workPlane(), [0, 0, 1, 10]);
+      // The normal's vector input: a typed x tilts the plane about its origin; the origin's fields are world coordinates.
+      await openEditor();
+      await page.click("#workplane-advanced .collapsible-section-header");
+      const origin = page.locator(".vector-input:has([data-field='origin-x'])");
+      assert.equal(await origin.locator(".vector-input-label").allTextContents().then((labels) => labels.join(" ")), "x y z");
+      assert.equal(await origin.locator(".vector-input-frame").getAttribute("title"), "World coordinates");
+      await page.click('[data-field="normal-x"]', { clickCount: 3 });
+      await page.keyboard.type("1");
+      await page.keyboard.press("Tab");
+      assert.equal(await page.textContent(".workplane-equation"), "+0.71x+0.00y+0.71z-7.07");
+      await page.click('.vukla-dialog-footer [data-result="CLOSE"]');
+      assert.deepEqual(await workPlane(), [0, 0, 1, 10]);
     },
   },
   {

@@ -5,8 +5,9 @@
 // from the plane; OK answers the plane, Close and an invalid plane nothing.
 import { CollapsibleSection } from "../../io/widgets/collapsible_section";
 import { NumberInput } from "../../io/widgets/number_input";
+import { VectorInput } from "./inputs/vector_input";
 import type { Plane3 } from "../../platform/core/geometry3";
-import { Vec3 } from "../../platform/core/vec3";
+import type { Vec3 } from "../../platform/core/vec3";
 import { tr } from "../../platform/i18n/page_translator";
 import { manualHeaderIcon, openDialog } from "../../platform/ui/dialog";
 import { element } from "../../platform/ui/element";
@@ -29,32 +30,6 @@ const LENGTH_UNIT = "mm";
 
 const t = (key: string, text: string) => tr(key, text, WORKPLANE_NAMESPACE);
 
-/** Three number fields side by side: a point or a vector. */
-class VectorInput {
-  readonly element = element("span", "vector-input");
-  private readonly fields: NumberInput[];
-
-  constructor(name: string, unit: string | undefined, changed: (value: Vec3) => void) {
-    this.fields = ["x", "y", "z"].map((axis) => {
-      const field = new NumberInput({ value: 0, decimals: 3, ...(unit === undefined ? {} : { unit }), onChange: () => changed(this.value) });
-      field.input.dataset.field = `${name}-${axis}`;
-      return field;
-    });
-    this.element.append(...this.fields.map((field) => field.element));
-  }
-
-  get value(): Vec3 {
-    const [x, y, z] = this.fields.map((field) => field.value);
-    return new Vec3(x!, y!, z!);
-  }
-
-  set(value: Vec3): void {
-    this.fields[0]!.set(value.x);
-    this.fields[1]!.set(value.y);
-    this.fields[2]!.set(value.z);
-  }
-}
-
 type Section = "horizontal" | "origin" | "points" | "equation";
 
 function labelled(key: string, text: string, control: HTMLElement): HTMLElement {
@@ -75,8 +50,8 @@ export function workplaneForm(start: Plane3): { element: HTMLElement; plane(): E
   height.input.dataset.field = "height";
   const notHorizontal = element("div", "workplane-warning", t("not-horizontal", "The current plane is not horizontal"));
 
-  const origin = new VectorInput("origin", LENGTH_UNIT, () => edit("origin", planeThrough(origin.value, normal.value)));
-  const normal = new VectorInput("normal", undefined, () => edit("origin", planeThrough(origin.value, normal.value)));
+  const origin = new VectorInput({ name: "origin", frame: "world", onChange: () => edit("origin", planeThrough(origin.value, normal.value)) });
+  const normal = new VectorInput({ name: "normal", quantity: "scalar", onChange: () => edit("origin", planeThrough(origin.value, normal.value)) });
   const byAngles = () => edit("origin", planeThrough(origin.value, normalOfAngles(azimuth.value, elevation.value)));
   const azimuth = new NumberInput({ value: 0, decimals: 2, unit: "°", onChange: byAngles });
   azimuth.input.dataset.field = "azimuth";
@@ -84,13 +59,13 @@ export function workplaneForm(start: Plane3): { element: HTMLElement; plane(): E
   elevation.input.dataset.field = "elevation";
 
   const byPoints = () => edit("points", planeOfPoints(a.value, b.value, c.value));
-  const a = new VectorInput("a", LENGTH_UNIT, byPoints);
-  const b = new VectorInput("b", LENGTH_UNIT, byPoints);
-  const c = new VectorInput("c", LENGTH_UNIT, byPoints);
+  const a = new VectorInput({ name: "a", frame: "world", onChange: byPoints });
+  const b = new VectorInput({ name: "b", frame: "world", onChange: byPoints });
+  const c = new VectorInput({ name: "c", frame: "world", onChange: byPoints });
 
   // A zero vector names no direction: the plane stays as it was.
   const byEquation = (n: Vec3, d: number) => n.length() > 0 && edit("equation", { normal: n.normalize(), d });
-  const equationNormal = new VectorInput("n", undefined, (n) => byEquation(n, offset.value));
+  const equationNormal = new VectorInput({ name: "n", quantity: "scalar", onChange: (n) => byEquation(n, offset.value) });
   const offset = new NumberInput({ value: 0, decimals: 3, unit: LENGTH_UNIT, onChange: (d) => byEquation(equationNormal.value, d) });
   offset.input.dataset.field = "offset";
   const equation = element("div", "workplane-equation");

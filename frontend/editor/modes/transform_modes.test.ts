@@ -3,7 +3,9 @@
 // own centre; the plan view turns only about Z; every step is one undo step;
 // turns and moves along the object's own axes, Reset rotation and the anchor.
 import { describe, expect, it } from "vitest";
+import { Box3 } from "../../platform/core/box";
 import { Vec3 } from "../../platform/core/vec3";
+import type { Fractions } from "../dialogs/inputs/anchor_points";
 import type { PositionedElement } from "../../document/elements/positioned_element";
 import { ElementKinds } from "../core/element_kinds";
 import { RefExt } from "../../track/placed/ref_ext";
@@ -148,5 +150,20 @@ describe("transform modes: own axes, reset and anchor", () => {
     if (anchor === "origin") expect(originOf(d, "a").distance(new Vec3(1000, 500, 20))).toBeLessThan(1e-9);
     d.model.undo();
     expect(originOf(d, "a").distance(new Vec3())).toBeLessThan(1e-9);
+  });
+
+  it.each<[Fractions]>([[{ x: 0, y: 1, z: 0 }], [{ x: 1, y: 0, z: 1 }], [{ x: 0.5, y: 0, z: 0.5 }]])("the box point %o of the selection lands on the anchor position", (fractions) => {
+    const d = setup();
+    d.keyDown("t");
+    const mode = d.editor.mode as TranslateMode;
+    mode.anchorFractions = fractions;
+    const target = new Vec3(1000, 500, 20);
+    mode.moveAnchorTo(target);
+    const box = new Box3();
+    for (const element of d.editor.selectedElements()) box.addBox(d.editor.kinds.bounds(element as PositionedElement));
+    const size = box.size();
+    const point = box.lower.add(new Vec3(fractions.x * size.x, fractions.y * size.y, fractions.z * size.z));
+    expect(size.length()).toBeGreaterThan(1);
+    expect(point.distance(target)).toBeLessThan(1e-9);
   });
 });

@@ -4,8 +4,8 @@
 // object's own ones, by the heading, pitch and roll of its panel, or back to no
 // rotation; "translate" moves it by a small or big step a key press along the
 // world axes or the object's own ones, by the world delta of its panel, or so
-// that its anchor (the centre of its box or the object's origin) lands on the
-// panel's anchor position. Every step is one undo step; hard links to elements
+// that its anchor (a point of its box picked on the anchor point selector, or
+// the object's origin) lands on the panel's anchor position. Every step is one undo step; hard links to elements
 // outside the selection are given up as when dragging.
 import { tr } from "../../platform/i18n/page_translator";
 import { Box3 } from "../../platform/core/box";
@@ -17,6 +17,9 @@ import { detach } from "../../document/links/element_links";
 import type { TransformModeFactory } from "../core/editor_command_handlers";
 import type { VectorEditor } from "../core/vector_editor";
 import { placeAt, worldOf } from "../interactions/element_drag";
+import { AnchorPointSelector } from "../dialogs/inputs/anchor_point_selector";
+import type { Fractions } from "../dialogs/inputs/anchor_points";
+import { VectorInput } from "../dialogs/inputs/vector_input";
 import { EditorMode, type ModeContext, type ModeViewKind } from "./editor_mode";
 
 const SMALL_TURN_DEGREES = 1;
@@ -24,6 +27,8 @@ const BIG_TURN_DEGREES = 15;
 /** Plan units of a small and a big move step. */
 export const SMALL_MOVE = 1;
 export const BIG_MOVE = 10;
+/** A selection no higher than this is flat: its anchor is chosen on the 2-D grid. */
+const FLAT_HEIGHT = 0.001;
 
 export type Pivot = "together" | "each";
 /** The frame whose axes the key steps follow. */
@@ -81,9 +86,14 @@ abstract class TransformMode extends EditorMode {
 
   protected abstract fillPanel(container: HTMLElement): void;
 
-  protected centreOf(elements: readonly PositionedElement[]): Vec3 {
+  protected boxOf(elements: readonly PositionedElement[]): Box3 {
     const box = new Box3();
     for (const element of elements) box.addBox(this.editor.kinds.bounds(element));
+    return box;
+  }
+
+  protected centreOf(elements: readonly PositionedElement[]): Vec3 {
+    const box = this.boxOf(elements);
     return box.isEmpty() ? (elements[0]?.worldTransform(true).applyToPoint(new Vec3()) ?? new Vec3()) : box.center();
   }
 
@@ -259,9 +269,11 @@ export class TranslateMode extends TransformMode {
   readonly name = "translate";
   axes: Axes = "world";
   anchor: Anchor = "box";
-  private anchorFields: HTMLInputElement[] = [];
-  /** The texts the anchor fields were given, to tell an edited position from the shown one. */
-  private shownAnchor: string[] = [];
+  /** The point of the selection's box the "box" anchor stands for, as fractions of its extent. */
+  anchorFractions: Fractions = { x: 0.5, y: 0.5, z: 0.5 };
+  private anchorField: VectorInput | undefined;
+  /** Whether the anchor field was edited since it last showed the anchor. */
+  private anchorEdited = false;
 
   /** Moves the selection by a world delta. */
   move(delta: Vec3): void {
@@ -270,9 +282,14 @@ export class TranslateMode extends TransformMode {
     this.showAnchor();
   }
 
-  /** The anchor's world position: the centre of the selection's box, or the first element's origin. */
+  /** The anchor's world position: the chosen point of the selection's box, or the first element's origin. */
   anchorPoint(): Vec3 {
-    return this.anchor === "origin" ? worldOf(this.elements[0]!).applyToPoint(new Vec3()) : this.centreOf(this.elements);
+    if (this.anchor === "origin") return worldOf(this.elements[0]!).applyToPoint(new Vec3());
+    const box = this.boxOf(this.elements);
+    if (box.isEmpty()) return this.centreOf(this.elements);
+    const { x, y, z } = this.anchorFractions;
+    const size = box.size();
+    return box.lower.add(new Vec3(x * size.x, y * size.y, z * size.z));
   }
 
   /** Moves the selection so that its anchor lands on a world position. */
@@ -291,9 +308,8 @@ export class TranslateMode extends TransformMode {
   }
 
   private showAnchor(): void {
-    const point = this.anchorPoint();
-    this.shownAnchor = [point.x, point.y, point.z].map((value) => String(Math.round(value * 1000) / 1000));
-    this.anchorFields.forEach((input, k) => (input.value = this.shownAnchor[k]!));
+    this.anchorField?.set(this.anchorPoint());
+    this.anchorEdited = false;
   }
 
   protected fillPanel(container: HTMLElement): void {
@@ -306,39 +322,31 @@ export class TranslateMode extends TransformMode {
       ],
       (value) => (this.axes = value),
     );
-    this.choice<Anchor>(
-      container,
-      "translate-anchor",
-      [
-        ["box", "translate-mode/anchor-box", "Center of the box"],
-        ["origin", "translate-mode/anchor-origin", "Origin of the object"],
-      ],
-      (value) => {
-        this.anchor = value;
+    const box = this.boxOf(this.elements);
+    // A selection with height gets the box in 3-D; a flat one the grid.
+    const threeD = !box.isEmpty() && box.size().z > FLAT_HEIGHT;
+    const selector = new AnchorPointSelector({
+      threeD,
+      withOrigin: true,
+      chosen: { fractions: this.anchorFractions, kind: this.anchor },
+      onChange: (choice) => {
+        this.anchor = choice.kind;
+        if (choice.kind === "box") this.anchorFractions = { ...choice.fractions, ...(threeD ? {} : { z: 0.5 }) };
         this.showAnchor();
       },
-    );
-    this.anchorFields = (["x", "y", "z"] as const).map((axis) => {
-      const input = this.numberField(container, `translate-anchor-${axis}`);
-      this.row(container, `${tr("translate-mode/anchor", "Anchor")} ${axis.toUpperCase()}`, input);
-      return input;
     });
+    selector.element.classList.add("translate-anchor-selector");
+    this.row(container, tr("translate-mode/anchor", "Anchor"), selector.element);
+    this.anchorField = new VectorInput({ name: "translate-anchor", frame: "world", onChange: () => (this.anchorEdited = true) });
+    this.row(container, tr("translate-mode/anchor-position", "Anchor position"), this.anchorField.element);
     this.showAnchor();
-    const deltas = (["x", "y", "z"] as const).map((axis) => {
-      const input = this.numberField(container, `translate-delta-${axis}`);
-      this.row(container, axis.toUpperCase(), input);
-      return input;
-    });
+    const delta = new VectorInput({ name: "translate-delta", frame: "worldDelta" });
+    this.row(container, tr("translate-mode/delta", "Move by"), delta.element);
     this.button(container, tr("transform-mode/apply", "Apply"), () => {
-      const anchor = this.valuesOf(this.anchorFields);
-      const delta = this.valuesOf(deltas);
-      if (anchor === undefined || delta === undefined) return;
       // An untouched anchor field stands for the exact anchor, not its rounded text.
-      const edited = this.anchorFields.some((input, k) => input.value !== this.shownAnchor[k]);
-      const base = edited ? new Vec3(anchor[0]!, anchor[1]!, anchor[2]!) : this.anchorPoint();
-      const target = base.add(new Vec3(delta[0]!, delta[1]!, delta[2]!));
-      this.moveAnchorTo(target);
-      for (const input of deltas) input.value = "0";
+      const base = this.anchorEdited && this.anchorField !== undefined ? this.anchorField.value : this.anchorPoint();
+      this.moveAnchorTo(base.add(delta.value));
+      delta.set(new Vec3());
     });
   }
 }

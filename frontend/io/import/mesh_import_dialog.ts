@@ -18,6 +18,7 @@ import { importScaleLabels, row } from "./import_dialogs";
 import { ScaleFactorCalculator } from "../widgets/scale_factor_calculator";
 import { importText } from "./import_texts";
 import { element } from "../../platform/ui/element";
+import { AngleInput } from "../../editor/dialogs/inputs/angle_input";
 
 function meshText(key: string, english: string): string {
   return importText(`mesh-import-dialog/${key}`, english);
@@ -276,14 +277,19 @@ export async function meshImportDialog(opened: TriMesh, title: string, analyzer?
       change(axisScale(values[0]!, values[1]!, values[2]!));
     }),
   );
-  const angleInputs = axes.map((axis) => numberInput("0", "90", `${meshText("rotation", "Rotation (degrees)")} ${axis}`));
+  // Quarter turns by the arrow keys; the angle is read as the reference chosen beside it.
+  const angleInputs = axes.map((axis) => new AngleInput({ step: 90, name: `import-rotation-${axis.toLowerCase()}` }));
   const rotationRow = element("div", "import-dialog-row");
   rotationRow.append(
     meshText("rotation", "Rotation (degrees)"),
-    ...angleInputs,
+    ...angleInputs.map((input, k) => {
+      const label = element("label", "import-dialog-angle");
+      label.append(axes[k]!, input.element);
+      return label;
+    }),
     button("import-apply-rotation", meshText("apply-rotation", "Apply rotation"), () => {
-      const angles = angleInputs.map((input) => Number(input.value) || 0) as [number, number, number];
-      for (const input of angleInputs) input.value = "0";
+      const angles = angleInputs.map((input) => input.value) as [number, number, number];
+      for (const input of angleInputs) input.set(0);
       if (angles.some((a) => a !== 0)) change(rotationAboutCenter(mesh, angles));
     }),
   );
