@@ -150,28 +150,37 @@ async function waitForOpKind(lines, kindCount, ms = 30000) {
   return seen();
 }
 
+/**
+ * A new plan with a 20 x 20 x 4 m box in the 3-D view and a chimney from "Add Chimney…"
+ * dropped on its top face (surface mounting) just above the middle of the view; the
+ * console lines and page errors are collected from the start.
+ */
+async function chimneyOnBox(page, baseUrl) {
+  const lines = [];
+  page.on("console", (message) => lines.push(message.text()));
+  const errors = [];
+  page.on("pageerror", (error) => errors.push(error));
+  await page.goto(`${baseUrl}/index.html`);
+  await page.waitForSelector("body.quarn-ready");
+  const view = await canvasBox(page);
+  const centre = { x: view.x, y: view.y };
+  await insertBox(page, { sizeX: 20000, sizeY: 20000, sizeZ: 4000 }, centre);
+  await page.getByText("3D", { exact: true }).click();
+  await page.waitForTimeout(1000);
+  const chimneyAt = { x: centre.x, y: centre.y - 30 };
+  await page.getByTitle("Add Chimney…").click();
+  await page.mouse.move(chimneyAt.x + 5, chimneyAt.y + 5, { steps: 3 });
+  await page.mouse.move(chimneyAt.x, chimneyAt.y, { steps: 3 });
+  await page.mouse.click(chimneyAt.x, chimneyAt.y);
+  await page.waitForTimeout(800);
+  return { lines, errors, view, centre, chimneyAt };
+}
+
 export const tests = [
   {
     name: "a chimney from \"Add Chimney…\" lands on a box, its depth handle drags, and installed into the box it cuts its hole (undone in one step)",
     async run(page, baseUrl) {
-      const lines = [];
-      page.on("console", (message) => lines.push(message.text()));
-      const errors = [];
-      page.on("pageerror", (error) => errors.push(error));
-      await page.goto(`${baseUrl}/index.html`);
-      await page.waitForSelector("body.quarn-ready");
-      const view = await canvasBox(page);
-      const centre = { x: view.x, y: view.y };
-      await insertBox(page, { sizeX: 20000, sizeY: 20000, sizeZ: 4000 }, centre);
-      await page.getByText("3D", { exact: true }).click();
-      await page.waitForTimeout(1000);
-      // Dropped on the box's top face (surface mounting), in the middle of the view.
-      const chimneyAt = { x: centre.x, y: centre.y - 30 };
-      await page.getByTitle("Add Chimney…").click();
-      await page.mouse.move(chimneyAt.x + 5, chimneyAt.y + 5, { steps: 3 });
-      await page.mouse.move(chimneyAt.x, chimneyAt.y, { steps: 3 });
-      await page.mouse.click(chimneyAt.x, chimneyAt.y);
-      await page.waitForTimeout(800);
+      const { lines, errors, view, centre, chimneyAt } = await chimneyOnBox(page, baseUrl);
       let state = await probe(page);
       assert.deepEqual([state.types.SolidPrimitive, state.types.ParamChimney, state.selectionCount], [1, 1, 1]);
       const sizeText = () => page.locator("text=/× .* mm/").first().textContent();
@@ -217,23 +226,7 @@ export const tests = [
   {
     name: "a reference to a chimney installed into a box cuts the box, and dragging the chimney's depth handle makes the box cut again",
     async run(page, baseUrl) {
-      const lines = [];
-      page.on("console", (message) => lines.push(message.text()));
-      const errors = [];
-      page.on("pageerror", (error) => errors.push(error));
-      await page.goto(`${baseUrl}/index.html`);
-      await page.waitForSelector("body.quarn-ready");
-      const view = await canvasBox(page);
-      const centre = { x: view.x, y: view.y };
-      await insertBox(page, { sizeX: 20000, sizeY: 20000, sizeZ: 4000 }, centre);
-      await page.getByText("3D", { exact: true }).click();
-      await page.waitForTimeout(1000);
-      const chimneyAt = { x: centre.x, y: centre.y - 30 };
-      await page.getByTitle("Add Chimney…").click();
-      await page.mouse.move(chimneyAt.x + 5, chimneyAt.y + 5, { steps: 3 });
-      await page.mouse.move(chimneyAt.x, chimneyAt.y, { steps: 3 });
-      await page.mouse.click(chimneyAt.x, chimneyAt.y);
-      await page.waitForTimeout(800);
+      const { lines, errors, view, centre, chimneyAt } = await chimneyOnBox(page, baseUrl);
       // A reference to the selected chimney, dropped on the box beside it, then installed into the box.
       const refAt = { x: centre.x - 80, y: centre.y + 10 };
       await page.keyboard.press("Control+Shift+D");
