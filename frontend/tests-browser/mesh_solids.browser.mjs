@@ -7,8 +7,7 @@
 // waits for its module, then its final mesh; "Alt+-" keeps the operands, "/"
 // intersects, a moved result is not computed again, and a reference is made
 // to it with Ctrl+Shift+D; a chimney from "Add Chimney…" lands on a box, drags
-// a handle and, installed into the box, cuts its hole; a reference to a chimney
-// installed into a box cuts it and cuts again when the chimney is edited; in the plan view a
+// a handle and, installed into the box, cuts its hole; in the plan view a
 // chimney on a box shows its filled outline and pots and is picked by a click
 // into them; its parameter panel takes a formula, undone and redone inside the
 // editor; a body from "Add Body…" is edited in the loft editor's station list
@@ -142,14 +141,6 @@ async function waitForLine(lines, prefix, ms = 20000) {
   return lines.some((line) => line.startsWith(prefix));
 }
 
-/** Waits for the counters' line that lists the operation kind with its count. */
-async function waitForOpKind(lines, kindCount, ms = 30000) {
-  const seen = () => lines.some((line) => line.startsWith("Mesh op kinds:") && line.includes(kindCount));
-  const deadline = Date.now() + ms;
-  while (!seen() && Date.now() < deadline) await new Promise((done) => setTimeout(done, 200));
-  return seen();
-}
-
 /**
  * A new plan with a 20 x 20 x 4 m box in the 3-D view and a chimney from "Add Chimney…"
  * dropped on its top face (surface mounting) just above the middle of the view; the
@@ -220,51 +211,6 @@ export const tests = [
       await page.keyboard.press("Control+z");
       await page.waitForTimeout(300);
       assert.equal((await probe(page)).types.ParamChimney, 1);
-      assert.deepEqual(errors, []);
-    },
-  },
-  {
-    name: "a reference to a chimney installed into a box cuts the box, and dragging the chimney's depth handle makes the box cut again",
-    async run(page, baseUrl) {
-      const { lines, errors, view, centre, chimneyAt } = await chimneyOnBox(page, baseUrl);
-      // A reference to the selected chimney, dropped on the box beside it, then installed into the box.
-      const refAt = { x: centre.x - 80, y: centre.y + 10 };
-      await page.keyboard.press("Control+Shift+D");
-      await page.mouse.move(refAt.x + 5, refAt.y + 5, { steps: 3 });
-      await page.mouse.move(refAt.x, refAt.y, { steps: 3 });
-      await page.mouse.click(refAt.x, refAt.y);
-      await page.waitForTimeout(500);
-      let state = await probe(page);
-      assert.deepEqual([state.types.Ref, state.types.ParamChimney, state.selectionCount], [1, 1, 1]);
-      await page.keyboard.down("Control");
-      await page.mouse.click(centre.x + 100, centre.y + 20);
-      await page.keyboard.up("Control");
-      await page.waitForTimeout(300);
-      assert.equal((await probe(page)).selectionCount, 2);
-      await page.mouse.click(centre.x + 100, centre.y + 20, { button: "right" });
-      await page.locator(".popup-menu-entry", { hasText: "Install selected elements into host" }).click();
-      // The box minus the carve body the reference shows.
-      assert.ok(await waitForOpKind(lines, "subtract 1"), lines.filter((l) => l.includes("esh op")).join("\n"));
-      await page.keyboard.press("Escape");
-      await page.waitForTimeout(300);
-      // The chimney itself: a click selects it, a second click opens its handles; its depth handle drags deeper.
-      await page.mouse.click(chimneyAt.x, chimneyAt.y);
-      await page.waitForTimeout(800);
-      await page.mouse.click(chimneyAt.x + 4, chimneyAt.y + 6);
-      await page.waitForTimeout(400);
-      assert.equal((await probe(page)).mode, "parametric-editor");
-      const handle = await findHandle(page, { x: chimneyAt.x + 22, y: chimneyAt.y - 25 }, { x: 1, y: 0 }, 10);
-      assert.ok(handle, "a handle right of the chimney");
-      await drag(page, handle, { x: handle.x, y: handle.y - 60 });
-      // The deeper chimney is built first (on a busy machine after a while)...
-      assert.ok(await waitForOpKind(lines, "union 2"), lines.filter((l) => l.includes("esh op")).join("\n"));
-      // ...then leaving the handles and clicking into empty ground redraws the plan, the box with it.
-      await page.keyboard.press("Escape");
-      await page.waitForTimeout(300);
-      await page.mouse.click(view.x + 300, view.y + 250);
-      await page.waitForTimeout(500);
-      // The edited target makes the box's carved mesh stale: it is cut once more.
-      assert.ok(await waitForOpKind(lines, "subtract 2"), lines.filter((l) => l.includes("esh op")).join("\n"));
       assert.deepEqual(errors, []);
     },
   },

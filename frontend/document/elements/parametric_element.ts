@@ -14,8 +14,7 @@ import { ParameterSet } from "../properties/parameter_set";
 import type { ElementRegistry } from "./element_registry";
 import type { MeshCachePolicy, PlanElement, WriteOptions } from "./plan_element";
 import { poseFromMatrix, poseMatrix, linearDeterminant, scaleMatrix } from "./pose_matrix";
-import { PositionedElement, type DrawingCaches, type PickLine, type ScalingMode } from "./positioned_element";
-import { RefElement } from "./ref_element";
+import { PositionedElement, type PickLine, type ScalingMode } from "./positioned_element";
 
 export type ParameterRole = "percent" | "fillcolor" | "linecolor" | "length" | "angle";
 
@@ -49,8 +48,6 @@ export class ParametricElement extends PositionedElement {
   private declare storedMeshKey: string | undefined;
   /** While reading, colour attributes fill parameters without counting changes. */
   private reading = false;
-  /** What the reference children showed when the cached drawings were made. */
-  private declare drawnThroughRefs: string | undefined;
 
   protected override resetState(): void {
     super.resetState();
@@ -105,31 +102,6 @@ export class ParametricElement extends PositionedElement {
   protected override invalidateChild(child: PositionedElement, geometry: boolean): void {
     if (child.carriesOwnSolidState()) child.caches.boundingBox = undefined;
     else super.invalidateChild(child, geometry);
-  }
-
-  /**
-   * The cached drawings, dropped first when a reference child's target (or a
-   * target further down its chain) changed since they were made: a target
-   * kept elsewhere is no child, so its edits never reach this element, and a
-   * host carved through a reference has to draw its carve anew.
-   */
-  override get caches(): DrawingCaches {
-    const shown = this.shownThroughRefs();
-    if (shown !== this.drawnThroughRefs) {
-      this.drawnThroughRefs = shown;
-      if (shown !== "") this.dropCachedDrawings();
-    }
-    return super.caches;
-  }
-
-  override set caches(caches: DrawingCaches) {
-    super.caches = caches;
-  }
-
-  private shownThroughRefs(): string {
-    let shown = "";
-    for (const child of this.children ?? []) if (child instanceof RefElement) shown += `|${child.shownRevision()}`;
-    return shown;
   }
 
   override carriesOwnSolidState(): boolean {

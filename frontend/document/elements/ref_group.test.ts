@@ -9,8 +9,7 @@ import { elementTypeTable } from "./element_types";
 import { GroupElement, LAYER_SHOWN_DATA } from "./group_element";
 import type { PlanElement } from "./plan_element";
 import { linearDeterminant, scaleMatrix } from "./pose_matrix";
-import { ParametricElement } from "./parametric_element";
-import { PositionedElement, type DrawingCaches } from "./positioned_element";
+import { PositionedElement } from "./positioned_element";
 import { RefElement } from "./ref_element";
 
 /** A positioned element that offers one anchor at its origin. */
@@ -99,24 +98,6 @@ describe("Ref", () => {
     expect([near.shownRevision(), far.shownRevision(), a.shownRevision()]).toEqual(["1>1", "1>1>1", "1>1>1"]);
     target.markModified(true);
     expect([near.shownRevision(), far.shownRevision()]).toEqual(["1>2", "1>1>2"]);
-  });
-
-  it.each([
-    { name: "the target edited", edited: "p", dropped: true },
-    { name: "the target at the end of a chain of two edited", edited: "p", chain: true, dropped: true },
-    { name: "an unrelated element edited", edited: "u", dropped: false },
-  ])("a parametric element's cached drawings go when a reference child's target changes: $name", ({ edited, chain, dropped }) => {
-    const host = new ParametricElement();
-    host.id = "h";
-    const child = ref("r", chain === true ? "m" : "p", new Vec3());
-    host.addChildren([child]);
-    const elements = [host, post("p", new Vec3()), post("u", new Vec3()), ref("m", "p", new Vec3())];
-    documentOf(...elements);
-    const drawing = { transformBy: () => {} } as unknown as DrawingCaches["drawing2d"];
-    host.caches.drawing2d = drawing;
-    expect(host.caches.drawing2d).toBe(drawing);
-    (elements.find((e) => e.id === edited) as PositionedElement).markModified(true);
-    expect(host.caches.drawing2d).toBe(dropped ? undefined : drawing);
   });
 
   it("a mirrored reference takes the pose of the target's mirrored copy; scaling copies and targets that cannot mirror refuse", () => {

@@ -16,8 +16,6 @@ import { ParameterView } from "./parameter_view";
 import { ParametricObject } from "./parametric_object";
 import type { ParametricType } from "./parametric_type";
 import { CHIMNEY } from "../types/chimney";
-import { SolidRef } from "../solids/solid_ref";
-import type { PositionedElement } from "../../document/elements/positioned_element";
 
 function recordingLog() {
   const lines: string[] = [];
@@ -349,80 +347,5 @@ describe("ParametricObject regeneration", () => {
     block.view().setFloat("opened", 0.5);
     const copy = block.transformedCopy(Mat4.fromRows([[2, 0, 0, 0], [0, 2, 0, 0], [0, 0, 2, 0], [0, 0, 0, 1]])) as ParametricObject;
     expect([copy.view().float("sizeX"), copy.view().float("opened")]).toEqual([2000, 0.5]);
-  });
-});
-
-describe("carving through references", () => {
-  /**
-   * A host with one reference child whose chain is `chain` (ids of the
-   * targets, "c" the cutter kept outside the host, "u" an unrelated block),
-   * its carve answered once; the edit then runs and the host is asked again.
-   */
-  function carvedThroughRefs(chain: string[]) {
-    const elements = new Map<string, PositionedElement>();
-    const context = createElementContext({ scale: 10, findElement: (id) => elements.get(id) });
-    const make = <T extends PositionedElement>(made: T, id: string): T => {
-      made.id = id;
-      made.context = context;
-      elements.set(id, made);
-      return made;
-    };
-    const host = make(new ParametricObject({ ...BLOCK_TYPE, buildsByUnion: false }), "h");
-    const cutter = make(new ParametricObject(CUTTER_TYPE), "c");
-    cutter.setPoseParts(new Pose(new Vec3(100, 0, 0)));
-    const unrelated = make(new ParametricObject(BLOCK_TYPE), "u");
-    const refs = chain.map((target, i) => {
-      const ref = make(new SolidRef(), `r${i + 1}`);
-      ref.target = target;
-      return ref;
-    });
-    refs[0]!.setPoseParts(new Pose(new Vec3(5, 0, 0)));
-    host.addChildren([refs[0]!]);
-    const { jobs, submitted } = fakeJobs();
-    const evaluator = new SolidEvaluator({ jobs, clock: manualClock, report: () => {} });
-    return { host, cutter, unrelated, submitted, ask: () => evaluator.request(host, "self") };
-  }
-
-  const cases: { name: string; chain: string[]; edit: (e: { cutter: ParametricObject; unrelated: ParametricObject }) => void; carvesBefore: boolean; recarves: boolean }[] = [
-    { name: "the target edited", chain: ["c"], edit: ({ cutter }) => cutter.view().setFloat("size", 20), carvesBefore: true, recarves: true },
-    { name: "an unrelated element edited", chain: ["c"], edit: ({ unrelated }) => unrelated.view().setFloat("sizeX", 20), carvesBefore: true, recarves: false },
-    { name: "nothing edited", chain: ["c"], edit: () => {}, carvesBefore: true, recarves: false },
-    { name: "the target of a chain of two references edited", chain: ["r2", "c"], edit: ({ cutter }) => cutter.view().setFloat("size", 20), carvesBefore: true, recarves: true },
-    { name: "a reference cycle", chain: ["r2", "r1"], edit: ({ cutter }) => cutter.view().setFloat("size", 20), carvesBefore: false, recarves: false },
-  ];
-
-  it.each(cases)("$name", async ({ chain, edit, carvesBefore, recarves }) => {
-    const fixture = carvedThroughRefs(chain);
-    const { host, submitted, ask } = fixture;
-    ask();
-    expect(submitted.map((s) => s.owner + s.key)).toEqual(carvesBefore ? ["h:hostcarve"] : []);
-    // The cutter's body (1 wide at 1:10, centred) sits at the reference's place in the host, not at the target's own.
-    if (carvesBefore) expect(submitted[0]!.operands[1]!.bounds().lower.x).toBeCloseTo(5 - 0.5, 9);
-    submitted[0]?.resolve(meshWithTriangles(7));
-    await Promise.resolve();
-    expect(host.status).toBe("complete");
-    const before = host.mesh();
-
-    edit(fixture);
-    ask();
-    expect(submitted.length).toBe((carvesBefore ? 1 : 0) + (recarves ? 1 : 0));
-    expect(host.status).toBe(recarves ? "preview" : "complete");
-    if (!recarves) {
-      expect(host.mesh()).toBe(before);
-      return;
-    }
-    // The edited cutter is twice as long: the new subtrahend reaches 5 + 1.
-    expect(submitted[1]!.operands[1]!.bounds().upper.x).toBeCloseTo(5 + 1, 9);
-    const recarved = meshWithTriangles(3);
-    submitted[1]!.resolve(recarved);
-    await Promise.resolve();
-    expect([host.mesh(), host.status]).toEqual([recarved, "complete"]);
-  });
-
-  it("a reference to a cutter of polarity add cuts nothing", () => {
-    const { host, cutter, submitted, ask } = carvedThroughRefs(["c"]);
-    cutter.polarity = "add";
-    ask();
-    expect([host.carvers(), submitted.length, host.status]).toEqual([[], 0, "complete"]);
   });
 });

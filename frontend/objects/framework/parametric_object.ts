@@ -15,7 +15,6 @@ import { ParametricElement } from "../../document/elements/parametric_element";
 import type { PlanElement } from "../../document/elements/plan_element";
 import { poseMatrix, scaleMatrix } from "../../document/elements/pose_matrix";
 import type { PickLine } from "../../document/elements/positioned_element";
-import { RefElement } from "../../document/elements/ref_element";
 import { LinkAnchor } from "../../document/links/link_types";
 import type { DocumentNode } from "../../document/syntax/document_node";
 import { mergeMeshes } from "../../render/mesh/mesh_combine";
@@ -25,7 +24,7 @@ import { readMeshAttributes, writeMeshAttributes } from "../../render/mesh/mesh_
 import { isSolidMesh } from "../../mesh/engine/closing_repair";
 import { TriMesh } from "../../render/mesh/tri_mesh";
 import { tr } from "../../platform/i18n/page_translator";
-import { isEvaluatedSolid, type EvaluatedSolid, type SolidElement, type SolidJobs, type SolidRequestKind, type SolidResult, type SolidServices } from "../solids/solid_source";
+import type { EvaluatedSolid, SolidElement, SolidJobs, SolidRequestKind, SolidResult, SolidServices } from "../solids/solid_source";
 import { kindOrFallback, type KindDescriptor, type ParameterDeclaration } from "./parameter_declaration";
 import { ParameterView, type ParameterLog } from "./parameter_view";
 import type { AnimationInputs, LinkPoint, MovingPart, OutlineLine, ParametricType, PlanShape } from "./parametric_type";
@@ -56,53 +55,28 @@ interface BuiltParts {
   moving: BuiltMovingPart[];
 }
 
-/** A child that cuts its parent: a carving parametric object, or a reference whose chain ends at one. */
-export type CarvingChild = ParametricObject | (RefElement & SolidElement);
-
-/** Whether the element subtracts its carve bodies: a carver not of polarity "add". */
-function isCutter(element: PlanElement | undefined): element is ParametricObject {
-  return element instanceof ParametricObject && element.descriptor.carver === true && element.polarity !== "add";
-}
-
-/** The cutter a reference shows at the end of its chain; none for a chain that comes back or ends elsewhere. */
-function cutterThroughRef(child: PlanElement): ParametricObject | undefined {
-  if (!(child instanceof RefElement) || !isEvaluatedSolid(child)) return undefined;
-  const target = child.finalTarget();
-  return isCutter(target) ? target : undefined;
-}
-
-/** Whether the element cuts its parent: a cutter, or a reference to one, inside a solid. */
-export function carvesParent(child: PlanElement): child is CarvingChild {
+/** Whether the element cuts its parent: a carver, not of polarity "add", inside a solid. */
+export function carvesParent(child: PlanElement): child is ParametricObject {
   const parent = child.parent;
-  return parent instanceof ParametricElement && parent.isSolid() && (isCutter(child) || cutterThroughRef(child) !== undefined);
+  return child instanceof ParametricObject && child.descriptor.carver === true && child.polarity !== "add" && parent instanceof ParametricElement && parent.isSolid();
 }
 
 /** The carving children of a host, in child order. */
-export function carvingChildren(host: PlanElement): CarvingChild[] {
+export function carvingChildren(host: PlanElement): ParametricObject[] {
   return (host.children ?? []).filter(carvesParent);
 }
 
 /** The carve mesh of a carving child placed in its parent's frame; none while it is not ready, empty when it cuts nothing. */
-export function carveMeshInParent(child: CarvingChild): TriMesh | undefined {
-  const carve = child.result("carve")?.mesh;
+export function carveMeshInParent(child: ParametricObject): TriMesh | undefined {
+  const carve = child.carveResult();
   if (carve === undefined) return undefined;
   return carve.triangleCount === 0 ? carve : carve.transformed(poseMatrix(child.pose));
 }
 
-/**
- * The part of a host's mesh key for its carving children: index, invalidation
- * counter and carve revision of each; a reference gives the revisions along
- * its chain and the carve revision of the cutter at its end, so that an
- * edited target makes the carved mesh stale.
- */
-export function carvingKey(host: PlanElement, carvers: readonly CarvingChild[]): string {
+/** The part of a host's mesh key for its carving children: index, invalidation counter and carve revision of each. */
+export function carvingKey(host: PlanElement, carvers: readonly ParametricObject[]): string {
   const children = host.children ?? [];
-  return carvers
-    .map((child) => {
-      const revisions = child instanceof RefElement ? `${child.shownRevision()}:${cutterThroughRef(child)?.carveRevision ?? ""}` : `${child.revision}:${child.carveRevision}`;
-      return `|${children.indexOf(child)}:${revisions}`;
-    })
-    .join("");
+  return carvers.map((child) => `|${children.indexOf(child)}:${child.revision}:${child.carveRevision}`).join("");
 }
 
 /**
@@ -110,7 +84,7 @@ export function carvingKey(host: PlanElement, carvers: readonly CarvingChild[]):
  * under the key; false while a carver's carve result is missing. When
  * nothing is cut the own mesh is the result at once.
  */
-export function requestHostCarve(ownerId: string, slot: SolidNode, key: string, own: TriMesh, carvers: readonly CarvingChild[], jobs: SolidJobs | undefined, settled: () => void): boolean {
+export function requestHostCarve(ownerId: string, slot: SolidNode, key: string, own: TriMesh, carvers: readonly ParametricObject[], jobs: SolidJobs | undefined, settled: () => void): boolean {
   const cuts = slot.gather(() => carvers.map(carveMeshInParent));
   if (cuts.some((mesh) => mesh === undefined)) return false;
   const nonEmpty = cuts.filter((mesh): mesh is TriMesh => mesh !== undefined && mesh.triangleCount > 0);
@@ -265,7 +239,7 @@ export class ParametricObject extends ParametricElement implements EvaluatedSoli
   }
 
   /** The carving children, and for a grounded element inside a parametric parent its siblings' cuts as well. */
-  carvers(): CarvingChild[] {
+  carvers(): ParametricObject[] {
     const own = carvingChildren(this);
     if (!this.isGrounded()) return own;
     const siblings = carvingChildren(this.parent!).filter((sibling) => sibling !== this);
