@@ -31,7 +31,17 @@ function start(name, call) {
   );
   const child = spawn("xvfb-run", ["-a", "-s", "-screen 0 1280x800x24", "dbus-run-session", "--", testBinary(), `--test-script=${script}`], {
     cwd: dir,
-    env: { ...process.env, LIBGL_ALWAYS_SOFTWARE: "1", XDG_CONFIG_HOME: join(dir, "config"), XDG_DATA_HOME: join(dir, "data") },
+    // The runs share the configuration and data folders (the backups and the
+    // instance registry live there) but each has a cache folder of its own:
+    // with one web cache folder for two processes the first window's calls
+    // stop answering once the second starts.
+    env: {
+      ...process.env,
+      LIBGL_ALWAYS_SOFTWARE: "1",
+      XDG_CONFIG_HOME: join(dir, "config"),
+      XDG_DATA_HOME: join(dir, "data"),
+      XDG_CACHE_HOME: join(dir, `cache-${name}`),
+    },
     detached: true,
     stdio: ["ignore", "pipe", "pipe"],
   });
