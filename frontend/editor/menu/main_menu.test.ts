@@ -159,6 +159,22 @@ describe("the main menu tree", () => {
     expect(exited).toBe(1);
   });
 
+  it("puts Copy Image after Copy when the window can copy pictures, enabled with a selection", () => {
+    const d = driver();
+    handle(d, "copy", () => undefined);
+    let copied = 0;
+    const tree = buildMainMenu(context(d, { actions: { copyImage: () => void copied++ } }));
+    const edit = ids(menuOf(tree, "edit")!.children);
+    expect(edit[edit.indexOf("copy") + 1]).toBe("copyImage");
+    const entry = findMenuEntry(tree, "edit.copyImage")!;
+    expect([entry.title, entry.key, isEntryEnabled(entry)]).toEqual(["Copy Image", "copy-image-context-menu", false]);
+    d.editor.selectIds(["a"]);
+    expect(isEntryEnabled(entry)).toBe(true);
+    void entry.action!("copyImage");
+    expect(copied).toBe(1);
+    expect(findMenuEntry(buildMainMenu(context(d)), "edit.copyImage")).toBeNull();
+  });
+
   it("shows a rebound shortcut of saveCurrent without a rebuild", () => {
     const d = driver();
     handle(d, "saveCurrent", () => undefined);

@@ -3,9 +3,11 @@
 // not built (polylines "k", the layer tool Shift+L, the module editor
 // Shift+M, printing Ctrl+P), nor does the File menu offer printing; the keys
 // themselves leave the plan as it is. A text setting's field has its clear
-// button "×" while it holds text.
+// button "×" while it holds text. Edit > Copy Image, offered while something
+// is selected, puts the selection's picture on the host's clipboard.
 import assert from "node:assert/strict";
-import { probe } from "./page_helpers.mjs";
+import { canvasBox, insertBox } from "./mesh_solids.browser.mjs";
+import { probe, startWithHost } from "./page_helpers.mjs";
 
 const UNBUILT = ["navigation.startPolyline", "*.layers-tool", "navigation.openModuleEditor", "*.print"];
 
@@ -58,6 +60,33 @@ export const tests = [
       await page.keyboard.press("Control+,");
       await page.fill(".settings-search", "ignored update");
       assert.equal(await page.locator('.setting-row[data-setting="updates.ignoredUpdate"] input').inputValue(), "2026-02-02 12:00");
+    },
+  },
+  {
+    name: "Edit > Copy Image is offered with a selection and puts the selection's PNG on the host's clipboard",
+    async run(page, baseUrl) {
+      const errors = await startWithHost(page, baseUrl, {}, ["menu"]);
+      const view = await canvasBox(page);
+      const copyImage = '.popup-menu [data-id="copyImage"]';
+      const editMenu = async () => {
+        await page.click('.menu-bar-item[data-menu-id="edit"]');
+        await page.waitForSelector(copyImage);
+        return page.locator(copyImage);
+      };
+      assert.equal(await (await editMenu()).evaluate((row) => row.classList.contains("disabled")), true, "nothing selected: not enabled");
+      await page.keyboard.press("Escape");
+      await insertBox(page, { sizeX: 2000, sizeY: 1000, sizeZ: 500 }, { x: view.x, y: view.y });
+      await page.keyboard.press("Escape");
+      await page.mouse.click(view.x, view.y);
+      await page.waitForFunction(() => window.__quarn_state().selectionCount === 1);
+      const entry = await editMenu();
+      const order = await page.$$eval(".popup-menu [data-id]", (items) => items.map((item) => item.dataset.id));
+      assert.equal(order[order.indexOf("copy") + 1], "copyImage", "right after Copy");
+      await entry.click();
+      await page.waitForFunction(() => window.__fakeShell.clipboard.png !== undefined);
+      const signature = await page.evaluate(() => Array.from(window.__fakeShell.clipboard.png.subarray(0, 4)));
+      assert.deepEqual(signature, [0x89, 0x50, 0x4e, 0x47]);
+      assert.deepEqual(errors, []);
     },
   },
 ];
