@@ -6,32 +6,12 @@
 // against the goal of 100 ms, the rows built, and the peak memory of the
 // page's script heap and of this process.
 // Usage: node bench/settings_dialog_bench.mjs [rounds] (after the front-end build)
-import { createServer } from "node:http";
-import { existsSync, readFileSync } from "node:fs";
-import { extname, join, normalize } from "node:path";
-import { chromium } from "playwright-core";
 import { startWithHost } from "../tests-browser/page_helpers.mjs";
-import { printPeakMemory, root } from "./bench_support.mjs";
+import { printPeakMemory, servedApplication } from "./bench_support.mjs";
 
 const rounds = Number(process.argv[2] ?? 10);
 const GOAL_MS = 100;
-
-const dist = join(root, "dist");
-if (!existsSync(join(dist, "index.html"))) throw new Error("settings dialog bench: build the front end first (frontend/dist)");
-const TYPES = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".json": "application/json", ".wasm": "application/wasm", ".png": "image/png", ".svg": "image/svg+xml" };
-const server = createServer((request, response) => {
-  const path = normalize(decodeURIComponent(new URL(request.url, "http://localhost").pathname));
-  let file = join(dist, path);
-  if (!file.startsWith(dist) || !existsSync(file) || path.endsWith("/")) file = join(dist, "index.html");
-  response.writeHead(200, { "content-type": TYPES[extname(file)] ?? "application/octet-stream" });
-  response.end(readFileSync(file));
-});
-await new Promise((done) => server.listen(0, "127.0.0.1", done));
-const baseUrl = `http://127.0.0.1:${server.address().port}`;
-const browser = await chromium.launch({
-  executablePath: "/usr/bin/chromium",
-  args: ["--no-sandbox", "--disable-gpu", "--disable-background-networking", "--disable-component-update", "--disable-sync", "--no-first-run", "--enable-precise-memory-info"],
-});
+const { browser, baseUrl, close } = await servedApplication("settings dialog bench");
 
 /**
  * In the page: the next key press or click starts a timer; it notes when the
@@ -76,8 +56,7 @@ for (let i = 0; i < rounds; i++) {
   await page.click('.vukla-dialog-footer [data-result="CLOSE"]');
   await page.waitForSelector(".settings-dialog", { state: "detached" });
 }
-await browser.close();
-server.close();
+await close();
 
 const report = (name, samples) => {
   const sorted = (key) => samples.map((s) => s[key]).sort((a, b) => a - b);
