@@ -166,7 +166,7 @@ describe("the main menu tree", () => {
     const tree = buildMainMenu(context(d, { actions: { copyImage: () => void copied++ } }));
     const edit = ids(menuOf(tree, "edit")!.children);
     expect(edit[edit.indexOf("copy") + 1]).toBe("copyImage");
-    const entry = findMenuEntry(tree, "edit.copyImage")!;
+    const entry = findMenuEntry(tree, "edit.copyImage") as MainMenuEntry;
     expect([entry.title, entry.key, isEntryEnabled(entry)]).toEqual(["Copy Image", "copy-image-context-menu", false]);
     d.editor.selectIds(["a"]);
     expect(isEntryEnabled(entry)).toBe(true);
