@@ -21,6 +21,7 @@ import { registerTrainSettings } from "./sim/train_settings";
 import type { TrainSession } from "./sim/train_session";
 import { csgCommandHandlers, insertPrimitive } from "./objects/solids/solid_commands";
 import type { VectorEditor } from "./editor/core/vector_editor";
+import { copySelectionImage } from "./editor/core/editor_clipboard";
 import { installSolids } from "./objects/solids/install_solids";
 import { CsgNode } from "./objects/solids/csg_node";
 import { addParametricObject, installParametricObjects } from "./objects/framework/install_parametric";
@@ -414,6 +415,8 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
     },
   };
   setUpNewPlan(frame, model, settings);
+  const clipboard = hostInterface()?.clipboardManager;
+  const clipboardImages = clipboard === undefined ? undefined : (png: Uint8Array) => clipboard.writeImage(png);
   const menus = createWindowMenus({
     frame,
     settings,
@@ -425,6 +428,8 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
       saveCurrent: () => void files.save(),
       savePlanLocally: () => void files.saveAs(),
       planProperties: () => void editPlanProperties(frame, settings, () => void saveTheSettings()),
+      // Only a host whose clipboard takes pictures gets "Copy Image".
+      ...(clipboardImages === undefined ? {} : { copyImage: () => copySelectionImage(frame.editor, clipboardImages) }),
       manual: () => openManualPage(),
       resetTutorials: () => {
         resetTutorials(settings);

@@ -1,11 +1,14 @@
 // What the front-end bench scripts share: bundling a TypeScript entry with
 // esbuild and importing it, the entry text that loads the shipped H0 library,
-// and the peak-memory figure they print.
+// the built application served to headless chromium, and the peak-memory
+// figure they print.
 import { bundleScript } from "../build/page_script.mjs";
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { createServer } from "node:http";
 import { tmpdir } from "node:os";
-import { dirname, join, resolve } from "node:path";
+import { dirname, extname, join, normalize, resolve } from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
+import { chromium } from "playwright-core";
 
 /** The front end's folder, against which bench entries resolve their imports. */
 export const root = resolve(dirname(fileURLToPath(import.meta.url)), "..");
@@ -53,4 +56,36 @@ export function peakMemoryMiB() {
 
 export function printPeakMemory() {
   console.log(`peak memory (max RSS): ${peakMemoryMiB().toFixed(0)} MiB`);
+}
+
+const CONTENT_TYPES = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".json": "application/json", ".wasm": "application/wasm", ".png": "image/png", ".svg": "image/svg+xml" };
+
+/**
+ * The built application (frontend/dist) served on the loopback interface and
+ * Debian's chromium started headless with precise memory figures; `close`
+ * ends both. `name` names the bench in the error of a missing build.
+ */
+export async function servedApplication(name) {
+  const dist = join(root, "dist");
+  if (!existsSync(join(dist, "index.html"))) throw new Error(`${name}: build the front end first (frontend/dist)`);
+  const server = createServer((request, response) => {
+    const path = normalize(decodeURIComponent(new URL(request.url, "http://localhost").pathname));
+    let file = join(dist, path);
+    if (!file.startsWith(dist) || !existsSync(file) || path.endsWith("/")) file = join(dist, "index.html");
+    response.writeHead(200, { "content-type": CONTENT_TYPES[extname(file)] ?? "application/octet-stream" });
+    response.end(readFileSync(file));
+  });
+  await new Promise((done) => server.listen(0, "127.0.0.1", done));
+  const browser = await chromium.launch({
+    executablePath: "/usr/bin/chromium",
+    args: ["--no-sandbox", "--disable-gpu", "--disable-background-networking", "--disable-component-update", "--disable-sync", "--no-first-run", "--enable-precise-memory-info"],
+  });
+  return {
+    browser,
+    baseUrl: `http://127.0.0.1:${server.address().port}`,
+    async close() {
+      await browser.close();
+      server.close();
+    },
+  };
 }

@@ -14,34 +14,13 @@
 // page's script during each kind of input (chromium's sampling profiler).
 // The window version is view_input_window_bench.mjs.
 // Usage: node bench/view_input_bench.mjs [events] (after the front-end build)
-import { createServer } from "node:http";
-import { existsSync, readFileSync } from "node:fs";
-import { extname, join, normalize } from "node:path";
-import { chromium } from "playwright-core";
 import { startWithHost } from "../tests-browser/page_helpers.mjs";
-import { printPeakMemory, root } from "./bench_support.mjs";
+import { printPeakMemory, servedApplication } from "./bench_support.mjs";
 import { benchPlan, PIECES, summary } from "./view_input_plan.mjs";
 
 const events = Number(process.argv[2] ?? 40);
 const PLAN_PATH = "/home/user/plans/bench.qzf";
-
-const dist = join(root, "dist");
-if (!existsSync(join(dist, "index.html"))) throw new Error("view input bench: build the front end first (frontend/dist)");
-const TYPES = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".json": "application/json", ".wasm": "application/wasm", ".png": "image/png", ".svg": "image/svg+xml" };
-const server = createServer((request, response) => {
-  const path = normalize(decodeURIComponent(new URL(request.url, "http://localhost").pathname));
-  let file = join(dist, path);
-  if (!file.startsWith(dist) || !existsSync(file) || path.endsWith("/")) file = join(dist, "index.html");
-  response.writeHead(200, { "content-type": TYPES[extname(file)] ?? "application/octet-stream" });
-  response.end(readFileSync(file));
-});
-await new Promise((done) => server.listen(0, "127.0.0.1", done));
-const baseUrl = `http://127.0.0.1:${server.address().port}`;
-
-const browser = await chromium.launch({
-  executablePath: "/usr/bin/chromium",
-  args: ["--no-sandbox", "--disable-gpu", "--disable-background-networking", "--disable-component-update", "--disable-sync", "--no-first-run", "--enable-precise-memory-info"],
-});
+const { browser, baseUrl, close } = await servedApplication("view input bench");
 
 /** In the page: every input event of the kinds given starts a timer that ends after the next frame's drawing is read back. */
 function installLatencyProbe(kinds) {
@@ -199,6 +178,5 @@ try {
   console.log(`page script heap: ${(heap / 1048576).toFixed(0)} MiB`);
   printPeakMemory();
 } finally {
-  await browser.close();
-  server.close();
+  await close();
 }

@@ -1,8 +1,11 @@
 // Tool windows in headless chromium with real input: the Environment window
 // dragged by its title bar opens again where it was left, a press on it and
-// Escape close it, and in a smaller page it reopens at least 50 px inside.
+// Escape close it, and in a smaller page it reopens at least 50 px inside; it
+// opens at its content's height, and resized at its corner it keeps its share
+// of the page when reopened and when the page is resized.
 import assert from "node:assert/strict";
 
+const size = (page) => page.$eval("#environment-tool", (w) => ({ width: w.offsetWidth, height: w.offsetHeight }));
 const place = (page) => page.$eval("#environment-tool", (w) => ({ left: w.offsetLeft, top: w.offsetTop, width: w.offsetWidth }));
 
 async function openEnvironment(page) {
@@ -51,6 +54,36 @@ export const tests = [
       await openEnvironment(page);
       const inside = await place(page);
       assert.ok(inside.left <= 700 - 50 && inside.left > 600, `reopened at ${inside.left}`);
+    },
+  },
+  {
+    name: "a tool window opens at its content's height, and resized at its corner keeps its share of the page when reopened and when the page is resized",
+    async run(page, baseUrl) {
+      await page.setViewportSize({ width: 1200, height: 800 });
+      await page.goto(`${baseUrl}/index.html`);
+      await page.waitForSelector("body.quarn-ready");
+      await openEnvironment(page);
+      await page.waitForFunction(() => document.getElementById("environment-tool").style.height !== "");
+      const fitted = await page.$eval("#environment-tool", (w) => {
+        const body = w.querySelector(".tool-window-body");
+        return { scrolls: body.scrollHeight > body.clientHeight + 1, bottom: w.getBoundingClientRect().bottom };
+      });
+      assert.ok(!fitted.scrolls || Math.abs(fitted.bottom - 800) <= 1, `the content fits, or the window reaches the page's bottom (${JSON.stringify(fitted)})`);
+      const opened = await size(page);
+      const box = await page.locator("#environment-tool").boundingBox();
+      await page.mouse.move(box.x + box.width - 3, box.y + box.height - 3);
+      await page.mouse.down();
+      await page.mouse.move(box.x + box.width - 3 + 60, box.y + box.height - 3 - 200, { steps: 5 });
+      await page.mouse.up();
+      const resized = await size(page);
+      assert.deepEqual([resized.width - opened.width, resized.height - opened.height], [60, -200], "the corner resizes both ways");
+      await page.locator("#environment-tool .tool-window-close").click();
+      await openEnvironment(page);
+      assert.deepEqual(await size(page), resized, "it reopens at the size it was left");
+      await page.setViewportSize({ width: 600, height: 400 });
+      // Shares are thousandths: a pixel either way is their rounding.
+      await page.waitForFunction((w) => Math.abs(document.getElementById("environment-tool").offsetWidth - w) <= 1, resized.width / 2);
+      assert.ok(Math.abs((await size(page)).height - resized.height / 2) <= 1, "the page's half holds half the window");
     },
   },
 ];

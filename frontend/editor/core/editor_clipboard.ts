@@ -2,8 +2,9 @@
 // the clipboard settings, writing it through the page's clipboard, and
 // handing pasted content to the frame's paste handler.
 import { readClipboard, writeClipboard, type HostSystem } from "../../platform/clipboard";
+import { PositionedElement } from "../../document/elements/positioned_element";
 import { copyPayload, copyPayloadNow, type CopyPayload, type SelectionSvgWriter } from "../clipboard/copy_payload";
-import { encodeSelectionPng } from "../clipboard/selection_png";
+import { bounds2d, encodeSelectionPng, pictureSize } from "../clipboard/selection_png";
 import type { ClipboardInput, VectorEditor } from "./vector_editor";
 
 function flag(editor: VectorEditor, key: string, fallback: boolean): boolean {
@@ -51,6 +52,23 @@ export async function copyToClipboard(editor: VectorEditor, cut: boolean, system
     if (cut) editor.deleteSelection();
   } catch (error) {
     editor.log.error("Copy failed", error);
+  }
+}
+
+/**
+ * "Copy Image": the selection's picture (at most the clipboard's picture size)
+ * as PNG through the host's image write; "Copy image failed" is logged when
+ * it cannot be drawn or written.
+ */
+export async function copySelectionImage(editor: VectorEditor, writeImage: (png: Uint8Array) => Promise<void>): Promise<void> {
+  try {
+    const positioned = editor.selection.normalised().filter((e): e is PositionedElement => e instanceof PositionedElement);
+    const box = bounds2d(positioned, editor.kinds);
+    const size = pictureSize(box, integer(editor, "clipboardCopyMaxWidth", 1920), integer(editor, "clipboardCopyMaxHeight", 1080));
+    if (size === undefined) throw new Error("copy image: the selection has no extent to draw");
+    await writeImage(await encodeSelectionPng(positioned, editor.kinds, box, size));
+  } catch (error) {
+    editor.log.error("Copy image failed", error);
   }
 }
 

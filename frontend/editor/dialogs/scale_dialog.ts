@@ -1,38 +1,22 @@
 // "Scale elements": the context-menu entry "Scale…" for selections whose
 // elements can all scale, and its dialog with the factor and the anchor. The
-// anchor is chosen from a list of the box points (9 for a flat selection, 27
-// when some element stands higher) and, for a single element, its origin;
-// the box centre is chosen at first.
-import { Vec3 } from "../../platform/core/vec3";
+// anchor is chosen on the anchor point selector: the 3 x 3 grid of the
+// selection's box, the 3 x 3 x 3 box when some element stands higher, and,
+// for a single element, its origin; the box centre is chosen at first.
 import { tr } from "../../platform/i18n/page_translator";
 import { openDialog } from "../../platform/ui/dialog";
 import { element } from "../../platform/ui/element";
 import type { MenuTreeEntry } from "../../platform/ui/menu_tree";
 import type { PositionedElement } from "../../document/elements/positioned_element";
 import type { VectorEditor } from "../core/vector_editor";
-import { FLAT_HEIGHT, scalableSelection, scaleElements, selectionBounds, type ScaleAnchor } from "./scale_elements";
+import { AnchorPointSelector } from "./inputs/anchor_point_selector";
+import type { AnchorLayout } from "./inputs/anchor_points";
+import { FLAT_HEIGHT, scalableSelection, scaleElements, selectionBounds } from "./scale_elements";
 
-const FRACTIONS = [0, 0.5, 1] as const;
-
-interface AnchorChoice {
-  value: string;
-  label: string;
-  anchor: ScaleAnchor;
-}
-
-/** The anchors offered: the box points (x fastest), then the origin for a single element. */
-export function anchorChoices(threeD: boolean, single: boolean): AnchorChoice[] {
-  const choices: AnchorChoice[] = [];
-  for (const z of threeD ? FRACTIONS : [0.5]) {
-    for (const y of FRACTIONS) {
-      for (const x of FRACTIONS) {
-        const label = threeD ? `(${x}, ${y}, ${z})` : `(${x}, ${y})`;
-        choices.push({ value: `${x},${y},${z}`, label, anchor: { kind: "box", fractions: new Vec3(x, y, z) } });
-      }
-    }
-  }
-  if (single) choices.push({ value: "origin", label: tr("scale-tool/origin", "Origin"), anchor: { kind: "origin" } });
-  return choices;
+/** The selector's layout: the 3-D box (130 px) when the selection stands higher than flat, else the grid (110 px); the origin for one element. */
+export function scaleAnchorLayout(height: number, count: number): AnchorLayout {
+  const threeD = height > FLAT_HEIGHT;
+  return { threeD, size: threeD ? 130 : 110, withOrigin: count === 1 };
 }
 
 function labelled(text: string, control: HTMLElement): HTMLLabelElement {
@@ -43,22 +27,15 @@ function labelled(text: string, control: HTMLElement): HTMLLabelElement {
 
 /** Opens the dialog; on OK scales the elements in one undo step, or tells why nothing changed. */
 export async function openScaleDialog(editor: VectorEditor, elements: readonly PositionedElement[]): Promise<void> {
-  const threeD = selectionBounds(editor, elements).size().z > FLAT_HEIGHT;
-  const choices = anchorChoices(threeD, elements.length === 1);
+  const anchor = new AnchorPointSelector(scaleAnchorLayout(selectionBounds(editor, elements).size().z, elements.length));
+  anchor.element.classList.add("scale-tool-anchor");
   const factor = element("input", "scale-tool-factor");
   factor.type = "number";
   factor.step = "0.1";
   factor.min = "0";
   factor.value = "1";
-  const anchor = element("select", "scale-tool-anchor");
-  for (const choice of choices) {
-    const option = element("option", "", choice.label);
-    option.value = choice.value;
-    anchor.append(option);
-  }
-  anchor.value = "0.5,0.5,0.5";
   const content = element("div", "scale-tool-dialog");
-  content.append(labelled(tr("scale-tool/factor", "Scale"), factor), labelled(tr("scale-tool/anchor", "Anchor"), anchor));
+  content.append(labelled(tr("scale-tool/factor", "Scale"), factor), labelled(tr("scale-tool/anchor", "Anchor"), anchor.element));
   const result = await openDialog(tr("scale-tool/title", "Scale elements"), content, ["CLOSE", "OK"]);
   if (result !== "OK") return;
   const value = Number(factor.value);
@@ -66,10 +43,9 @@ export async function openScaleDialog(editor: VectorEditor, elements: readonly P
     editor.ui.notify("error", tr("scale-tool/factor-positive", "The scale factor must be a number greater than 0."));
     return;
   }
-  const chosen = choices.find((choice) => choice.value === anchor.value) ?? choices[0]!;
   const current = elements.map((e) => editor.model.find(e.id)).filter((e) => e !== undefined);
   const selection = scalableSelection(current);
-  const outcome = selection === undefined ? { ok: false as const, error: "scale elements: the selection changed" } : scaleElements(editor, selection, value, chosen.anchor);
+  const outcome = selection === undefined ? { ok: false as const, error: "scale elements: the selection changed" } : scaleElements(editor, selection, value, anchor.value);
   if (!outcome.ok) {
     console.warn(outcome.error);
     editor.ui.notify("error", tr("scale-tool/not-scaled", "The elements could not be scaled."));

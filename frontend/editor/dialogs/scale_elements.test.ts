@@ -18,8 +18,11 @@ import type { Rail } from "../../track/model/rail";
 import { RefExt } from "../../track/placed/ref_ext";
 import { EditorDriver } from "../testing/editor_driver";
 import { joinedStraights } from "../testing/track_fixture";
-import { anchorChoices } from "./scale_dialog";
+import { anchorPoints, type AnchorChoice } from "./inputs/anchor_points";
+import { scaleAnchorLayout } from "./scale_dialog";
 import { scalableSelection, scaleElements } from "./scale_elements";
+
+const ORIGIN: AnchorChoice = { kind: "origin", fractions: { x: 0.5, y: 0.5, z: 0.5 } };
 
 function built<T extends PlanElement = PositionedElement>(text: string): T {
   const registry = new ElementRegistry();
@@ -67,8 +70,15 @@ describe("scaling modes", () => {
     expect(scalableSelection([])).toBeUndefined();
   });
 
-  it("offers 9 box anchors for flat selections, 27 for high ones, and the origin for a single element", () => {
-    expect([anchorChoices(false, false).length, anchorChoices(true, false).length, anchorChoices(true, true).at(-1)?.value]).toEqual([9, 27, "origin"]);
+  it.each<[string, number, number, number, number, string]>([
+    ["a flat selection", 0.001, 2, 110, 9, "box"],
+    ["a high selection", 0.002, 2, 130, 27, "box"],
+    ["a single high element", 5, 1, 130, 28, "origin"],
+    ["a single flat element", 0, 1, 110, 10, "origin"],
+  ])("%s (height %s, %s elements): a %s px selector with %s anchors, the last a %s point", (_name, height, count, size, points, last) => {
+    const layout = scaleAnchorLayout(height, count);
+    const offered = anchorPoints(layout);
+    expect([layout.size, offered.length, offered.at(-1)?.kind]).toEqual([size, points, last]);
   });
 });
 
@@ -91,7 +101,7 @@ describe("scaling the selection", () => {
     const group = built(`<Group id="g" pos="0,100,0"><Text id="gt" pos="20,0,0" text="y" size="-10.00"/></Group>`);
     const d = driver([polygon, text, solid, group]);
     const elements = [polygon, text, solid, group];
-    const result = scaleElements(d.editor, elements, 2, { kind: "box", fractions: new Vec3(0, 0, 0) });
+    const result = scaleElements(d.editor, elements, 2, { kind: "box", fractions: { x: 0, y: 0, z: 0 } });
     expect(result).toEqual({ ok: true });
     const find = <T extends PlanElement>(id: string) => d.model.find(id) as T;
     expect(find<PolygonElement>("p").points.map((p) => [p.x, p.y])).toEqual([[0, 0], [200, 0], [200, 100]]);
@@ -109,7 +119,7 @@ describe("scaling the selection", () => {
   it("scales about the first element's origin", () => {
     const text = built<TextElement>(TEXT);
     const d = driver([text]);
-    expect(scaleElements(d.editor, [text], 3, { kind: "origin" })).toEqual({ ok: true });
+    expect(scaleElements(d.editor, [text], 3, ORIGIN)).toEqual({ ok: true });
     const copy = d.model.find(text.id) as TextElement;
     expect([copy.position.x, copy.position.y, copy.size]).toEqual([10, 10, 36]);
   });
@@ -117,7 +127,7 @@ describe("scaling the selection", () => {
   it.each([0, -1, Number.NaN, Number.POSITIVE_INFINITY])("refuses the factor %s and changes nothing", (factor) => {
     const text = built<TextElement>(TEXT);
     const d = driver([text]);
-    expect(scaleElements(d.editor, [text], factor, { kind: "origin" }).ok).toBe(false);
+    expect(scaleElements(d.editor, [text], factor, ORIGIN).ok).toBe(false);
     expect((d.model.find(text.id) as TextElement).size).toBe(12);
   });
 
@@ -126,7 +136,7 @@ describe("scaling the selection", () => {
     const ref = new RefElement();
     ref.setPoseParts(new Pose(new Vec3(5, 5, 0)));
     const d = driver([text, ref]);
-    expect(scaleElements(d.editor, [text, ref], 2, { kind: "origin" })).toEqual({ ok: false, error: "scale elements: an element cannot be scaled" });
+    expect(scaleElements(d.editor, [text, ref], 2, ORIGIN)).toEqual({ ok: false, error: "scale elements: an element cannot be scaled" });
     expect((d.model.find(text.id) as TextElement).size).toBe(12);
   });
 
@@ -137,7 +147,7 @@ describe("scaling the selection", () => {
       for (const piece of pieces) piece.setModifiedRail(piece.libraryRail()?.clone() as Rail);
     });
     expect(pieces.map((p) => p.scalingMode())).toEqual(["uniform", "uniform"]);
-    expect(scaleElements(d.editor, pieces, 2, { kind: "origin" })).toEqual({ ok: true });
+    expect(scaleElements(d.editor, pieces, 2, ORIGIN)).toEqual({ ok: true });
     const [one, two, three] = ["1", "2", "3"].map((id) => d.model.find(id) as RefExt);
     expect([one!.connectorPose("c1")!.position.x, two!.connectorPose("c0")!.position.x, two!.connectorPose("c1")!.position.x]).toEqual([460, 460, 920]);
     expect([one!.connections.get("c1"), two!.connections.get("c1"), three!.connections.get("c0")]).toEqual(["2", undefined, undefined]);

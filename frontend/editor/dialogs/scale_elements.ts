@@ -10,12 +10,10 @@ import type { PlanElement } from "../../document/elements/plan_element";
 import { PositionedElement } from "../../document/elements/positioned_element";
 import { scaleMatrix } from "../../document/elements/pose_matrix";
 import type { VectorEditor } from "../core/vector_editor";
+import type { AnchorChoice } from "./inputs/anchor_points";
 
 /** Elements higher than this are scaled about points of a 3-D box. */
 export const FLAT_HEIGHT = 0.001;
-
-/** Where the scale is anchored: fractions (0, 0.5, 1 per axis) of the selection's bounds, or the first element's origin. */
-export type ScaleAnchor = { kind: "box"; fractions: Vec3 } | { kind: "origin" };
 
 /** The selection the tool works on: positioned elements only, each able to scale; none otherwise. */
 export function scalableSelection(selected: readonly PlanElement[]): PositionedElement[] | undefined {
@@ -32,8 +30,8 @@ export function selectionBounds(editor: VectorEditor, elements: readonly Positio
   return box;
 }
 
-/** The world point the scale keeps in place. */
-export function anchorPoint(anchor: ScaleAnchor, elements: readonly PositionedElement[], bounds: Box3): Vec3 {
+/** The world point the scale keeps in place: the chosen fractions of the selection's bounds, or the first element's origin. */
+export function anchorPoint(anchor: AnchorChoice, elements: readonly PositionedElement[], bounds: Box3): Vec3 {
   if (anchor.kind === "origin") {
     const first = elements[0]!;
     return first.worldTransform(false).applyToPoint(first.pose.position);
@@ -66,7 +64,7 @@ export function scaledCopies(elements: readonly PositionedElement[], world: Mat4
  * Scales the elements by a factor above 0 about the anchor in one undo step
  * and selects the copies; an error text when nothing was changed.
  */
-export function scaleElements(editor: VectorEditor, elements: readonly PositionedElement[], factor: number, anchor: ScaleAnchor): { ok: true } | { ok: false; error: string } {
+export function scaleElements(editor: VectorEditor, elements: readonly PositionedElement[], factor: number, anchor: AnchorChoice): { ok: true } | { ok: false; error: string } {
   if (!(factor > 0) || !Number.isFinite(factor)) return { ok: false, error: "scale elements: the factor must be a number above 0" };
   if (elements.length === 0) return { ok: false, error: "scale elements: nothing selected" };
   const point = anchorPoint(anchor, elements, selectionBounds(editor, elements));

@@ -358,7 +358,7 @@ export function environmentToolToggle(parts: EnvironmentToolParts): () => void {
       open = undefined;
       return;
     }
-    open = frame.editor.ui.openToolWindow({ id: "environment-tool", title: tr("environment/title", "Environment"), width: WINDOW_WIDTH });
+    open = frame.editor.ui.openToolWindow({ id: "environment-tool", title: tr("environment/title", "Environment"), width: WINDOW_WIDTH, storeSize: true });
     fill(open);
   };
 }

@@ -29,6 +29,7 @@ export type MenuActionId =
   | "loadPlanLocally"
   | "savePlanLocally"
   | "saveCurrent"
+  | "copyImage"
   | "planProperties"
   | "import"
   | "manual"
@@ -195,6 +196,7 @@ export function buildMainMenu(context: MainMenuContext): MainMenuEntry[] {
     ...command({ id: "mirrorHorizontal", title: "Mirror horizontally", key: "edit-mirror-horizontal", isEnabled: hasSelection }),
     ...command({ id: "mirrorVertical", title: "Mirror vertically", key: "edit-mirror-vertical", isEnabled: hasSelection }),
     ...command({ id: "copy", title: "Copy", key: "edit-copy", isEnabled: canEdit("copy") }),
+    ...own({ id: "copyImage", title: "Copy Image", key: "copy-image-context-menu", isEnabled: hasSelection }),
     ...command({ id: "cut", title: "Cut", key: "edit-cut", isEnabled: canEdit("cut") }),
     ...command({ id: "paste", title: "Paste", key: "edit-paste", isEnabled: canEdit("paste") }),
     ...command({ id: "delete", title: "Delete", key: "edit-delete", isEnabled: canEdit("delete") }),

@@ -5,7 +5,9 @@
 // press outside every tool window takes the focus away). With a settings
 // registry its position is kept per id (hidden integers id + "Left" and
 // id + "Top") and, on opening, clamped so that at least 50 px stay inside the
-// page.
+// page. Without a given height it takes its content's height after the first
+// layout. With size storage its width and height are kept as thousandths of
+// the page (id + "WidthShare", id + "HeightShare") and follow page resizes.
 import { tr } from "../../platform/i18n/page_translator";
 import type { SettingsRegistry } from "../../platform/settings/settings_registry";
 
@@ -15,6 +17,10 @@ export interface ToolWindowOptions {
   left?: number;
   top?: number;
   width?: number;
+  /** Without it the window takes its content's height after the first layout. */
+  height?: number;
+  /** Keeps the size as shares of the page, which a stored share overrides the given size with. */
+  storeSize?: boolean;
   /** Kept above dialogs (the editor itself sits in a dialog). */
   aboveDialogs?: boolean;
   onClose?: () => void;
@@ -24,6 +30,8 @@ export interface ToolWindow {
   readonly body: HTMLElement;
   readonly isOpen: boolean;
   close(): void;
+  /** Sets the height to the content's (at most 95 % of the page), for content that changed. */
+  fitHeightToContent(): void;
 }
 
 export type ToolWindowOpener = (options: ToolWindowOptions) => ToolWindow;
@@ -69,6 +77,27 @@ export function clampedDrag(box: Box, pageWidth: number, pageHeight: number): { 
   };
 }
 
+/** Width and height as shares of the page. */
+export interface SizeShares {
+  width: number;
+  height: number;
+}
+
+/** Thousandths of the page a size takes, at most 95 %; 0 where the page has no size. */
+export function sizeShares(width: number, height: number, pageWidth: number, pageHeight: number): SizeShares {
+  const share = (value: number, page: number) => (page > 0 ? Math.round(Math.min(value / page, MAXIMUM_SHARE) * 1000) : 0);
+  return { width: share(width, pageWidth), height: share(height, pageHeight) };
+}
+
+/** The pixel size of stored shares (a share of 0 is no stored size), at least 40 px and at most 95 % of the page. */
+export function sizeOfShares(shares: SizeShares, pageWidth: number, pageHeight: number): { width?: number; height?: number } {
+  const size = (share: number, page: number) => Math.round(Math.max(MINIMUM_SIZE, (Math.min(share, MAXIMUM_SHARE * 1000) / 1000) * page));
+  return {
+    ...(shares.width > 0 ? { width: size(shares.width, pageWidth) } : {}),
+    ...(shares.height > 0 ? { height: size(shares.height, pageHeight) } : {}),
+  };
+}
+
 /** The stored position of a window, registering its settings with the caller's default position. */
 function storedPosition(places: ToolWindowPlaces | undefined, id: string, left: number, top: number): { left: number; top: number } {
   if (places === undefined) return { left, top };
@@ -77,6 +106,14 @@ function storedPosition(places: ToolWindowPlaces | undefined, id: string, left: 
     if (!settings.isRegisteredAs(key, "INTEGER")) settings.registerInteger(key, undefined, key, "", value).hidden();
   }
   return { left: settings.getInteger(`${id}Left`), top: settings.getInteger(`${id}Top`) };
+}
+
+/** The stored size shares of a window (0 = none yet), registering their settings. */
+function storedShares(settings: SettingsRegistry, id: string): SizeShares {
+  for (const key of [`${id}WidthShare`, `${id}HeightShare`]) {
+    if (!settings.isRegisteredAs(key, "INTEGER")) settings.registerInteger(key, undefined, key, "", 0, 0, MAXIMUM_SHARE * 1000).hidden();
+  }
+  return { width: settings.getInteger(`${id}WidthShare`), height: settings.getInteger(`${id}HeightShare`) };
 }
 
 const openWindows = new Set<{ frame: HTMLElement; close(): void }>();
@@ -135,12 +172,18 @@ export function toolWindowOpener(places?: ToolWindowPlaces): ToolWindowOpener {
     frame.id = options.id;
     frame.dataset.nonmodal = "true";
     const wanted = storedPosition(places, options.id, options.left ?? DEFAULT_LEFT, options.top ?? DEFAULT_TOP);
+    const sizeKept = options.storeSize === true && places !== undefined;
+    let shares: SizeShares = sizeKept ? storedShares(places.settings, options.id) : { width: 0, height: 0 };
+    const storedSize = sizeOfShares(shares, window.innerWidth, window.innerHeight);
+    const width = storedSize.width ?? options.width;
+    const height = storedSize.height ?? options.height;
     Object.assign(frame.style, {
       position: "fixed",
       left: `${wanted.left}px`,
       top: `${wanted.top}px`,
       zIndex: options.aboveDialogs ? "1100" : "90",
-      ...(options.width !== undefined ? { width: `${options.width}px` } : {}),
+      ...(width !== undefined ? { width: `${width}px` } : {}),
+      ...(height !== undefined ? { height: `${height}px` } : {}),
     });
     const header = document.createElement("div");
     header.className = "tool-window-title";
@@ -168,8 +211,26 @@ export function toolWindowOpener(places?: ToolWindowPlaces): ToolWindowOpener {
       if (places === undefined) return;
       places.settings.setInteger(`${options.id}Left`, Math.round(frame.offsetLeft));
       places.settings.setInteger(`${options.id}Top`, Math.round(frame.offsetTop));
+      if (sizeKept) {
+        shares = sizeShares(frame.offsetWidth, frame.offsetHeight, window.innerWidth, window.innerHeight);
+        places.settings.setInteger(`${options.id}WidthShare`, shares.width);
+        places.settings.setInteger(`${options.id}HeightShare`, shares.height);
+      }
       places.saveSettings?.();
     };
+    // The content's height, at most 95 % of the page and never past its bottom; the body scrolls what is left.
+    const fitHeightToContent = () => {
+      frame.style.height = "";
+      const room = Math.max(MINIMUM_SIZE, Math.min(window.innerHeight * MAXIMUM_SHARE, window.innerHeight - frame.offsetTop));
+      frame.style.height = `${Math.round(Math.min(frame.offsetHeight, room))}px`;
+    };
+    // A window of a stored size keeps its shares of a resized page.
+    const followPage = () => {
+      const size = sizeOfShares(shares, window.innerWidth, window.innerHeight);
+      if (size.width !== undefined) frame.style.width = `${size.width}px`;
+      if (size.height !== undefined) frame.style.height = `${size.height}px`;
+    };
+    if (sizeKept) window.addEventListener("resize", followPage);
 
     let open = true;
     const entry = {
@@ -188,12 +249,16 @@ export function toolWindowOpener(places?: ToolWindowPlaces): ToolWindowOpener {
         if (!open) return;
         open = false;
         store();
+        window.removeEventListener("resize", followPage);
         openWindows.delete(entry);
         if (focused === entry) focus(undefined);
         frame.remove();
       },
+      fitHeightToContent,
     };
     openWindows.add(entry);
+    // The content is filled after opening: its height is known after the first layout.
+    if (height === undefined) requestAnimationFrame(() => open && fitHeightToContent());
 
     header.addEventListener("pointerdown", (event) => {
       if (event.button !== 0 || event.target === closeButton) return;

@@ -8,6 +8,7 @@ import { NumberInput } from "../../io/widgets/number_input";
 import { shortcutSettingId, type RegisteredCommand } from "../commands/command_definition";
 import type { KeyboardManager } from "../commands/keyboard_manager";
 import { sameShortcutValue, ShortcutEditor } from "../commands/shortcut_input";
+import { TextField } from "../dialogs/text_field";
 import { choiceTitle, settingHint, settingTitle } from "./setting_texts";
 
 export interface RowEditor {
@@ -66,15 +67,12 @@ function builtInControl(option: SettingOption, settings: SettingsRegistry, keybo
       };
     }
     case "STRING": {
-      const element = document.createElement("input");
-      element.type = "text";
-      element.value = settings.getString(key);
-      element.addEventListener("input", changed);
+      const field = new TextField({ value: settings.getString(key), onInput: changed });
       return {
-        element,
-        differsFromDefault: () => element.value !== option.defaultValue,
-        showDefault: () => (element.value = String(option.defaultValue)),
-        write: () => settings.setString(key, element.value),
+        element: field.element,
+        differsFromDefault: () => field.value !== option.defaultValue,
+        showDefault: () => (field.value = String(option.defaultValue)),
+        write: () => settings.setString(key, field.value),
         remove: () => settings.setString(key, undefined),
       };
     }

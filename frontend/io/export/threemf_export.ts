@@ -7,9 +7,9 @@
 import { Mat4 } from "../../platform/core/mat4";
 import { notify } from "../../platform/notices";
 import type { PlatformBridge } from "../../platform/platform_bridge";
-import { closeTopDialog, openDialog } from "../../platform/ui/dialog";
-import { element } from "../../platform/ui/element";
+import { openDialog } from "../../platform/ui/dialog";
 import type { VectorEditor } from "../../editor/core/vector_editor";
+import { processingWithDelay } from "../../editor/dialogs/processing_with_delay";
 import { colorHex } from "../../render/materials/material";
 import { appendMesh } from "../../render/mesh/mesh_combine";
 import { TriMesh } from "../../render/mesh/tri_mesh";
@@ -77,19 +77,14 @@ function infoText(facts: ThreeMfFacts, mesh: TriMesh): string {
   return rows.map(([label, value]) => `${label}: ${value}`).join("\n");
 }
 
-/** The objects repaired for printing while "Optimizing geometry…" shows; none after Cancel. */
+/** The objects repaired for printing, with "Optimizing geometry…" shown when it takes long; none after Cancel. */
 async function optimizedObjects(objects: readonly NamedMesh[]): Promise<PrintRepairTotals | undefined> {
-  let stopped = false;
-  let done = false;
-  const progress = element("div", "export-3mf-progress", exportText("3mf-optimizing", "Optimizing geometry…"));
-  const closed = openDialog(exportText("3mf-title", "Export 3MF"), progress, ["CLOSE"], { texts: { CLOSE: exportText("cancel", "Cancel") }, modal: true }).then(() => {
-    if (!done) stopped = true;
+  const { result } = await processingWithDelay((cancelled) => repairAllForPrinting(objects, cancelled), {
+    title: exportText("3mf-title", "Export 3MF"),
+    waitingText: exportText("3mf-optimizing", "Optimizing geometry…"),
+    abortText: exportText("cancel", "Cancel"),
   });
-  const totals = await repairAllForPrinting(objects, () => stopped);
-  done = true;
-  if (!stopped) await closeTopDialog("OK");
-  await closed;
-  return totals;
+  return result;
 }
 
 export async function exportThreeMf(editor: VectorEditor, bridge: PlatformBridge, textures: TextureStore): Promise<void> {

@@ -1,0 +1,92 @@
+// The settings dialog's rows in headless chromium with real input: the
+// keyboard tab lists the commands the window runs, and none whose feature is
+// not built (polylines "k", the layer tool Shift+L, the module editor
+// Shift+M, printing Ctrl+P), nor does the File menu offer printing; the keys
+// themselves leave the plan as it is. A text setting's field has its clear
+// button "×" while it holds text. Edit > Copy Image, offered while something
+// is selected, puts the selection's picture on the host's clipboard.
+import assert from "node:assert/strict";
+import { canvasBox, insertBox } from "./mesh_solids.browser.mjs";
+import { probe, startWithHost } from "./page_helpers.mjs";
+
+const UNBUILT = ["navigation.startPolyline", "*.layers-tool", "navigation.openModuleEditor", "*.print"];
+
+export const tests = [
+  {
+    name: "the keyboard tab lists the commands the window runs and leaves out k, Shift+L, Shift+M and Ctrl+P, whose features are not built",
+    async run(page, baseUrl) {
+      await page.setViewportSize({ width: 1200, height: 800 });
+      await page.goto(`${baseUrl}/index.html`);
+      await page.waitForSelector("body.quarn-ready");
+      await page.click(".plan-area canvas", { position: { x: 300, y: 300 } });
+      const before = await probe(page);
+      for (const key of ["k", "Shift+L", "Shift+M", "Control+p"]) await page.keyboard.press(key);
+      const after = await probe(page);
+      assert.deepEqual([after.mode, after.dialogs, after.stateHash], [before.mode, before.dialogs, before.stateHash], "the keys change nothing");
+      await page.click('.menu-bar-item[data-menu-id="file"]');
+      await page.waitForSelector('.popup-menu [data-id="saveCurrent"]');
+      assert.equal(await page.locator('.popup-menu [data-id="print"]').count(), 0, "File offers no printing");
+      await page.keyboard.press("Escape");
+      await page.keyboard.press("Control+,");
+      await page.click('.settings-dialog .tab-view-tab[data-tab="keyboard"]');
+      await page.waitForSelector('.setting-row[data-setting="*.saveCurrent"]');
+      const listed = await page.$$eval(".settings-dialog .setting-row", (rows) => rows.map((row) => row.dataset.setting));
+      for (const id of ["*.saveCurrent", "navigation.addNewRail", "inserting_rails.switchTargetConnector", "rotation.rotateZPos"]) assert.ok(listed.includes(id), `${id} is listed`);
+      assert.deepEqual(UNBUILT.filter((id) => listed.includes(id)), [], "no command without handler is listed");
+    },
+  },
+  {
+    name: "a text setting's clear button shows while the field holds text and empties it, and OK stores what was typed",
+    async run(page, baseUrl) {
+      await page.setViewportSize({ width: 1200, height: 800 });
+      await page.goto(`${baseUrl}/index.html`);
+      await page.waitForSelector("body.quarn-ready");
+      await page.click(".plan-area canvas", { position: { x: 300, y: 300 } });
+      await page.keyboard.press("Control+,");
+      await page.getByText("Advanced Settings").click();
+      await page.fill(".settings-search", "ignored update");
+      const row = page.locator('.setting-row[data-setting="updates.ignoredUpdate"]');
+      const clear = row.locator(".text-field-clear");
+      assert.equal(await clear.isVisible(), false, "no clear button on an empty field");
+      await row.locator("input").click();
+      await page.keyboard.type("2026-01-01 10:00");
+      assert.equal(await clear.isVisible(), true, "typed text brings the clear button");
+      await clear.click();
+      assert.deepEqual([await row.locator("input").inputValue(), await clear.isVisible()], ["", false]);
+      await row.locator("input").click();
+      await page.keyboard.type("2026-02-02 12:00");
+      await page.click('.vukla-dialog-footer [data-result="OK"]');
+      await page.waitForSelector(".settings-dialog", { state: "detached" });
+      await page.keyboard.press("Control+,");
+      await page.fill(".settings-search", "ignored update");
+      assert.equal(await page.locator('.setting-row[data-setting="updates.ignoredUpdate"] input').inputValue(), "2026-02-02 12:00");
+    },
+  },
+  {
+    name: "Edit > Copy Image is offered with a selection and puts the selection's PNG on the host's clipboard",
+    async run(page, baseUrl) {
+      const errors = await startWithHost(page, baseUrl, {}, ["menu"]);
+      const view = await canvasBox(page);
+      const copyImage = '.popup-menu [data-id="copyImage"]';
+      const editMenu = async () => {
+        await page.click('.menu-bar-item[data-menu-id="edit"]');
+        await page.waitForSelector(copyImage);
+        return page.locator(copyImage);
+      };
+      assert.equal(await (await editMenu()).evaluate((row) => row.classList.contains("disabled")), true, "nothing selected: not enabled");
+      await page.keyboard.press("Escape");
+      await insertBox(page, { sizeX: 2000, sizeY: 1000, sizeZ: 500 }, { x: view.x, y: view.y });
+      await page.keyboard.press("Escape");
+      await page.mouse.click(view.x, view.y);
+      await page.waitForFunction(() => window.__quarn_state().selectionCount === 1);
+      const entry = await editMenu();
+      const order = await page.$$eval(".popup-menu [data-id]", (items) => items.map((item) => item.dataset.id));
+      assert.equal(order[order.indexOf("copy") + 1], "copyImage", "right after Copy");
+      await entry.click();
+      await page.waitForFunction(() => window.__fakeShell.clipboard.png !== undefined);
+      const signature = await page.evaluate(() => Array.from(window.__fakeShell.clipboard.png.subarray(0, 4)));
+      assert.deepEqual(signature, [0x89, 0x50, 0x4e, 0x47]);
+      assert.deepEqual(errors, []);
+    },
+  },
+];
