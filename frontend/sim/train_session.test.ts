@@ -59,7 +59,15 @@ describe("the trains of a plan", () => {
     const session = new TrainSession(model);
     session.placeOn([pieces[3]!]);
     session.placeOn([pieces[12]!]);
+    const errors = vi.spyOn(console, "error").mockImplementation(() => undefined);
     session.turnAround();
+    session.turnAround();
+    session.turnAround();
+    // Stored back three times: every wagon keeps its id, none is renamed as a duplicate.
+    expect(errors.mock.calls).toEqual([]);
+    errors.mockRestore();
+    const wagonIds = model.allElements().filter((e) => e.type === "Wagon").map((e) => e.id);
+    expect(wagonIds.every((id) => id !== "") && new Set(wagonIds).size === wagonIds.length).toBe(true);
     const before = session.trains.map((t) => ({ name: t.name, keys: t.vehicles.map((v) => `${v.wagonKey}${v.reversed ? "~" : ""}`), head: t.headPlace() }));
     const reopened = readPlanDocumentForTest(writeModel(model), model);
     const again = new TrainSession(reopened);

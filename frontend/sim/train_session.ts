@@ -27,15 +27,25 @@ export const CRUISING_KMH = 60;
 
 export type TrainFailure = "no-track-selected" | "no-route" | "no-train" | "no-switch";
 
-/** A copy of a `Train` element holding the running train's state and wagons. */
-function storedCopy(element: PlanElement, train: RunningTrain): PlanElement {
+/**
+ * A copy of a `Train` element holding the running train's state and wagons.
+ * A wagon keeps the id of the element's wagon of the same key; a new one takes
+ * a fresh id, so the plan never meets a wagon without one.
+ */
+function storedCopy(element: PlanElement, train: RunningTrain, newId: () => string): PlanElement {
   const copy = element.clone();
   for (const [name, value] of trainAttributes(train)) {
     if (value !== undefined) copy.setAttribute(name, value);
     else copy.storedAttributes?.delete(name);
   }
+  const earlier = new Map((element.children ?? []).filter((child) => child.type === WAGON_TYPE).map((wagon) => [wagon.getAttribute("key") ?? "", wagon.id]));
   const wagons = wagonElements(train);
-  for (const wagon of wagons) wagon.parent = copy;
+  for (const wagon of wagons) {
+    const id = earlier.get(wagon.getAttribute("key") ?? "");
+    wagon.id = id !== undefined && id !== "" ? id : newId();
+    earlier.delete(wagon.getAttribute("key") ?? "");
+    wagon.parent = copy;
+  }
   copy.children = wagons;
   return copy;
 }
@@ -279,7 +289,7 @@ export class TrainSession {
   /** Writes the running train back into its element (attributes and wagons in train order), one undo step. */
   store(train: RunningTrain): void {
     const element = train.elementId === undefined ? undefined : this.model.find(train.elementId);
-    if (element !== undefined) this.model.replace(element.id, storedCopy(element, train));
+    if (element !== undefined) this.model.replace(element.id, storedCopy(element, train, () => this.model.newId()));
   }
 
   private coupled(survivor: RunningTrain, absorbed: RunningTrain): void {
@@ -291,7 +301,7 @@ export class TrainSession {
     const camera = container?.getAttribute("cameraElement");
     this.model.inChangeGroup(() => {
       if (gone !== undefined) this.model.delete([gone]);
-      this.model.replace(kept.id, storedCopy(kept, survivor));
+      this.model.replace(kept.id, storedCopy(kept, survivor, () => this.model.newId()));
       // The cab camera rode the absorbed train: it follows to the surviving one.
       if (container !== undefined && gone !== undefined && camera === gone.id) {
         this.model.setAttribute([container], "cameraElement", kept.id);
