@@ -8,6 +8,7 @@
 import { ParametricElement } from "../../document/elements/parametric_element";
 import type { PlanElement } from "../../document/elements/plan_element";
 import { PositionedElement } from "../../document/elements/positioned_element";
+import { Pose } from "../../platform/core/pose";
 import type { DocumentNode } from "../../document/syntax/document_node";
 import { nodeItems } from "../../document/syntax/document_node";
 import { isUsableChassis } from "./chassis";
@@ -62,9 +63,17 @@ function withChassisNamed(node: DocumentNode, chassisId: string, name: string): 
   return copy;
 }
 
-/** The definition of the vehicle saved under a name: a `RepObject` holding the group, its chassis naming the vehicle. */
+/** The group as it is saved: at the origin and unturned, so that moving or turning it in the plan leaves the definition as it was. */
+function groupAtOrigin(group: PlanElement): DocumentNode {
+  if (!(group instanceof PositionedElement)) return group.toNode();
+  const copy = group.clone() as PositionedElement;
+  copy.setPoseParts(new Pose());
+  return copy.toNode();
+}
+
+/** The definition of the vehicle saved under a name: a `RepObject` holding the group at the origin, its chassis naming the vehicle. */
 export function vehicleDefinition(target: VehicleTarget, name: string): DocumentNode {
-  return { _type: DEFINITION_TYPE, id: name, label: name, _items: [withChassisNamed(target.group.toNode(), target.chassis.id, name)] };
+  return { _type: DEFINITION_TYPE, id: name, label: name, _items: [withChassisNamed(groupAtOrigin(target.group), target.chassis.id, name)] };
 }
 
 function labelOf(element: PlanElement): string {
