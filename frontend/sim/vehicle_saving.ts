@@ -3,12 +3,16 @@
 // under a name the dialog accepts (trimmed, not empty, not beginning with
 // "quarn.", not used yet), or saved again under its name; the chassis then
 // names the vehicle, as one undo step. Vehicle names stand in the menu as
-// plain text.
+// plain text. A group with a body besides its chassis also offers "Fit
+// chassis to body".
 import type { VectorEditor } from "../editor/core/vector_editor";
 import { tr } from "../platform/i18n/page_translator";
 import type { MenuTreeEntry } from "../platform/ui/menu_tree";
+import { fitChassisToBody, hasBody } from "./chassis_fitting";
 import type { UserVehicles } from "./vehicles/user_vehicles";
 import { acceptsVehicleName, VEHICLE_ATTRIBUTE, vehicleDefinition, vehicleMenuChoices, vehicleTarget, type VehicleMenuChoice, type VehicleTarget } from "./vehicles/vehicle_menu";
+
+export const FIT_CHASSIS = "fit-chassis-to-body";
 
 /** Asks for the name of a new vehicle, proposing one; null when cancelled. */
 export type VehicleNameAsker = (proposed: string, accepts: (name: string) => boolean) => Promise<string | null>;
@@ -60,7 +64,8 @@ export function installVehicleMenu(editor: VectorEditor, vehicles: UserVehicles,
     const entries = before?.(element) ?? [];
     const target = vehicleTarget(element);
     if (target === undefined) return entries;
-    return [...entries, ...vehicleMenuChoices(target, vehicles).map((choice) => entryOf(choice, run, editor, vehicles, target, ask))];
+    const fit: MenuTreeEntry[] = hasBody(target) ? [{ id: FIT_CHASSIS, key: FIT_CHASSIS, title: "Fit chassis to body", action: () => void fitChassisToBody(editor, target) }] : [];
+    return [...entries, ...fit, ...vehicleMenuChoices(target, vehicles).map((choice) => entryOf(choice, run, editor, vehicles, target, ask))];
   };
   return () => {
     editor.menuSources.element = before;
