@@ -1,10 +1,12 @@
 // Vehicles built in the plan: a chassis from Insert > Railway > "Add Chassis…"
 // is dropped into the plan view, where it shows its axle bars; selected and
 // clicked again it shows its handles, and its length handle dragged along
-// the vehicle makes it longer as one step that Ctrl+Z takes back.
+// the vehicle makes it longer as one step that Ctrl+Z takes back. A group of
+// a body and a chassis, right-clicked, fits the chassis to the body.
 import assert from "node:assert/strict";
 import { probe } from "./page_helpers.mjs";
 import { canvasBox, drag, findCursorChange } from "./mesh_solids.browser.mjs";
+import { startWithHost } from "./main_road.browser.mjs";
 
 /** How many pixels of the screenshot's clip are near black (the chassis's axle bars). */
 async function darkPixels(page, clip) {
@@ -63,6 +65,37 @@ export const tests = [
       assert.ok(longer > 17_000 && longer < 22_000, `lengthened to ${longer}`);
       await page.keyboard.press("Control+z");
       await page.waitForFunction(() => window.quarn.frame.editor.model.allElements().find((e) => e.type === "Chassis")?.parameters.get("length", "f") === undefined);
+      assert.deepEqual(errors, []);
+    },
+  },
+  {
+    name: "a group of a body and a chassis, right-clicked, offers \"Fit chassis to body\": the chassis is centred on the body and as long as it plus the couplers, in one undo step",
+    async run(page, baseUrl) {
+      const path = "/home/user/plans/wagon.qzf";
+      // A 12 m body whose middle is 1.5 m ahead of the 14 m chassis.
+      const plan =
+        '<?xml version="1.0" encoding="UTF-8"?><Plan version="5"><Group id="10" label="Wagon"><SolidPrimitive id="2" kind="box" pos="17.24,0,20"><parameters>' +
+        '<f id="sizeX" value="12000"/><f id="sizeY" value="2800"/><f id="sizeZ" value="2000"/></parameters></SolidPrimitive>' +
+        '<Chassis id="3" kind="chassis"><parameters><f id="length" value="14000"/></parameters></Chassis></Group></Plan>';
+      const errors = await startWithHost(page, baseUrl, { [path]: plan });
+      await page.evaluate((p) => window.__fakeShell.dialogAnswers.open.push(p), path);
+      await page.click(".toolbar-load");
+      await page.waitForFunction(() => document.title.includes("wagon"));
+      const view = await canvasBox(page);
+      await page.mouse.click(view.x, view.y);
+      await page.mouse.click(view.x, view.y, { button: "right" });
+      await page.click('.popup-menu [data-id="fit-chassis-to-body"]');
+      const chassis = () =>
+        page.evaluate(() => {
+          const element = window.quarn.frame.editor.model.find("3");
+          return { length: element.parameters.get("length", "f"), x: element.position.x, y: element.position.y };
+        });
+      const fitted = await chassis();
+      // Coupler reach 570 + 0.3 × 170 at each end; the body's middle at 1500 / 87 model mm.
+      assert.ok(Math.abs(fitted.length - (12_000 + 2 * 621)) < 1e-6, `length ${fitted.length}`);
+      assert.ok(Math.abs(fitted.x - 1500 / 87) < 1e-6 && Math.abs(fitted.y) < 1e-6, `centred at ${fitted.x}, ${fitted.y}`);
+      await page.keyboard.press("Control+z");
+      assert.deepEqual(await chassis(), { length: 14_000, x: 0, y: 0 });
       assert.deepEqual(errors, []);
     },
   },
