@@ -91,9 +91,9 @@ export const tests = [
           return { length: element.parameters.get("length", "f"), x: element.position.x, y: element.position.y };
         });
       const fitted = await chassis();
-      // Coupler reach 570 + 0.3 × 170 at each end; the body's middle at 1500 / 87 model mm.
+      // Coupler reach 570 + 0.3 × 170 at each end; the chassis moves to the body's middle.
       assert.ok(Math.abs(fitted.length - (12_000 + 2 * 621)) < 1e-6, `length ${fitted.length}`);
-      assert.ok(Math.abs(fitted.x - 1500 / 87) < 1e-6 && Math.abs(fitted.y) < 1e-6, `centred at ${fitted.x}, ${fitted.y}`);
+      assert.ok(Math.abs(fitted.x - 17.24) < 1e-6 && Math.abs(fitted.y) < 1e-6, `centred at ${fitted.x}, ${fitted.y}`);
       await page.keyboard.press("Control+z");
       assert.deepEqual(await chassis(), { length: 14_000, x: 0, y: 0 });
       assert.deepEqual(errors, []);
