@@ -129,6 +129,7 @@ export function installTrains(frame: ApplicationFrame, settings: SettingsRegistr
     placeTrain: () => outcome(session.placeOn(editor.selectedElements())),
     startStopTrain: () => outcome(session.startOrStop()),
     turnTrainAround: () => outcome(session.turnAround()),
+    respawnRidden: () => outcome(session.respawn()),
     toggleNextSwitchableInCockpit: () => outcome(session.switchAhead((text) => editor.ui.notify("warning", tr("trains/half-on-turntable", text)))),
   };
   for (const [id, action] of Object.entries(actions)) {

@@ -11,7 +11,7 @@ import { handleLength } from "../track/placed/route_handle";
 import { nextSetting } from "../track/placed/switching";
 import type { Ray } from "../platform/core/geometry3";
 import { pickCoupling } from "./trains/coupling_pick";
-import { RunningTrain } from "./trains/running_train";
+import { RunningTrain, type TrainPlace } from "./trains/running_train";
 import { prototypeFactor } from "./trains/speed_rules";
 import { TrainManager } from "./trains/train_manager";
 import { pathOn } from "./track/track_paths";
@@ -19,7 +19,7 @@ import { TrackSide } from "./track/track_side";
 import { TrainBlocks } from "./trains/train_blocks";
 import { ConditionState } from "../document/links/conditions";
 import { updateConditionSources } from "../document/links/condition_sources";
-import { buildRunningTrain, replacePlaceholders, trainAttributes, TRAIN_TYPE, WAGON_TYPE, wagonElements } from "./vehicles/train_documents";
+import { buildRunningTrain, replacePlaceholders, storedPlace, trainAttributes, TRAIN_TYPE, WAGON_TYPE, wagonElements } from "./vehicles/train_documents";
 import { DEFAULT_COMPOSITION, shippedVehicle, type VehicleDefinition } from "./vehicles/vehicle_definitions";
 
 /** The prototype speed a started train runs at, km/h. */
@@ -245,13 +245,39 @@ export class TrainSession {
     return true;
   }
 
-  /** Turns the active train around where it stands. */
+  /**
+   * Turns the active train around where it stands. A train whose rear has
+   * left the track is put back at its start first and turned there, so that a
+   * derailed train turned round is on the track again.
+   */
   turnAround(): TrainFailure | RunningTrain {
     const train = this.activeTrain();
     if (train === undefined) return "no-train";
     const speed = Math.abs(train.speed);
-    train.turnAround();
-    train.speed = speed * train.lastDirection;
+    if (!train.turnAround()) {
+      const start = this.startOf(train);
+      if (start === undefined || !train.rerail(start) || !train.turnAround()) return "no-route";
+      train.speed = 0;
+    } else {
+      train.speed = speed * train.lastDirection;
+    }
+    this.store(train);
+    return train;
+  }
+
+  /** Where the train's `Train` element has it: the place it was last stored at on the track. */
+  private startOf(train: RunningTrain): TrainPlace | undefined {
+    const element = train.elementId === undefined ? undefined : this.model.find(train.elementId);
+    return element === undefined ? undefined : storedPlace(element, this.find);
+  }
+
+  /** Puts the active train (the one ridden) back at its start, standing and on the track; one undo step. */
+  respawn(): TrainFailure | RunningTrain {
+    const train = this.activeTrain();
+    if (train === undefined) return "no-train";
+    const start = this.startOf(train);
+    if (start === undefined || !train.rerail(start)) return "no-route";
+    train.speed = 0;
     this.store(train);
     return train;
   }

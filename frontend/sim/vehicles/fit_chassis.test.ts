@@ -76,8 +76,8 @@ describe("fitting a chassis to its body", () => {
   });
 
   it.each([
-    ["no body", { box: undefined, hit: () => undefined }],
-    ["an empty box", { box: new Box3(), hit: () => undefined }],
+    ["no body", { box: undefined, hit: (): Vec3 | undefined => undefined }],
+    ["an empty box", { box: new Box3(), hit: (): Vec3 | undefined => undefined }],
   ])("changes nothing with %s", (_, probe: BodyProbe) => {
     expect(fitChassis(chassis(LOCO).parameters, probe)).toBeUndefined();
   });
