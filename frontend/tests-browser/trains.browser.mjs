@@ -2,8 +2,11 @@
 // is dropped into the plan view, where it shows its axle bars; selected and
 // clicked again it shows its handles, and its length handle dragged along
 // the vehicle makes it longer as one step that Ctrl+Z takes back. A group of
-// a body and a chassis, right-clicked, fits the chassis to the body.
+// a body and a chassis, right-clicked, fits the chassis to the body. A train
+// started into its end of the line derails; B puts it back at its start on
+// the track, and H turns a derailed train round.
 import assert from "node:assert/strict";
+import { readFileSync } from "node:fs";
 import { probe } from "./page_helpers.mjs";
 import { canvasBox, drag, findCursorChange } from "./mesh_solids.browser.mjs";
 import { startWithHost } from "./main_road.browser.mjs";
@@ -96,6 +99,45 @@ export const tests = [
       assert.ok(Math.abs(fitted.x - 17.24) < 1e-6 && Math.abs(fitted.y) < 1e-6, `centred at ${fitted.x}, ${fitted.y}`);
       await page.keyboard.press("Control+z");
       assert.deepEqual(await chassis(), { length: 14_000, x: 0, y: 0 });
+      assert.deepEqual(errors, []);
+    },
+  },
+  {
+    name: "a train run into another derails; B puts it back at its start, and H turns it round there when it derailed again",
+    async run(page, baseUrl) {
+      const path = "/home/user/plans/trains_meeting.qzf";
+      const plan = readFileSync(new URL("../assets/examples/trains_meeting.qzf", import.meta.url), "utf8");
+      const errors = await startWithHost(page, baseUrl, { [path]: plan });
+      await page.evaluate((p) => window.__fakeShell.dialogAnswers.open.push(p), path);
+      await page.click(".toolbar-load");
+      await page.waitForFunction(() => document.title.includes("trains_meeting"));
+      const local = () =>
+        page.evaluate(() => {
+          const train = window.quarn.trains.trains.find((t) => t.name === "Local");
+          // A standing train turned round has speed −0.
+          return { derailed: train.isDerailed(), speed: Math.abs(train.speed), head: train.headPlace() };
+        });
+      const derailed = () => page.waitForFunction(() => window.quarn.trains.trains.find((t) => t.name === "Local")?.isDerailed(), undefined, { timeout: 20000 });
+      // Local, rolling towards Goods, is the active train: G stops it, G again starts it at cruising speed into Goods.
+      await page.keyboard.press("g");
+      await page.keyboard.press("g");
+      // The start is where the G press stored it.
+      const start = await page.evaluate(() => {
+        const element = window.quarn.frame.editor.model.allElements().find((e) => e.type === "Train" && e.getAttribute("trainName") === "Local");
+        return { elementId: element.getAttribute("instance"), from: element.getAttribute("from"), to: element.getAttribute("to"), distance: Number(element.getAttribute("into")) };
+      });
+      await derailed();
+      await page.keyboard.press("b");
+      const back = await local();
+      assert.deepEqual([back.derailed, back.speed, back.head?.elementId, back.head?.from, back.head?.to], [false, 0, start.elementId, start.from, start.to]);
+      assert.ok(Math.abs(back.head.distance - start.distance) < 1e-3, `${back.head.distance} at ${start.distance}`);
+      // Started again it runs through the wreck and off the end of the line.
+      await page.keyboard.press("g");
+      await derailed();
+      await page.keyboard.press("h");
+      const turned = await local();
+      assert.deepEqual([turned.derailed, turned.speed], [false, 0]);
+      assert.notDeepEqual([turned.head.from, turned.head.to], [start.from, start.to], "facing the other way");
       assert.deepEqual(errors, []);
     },
   },
