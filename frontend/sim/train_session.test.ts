@@ -130,6 +130,16 @@ describe("the trains of a plan", () => {
     expect(new TrainSession(new PlanModel()).respawn()).toBe("no-train");
   });
 
+  it("puts a train of a vehicle on the track piece nearest to a point; none without track", async () => {
+    const { model, pieces } = await planWithOval();
+    const session = new TrainSession(model);
+    const target = pieces[9]!;
+    const near = target.worldTransform(true).applyToPoint(new Vec3(1, 2, 0));
+    const train = session.placeNear(near, ["quarn.freightWagon"]) as RunningTrain;
+    expect([train.headPlace()?.elementId, train.vehicles.map((v) => v.definitionKey)]).toEqual([target.id, ["quarn.freightWagon"]]);
+    expect(new TrainSession(new PlanModel()).placeNear(near, ["quarn.coach"])).toBe("no-track");
+  });
+
   it("switches the next switch ahead of the train as one undo step", async () => {
     const fixture = await turnout();
     const model = new PlanModel({ data: fixture.plan.context.data });

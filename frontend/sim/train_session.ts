@@ -10,6 +10,7 @@ import { RefExt } from "../track/placed/ref_ext";
 import { handleLength } from "../track/placed/route_handle";
 import { nextSetting } from "../track/placed/switching";
 import type { Ray } from "../platform/core/geometry3";
+import { Vec3 } from "../platform/core/vec3";
 import { pickCoupling } from "./trains/coupling_pick";
 import { RunningTrain, type TrainPlace } from "./trains/running_train";
 import { prototypeFactor } from "./trains/speed_rules";
@@ -25,7 +26,7 @@ import { DEFAULT_COMPOSITION, shippedVehicle, type VehicleDefinition } from "./v
 /** The prototype speed a started train runs at, km/h. */
 export const CRUISING_KMH = 60;
 
-export type TrainFailure = "no-track-selected" | "no-route" | "no-train" | "no-switch";
+export type TrainFailure = "no-track-selected" | "no-track" | "no-route" | "no-train" | "no-switch";
 
 /**
  * A copy of a `Train` element holding the running train's state and wagons.
@@ -168,7 +169,7 @@ export class TrainSession {
    * Puts a new train of the default composition halfway along the first route
    * of a selected track piece; it couples to a train standing close to one of its ends.
    */
-  placeOn(selected: readonly PlanElement[]): TrainFailure | RunningTrain {
+  placeOn(selected: readonly PlanElement[], composition: readonly string[] = DEFAULT_COMPOSITION): TrainFailure | RunningTrain {
     const piece = selected.find((element): element is RefExt => element instanceof RefExt);
     if (piece === undefined) return "no-track-selected";
     const route = piece.placedRoutes()[0];
@@ -187,7 +188,7 @@ export class TrainSession {
     for (const [name, value] of attributes) train.setAttribute(name, value);
     const keys = this.wagonKeys();
     let n = 1;
-    train.children = DEFAULT_COMPOSITION.map((definition) => {
+    train.children = composition.map((definition) => {
       while (keys.has(`w${n}`)) n++;
       keys.add(`w${n}`);
       const wagon = new PlanElement();
@@ -202,6 +203,17 @@ export class TrainSession {
     if (placed === undefined) return "no-route";
     this.manager.coupleAfterPlacing(placed);
     return this.activeTrain() ?? placed;
+  }
+
+  /** Puts a train of the vehicles (definition keys) on the track piece nearest to the point, as with `placeOn`. */
+  placeNear(point: Vec3, composition: readonly string[]): TrainFailure | RunningTrain {
+    let nearest: { piece: RefExt; distance: number } | undefined;
+    for (const element of this.model.allElements()) {
+      if (!(element instanceof RefExt) || element.placedRoutes().length === 0) continue;
+      const distance = element.worldTransform(true).applyToPoint(new Vec3()).distance(point);
+      if (nearest === undefined || distance < nearest.distance) nearest = { piece: element, distance };
+    }
+    return nearest === undefined ? "no-track" : this.placeOn([nearest.piece], composition);
   }
 
   /** Starts the active train at cruising speed in its last direction, or stops it; stores it back. */

@@ -54,11 +54,14 @@ describe("the vehicle a picked element is", () => {
 describe("the vehicle entries of the context menu", () => {
   const savedAs = (name: string, hash: string | undefined): SavedVehicles => ({ has: (n) => n === name, hash: (n) => (n === name ? hash : undefined) });
 
-  it("offers saving under the group's label without a name, update while changed, and always saving as new for a saved vehicle", () => {
+  it("offers saving under the group's label without a name, update while changed (else putting it on the track), and always saving as new for a saved vehicle", () => {
     expect(vehicleMenuChoices(vehicleTarget(plan().group)!, none)).toEqual([{ kind: "save", proposed: "My coach" }]);
     const named = vehicleTarget(plan("Coach A").group)!;
     const sameHash = definitionHash(vehicleDefinition(named, "Coach A"));
-    expect(vehicleMenuChoices(named, savedAs("Coach A", sameHash))).toEqual([{ kind: "save-new", proposed: "Coach A 2" }]);
+    expect(vehicleMenuChoices(named, savedAs("Coach A", sameHash))).toEqual([
+      { kind: "put-on-track", name: "Coach A" },
+      { kind: "save-new", proposed: "Coach A 2" },
+    ]);
     expect(vehicleMenuChoices(named, savedAs("Coach A", "another"))).toEqual([
       { kind: "update", name: "Coach A" },
       { kind: "save-new", proposed: "Coach A 2" },

@@ -1,7 +1,8 @@
 // What the context menu offers for a vehicle being built in the plan: a
 // single group whose descendants hold a `Chassis` (or the `Chassis` itself).
 // A chassis whose `vehicle` names a saved vehicle offers to update it while
-// the group differs from what was saved, and to save a copy under a new name;
+// the group differs from what was saved (else to put it on the track), and to
+// save a copy under a new name;
 // one without a name offers to save it to the user's vehicles. The definition
 // saved is a `RepObject` named after the vehicle holding the group, its
 // chassis carrying that name.
@@ -32,6 +33,7 @@ export interface SavedVehicles {
 
 export type VehicleMenuChoice =
   | { kind: "update"; name: string }
+  | { kind: "put-on-track"; name: string }
   | { kind: "save-new"; proposed: string }
   | { kind: "save"; proposed: string };
 
@@ -80,12 +82,12 @@ function labelOf(element: PlanElement): string {
   return element instanceof PositionedElement ? element.label.trim() : "";
 }
 
-/** The menu's vehicle entries: update or nothing, then save as new, for a saved vehicle; else save. */
+/** The menu's vehicle entries: update while changed, else put on track, then save as new, for a saved vehicle; else save. */
 export function vehicleMenuChoices(target: VehicleTarget, saved: SavedVehicles): VehicleMenuChoice[] {
   const name = target.chassis.getAttribute(VEHICLE_ATTRIBUTE)?.trim() ?? "";
   if (name !== "" && saved.has(name) && isUsableChassis(chassisFromParameters(target.chassis.parameters))) {
     const changed = saved.hash(name) !== definitionHash(vehicleDefinition(target, name));
-    return [...(changed ? [{ kind: "update", name } as const] : []), { kind: "save-new", proposed: `${name} 2` }];
+    return [changed ? ({ kind: "update", name } as const) : ({ kind: "put-on-track", name } as const), { kind: "save-new", proposed: `${name} 2` }];
   }
   return [{ kind: "save", proposed: labelOf(target.group) || labelOf(target.chassis) }];
 }
