@@ -4,7 +4,8 @@
 // the vehicle makes it longer as one step that Ctrl+Z takes back. A group of
 // a body and a chassis, right-clicked, fits the chassis to the body. A train
 // started into its end of the line derails; B puts it back at its start on
-// the track, and H turns a derailed train round.
+// the track, and H turns a derailed train round. A vehicle saved to my
+// vehicles is put on the nearest track piece from its context menu.
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { probe } from "./page_helpers.mjs";
@@ -24,6 +25,16 @@ async function darkPixels(page, clip) {
     return dark;
   }, (await page.screenshot({ clip })).toString("base64"));
 }
+
+/** The client point of an element's origin in the plan or 3-D view. */
+const screenPointOf = (page, id) =>
+  page.evaluate((id) => {
+    const { editor, view } = window.quarn.frame;
+    const rect = view.pointer.canvas.getBoundingClientRect();
+    const scale = rect.width / view.pointer.canvas.width;
+    const screen = editor.worldToScreen(editor.model.find(id).worldTransform(true).applyToPoint({ x: 0, y: 0, z: 10 }));
+    return { x: rect.left + screen.x * scale, y: rect.top + (view.pointer.canvas.height - screen.y) * scale };
+  }, id);
 
 const chassisLength = (page) =>
   page.evaluate(() => {
@@ -138,6 +149,40 @@ export const tests = [
       const turned = await local();
       assert.deepEqual([turned.derailed, turned.speed], [false, 0]);
       assert.notDeepEqual([turned.head.from, turned.head.to], [start.from, start.to], "facing the other way");
+      assert.deepEqual(errors, []);
+    },
+  },
+  {
+    name: "a vehicle saved to my vehicles offers \"Put on track\" in its context menu: a train of it stands on the nearest track piece",
+    async run(page, baseUrl) {
+      const path = "/home/user/plans/trains_meeting.qzf";
+      const vehicle =
+        '<Group id="9001" label="Flat wagon" pos="345,120,0"><SolidPrimitive id="9002" kind="box"><parameters><f id="sizeX" value="12000"/><f id="sizeY" value="2800"/><f id="sizeZ" value="1500"/></parameters></SolidPrimitive>' +
+        '<Chassis id="9003" kind="chassis"><parameters><f id="length" value="13242"/></parameters></Chassis></Group>';
+      const plan = readFileSync(new URL("../assets/examples/trains_meeting.qzf", import.meta.url), "utf8").replace("</Plan>", `${vehicle}</Plan>`);
+      const errors = await startWithHost(page, baseUrl, { [path]: plan });
+      await page.evaluate((p) => window.__fakeShell.dialogAnswers.open.push(p), path);
+      await page.click(".toolbar-load");
+      await page.waitForFunction(() => document.title.includes("trains_meeting"));
+      const at = await screenPointOf(page, "9001");
+      await page.mouse.click(at.x, at.y);
+      await page.mouse.click(at.x, at.y, { button: "right" });
+      await page.click('.popup-menu [data-id="save-vehicle"]');
+      await page.locator('.vukla-dialog button[data-result="OK"]').click();
+      await page.locator(".vehicle-list-entry").first().waitFor();
+      await page.mouse.click(at.x, at.y, { button: "right" });
+      await page.click('.popup-menu [data-id="put-vehicle-on-track"]');
+      const placed = await page.evaluate(() =>
+        window.quarn.frame.editor.model
+          .allElements()
+          .filter((e) => e.type === "Train" && e.children.some((w) => w.getAttribute("bodyRef") === "Flat wagon"))
+          .map((t) => [t.getAttribute("instance"), t.children.map((w) => w.getAttribute("bodyRef"))]),
+      );
+      // The nearest piece is the one starting at x = 230.
+      assert.deepEqual(placed, [["2", ["Flat wagon"]]]);
+      // The running train's vehicle is built from the saved definition, not a placeholder.
+      const running = await page.evaluate(() => window.quarn.trains.trains.filter((t) => t.vehicles[0]?.definitionKey === "Flat wagon").map((t) => [t.vehicles.length, t.vehicles[0].placeholder, t.placed]));
+      assert.deepEqual(running, [[1, false, true]]);
       assert.deepEqual(errors, []);
     },
   },
