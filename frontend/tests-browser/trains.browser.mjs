@@ -8,7 +8,7 @@
 // vehicles is put on the nearest track piece from its context menu.
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
-import { probe } from "./page_helpers.mjs";
+import { probe, screenPointOf } from "./page_helpers.mjs";
 import { canvasBox, drag, findCursorChange } from "./mesh_solids.browser.mjs";
 import { startWithHost } from "./main_road.browser.mjs";
 
@@ -26,15 +26,17 @@ async function darkPixels(page, clip) {
   }, (await page.screenshot({ clip })).toString("base64"));
 }
 
-/** The client point of an element's origin in the plan or 3-D view. */
-const screenPointOf = (page, id) =>
-  page.evaluate((id) => {
-    const { editor, view } = window.quarn.frame;
-    const rect = view.pointer.canvas.getBoundingClientRect();
-    const scale = rect.width / view.pointer.canvas.width;
-    const screen = editor.worldToScreen(editor.model.find(id).worldTransform(true).applyToPoint({ x: 0, y: 0, z: 10 }));
-    return { x: rect.left + screen.x * scale, y: rect.top + (view.pointer.canvas.height - screen.y) * scale };
-  }, id);
+/** Opens a plan of that name and text with Load under the fake host; answers the page errors. */
+async function openPlan(page, baseUrl, name, text) {
+  const path = `/home/user/plans/${name}.qzf`;
+  const errors = await startWithHost(page, baseUrl, { [path]: text });
+  await page.evaluate((p) => window.__fakeShell.dialogAnswers.open.push(p), path);
+  await page.click(".toolbar-load");
+  await page.waitForFunction((name) => document.title.includes(name), name);
+  return errors;
+}
+
+const MEETING = new URL("../assets/examples/trains_meeting.qzf", import.meta.url);
 
 const chassisLength = (page) =>
   page.evaluate(() => {
@@ -85,16 +87,12 @@ export const tests = [
   {
     name: "a group of a body and a chassis, right-clicked, offers \"Fit chassis to body\": the chassis is centred on the body and as long as it plus the couplers, in one undo step",
     async run(page, baseUrl) {
-      const path = "/home/user/plans/wagon.qzf";
       // A 12 m body whose middle is 1.5 m ahead of the 14 m chassis.
       const plan =
         '<?xml version="1.0" encoding="UTF-8"?><Plan version="5"><Group id="10" label="Wagon"><SolidPrimitive id="2" kind="box" pos="17.24,0,20"><parameters>' +
         '<f id="sizeX" value="12000"/><f id="sizeY" value="2800"/><f id="sizeZ" value="2000"/></parameters></SolidPrimitive>' +
         '<Chassis id="3" kind="chassis"><parameters><f id="length" value="14000"/></parameters></Chassis></Group></Plan>';
-      const errors = await startWithHost(page, baseUrl, { [path]: plan });
-      await page.evaluate((p) => window.__fakeShell.dialogAnswers.open.push(p), path);
-      await page.click(".toolbar-load");
-      await page.waitForFunction(() => document.title.includes("wagon"));
+      const errors = await openPlan(page, baseUrl, "wagon", plan);
       const view = await canvasBox(page);
       await page.mouse.click(view.x, view.y);
       await page.mouse.click(view.x, view.y, { button: "right" });
@@ -116,12 +114,7 @@ export const tests = [
   {
     name: "a train run into another derails; B puts it back at its start, and H turns it round there when it derailed again",
     async run(page, baseUrl) {
-      const path = "/home/user/plans/trains_meeting.qzf";
-      const plan = readFileSync(new URL("../assets/examples/trains_meeting.qzf", import.meta.url), "utf8");
-      const errors = await startWithHost(page, baseUrl, { [path]: plan });
-      await page.evaluate((p) => window.__fakeShell.dialogAnswers.open.push(p), path);
-      await page.click(".toolbar-load");
-      await page.waitForFunction(() => document.title.includes("trains_meeting"));
+      const errors = await openPlan(page, baseUrl, "trains_meeting", readFileSync(MEETING, "utf8"));
       const local = () =>
         page.evaluate(() => {
           const train = window.quarn.trains.trains.find((t) => t.name === "Local");
@@ -155,15 +148,10 @@ export const tests = [
   {
     name: "a vehicle saved to my vehicles offers \"Put on track\" in its context menu: a train of it stands on the nearest track piece",
     async run(page, baseUrl) {
-      const path = "/home/user/plans/trains_meeting.qzf";
       const vehicle =
         '<Group id="9001" label="Flat wagon" pos="345,120,0"><SolidPrimitive id="9002" kind="box"><parameters><f id="sizeX" value="12000"/><f id="sizeY" value="2800"/><f id="sizeZ" value="1500"/></parameters></SolidPrimitive>' +
         '<Chassis id="9003" kind="chassis"><parameters><f id="length" value="13242"/></parameters></Chassis></Group>';
-      const plan = readFileSync(new URL("../assets/examples/trains_meeting.qzf", import.meta.url), "utf8").replace("</Plan>", `${vehicle}</Plan>`);
-      const errors = await startWithHost(page, baseUrl, { [path]: plan });
-      await page.evaluate((p) => window.__fakeShell.dialogAnswers.open.push(p), path);
-      await page.click(".toolbar-load");
-      await page.waitForFunction(() => document.title.includes("trains_meeting"));
+      const errors = await openPlan(page, baseUrl, "trains_meeting", readFileSync(MEETING, "utf8").replace("</Plan>", `${vehicle}</Plan>`));
       const at = await screenPointOf(page, "9001");
       await page.mouse.click(at.x, at.y);
       await page.mouse.click(at.x, at.y, { button: "right" });
