@@ -8,7 +8,7 @@
 // vehicles is put on the nearest track piece from its context menu.
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
-import { probe, screenPointOf } from "./page_helpers.mjs";
+import { probe, screenPointOf, startWithHost as startUnderHost } from "./page_helpers.mjs";
 import { canvasBox, drag, findCursorChange } from "./mesh_solids.browser.mjs";
 import { startWithHost } from "./main_road.browser.mjs";
 
@@ -48,10 +48,8 @@ export const tests = [
   {
     name: "a chassis from Insert > Railway > \"Add Chassis…\" shows its axles in the plan view, and its length handle dragged forward lengthens it in one undo step",
     async run(page, baseUrl) {
-      const errors = [];
-      page.on("pageerror", (error) => errors.push(error));
-      await page.goto(`${baseUrl}/index.html`);
-      await page.waitForSelector("body.quarn-ready");
+      // Without the host's native menu bar the page shows its own.
+      const errors = await startUnderHost(page, baseUrl, {}, ["menu"]);
       const view = await canvasBox(page);
       const at = { x: Math.round(view.x), y: Math.round(view.y) };
       const around = { x: at.x - 150, y: at.y - 60, width: 300, height: 120 };
