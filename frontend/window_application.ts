@@ -27,6 +27,7 @@ import { CsgNode } from "./objects/solids/csg_node";
 import { addParametricObject, installParametricObjects } from "./objects/framework/install_parametric";
 import { BRIDGE_TYPE } from "./objects/bridges/bridge";
 import { LOFT_TYPE } from "./objects/loft/loft_kinds";
+import { CHASSIS_TYPE } from "./sim/vehicles/vehicle_files";
 import { installLoftEditor } from "./objects/loft/loft_editor";
 import { installMultipartEditor } from "./objects/multipart/multipart_editor";
 import { insertBridge } from "./objects/bridges/insert_bridge";
@@ -309,6 +310,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
       ...tracksideCommandHandlers((): VectorEditor => frame.editor),
       "add-bridge": (): void => void addParametricObject(frame.editor, BRIDGE_TYPE),
       "add-loft": (): void => void addParametricObject(frame.editor, LOFT_TYPE),
+      "add-chassis": (): void => void addParametricObject(frame.editor, CHASSIS_TYPE),
       newBridge: (): void => void insertBridge(frame.editor, frame.newElementMemory),
       ...Object.fromEntries(PATH_OBJECT_COMMANDS.map(({ command, typeName }) => [command, (): void => void addPathObject(frame.editor, typeName)])),
       ...csgCommandHandlers((): VectorEditor => frame.editor),

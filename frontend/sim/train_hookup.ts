@@ -13,6 +13,7 @@
 // and the list of the user's vehicles in the right panel.
 import { tr } from "../platform/i18n/page_translator";
 import { Vec3 } from "../platform/core/vec3";
+import { PositionedElement } from "../document/elements/positioned_element";
 import type { ApplicationFrame } from "../editor/frame/application_frame";
 import type { SettingsRegistry } from "../platform/settings/settings_registry";
 import { drawTrains } from "./drawing/train_drawing";
@@ -34,6 +35,7 @@ export const TRAINS_LAYER = "trains";
 
 const FAILURES: Record<TrainFailure, [string, string]> = {
   "no-track-selected": ["trains/no-track-selected", "Select a track piece to put a train on it"],
+  "no-track": ["trains/no-track", "There is no track in the plan to put it on"],
   "no-route": ["trains/no-route", "A train cannot stand on this piece"],
   "no-train": ["trains/no-train", "There is no train in the plan"],
   "no-switch": ["trains/no-switch", "There is no switch ahead of the train"],
@@ -51,7 +53,11 @@ export function installTrains(frame: ApplicationFrame, settings: SettingsRegistr
   const session = new TrainSession(editor.model, (key) => shippedVehicle(key) ?? userVehicles.definition(key));
   const stopFollowingVehicles = userVehicles.onChange(() => session.definitionsChanged());
   userVehicles.load().catch((error: unknown) => console.error("Failed loading the user's vehicles", error));
-  const removeVehicleMenu = installVehicleMenu(editor, userVehicles);
+  // "Put on track": a train of the saved vehicle on the track piece nearest to the vehicle's group.
+  const removeVehicleMenu = installVehicleMenu(editor, userVehicles, (name, group) => {
+    const near = group instanceof PositionedElement ? editor.kinds.bounds(group).center() : new Vec3();
+    outcome(session.placeNear(near, [name]));
+  });
   const vehicleList = new VehicleList(userVehicles);
   frame.rightPanel.append(vehicleList.element);
   const scene = editor.scene;
@@ -129,6 +135,7 @@ export function installTrains(frame: ApplicationFrame, settings: SettingsRegistr
     placeTrain: () => outcome(session.placeOn(editor.selectedElements())),
     startStopTrain: () => outcome(session.startOrStop()),
     turnTrainAround: () => outcome(session.turnAround()),
+    respawnRidden: () => outcome(session.respawn()),
     toggleNextSwitchableInCockpit: () => outcome(session.switchAhead((text) => editor.ui.notify("warning", tr("trains/half-on-turntable", text)))),
   };
   for (const [id, action] of Object.entries(actions)) {

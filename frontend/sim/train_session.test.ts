@@ -14,6 +14,7 @@ import { RefExt } from "../track/placed/ref_ext";
 import { H0, loadedH0, STRAIGHT } from "../track/testing/h0_fixture";
 import { TrackPlan } from "../track/testing/shipped_library";
 import { TrainSession } from "./train_session";
+import type { RunningTrain } from "./trains/running_train";
 import { turnout } from "./testing/track_fixtures";
 import { readPlanDocumentForTest, writeModel } from "./testing/plan_round_trip";
 import { readFileSync } from "node:fs";
@@ -59,7 +60,15 @@ describe("the trains of a plan", () => {
     const session = new TrainSession(model);
     session.placeOn([pieces[3]!]);
     session.placeOn([pieces[12]!]);
+    const errors = vi.spyOn(console, "error").mockImplementation(() => undefined);
     session.turnAround();
+    session.turnAround();
+    session.turnAround();
+    // Stored back three times: every wagon keeps its id, none is renamed as a duplicate.
+    expect(errors.mock.calls).toEqual([]);
+    errors.mockRestore();
+    const wagonIds = model.allElements().filter((e) => e.type === "Wagon").map((e) => e.id);
+    expect(wagonIds.every((id) => id !== "") && new Set(wagonIds).size === wagonIds.length).toBe(true);
     const before = session.trains.map((t) => ({ name: t.name, keys: t.vehicles.map((v) => `${v.wagonKey}${v.reversed ? "~" : ""}`), head: t.headPlace() }));
     const reopened = readPlanDocumentForTest(writeModel(model), model);
     const again = new TrainSession(reopened);
@@ -93,6 +102,42 @@ describe("the trains of a plan", () => {
     expect(rear.vehicles[0]!.pose.position.distance(train.vehicles[1]!.pose.position)).toBeLessThan(train.vehicles[1]!.length + 5);
     model.undo();
     expect(elements()).toEqual([["Train 1", ["w1", "w2", "w3"]]]);
+  });
+
+  it("puts a derailed train back at its start on the track, and turns a derailed train round there, each one undo step", async () => {
+    const { model, pieces } = await planWithOval();
+    const session = new TrainSession(model);
+    const train = session.placeOn([pieces[3]!]) as RunningTrain;
+    session.startOrStop();
+    const start = train.headPlace()!;
+    for (let i = 0; i < 20; i++) session.step(20);
+    train.derailCompletely();
+    expect([train.isDerailed(), train.headPlace()]).toEqual([true, undefined]);
+    const steps = () => model.history.length;
+    let before = steps();
+    expect(session.respawn()).toBe(train);
+    expect([train.isDerailed(), train.speed, steps()]).toEqual([false, 0, before + 1]);
+    expect(train.headPlace()!.elementId).toBe(start.elementId);
+    expect(train.headPlace()!.distance).toBeCloseTo(start.distance, 6);
+    // Derailed again, turned round: on the track at its start, facing the other way.
+    train.derailCompletely();
+    before = steps();
+    expect(session.turnAround()).toBe(train);
+    expect([train.isDerailed(), train.speed, steps()]).toEqual([false, 0, before + 1]);
+    const head = train.headPlace()!;
+    expect([head.from, head.to]).not.toEqual([start.from, start.to]);
+    // Without a train there is nothing to put back.
+    expect(new TrainSession(new PlanModel()).respawn()).toBe("no-train");
+  });
+
+  it("puts a train of a vehicle on the track piece nearest to a point; none without track", async () => {
+    const { model, pieces } = await planWithOval();
+    const session = new TrainSession(model);
+    const target = pieces[9]!;
+    const near = target.worldTransform(true).applyToPoint(new Vec3(1, 2, 0));
+    const train = session.placeNear(near, ["quarn.freightWagon"]) as RunningTrain;
+    expect([train.headPlace()?.elementId, train.vehicles.map((v) => v.definitionKey)]).toEqual([target.id, ["quarn.freightWagon"]]);
+    expect(new TrainSession(new PlanModel()).placeNear(near, ["quarn.coach"])).toBe("no-track");
   });
 
   it("switches the next switch ahead of the train as one undo step", async () => {

@@ -10,8 +10,9 @@ import { RefExt } from "../track/placed/ref_ext";
 import { handleLength } from "../track/placed/route_handle";
 import { nextSetting } from "../track/placed/switching";
 import type { Ray } from "../platform/core/geometry3";
+import { Vec3 } from "../platform/core/vec3";
 import { pickCoupling } from "./trains/coupling_pick";
-import { RunningTrain } from "./trains/running_train";
+import { RunningTrain, type TrainPlace } from "./trains/running_train";
 import { prototypeFactor } from "./trains/speed_rules";
 import { TrainManager } from "./trains/train_manager";
 import { pathOn } from "./track/track_paths";
@@ -19,23 +20,33 @@ import { TrackSide } from "./track/track_side";
 import { TrainBlocks } from "./trains/train_blocks";
 import { ConditionState } from "../document/links/conditions";
 import { updateConditionSources } from "../document/links/condition_sources";
-import { buildRunningTrain, replacePlaceholders, trainAttributes, TRAIN_TYPE, WAGON_TYPE, wagonElements } from "./vehicles/train_documents";
+import { buildRunningTrain, replacePlaceholders, storedPlace, trainAttributes, TRAIN_TYPE, WAGON_TYPE, wagonElements } from "./vehicles/train_documents";
 import { DEFAULT_COMPOSITION, shippedVehicle, type VehicleDefinition } from "./vehicles/vehicle_definitions";
 
 /** The prototype speed a started train runs at, km/h. */
 export const CRUISING_KMH = 60;
 
-export type TrainFailure = "no-track-selected" | "no-route" | "no-train" | "no-switch";
+export type TrainFailure = "no-track-selected" | "no-track" | "no-route" | "no-train" | "no-switch";
 
-/** A copy of a `Train` element holding the running train's state and wagons. */
-function storedCopy(element: PlanElement, train: RunningTrain): PlanElement {
+/**
+ * A copy of a `Train` element holding the running train's state and wagons.
+ * A wagon keeps the id of the element's wagon of the same key; a new one takes
+ * a fresh id, so the plan never meets a wagon without one.
+ */
+function storedCopy(element: PlanElement, train: RunningTrain, newId: () => string): PlanElement {
   const copy = element.clone();
   for (const [name, value] of trainAttributes(train)) {
     if (value !== undefined) copy.setAttribute(name, value);
     else copy.storedAttributes?.delete(name);
   }
+  const earlier = new Map((element.children ?? []).filter((child) => child.type === WAGON_TYPE).map((wagon) => [wagon.getAttribute("key") ?? "", wagon.id]));
   const wagons = wagonElements(train);
-  for (const wagon of wagons) wagon.parent = copy;
+  for (const wagon of wagons) {
+    const id = earlier.get(wagon.getAttribute("key") ?? "");
+    wagon.id = id !== undefined && id !== "" ? id : newId();
+    earlier.delete(wagon.getAttribute("key") ?? "");
+    wagon.parent = copy;
+  }
   copy.children = wagons;
   return copy;
 }
@@ -158,7 +169,7 @@ export class TrainSession {
    * Puts a new train of the default composition halfway along the first route
    * of a selected track piece; it couples to a train standing close to one of its ends.
    */
-  placeOn(selected: readonly PlanElement[]): TrainFailure | RunningTrain {
+  placeOn(selected: readonly PlanElement[], composition: readonly string[] = DEFAULT_COMPOSITION): TrainFailure | RunningTrain {
     const piece = selected.find((element): element is RefExt => element instanceof RefExt);
     if (piece === undefined) return "no-track-selected";
     const route = piece.placedRoutes()[0];
@@ -177,7 +188,7 @@ export class TrainSession {
     for (const [name, value] of attributes) train.setAttribute(name, value);
     const keys = this.wagonKeys();
     let n = 1;
-    train.children = DEFAULT_COMPOSITION.map((definition) => {
+    train.children = composition.map((definition) => {
       while (keys.has(`w${n}`)) n++;
       keys.add(`w${n}`);
       const wagon = new PlanElement();
@@ -192,6 +203,17 @@ export class TrainSession {
     if (placed === undefined) return "no-route";
     this.manager.coupleAfterPlacing(placed);
     return this.activeTrain() ?? placed;
+  }
+
+  /** Puts a train of the vehicles (definition keys) on the track piece nearest to the point, as with `placeOn`. */
+  placeNear(point: Vec3, composition: readonly string[]): TrainFailure | RunningTrain {
+    let nearest: { piece: RefExt; distance: number } | undefined;
+    for (const element of this.model.allElements()) {
+      if (!(element instanceof RefExt) || element.placedRoutes().length === 0) continue;
+      const distance = element.worldTransform(true).applyToPoint(new Vec3()).distance(point);
+      if (nearest === undefined || distance < nearest.distance) nearest = { piece: element, distance };
+    }
+    return nearest === undefined ? "no-track" : this.placeOn([nearest.piece], composition);
   }
 
   /** Starts the active train at cruising speed in its last direction, or stops it; stores it back. */
@@ -235,13 +257,39 @@ export class TrainSession {
     return true;
   }
 
-  /** Turns the active train around where it stands. */
+  /**
+   * Turns the active train around where it stands. A train whose rear has
+   * left the track is put back at its start first and turned there, so that a
+   * derailed train turned round is on the track again.
+   */
   turnAround(): TrainFailure | RunningTrain {
     const train = this.activeTrain();
     if (train === undefined) return "no-train";
     const speed = Math.abs(train.speed);
-    train.turnAround();
-    train.speed = speed * train.lastDirection;
+    if (!train.turnAround()) {
+      const start = this.startOf(train);
+      if (start === undefined || !train.rerail(start) || !train.turnAround()) return "no-route";
+      train.speed = 0;
+    } else {
+      train.speed = speed * train.lastDirection;
+    }
+    this.store(train);
+    return train;
+  }
+
+  /** Where the train's `Train` element has it: the place it was last stored at on the track. */
+  private startOf(train: RunningTrain): TrainPlace | undefined {
+    const element = train.elementId === undefined ? undefined : this.model.find(train.elementId);
+    return element === undefined ? undefined : storedPlace(element, this.find);
+  }
+
+  /** Puts the active train (the one ridden) back at its start, standing and on the track; one undo step. */
+  respawn(): TrainFailure | RunningTrain {
+    const train = this.activeTrain();
+    if (train === undefined) return "no-train";
+    const start = this.startOf(train);
+    if (start === undefined || !train.rerail(start)) return "no-route";
+    train.speed = 0;
     this.store(train);
     return train;
   }
@@ -279,7 +327,7 @@ export class TrainSession {
   /** Writes the running train back into its element (attributes and wagons in train order), one undo step. */
   store(train: RunningTrain): void {
     const element = train.elementId === undefined ? undefined : this.model.find(train.elementId);
-    if (element !== undefined) this.model.replace(element.id, storedCopy(element, train));
+    if (element !== undefined) this.model.replace(element.id, storedCopy(element, train, () => this.model.newId()));
   }
 
   private coupled(survivor: RunningTrain, absorbed: RunningTrain): void {
@@ -291,7 +339,7 @@ export class TrainSession {
     const camera = container?.getAttribute("cameraElement");
     this.model.inChangeGroup(() => {
       if (gone !== undefined) this.model.delete([gone]);
-      this.model.replace(kept.id, storedCopy(kept, survivor));
+      this.model.replace(kept.id, storedCopy(kept, survivor, () => this.model.newId()));
       // The cab camera rode the absorbed train: it follows to the surviving one.
       if (container !== undefined && gone !== undefined && camera === gone.id) {
         this.model.setAttribute([container], "cameraElement", kept.id);

@@ -3,12 +3,18 @@
 // under a name the dialog accepts (trimmed, not empty, not beginning with
 // "quarn.", not used yet), or saved again under its name; the chassis then
 // names the vehicle, as one undo step. Vehicle names stand in the menu as
-// plain text.
+// plain text. A saved vehicle unchanged since is offered "Put on track"; a
+// group with a body besides its chassis also offers "Fit chassis to body".
+import type { PlanElement } from "../document/elements/plan_element";
 import type { VectorEditor } from "../editor/core/vector_editor";
 import { tr } from "../platform/i18n/page_translator";
 import type { MenuTreeEntry } from "../platform/ui/menu_tree";
+import { fitChassisToBody, hasBody } from "./chassis_fitting";
 import type { UserVehicles } from "./vehicles/user_vehicles";
 import { acceptsVehicleName, VEHICLE_ATTRIBUTE, vehicleDefinition, vehicleMenuChoices, vehicleTarget, type VehicleMenuChoice, type VehicleTarget } from "./vehicles/vehicle_menu";
+
+export const FIT_CHASSIS = "fit-chassis-to-body";
+export const PUT_ON_TRACK = "put-vehicle-on-track";
 
 /** Asks for the name of a new vehicle, proposing one; null when cancelled. */
 export type VehicleNameAsker = (proposed: string, accepts: (name: string) => boolean) => Promise<string | null>;
@@ -36,8 +42,13 @@ async function saveAsked(editor: VectorEditor, vehicles: UserVehicles, target: V
   await saveVehicle(editor, vehicles, target, name);
 }
 
-function entryOf(choice: VehicleMenuChoice, run: (work: () => Promise<void>) => void, editor: VectorEditor, vehicles: UserVehicles, target: VehicleTarget, ask: VehicleNameAsker): MenuTreeEntry {
+/** Puts a train of the saved vehicle of that name on the track near the group. */
+export type VehicleOnTrack = (name: string, group: PlanElement) => void;
+
+function entryOf(choice: VehicleMenuChoice, run: (work: () => Promise<void>) => void, editor: VectorEditor, vehicles: UserVehicles, target: VehicleTarget, ask: VehicleNameAsker, putOnTrack: VehicleOnTrack): MenuTreeEntry {
   switch (choice.kind) {
+    case "put-on-track":
+      return { id: PUT_ON_TRACK, key: PUT_ON_TRACK, title: "Put on track", action: () => putOnTrack(choice.name, target.group) };
     case "update": {
       const template = tr("vehicles/update", 'Update "{0}"');
       // No key: the title is already translated and holds the user's name, shown as text.
@@ -51,7 +62,7 @@ function entryOf(choice: VehicleMenuChoice, run: (work: () => Promise<void>) => 
 }
 
 /** Adds the vehicle entries to the editor's context menu; answers the remover. */
-export function installVehicleMenu(editor: VectorEditor, vehicles: UserVehicles, ask: VehicleNameAsker = askVehicleName(editor)): () => void {
+export function installVehicleMenu(editor: VectorEditor, vehicles: UserVehicles, putOnTrack: VehicleOnTrack, ask: VehicleNameAsker = askVehicleName(editor)): () => void {
   const run = (work: () => Promise<void>) => {
     work().catch((error: unknown) => console.error("Failed saving the vehicle", error));
   };
@@ -60,7 +71,8 @@ export function installVehicleMenu(editor: VectorEditor, vehicles: UserVehicles,
     const entries = before?.(element) ?? [];
     const target = vehicleTarget(element);
     if (target === undefined) return entries;
-    return [...entries, ...vehicleMenuChoices(target, vehicles).map((choice) => entryOf(choice, run, editor, vehicles, target, ask))];
+    const fit: MenuTreeEntry[] = hasBody(target) ? [{ id: FIT_CHASSIS, key: FIT_CHASSIS, title: "Fit chassis to body", action: () => void fitChassisToBody(editor, target) }] : [];
+    return [...entries, ...fit, ...vehicleMenuChoices(target, vehicles).map((choice) => entryOf(choice, run, editor, vehicles, target, ask, putOnTrack))];
   };
   return () => {
     editor.menuSources.element = before;

@@ -15,7 +15,7 @@ import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
 import { bundleScript } from "../build/page_script.mjs";
-import { probe, startWithHost as startUnderHost } from "./page_helpers.mjs";
+import { probe, screenPointOf, startWithHost as startUnderHost } from "./page_helpers.mjs";
 
 const PLAN_PATH = "/home/user/plans/oval.qzf";
 const CURVE = "QH 2301 Curve R1 30°";
@@ -827,14 +827,7 @@ export const tests = [
       await page.click(".toolbar-load");
       await page.waitForFunction(() => document.title.includes("coach"));
       assert.equal(await page.locator(".train-tab").isHidden(), true, "no vehicles of the user's yet");
-      const group = () =>
-        page.evaluate(() => {
-          const { editor, view } = window.quarn.frame;
-          const rect = view.pointer.canvas.getBoundingClientRect();
-          const scale = rect.width / view.pointer.canvas.width;
-          const screen = editor.worldToScreen(editor.model.find("10").worldTransform(true).applyToPoint({ x: 0, y: 0, z: 10 }));
-          return { x: rect.left + screen.x * scale, y: rect.top + (view.pointer.canvas.height - screen.y) * scale };
-        });
+      const group = () => screenPointOf(page, "10");
       // The plan opens in the 3-D view: the vehicle clicked, then right-clicked.
       let at = await group();
       await page.mouse.click(at.x, at.y);

@@ -1,6 +1,7 @@
 // Page set-up shared by the browser tests that run the application under the
 // fake desktop host: platform modules bundled into page scripts, the start of
-// a page whose host's file system holds given files, and the state probe.
+// a page whose host's file system holds given files, the screen point of an
+// element, and the state probe.
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { bundleScript } from "../build/page_script.mjs";
@@ -38,6 +39,16 @@ export async function startWithHost(page, baseUrl, files = {}, without = []) {
   await page.waitForSelector("body.quarn-ready");
   return errors;
 }
+
+/** The client point of an element's origin (raised by 10) in the plan or 3-D view. */
+export const screenPointOf = (page, id) =>
+  page.evaluate((id) => {
+    const { editor, view } = window.quarn.frame;
+    const rect = view.pointer.canvas.getBoundingClientRect();
+    const scale = rect.width / view.pointer.canvas.width;
+    const screen = editor.worldToScreen(editor.model.find(id).worldTransform(true).applyToPoint({ x: 0, y: 0, z: 10 }));
+    return { x: rect.left + screen.x * scale, y: rect.top + (view.pointer.canvas.height - screen.y) * scale };
+  }, id);
 
 /** The application's state probe. */
 export const probe = (page) => page.evaluate(() => window.__quarn_state());

@@ -119,6 +119,7 @@ export const APPLICATION_COMMANDS: readonly CommandDefinition[] = [
   command("add-viaduct", undefined, [], "Add Viaduct…"),
   command("add-vcut", undefined, [], "Add Cut & Fill…"),
   command("add-loft", undefined, [], "Add Body…"),
+  command("add-chassis", undefined, [], "Add Chassis…"),
   command("setAllSpawnsHere", NAV, [], "Store everything as it is now as the start"),
   command("model-inspector", NAV, ["mod+i"], "Open model inspector", devel),
   command("testimport", NAV, ["shift+g"], "Test 3DS import", devel),

@@ -3,6 +3,9 @@ import { createElementContext } from "../../document/elements/element_context";
 import { ElementRegistry } from "../../document/elements/element_registry";
 import { registerElementTypes } from "../../document/elements/element_types";
 import type { PlanElement } from "../../document/elements/plan_element";
+import type { PositionedElement } from "../../document/elements/positioned_element";
+import { Pose } from "../../platform/core/pose";
+import { Vec3 } from "../../platform/core/vec3";
 import { readDocumentText } from "../../document/syntax/layout_reader";
 import { writeDocument } from "../../document/syntax/layout_writer";
 import { definitionFromNode, definitionHash } from "./vehicle_files";
@@ -51,11 +54,14 @@ describe("the vehicle a picked element is", () => {
 describe("the vehicle entries of the context menu", () => {
   const savedAs = (name: string, hash: string | undefined): SavedVehicles => ({ has: (n) => n === name, hash: (n) => (n === name ? hash : undefined) });
 
-  it("offers saving under the group's label without a name, update while changed, and always saving as new for a saved vehicle", () => {
+  it("offers saving under the group's label without a name, update while changed (else putting it on the track), and always saving as new for a saved vehicle", () => {
     expect(vehicleMenuChoices(vehicleTarget(plan().group)!, none)).toEqual([{ kind: "save", proposed: "My coach" }]);
     const named = vehicleTarget(plan("Coach A").group)!;
     const sameHash = definitionHash(vehicleDefinition(named, "Coach A"));
-    expect(vehicleMenuChoices(named, savedAs("Coach A", sameHash))).toEqual([{ kind: "save-new", proposed: "Coach A 2" }]);
+    expect(vehicleMenuChoices(named, savedAs("Coach A", sameHash))).toEqual([
+      { kind: "put-on-track", name: "Coach A" },
+      { kind: "save-new", proposed: "Coach A 2" },
+    ]);
     expect(vehicleMenuChoices(named, savedAs("Coach A", "another"))).toEqual([
       { kind: "update", name: "Coach A" },
       { kind: "save-new", proposed: "Coach A 2" },
@@ -65,12 +71,17 @@ describe("the vehicle entries of the context menu", () => {
     expect(vehicleMenuChoices(vehicleTarget(plan("Coach A", UNUSABLE).group)!, savedAs("Coach A", sameHash))).toEqual([{ kind: "save", proposed: "My coach" }]);
   });
 
-  it("tells the hash apart only by what changed, not by the chassis being named", () => {
+  it("tells the hash apart only by what changed, not by the chassis being named nor the group's place", () => {
     const { group, box } = plan();
     const target = vehicleTarget(group)!;
     const before = definitionHash(vehicleDefinition(target, "Coach A"));
     target.chassis.setAttribute("vehicle", "Coach A");
     expect(definitionHash(vehicleDefinition(target, "Coach A"))).toBe(before);
+    // Moved and turned in the plan, the vehicle is the same.
+    const placed = group as PositionedElement;
+    placed.setPoseParts(new Pose(new Vec3(900, -40, 3), new Vec3(0, 1, 0)));
+    expect(definitionHash(vehicleDefinition(target, "Coach A"))).toBe(before);
+    expect(placed.position).toEqual(new Vec3(900, -40, 3));
     box.setAttribute("label", "roof");
     expect(definitionHash(vehicleDefinition(target, "Coach A"))).not.toBe(before);
   });

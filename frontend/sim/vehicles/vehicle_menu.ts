@@ -1,13 +1,15 @@
 // What the context menu offers for a vehicle being built in the plan: a
 // single group whose descendants hold a `Chassis` (or the `Chassis` itself).
 // A chassis whose `vehicle` names a saved vehicle offers to update it while
-// the group differs from what was saved, and to save a copy under a new name;
+// the group differs from what was saved (else to put it on the track), and to
+// save a copy under a new name;
 // one without a name offers to save it to the user's vehicles. The definition
 // saved is a `RepObject` named after the vehicle holding the group, its
 // chassis carrying that name.
 import { ParametricElement } from "../../document/elements/parametric_element";
 import type { PlanElement } from "../../document/elements/plan_element";
 import { PositionedElement } from "../../document/elements/positioned_element";
+import { Pose } from "../../platform/core/pose";
 import type { DocumentNode } from "../../document/syntax/document_node";
 import { nodeItems } from "../../document/syntax/document_node";
 import { isUsableChassis } from "./chassis";
@@ -31,6 +33,7 @@ export interface SavedVehicles {
 
 export type VehicleMenuChoice =
   | { kind: "update"; name: string }
+  | { kind: "put-on-track"; name: string }
   | { kind: "save-new"; proposed: string }
   | { kind: "save"; proposed: string };
 
@@ -62,21 +65,29 @@ function withChassisNamed(node: DocumentNode, chassisId: string, name: string): 
   return copy;
 }
 
-/** The definition of the vehicle saved under a name: a `RepObject` holding the group, its chassis naming the vehicle. */
+/** The group as it is saved: at the origin and unturned, so that moving or turning it in the plan leaves the definition as it was. */
+function groupAtOrigin(group: PlanElement): DocumentNode {
+  if (!(group instanceof PositionedElement)) return group.toNode();
+  const copy = group.clone() as PositionedElement;
+  copy.setPoseParts(new Pose());
+  return copy.toNode();
+}
+
+/** The definition of the vehicle saved under a name: a `RepObject` holding the group at the origin, its chassis naming the vehicle. */
 export function vehicleDefinition(target: VehicleTarget, name: string): DocumentNode {
-  return { _type: DEFINITION_TYPE, id: name, label: name, _items: [withChassisNamed(target.group.toNode(), target.chassis.id, name)] };
+  return { _type: DEFINITION_TYPE, id: name, label: name, _items: [withChassisNamed(groupAtOrigin(target.group), target.chassis.id, name)] };
 }
 
 function labelOf(element: PlanElement): string {
   return element instanceof PositionedElement ? element.label.trim() : "";
 }
 
-/** The menu's vehicle entries: update or nothing, then save as new, for a saved vehicle; else save. */
+/** The menu's vehicle entries: update while changed, else put on track, then save as new, for a saved vehicle; else save. */
 export function vehicleMenuChoices(target: VehicleTarget, saved: SavedVehicles): VehicleMenuChoice[] {
   const name = target.chassis.getAttribute(VEHICLE_ATTRIBUTE)?.trim() ?? "";
   if (name !== "" && saved.has(name) && isUsableChassis(chassisFromParameters(target.chassis.parameters))) {
     const changed = saved.hash(name) !== definitionHash(vehicleDefinition(target, name));
-    return [...(changed ? [{ kind: "update", name } as const] : []), { kind: "save-new", proposed: `${name} 2` }];
+    return [changed ? ({ kind: "update", name } as const) : ({ kind: "put-on-track", name } as const), { kind: "save-new", proposed: `${name} 2` }];
   }
   return [{ kind: "save", proposed: labelOf(target.group) || labelOf(target.chassis) }];
 }

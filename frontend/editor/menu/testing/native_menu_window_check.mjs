@@ -201,7 +201,7 @@ check(
   "Insert holds the groups of the add tools that have a handler, in table order",
   JSON.stringify(result.insertGroups) ===
     JSON.stringify({
-      Railway: ["Add Signal…", "Add Pole…", "Add barrier…", "Add Bridge…"],
+      Railway: ["Add Signal…", "Add Pole…", "Add barrier…", "Add Chassis…", "Add Bridge…"],
       Parts: ["Add Chimney…"],
       Scenery: ["Add 3D shape…", "Add compass…", "Add Body…"],
     }),

@@ -1,0 +1,175 @@
+// Vehicles built in the plan: a chassis from Insert > Railway > "Add Chassis…"
+// is dropped into the plan view, where it shows its axle bars; selected and
+// clicked again it shows its handles, and its length handle dragged along
+// the vehicle makes it longer as one step that Ctrl+Z takes back. A group of
+// a body and a chassis, right-clicked, fits the chassis to the body. A train
+// started into its end of the line derails; B puts it back at its start on
+// the track, and H turns a derailed train round. A vehicle saved to my
+// vehicles is put on the nearest track piece from its context menu.
+import assert from "node:assert/strict";
+import { readFileSync } from "node:fs";
+import { probe, screenPointOf, startWithHost as startUnderHost } from "./page_helpers.mjs";
+import { canvasBox, drag, findCursorChange } from "./mesh_solids.browser.mjs";
+import { startWithHost } from "./main_road.browser.mjs";
+
+/** How many pixels of the screenshot's clip are near black (the chassis's axle bars). */
+async function darkPixels(page, clip) {
+  return page.evaluate(async (png) => {
+    const image = await createImageBitmap(new Blob([Uint8Array.from(atob(png), (c) => c.charCodeAt(0))], { type: "image/png" }));
+    const canvas = new OffscreenCanvas(image.width, image.height);
+    const context = canvas.getContext("2d");
+    context.drawImage(image, 0, 0);
+    const { data } = context.getImageData(0, 0, image.width, image.height);
+    let dark = 0;
+    for (let i = 0; i < data.length; i += 4) if (data[i] < 60 && data[i + 1] < 60 && data[i + 2] < 60) dark++;
+    return dark;
+  }, (await page.screenshot({ clip })).toString("base64"));
+}
+
+/** Opens a plan of that name and text with Load under the fake host; answers the page errors. */
+async function openPlan(page, baseUrl, name, text) {
+  const path = `/home/user/plans/${name}.qzf`;
+  const errors = await startWithHost(page, baseUrl, { [path]: text });
+  await page.evaluate((p) => window.__fakeShell.dialogAnswers.open.push(p), path);
+  await page.click(".toolbar-load");
+  await page.waitForFunction((name) => document.title.includes(name), name);
+  return errors;
+}
+
+const MEETING = new URL("../assets/examples/trains_meeting.qzf", import.meta.url);
+
+const chassisLength = (page) =>
+  page.evaluate(() => {
+    const chassis = window.quarn.frame.editor.model.allElements().find((e) => e.type === "Chassis");
+    return chassis?.parameters.get("length", "f");
+  });
+
+export const tests = [
+  {
+    name: "a chassis from Insert > Railway > \"Add Chassis…\" shows its axles in the plan view, and its length handle dragged forward lengthens it in one undo step",
+    async run(page, baseUrl) {
+      // Without the host's native menu bar the page shows its own.
+      const errors = await startUnderHost(page, baseUrl, {}, ["menu"]);
+      const view = await canvasBox(page);
+      const at = { x: Math.round(view.x), y: Math.round(view.y) };
+      const around = { x: at.x - 150, y: at.y - 60, width: 300, height: 120 };
+      const before = await darkPixels(page, around);
+      await page.click('.menu-bar-item[data-menu-id="insert"]');
+      await page.click('.popup-menu [data-id="railway"]');
+      await page.click('.popup-menu [data-id="add-chassis"]');
+      await page.mouse.move(at.x + 5, at.y + 5, { steps: 3 });
+      await page.mouse.move(at.x, at.y, { steps: 3 });
+      await page.mouse.click(at.x, at.y);
+      await page.waitForFunction(() => window.__quarn_state().types.Chassis === 1);
+      const after = await darkPixels(page, around);
+      assert.ok(after > before + 20, `the axle bars drawn: ${before} -> ${after} dark pixels`);
+      // The dropped chassis is selected; a click on its rear axle bar opens its handles.
+      assert.equal((await probe(page)).selectionCount, 1);
+      // Apart from the dropping click by more than a double click's interval.
+      await page.waitForTimeout(600);
+      await page.mouse.move(at.x - 40, at.y, { steps: 4 });
+      await page.mouse.click(at.x - 40, at.y);
+      await page.waitForFunction(() => window.__quarn_state().mode === "parametric-editor");
+      // Past the front axle's handle, the next handle along the vehicle is the length handle at its front end.
+      const length = await findCursorChange(page, { x: at.x + 100, y: at.y }, { x: 1, y: 0 }, 80);
+      assert.ok(length, "a handle at the front end");
+      assert.equal(await chassisLength(page), undefined, "the default length is not stored");
+      await drag(page, length, { x: length.x + 50, y: length.y });
+      const longer = await chassisLength(page);
+      assert.ok(longer > 17_000 && longer < 22_000, `lengthened to ${longer}`);
+      await page.keyboard.press("Control+z");
+      await page.waitForFunction(() => window.quarn.frame.editor.model.allElements().find((e) => e.type === "Chassis")?.parameters.get("length", "f") === undefined);
+      assert.deepEqual(errors, []);
+    },
+  },
+  {
+    name: "a group of a body and a chassis, right-clicked, offers \"Fit chassis to body\": the chassis is centred on the body and as long as it plus the couplers, in one undo step",
+    async run(page, baseUrl) {
+      // A 12 m body whose middle is 1.5 m ahead of the 14 m chassis.
+      const plan =
+        '<?xml version="1.0" encoding="UTF-8"?><Plan version="5"><Group id="10" label="Wagon"><SolidPrimitive id="2" kind="box" pos="17.24,0,20"><parameters>' +
+        '<f id="sizeX" value="12000"/><f id="sizeY" value="2800"/><f id="sizeZ" value="2000"/></parameters></SolidPrimitive>' +
+        '<Chassis id="3" kind="chassis"><parameters><f id="length" value="14000"/></parameters></Chassis></Group></Plan>';
+      const errors = await openPlan(page, baseUrl, "wagon", plan);
+      const view = await canvasBox(page);
+      await page.mouse.click(view.x, view.y);
+      await page.mouse.click(view.x, view.y, { button: "right" });
+      await page.click('.popup-menu [data-id="fit-chassis-to-body"]');
+      const chassis = () =>
+        page.evaluate(() => {
+          const element = window.quarn.frame.editor.model.find("3");
+          return { length: element.parameters.get("length", "f"), x: element.position.x, y: element.position.y };
+        });
+      const fitted = await chassis();
+      // Coupler reach 570 + 0.3 × 170 at each end; the chassis moves to the body's middle.
+      assert.ok(Math.abs(fitted.length - (12_000 + 2 * 621)) < 1e-6, `length ${fitted.length}`);
+      assert.ok(Math.abs(fitted.x - 17.24) < 1e-6 && Math.abs(fitted.y) < 1e-6, `centred at ${fitted.x}, ${fitted.y}`);
+      await page.keyboard.press("Control+z");
+      assert.deepEqual(await chassis(), { length: 14_000, x: 0, y: 0 });
+      assert.deepEqual(errors, []);
+    },
+  },
+  {
+    name: "a train run into another derails; B puts it back at its start, and H turns it round there when it derailed again",
+    async run(page, baseUrl) {
+      const errors = await openPlan(page, baseUrl, "trains_meeting", readFileSync(MEETING, "utf8"));
+      const local = () =>
+        page.evaluate(() => {
+          const train = window.quarn.trains.trains.find((t) => t.name === "Local");
+          // A standing train turned round has speed −0.
+          return { derailed: train.isDerailed(), speed: Math.abs(train.speed), head: train.headPlace() };
+        });
+      const derailed = () => page.waitForFunction(() => window.quarn.trains.trains.find((t) => t.name === "Local")?.isDerailed(), undefined, { timeout: 20000 });
+      // Local, rolling towards Goods, is the active train: G stops it, G again starts it at cruising speed into Goods.
+      await page.keyboard.press("g");
+      await page.keyboard.press("g");
+      // The start is where the G press stored it.
+      const start = await page.evaluate(() => {
+        const element = window.quarn.frame.editor.model.allElements().find((e) => e.type === "Train" && e.getAttribute("trainName") === "Local");
+        return { elementId: element.getAttribute("instance"), from: element.getAttribute("from"), to: element.getAttribute("to"), distance: Number(element.getAttribute("into")) };
+      });
+      await derailed();
+      await page.keyboard.press("b");
+      const back = await local();
+      assert.deepEqual([back.derailed, back.speed, back.head?.elementId, back.head?.from, back.head?.to], [false, 0, start.elementId, start.from, start.to]);
+      assert.ok(Math.abs(back.head.distance - start.distance) < 1e-3, `${back.head.distance} at ${start.distance}`);
+      // Started again it runs through the wreck and off the end of the line.
+      await page.keyboard.press("g");
+      await derailed();
+      await page.keyboard.press("h");
+      const turned = await local();
+      assert.deepEqual([turned.derailed, turned.speed], [false, 0]);
+      assert.notDeepEqual([turned.head.from, turned.head.to], [start.from, start.to], "facing the other way");
+      assert.deepEqual(errors, []);
+    },
+  },
+  {
+    name: "a vehicle saved to my vehicles offers \"Put on track\" in its context menu: a train of it stands on the nearest track piece",
+    async run(page, baseUrl) {
+      const vehicle =
+        '<Group id="9001" label="Flat wagon" pos="345,120,0"><SolidPrimitive id="9002" kind="box"><parameters><f id="sizeX" value="12000"/><f id="sizeY" value="2800"/><f id="sizeZ" value="1500"/></parameters></SolidPrimitive>' +
+        '<Chassis id="9003" kind="chassis"><parameters><f id="length" value="13242"/></parameters></Chassis></Group>';
+      const errors = await openPlan(page, baseUrl, "trains_meeting", readFileSync(MEETING, "utf8").replace("</Plan>", `${vehicle}</Plan>`));
+      const at = await screenPointOf(page, "9001");
+      await page.mouse.click(at.x, at.y);
+      await page.mouse.click(at.x, at.y, { button: "right" });
+      await page.click('.popup-menu [data-id="save-vehicle"]');
+      await page.locator('.vukla-dialog button[data-result="OK"]').click();
+      await page.locator(".vehicle-list-entry").first().waitFor();
+      await page.mouse.click(at.x, at.y, { button: "right" });
+      await page.click('.popup-menu [data-id="put-vehicle-on-track"]');
+      const placed = await page.evaluate(() =>
+        window.quarn.frame.editor.model
+          .allElements()
+          .filter((e) => e.type === "Train" && e.children.some((w) => w.getAttribute("bodyRef") === "Flat wagon"))
+          .map((t) => [t.getAttribute("instance"), t.children.map((w) => w.getAttribute("bodyRef"))]),
+      );
+      // The nearest piece is the one starting at x = 230.
+      assert.deepEqual(placed, [["2", ["Flat wagon"]]]);
+      // The running train's vehicle is built from the saved definition, not a placeholder.
+      const running = await page.evaluate(() => window.quarn.trains.trains.filter((t) => t.vehicles[0]?.definitionKey === "Flat wagon").map((t) => [t.vehicles.length, t.vehicles[0].placeholder, t.placed]));
+      assert.deepEqual(running, [[1, false, true]]);
+      assert.deepEqual(errors, []);
+    },
+  },
+];
