@@ -25,7 +25,7 @@ import { PositionedElement } from "../../document/elements/positioned_element";
 import type { VectorEditor } from "../../editor/core/vector_editor";
 import { EditorMode, type ModeContext, type ModePointerDown, type ModePointerUp, type ModeViewKind } from "../../editor/modes/editor_mode";
 import { ParameterEditor } from "../../editor/dialogs/parameter_editor";
-import { parameterGrips } from "../../editor/kinds/parametric_handles_mode";
+import { parameterGrips, type GripSteps } from "../../editor/kinds/parametric_handles_mode";
 import { ParametricObject } from "../framework/parametric_object";
 import { LOFT_TYPE } from "../loft/loft_kinds";
 import { developerMode } from "../loft/loft_editor";
@@ -373,27 +373,32 @@ export class MultipartEditor extends EditorMode {
       return;
     }
     let before: ParametricObject | undefined;
-    context.setHandles(
-      parameterGrips(part, {
-        press: () => {
-          before = part.clone() as ParametricObject;
-          part.editing = true;
-        },
-        moved: () => this.editor.requestRedraw(),
-        release: () => {
-          part.editing = false;
-          if (before === undefined) return;
-          const after = part.clone() as ParametricObject;
-          const unchanged = after.parameters.changeVersion === before.parameters.changeVersion;
-          part.assignFrom(before);
-          before = undefined;
-          if (unchanged) return;
-          this.editor.model.inChangeGroup(() => this.editor.model.replace(part.id, after));
-          this.show();
-          this.showOperands();
-        },
-      }),
-    );
+    const steps: GripSteps = {
+      press: () => {
+        before = part.clone() as ParametricObject;
+        part.editing = true;
+      },
+      moved: () => this.editor.requestRedraw(),
+      release: () => {
+        part.editing = false;
+        if (before === undefined) return;
+        const after = part.clone() as ParametricObject;
+        const unchanged = after.parameters.changeVersion === before.parameters.changeVersion;
+        part.assignFrom(before);
+        before = undefined;
+        if (unchanged) return;
+        this.editor.model.inChangeGroup(() => this.editor.model.replace(part.id, after));
+        this.show();
+        this.showOperands();
+      },
+    };
+    context.setHandles(parameterGrips(part, steps, this.viewKind));
+  }
+
+  /** The plan view and the 3-D views offer different handles. */
+  override setViewKind(kind: ModeViewKind): void {
+    super.setViewKind(kind);
+    if (this.context !== undefined) this.placePartHandles(this.currentPart());
   }
 
   /** A parametric part shows its parameter editor; its edits are steps of this editor. */
