@@ -39,5 +39,14 @@ export async function startWithHost(page, baseUrl, files = {}, without = []) {
   return errors;
 }
 
+/** Opens the application page and waits until it is ready; answers the page errors seen from then on. */
+export async function startPage(page, baseUrl) {
+  const errors = [];
+  page.on("pageerror", (error) => errors.push(error));
+  await page.goto(`${baseUrl}/index.html`);
+  await page.waitForSelector("body.quarn-ready");
+  return errors;
+}
+
 /** The application's state probe. */
 export const probe = (page) => page.evaluate(() => window.__quarn_state());

@@ -4,8 +4,8 @@
 // Close changes nothing, and OK gives the chimney the new height in one
 // undo step.
 import assert from "node:assert/strict";
-import { canvasBox } from "./mesh_solids.browser.mjs";
-import { probe } from "./page_helpers.mjs";
+import { addObject, canvasBox } from "./mesh_solids.browser.mjs";
+import { probe, startPage } from "./page_helpers.mjs";
 
 const DIALOG = ".vukla-dialog:has(.parametric-element-editor)";
 
@@ -46,17 +46,10 @@ export const tests = [
   {
     name: "the context menu of a chimney opens the Parametric Element Editor: a new height shows in the preview, Close keeps the chimney, OK changes it in one undo step",
     async run(page, baseUrl) {
-      const errors = [];
-      page.on("pageerror", (error) => errors.push(error));
-      await page.goto(`${baseUrl}/index.html`);
-      await page.waitForSelector("body.quarn-ready");
+      const errors = await startPage(page, baseUrl);
       const view = await canvasBox(page);
       const at = { x: view.x, y: view.y };
-      await page.getByTitle("Add Chimney…").click();
-      await page.mouse.move(at.x + 5, at.y + 5, { steps: 3 });
-      await page.mouse.move(at.x, at.y, { steps: 3 });
-      await page.mouse.click(at.x, at.y);
-      await page.waitForTimeout(500);
+      await addObject(page, "Add Chimney…", at);
       assert.equal((await probe(page)).selectionCount, 1);
 
       await openFromMenu(page, at);
