@@ -6,8 +6,8 @@
 // the body shows faded with its wireframe outline while the editor is open,
 // and whole again after Escape.
 import assert from "node:assert/strict";
-import { canvasBox } from "./mesh_solids.browser.mjs";
-import { probe } from "./page_helpers.mjs";
+import { addObject, canvasBox } from "./mesh_solids.browser.mjs";
+import { probe, startPage } from "./page_helpers.mjs";
 
 /** The centres of the orange handle markers drawn on a view's canvas, in page pixels. */
 export async function markerCentres(page, view, windowId = "loft-ortho-views") {
@@ -42,17 +42,10 @@ export const tests = [
   {
     name: "the loft editor's ortho views: a click near a station's line in the top view selects it, and a roof marker dragged up in the side view is one step that Ctrl+Z takes back",
     async run(page, baseUrl) {
-      const errors = [];
-      page.on("pageerror", (error) => errors.push(error));
-      await page.goto(`${baseUrl}/index.html`);
-      await page.waitForSelector("body.quarn-ready");
+      const errors = await startPage(page, baseUrl);
       const view = await canvasBox(page);
       const at = { x: view.x, y: view.y };
-      await page.getByTitle("Add Body…").click();
-      await page.mouse.move(at.x + 5, at.y + 5, { steps: 3 });
-      await page.mouse.move(at.x, at.y, { steps: 3 });
-      await page.mouse.click(at.x, at.y);
-      await page.waitForTimeout(500);
+      await addObject(page, "Add Body…", at);
       await page.mouse.click(at.x + 2, at.y + 2);
       await page.waitForTimeout(400);
       assert.equal((await probe(page)).mode, "loft-editor");
@@ -154,11 +147,7 @@ tests.push({
     const clip = { x: view.x - 120, y: view.y - 120, width: 240, height: 240 };
     const empty = await pictureOf(page, clip);
     const at = { x: view.x, y: view.y };
-    await page.getByTitle("Add Body…").click();
-    await page.mouse.move(at.x + 5, at.y + 5, { steps: 3 });
-    await page.mouse.move(at.x, at.y, { steps: 3 });
-    await page.mouse.click(at.x, at.y);
-    await page.waitForTimeout(600);
+    await addObject(page, "Add Body…", at, 600);
     const whole = await pictureOf(page, clip);
     // The body's pixels: those the whole body changed.
     const body = pixelDifferences(whole, empty).flatMap((d, i) => (d > 40 ? [i] : []));

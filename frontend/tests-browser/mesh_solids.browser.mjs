@@ -99,6 +99,15 @@ export async function insertBox(page, size, at) {
   await page.waitForTimeout(300);
 }
 
+/** A new object from the add tool with the title, dropped at the point after a short approach; waits `settle` ms. */
+export async function addObject(page, title, at, settle = 500) {
+  await page.getByTitle(title).click();
+  await page.mouse.move(at.x + 5, at.y + 5, { steps: 3 });
+  await page.mouse.move(at.x, at.y, { steps: 3 });
+  await page.mouse.click(at.x, at.y);
+  await page.waitForTimeout(settle);
+}
+
 /** The first point along the path from `from` by `step` px where the plan view shows a handle cursor. */
 async function findHandle(page, from, step, count) {
   for (let i = 0; i < count; i++) {

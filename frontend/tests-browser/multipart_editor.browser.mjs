@@ -9,11 +9,13 @@
 // editor as its fallback: the chimney's parameters show in its panel,
 // "Details…" opens the chimney's own editor and Escape comes back to the
 // parts, and the chimney taken out stands on its own again; the chimney's
-// width handle shows in the view, and its drag is one step of the editor.
+// width handle shows in the view, and its drag is one step of the editor. A
+// lofted body in a union shows its station list in the editor: a roof height
+// typed into it is one step of the editor that Ctrl+Z takes back.
 import assert from "node:assert/strict";
-import { canvasBox, drag, findCursorChange, insertBox, insertSphere } from "./mesh_solids.browser.mjs";
+import { addObject, canvasBox, drag, findCursorChange, insertBox, insertSphere } from "./mesh_solids.browser.mjs";
 import { markerCentres } from "./loft_ortho_views.browser.mjs";
-import { probe } from "./page_helpers.mjs";
+import { probe, startPage } from "./page_helpers.mjs";
 
 /** The tree's entries: id, role icon and name. */
 const entries = (page) =>
@@ -26,11 +28,7 @@ async function openChimneyHost(page) {
   const view = await canvasBox(page);
   const centre = { x: view.x, y: view.y };
   await insertBox(page, { sizeX: 20000, sizeY: 20000, sizeZ: 4000 }, centre);
-  await page.getByTitle("Add Chimney…").click();
-  await page.mouse.move(centre.x + 5, centre.y + 5, { steps: 3 });
-  await page.mouse.move(centre.x, centre.y, { steps: 3 });
-  await page.mouse.click(centre.x, centre.y);
-  await page.waitForTimeout(600);
+  await addObject(page, "Add Chimney…", centre, 600);
   const away = { x: centre.x + 100, y: centre.y + 60 };
   await page.keyboard.down("Control");
   await page.mouse.click(away.x, away.y);
@@ -57,10 +55,7 @@ export const tests = [
   {
     name: "the multipart editor of a union: its parts tree, a duplicate undone inside it, a rename, a part picked in the view and taken out, all one undo step",
     async run(page, baseUrl) {
-      const errors = [];
-      page.on("pageerror", (error) => errors.push(error));
-      await page.goto(`${baseUrl}/index.html`);
-      await page.waitForSelector("body.quarn-ready");
+      const errors = await startPage(page, baseUrl);
       const view = await canvasBox(page);
       const centre = { x: view.x, y: view.y };
       await insertSphere(page, 5000, centre);
@@ -166,10 +161,7 @@ export const tests = [
   {
     name: "a box with a chimney installed opens the multipart editor: the chimney's parameters, \"Details…\" and back with Escape, then taken out in one undo step",
     async run(page, baseUrl) {
-      const errors = [];
-      page.on("pageerror", (error) => errors.push(error));
-      await page.goto(`${baseUrl}/index.html`);
-      await page.waitForSelector("body.quarn-ready");
+      const errors = await startPage(page, baseUrl);
       await openChimneyHost(page);
       assert.deepEqual((await entries(page)).map(([id]) => id), ["body", "body/0"]);
       assert.equal(await currentEntry(page), "body/0");
@@ -200,10 +192,7 @@ export const tests = [
   {
     name: "the multipart editor shows the current chimney's handles in the view: a handle dragged is one step of the editor that Ctrl+Z takes back inside it",
     async run(page, baseUrl) {
-      const errors = [];
-      page.on("pageerror", (error) => errors.push(error));
-      await page.goto(`${baseUrl}/index.html`);
-      await page.waitForSelector("body.quarn-ready");
+      const errors = await startPage(page, baseUrl);
       const chimney = await openChimneyHost(page);
       assert.equal(await currentEntry(page), "body/0");
       const values = () => page.locator(".multipart-part .parameter-editor input").evaluateAll((inputs) => inputs.map((input) => input.value));
@@ -220,6 +209,57 @@ export const tests = [
       await page.waitForTimeout(400);
       assert.equal((await probe(page)).mode, "multipart-editor");
       assert.deepEqual(await values(), before);
+      assert.deepEqual(errors, []);
+    },
+  },
+  {
+    name: "a lofted body in a union shows its station list in the multipart editor: a roof height typed there is one step that Ctrl+Z takes back inside the editor",
+    async run(page, baseUrl) {
+      const errors = await startPage(page, baseUrl);
+      const view = await canvasBox(page);
+      const centre = { x: view.x, y: view.y };
+      await addObject(page, "Add Body…", centre);
+      const sphereAt = { x: centre.x - 150, y: centre.y };
+      await insertSphere(page, 5000, sphereAt);
+      await page.keyboard.down("Control");
+      await page.mouse.click(centre.x, centre.y);
+      await page.keyboard.up("Control");
+      await page.waitForTimeout(300);
+      assert.equal((await probe(page)).selectionCount, 2);
+      await page.keyboard.press("+");
+      await page.waitForTimeout(300);
+      assert.equal((await probe(page)).types.CsgNode, 1);
+      // Selected by a click on the sphere, opened by a second one.
+      await page.mouse.click(centre.x + 250, centre.y + 200);
+      await page.waitForTimeout(600);
+      await page.mouse.click(sphereAt.x, sphereAt.y);
+      await page.waitForTimeout(700);
+      await page.mouse.click(sphereAt.x, sphereAt.y);
+      await page.waitForTimeout(400);
+      assert.equal((await probe(page)).mode, "multipart-editor");
+
+      // The loft's entry: its part panel holds the station list below its parameters.
+      const rows = page.locator(".multipart-part .loft-editor-row");
+      for (const id of ["body/0", "body/1"]) {
+        await page.locator(`.multipart-entry[data-entry="${id}"]`).click();
+        await page.waitForTimeout(200);
+        if ((await rows.count()) > 0) break;
+      }
+      assert.equal(await rows.count(), 2);
+      const roof = rows.nth(0).locator('input[data-field="z1"]');
+      assert.equal(await roof.inputValue(), "3900.0");
+      await roof.fill("5000");
+      await roof.press("Enter");
+      await page.waitForTimeout(300);
+      assert.equal(await rows.nth(0).locator('input[data-field="z1"]').inputValue(), "5000.0");
+      assert.equal((await probe(page)).mode, "multipart-editor");
+      // A click on the loft in the view keeps it current and gives the keys back to the plan.
+      await page.mouse.click(centre.x + 40, centre.y);
+      await page.waitForTimeout(300);
+      await page.keyboard.press("Control+z");
+      await page.waitForTimeout(400);
+      assert.equal((await probe(page)).mode, "multipart-editor");
+      assert.equal(await rows.nth(0).locator('input[data-field="z1"]').inputValue(), "3900.0");
       assert.deepEqual(errors, []);
     },
   },

@@ -50,5 +50,14 @@ export const screenPointOf = (page, id) =>
     return { x: rect.left + screen.x * scale, y: rect.top + (view.pointer.canvas.height - screen.y) * scale };
   }, id);
 
+/** Opens the application page and waits until it is ready; answers the page errors seen from then on. */
+export async function startPage(page, baseUrl) {
+  const errors = [];
+  page.on("pageerror", (error) => errors.push(error));
+  await page.goto(`${baseUrl}/index.html`);
+  await page.waitForSelector("body.quarn-ready");
+  return errors;
+}
+
 /** The application's state probe. */
 export const probe = (page) => page.evaluate(() => window.__quarn_state());

@@ -92,6 +92,17 @@ describe("groups and edit containers", () => {
     d.expectSelection([copy.id]);
   });
 
+  it("duplicates a selection picked from the last element to the first in the elements' drawing order", () => {
+    const d = driver();
+    d.click(new Vec3(210, 10, 0)).click(new Vec3(10, 10, 0), { ctrl: true });
+    d.pointerMove(new Vec3(60, 120, 0));
+    d.keyDown("d", { ctrl: true });
+    d.pointerMove(new Vec3(60, 200, 0), { shift: true });
+    d.pointerUp(new Vec3(60, 200, 0), { shift: true });
+    const copies = d.model.elements.slice(3);
+    expect(copies.map((copy) => world(d, copy.id).x)).toEqual([0, 200]);
+  });
+
   it("groups elements of one parent where the last of them stood, in their order", () => {
     const d = driver();
     d.editor.select([d.model.find("b")!, d.model.find("a")!], true);

@@ -17,6 +17,14 @@ export const GROUP_TYPE = "Group";
 export const REF_TYPE = "Ref";
 export const MIXED_MOVING_PARTS = "Only elements on the same moving part, or none, can be grouped";
 
+/** The elements in the order they occur in the model's tree (depth first), then those not found there, in their given order. */
+export function inTreeOrder(model: PlanModel, elements: readonly PlanElement[]): PlanElement[] {
+  const wanted = new Set(elements);
+  const ordered = model.allElements().filter((element) => wanted.has(element));
+  const found = new Set(ordered);
+  return [...ordered, ...elements.filter((element) => !found.has(element))];
+}
+
 /** The index in the top-level list or the parent's children just after the element. */
 export function indexAfter(model: PlanModel, element: PlanElement): number {
   const list = element.parent?.children ?? model.elements;
@@ -140,7 +148,8 @@ export function worldCopies(elements: readonly PlanElement[]): PositionedElement
 
 /** Clones the selection and drags the copies from the point. */
 export function duplicateSelection(editor: VectorEditor, at: Vec3 | undefined): void {
-  const selected = editor.selection.normalised();
+  // The copies keep the drawing order of their originals, whatever order they were picked in.
+  const selected = inTreeOrder(editor.model, editor.selection.normalised());
   if (selected.length === 0) return;
   const copies = worldCopies(selected);
   editor.startDrag(copies, false, at ?? copies[0]?.position);

@@ -1,10 +1,11 @@
-// The editor's clipboard operations: the copy payload of the selection with
-// the clipboard settings, writing it through the page's clipboard, and
+// The editor's clipboard operations: the copy payload of the selection (in
+// the plan's tree order) with the clipboard settings, writing it through the page's clipboard, and
 // handing pasted content to the frame's paste handler.
 import { readClipboard, writeClipboard, type HostSystem } from "../../platform/clipboard";
 import { PositionedElement } from "../../document/elements/positioned_element";
 import { copyPayload, copyPayloadNow, type CopyPayload, type SelectionSvgWriter } from "../clipboard/copy_payload";
 import { bounds2d, encodeSelectionPng, pictureSize } from "../clipboard/selection_png";
+import { inTreeOrder } from "./container_commands";
 import type { ClipboardInput, VectorEditor } from "./vector_editor";
 
 function flag(editor: VectorEditor, key: string, fallback: boolean): boolean {
@@ -24,7 +25,7 @@ function svgWriter(editor: VectorEditor): SelectionSvgWriter | undefined {
 export function selectionPayload(editor: VectorEditor, clipboardTakesImages: boolean): Promise<CopyPayload> {
   if (editor.mode !== undefined) editor.leaveMode();
   return copyPayload(
-    editor.selection.normalised(),
+    inTreeOrder(editor.model, editor.selection.normalised()),
     editor.kinds,
     {
       svg: svgWriter(editor),
@@ -41,7 +42,7 @@ export function selectionPayload(editor: VectorEditor, clipboardTakesImages: boo
 /** The payload without picture, for the page's synchronous copy event. */
 export function selectionPayloadNow(editor: VectorEditor): CopyPayload {
   if (editor.mode !== undefined) editor.leaveMode();
-  return copyPayloadNow(editor.selection.normalised(), editor.kinds, svgWriter(editor), (e) => editor.isVisible(e));
+  return copyPayloadNow(inTreeOrder(editor.model, editor.selection.normalised()), editor.kinds, svgWriter(editor), (e) => editor.isVisible(e));
 }
 
 /** Writes the payload through the page's clipboard; a cut deletes the selection after. */

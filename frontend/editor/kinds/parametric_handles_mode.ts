@@ -1,6 +1,8 @@
 // "parametric-editor": the handles and the parameter panel of one
 // parametric object, opened by a second click on it. Each handle moves along
-// the axes of its set that its formulas name; a drag writes the parameters
+// the axes of its set that its formulas name (in the plan view only along
+// those that are not the line of sight, and a handle with none is left
+// out, as it could not move there); a drag writes the parameters
 // live (the element is "editing", so no boolean result is started
 // meanwhile) and its release commits the change as one undo step, as does
 // every edit in the panel. Undo and redo while the mode is open take back
@@ -65,7 +67,15 @@ export class ParametricHandlesMode extends EditorMode {
   }
 
   protected placeHandles(): void {
-    this.context?.setHandles(parameterGrips(this.element, { press: () => this.press(), moved: () => this.context?.requestRedraw(), release: () => this.release() }));
+    this.context?.setHandles(
+      parameterGrips(this.element, { press: () => this.press(), moved: () => this.context?.requestRedraw(), release: () => this.release() }, this.viewKind),
+    );
+  }
+
+  /** The plan view and the 3-D views offer different handles. */
+  override setViewKind(kind: ModeViewKind): void {
+    super.setViewKind(kind);
+    if (this.context !== undefined && this.before === undefined) this.placeHandles();
   }
 
   private press(): void {
@@ -158,22 +168,33 @@ export interface GripSteps {
   release(): void;
 }
 
-/** The element's handles as grips in the view; a drag writes the element's parameters live. */
-export function parameterGrips(element: ParametricObject, steps: GripSteps): Handle[] {
+/** An axis closer than this to the vertical is the plan view's line of sight. */
+const LINE_OF_SIGHT_COSINE = 0.999;
+
+/** The axes a handle moves along in the view: in the plan view not the vertical, along which it would not move on screen. */
+export function gripAxes(axes: readonly Vec3[], view: ModeViewKind): Vec3[] {
+  return view === "2d" ? axes.filter((axis) => Math.abs(axis.z) < LINE_OF_SIGHT_COSINE) : [...axes];
+}
+
+/** The element's handles as grips in the view (see `gripAxes`); a drag writes the element's parameters live. */
+export function parameterGrips(element: ParametricObject, steps: GripSteps, view: ModeViewKind): Handle[] {
   const editor = handleEditorOf(element);
   const drag = (handle: ParameterHandle, point: Vec3): Vec3 => {
     handleEditorOf(element).drag(handle, point);
     steps.moved();
     return handleEditorOf(element).worldPosition(handle);
   };
-  return editor.handles.map(
-    (handle) =>
-      new ParameterGrip(editor.worldPosition(handle), editor.worldAxes(handle), editor.isSizeHandle(handle), {
+  return editor.handles.flatMap((handle) => {
+    const axes = gripAxes(editor.worldAxes(handle), view);
+    if (axes.length === 0) return [];
+    return [
+      new ParameterGrip(editor.worldPosition(handle), axes, editor.isSizeHandle(handle), {
         press: () => steps.press(),
         move: (point) => drag(handle, point),
         release: () => steps.release(),
       }),
-  );
+    ];
+  });
 }
 
 interface GripCallbacks {

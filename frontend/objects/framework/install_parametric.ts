@@ -1,7 +1,8 @@
 // Joins the parametric objects to a window's editor: their kinds (and the
 // carved drawing of primitive hosts), the handles mode on a second click,
-// the context entry "Install selected elements into host", and the command
-// that adds a new object of a type at the pointer.
+// the context entries "Install selected elements into host" and
+// "Parametric Element Editor…", and the command that adds a new object of a
+// type at the pointer.
 import { elementRegistry } from "../../document/elements/element_registry";
 import { ParametricElement } from "../../document/elements/parametric_element";
 import type { PlanElement } from "../../document/elements/plan_element";
@@ -11,9 +12,12 @@ import { parametricHandlesMode } from "../../editor/kinds/parametric_handles_mod
 import { registerParametricKinds } from "../../editor/kinds/parametric_kind";
 import type { MenuTreeEntry } from "../../platform/ui/menu_tree";
 import type { SolidEvaluator } from "../solids/solid_evaluator";
+import { tr } from "../../platform/i18n/page_translator";
+import { openParametricEditorDialog } from "./parametric_editor_dialog";
 import { ParametricObject } from "./parametric_object";
 
 export const INSTALL_INTO_HOST = "install-into-host";
+export const PARAMETRIC_ELEMENT_EDITOR = "parametric-element-editor";
 
 function isHost(element: PlanElement): element is PositionedElement {
   if (element instanceof ParametricObject) return element.isHost();
@@ -53,12 +57,41 @@ export function addParametricObject(editor: VectorEditor, typeName: string): Pla
   return element;
 }
 
+/**
+ * Opens the parametric element editor dialog on a copy of the element; after
+ * OK the edited element takes its place (at its pose) in one undo step.
+ */
+export async function editInDialog(editor: VectorEditor, element: ParametricObject): Promise<boolean> {
+  const edited = await openParametricEditorDialog(element.clone() as ParametricObject, { settings: editor.settings, pickColor: editor.pickColor });
+  const placed = editor.model.find(element.id);
+  if (edited === undefined || placed === undefined) return false;
+  const replacement = edited.clone() as ParametricObject;
+  replacement.id = element.id;
+  replacement.setPoseParts((placed as ParametricObject).pose);
+  editor.model.replace(element.id, replacement);
+  editor.rebuildScene();
+  editor.select([editor.model.find(element.id)!], true);
+  return true;
+}
+
+/** The one selected parametric element that has parameters to edit. */
+function editableParametric(editor: VectorEditor): ParametricObject | undefined {
+  const selected = editor.selection.normalised();
+  const [only] = selected;
+  return selected.length === 1 && only instanceof ParametricObject && only.currentKind().declarations.length > 0 ? only : undefined;
+}
+
 export function installParametricObjects(editor: VectorEditor, evaluator: SolidEvaluator): void {
   registerParametricKinds(editor.kinds, evaluator, () => editor.requestRedraw(), () => (editor.kind === "2d" ? "2d" : "3d"));
   editor.registerSingleElementEditor(parametricHandlesMode);
   const before = editor.menuSources.frame;
   editor.menuSources.frame = (): MenuTreeEntry[] => {
     const entries = before?.() ?? [];
+    const editable = editableParametric(editor);
+    if (editable !== undefined) {
+      const title = `${tr("parametric-element-editor/title", "Parametric Element Editor")}…`;
+      entries.unshift({ id: PARAMETRIC_ELEMENT_EDITOR, title, action: () => void editInDialog(editor, editable) });
+    }
     if (hostAndGuests(editor, editor.selection.normalised()) === undefined) return entries;
     return [{ id: INSTALL_INTO_HOST, key: INSTALL_INTO_HOST, title: "Install selected elements into host", action: () => void installSelectedIntoHost(editor) }, ...entries];
   };

@@ -23,6 +23,9 @@ export interface OrthoLine {
   closed: boolean;
   /** Drawn stronger (the selected station). */
   strong?: boolean;
+  /** Line width in device pixels at scale 1 (default 2 strong, else 1) and opacity (default 1). */
+  width?: number;
+  alpha?: number;
 }
 
 export type MarkerShape = "diamond" | "square" | "round";
@@ -250,8 +253,10 @@ class OrthoCanvas {
       });
       if (line.closed) context.closePath();
       context.strokeStyle = line.strong === true ? STRONG_COLOR : LINE_COLOR;
-      context.lineWidth = (line.strong === true ? 2 : 1) * s;
+      context.lineWidth = (line.width ?? (line.strong === true ? 2 : 1)) * s;
+      context.globalAlpha = line.alpha ?? 1;
       context.stroke();
+      context.globalAlpha = 1;
     }
     const active = this.dragging !== undefined && "marker" in this.dragging ? this.dragging.marker : this.hovered;
     this.source.markers().forEach((marker, index) => {

@@ -1,12 +1,7 @@
 // The loft editor ("loft-editor"): the parametric editor of a `ParamLoft`
 // (its handles, among them every station's roof, floor and side handle, and
-// its parameter panel) with the station list below: "Add cross-section" and
-// "Remove" (only with more than two stations), then one row per station in
-// x order with its number, position, half width, floor and roof height and,
-// in developer mode, tilt, yaw and twist. Focusing or pressing a row selects
-// its station; a changed field stores that station (floor kept below roof,
-// half-width at least 1, a folding turn cut back) as one undo step. In the
-// view the body is drawn at a quarter of its opacity, a translucent blue
+// its parameter panel) with the station list below, whose changes are each
+// one undo step. In the view the body is drawn at a quarter of its opacity, a translucent blue
 // plane stands in the reference station, and the body's wireframe outline
 // (every station's profile loops, every profile point's path) is drawn, the
 // selected station's loops in blue. "Ortho views"
@@ -18,10 +13,8 @@ import { tr } from "../../platform/i18n/page_translator";
 import { element } from "../../platform/ui/element";
 import type { PlanElement } from "../../document/elements/plan_element";
 import type { VectorEditor } from "../../editor/core/vector_editor";
-import { enteredNumber } from "../../editor/dialogs/parameter_editor";
 import { ParametricHandlesMode } from "../../editor/kinds/parametric_handles_mode";
 import type { ModeContext, ModeViewKind } from "../../editor/modes/editor_mode";
-import { numberText } from "../../editor/units/number_text";
 import { ParametricObject } from "../framework/parametric_object";
 import type { Rgba } from "../../document/syntax/attribute_texts";
 import { filledPolygon, overlayGroup } from "../../editor/core/drawing_helpers";
@@ -36,7 +29,8 @@ import { HandleEditor } from "../framework/handle_editor";
 import type { ParameterHandle } from "../framework/parameter_declaration";
 import { LOFT } from "./loft";
 import { OrthoViews, projected, type OrthoLine, type OrthoMarker, type OrthoSource, type OrthoViewName } from "../framework/ortho_views";
-import { addStation, builderStation, editStation, loftStations, orderByX, referenceStation, removeStation, SELECTED_STATION } from "./loft_stations";
+import { builderStation, loftStations, orderByX, referenceStation } from "./loft_stations";
+import { LoftStationList } from "./loft_station_list";
 
 export const LOFT_EDITOR = "loft-editor";
 const LOFT_EDITOR_ICON = "M20,44L44,32L88,38L88,72L44,78L20,64Z M44,32V78 M66,35V75";
@@ -46,52 +40,9 @@ const OTHER_LOOP: Rgba = { r: 0.45, g: 0.5, b: 0.55, a: 1 };
 /** The reference plane is this much larger than the profile box. */
 const PLANE_MARGIN = 1.15;
 
-interface Column {
-  field: keyof LoftStation;
-  unit: string;
-}
-
-const LENGTH_COLUMNS: readonly Column[] = [
-  { field: "x", unit: "mm" },
-  { field: "halfWidth", unit: "mm" },
-  { field: "z0", unit: "mm" },
-  { field: "z1", unit: "mm" },
-];
-
-const ANGLE_COLUMNS: readonly Column[] = [
-  { field: "tilt", unit: "°" },
-  { field: "yaw", unit: "°" },
-  { field: "twist", unit: "°" },
-];
-
-function columnLabel(column: Column): string {
-  switch (column.field) {
-    case "x":
-      return tr("loft-editor/x", "Position along the sweep");
-    case "halfWidth":
-      return tr("loft-editor/halfWidth", "Half width");
-    case "z0":
-      return tr("loft-editor/z0", "Floor height");
-    case "z1":
-      return tr("loft-editor/z1", "Roof height");
-    case "tilt":
-      return tr("loft-editor/tilt", "Tilt");
-    case "yaw":
-      return tr("loft-editor/yaw", "Yaw");
-    default:
-      return tr("loft-editor/twist", "Twist");
-  }
-}
-
 export class LoftEditor extends ParametricHandlesMode {
   override readonly name = LOFT_EDITOR;
-  /** The selected station (-1 none; past the end selects the last). */
-  selected = -1;
-  private readonly section = element("div", "loft-editor");
-  private readonly list = element("div", "loft-editor-stations");
-  private readonly removeButton = element("button", "loft-editor-remove", tr("loft-editor/remove", "Remove"));
-  /** The station count the rows were built for. */
-  private builtFor = -1;
+  readonly stations: LoftStationList;
   private readonly orthoButton = element("button", "loft-editor-ortho", tr("loft-editor/ortho-views", "Ortho views"));
   private orthoWindow: ToolWindow | undefined;
   private ortho: OrthoViews | undefined;
@@ -100,44 +51,35 @@ export class LoftEditor extends ParametricHandlesMode {
 
   constructor(
     element: ParametricObject,
-    private readonly developer: () => boolean,
+    developer: () => boolean,
     private readonly openToolWindow?: ToolWindowOpener,
   ) {
     super(element);
+    this.stations = new LoftStationList({
+      loft: () => this.element,
+      write: (change) => this.write(change),
+      selectionChanged: () => {
+        this.drawOverlay();
+        this.ortho?.draw();
+        // The profile's handles move to the selected station.
+        this.placeHandles();
+      },
+      developer,
+    });
+    if (openToolWindow !== undefined) {
+      this.orthoButton.type = "button";
+      this.orthoButton.addEventListener("click", () => (this.orthoWindow?.isOpen === true ? this.closeOrtho() : this.openOrtho()));
+      this.stations.header.append(this.orthoButton);
+    }
   }
 
   override icon(): string {
     return LOFT_EDITOR_ICON;
   }
 
-  private columns(): readonly Column[] {
-    return this.developer() ? [...LENGTH_COLUMNS, ...ANGLE_COLUMNS] : LENGTH_COLUMNS;
-  }
-
   protected override panelSections(): HTMLElement[] {
-    const header = element("div", "loft-editor-header");
-    const add = element("button", "loft-editor-add", tr("loft-editor/add", "Add cross-section"));
-    add.type = "button";
-    add.addEventListener("click", () => this.write((loft) => (this.selected = addStation(loft.view(), this.selectedIndex()))));
-    this.removeButton.type = "button";
-    this.removeButton.addEventListener("click", () =>
-      this.write((loft) => {
-        const next = removeStation(loft.view(), this.selectedIndex());
-        if (next !== undefined) this.selected = next;
-      }),
-    );
-    header.append(element("span", "loft-editor-title", tr("loft-editor/title", "Cross-sections")), add, this.removeButton);
-    if (this.openToolWindow !== undefined) {
-      this.orthoButton.type = "button";
-      this.orthoButton.addEventListener("click", () => (this.orthoWindow?.isOpen === true ? this.closeOrtho() : this.openOrtho()));
-      header.append(this.orthoButton);
-    }
-    const captions = element("div", "loft-editor-captions", tr("loft-editor/columns", "along · half width · floor · roof"));
-    if (this.developer()) captions.append(element("br", ""), tr("loft-editor/angle-columns", "tilt · yaw · twist"));
-    this.section.replaceChildren(header, captions, this.list);
-    this.builtFor = -1;
     this.showStations();
-    return [this.section];
+    return [this.stations.element];
   }
 
   override enter(context: ModeContext, viewKind: ModeViewKind): void {
@@ -228,24 +170,14 @@ export class LoftEditor extends ParametricHandlesMode {
           }
         });
         if (best < 0) return false;
-        this.select(best);
+        this.stations.select(best);
         return true;
       },
     };
   }
 
-  /** The selected index within the stations now; -1 (none) stays. */
   private selectedIndex(): number {
-    const count = loftStations(this.element.view()).length;
-    return this.selected < 0 ? -1 : Math.min(this.selected, count - 1);
-  }
-
-  private select(index: number): void {
-    if (this.selected === index) return;
-    this.selected = index;
-    this.showStations();
-    // The profile's handles move to the selected station.
-    this.placeHandles();
+    return this.stations.selectedIndex();
   }
 
   /** The reference plane and the stations' profile loops in the world. */
@@ -273,69 +205,10 @@ export class LoftEditor extends ParametricHandlesMode {
     hints.update();
   }
 
-  /** Rows in x order; rebuilt when the stations changed in number, else refreshed except the field holding the focus. */
   private showStations(): void {
-    this.element.runtime.set(SELECTED_STATION, this.selectedIndex());
+    this.stations.show();
     this.drawOverlay();
     this.ortho?.draw();
-    const stations = loftStations(this.element.view());
-    this.removeButton.disabled = stations.length <= 2;
-    const order = orderByX(stations);
-    if (stations.length !== this.builtFor) this.buildRows(stations.length);
-    const selected = this.selectedIndex();
-    [...this.list.children].forEach((row, position) => {
-      const index = order[position]!;
-      const station = stations[index]!;
-      const html = row as HTMLElement;
-      html.dataset.station = String(index);
-      html.classList.toggle("selected", index === selected);
-      html.querySelector(".loft-editor-number")!.textContent = String(position + 1);
-      for (const input of html.querySelectorAll<HTMLInputElement>("input")) {
-        if (input.ownerDocument.activeElement === input) continue;
-        const field = input.dataset.field as keyof LoftStation;
-        input.value = numberText(station[field], 1);
-        input.classList.remove("invalid");
-      }
-    });
-  }
-
-  private buildRows(count: number): void {
-    this.builtFor = count;
-    const rows = Array.from({ length: count }, () => {
-      const row = element("div", "loft-editor-row");
-      row.append(element("span", "loft-editor-number"));
-      row.addEventListener("pointerdown", () => this.select(Number(row.dataset.station)));
-      row.addEventListener("focusin", () => this.select(Number(row.dataset.station)));
-      for (const column of this.columns()) {
-        const input = element("input", "loft-editor-field");
-        input.type = "text";
-        input.spellcheck = false;
-        input.dataset.field = column.field;
-        input.title = `${columnLabel(column)} (${column.unit})`;
-        input.setAttribute("aria-label", columnLabel(column));
-        input.addEventListener("change", () => this.fieldChanged(Number(row.dataset.station), column.field, input));
-        input.addEventListener("keydown", (event) => {
-          if (event.key === "Enter") this.fieldChanged(Number(row.dataset.station), column.field, input);
-        });
-        row.append(input);
-      }
-      return row;
-    });
-    this.list.replaceChildren(...rows);
-  }
-
-  private fieldChanged(index: number, field: keyof LoftStation, input: HTMLInputElement): void {
-    const view = this.element.view();
-    const value = enteredNumber(input.value, view);
-    const station = loftStations(view)[index];
-    if (value === undefined || station === undefined) {
-      input.classList.toggle("invalid", value === undefined);
-      return;
-    }
-    if (value === station[field]) return;
-    this.selected = index;
-    this.write((loft) => void editStation(loft.view(), loftProfile(loft.view()).regions, index, { [field]: value }, field === "z0" ? "roof" : "floor"));
-    input.value = numberText(loftStations(this.element.view())[index]?.[field] ?? value, 1);
   }
 }
 
@@ -365,9 +238,14 @@ export function orthoLines(view: OrthoViewName, loft: ParametricObject, selected
   return [outline, ...lines];
 }
 
+/** Whether the editor's settings have developer mode on (the station list then shows the angle columns). */
+export function developerMode(editor: VectorEditor): boolean {
+  return editor.settings.isRegisteredAs("devel", "BOOLEAN") && editor.settings.getBoolean("devel");
+}
+
 /** Offers the loft editor for lofted bodies, before the plain parametric editor. */
 export function installLoftEditor(editor: VectorEditor): () => void {
-  const developer = () => editor.settings.isRegisteredAs("devel", "BOOLEAN") && editor.settings.getBoolean("devel");
+  const developer = () => developerMode(editor);
   const openToolWindow: ToolWindowOpener = (options) => editor.ui.openToolWindow(options);
   return editor.registerSingleElementEditor(
     (candidate: PlanElement) =>

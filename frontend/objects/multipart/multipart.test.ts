@@ -10,6 +10,9 @@ import { ParametricObject } from "../framework/parametric_object";
 import { PartEditSession } from "./part_edit_session";
 import { canMovePart, duplicatePart, movePart, renamePart, simplifyChain, simplifyNode, takeOutPart } from "./part_operations";
 import { hasSolidPart, partAt, partEntries, pathOf } from "./parts_tree";
+import { partsOrthoSource } from "./parts_ortho";
+import { Box3 } from "../../platform/core/box";
+import { Vec3 } from "../../platform/core/vec3";
 
 const registry = planRegistry();
 registerSolidTypes(registry);
@@ -163,5 +166,32 @@ describe("the editor's own history", () => {
     expect([session.undo(), session.dirty]).toEqual([false, false]);
     expect(find(model, "2").label).toBe("Earlier");
     session.close(true);
+  });
+});
+
+describe("the ortho views of the parts", () => {
+  it("draw a loft part as its wireframe outline and a sphere as its box, the current part stronger", () => {
+    const model = planWith(csg("1", "union", [sphere("2"), { _type: "ParamLoft", id: "3", pos: "20000,0,0" }]));
+    const loft = find(model, "3") as ParametricObject;
+    const source = partsOrthoSource({
+      model,
+      container: () => find(model, "1"),
+      currentPath: () => [0],
+      // A unit box about each part's origin stands in for the drawing's bounds.
+      worldBounds: (part) => Box3.of([part.position.sub(new Vec3(1, 1, 1)), part.position.add(new Vec3(1, 1, 1))]),
+      choose: () => {},
+      moved: () => {},
+    });
+    const lines = source.lines("top");
+    const wireframe = loft.wireframe()!;
+    expect(lines).toHaveLength(1 + wireframe.length);
+    // The current part (the sphere) is drawn last, as its box, in the stronger look.
+    expect(lines.at(-1)).toMatchObject({ closed: true, strong: true, width: 2.2, alpha: 0.95 });
+    expect(lines.at(-1)!.points.map((p) => [p.x, p.y])).toEqual([[-1, -1], [1, -1], [1, 1], [-1, 1]]);
+    const loftLines = lines.slice(0, -1);
+    expect(loftLines.every((line) => line.alpha === 0.5 && line.width === 1 && line.strong === false)).toBe(true);
+    const xs = loftLines.flatMap((line) => line.points.map((p) => p.x));
+    // The default loft reaches 4500 mm either side of its origin, placed at x = 20000 in the container.
+    expect([Math.min(...xs), Math.max(...xs)]).toEqual([15500, 24500]);
   });
 });

@@ -4,8 +4,10 @@
 // parts, a role icon per child of a boolean node; a double click renames an
 // entry), the part buttons ("Move up", "Move down", "Duplicate", "Details…",
 // "Take out", "Ortho views") and, for a parametric part, its parameter
-// editor and its handles in the view (a drag is one step); the ortho views window "Parts" shows every part's box and moves
-// the current one by its marker. The current
+// editor (for a loft also its station list) and its handles in the view (a
+// drag is one step); the ortho views window "Parts" shows every part's
+// wireframe outline, or its box where it has none, and moves the current one
+// by its marker. The current
 // part is chosen in the tree or by a click on it in the view, and is what the
 // view selects; after each change of a boolean node its operands' boxes are
 // outlined for 600 ms. Every change is one step of the editor's own history (Ctrl+Z
@@ -23,8 +25,11 @@ import { PositionedElement } from "../../document/elements/positioned_element";
 import type { VectorEditor } from "../../editor/core/vector_editor";
 import { EditorMode, type ModeContext, type ModePointerDown, type ModePointerUp, type ModeViewKind } from "../../editor/modes/editor_mode";
 import { ParameterEditor } from "../../editor/dialogs/parameter_editor";
-import { parameterGrips } from "../../editor/kinds/parametric_handles_mode";
+import { parameterGrips, type GripSteps } from "../../editor/kinds/parametric_handles_mode";
 import { ParametricObject } from "../framework/parametric_object";
+import { LOFT_TYPE } from "../loft/loft_kinds";
+import { developerMode } from "../loft/loft_editor";
+import { LoftStationList } from "../loft/loft_station_list";
 import type { ToolWindow } from "../../editor/modes/tool_window";
 import { OrthoViews } from "../framework/ortho_views";
 import { PartEditSession } from "./part_edit_session";
@@ -77,6 +82,8 @@ export class MultipartEditor extends EditorMode {
   private readonly buttons = element("div", "multipart-buttons");
   private readonly partPanel = element("div", "multipart-part");
   private parameterEditor: ParameterEditor | undefined;
+  /** The station list of a loft part. */
+  private stationList: LoftStationList | undefined;
   /** The part the parameter editor was made for. */
   private parameterPartId: string | undefined;
   private readonly buttonNamed = new Map<string, HTMLButtonElement>();
@@ -366,27 +373,32 @@ export class MultipartEditor extends EditorMode {
       return;
     }
     let before: ParametricObject | undefined;
-    context.setHandles(
-      parameterGrips(part, {
-        press: () => {
-          before = part.clone() as ParametricObject;
-          part.editing = true;
-        },
-        moved: () => this.editor.requestRedraw(),
-        release: () => {
-          part.editing = false;
-          if (before === undefined) return;
-          const after = part.clone() as ParametricObject;
-          const unchanged = after.parameters.changeVersion === before.parameters.changeVersion;
-          part.assignFrom(before);
-          before = undefined;
-          if (unchanged) return;
-          this.editor.model.inChangeGroup(() => this.editor.model.replace(part.id, after));
-          this.show();
-          this.showOperands();
-        },
-      }),
-    );
+    const steps: GripSteps = {
+      press: () => {
+        before = part.clone() as ParametricObject;
+        part.editing = true;
+      },
+      moved: () => this.editor.requestRedraw(),
+      release: () => {
+        part.editing = false;
+        if (before === undefined) return;
+        const after = part.clone() as ParametricObject;
+        const unchanged = after.parameters.changeVersion === before.parameters.changeVersion;
+        part.assignFrom(before);
+        before = undefined;
+        if (unchanged) return;
+        this.editor.model.inChangeGroup(() => this.editor.model.replace(part.id, after));
+        this.show();
+        this.showOperands();
+      },
+    };
+    context.setHandles(parameterGrips(part, steps, this.viewKind));
+  }
+
+  /** The plan view and the 3-D views offer different handles. */
+  override setViewKind(kind: ModeViewKind): void {
+    super.setViewKind(kind);
+    if (this.context !== undefined) this.placePartHandles(this.currentPart());
   }
 
   /** A parametric part shows its parameter editor; its edits are steps of this editor. */
@@ -394,28 +406,32 @@ export class MultipartEditor extends EditorMode {
     if (!(part instanceof ParametricObject) || part.currentKind().declarations.length === 0) {
       this.partPanel.replaceChildren();
       this.parameterEditor = undefined;
+      this.stationList = undefined;
       this.parameterPartId = undefined;
       return;
     }
     if (this.parameterEditor !== undefined && this.parameterPartId === part.id) {
       this.parameterEditor.refresh();
+      this.stationList?.show();
       return;
     }
     const id = part.id;
     const current = () => this.editor.model.find(id) as ParametricObject;
-    this.parameterEditor = new ParameterEditor({
-      element: current,
-      write: (change) => {
-        const edited = current().clone() as ParametricObject;
-        change(edited);
-        this.editor.model.inChangeGroup(() => this.editor.model.replace(id, edited));
-        this.show();
-        this.showOperands();
-      },
-      pickColor: this.editor.pickColor,
-    });
+    const write = (change: (element: ParametricObject) => void) => {
+      const edited = current().clone() as ParametricObject;
+      change(edited);
+      this.editor.model.inChangeGroup(() => this.editor.model.replace(id, edited));
+      this.show();
+      this.showOperands();
+    };
+    this.parameterEditor = new ParameterEditor({ element: current, write, pickColor: this.editor.pickColor });
+    this.stationList =
+      part.descriptor.typeName === LOFT_TYPE
+        ? new LoftStationList({ loft: current, write, selectionChanged: () => this.placePartHandles(this.currentPart()), developer: () => developerMode(this.editor) })
+        : undefined;
     this.parameterPartId = id;
-    this.partPanel.replaceChildren(this.parameterEditor.element);
+    this.partPanel.replaceChildren(this.parameterEditor.element, ...(this.stationList === undefined ? [] : [this.stationList.element]));
+    this.stationList?.show();
   }
 
   override undo(): boolean {
@@ -470,6 +486,7 @@ export class MultipartEditor extends EditorMode {
   leave(): void {
     this.closeOrtho();
     this.parameterEditor = undefined;
+    this.stationList = undefined;
     this.parameterPartId = undefined;
     this.panel.remove();
     const session = this.session;

@@ -1,5 +1,6 @@
-// What the multipart editor's ortho views ("Parts") show: every part's box
-// in the container's frame, the current part drawn stronger and last, and a
+// What the multipart editor's ortho views ("Parts") show: every part's
+// wireframe outline (a parametric type's own, else the part's box) in the
+// container's frame, the current part drawn stronger and last, and a
 // round move marker at the centre of the current part's box; dragging the
 // marker shifts the part in the view's plane (one undo step when released,
 // the offset applied in its parent's frame), and a click inside a part's box
@@ -11,8 +12,14 @@ import { Vec2 } from "../../platform/core/vec2";
 import { Vec3 } from "../../platform/core/vec3";
 import type { PositionedElement } from "../../document/elements/positioned_element";
 import type { PlanModel } from "../../document/plan/plan_model";
+import type { OutlineLine } from "../framework/parametric_type";
+import { ParametricObject } from "../framework/parametric_object";
 import { projected, type OrthoLine, type OrthoSource, type OrthoViewName } from "../framework/ortho_views";
 import { partAt, partEntries } from "./parts_tree";
+
+/** The current part is drawn stronger in the selection colour, the others fainter. */
+const CURRENT_LOOK = { strong: true, width: 2.2, alpha: 0.95 };
+const OTHER_LOOK = { strong: false, width: 1, alpha: 0.5 };
 
 export interface PartsOrthoHost {
   model: PlanModel;
@@ -35,6 +42,15 @@ function frameBox(host: PartsOrthoHost, container: PositionedElement, part: Posi
   return box;
 }
 
+/** A parametric part's own wireframe outline in the container's frame; none for a part without one. */
+function frameWireframe(container: PositionedElement, part: PositionedElement): OutlineLine[] | undefined {
+  const lines = part instanceof ParametricObject ? part.wireframe() : undefined;
+  const inverse = container.worldTransform(true).inverse();
+  if (lines === undefined || lines.length === 0 || inverse === null) return undefined;
+  const toFrame = inverse.multiply(part.worldTransform(true));
+  return lines.map((line) => ({ points: line.points.map((p) => toFrame.applyToPoint(p)), closed: line.closed }));
+}
+
 function rectangle(view: OrthoViewName, box: Box3): Vec2[] {
   const low = projected(view, box.lower);
   const high = projected(view, box.upper);
@@ -51,20 +67,30 @@ export function partsOrthoSource(host: PartsOrthoHost): OrthoSource {
     const entries = partEntries(container).filter((entry) => entry.path.length > 0);
     const listed = entries.flatMap((entry) => {
       const part = partAt(container, entry.path);
-      return part === undefined ? [] : [{ path: entry.path, box: frameBox(host, container, part), current: JSON.stringify(entry.path) === current }];
+      if (part === undefined) return [];
+      return [{ path: entry.path, box: frameBox(host, container, part), wireframe: frameWireframe(container, part), current: JSON.stringify(entry.path) === current }];
     });
     // The current part is drawn last, moved by the drag under way.
     const others = listed.filter((entry) => !entry.current);
     const chosen = listed.filter((entry) => entry.current).map((entry) => {
-      if (offset === undefined || entry.box.isEmpty()) return entry;
-      const box = new Box3().addPoint(entry.box.lower.add(offset)).addPoint(entry.box.upper.add(offset));
-      return { ...entry, box };
+      const shift = offset;
+      if (shift === undefined || entry.box.isEmpty()) return entry;
+      const box = new Box3().addPoint(entry.box.lower.add(shift)).addPoint(entry.box.upper.add(shift));
+      const wireframe = entry.wireframe?.map((line) => ({ points: line.points.map((p) => p.add(shift)), closed: line.closed }));
+      return { ...entry, box, wireframe };
     });
     return [...others, ...chosen];
   };
   const currentCentre = () => boxes().find((entry) => entry.current)?.box.center();
   return {
-    lines: (view): OrthoLine[] => boxes().filter((entry) => !entry.box.isEmpty()).map((entry) => ({ points: rectangle(view, entry.box), closed: true, strong: entry.current })),
+    lines: (view): OrthoLine[] =>
+      boxes()
+        .filter((entry) => !entry.box.isEmpty())
+        .flatMap((entry) => {
+          const look = entry.current ? CURRENT_LOOK : OTHER_LOOK;
+          if (entry.wireframe === undefined) return [{ points: rectangle(view, entry.box), closed: true, ...look }];
+          return entry.wireframe.map((line) => ({ points: line.points.map((p) => projected(view, p)), closed: line.closed, ...look }));
+        }),
     markers: () => {
       const centre = currentCentre();
       return centre === undefined ? [] : [{ at: centre, shape: "round" }];
