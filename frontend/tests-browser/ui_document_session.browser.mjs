@@ -3,7 +3,8 @@
 // save it, save it under a new name and rename it; the title follows and the
 // files in the host's file system read back equal. In the plain browser a plan
 // opened through Load is exported through File > Export > Version 4… as a
-// download in windows-1252.
+// download in windows-1252. A single-line text of an opened plan is edited in
+// place by a double click and from its context menu.
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { dirname, join } from "node:path";
@@ -64,6 +65,15 @@ const EXPORTED_PLAN = [
 /** Settings of a returning user whose backups run every 300 ms. */
 const FAST_BACKUPS = JSON.stringify({ openModuleDialogAtStart: false, disableAllTrainings: true, backupIntervalMs: 300 });
 
+/** Starts the page in the plain browser and waits until it is ready; answers the page errors seen from then on. */
+async function startPlain(page, baseUrl) {
+  const errors = [];
+  page.on("pageerror", (error) => errors.push(error));
+  await page.goto(`${baseUrl}/index.html`);
+  await page.waitForSelector("body.quarn-ready");
+  return errors;
+}
+
 /** A page of the plain browser (backups in IndexedDB) with fast backups, ready. */
 async function backupPage(context, baseUrl) {
   const page = await context.newPage();
@@ -80,10 +90,7 @@ export const tests = [
   {
     name: "a single-line text opens for editing in place by a double click and by Edit text…; it keeps its size",
     async run(page, baseUrl) {
-      const errors = [];
-      page.on("pageerror", (error) => errors.push(error));
-      await page.goto(`${baseUrl}/index.html`);
-      await page.waitForSelector("body.quarn-ready");
+      const errors = await startPlain(page, baseUrl);
       await openThroughChooser(page, "depot.qzf", Buffer.from(TEXT_PLAN));
       await page.waitForFunction(() => document.title === "Quarn - depot.qzf");
       // The plan opens fitted to the view: the text fills its middle.
@@ -124,10 +131,7 @@ export const tests = [
   {
     name: "File > Export > Version 4… warns, names the characters written as ?, and downloads the plan in windows-1252",
     async run(page, baseUrl) {
-      const errors = [];
-      page.on("pageerror", (error) => errors.push(error));
-      await page.goto(`${baseUrl}/index.html`);
-      await page.waitForSelector("body.quarn-ready");
+      const errors = await startPlain(page, baseUrl);
       await openThroughChooser(page, "harbour.qzf", Buffer.from(EXPORTED_PLAN));
       await page.waitForFunction(() => document.title === "Quarn - harbour.qzf");
       const before = await probe(page);
@@ -160,10 +164,7 @@ export const tests = [
   {
     name: "a version-3 binary plan opens through Load and the file chooser; a malformed one names its fault",
     async run(page, baseUrl) {
-      const errors = [];
-      page.on("pageerror", (error) => errors.push(error));
-      await page.goto(`${baseUrl}/index.html`);
-      await page.waitForSelector("body.quarn-ready");
+      const errors = await startPlain(page, baseUrl);
       const plans = await legacyPlans(page);
       await openThroughChooser(page, "yard.qln", plans.good);
       await page.waitForFunction(() => document.title === "Quarn - yard.qln");

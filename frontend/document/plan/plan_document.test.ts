@@ -191,13 +191,13 @@ describe("writing a plan in time slices", () => {
   });
 
   it("ends slices between the elements of one large group, and an edit in such a pause abandons the work", async () => {
-    // Pauses before the plan's last top-level element is made fall inside the large group.
+    // Pauses before the plan's last top-level element is made fall inside the large group (of 99 elements; 1 when it is made whole).
     const counted = open(bigGroupPlan());
     const last = vi.spyOn(counted.model.elements[counted.model.elements.length - 1]!, "toNode");
     let inside = 0;
     const slices = new TimeSlices({ budgetMs: 0, yieldNow: async () => void (last.mock.calls.length === 0 && inside++) });
     await encodePlanDocumentSliced(counted, slices);
-    expect(inside).toBeGreaterThan(120);
+    expect(inside).toBeGreaterThan(90);
     const plan = open(bigGroupPlan());
     let pauses = 0;
     const editing = new TimeSlices({
