@@ -4,7 +4,8 @@
 // 10,000 and 50,000 elements, and of 50,000 elements inside one group, against
 // the plan writer alone on the same plan (goal: the tick's main-thread time
 // adds under 10 %, and no main-thread block over 50 ms at 10,000 elements);
-// and a tiered pruning of 500 versions. Prints the writer's median, the tick's median and
+// and a tiered pruning of 500 versions. The first tick of each plan is
+// checked to write the writer's bytes. Prints the writer's median, the tick's median and
 // 95th percentile (wall time, main-thread time of its slices), the longest
 // slice, the longest event-loop block during the ticks, and peak memory.
 // Usage: node bench/backup_bench.mjs
@@ -79,11 +80,13 @@ try {
     const plan = api.generatedPlanDocument(count, grouped);
     const reference = { serviceId: "localfs", path: `/plans/generated-${count}${grouped ? "-grouped" : ""}.qzf`, name: `generated-${count}.qzf` };
     let figures = { busyMs: 0, longestMs: 0, pauses: 0 };
+    let sliced;
     manager.bind({ currentReference: reference, isModified: true });
     manager.setSerializer(async (slices) => {
       const bytes = await api.encodePlanDocumentSliced(plan, slices);
       slices.finish();
       figures = slices;
+      sliced = bytes;
       return bytes;
     });
     const writer = [];
@@ -95,7 +98,7 @@ try {
     const rounds = roundsOf(count);
     for (let i = 0; i < rounds + 2; i++) {
       let start = performance.now();
-      api.encodePlanDocument(plan);
+      const whole = api.encodePlanDocument(plan);
       const w = performance.now() - start;
       manager.noteChange();
       time += 1000;
@@ -106,6 +109,9 @@ try {
       const t = performance.now() - start;
       blocks.disable();
       if (version === undefined) throw new Error("the tick made no backup");
+      // The sliced bytes are the writer's but for the fresh id of the Layers element.
+      const text = (bytes) => new TextDecoder().decode(bytes).replace(/<Layers id="\d+"/, "<Layers");
+      if (i === 0 && text(sliced) !== text(whole)) throw new Error(`the tick wrote other bytes than the writer for ${count} elements`);
       if (i < 2) continue;
       writer.push(w);
       wall.push(t);

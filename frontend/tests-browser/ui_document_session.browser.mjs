@@ -104,7 +104,7 @@ export const tests = [
       assert.equal((await probe(page)).mode, "text-editor-mode");
       await page.keyboard.press("End");
       await page.keyboard.type(" East");
-      await page.keyboard.press("Escape");
+      await page.keyboard.press("Enter");
       await closed();
       assert.deepEqual(await written(), [{ _type: "Text", id: "1", text: "Depot East", size: "-12.00" }]);
       await page.keyboard.press("Control+z");

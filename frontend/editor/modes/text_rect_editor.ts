@@ -136,8 +136,8 @@ export class TextRectEditor extends EditorMode {
       caretColor: "#ff0000",
       blinkingCaret: true,
       leave: () => context.leaveMode(),
-      // A single-line text's area follows its words.
-      ...(target.aligns ? {} : { changed: () => this.place() }),
+      // A single-line text's area follows its words; Enter ends the edit.
+      ...(target.aligns ? {} : { changed: () => this.place(), singleLine: true }),
     });
     box.element.classList.add("text-rect-editor");
     this.box = box;
