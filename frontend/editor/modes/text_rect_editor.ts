@@ -3,7 +3,6 @@
 // on the plan view (scaled and turned with the view), its toolbar in the
 // mode's action area. Leaving writes the edited text (and a text box's
 // vertical alignment) back in one undo step when it changed.
-import type { Mat4 } from "../../platform/core/mat4";
 import { Vec3 } from "../../platform/core/vec3";
 import { takeRichText } from "../../document/drawing/legacy_text";
 import { TextElement } from "../../document/drawing/text_element";
@@ -34,24 +33,23 @@ interface TextArea {
   height: number;
 }
 
-/** What the editor edits: the element's rich text, where it shows it, and how an edit is written back. */
+/** What the editor edits: the element's rich text and where it shows it. */
 interface EditedText {
   readonly element: TextRect | TextElement;
-  readonly text: RichText;
+  /** The text as it is now, as a fresh copy to edit. */
+  richText(): RichText;
   readonly anchor: VerticalAnchor;
   /** Whether the text is a box with a vertical alignment and paragraphs (the toolbar offers them), not a single line in one style. */
   readonly aligns: boolean;
   readonly background: string;
-  /** The area that shows `text`. */
+  /** The area that shows `text`, in the frame of the element's text box (origin at its bottom left). */
   area(text: RichText): TextArea;
-  /** Box frame to world. */
-  transform(): Mat4;
 }
 
 function textBoxTarget(element: TextRect): EditedText {
   return {
     element,
-    text: element.richText() ?? new RichText(),
+    richText: () => element.richText() ?? new RichText(),
     anchor: element.vAlign(),
     aligns: true,
     background: element.fillColor !== undefined && element.fillColor.a > 0 ? hexColor(element.fillColor) : "#ffffff",
@@ -64,7 +62,6 @@ function textBoxTarget(element: TextRect): EditedText {
         height: Math.max(1, element.height - padding.top - padding.bottom),
       };
     },
-    transform: () => element.worldTransform(true),
   };
 }
 
@@ -76,7 +73,7 @@ function textBoxTarget(element: TextRect): EditedText {
 function singleLineTarget(element: TextElement): EditedText {
   return {
     element,
-    text: element.richText(),
+    richText: () => element.richText(),
     anchor: "bottom",
     aligns: false,
     background: "#ffffff",
@@ -88,7 +85,6 @@ function singleLineTarget(element: TextElement): EditedText {
       const height = Math.max(layout.textHeight(), em);
       return { left: 0, top: height, width: layout.textWidth() + em, height };
     },
-    transform: () => element.worldTransform(true),
   };
 }
 
@@ -125,9 +121,10 @@ export class TextRectEditor extends EditorMode {
   override enter(context: ModeContext, viewKind: ModeViewKind): void {
     super.enter(context, viewKind);
     const target = this.target;
-    this.original = JSON.stringify(target.text.toStyledRuns());
-    const area = target.area(target.text);
-    const box = new RichTextBox(target.text, {
+    const text = target.richText();
+    this.original = JSON.stringify(text.toStyledRuns());
+    const area = target.area(text);
+    const box = new RichTextBox(text, {
       width: area.width,
       height: area.height,
       scale: 1,
@@ -160,7 +157,7 @@ export class TextRectEditor extends EditorMode {
     const container = context?.canvasContainer();
     if (box === undefined || context === undefined || container === undefined) return;
     const area = this.target.area(box.controller.text);
-    const transform = this.target.transform();
+    const transform = this.target.element.worldTransform(true);
     const topLeft = transform.applyToPoint(new Vec3(area.left, area.top, 0));
     const topRight = transform.applyToPoint(new Vec3(area.left + area.width, area.top, 0));
     const canvas = container.querySelector<HTMLCanvasElement>(".plan-view-canvas canvas") ?? container.querySelector("canvas");
@@ -185,7 +182,7 @@ export class TextRectEditor extends EditorMode {
     if (typeof requestAnimationFrame !== "function") return;
     const tick = () => {
       if (this.box === undefined) return;
-      const transform = this.target.transform();
+      const transform = this.target.element.worldTransform(true);
       const at = this.context?.worldToScreen(transform.applyToPoint(new Vec3()));
       const along = this.context?.worldToScreen(transform.applyToPoint(new Vec3(100, 0, 0)));
       const key = at === undefined || along === undefined ? "" : `${at.x.toFixed(2)},${at.y.toFixed(2)},${along.x.toFixed(2)},${along.y.toFixed(2)}`;
@@ -271,8 +268,9 @@ export function editTextBox(editor: VectorEditor, element: TextRect | TextElemen
     return;
   }
   const target = editedText(element)!;
-  const area = target.area(target.text);
-  void editRichTextDialog(target.text, area.width, area.height, target.anchor, target.aligns).then((result) => {
+  const text = target.richText();
+  const area = target.area(text);
+  void editRichTextDialog(text, area.width, area.height, target.anchor, target.aligns).then((result) => {
     if (result !== undefined) writeText(editor, element.id, result.text, result.anchor !== target.anchor ? result.anchor : undefined);
   });
 }
