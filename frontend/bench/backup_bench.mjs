@@ -1,9 +1,11 @@
-// Backup benchmark: one backup tick (serialise the plan in time slices and
-// write a version with its meta through the desktop store, on a real folder)
-// for generated plans of 1,000, 10,000 and 50,000 elements, against the plan
-// writer alone on the same plan (goal: the tick's main-thread time adds under
-// 10 %, and no main-thread block over 50 ms at 10,000 elements); and a tiered
-// pruning of 500 versions. Prints the writer's median, the tick's median and
+// Backup benchmark: one backup tick (write the plan's elements to nodes and
+// text in time slices, as the window does, and write a version with its meta
+// through the desktop store, on a real folder) for generated plans of 1,000,
+// 10,000 and 50,000 elements, and of 50,000 elements inside one group, against
+// the plan writer alone on the same plan (goal: the tick's main-thread time
+// adds under 10 %, and no main-thread block over 50 ms at 10,000 elements);
+// and a tiered pruning of 500 versions. The first tick of each plan is
+// checked to write the writer's bytes. Prints the writer's median, the tick's median and
 // 95th percentile (wall time, main-thread time of its slices), the longest
 // slice, the longest event-loop block during the ticks, and peak memory.
 // Usage: node bench/backup_bench.mjs
@@ -16,8 +18,22 @@ import { importEntry, printPeakMemory } from "./bench_support.mjs";
 
 const api = await importEntry(
   `
-export { generatedPlan } from "./document/testing/generated_plan";
-export { encodeUtf8Document, encodeUtf8DocumentSliced } from "./document/syntax/layout_writer";
+import { generatedPlan } from "./document/testing/generated_plan";
+import { ElementRegistry } from "./document/elements/element_registry";
+import { registerElementTypes } from "./document/elements/element_types";
+import { PlanDocument, readPlanDocument } from "./document/plan/plan_document";
+import { PlanModel } from "./document/plan/plan_model";
+export { encodePlanDocument, encodePlanDocumentSliced } from "./document/plan/plan_document";
+const registry = new ElementRegistry();
+registerElementTypes(registry);
+/** A plan of count generated elements; grouped puts them all into one group. */
+export function generatedPlanDocument(count, grouped) {
+  const root = generatedPlan(count);
+  if (grouped) root._items = [{ _type: "Group", id: "0", label: "all", _items: root._items }];
+  const plan = new PlanDocument(new PlanModel(), { registry });
+  readPlanDocument(root, plan);
+  return plan;
+}
 export { BackupManager } from "./platform/backups/backup_manager";
 export { DesktopBackupStore } from "./platform/backups/desktop_backup_store";
 export { InstanceRegistry } from "./platform/backups/instance_registry";
@@ -59,16 +75,18 @@ try {
   const registryText = { text: null };
   const registry = new api.InstanceRegistry({ storage: { read: async () => registryText.text, write: async (t) => void (registryText.text = t) } });
   const manager = new api.BackupManager({ store, registry, now: () => time });
-  console.log("elements  writer ms  tick wall p50/p95 ms  tick main-thread p50/p95 ms  slices  longest slice ms  longest block ms  tick adds");
-  for (const count of [1000, 10000, 50000]) {
-    const tree = api.generatedPlan(count);
-    const reference = { serviceId: "localfs", path: `/plans/generated-${count}.qzf`, name: `generated-${count}.qzf` };
+  console.log("elements        writer ms  tick wall p50/p95 ms  tick main-thread p50/p95 ms  slices  longest slice ms  longest block ms  tick adds");
+  for (const [count, grouped] of [[1000, false], [10000, false], [50000, false], [50000, true]]) {
+    const plan = api.generatedPlanDocument(count, grouped);
+    const reference = { serviceId: "localfs", path: `/plans/generated-${count}${grouped ? "-grouped" : ""}.qzf`, name: `generated-${count}.qzf` };
     let figures = { busyMs: 0, longestMs: 0, pauses: 0 };
+    let sliced;
     manager.bind({ currentReference: reference, isModified: true });
     manager.setSerializer(async (slices) => {
-      const bytes = await api.encodeUtf8DocumentSliced(tree, slices);
+      const bytes = await api.encodePlanDocumentSliced(plan, slices);
       slices.finish();
       figures = slices;
+      sliced = bytes;
       return bytes;
     });
     const writer = [];
@@ -80,7 +98,7 @@ try {
     const rounds = roundsOf(count);
     for (let i = 0; i < rounds + 2; i++) {
       let start = performance.now();
-      api.encodeUtf8Document(tree);
+      const whole = api.encodePlanDocument(plan);
       const w = performance.now() - start;
       manager.noteChange();
       time += 1000;
@@ -91,6 +109,9 @@ try {
       const t = performance.now() - start;
       blocks.disable();
       if (version === undefined) throw new Error("the tick made no backup");
+      // The sliced bytes are the writer's but for the fresh id of the Layers element.
+      const text = (bytes) => new TextDecoder().decode(bytes).replace(/<Layers id="\d+"/, "<Layers");
+      if (i === 0 && text(sliced) !== text(whole)) throw new Error(`the tick wrote other bytes than the writer for ${count} elements`);
       if (i < 2) continue;
       writer.push(w);
       wall.push(t);
@@ -102,7 +123,7 @@ try {
     const w = median(writer);
     const b = median(busy);
     console.log(
-      `${String(count).padStart(8)}  ${fixed(w, 9)}  ${fixed(median(wall), 9)} / ${fixed(percentile(wall, 0.95), 7)}  ${fixed(b, 14)} / ${fixed(percentile(busy, 0.95), 10)}  ${String(pauses + 1).padStart(6)}  ${fixed(longestSlice, 16)}  ${fixed(longestBlock, 16)}  ${fixed(((b - w) / w) * 100, 7)} %`,
+      `${String(count).padStart(6)} ${grouped ? "in 1 group" : "          "}  ${fixed(w, 9)}  ${fixed(median(wall), 9)} / ${fixed(percentile(wall, 0.95), 7)}  ${fixed(b, 14)} / ${fixed(percentile(busy, 0.95), 10)}  ${String(pauses + 1).padStart(6)}  ${fixed(longestSlice, 16)}  ${fixed(longestBlock, 16)}  ${fixed(((b - w) / w) * 100, 7)} %`,
     );
   }
 

@@ -3,7 +3,8 @@
 // save it, save it under a new name and rename it; the title follows and the
 // files in the host's file system read back equal. In the plain browser a plan
 // opened through Load is exported through File > Export > Version 4… as a
-// download in windows-1252.
+// download in windows-1252. A single-line text of an opened plan is edited in
+// place by a double click and from its context menu.
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { dirname, join } from "node:path";
@@ -64,6 +65,15 @@ const EXPORTED_PLAN = [
 /** Settings of a returning user whose backups run every 300 ms. */
 const FAST_BACKUPS = JSON.stringify({ openModuleDialogAtStart: false, disableAllTrainings: true, backupIntervalMs: 300 });
 
+/** Starts the page in the plain browser and waits until it is ready; answers the page errors seen from then on. */
+async function startPlain(page, baseUrl) {
+  const errors = [];
+  page.on("pageerror", (error) => errors.push(error));
+  await page.goto(`${baseUrl}/index.html`);
+  await page.waitForSelector("body.quarn-ready");
+  return errors;
+}
+
 /** A page of the plain browser (backups in IndexedDB) with fast backups, ready. */
 async function backupPage(context, baseUrl) {
   const page = await context.newPage();
@@ -73,14 +83,55 @@ async function backupPage(context, baseUrl) {
   return page;
 }
 
+/** A current plan holding one single-line text of 12 points. */
+const TEXT_PLAN = '<?xml version="1.0" encoding="UTF-8"?>\n<Plan version="5">\n\t<Text id="1" pos="0,0,0" text="Depot" size="-12.00"/>\n</Plan>';
+
 export const tests = [
+  {
+    name: "a single-line text opens for editing in place by a double click and by Edit text…; it keeps its size",
+    async run(page, baseUrl) {
+      const errors = await startPlain(page, baseUrl);
+      await openThroughChooser(page, "depot.qzf", Buffer.from(TEXT_PLAN));
+      await page.waitForFunction(() => document.title === "Quarn - depot.qzf");
+      // The plan opens fitted to the view: the text fills its middle.
+      const canvas = await page.locator(".plan-view canvas").first().boundingBox();
+      const middle = { x: canvas.x + canvas.width / 2, y: canvas.y + canvas.height / 2 };
+      const written = () => page.evaluate(() => window.quarn.frame.editor.model.elements.filter((e) => e.type === "Text").map((e) => e.toNode()));
+      const closed = () => page.waitForFunction(() => document.querySelector(".text-rect-editor") === null);
+
+      await page.mouse.dblclick(middle.x, middle.y);
+      await page.waitForSelector(".text-rect-editor");
+      assert.equal((await probe(page)).mode, "text-editor-mode");
+      await page.keyboard.press("End");
+      await page.keyboard.type(" East");
+      await page.keyboard.press("Enter");
+      await closed();
+      assert.deepEqual(await written(), [{ _type: "Text", id: "1", text: "Depot East", size: "-12.00" }]);
+      await page.keyboard.press("Control+z");
+      assert.deepEqual((await written()).map((node) => node.text), ["Depot"]);
+
+      // Edit text… of its context menu: the typed words replace the selected ones, bold from the toolbar; the size stays.
+      await page.mouse.click(middle.x, middle.y);
+      await page.waitForFunction(() => window.__quarn_state().selectionCount === 1);
+      await page.mouse.click(middle.x, middle.y, { button: "right" });
+      await page.click('.popup-menu [data-id="edit-text"]');
+      await page.waitForSelector(".text-rect-editor");
+      // One style for the whole line: colour but no highlight, no paragraph controls.
+      assert.deepEqual(await page.$$eval(".rich-text-toolbar [data-color]", (buttons) => buttons.map((b) => b.dataset.color)), ["text"]);
+      assert.equal(await page.locator(".rich-text-toolbar .rich-text-toolbar-group").count(), 3);
+      await page.keyboard.type("Yard");
+      await page.keyboard.press("Control+a");
+      await page.click('[data-style="bold"]');
+      await page.keyboard.press("Escape");
+      await closed();
+      assert.deepEqual(await written(), [{ _type: "Text", id: "1", text: "Yard", size: "-12.00", bold: "true", fillcolor: "000000" }]);
+      assert.deepEqual(errors, []);
+    },
+  },
   {
     name: "File > Export > Version 4… warns, names the characters written as ?, and downloads the plan in windows-1252",
     async run(page, baseUrl) {
-      const errors = [];
-      page.on("pageerror", (error) => errors.push(error));
-      await page.goto(`${baseUrl}/index.html`);
-      await page.waitForSelector("body.quarn-ready");
+      const errors = await startPlain(page, baseUrl);
       await openThroughChooser(page, "harbour.qzf", Buffer.from(EXPORTED_PLAN));
       await page.waitForFunction(() => document.title === "Quarn - harbour.qzf");
       const before = await probe(page);
@@ -113,10 +164,7 @@ export const tests = [
   {
     name: "a version-3 binary plan opens through Load and the file chooser; a malformed one names its fault",
     async run(page, baseUrl) {
-      const errors = [];
-      page.on("pageerror", (error) => errors.push(error));
-      await page.goto(`${baseUrl}/index.html`);
-      await page.waitForSelector("body.quarn-ready");
+      const errors = await startPlain(page, baseUrl);
       const plans = await legacyPlans(page);
       await openThroughChooser(page, "yard.qln", plans.good);
       await page.waitForFunction(() => document.title === "Quarn - yard.qln");

@@ -117,6 +117,22 @@ describe("document rules", () => {
     expect(built('<Text text="a &amp;lt; b"/>').getAttribute("text")).toBe("a < b");
   });
 
+  // The size is written negative in both forms (points with two decimals; rounded legacy units): the minus sign is the
+  // writing convention, not a mirror or a size in other units, so every written form reads back to the same size.
+  it.each([
+    ["-12.00", false, 12, "-12.00"],
+    ["-9.5", false, 9.5, "-9.50"],
+    ["12", false, 12, "-12.00"],
+    ["-17", true, 17 / ((1.117 * 25.4) / 72), "-17"],
+  ] as const)("a Text of size %s (legacy %s) reads as %f points and is written as %s, which reads back the same", (size, legacy, points, written) => {
+    const text = built(`<Text name="1" id="1" size="${size}" text="x"/>`, legacy) as TextElement;
+    expect(text.size).toBeCloseTo(points, 9);
+    expect(text.toNode(legacy)["size"]).toBe(written);
+    const again = built(`<Text name="1" id="1" size="${written}" text="x"/>`, legacy) as TextElement;
+    expect(again.size).toBeCloseTo(points, 9);
+    expect(again.toNode(legacy)["size"]).toBe(written);
+  });
+
   it("a legacy Text without size takes 30 legacy units", () => {
     const legacy = built('<Text name="1" text="x"/>', true) as TextElement;
     expect(legacy.legacyHeight()).toBeCloseTo(30);

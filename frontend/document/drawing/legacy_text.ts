@@ -2,7 +2,7 @@
 // `TextRect`: reading a legacy plan turns a `Text` into a text box of its
 // measured size; the version-4 export turns a text box back into a `Text`.
 import { Pose } from "../../platform/core/pose";
-import { defaultCharacterStyle, defaultParagraphStyle } from "../properties/rich_text_runs";
+import { defaultCharacterStyle, defaultParagraphStyle, type CharacterStyle } from "../properties/rich_text_runs";
 import { RichText } from "../richtext/rich_text";
 import { fixedDevice, TextMetrics, type MeasuringDevice } from "../richtext/text_metrics";
 import { TextLayout } from "../richtext/text_layout";
@@ -21,17 +21,7 @@ export function textRectFromText(text: TextElement, device: MeasuringDevice = fi
   box.label = text.label;
   box.setPoseParts(text.pose);
   box.storedAttributes = text.storedAttributes === undefined ? undefined : new Map(text.storedAttributes);
-  const character = {
-    ...defaultCharacterStyle(),
-    font: text.fontName,
-    size: text.size ?? defaultCharacterStyle().size,
-    bold: text.flags.bold,
-    italic: text.flags.italic,
-    underline: text.flags.underline,
-    strikeThrough: text.flags.strikeout,
-    ...(text.fillColor !== undefined ? { color: { ...text.fillColor } } : {}),
-  };
-  const rich = RichText.plain(text.text, character, defaultParagraphStyle());
+  const rich = RichText.plain(text.text, text.characterStyle(), defaultParagraphStyle());
   const layout = unwrappedLayout(rich, device);
   box.width = layout.textWidth();
   box.height = layout.textHeight();
@@ -62,13 +52,7 @@ export function textFromTextRect(box: TextRect, device: MeasuringDevice = fixedD
   text.layer = box.layer;
   text.frame = box.frame;
   text.label = box.label;
-  const rich = box.richText();
-  const first = rich?.runs[0]?.character ?? defaultCharacterStyle();
-  text.text = (rich?.plainString() ?? "").replace(/[\r\n]+$/, "").replace(/[\r\n]/g, " ");
-  text.fontName = first.font;
-  text.size = first.size;
-  text.flags = { bold: first.bold, italic: first.italic, underline: first.underline, strikeout: first.strikeThrough };
-  text.fillColor = { ...first.color };
+  const first = takeRichText(text, box.richText(), defaultCharacterStyle());
   const padding = box.padding();
   const textHeight = unwrappedLayout(RichText.plain(text.text, first, defaultParagraphStyle()), device).textHeight();
   const free = box.height - textHeight;
@@ -77,4 +61,20 @@ export function textFromTextRect(box: TextRect, device: MeasuringDevice = fixedD
   const boxUp = pose.up.cross(pose.direction).normalize();
   text.setPoseParts(new Pose(pose.position.add(pose.direction.scale(padding.left)).add(boxUp.scale(rise)), pose.direction, pose.up));
   return text;
+}
+
+/**
+ * Gives a single-line text the words and style of a rich text: the plain
+ * text without trailing line breaks, inner line breaks as blanks, in the
+ * first run's font, size, flags and colour (`fallback` when it has no run).
+ * Answers the style taken.
+ */
+export function takeRichText(text: TextElement, rich: RichText | undefined, fallback: CharacterStyle): CharacterStyle {
+  const first = rich?.runs[0]?.character ?? fallback;
+  text.text = (rich?.plainString() ?? "").replace(/[\r\n]+$/, "").replace(/[\r\n]/g, " ");
+  text.fontName = first.font;
+  text.size = first.size;
+  text.flags = { bold: first.bold, italic: first.italic, underline: first.underline, strikeout: first.strikeThrough };
+  text.fillColor = { ...first.color };
+  return first;
 }

@@ -8,7 +8,7 @@ import { Vec2 } from "../../platform/core/vec2";
 import { Vec3 } from "../../platform/core/vec3";
 import type { PlanElement, WriteOptions } from "../elements/plan_element";
 import { PositionedElement } from "../elements/positioned_element";
-import { defaultCharacterStyle, defaultParagraphStyle } from "../properties/rich_text_runs";
+import { defaultCharacterStyle, defaultParagraphStyle, type CharacterStyle } from "../properties/rich_text_runs";
 import type { DocumentNode } from "../syntax/document_node";
 import { parseColor } from "../syntax/attribute_texts";
 import { RichText } from "../richtext/rich_text";
@@ -150,9 +150,9 @@ export class TextElement extends PositionedElement implements DrawingElement {
 
   drawLocal(_drawing: Drawing, _view: DrawingView): void {}
 
-  textBox(): TextBox | undefined {
-    if (this.text === "") return undefined;
-    const character = {
+  /** The style the text is shown in: its font, size, flags and colour. */
+  characterStyle(): CharacterStyle {
+    return {
       ...defaultCharacterStyle(),
       font: this.fontName,
       size: this.size ?? defaultCharacterStyle().size,
@@ -160,10 +160,18 @@ export class TextElement extends PositionedElement implements DrawingElement {
       italic: this.flags.italic,
       underline: this.flags.underline,
       strikeThrough: this.flags.strikeout,
-      color: this.fillColor ?? BLACK,
+      color: { ...(this.fillColor ?? BLACK) },
     };
-    const text = RichText.plain(this.text.replace(/[\r\n]/g, " "), character, defaultParagraphStyle());
-    return { text, width: this.boxWidth(), height: this.heightMm(), anchor: "bottom", padding: { left: 0, top: 0, right: 0, bottom: 0 }, transform: this.worldTransform(true) };
+  }
+
+  /** The words on one line as a rich text in the text's style. */
+  richText(): RichText {
+    return RichText.plain(this.text.replace(/[\r\n]/g, " "), this.characterStyle(), defaultParagraphStyle());
+  }
+
+  textBox(): TextBox | undefined {
+    if (this.text === "") return undefined;
+    return { text: this.richText(), width: this.boxWidth(), height: this.heightMm(), anchor: "bottom", padding: { left: 0, top: 0, right: 0, bottom: 0 }, transform: this.worldTransform(true) };
   }
 
   pickOutline(): { points: Vec2[]; closed: boolean }[] {

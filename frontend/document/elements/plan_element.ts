@@ -14,6 +14,12 @@ export type MeshCachePolicy = "time" | "none" | "top" | "all";
 
 export interface WriteOptions {
   meshCachePolicy?: MeshCachePolicy;
+  /**
+   * Nodes already made for some elements in the same form with the same
+   * options; a parent takes them for its children instead of writing those
+   * again (the time-sliced writer makes a large subtree's nodes piecewise).
+   */
+  madeNodes?: ReadonlyMap<PlanElement, DocumentNode>;
 }
 
 export class PlanElement {
@@ -131,7 +137,8 @@ export class PlanElement {
 
   /** The child nodes, in the order they are written. */
   protected childNodes(legacy: boolean, options: WriteOptions): DocumentNode[] {
-    return (this.children ?? []).map((child) => child.toNode(legacy, options));
+    const made = options.madeNodes;
+    return (this.children ?? []).map((child) => made?.get(child) ?? child.toNode(legacy, options));
   }
 
   /** The node of the element and its children. */

@@ -4,7 +4,7 @@ import type { DocumentNode } from "../syntax/document_node";
 import { readDocumentText } from "../syntax/layout_reader";
 import { decodeUtf8 } from "../syntax/encodings";
 import { writeDocument } from "../syntax/layout_writer";
-import { TimeSlices } from "../../platform/core/time_slices";
+import { SlicesAbandoned, TimeSlices } from "../../platform/core/time_slices";
 import type { TrackLibraryStore } from "./carried_libraries";
 import { CarriedLibrary, LibContainer } from "./lib_container";
 import { PlanModel } from "./plan_model";
@@ -163,6 +163,19 @@ describe("reading and writing a plan", () => {
   });
 });
 
+/** A plan whose elements all sit in one group: texts, polygons with points, groups two deep, an unknown type with children. */
+function bigGroupPlan(): string {
+  const lines = ['<Plan version="5">', '\t<Group id="1" label="all">'];
+  let id = 2;
+  for (let i = 0; i < 40; i++) {
+    lines.push(`\t\t<Text id="${id++}" pos="${i},0,0" text="t${i}"/>`);
+    lines.push(`\t\t<Polygon id="${id++}" closed="true">`, '\t\t\t<P pos="0,0,0"/>', `\t\t\t<P pos="${i + 1},0,0"/>`, "\t\t</Polygon>");
+    if (i % 10 === 0) lines.push(`\t\t<Group id="${id++}">`, `\t\t\t<Group id="${id++}">`, `\t\t\t\t<Text id="${id++}" text="deep"/>`, "\t\t\t</Group>", `\t\t\t<Text id="${id++}"/>`, "\t\t</Group>");
+  }
+  lines.push(`\t\t<FutureThing id="${id++}" weight="2">`, `\t\t\t<Inner id="${id++}" a="1"/>`, "\t\t</FutureThing>", "\t</Group>", `\t<Group id="${id++}"/>`, "</Plan>");
+  return lines.join("\n");
+}
+
 describe("writing a plan in time slices", () => {
   const everyStep = () => new TimeSlices({ yieldNow: async () => {}, budgetMs: 0 });
   const text = (bytes: Uint8Array) => withoutLayersId(decodeUtf8(bytes));
@@ -171,9 +184,29 @@ describe("writing a plan in time slices", () => {
     ["an empty plan", "<Plan version=\"5\"/>"],
     ["a plan with properties, layers and a carried library", PLAN],
     ["a plan with deep groups and texts", ['<Plan version="5">', '\t<Group id="1">', '\t\t<Group id="2">', '\t\t\t<Text id="3" text="Zürich 🚂 &amp; \\\\"/>', "\t\t</Group>", "\t</Group>", '\t<Text id="4"/>', "</Plan>"].join("\n")],
+    ["one large group with nested groups, polygons and kept unknown types", bigGroupPlan()],
   ])("gives the bytes of the whole writer for %s", async (_name, source) => {
     const whole = encodePlanDocument(open(source));
     expect(text(await encodePlanDocumentSliced(open(source), everyStep()))).toBe(text(whole));
+  });
+
+  it("ends slices between the elements of one large group, and an edit in such a pause abandons the work", async () => {
+    // Pauses before the plan's last top-level element is made fall inside the large group (of 99 elements; 1 when it is made whole).
+    const counted = open(bigGroupPlan());
+    const last = vi.spyOn(counted.model.elements[counted.model.elements.length - 1]!, "toNode");
+    let inside = 0;
+    const slices = new TimeSlices({ budgetMs: 0, yieldNow: async () => void (last.mock.calls.length === 0 && inside++) });
+    await encodePlanDocumentSliced(counted, slices);
+    expect(inside).toBeGreaterThan(90);
+    const plan = open(bigGroupPlan());
+    let pauses = 0;
+    const editing = new TimeSlices({
+      budgetMs: 0,
+      yieldNow: async () => {
+        if (++pauses === 20) plan.model.setAttribute([plan.model.find("2")!], "text", "edited");
+      },
+    });
+    await expect(encodePlanDocumentSliced(plan, editing)).rejects.toBeInstanceOf(SlicesAbandoned);
   });
 
   it("rewrites an edited carried library before it watches the plan, so that the rewrite does not abandon the work", async () => {

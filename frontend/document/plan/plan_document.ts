@@ -176,9 +176,10 @@ export function encodePlanDocument(plan: PlanDocument, options: WriteOptions = {
 
 /**
  * The bytes of `encodePlanDocument`, made in time slices: the elements' nodes
- * (a slice ends between two top-level elements), then the text. The slices
- * watch the plan's change counter and abandon the work when the plan changed
- * between two slices, so the bytes never mix two states of the plan.
+ * (a slice may end between any two elements, also inside a group), then the
+ * text. The slices watch the plan's change counter and abandon the work when
+ * the plan changed between two slices, so the bytes never mix two states of
+ * the plan.
  */
 export async function encodePlanDocumentSliced(plan: PlanDocument, slices: TimeSlices, options: WriteOptions = {}): Promise<Uint8Array> {
   const { model, services } = plan;
@@ -186,9 +187,43 @@ export async function encodePlanDocumentSliced(plan: PlanDocument, slices: TimeS
   slices.watch(() => model.changeCounter);
   const items: DocumentNode[] = [];
   for (const element of model.elements) {
-    items.push(element.toNode(false, options));
+    items.push(await elementNodeSliced(element, options, slices));
     if (slices.due()) await slices.pause();
   }
   items.push(layersNode(plan, false, options));
   return encodeUtf8DocumentSliced({ _type: PLAN_TYPE, version: PLAN_VERSION, _items: items }, slices);
+}
+
+/**
+ * The node `element.toNode()` gives, made in time slices: children before
+ * their parent (depth first, without recursion), each parent taking its
+ * children's nodes made so far, so that a slice can end between any two
+ * elements of a large subtree. A slice that ends inside the subtree leaves
+ * only finished nodes behind; the watched change counter abandons the work
+ * if the plan changed meanwhile.
+ */
+async function elementNodeSliced(element: PlanElement, options: WriteOptions, slices: TimeSlices): Promise<DocumentNode> {
+  if (element.children === undefined || element.children.length === 0) return element.toNode(false, options);
+  const made = new Map<PlanElement, DocumentNode>();
+  const withMade: WriteOptions = { ...options, madeNodes: made };
+  const open: { element: PlanElement; next: number }[] = [{ element, next: 0 }];
+  for (;;) {
+    const top = open[open.length - 1]!;
+    const children = top.element.children ?? [];
+    if (top.next < children.length) {
+      const child = children[top.next++]!;
+      if (child.children !== undefined && child.children.length > 0) {
+        open.push({ element: child, next: 0 });
+        continue;
+      }
+      made.set(child, child.toNode(false, withMade));
+    } else {
+      open.pop();
+      const node = top.element.toNode(false, withMade);
+      if (open.length === 0) return node;
+      made.set(top.element, node);
+      for (const child of children) made.delete(child);
+    }
+    if (slices.due()) await slices.pause();
+  }
 }

@@ -17,14 +17,14 @@ export interface RichTextDialogResult {
   anchor: VerticalAnchor;
 }
 
-/** Edits a copy of the text in a box of the given size (millimetres); answers the result on OK. */
-export async function editRichTextDialog(text: RichText, width: number, height: number, anchor: VerticalAnchor): Promise<RichTextDialogResult | undefined> {
+/** Edits a copy of the text in a box of the given size (millimetres); answers the result on OK. Without `aligns` the text is a single line in one style: the toolbar offers no alignments or paragraph controls, and Enter moves on to OK. */
+export async function editRichTextDialog(text: RichText, width: number, height: number, anchor: VerticalAnchor, aligns = true): Promise<RichTextDialogResult | undefined> {
   const content = element("div", "rich-text-dialog");
   const scale = DIALOG_BOX_PIXELS / Math.max(1, width);
   let chosen = anchor;
   let ok: HTMLButtonElement | null = null;
-  const box = new RichTextBox(text.copy(0, text.length), { width, height, scale, anchor, background: "#ffffff", leave: () => ok?.focus() });
-  const toolbar = new RichTextToolbar(box, { verticalAlignment: (next) => (chosen = next) });
+  const box = new RichTextBox(text.copy(0, text.length), { width, height, scale, anchor, background: "#ffffff", leave: () => ok?.focus(), singleLine: !aligns });
+  const toolbar = new RichTextToolbar(box, aligns ? { verticalAlignment: (next) => (chosen = next) } : { singleLine: true });
   content.append(toolbar.element, box.element);
   const result = await openDialog(tr("vector-editor/edit-text", "Edit text…"), content, ["CLOSE", "OK"], {
     onOpen: (button) => {

@@ -8,7 +8,6 @@ import { PositionedElement } from "../../document/elements/positioned_element";
 import { TextElement } from "../../document/drawing/text_element";
 import { TextRect } from "../../document/drawing/text_rect";
 import { editTextBox } from "../modes/text_rect_editor";
-import { tr } from "../../platform/i18n/page_translator";
 import { RefExt } from "../../track/placed/ref_ext";
 import { isGroup } from "../core/container_commands";
 import type { VectorEditor } from "../core/vector_editor";
@@ -61,17 +60,6 @@ export function frameMenuEntries(options: FrameMenuOptions): MenuTreeEntry[] {
     const splitter = options.flexSplitter();
     if (splitter !== undefined && splitter.canSplit(one)) add("split", "Split", () => void splitter.split(one));
   }
-  if (one instanceof TextElement) add("edit-text", "Edit text…", () => void editText(editor, one));
-  if (one instanceof TextRect) add("edit-text", "Edit text…", () => editTextBox(editor, one));
+  if (one instanceof TextElement || one instanceof TextRect) add("edit-text", "Edit text…", () => editTextBox(editor, one));
   return entries;
-}
-
-/** Asks for the new words of a text; an empty answer or a cancel changes nothing. */
-async function editText(editor: VectorEditor, text: TextElement): Promise<void> {
-  const answer = await editor.ui.prompt({ title: tr("vector-editor/edit-text", "Edit text…"), label: tr("add-text/label", "Text"), initial: text.text });
-  if (answer === null || answer === "" || answer === text.text) return;
-  const current = editor.model.find(text.id);
-  if (current === undefined) return;
-  editor.model.inChangeGroup(() => editor.model.setAttribute([current], "text", answer));
-  editor.rebuildScene();
 }

@@ -1,14 +1,18 @@
-// The in-place editor of a text box ("text-editor-mode"): a `RichTextBox`
-// laid over the box's text area on the plan view (scaled and turned with
-// the view), its toolbar in the mode's action area. Leaving writes the edited
-// text (and the vertical alignment) back in one undo step when it changed.
+// The in-place text editor ("text-editor-mode") of a text box and of the
+// single-line `Text` of older plans: a `RichTextBox` laid over the text area
+// on the plan view (scaled and turned with the view), its toolbar in the
+// mode's action area. Leaving writes the edited text (and a text box's
+// vertical alignment) back in one undo step when it changed.
 import { Vec3 } from "../../platform/core/vec3";
+import { takeRichText } from "../../document/drawing/legacy_text";
+import { TextElement } from "../../document/drawing/text_element";
 import { TextRect } from "../../document/drawing/text_rect";
 import type { PlanElement } from "../../document/elements/plan_element";
-import type { StyledRun } from "../../document/properties/rich_text_runs";
 import { RichText } from "../../document/richtext/rich_text";
 import { hexColor, type VerticalAnchor } from "../../document/richtext/text_drawing";
-import { RichTextBox } from "../../document/richtext/editing/rich_text_box";
+import { TextLayout } from "../../document/richtext/text_layout";
+import { characterStylesEqual } from "../../document/richtext/text_styles";
+import { pageTextMetrics, RichTextBox } from "../../document/richtext/editing/rich_text_box";
 import { RichTextToolbar } from "../../document/richtext/editing/rich_text_toolbar";
 import type { EditCommand } from "../../platform/ui/edit_routing";
 import type { VectorEditor } from "../core/vector_editor";
@@ -21,6 +25,75 @@ const isEditCommand = (id: string): id is EditCommand => EDIT_COMMANDS.includes(
 /** A text box's text: "T" over a caret. */
 const TEXT_EDIT_ICON = "M20 20h60M50 20v60M70 55v35";
 
+/** The text area of an edited element, millimetres in its own frame (x right, y up). */
+interface TextArea {
+  left: number;
+  top: number;
+  width: number;
+  height: number;
+}
+
+/** What the editor edits: the element's rich text and where it shows it. */
+interface EditedText {
+  readonly element: TextRect | TextElement;
+  /** The text as it is now, as a fresh copy to edit. */
+  richText(): RichText;
+  readonly anchor: VerticalAnchor;
+  /** Whether the text is a box with a vertical alignment and paragraphs (the toolbar offers them), not a single line in one style. */
+  readonly aligns: boolean;
+  readonly background: string;
+  /** The area that shows `text`, in the frame of the element's text box (origin at its bottom left). */
+  area(text: RichText): TextArea;
+}
+
+function textBoxTarget(element: TextRect): EditedText {
+  return {
+    element,
+    richText: () => element.richText() ?? new RichText(),
+    anchor: element.vAlign(),
+    aligns: true,
+    background: element.fillColor !== undefined && element.fillColor.a > 0 ? hexColor(element.fillColor) : "#ffffff",
+    area: () => {
+      const padding = element.padding();
+      return {
+        left: padding.left,
+        top: element.height - padding.top,
+        width: Math.max(1, element.width - padding.left - padding.right),
+        height: Math.max(1, element.height - padding.top - padding.bottom),
+      };
+    },
+  };
+}
+
+/**
+ * A single-line text has no box: its area is the measured line, from the
+ * text's origin at the bottom left, one character wider than the words so
+ * that the caret after the last one shows and typing does not wrap.
+ */
+function singleLineTarget(element: TextElement): EditedText {
+  return {
+    element,
+    richText: () => element.richText(),
+    anchor: "bottom",
+    aligns: false,
+    background: "#ffffff",
+    area: (text) => {
+      const layout = new TextLayout(pageTextMetrics());
+      layout.setText(text);
+      layout.setWrap("none");
+      const em = element.heightMm();
+      const height = Math.max(layout.textHeight(), em);
+      return { left: 0, top: height, width: layout.textWidth() + em, height };
+    },
+  };
+}
+
+function editedText(element: PlanElement): EditedText | undefined {
+  if (element instanceof TextRect) return textBoxTarget(element);
+  if (element instanceof TextElement) return singleLineTarget(element);
+  return undefined;
+}
+
 export class TextRectEditor extends EditorMode {
   readonly name = TEXT_EDITOR_MODE;
   private box: RichTextBox | undefined;
@@ -28,15 +101,13 @@ export class TextRectEditor extends EditorMode {
   private original = "";
   private placedAt = "";
   private anchor: VerticalAnchor;
-  private readonly originalAnchor: VerticalAnchor;
 
   constructor(
     private readonly editor: VectorEditor,
-    private readonly element: TextRect,
+    private readonly target: EditedText,
   ) {
     super();
-    this.anchor = element.vAlign();
-    this.originalAnchor = this.anchor;
+    this.anchor = target.anchor;
   }
 
   override icon(): string {
@@ -49,28 +120,31 @@ export class TextRectEditor extends EditorMode {
 
   override enter(context: ModeContext, viewKind: ModeViewKind): void {
     super.enter(context, viewKind);
-    const element = this.element;
-    const text = element.richText() ?? new RichText();
+    const target = this.target;
+    const text = target.richText();
     this.original = JSON.stringify(text.toStyledRuns());
-    const padding = element.padding();
-    const width = Math.max(1, element.width - padding.left - padding.right);
-    const height = Math.max(1, element.height - padding.top - padding.bottom);
+    const area = target.area(text);
     const box = new RichTextBox(text, {
-      width,
-      height,
+      width: area.width,
+      height: area.height,
       scale: 1,
       anchor: this.anchor,
-      background: element.fillColor !== undefined && element.fillColor.a > 0 ? hexColor(element.fillColor) : "#ffffff",
+      background: target.background,
       caretColor: "#ff0000",
       blinkingCaret: true,
       leave: () => context.leaveMode(),
+      // A single-line text's area follows its words; Enter ends the edit.
+      ...(target.aligns ? {} : { changed: () => this.place(), singleLine: true }),
     });
     box.element.classList.add("text-rect-editor");
     this.box = box;
     this.place();
     context.canvasContainer()?.append(box.element);
     this.follow();
-    this.toolbar = new RichTextToolbar(box, { verticalAlignment: (anchor) => (this.anchor = anchor), ...(context.pickColor ? { pickColor: context.pickColor } : {}) });
+    this.toolbar = new RichTextToolbar(box, {
+      ...(target.aligns ? { verticalAlignment: (anchor: VerticalAnchor) => (this.anchor = anchor) } : { singleLine: true }),
+      ...(context.pickColor ? { pickColor: context.pickColor } : {}),
+    });
     context.actionContainer?.append(this.toolbar.element);
     box.controller.selectAll();
     box.focus("pointer");
@@ -82,12 +156,10 @@ export class TextRectEditor extends EditorMode {
     const context = this.context;
     const container = context?.canvasContainer();
     if (box === undefined || context === undefined || container === undefined) return;
-    const element = this.element;
-    const padding = element.padding();
-    const transform = element.worldTransform(true);
-    const inner = { width: Math.max(1, element.width - padding.left - padding.right), height: Math.max(1, element.height - padding.top - padding.bottom) };
-    const topLeft = transform.applyToPoint(new Vec3(padding.left, element.height - padding.top, 0));
-    const topRight = transform.applyToPoint(new Vec3(padding.left + inner.width, element.height - padding.top, 0));
+    const area = this.target.area(box.controller.text);
+    const transform = this.target.element.worldTransform(true);
+    const topLeft = transform.applyToPoint(new Vec3(area.left, area.top, 0));
+    const topRight = transform.applyToPoint(new Vec3(area.left + area.width, area.top, 0));
     const canvas = container.querySelector<HTMLCanvasElement>(".plan-view-canvas canvas") ?? container.querySelector("canvas");
     const ratio = context.devicePixelScale() || 1;
     const canvasRect = canvas?.getBoundingClientRect();
@@ -99,9 +171,9 @@ export class TextRectEditor extends EditorMode {
     };
     const a = toCss(topLeft);
     const b = toCss(topRight);
-    const scale = Math.hypot(b.x - a.x, b.y - a.y) / inner.width;
+    const scale = Math.hypot(b.x - a.x, b.y - a.y) / area.width;
     const angle = Math.atan2(b.y - a.y, b.x - a.x);
-    box.resize(inner.width, inner.height, Math.max(0.05, scale));
+    box.resize(area.width, area.height, Math.max(0.05, scale));
     Object.assign(box.element.style, { position: "absolute", left: `${a.x}px`, top: `${a.y}px`, transformOrigin: "0 0", transform: `rotate(${angle}rad)`, zIndex: "5" });
   }
 
@@ -110,8 +182,10 @@ export class TextRectEditor extends EditorMode {
     if (typeof requestAnimationFrame !== "function") return;
     const tick = () => {
       if (this.box === undefined) return;
-      const at = this.context?.worldToScreen(this.element.worldTransform(true).applyToPoint(new Vec3()));
-      const key = at === undefined ? "" : `${at.x.toFixed(2)},${at.y.toFixed(2)},${this.context?.worldToScreen(this.element.worldTransform(true).applyToPoint(new Vec3(this.element.width, 0, 0))).x.toFixed(2)}`;
+      const transform = this.target.element.worldTransform(true);
+      const at = this.context?.worldToScreen(transform.applyToPoint(new Vec3()));
+      const along = this.context?.worldToScreen(transform.applyToPoint(new Vec3(100, 0, 0)));
+      const key = at === undefined || along === undefined ? "" : `${at.x.toFixed(2)},${at.y.toFixed(2)},${along.x.toFixed(2)},${along.y.toFixed(2)}`;
       if (key !== this.placedAt) this.place();
       this.placedAt = key;
       requestAnimationFrame(tick);
@@ -148,48 +222,64 @@ export class TextRectEditor extends EditorMode {
     if (box === undefined) return;
     const text = box.controller.text;
     box.destroy();
-    const runs = text.toStyledRuns();
-    if (JSON.stringify(runs) === this.original && this.anchor === this.originalAnchor) return;
-    writeTextBox(this.editor, this.element.id, runs, this.anchor !== this.originalAnchor ? this.anchor : undefined);
+    if (JSON.stringify(text.toStyledRuns()) === this.original && this.anchor === this.target.anchor) return;
+    writeText(this.editor, this.target.element.id, text, this.anchor !== this.target.anchor ? this.anchor : undefined);
   }
 }
 
 export function createTextRectEditor(editor: VectorEditor, element: PlanElement): TextRectEditor | undefined {
-  return element instanceof TextRect ? new TextRectEditor(editor, element) : undefined;
+  const target = editedText(element);
+  return target === undefined ? undefined : new TextRectEditor(editor, target);
 }
 
-/** Writes a text box's new text and vertical alignment in one undo step. */
-function writeTextBox(editor: VectorEditor, id: string, runs: StyledRun[], anchor: VerticalAnchor | undefined): void {
+/**
+ * Writes an edited text back in one undo step: a text box's rich text and
+ * vertical alignment; a single-line text's words, and its font, size, flags
+ * and colour only when the first run's style changed (so that an unstyled
+ * text keeps its attributes as they were). A single-line text left empty
+ * keeps its words.
+ */
+function writeText(editor: VectorEditor, id: string, text: RichText, anchor: VerticalAnchor | undefined): void {
   const current = editor.model.find(id);
-  if (!(current instanceof TextRect)) return;
-  const copy = current.clone() as TextRect;
-  copy.parameters.set("text", "text", runs);
-  if (anchor !== undefined) copy.parameters.set("vAlign", "s", anchor);
-  editor.model.inChangeGroup(() => editor.model.replace(copy.id, copy));
+  if (current instanceof TextRect) {
+    const copy = current.clone() as TextRect;
+    copy.parameters.set("text", "text", text.toStyledRuns());
+    if (anchor !== undefined) copy.parameters.set("vAlign", "s", anchor);
+    editor.model.inChangeGroup(() => editor.model.replace(copy.id, copy));
+  } else if (current instanceof TextElement) {
+    const style = current.characterStyle();
+    const styled = current.clone() as TextElement;
+    const restyled = !characterStylesEqual(takeRichText(styled, text, style), style);
+    const copy = restyled ? styled : (current.clone() as TextElement);
+    copy.text = styled.text;
+    if (copy.text === "" || (!restyled && copy.text === current.text)) return;
+    editor.model.inChangeGroup(() => editor.model.replace(copy.id, copy));
+  } else {
+    return;
+  }
   editor.rebuildScene();
 }
 
-/** "Edit text…" of a text box: in place on the plan view, in the rich text dialog in a 3-D view. */
-export function editTextBox(editor: VectorEditor, element: TextRect): void {
+/** "Edit text…" of a text box or a single-line text: in place on the plan view, in the rich text dialog in a 3-D view. */
+export function editTextBox(editor: VectorEditor, element: TextRect | TextElement): void {
   if (!editor.is3d()) {
     if (editor.selection.single() !== element) editor.select([element], true);
     editor.openEditorOf(element);
     return;
   }
-  const padding = element.padding();
-  const width = Math.max(1, element.width - padding.left - padding.right);
-  const height = Math.max(1, element.height - padding.top - padding.bottom);
-  const anchor = element.vAlign();
-  void editRichTextDialog(element.richText() ?? new RichText(), width, height, anchor).then((result) => {
-    if (result !== undefined) writeTextBox(editor, element.id, result.text.toStyledRuns(), result.anchor !== anchor ? result.anchor : undefined);
+  const target = editedText(element)!;
+  const text = target.richText();
+  const area = target.area(text);
+  void editRichTextDialog(text, area.width, area.height, target.anchor, target.aligns).then((result) => {
+    if (result !== undefined) writeText(editor, element.id, result.text, result.anchor !== target.anchor ? result.anchor : undefined);
   });
 }
 
-/** Registers the in-place text editor: offered for a selected text box on the plan view, and a double click opens a text box for editing. */
+/** Registers the in-place text editor: offered for a selected text on the plan view, and a double click opens a text for editing. */
 export function registerTextRectEditor(editor: VectorEditor): void {
   editor.registerSingleElementEditor((element) => (editor.is3d() ? undefined : createTextRectEditor(editor, element)));
   editor.callbacks.openOnDoubleClick = (element) => {
-    if (!(element instanceof TextRect)) return false;
+    if (!(element instanceof TextRect || element instanceof TextElement)) return false;
     editTextBox(editor, element);
     return true;
   };

@@ -7,10 +7,10 @@ import { defaultCharacterStyle } from "../text_styles";
 import { RichTextController } from "./rich_text_controller";
 import { RichTextInput } from "./rich_text_input";
 
-function setup(text = "", leave = vi.fn()) {
+function setup(text = "", leave = vi.fn(), singleLine = false) {
   const controller = new RichTextController(new TextMetrics(fixedDevice()), RichText.plain(text));
   controller.setWidth(200);
-  const input = new RichTextInput(controller, { leave });
+  const input = new RichTextInput(controller, { leave, singleLine });
   const before = document.createElement("button");
   const after = document.createElement("button");
   document.body.append(before, input.element, after);
@@ -52,6 +52,17 @@ describe("RichTextInput", () => {
     expect(key(input, "c", { ctrlKey: true }).defaultPrevented).toBe(false);
     expect(page).toHaveBeenCalledTimes(1);
     document.removeEventListener("keydown", page);
+  });
+
+  it.each([
+    ["a text of paragraphs starts a new one", false, 0, "ab\rc"],
+    ["a single line is left", true, 1, "abc"],
+  ] as const)("Enter in %s", (_, singleLine, leaves, text) => {
+    const { controller, input, leave } = setup("abc", vi.fn(), singleLine);
+    controller.moveCaret(2);
+    expect(key(input, "Enter").defaultPrevented).toBe(true);
+    expect(leave).toHaveBeenCalledTimes(leaves);
+    expect(controller.text.plainString()).toBe(text);
   });
 
   it("mirrors at most ten units of the line before the caret, with the caret at its end", () => {

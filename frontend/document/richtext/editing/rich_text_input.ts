@@ -16,8 +16,10 @@ const OTHER_ROUTES = new Set(["insertFromPaste", "insertFromPasteAsQuotation", "
 export type FocusSource = "keyboard" | "pointer";
 
 export interface RichTextInputOptions {
-  /** Called when the editor is left (Escape, Ctrl+Tab). */
+  /** Called when the editor is left (Escape, Ctrl+Tab; Enter for a single line). */
   leave?(): void;
+  /** The text is one line: Enter leaves the editor instead of starting a paragraph. */
+  singleLine?: boolean;
   focusChanged?(focused: boolean): void;
   /** After every change of the text or the caret made by the input. */
   changed?(): void;
@@ -166,6 +168,10 @@ export class RichTextInput {
         this.controller.insert("\t");
         return true;
       case "Escape":
+        this.options.leave?.();
+        return true;
+      case "Enter":
+        if (this.options.singleLine !== true) break;
         this.options.leave?.();
         return true;
     }

@@ -46,6 +46,12 @@ export interface ToolbarOptions {
   verticalAlignment?: (anchor: VerticalAnchor) => void;
   /** The window's colour dialog; the text and highlight colour buttons are offered only with it. */
   pickColor?: ColorPicker;
+  /**
+   * The text is a single line in one style (the `Text` of older plans): the
+   * paragraph controls (alignments, indents, the bullet list) and the
+   * highlight colour, which it cannot keep, are not offered.
+   */
+  singleLine?: boolean;
   log?(message: string, error: unknown): void;
 }
 
@@ -53,14 +59,14 @@ export class RichTextToolbar {
   readonly element: HTMLDivElement;
   /** The style typed text takes. */
   typing: CharacterStyle;
-  private readonly alignment: ButtonChoice;
+  private readonly alignment: ButtonChoice | undefined;
   private readonly vertical: ButtonChoice | undefined;
   private readonly font: FontSelector;
   private readonly size: HTMLInputElement;
   private readonly toggles = new Map<"bold" | "italic" | "underline" | "strikeThrough", IconButton>();
   private readonly textColor: HTMLElement | undefined;
   private readonly highlightColor: HTMLElement | undefined;
-  private readonly bullets: IconButton;
+  private readonly bullets: IconButton | undefined;
   private alignmentCollapsed = false;
 
   constructor(
@@ -79,16 +85,19 @@ export class RichTextToolbar {
       return div;
     };
 
-    this.alignment = new ButtonChoice(
-      [
-        { id: "left", icon: ICONS.left, key: "text-left", hint: "Align left" },
-        { id: "center", icon: ICONS.center, key: "text-center", hint: "Center" },
-        { id: "right", icon: ICONS.right, key: "text-right", hint: "Align right" },
-        { id: "justify", icon: ICONS.block, key: "text-block", hint: "Justify" },
-      ],
-      (id) => this.apply(() => controller.setParagraphStyle({ alignment: (id ?? "left") as Alignment })),
-    );
-    group().append(this.alignment.element);
+    const paragraphs = options.singleLine !== true;
+    this.alignment = !paragraphs
+      ? undefined
+      : new ButtonChoice(
+          [
+            { id: "left", icon: ICONS.left, key: "text-left", hint: "Align left" },
+            { id: "center", icon: ICONS.center, key: "text-center", hint: "Center" },
+            { id: "right", icon: ICONS.right, key: "text-right", hint: "Align right" },
+            { id: "justify", icon: ICONS.block, key: "text-block", hint: "Justify" },
+          ],
+          (id) => this.apply(() => controller.setParagraphStyle({ alignment: (id ?? "left") as Alignment })),
+        );
+    if (this.alignment !== undefined) group().append(this.alignment.element);
     if (options.verticalAlignment !== undefined) {
       const chosen = options.verticalAlignment;
       this.vertical = new ButtonChoice(
@@ -160,22 +169,27 @@ export class RichTextToolbar {
         return button;
       };
       this.textColor = colorButton(ICONS.color, "set-text-color", "Set text color", "text");
-      this.highlightColor = colorButton(ICONS.highlight, "set-highlight-color", "Set highlight color", "highlight");
+      if (paragraphs) this.highlightColor = colorButton(ICONS.highlight, "set-highlight-color", "Set highlight color", "highlight");
     }
 
-    const paragraphs = group();
+    const touch = typeof matchMedia === "function" && matchMedia("(pointer: coarse)").matches;
+    const last = paragraphs || touch ? group() : undefined;
     const button = (icon: string, key: string, hint: string, action: () => void) => {
       const made = new IconButton({ icon, hint: tr(key, hint), action: () => this.apply(action) });
-      paragraphs.append(made.element());
+      last?.append(made.element());
       return made;
     };
-    button(ICONS.indentLess, "text-decrease-indent", "Decrease indent", () => controller.indent(-1));
-    button(ICONS.indentMore, "text-increase-indent", "Increase indent", () => controller.indent(1));
-    this.bullets = button(ICONS.bullets, "list-bullet", "Bullet list", () => {
-      const on = controller.text.paragraphStyleAt(controller.selectionStart).listType !== "none";
-      controller.setParagraphStyle(on ? { listType: "none" } : { listType: "bullet", listStartNumber: 1 });
-    });
-    if (typeof matchMedia === "function" && matchMedia("(pointer: coarse)").matches) {
+    if (paragraphs) {
+      button(ICONS.indentLess, "text-decrease-indent", "Decrease indent", () => controller.indent(-1));
+      button(ICONS.indentMore, "text-increase-indent", "Increase indent", () => controller.indent(1));
+    }
+    this.bullets = !paragraphs
+      ? undefined
+      : button(ICONS.bullets, "list-bullet", "Bullet list", () => {
+          const on = controller.text.paragraphStyleAt(controller.selectionStart).listType !== "none";
+          controller.setParagraphStyle(on ? { listType: "none" } : { listType: "bullet", listStartNumber: 1 });
+        });
+    if (touch) {
       const input = box.input;
       button(ICONS.cut, "cut", "Cut", () => void input.copyToClipboard(true));
       button(ICONS.copy, "copy", "Copy", () => void input.copyToClipboard(false));
@@ -198,7 +212,7 @@ export class RichTextToolbar {
       const collapse = needed > 0 && row.clientWidth < needed;
       if (collapse === this.alignmentCollapsed) return;
       this.alignmentCollapsed = collapse;
-      this.alignment.setCollapsed(collapse);
+      this.alignment?.setCollapsed(collapse);
       this.vertical?.setCollapsed(collapse);
     }).observe(this.element);
   }
@@ -230,12 +244,12 @@ export class RichTextToolbar {
     const style = this.typing;
     const paragraph = controller.text.paragraphStyleAt(controller.caret);
     const alignment = paragraph.alignment === "start" || paragraph.alignment === "end" ? "left" : paragraph.alignment;
-    this.alignment.select(alignment);
+    this.alignment?.select(alignment);
     this.font.show(style.font);
     this.size.value = String(style.size);
     for (const [name, button] of this.toggles) button.setSelected(style[name]);
     this.textColor?.style.setProperty("--shown-color", cssColor(style.color));
     this.highlightColor?.style.setProperty("--shown-color", style.background.a > 0 ? cssColor(style.background) : "transparent");
-    this.bullets.setSelected(paragraph.listType !== "none");
+    this.bullets?.setSelected(paragraph.listType !== "none");
   }
 }
