@@ -6,8 +6,10 @@
 // Plan Properties… the background button opens the same dialog over the
 // properties dialog and shows the chosen colour. The rich text toolbar's
 // text and highlight colour buttons and a parametric object's material row
-// open the same dialog and apply its colour on OK.
+// open the same dialog and apply its colour on OK. "Display Settings" keeps
+// the user's presets: saved as new, chosen, renamed and deleted.
 import assert from "node:assert/strict";
+import { startWithHost } from "./page_helpers.mjs";
 
 const topDialog = (page) => page.locator(".vukla-dialog").last();
 const hexValue = (page) => topDialog(page).locator(".color-selector-hex").inputValue();
@@ -145,6 +147,71 @@ export const tests = [
       await page.keyboard.press("Control+z");
       await page.waitForTimeout(300);
       assert.equal(await shaft.getAttribute("data-color"), opening, "one undo step takes the colour back");
+      assert.deepEqual(errors, []);
+    },
+  },
+  {
+    name: "Display Settings' preset bar saves the values as a new preset, which is stored, chosen again after Close, renamed and deleted",
+    async run(page, baseUrl) {
+      const errors = await startWithHost(page, baseUrl, {}, ["menu"]);
+      const presetsFile = "/home/user/.local/share/quarn5/user-files/display-overrides/user-presets-display-overrides";
+      const stored = () => page.evaluate((p) => { const bytes = window.__fakeShell.files.files.get(p); return bytes && JSON.parse(new TextDecoder().decode(bytes)).presets.map((x) => [x.name, x.value]); }, presetsFile);
+      const choice = page.locator(".vukla-dialog .preset-bar-choice");
+      const shown = () => choice.locator("option:checked").textContent();
+      const open = async () => {
+        await page.click('.menu-bar-item[data-menu-id="view"]');
+        await page.click('.popup-menu [data-id="showDisplayOverrides"]');
+        await page.waitForSelector(".display-overrides-dialog .preset-bar");
+      };
+      const answer = async (text) => {
+        const input = topDialog(page).locator(".prompt-input");
+        await input.waitFor();
+        const suggested = await input.inputValue();
+        await page.keyboard.press("Control+a");
+        await page.keyboard.type(text);
+        await page.keyboard.press("Enter");
+        await input.waitFor({ state: "detached" });
+        return suggested;
+      };
+      await open();
+      await choice.focus();
+      await page.keyboard.press("ArrowDown");
+      assert.equal(await shown(), "Print");
+      const sleepers = page.locator('.vukla-dialog select[data-field="sleepers"]');
+      await sleepers.focus();
+      await page.keyboard.press("ArrowUp");
+      assert.equal(await shown(), "Print (modified)");
+      await page.getByRole("button", { name: "Save preset", exact: true }).click();
+      assert.equal(await answer("Print sleepers"), "Copy of Print");
+      assert.equal(await shown(), "Print sleepers");
+      assert.deepEqual(await choice.locator("optgroup").evaluateAll((groups) => groups.map((g) => g.label)), ["Built-in", "My presets"]);
+      const saved = await stored();
+      assert.equal(saved.length, 1);
+      assert.equal(saved[0][0], "Print sleepers");
+      assert.equal(saved[0][1].sleepers, true);
+      await page.click('.vukla-dialog-footer [data-result="CLOSE"]');
+      assert.deepEqual(await page.evaluate(() => window.quarn.frame.railDisplayOverrides), {});
+
+      await open();
+      assert.equal(await shown(), "No overrides");
+      await choice.focus();
+      for (let i = 0; i < 3; i++) await page.keyboard.press("ArrowDown");
+      assert.equal(await shown(), "Print sleepers");
+      assert.equal((await page.evaluate(() => window.quarn.frame.railDisplayOverrides)).sleepers, true, "the preset applies at once");
+      await page.getByRole("button", { name: "Rename preset" }).click();
+      assert.equal(await answer("Layout"), "Print sleepers");
+      assert.equal(await shown(), "Layout");
+      assert.deepEqual((await stored()).map(([name]) => name), ["Layout"]);
+      await page.getByRole("button", { name: "Delete preset" }).click();
+      const confirm = topDialog(page);
+      assert.equal(await confirm.locator(".message-second-line").textContent(), '"Layout"');
+      await confirm.locator('button[data-result="OK"]').click();
+      await page.waitForFunction(() => document.querySelectorAll(".vukla-dialog").length === 1);
+      assert.deepEqual(await stored(), []);
+      assert.equal(await shown(), "Custom");
+      await page.getByRole("button", { name: "Revert to values from when the dialog opened" }).click();
+      assert.equal(await shown(), "No overrides");
+      assert.deepEqual(await page.evaluate(() => window.quarn.frame.railDisplayOverrides), {});
       assert.deepEqual(errors, []);
     },
   },
