@@ -5,8 +5,9 @@
 // dialog starts from the chosen colour with the bookmark kept. In File >
 // Plan Properties… the background button opens the same dialog over the
 // properties dialog and shows the chosen colour. The rich text toolbar's
-// text and highlight colour buttons and a parametric object's material row
-// open the same dialog and apply its colour on OK. "Display Settings" keeps
+// text and highlight colour buttons open the same dialog and apply its colour
+// on OK; a parametric object's material row opens the material dialog, with
+// the colour selector and the texture selector inside. "Display Settings" keeps
 // the user's presets: saved as new, chosen, renamed and deleted.
 import assert from "node:assert/strict";
 import { startWithHost } from "./page_helpers.mjs";
@@ -85,7 +86,7 @@ export const tests = [
     },
   },
   {
-    name: "the description's text and highlight colour buttons and a chimney's material swatch open the colour selector; OK applies the colour in one step, Close changes nothing",
+    name: "the description's text and highlight colour buttons open the colour selector, a chimney's material swatch the material dialog; OK applies the choice in one step, Close changes nothing",
     async run(page, baseUrl) {
       const errors = [];
       page.on("pageerror", (error) => errors.push(error));
@@ -122,7 +123,8 @@ export const tests = [
       );
       assert.deepEqual(runs, [["!", { r: 1, g: 0, b: 0, a: 1 }, { r: 1, g: 1, b: 0, a: 1 }]]);
 
-      // A chimney's shaft material: the swatch opens the dialog, OK gives the material that colour.
+      // A chimney's shaft material: the swatch opens the material dialog, whose colour opens the colour
+      // selector and whose texture opens the texture selector; OK gives the material both.
       const canvas = await page.locator(".plan-area canvas").first().boundingBox();
       const at = { x: canvas.x + canvas.width / 2, y: canvas.y + canvas.height / 2 };
       await page.getByTitle("Add Chimney…").click();
@@ -135,14 +137,38 @@ export const tests = [
       await shaft.waitFor();
       const opening = await shaft.getAttribute("data-color");
       await shaft.click();
+      const materialDialog = page.locator(".vukla-dialog", { has: page.locator(".material-dialog") });
+      await materialDialog.waitFor();
+      assert.equal(await materialDialog.locator(".vukla-dialog-title").textContent(), "Shaft material");
+      await materialDialog.locator(".material-dialog-color").click();
       const dialog = topDialog(page);
       await dialog.locator(".color-selector").waitFor();
-      assert.equal(await dialog.locator(".vukla-dialog-title").textContent(), "Shaft material");
-      assert.equal(await hexValue(page), opening.slice(0, 7));
+      assert.equal(await hexValue(page), opening);
       await dialog.locator('#color-selector-web [title="navy"]').click();
       await dialog.locator('button[data-result="OK"]').click();
-      await dialog.waitFor({ state: "detached" });
+      await page.waitForFunction(() => document.querySelectorAll(".vukla-dialog").length === 1);
+      assert.equal(await materialDialog.locator(".material-dialog-color").getAttribute("data-color"), "#000080ff");
+      await materialDialog.locator(".material-dialog-texture").click();
+      const list = page.locator(".texture-selector-list");
+      await list.waitFor();
+      const paving = "beton-pflastersteine80x80cm.jpg";
+      await page.locator(`.texture-selector-entry[data-texture="${paving}"] img`).waitFor();
+      const listed = await list.locator(".texture-selector-entry").evaluateAll((entries) => entries.map((e) => [e.dataset.texture, e.getAttribute("aria-selected")]));
+      assert.equal(listed[0][0], "", "No image comes first");
+      // The material's own texture is highlighted first.
+      const steps = listed.findIndex(([id]) => id === paving) - listed.findIndex(([, selected]) => selected === "true");
+      for (let i = 0; i < Math.abs(steps); i++) await page.keyboard.press(steps > 0 ? "ArrowDown" : "ArrowUp");
+      await page.keyboard.press("Enter");
+      await list.waitFor({ state: "detached" });
+      assert.equal(await materialDialog.locator(".material-dialog-texture").textContent(), paving);
+      await materialDialog.locator('.vukla-dialog-footer button[data-result="OK"]').click();
+      await materialDialog.waitFor({ state: "detached" });
       assert.equal(await shaft.getAttribute("data-color"), "#000080ff");
+      const stored = await page.evaluate(() => {
+        const chimney = window.quarn.frame.editor.model.elements.find((e) => e.type === "ParamChimney");
+        return chimney.view().parameters.get("shaftMaterial", "material").texture;
+      });
+      assert.equal(stored, paving);
       await page.locator(".left-tools-title", { hasText: "Properties" }).click();
       await page.keyboard.press("Control+z");
       await page.waitForTimeout(300);
