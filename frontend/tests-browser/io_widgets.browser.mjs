@@ -161,6 +161,21 @@ export const tests = [
       await page.keyboard.press("Enter");
       await list.waitFor({ state: "detached" });
       assert.equal(await materialDialog.locator(".material-dialog-texture").textContent(), paving);
+      // A generated texture: "New generated…" opens its dialog, whose preview the page draws.
+      await materialDialog.locator(".material-dialog-texture").click();
+      await page.getByRole("button", { name: "New generated…" }).click();
+      const mortar = page.locator('.generated-texture-field[data-key="mortar"]');
+      await mortar.click({ clickCount: 3 });
+      await page.keyboard.type("FFFFFF");
+      await page.keyboard.press("Tab");
+      const generated = "gen:brick:bond=stretcher,age=new,brick=964A37,mortar=FFFFFF";
+      await page.waitForFunction((id) => {
+        const preview = document.querySelector(".generated-texture-preview");
+        return preview?.dataset.texture === id && preview.style.backgroundImage.startsWith("url(");
+      }, generated);
+      await topDialog(page).locator('.vukla-dialog-footer button[data-result="OK"]').click();
+      await page.waitForFunction(() => document.querySelectorAll(".vukla-dialog").length === 1);
+      assert.equal(await materialDialog.locator(".material-dialog-texture").textContent(), generated);
       await materialDialog.locator('.vukla-dialog-footer button[data-result="OK"]').click();
       await materialDialog.waitFor({ state: "detached" });
       assert.equal(await shaft.getAttribute("data-color"), "#000080ff");
@@ -168,7 +183,7 @@ export const tests = [
         const chimney = window.quarn.frame.editor.model.elements.find((e) => e.type === "ParamChimney");
         return chimney.view().parameters.get("shaftMaterial", "material").texture;
       });
-      assert.equal(stored, paving);
+      assert.equal(stored, generated);
       await page.locator(".left-tools-title", { hasText: "Properties" }).click();
       await page.keyboard.press("Control+z");
       await page.waitForTimeout(300);

@@ -1,13 +1,15 @@
 // @vitest-environment happy-dom
 // The material dialog (a built-in preset, "Make this my own", the "none"
 // explanation, surface numbers, tile size, special materials) and the texture
-// selector (legacy textures only on request, keys, "Missing texture").
+// selector (legacy textures only on request, keys, "Missing texture") with
+// the generated texture dialog ("New generated…", "Adjust…").
 import { afterEach, beforeAll, describe, expect, it } from "vitest";
 import { newMaterialData, type MaterialData } from "../../document/properties/material_value";
 import { installBuiltinMaterialLookup } from "../../render/materials/builtin_materials";
 import { closeTopDialog, openDialogCount } from "../../platform/ui/dialog";
 import { MaterialForm, pickMaterial } from "./material_dialog";
 import { chooseTexture, listedTextures, type TextureCatalogue } from "./texture_selector";
+import { generatedId } from "./generated_texture_dialog";
 
 const flush = async () => {
   for (let i = 0; i < 20; i++) await Promise.resolve();
@@ -117,5 +119,45 @@ describe("texture selector", () => {
     await flush();
     document.querySelector<HTMLElement>('.texture-selector-entry[data-texture=""]')!.click();
     expect(await none).toBe("");
+  });
+});
+
+describe("generated texture dialog", () => {
+  it.each([
+    ["brick", {}, "gen:brick:bond=stretcher,age=new,brick=964A37,mortar=C9C5BB"],
+    ["brick", { bond: "flemish", seed: " 7 " }, "gen:brick:bond=flemish,age=new,brick=964A37,mortar=C9C5BB,seed=7"],
+    ["wood", { knots: "", board: "250" }, "gen:wood:wood=996633,board=250,grain=1,knots=0.3"],
+  ])("builds the %s id from %j", (generator, values, expected) => {
+    expect(generatedId(generator, new Map(Object.entries(values)))).toBe(expected);
+  });
+
+  it("makes a new texture from New generated… and adjusts a generated one, previewed through the catalogue", async () => {
+    const drawn: string[] = [];
+    const catalogue: TextureCatalogue = { textureIds: () => ["a.png", "gen:roof:kind=slate,colour=4A4E52"], texturePicture: (id, done) => (drawn.push(id), done("data:image/png;base64,AA==")) };
+    const answer = chooseTexture(catalogue, "a.png");
+    await flush();
+    const adjust = document.querySelector<HTMLButtonElement>(".texture-selector-adjust")!;
+    expect(adjust.disabled).toBe(true);
+    document.querySelector<HTMLButtonElement>(".texture-selector-new")!.click();
+    await flush();
+    const field = document.querySelector<HTMLInputElement>('.generated-texture-field[data-key="mortar"]')!;
+    field.value = "FFFFFF";
+    field.dispatchEvent(new Event("change"));
+    expect(document.querySelector<HTMLElement>(".generated-texture-preview")!.dataset.texture).toBe("gen:brick:bond=stretcher,age=new,brick=964A37,mortar=FFFFFF");
+    expect(drawn.at(-1)).toBe("gen:brick:bond=stretcher,age=new,brick=964A37,mortar=FFFFFF");
+    [...document.querySelectorAll<HTMLButtonElement>('.vukla-dialog-footer [data-result="OK"]')].at(-1)!.click();
+    expect(await answer).toBe("gen:brick:bond=stretcher,age=new,brick=964A37,mortar=FFFFFF");
+
+    const adjusted = chooseTexture(catalogue, "gen:roof:kind=slate,colour=4A4E52");
+    await flush();
+    document.querySelector<HTMLButtonElement>(".texture-selector-adjust")!.click();
+    await flush();
+    expect(document.querySelector<HTMLSelectElement>(".generated-texture-generator")!.value).toBe("roof");
+    const colour = document.querySelector<HTMLInputElement>('.generated-texture-field[data-key="colour"]')!;
+    expect(colour.value).toBe("4A4E52");
+    colour.value = "123456";
+    colour.dispatchEvent(new Event("change"));
+    [...document.querySelectorAll<HTMLButtonElement>('.vukla-dialog-footer [data-result="OK"]')].at(-1)!.click();
+    expect(await adjusted).toBe("gen:roof:kind=slate,colour=123456");
   });
 });

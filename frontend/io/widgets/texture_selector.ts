@@ -1,10 +1,13 @@
 // Texture selector: a dialog with a keyboard-navigable list of the available
 // textures sorted by name, "No image" first; the legacy r16 textures are
-// listed only with "Show legacy". Each entry shows its picture once loaded,
+// listed only with "Show legacy". "New generated…" and "Adjust…" (on a
+// generated texture) open the generated texture dialog, whose answer is taken. Each entry shows its picture once loaded,
 // or "Missing texture" when it cannot be loaded.
 import { tr } from "../../platform/i18n/page_translator";
 import { openDialog } from "../../platform/ui/dialog";
 import { element } from "../../platform/ui/element";
+import { isGeneratedId } from "../../render/textures/texture_id";
+import { editGeneratedTexture } from "./generated_texture_dialog";
 
 /** What the selector needs of the page's textures. */
 export interface TextureCatalogue {
@@ -36,6 +39,7 @@ class TextureList {
     private readonly catalogue: TextureCatalogue | undefined,
     /** Told when an entry is taken (clicked or Enter); it is the highlighted one then. */
     private readonly taken: () => void,
+    private readonly highlightChanged: (id: string | undefined) => void,
   ) {
     this.element.tabIndex = 0;
     this.element.setAttribute("role", "listbox");
@@ -63,6 +67,7 @@ class TextureList {
 
   private highlight(index: number): void {
     this.index = index;
+    this.highlightChanged(this.ids[index]);
     [...this.element.children].forEach((child, i) => child.setAttribute("aria-selected", String(i === index)));
     this.element.children[index]?.scrollIntoView?.({ block: "nearest" });
   }
@@ -98,7 +103,10 @@ class TextureList {
 /** Opens the texture selector; answers the chosen texture id ("" for no image), or undefined when cancelled. */
 export async function chooseTexture(catalogue: TextureCatalogue | undefined, current: string | undefined): Promise<string | undefined> {
   let close: (() => void) | undefined;
-  const list = new TextureList(catalogue, () => close?.());
+  /** A texture made in the generated texture dialog, taken instead of the list's. */
+  let generated: string | undefined;
+  const adjust = element("button", "texture-selector-adjust", tr("texture-selector/adjust", "Adjust…", NS));
+  const list = new TextureList(catalogue, () => close?.(), (id) => (adjust.disabled = id === undefined || !isGeneratedId(id)));
   const legacy = element("input", "texture-selector-legacy");
   legacy.type = "checkbox";
   const legacyRow = element("label", "texture-selector-legacy-row");
@@ -108,8 +116,22 @@ export async function chooseTexture(catalogue: TextureCatalogue | undefined, cur
   const show = () => list.show(listedTextures(ids, legacy.checked, current), list.highlighted() ?? current);
   legacy.addEventListener("change", show);
   list.show(listedTextures(ids, false, current), current);
+  const generate = async (start: string | undefined) => {
+    generated = await editGeneratedTexture(catalogue, start);
+    if (generated !== undefined) close?.();
+  };
+  const create = element("button", "texture-selector-new", tr("texture-selector/new-generated", "New generated…", NS));
+  create.type = "button";
+  create.title = tr("texture-selector/new-generated-hint", "Build a texture from its description instead of a file", NS);
+  create.addEventListener("click", () => void generate(undefined));
+  adjust.type = "button";
+  adjust.title = tr("texture-selector/adjust-hint", "Build a new texture starting from this one", NS);
+  adjust.disabled = !isGeneratedId(list.highlighted() ?? "");
+  adjust.addEventListener("click", () => void generate(list.highlighted()));
+  const actions = element("div", "texture-selector-actions");
+  actions.append(create, adjust);
   const content = element("div", "texture-selector");
-  content.append(legacyRow, list.element);
+  content.append(legacyRow, actions, list.element);
   const result = await openDialog(tr("texture-selector/title", "Texture", NS), content, ["CLOSE", "OK"], {
     onOpen: (ok) => {
       close = () => ok?.click();
@@ -117,5 +139,5 @@ export async function chooseTexture(catalogue: TextureCatalogue | undefined, cur
     },
   });
   if (result !== "OK") return undefined;
-  return list.highlighted() ?? "";
+  return generated ?? list.highlighted() ?? "";
 }
