@@ -90,10 +90,11 @@ interface PartBuilder {
   faces: TypedList<Int32Array>;
   faceCount: number;
   hasUvs: boolean;
+  hasNormals: boolean;
 }
 
 function newPart(object: string, group: string, material: string | undefined): PartBuilder {
-  return { object, group, material, faces: intList(256), faceCount: 0, hasUvs: false };
+  return { object, group, material, faces: intList(256), faceCount: 0, hasUvs: false, hasNormals: false };
 }
 
 const SPACE = 32;
@@ -253,6 +254,7 @@ export function readObj(text: string, materials: ReadonlyMap<string, MtlMaterial
           if (missing) continue;
           faces.push3(corner[0]!, corner[1]!, corner[2]!);
           if (corner[1] !== NONE) current.hasUvs = true;
+          if (corner[2] !== NONE) current.hasNormals = true;
           count++;
         }
         if (missing || count < 3) {
@@ -295,21 +297,25 @@ export function readObj(text: string, materials: ReadonlyMap<string, MtlMaterial
 
 /**
  * The mesh vertex of each (v, vt, vn) corner of one part: the first vertex made
- * for a position heads a chain of the others made for it. One table serves
- * every part; `reset` clears only the positions the last part used.
+ * for a position heads a chain of the others made for it (corners that differ
+ * only in vt or vn). One table serves every part; `reset` clears only the
+ * positions the last part used. A part whose corners carry no vt or vn that is
+ * kept needs no chains: `plain` leaves them out.
  */
 class SharedCorners {
   private readonly head: Int32Array;
-  private next = intList();
-  private keys = intList();
+  private plain = true;
+  private next = intList(16);
+  private keys = intList(16);
   private used = intList();
 
   constructor(positionCount: number) {
     this.head = new Int32Array(positionCount).fill(NONE);
   }
 
-  /** The vertex of the corner, or `NONE` after `add` should make one. */
+  /** The vertex of the corner, or `NONE` when `add` should make one. */
   find(v: number, vt: number, vn: number): number {
+    if (this.plain) return this.head[v]!;
     for (let vertex = this.head[v]!; vertex !== NONE; vertex = this.next.at(vertex)) {
       if (this.keys.at(2 * vertex) === vt && this.keys.at(2 * vertex + 1) === vn) return vertex;
     }
@@ -319,15 +325,19 @@ class SharedCorners {
   /** Records vertex number `vertex` (the next one) for the corner. */
   add(vertex: number, v: number, vt: number, vn: number): void {
     if (this.head[v] === NONE) this.used.push(v);
-    this.next.push(this.head[v]!);
+    if (!this.plain) {
+      this.next.push(this.head[v]!);
+      this.keys.push2(vt, vn);
+    }
     this.head[v] = vertex;
-    this.keys.push2(vt, vn);
   }
 
-  reset(): void {
+  /** Clears the table for the next part, whose corners are plain or not. */
+  reset(plain: boolean): void {
     for (let i = 0; i < this.used.length; i++) this.head[this.used.at(i)] = NONE;
-    this.next = intList();
-    this.keys = intList();
+    this.plain = plain;
+    this.next = intList(16);
+    this.keys = intList(16);
     this.used = intList();
   }
 }
@@ -347,10 +357,12 @@ function buildMesh(
   const mesh = new TriMesh(false);
   const materialIndex = mesh.materials.add(material);
   const outPositions = floatList();
-  const outNormals = floatList();
+  // Made at the first corner with a normal, the vertices before it given none.
+  let outNormals: TypedList<Float64Array> | undefined;
   const outUvs = floatList(texture === undefined ? 1 : 1024);
   let withNormal = 0;
   let vertexCount = 0;
+  shared.reset(texture === undefined && !part.hasNormals);
   const vertexOf = (v: number, vt: number, vn: number): number => {
     // Without a texture the uv is not kept, so corners that differ only by it share a vertex.
     const uv = texture === undefined ? NONE : vt;
@@ -358,11 +370,14 @@ function buildMesh(
     if (known !== NONE) return known;
     shared.add(vertexCount, v, uv, vn);
     outPositions.push3(positions[3 * v]!, positions[3 * v + 1]!, positions[3 * v + 2]!);
-    if (vn === NONE) outNormals.push3(0, 0, 0);
-    else {
-      outNormals.push3(normals[3 * vn]!, normals[3 * vn + 1]!, normals[3 * vn + 2]!);
-      withNormal++;
+    if (vn !== NONE && outNormals === undefined) {
+      outNormals = floatList(Math.max(1024, 3 * (vertexCount + 1)));
+      outNormals.length = 3 * vertexCount;
     }
+    if (vn !== NONE) {
+      outNormals!.push3(normals[3 * vn]!, normals[3 * vn + 1]!, normals[3 * vn + 2]!);
+      withNormal++;
+    } else outNormals?.push3(0, 0, 0);
     if (texture !== undefined) {
       if (uv === NONE) outUvs.push2(0, 1);
       else outUvs.push2(uvs[2 * uv]!, 1 - uvs[2 * uv + 1]!);
@@ -394,13 +409,12 @@ function buildMesh(
       for (let k = 0; k + 2 < clipped.length; k += 3) triangles.push3(indices[clipped[k]!]!, indices[clipped[k + 1]!]!, indices[clipped[k + 2]!]!);
     }
   }
-  shared.reset();
   // Normals are kept when every vertex has one; a part that gives them for only some corners gets none (the renderer shades it flat).
   mesh.setTyped(
     {
       positions: outPositions.done(),
       materials: new Uint32Array(vertexCount).fill(materialIndex),
-      ...(withNormal === vertexCount && vertexCount > 0 ? { normals: outNormals.done() } : {}),
+      ...(outNormals !== undefined && withNormal === vertexCount ? { normals: outNormals.done() } : {}),
       ...(texture !== undefined ? { uvs: outUvs.done() } : {}),
     },
     triangles.done(),
