@@ -223,14 +223,17 @@ class ModelReader {
     // The mesh's vertices go straight into typed arrays: x, y, z, the material and u, v of each.
     const outPositions = floatList(Math.min(positions.length, 3 * 1024 * 1024));
     const outMaterials = uintList(Math.min(positionCount, 1024 * 1024));
-    const outUvs = floatList();
-    let withUvs = false;
+    // Made at the first textured corner, the vertices before it at (0, 0).
+    let outUvs: ReturnType<typeof floatList> | undefined;
     let vertexCount = 0;
     const addVertex = (vertex: number, material: number, uv: Vec2 | undefined): number => {
       outPositions.push3(positions[3 * vertex]!, positions[3 * vertex + 1]!, positions[3 * vertex + 2]!);
       outMaterials.push(material);
-      outUvs.push2(uv?.x ?? 0, uv?.y ?? 0);
-      if (uv !== undefined) withUvs = true;
+      if (uv !== undefined && outUvs === undefined) {
+        outUvs = floatList(Math.max(1024, 2 * (vertexCount + 1)));
+        outUvs.length = 2 * vertexCount;
+      }
+      outUvs?.push2(uv?.x ?? 0, uv?.y ?? 0);
       return vertexCount++;
     };
     // Corners are shared by vertex, material and uv: the first plain corner of each vertex sits in an array,
@@ -305,7 +308,7 @@ class ModelReader {
       }
       out.push3(ids[0]!, ids[1]!, ids[2]!);
     }
-    mesh.setTyped({ positions: outPositions.done(), materials: outMaterials.done(), ...(withUvs ? { uvs: outUvs.done() } : {}) }, out.done());
+    mesh.setTyped({ positions: outPositions.done(), materials: outMaterials.done(), ...(outUvs !== undefined ? { uvs: outUvs.done() } : {}) }, out.done());
     if (mesh.materials.length <= 1 && !mesh.materials.hasTexture()) mesh.toSingleMaterial();
     return mesh;
   }
