@@ -89,12 +89,13 @@ interface PartBuilder {
   /** Per face: its corner count, then v, vt, vn of each corner (vt and vn `NONE` when absent). */
   faces: TypedList<Int32Array>;
   faceCount: number;
+  cornerCount: number;
   hasUvs: boolean;
   hasNormals: boolean;
 }
 
 function newPart(object: string, group: string, material: string | undefined): PartBuilder {
-  return { object, group, material, faces: intList(256), faceCount: 0, hasUvs: false, hasNormals: false };
+  return { object, group, material, faces: intList(256), faceCount: 0, cornerCount: 0, hasUvs: false, hasNormals: false };
 }
 
 const SPACE = 32;
@@ -149,6 +150,18 @@ function triangulateFace(points: readonly Vec3[]): number[] | null {
   return triangulatePolygon(points.map((p) => new Vec2(p.dot(u), p.dot(v))));
 }
 
+/**
+ * How many lines begin with the prefix: the lists are made that large at once,
+ * since each doubling of a large typed array leaves the old one for the
+ * collector (which frees their memory late).
+ */
+function countLinesStartingWith(text: string, prefix: string): number {
+  let count = text.startsWith(prefix) ? 1 : 0;
+  const needle = `\n${prefix}`;
+  for (let at = text.indexOf(needle); at >= 0; at = text.indexOf(needle, at + needle.length)) count++;
+  return count;
+}
+
 function partName(part: PartBuilder): string {
   return [part.object, part.group, part.material ?? ""].filter((name) => name !== "").join("/");
 }
@@ -167,7 +180,7 @@ interface ObjVertices {
  * character, into typed arrays; no line or word list of the whole file is made.
  */
 export function readObj(text: string, materials: ReadonlyMap<string, MtlMaterial> = new Map(), textureOf: TextureLookup = () => undefined): ObjReadResult {
-  const positions = floatList();
+  const positions = floatList(3 * Math.max(1024, countLinesStartingWith(text, "v ")));
   const normals = floatList(256);
   const uvs = floatList(256);
   const result: ObjReadResult = { parts: [], materialLibraries: [], warnings: [] };
@@ -263,6 +276,7 @@ export function readObj(text: string, materials: ReadonlyMap<string, MtlMaterial
         } else {
           faces.setAt(countAt, count);
           current.faceCount++;
+          current.cornerCount += count;
         }
         break;
       }
@@ -356,13 +370,16 @@ function buildMesh(
   if (texture !== undefined) material.color = { r: 1, g: 1, b: 1, a: 1 };
   const mesh = new TriMesh(false);
   const materialIndex = mesh.materials.add(material);
-  const outPositions = floatList();
+  // A part makes at most one vertex per corner, and in plain form at most one per position.
+  const plain = texture === undefined && !part.hasNormals;
+  const vertexBound = Math.min(part.cornerCount, plain ? positions.length / 3 : part.cornerCount);
+  const outPositions = floatList(Math.max(16, 3 * vertexBound));
   // Made at the first corner with a normal, the vertices before it given none.
   let outNormals: TypedList<Float64Array> | undefined;
   const outUvs = floatList(texture === undefined ? 1 : 1024);
   let withNormal = 0;
   let vertexCount = 0;
-  shared.reset(texture === undefined && !part.hasNormals);
+  shared.reset(plain);
   const vertexOf = (v: number, vt: number, vn: number): number => {
     // Without a texture the uv is not kept, so corners that differ only by it share a vertex.
     const uv = texture === undefined ? NONE : vt;
@@ -384,7 +401,8 @@ function buildMesh(
     }
     return vertexCount++;
   };
-  const triangles = uintList();
+  // A face of n corners gives n - 2 triangles.
+  const triangles = uintList(Math.max(16, 3 * (part.cornerCount - 2 * part.faceCount)));
   const faces = part.faces;
   const indices: number[] = [];
   for (let at = 0; at < faces.length; ) {
