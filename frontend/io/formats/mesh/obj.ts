@@ -94,8 +94,8 @@ interface PartBuilder {
   hasNormals: boolean;
 }
 
-function newPart(object: string, group: string, material: string | undefined): PartBuilder {
-  return { object, group, material, faces: intList(256), faceCount: 0, cornerCount: 0, hasUvs: false, hasNormals: false };
+function newPart(object: string, group: string, material: string | undefined, capacity = 256): PartBuilder {
+  return { object, group, material, faces: intList(capacity), faceCount: 0, cornerCount: 0, hasUvs: false, hasNormals: false };
 }
 
 const SPACE = 32;
@@ -185,7 +185,8 @@ export function readObj(text: string, materials: ReadonlyMap<string, MtlMaterial
   const uvs = floatList(256);
   const result: ObjReadResult = { parts: [], materialLibraries: [], warnings: [] };
   const parts: PartBuilder[] = [];
-  let current = newPart("", "", undefined);
+  // The first part is made large enough for every face line as a triangle (most files hold one part).
+  let current = newPart("", "", undefined, Math.max(256, 10 * countLinesStartingWith(text, "f ")));
   parts.push(current);
   const startPart = (change: Partial<Pick<PartBuilder, "object" | "group" | "material">>) => {
     const next = newPart(change.object ?? current.object, change.group ?? current.group, "material" in change ? change.material : current.material);
