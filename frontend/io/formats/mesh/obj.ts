@@ -190,7 +190,12 @@ export function readObj(text: string, materials: ReadonlyMap<string, MtlMaterial
   parts.push(current);
   const startPart = (change: Partial<Pick<PartBuilder, "object" | "group" | "material">>) => {
     const next = newPart(change.object ?? current.object, change.group ?? current.group, "material" in change ? change.material : current.material);
-    if (current.faceCount === 0) parts.pop();
+    if (current.faceCount === 0) {
+      // A part without faces is dropped; the next one takes its (empty) face list with the room made for it.
+      parts.pop();
+      current.faces.length = 0;
+      next.faces = current.faces;
+    }
     parts.push(next);
     current = next;
   };
