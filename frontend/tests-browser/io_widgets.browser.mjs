@@ -5,9 +5,12 @@
 // dialog starts from the chosen colour with the bookmark kept. In File >
 // Plan Properties… the background button opens the same dialog over the
 // properties dialog and shows the chosen colour. The rich text toolbar's
-// text and highlight colour buttons and a parametric object's material row
-// open the same dialog and apply its colour on OK.
+// text and highlight colour buttons open the same dialog and apply its colour
+// on OK; a parametric object's material row opens the material dialog, with
+// the colour selector and the texture selector inside. "Display Settings" keeps
+// the user's presets: saved as new, chosen, renamed and deleted.
 import assert from "node:assert/strict";
+import { startWithHost } from "./page_helpers.mjs";
 
 const topDialog = (page) => page.locator(".vukla-dialog").last();
 const hexValue = (page) => topDialog(page).locator(".color-selector-hex").inputValue();
@@ -83,7 +86,7 @@ export const tests = [
     },
   },
   {
-    name: "the description's text and highlight colour buttons and a chimney's material swatch open the colour selector; OK applies the colour in one step, Close changes nothing",
+    name: "the description's text and highlight colour buttons open the colour selector, a chimney's material swatch the material dialog; OK applies the choice in one step, Close changes nothing",
     async run(page, baseUrl) {
       const errors = [];
       page.on("pageerror", (error) => errors.push(error));
@@ -120,7 +123,8 @@ export const tests = [
       );
       assert.deepEqual(runs, [["!", { r: 1, g: 0, b: 0, a: 1 }, { r: 1, g: 1, b: 0, a: 1 }]]);
 
-      // A chimney's shaft material: the swatch opens the dialog, OK gives the material that colour.
+      // A chimney's shaft material: the swatch opens the material dialog, whose colour opens the colour
+      // selector and whose texture opens the texture selector; OK gives the material both.
       const canvas = await page.locator(".plan-area canvas").first().boundingBox();
       const at = { x: canvas.x + canvas.width / 2, y: canvas.y + canvas.height / 2 };
       await page.getByTitle("Add Chimney…").click();
@@ -133,18 +137,122 @@ export const tests = [
       await shaft.waitFor();
       const opening = await shaft.getAttribute("data-color");
       await shaft.click();
+      const materialDialog = page.locator(".vukla-dialog", { has: page.locator(".material-dialog") });
+      await materialDialog.waitFor();
+      assert.equal(await materialDialog.locator(".vukla-dialog-title").textContent(), "Shaft material");
+      await materialDialog.locator(".material-dialog-color").click();
       const dialog = topDialog(page);
       await dialog.locator(".color-selector").waitFor();
-      assert.equal(await dialog.locator(".vukla-dialog-title").textContent(), "Shaft material");
-      assert.equal(await hexValue(page), opening.slice(0, 7));
+      assert.equal(await hexValue(page), opening);
       await dialog.locator('#color-selector-web [title="navy"]').click();
       await dialog.locator('button[data-result="OK"]').click();
-      await dialog.waitFor({ state: "detached" });
+      await page.waitForFunction(() => document.querySelectorAll(".vukla-dialog").length === 1);
+      assert.equal(await materialDialog.locator(".material-dialog-color").getAttribute("data-color"), "#000080ff");
+      await materialDialog.locator(".material-dialog-texture").click();
+      const list = page.locator(".texture-selector-list");
+      await list.waitFor();
+      const paving = "beton-pflastersteine80x80cm.jpg";
+      await page.locator(`.texture-selector-entry[data-texture="${paving}"] img`).waitFor();
+      const listed = await list.locator(".texture-selector-entry").evaluateAll((entries) => entries.map((e) => [e.dataset.texture, e.getAttribute("aria-selected")]));
+      assert.equal(listed[0][0], "", "No image comes first");
+      // The material's own texture is highlighted first.
+      const steps = listed.findIndex(([id]) => id === paving) - listed.findIndex(([, selected]) => selected === "true");
+      for (let i = 0; i < Math.abs(steps); i++) await page.keyboard.press(steps > 0 ? "ArrowDown" : "ArrowUp");
+      await page.keyboard.press("Enter");
+      await list.waitFor({ state: "detached" });
+      assert.equal(await materialDialog.locator(".material-dialog-texture").textContent(), paving);
+      // A generated texture: "New generated…" opens its dialog, whose preview the page draws.
+      await materialDialog.locator(".material-dialog-texture").click();
+      await page.getByRole("button", { name: "New generated…" }).click();
+      const mortar = page.locator('.generated-texture-field[data-key="mortar"]');
+      await mortar.click({ clickCount: 3 });
+      await page.keyboard.type("FFFFFF");
+      await page.keyboard.press("Tab");
+      const generated = "gen:brick:bond=stretcher,age=new,brick=964A37,mortar=FFFFFF";
+      await page.waitForFunction((id) => {
+        const preview = document.querySelector(".generated-texture-preview");
+        return preview?.dataset.texture === id && preview.style.backgroundImage.startsWith("url(");
+      }, generated);
+      await topDialog(page).locator('.vukla-dialog-footer button[data-result="OK"]').click();
+      await page.waitForFunction(() => document.querySelectorAll(".vukla-dialog").length === 1);
+      assert.equal(await materialDialog.locator(".material-dialog-texture").textContent(), generated);
+      await materialDialog.locator('.vukla-dialog-footer button[data-result="OK"]').click();
+      await materialDialog.waitFor({ state: "detached" });
       assert.equal(await shaft.getAttribute("data-color"), "#000080ff");
+      const stored = await page.evaluate(() => {
+        const chimney = window.quarn.frame.editor.model.elements.find((e) => e.type === "ParamChimney");
+        return chimney.view().parameters.get("shaftMaterial", "material").texture;
+      });
+      assert.equal(stored, generated);
       await page.locator(".left-tools-title", { hasText: "Properties" }).click();
       await page.keyboard.press("Control+z");
       await page.waitForTimeout(300);
       assert.equal(await shaft.getAttribute("data-color"), opening, "one undo step takes the colour back");
+      assert.deepEqual(errors, []);
+    },
+  },
+  {
+    name: "Display Settings' preset bar saves the values as a new preset, which is stored, chosen again after Close, renamed and deleted",
+    async run(page, baseUrl) {
+      const errors = await startWithHost(page, baseUrl, {}, ["menu"]);
+      const presetsFile = "/home/user/.local/share/quarn5/user-files/display-overrides/user-presets-display-overrides";
+      const stored = () => page.evaluate((p) => { const bytes = window.__fakeShell.files.files.get(p); return bytes && JSON.parse(new TextDecoder().decode(bytes)).presets.map((x) => [x.name, x.value]); }, presetsFile);
+      const choice = page.locator(".vukla-dialog .preset-bar-choice");
+      const shown = () => choice.locator("option:checked").textContent();
+      const open = async () => {
+        await page.click('.menu-bar-item[data-menu-id="view"]');
+        await page.click('.popup-menu [data-id="showDisplayOverrides"]');
+        await page.waitForSelector(".display-overrides-dialog .preset-bar");
+      };
+      const answer = async (text) => {
+        const input = topDialog(page).locator(".prompt-input");
+        await input.waitFor();
+        const suggested = await input.inputValue();
+        await page.keyboard.press("Control+a");
+        await page.keyboard.type(text);
+        await page.keyboard.press("Enter");
+        await input.waitFor({ state: "detached" });
+        return suggested;
+      };
+      await open();
+      await choice.focus();
+      await page.keyboard.press("ArrowDown");
+      assert.equal(await shown(), "Print");
+      const sleepers = page.locator('.vukla-dialog select[data-field="sleepers"]');
+      await sleepers.focus();
+      await page.keyboard.press("ArrowUp");
+      assert.equal(await shown(), "Print (modified)");
+      await page.getByRole("button", { name: "Save preset", exact: true }).click();
+      assert.equal(await answer("Print sleepers"), "Copy of Print");
+      assert.equal(await shown(), "Print sleepers");
+      assert.deepEqual(await choice.locator("optgroup").evaluateAll((groups) => groups.map((g) => g.label)), ["Built-in", "My presets"]);
+      const saved = await stored();
+      assert.equal(saved.length, 1);
+      assert.equal(saved[0][0], "Print sleepers");
+      assert.equal(saved[0][1].sleepers, true);
+      await page.click('.vukla-dialog-footer [data-result="CLOSE"]');
+      assert.deepEqual(await page.evaluate(() => window.quarn.frame.railDisplayOverrides), {});
+
+      await open();
+      assert.equal(await shown(), "No overrides");
+      await choice.focus();
+      for (let i = 0; i < 3; i++) await page.keyboard.press("ArrowDown");
+      assert.equal(await shown(), "Print sleepers");
+      assert.equal((await page.evaluate(() => window.quarn.frame.railDisplayOverrides)).sleepers, true, "the preset applies at once");
+      await page.getByRole("button", { name: "Rename preset" }).click();
+      assert.equal(await answer("Layout"), "Print sleepers");
+      assert.equal(await shown(), "Layout");
+      assert.deepEqual((await stored()).map(([name]) => name), ["Layout"]);
+      await page.getByRole("button", { name: "Delete preset" }).click();
+      const confirm = topDialog(page);
+      assert.equal(await confirm.locator(".message-second-line").textContent(), '"Layout"');
+      await confirm.locator('button[data-result="OK"]').click();
+      await page.waitForFunction(() => document.querySelectorAll(".vukla-dialog").length === 1);
+      assert.deepEqual(await stored(), []);
+      assert.equal(await shown(), "Custom");
+      await page.getByRole("button", { name: "Revert to values from when the dialog opened" }).click();
+      assert.equal(await shown(), "No overrides");
+      assert.deepEqual(await page.evaluate(() => window.quarn.frame.railDisplayOverrides), {});
       assert.deepEqual(errors, []);
     },
   },

@@ -1,7 +1,7 @@
 // "Display Settings" (command "showDisplayOverrides"): the page's rail display
-// overrides over every placed track piece. A preset choice at the top
-// ("No overrides", "Print", "Animation"; " (modified)" once the values
-// differ), then the form; every change applies at once and the plan is drawn
+// overrides over every placed track piece. The preset bar at the top (the
+// built-in "No overrides", "Print", "Animation" and the user's presets, kept
+// in the collection "display-overrides"), then the form; every change applies at once and the plan is drawn
 // again. OK keeps the overrides and stores them as "@last" of the collection
 // "display-overrides"; Close puts back those from before the dialog.
 import { tr } from "../../platform/i18n/page_translator";
@@ -12,19 +12,15 @@ import { element } from "../../platform/ui/element";
 import type { RailDisplay } from "../../track/drawing/display_bits";
 import { railDisplayForm, type FormSection } from "./rail_display_form";
 import { RAIL_DISPLAY_MANUAL_PAGE } from "./rail_display_dialog";
-import { railDisplayJson } from "./rail_display_record";
-import { LAST_OVERRIDES_RECORD, writeRecord } from "./rail_display_store";
+import { railDisplayJson, readRailDisplay } from "./rail_display_record";
+import { PresetBar } from "../../io/widgets/preset_bar";
+import { fileStorePresetStorage, PresetStore, type Preset } from "../../io/widgets/preset_store";
+import { DISPLAY_OVERRIDES_COLLECTION, LAST_OVERRIDES_RECORD, writeRecord } from "./rail_display_store";
 
 export const DISPLAY_OVERRIDES_NAMESPACE = "display-override-settings-dialog";
 
-export interface DisplayPreset {
-  id: string;
-  name: string;
-  value: RailDisplay;
-}
-
 /** The built-in presets. */
-export function builtInPresets(): DisplayPreset[] {
+export function builtInPresets(): Preset<RailDisplay>[] {
   return [
     { id: "none", name: tr("preset-none", "No overrides", "display-override-settings-dialog"), value: {} },
     {
@@ -119,48 +115,23 @@ export interface DisplayOverridesTarget {
   log?: (message: string, error: unknown) => void;
 }
 
-/** The preset choice: "Custom" while no preset is active, the active one with " (modified)" once the values differ. */
-class PresetChoice {
-  readonly element = element("select", "display-presets");
-  private active: DisplayPreset | undefined;
-
-  constructor(
-    private readonly presets: DisplayPreset[],
-    start: RailDisplay,
-    chosen: (preset: DisplayPreset) => void,
-  ) {
-    this.active = presets.find((preset) => sameRecord(preset.value, start));
-    this.element.addEventListener("change", () => {
-      const preset = presets.find((p) => p.id === this.element.value);
-      if (preset === undefined) return;
-      this.active = preset;
-      chosen(preset);
-      this.show(preset.value);
-    });
-    this.show(start);
-  }
-
-  show(values: RailDisplay): void {
-    const modified = tr("modified", " (modified)", "display-override-settings-dialog");
-    const options: [string, string][] = this.active === undefined ? [["", tr("preset-custom", "Custom", "display-override-settings-dialog")]] : [];
-    for (const preset of this.presets) {
-      const changed = preset === this.active && !sameRecord(preset.value, values);
-      options.push([preset.id, changed ? `${preset.name}${modified}` : preset.name]);
-    }
-    this.element.replaceChildren(
-      ...options.map(([id, text]) => {
-        const option = element("option", "", text);
-        option.value = id;
-        return option;
-      }),
-    );
-    this.element.value = this.active?.id ?? "";
+/** The user's presets of the collection; when they cannot be read the dialog works on an empty list whose saving fails with the same error. */
+async function openUserPresets(target: DisplayOverridesTarget, log: (message: string, error: unknown) => void): Promise<PresetStore<RailDisplay>> {
+  const options = { readValue: readRailDisplay, writeValue: railDisplayJson, log };
+  try {
+    return await PresetStore.open(fileStorePresetStorage(target.store), DISPLAY_OVERRIDES_COLLECTION, options);
+  } catch (error) {
+    log("Failed to read the display presets", error);
+    const refused = { read: async () => undefined, write: async () => Promise.reject(error) };
+    return PresetStore.open(refused, DISPLAY_OVERRIDES_COLLECTION, options);
   }
 }
 
 /** Opens "Display Settings" over the page's overrides. */
 export async function showDisplayOverrides(target: DisplayOverridesTarget): Promise<void> {
   const before = target.get();
+  const log = target.log ?? ((m, e) => console.warn(m, e));
+  const store = await openUserPresets(target, log);
   const form = railDisplayForm({
     start: before,
     sections: overrideSections(),
@@ -172,18 +143,25 @@ export async function showDisplayOverrides(target: DisplayOverridesTarget): Prom
     settings: target.settings,
     ...(target.saveSettings ? { saveSettings: target.saveSettings } : {}),
     onChange: (values) => {
-      presets.show(values);
       target.set(values);
+      presets.show();
     },
   });
-  const presets = new PresetChoice(builtInPresets(), before, (preset) => {
-    form.show(preset.value);
-    target.set(preset.value);
+  const presets = new PresetBar({
+    builtIns: builtInPresets(),
+    store,
+    start: before,
+    same: sameRecord,
+    current: () => form.value(),
+    apply: (value) => {
+      form.show(value);
+      target.set(value);
+    },
+    log,
   });
-  const presetRow = element("label", "display-presets-row");
-  presetRow.append(element("span", "", tr("preset", "Preset", "display-override-settings-dialog")), presets.element);
+  presets.choice.classList.add("display-presets");
   const content = element("div", "display-overrides-dialog");
-  content.append(presetRow, form.element);
+  content.append(presets.element, form.element);
   const result = await openDialog(tr("title", "Display Settings", "display-override-settings-dialog"), content, ["CLOSE", "OK"], { headerIcons: [manualHeaderIcon(RAIL_DISPLAY_MANUAL_PAGE)] });
   if (result !== "OK") {
     target.set(before);
@@ -194,6 +172,6 @@ export async function showDisplayOverrides(target: DisplayOverridesTarget): Prom
   try {
     await writeRecord(target.store, LAST_OVERRIDES_RECORD, kept);
   } catch (error) {
-    (target.log ?? ((m, e) => console.warn(m, e)))("Failed to store the display overrides", error);
+    log("Failed to store the display overrides", error);
   }
 }

@@ -12,6 +12,10 @@ import { enteredNumber, ParameterEditor } from "./parameter_editor";
 const registry = new ElementRegistry();
 registerParametricTypes(registry);
 
+const flush = async () => {
+  for (let i = 0; i < 20; i++) await Promise.resolve();
+};
+
 function create(typeName: string): ParametricObject {
   const element = registry.create(typeName, createElementContext({ scale: 87 }));
   if (!(element instanceof ParametricObject)) throw new Error(`no parametric type ${typeName}`);
@@ -100,21 +104,28 @@ describe("the parameter editor", () => {
   });
 
   it.each([
-    ["OK with a colour writes it in one step, keeping the material's alpha", { r: 0.2, g: 0.4, b: 0.6, a: 0.5 }, 1],
-    ["a cancelled dialog writes nothing", undefined, 0],
-  ])("a material row's swatch asks the colour dialog: %s", async (_, answer, expectedWrites) => {
+    ["OK after a colour writes the material in one step, keeping its other fields", { r: 0.2, g: 0.4, b: 0.6, a: 0.5 }, "OK", 1],
+    ["Close writes nothing", { r: 0.2, g: 0.4, b: 0.6, a: 0.5 }, "CLOSE", 0],
+    ["a cancelled colour and OK writes the material unchanged", undefined, "OK", 1],
+  ])("a material row's swatch opens the material dialog: %s", async (_, answer, result, expectedWrites) => {
     const { element, editor, requests, writes } = editing("ParamChimney", answer);
     const swatch = editor.element.querySelector<HTMLButtonElement>('button[data-parameter="shaftMaterial"]')!;
-    const opening = swatch.dataset.color;
+    const opening = swatch.dataset.color!;
+    const before = element.view().parameters.get("shaftMaterial", "material");
     swatch.click();
-    await Promise.resolve();
-    await Promise.resolve();
-    expect(requests.map((r) => [r.title, r.allowTransparency])).toEqual([["Shaft material", false]]);
+    await flush();
+    expect(document.querySelector(".vukla-dialog-title")!.textContent).toBe("Shaft material");
+    document.querySelector<HTMLButtonElement>(".material-dialog-color")!.click();
+    await flush();
+    expect(requests.map((r) => [r.title, r.allowTransparency])).toEqual([["Shaft material", true]]);
     expect(colorHex(requests[0]!.color, true)).toBe(opening);
+    document.querySelector<HTMLButtonElement>(`.vukla-dialog-footer [data-result="${result}"]`)!.click();
+    await flush();
     expect(writes()).toBe(expectedWrites);
-    const shown = answer === undefined ? requests[0]!.color : { ...answer, a: requests[0]!.color.a };
-    expect(swatch.dataset.color).toBe(colorHex(shown, true));
-    if (answer !== undefined) expect(element.view().parameters.get("shaftMaterial", "material")?.color).toEqual(shown);
+    const stored = element.view().parameters.get("shaftMaterial", "material");
+    if (expectedWrites === 0) expect(stored).toEqual(before);
+    else expect(stored?.color).toEqual(answer ?? requests[0]!.color);
+    expect(swatch.dataset.color).toBe(colorHex(answer !== undefined && result === "OK" ? answer : requests[0]!.color, true));
   });
 
   it("reads a formula that names an unknown parameter as no number", () => {

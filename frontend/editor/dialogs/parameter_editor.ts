@@ -4,9 +4,9 @@
 // kind selector first when the type has variants, and section headings.
 // Each row is the generic editor of its type: a check box, a choice list, a
 // text field, a number field with its unit (a number or a formula over the
-// element's other numbers, clamped to the bounds in force), a colour or the
-// colour of a material (a swatch that opens the window's colour dialog), or a
-// texture name (record arrays and line styles
+// element's other numbers, clamped to the bounds in force), a colour (a swatch
+// that opens the window's colour dialog), a material (its colour's swatch
+// opens the material dialog), or a texture name (record arrays and line styles
 // belong to a type's own editor). Every committed
 // edit goes to the host as one write, which makes it one undo step; the rows
 // then follow the element (rows come and go as the visibility changes, the
@@ -19,6 +19,8 @@ import type { ColorPicker } from "../../platform/ui/dialog";
 import { colorHex } from "../../io/widgets/color_model";
 import { colorSwatch } from "../../io/widgets/color_swatch";
 import { parseNumberText } from "../../io/widgets/number_input";
+import { pickMaterial } from "../../io/widgets/material_dialog";
+import type { TextureCatalogue } from "../../io/widgets/texture_selector";
 import { numberText } from "../units/number_text";
 import { Formula } from "../../objects/framework/formula";
 import { LABEL_NAMESPACE, labelKeys } from "../../objects/framework/label_keys";
@@ -31,7 +33,7 @@ export interface ParameterEditorHost {
   /** The element as it is now (it may be a new object after each write or an undo). */
   element(): ParametricObject;
   write(change: (element: ParametricObject) => void): void;
-  /** The window's colour dialog for the colour and material rows. */
+  /** The window's colour dialog for the colour rows and the material dialog's colour. */
   pickColor: ColorPicker | undefined;
 }
 
@@ -230,17 +232,7 @@ export class ParameterEditor {
       case "color":
         return this.colorRow(typeName, declaration, true, (view) => view.color(name), (view, color) => view.setColor(name, color));
       case "material":
-        // The material's colour; its other settings keep their values.
-        return this.colorRow(
-          typeName,
-          declaration,
-          false,
-          (view) => materialData(view, declaration).color,
-          (view, color) => {
-            const data = materialData(view, declaration);
-            view.setMaterial(name, { ...data, color: { ...color, a: data.color.a } });
-          },
-        );
+        return this.materialRow(typeName, declaration);
       default:
         return this.numberRow(typeName, declaration);
     }
@@ -276,6 +268,31 @@ export class ParameterEditor {
       const color = current(view);
       swatch.dataset.color = colorHex(color, true);
       swatch.replaceChildren(colorSwatch(color, "generic", 18));
+    };
+    return { name: declaration.name, root: this.labelled(typeName, declaration, swatch), show };
+  }
+
+  /** A swatch of the material's colour that opens the material dialog; OK writes the material as one step. */
+  private materialRow(typeName: string, declaration: ParameterDeclaration): Row {
+    const label = tr(labelKeys.parameter(typeName, declaration.name), declaration.label);
+    const swatch = element("button", "parameter-editor-color parameter-editor-material");
+    swatch.type = "button";
+    swatch.title = tr("material-selector/choose", "Choose a material");
+    swatch.addEventListener("click", (event) => {
+      // The row is a label: its default would click the button a second time.
+      event.preventDefault();
+      const target = this.host.element();
+      const manager = target.context?.data.get("textureManager") as Partial<TextureCatalogue> | undefined;
+      const textures = manager?.textureIds !== undefined && manager.texturePicture !== undefined ? (manager as TextureCatalogue) : undefined;
+      void pickMaterial({ title: label, material: materialData(target.view(), declaration), pickColor: this.host.pickColor, textures }).then((chosen) => {
+        if (chosen !== undefined) this.write((edited) => edited.view().setMaterial(declaration.name, chosen));
+      });
+    });
+    const show = (view: ParameterView) => {
+      const data = materialData(view, declaration);
+      swatch.dataset.color = colorHex(data.color, true);
+      swatch.dataset.material = data.id ?? "";
+      swatch.replaceChildren(colorSwatch(data.color, "generic", 18));
     };
     return { name: declaration.name, root: this.labelled(typeName, declaration, swatch), show };
   }

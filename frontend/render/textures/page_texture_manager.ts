@@ -1,8 +1,9 @@
 // The "textureManager" that plan elements find in their context: whether a
 // named texture is loaded, pictures drawn by the page onto a canvas of the
-// texture store (texts of text boxes and labels), and releasing them again.
+// texture store (texts of text boxes and labels), and releasing them again;
+// the ids the texture selector lists and the pictures of its entries.
 import { browserTextureHost, type TextureHost } from "./texture_host";
-import { LOADED, type TextureStore } from "./texture_store";
+import { LOADED, LOADING, type TextureStore } from "./texture_store";
 
 /** The canvas operations a picture is drawn with. */
 export type PictureCanvas = CanvasRenderingContext2D | OffscreenCanvasRenderingContext2D;
@@ -13,6 +14,10 @@ export interface PageTextureManager {
   drawPicture(name: string, width: number, height: number, draw: (canvas: PictureCanvas) => void): void;
   /** Forgets a picture drawn by the page. */
   release(name: string): void;
+  /** The entries, catalogue files and generator presets, in locale order. */
+  textureIds(): string[];
+  /** Loads or draws the texture and answers its picture's URL, or undefined when it failed. */
+  texturePicture(id: string, done: (url: string | undefined) => void): void;
 }
 
 export function pageTextureManager(store: TextureStore, host: TextureHost = browserTextureHost(), warn: (...values: unknown[]) => void = (...v) => console.warn(...v)): PageTextureManager {
@@ -30,6 +35,13 @@ export function pageTextureManager(store: TextureStore, host: TextureHost = brow
     },
     release(name) {
       store.removeGenerated((entry) => entry.id === name);
+    },
+    textureIds: () => store.allIds(),
+    texturePicture(id, done) {
+      const answer = () => done(store.entry(id)?.state === LOADED ? store.srcOf(id) : undefined);
+      const state = store.entry(id)?.state;
+      if (state === undefined || state === LOADING) store.ensure(id, answer);
+      else answer();
     },
   };
 }

@@ -128,6 +128,24 @@ describe("OBJ reading", () => {
     expect(read.parts[0]!.mesh.triangleCount).toBe(1);
   });
 
+  it("keeps the read vertices and triangles in typed form", () => {
+    const mesh = readObj(CUBE_OBJ).parts[1]!.mesh;
+    expect(mesh.typedVertices()?.positions).toBeInstanceOf(Float64Array);
+    expect(mesh.readTriangles()).toBeInstanceOf(Uint32Array);
+  });
+
+  it.each<[string, string, number, boolean]>([
+    ["CR line ends", "v 0 0 0\rv 1 0 0\rv 0 1 0\rvn 0 0 1\rf 1//1 2//1 3//1\r", 1, true],
+    ["CR LF line ends, tabs and a comment", "v\t0 0 0\r\nv 1 0 0 # x\r\n# f 1 1 1\r\nv 0 1 0\r\nf 1 2 3\r\n", 1, false],
+    ["normals on some corners only", "v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 0 1\nf 1//1 2//1 3\n", 1, false],
+    ["corners differing only by an unused uv", "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvt 1 1\nf 1/1 2/1 3/1\nf 1/2 3/2 2/2\n", 2, false],
+  ])("reads %s", (_, text, triangles, withNormals) => {
+    const read = readObj(text);
+    expect(read.warnings).toEqual([]);
+    const mesh = read.parts[0]!.mesh;
+    expect([mesh.triangleCount, mesh.vertexCount, mesh.hasNormals()]).toEqual([triangles, 3, withNormals]);
+  });
+
   it("reads empty and comment-only files as no parts", () => {
     expect(readObj("").parts).toEqual([]);
     expect(readObj("# nothing\n\n   \n").parts).toEqual([]);

@@ -136,6 +136,8 @@ describe("3MF reading", () => {
     const read = await readThreeMf(bytes, { transform: Mat4.translation(0, 0, 1) });
     expect(read.roots.map((g) => g.name)).toEqual(["Object 3"]);
     const mesh = read.roots[0]!.meshes[0]!;
+    expect(mesh.typedVertices()?.materials).toBeInstanceOf(Uint32Array);
+    expect(mesh.readTriangles()).toBeInstanceOf(Uint32Array);
     expect(geometryOf(mesh)).toEqual({ triangles: 1, min: [10, 0, 1], max: [12, 2, 1] });
     expect(mesh.materials.length).toBe(2);
   });

@@ -16,7 +16,7 @@ describe("extractMeshLists", () => {
     expect(rest).toBe(
       '<model><resources><object id="1"><mesh><vertices data-list="0"/><triangles data-list="1"/></mesh></object><object id="2"><m:mesh><m:vertices/><c:triangles data-list="2"/></m:mesh></object></resources></model>',
     );
-    expect(lists[0]).toEqual({ kind: "vertices", positions: [expect.objectContaining({ x: 1, y: 2, z: 3 }), expect.objectContaining({ x: 4, y: 5, z: 6 }), expect.objectContaining({ x: 0, y: 0, z: 10 })] });
+    expect(lists[0]).toEqual({ kind: "vertices", positions: Float64Array.from([1, 2, 3, 4, 5, 6, 0, 0, 10]) });
     const triangles = lists[1]!.kind === "triangles" ? lists[1]!.triangles : undefined;
     expect(triangles?.count).toBe(2);
     expect([...triangles!.vertices]).toEqual([0, 1, 2, 2, NO_INDEX, NO_INDEX]);

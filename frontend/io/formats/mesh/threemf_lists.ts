@@ -3,8 +3,8 @@
 // millions of these elements, and a tree of nodes with attribute maps for
 // each would hold about ten times the text. Each list's text is replaced by an
 // empty element of the same name whose "data-list" names the list read.
-import { Vec3 } from "../../../platform/core/vec3";
 import { decodeCharacterReferences } from "../../../document/syntax/xml_reader";
+import { floatList, intList } from "./typed_lists";
 
 export const LIST_ATTRIBUTE = "data-list";
 /** Marks a missing or unreadable index. */
@@ -20,7 +20,8 @@ export interface TriangleList {
   pids: (string | undefined)[];
 }
 
-export type MeshList = { kind: "vertices"; positions: Vec3[] } | { kind: "triangles"; triangles: TriangleList };
+/** Vertex positions: x, y, z per vertex. */
+export type MeshList = { kind: "vertices"; positions: Float64Array } | { kind: "triangles"; triangles: TriangleList };
 
 const OPEN_TAG = /<([A-Za-z_][\w.-]*:)?(vertices|triangles)(?=[\s/>])((?:[^>"']|"[^"]*"|'[^']*')*)>/g;
 const ITEM_TAG = /<(?:[A-Za-z_][\w.-]*:)?(vertex|triangle)(?=[\s/>])((?:[^>"']|"[^"]*"|'[^']*')*)>/g;
@@ -59,41 +60,29 @@ const VERTEX_NAMES = ["x", "y", "z"];
 const TRIANGLE_NAMES = ["v1", "v2", "v3", "p1", "p2", "p3", "pid"];
 
 function readVertices(body: string): MeshList {
-  const positions: Vec3[] = [];
+  const positions = floatList(3 * 1024);
   ITEM_TAG.lastIndex = 0;
   for (let match = ITEM_TAG.exec(body); match !== null; match = ITEM_TAG.exec(body)) {
     if (match[1] !== "vertex") continue;
     const [x, y, z] = attributesOf(match[2]!, VERTEX_NAMES);
-    positions.push(new Vec3(numberValue(x) ?? 0, numberValue(y) ?? 0, numberValue(z) ?? 0));
+    positions.push3(numberValue(x) ?? 0, numberValue(y) ?? 0, numberValue(z) ?? 0);
   }
-  return { kind: "vertices", positions };
+  return { kind: "vertices", positions: positions.done() };
 }
 
 function readTriangles(body: string): MeshList {
-  let vertices = new Int32Array(3 * 1024);
-  let properties = new Int32Array(3 * 1024);
+  const vertices = intList(3 * 1024);
+  const properties = intList(3 * 1024);
   const pids: (string | undefined)[] = [];
-  let count = 0;
   ITEM_TAG.lastIndex = 0;
   for (let match = ITEM_TAG.exec(body); match !== null; match = ITEM_TAG.exec(body)) {
     if (match[1] !== "triangle") continue;
-    if (3 * (count + 1) > vertices.length) {
-      const grownVertices = new Int32Array(vertices.length * 2);
-      grownVertices.set(vertices);
-      vertices = grownVertices;
-      const grownProperties = new Int32Array(properties.length * 2);
-      grownProperties.set(properties);
-      properties = grownProperties;
-    }
     const values = attributesOf(match[2]!, TRIANGLE_NAMES);
-    for (let k = 0; k < 3; k++) {
-      vertices[3 * count + k] = indexValue(values[k]) ?? NO_INDEX;
-      properties[3 * count + k] = indexValue(values[3 + k]) ?? NO_INDEX;
-    }
+    vertices.push3(indexValue(values[0]) ?? NO_INDEX, indexValue(values[1]) ?? NO_INDEX, indexValue(values[2]) ?? NO_INDEX);
+    properties.push3(indexValue(values[3]) ?? NO_INDEX, indexValue(values[4]) ?? NO_INDEX, indexValue(values[5]) ?? NO_INDEX);
     pids.push(values[6]);
-    count++;
   }
-  return { kind: "triangles", triangles: { count, vertices: vertices.subarray(0, 3 * count), properties: properties.subarray(0, 3 * count), pids } };
+  return { kind: "triangles", triangles: { count: pids.length, vertices: vertices.done(), properties: properties.done(), pids } };
 }
 
 /** Drops the engine's hold on the subject of the last match (RegExp.input), which would keep the whole model text alive after the read. */

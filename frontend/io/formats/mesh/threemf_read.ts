@@ -6,7 +6,6 @@
 import { encodeBase64 } from "../../../platform/core/base64";
 import { Mat4 } from "../../../platform/core/mat4";
 import { Vec2 } from "../../../platform/core/vec2";
-import { Vec3 } from "../../../platform/core/vec3";
 import { baseName, contentTypeFor, nameWithoutExtension } from "../../../platform/core/paths";
 import { ZipArchive } from "../../../platform/archive/zip_archive";
 import { sha256, toHex } from "../../../platform/sha256";
@@ -15,6 +14,7 @@ import { XmlReader, type XmlNode } from "../../../document/syntax/xml_reader";
 import { Material } from "../../../render/materials/material";
 import { TriMesh } from "../../../render/mesh/tri_mesh";
 import { decodeUtf8 } from "../../../document/syntax/encodings";
+import { floatList, uintList } from "./typed_lists";
 import { extractMeshLists, indexValue, LIST_ATTRIBUTE, NO_INDEX, numberValue, type MeshList, type TriangleList } from "./threemf_lists";
 
 /** The largest part of a package that is inflated, and the sum of all parts read. */
@@ -213,22 +213,39 @@ class ModelReader {
 
   private mesh(node: XmlNode, record: ObjectRecord): TriMesh {
     const vertexList = this.list(child(node, "vertices"));
-    const positions = vertexList?.kind === "vertices" ? vertexList.positions : [];
+    const positions = vertexList?.kind === "vertices" ? vertexList.positions : new Float64Array(0);
+    const positionCount = positions.length / 3;
     const triangleList = this.list(child(node, "triangles"));
     const triangles: TriangleList = triangleList?.kind === "triangles" ? triangleList.triangles : { count: 0, vertices: new Int32Array(0), properties: new Int32Array(0), pids: [] };
     const objectPid = attribute(record.node, "pid");
     const objectIndex = indexAttribute(record.node, "pindex");
     const mesh = new TriMesh(false);
+    // The mesh's vertices go straight into typed arrays: x, y, z, the material and u, v of each.
+    const outPositions = floatList(Math.min(positions.length, 3 * 1024 * 1024));
+    const outMaterials = uintList(Math.min(positionCount, 1024 * 1024));
+    // Made at the first textured corner, the vertices before it at (0, 0).
+    let outUvs: ReturnType<typeof floatList> | undefined;
+    let vertexCount = 0;
+    const addVertex = (vertex: number, material: number, uv: Vec2 | undefined): number => {
+      outPositions.push3(positions[3 * vertex]!, positions[3 * vertex + 1]!, positions[3 * vertex + 2]!);
+      outMaterials.push(material);
+      if (uv !== undefined && outUvs === undefined) {
+        outUvs = floatList(Math.max(1024, 2 * (vertexCount + 1)));
+        outUvs.length = 2 * vertexCount;
+      }
+      outUvs?.push2(uv?.x ?? 0, uv?.y ?? 0);
+      return vertexCount++;
+    };
     // Corners are shared by vertex, material and uv: the first plain corner of each vertex sits in an array,
     // other combinations in a map.
-    const firstCorner = new Int32Array(positions.length).fill(NO_INDEX);
-    const firstMaterial = new Int32Array(positions.length);
+    const firstCorner = new Int32Array(positionCount).fill(NO_INDEX);
+    const firstMaterial = new Int32Array(positionCount);
     const corners = new Map<string, number>();
     const corner = (vertex: number, material: number, uv: Vec2 | undefined): number => {
       if (uv === undefined) {
         const known = firstCorner[vertex]!;
         if (known === NO_INDEX) {
-          const index = mesh.addVertex(positions[vertex]!, material);
+          const index = addVertex(vertex, material, undefined);
           firstCorner[vertex] = index;
           firstMaterial[vertex] = material;
           return index;
@@ -238,8 +255,7 @@ class ModelReader {
       const key = uv ? `${vertex}/${material}/${uv.x}/${uv.y}` : `${vertex}/${material}`;
       let index = corners.get(key);
       if (index === undefined) {
-        index = mesh.addVertex(positions[vertex]!, material);
-        if (uv) mesh.setUv(index, uv);
+        index = addVertex(vertex, material, uv);
         corners.set(key, index);
       }
       return index;
@@ -260,10 +276,11 @@ class ModelReader {
       return index;
     };
     const given = (value: number) => (value === NO_INDEX ? undefined : value);
+    const out = uintList(Math.min(3 * triangles.count, 3 * 1024 * 1024));
     for (let t = 0; t < triangles.count; t++) {
       const v = [given(triangles.vertices[3 * t]!), given(triangles.vertices[3 * t + 1]!), given(triangles.vertices[3 * t + 2]!)];
-      if (v.some((i) => i === undefined || i >= positions.length)) {
-        throw new Error(`3MF: object ${record.id} has a triangle index past its ${positions.length} vertices`);
+      if (v.some((i) => i === undefined || i >= positionCount)) {
+        throw new Error(`3MF: object ${record.id} has a triangle index past its ${positionCount} vertices`);
       }
       const pid = triangles.pids[t] ?? objectPid;
       const p1 = given(triangles.properties[3 * t]!) ?? objectIndex;
@@ -289,8 +306,9 @@ class ModelReader {
         const material = defaultIndex();
         for (let k = 0; k < 3; k++) ids.push(corner(v[k]!, material, undefined));
       }
-      mesh.addTriangle(ids[0]!, ids[1]!, ids[2]!);
+      out.push3(ids[0]!, ids[1]!, ids[2]!);
     }
+    mesh.setTyped({ positions: outPositions.done(), materials: outMaterials.done(), ...(outUvs !== undefined ? { uvs: outUvs.done() } : {}) }, out.done());
     if (mesh.materials.length <= 1 && !mesh.materials.hasTexture()) mesh.toSingleMaterial();
     return mesh;
   }

@@ -94,3 +94,9 @@ export function generatorPresetIds(): string[] {
   }
   return ids;
 }
+
+/** A generator's parameter keys in id order and the values of its first preset; none for an unknown name. */
+export function generatorParameters(name: string): { keys: readonly string[]; defaults: readonly (string | number)[] } | undefined {
+  const preset = PRESETS[name];
+  return preset === undefined ? undefined : { keys: preset.keys, defaults: preset.rows[0]! };
+}
