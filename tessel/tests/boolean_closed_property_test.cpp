@@ -4,6 +4,9 @@
 // share a face: every result is closed and manifold by the classification
 // report, and the volumes obey inclusion-exclusion,
 // vol(A u B) + vol(A n B) = vol(A) + vol(B) and vol(A - B) = vol(A) - vol(A n B).
+// One large pair stands beside them: the boolean benchmark's UV sphere of
+// 200,000 triangles minus its translated copy, whose thin cuts along the
+// long curved rim a repair of the clean-up once left pinched.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +14,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <numbers>
 #include <random>
 #include <string>
 #include <vector>
@@ -164,6 +168,18 @@ void check_pair(int seed, int most_segments) {
   const double scale = va + vb;
   EXPECT_NEAR(united + common, va + vb, kVolumeTolerance * scale) << what;
   EXPECT_NEAR(rest, va - common, kVolumeTolerance * scale) << what;
+}
+
+TEST(BooleanClosedPropertyTest, TheBenchmarksLargestSphereSubtractionIsClosed) {
+  // 500 slices and 201 stacks: 2 x 200,000 triangles.
+  const Mesh operands[2] = {testing::uv_sphere_mesh({0, 0, 0}, 1, 500, 201),
+                            testing::uv_sphere_mesh({0.5, 0.25, 0.125}, 1, 500, 201)};
+  const double rest = closed_volume(boolean_subtract(operands, {}), "2 x 200,000 sphere subtract");
+  // Unit balls d apart leave 4/3 pi - pi (4 + d) (2 - d)^2 / 12; the
+  // polyhedra fall short of the balls by about 6e-5 of that.
+  const double d = std::sqrt(0.5 * 0.5 + 0.25 * 0.25 + 0.125 * 0.125);
+  const double balls = 4 * std::numbers::pi / 3 - std::numbers::pi * (4 + d) * (2 - d) * (2 - d) / 12;
+  EXPECT_NEAR(rest, balls, 2e-4 * balls);
 }
 
 TEST(BooleanClosedPropertyTest, CoarsePairsGiveClosedResultsWithConsistentVolumes) {
