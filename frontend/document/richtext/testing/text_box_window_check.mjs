@@ -13,7 +13,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { bundleScript } from "../../../build/page_script.mjs";
-import { checkReport, endRun, readTestResult, testScript } from "../../../editor/frame/testing/window_report.mjs";
+import { checkReport, endRun, readTestResult, testScript, windowEnv } from "../../../editor/frame/testing/window_report.mjs";
 import { frontend, testBinary } from "../../../render/webgl/testing/app_window.mjs";
 
 const SIZE = "1280x800x24";
@@ -50,7 +50,7 @@ const config = join(dir, "config", "app.quarn.q");
 const data = join(dir, "data");
 mkdirSync(config, { recursive: true });
 writeFileSync(join(config, "settings.json"), '{"openModuleDialogAtStart": false, "disableAllTrainings": true, "devel": true, "language": "en"}');
-const env = { ...process.env, LIBGL_ALWAYS_SOFTWARE: "1", XDG_CONFIG_HOME: join(dir, "config"), XDG_DATA_HOME: data };
+const env = windowEnv(dir, data);
 
 /** The step file the page writes, wherever its data folder lies below the data home. */
 function readStep() {

@@ -1,8 +1,10 @@
 // What every window check shares: the test script (the page's bundle run once
 // the page is ready), its result read from the program's output, the end of a
 // run (the program stopped, its folder
-// removed), and the report of checks that ends "N passed, N failed".
+// removed), the environment of a run, and the report of checks that ends
+// "N passed, N failed".
 import { rmSync } from "node:fs";
+import { join } from "node:path";
 
 const RESULT = "TEST-RESULT ";
 
@@ -23,6 +25,14 @@ const READY_WAIT = `await new Promise((done) => { const check = () => (document.
  */
 export function testScript(bundle, body, { whenReady = true } = {}) {
   return `${bundle}\n${whenReady ? `${READY_WAIT}\n` : ""}${body}\n`;
+}
+
+/**
+ * The environment of a run in the folder `dir`: software GL, and configuration, data and cache folders of
+ * its own below `dir`, so that runs side by side share no files.
+ */
+export function windowEnv(dir, data = join(dir, "data")) {
+  return { ...process.env, LIBGL_ALWAYS_SOFTWARE: "1", XDG_CONFIG_HOME: join(dir, "config"), XDG_DATA_HOME: data, XDG_CACHE_HOME: join(dir, "cache") };
 }
 
 /** Stops the program when it still runs and removes the run's folder. */

@@ -18,7 +18,7 @@ import { join } from "node:path";
 import { createInterface } from "node:readline";
 import { bundleScript } from "../../../build/page_script.mjs";
 import { frontend, testBinary } from "../../../render/webgl/testing/app_window.mjs";
-import { checkReport, readTestResult, testScript } from "../../frame/testing/window_report.mjs";
+import { checkReport, readTestResult, testScript, windowEnv } from "../../frame/testing/window_report.mjs";
 
 const OBJECT_PATH = "/app/quarn/q";
 /** --screenshot=FILE writes a PNG of the screen with the window and its bar, read from Xvfb's framebuffer file. */
@@ -141,7 +141,7 @@ async function run() {
   const server = `-screen 0 1280x800x24${screenshot ? ` -fbdir ${join(dir, "screen")}` : ""}`;
   const app = spawn("xvfb-run", ["-a", "-s", server, "sh", "-c", shell, "sh", testBinary(), "--test-announce", `--test-script=${script}`], {
     cwd: dir,
-    env: { ...process.env, LIBGL_ALWAYS_SOFTWARE: "1", XDG_CONFIG_HOME: join(dir, "config"), XDG_DATA_HOME: join(dir, "data") },
+    env: windowEnv(dir),
     stdio: ["ignore", "pipe", "pipe"],
   });
   let stderr = "";
