@@ -35,10 +35,19 @@ export function windowEnv(dir, data = join(dir, "data")) {
   return { ...process.env, LIBGL_ALWAYS_SOFTWARE: "1", XDG_CONFIG_HOME: join(dir, "config"), XDG_DATA_HOME: data, XDG_CACHE_HOME: join(dir, "cache") };
 }
 
+/**
+ * Removes a run's folder. The program's helper processes (the web process, the
+ * GL shader cache) may still be writing there for a moment after it ended, so
+ * removal is tried again a few times.
+ */
+export function removeRunFolder(dir) {
+  rmSync(dir, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+}
+
 /** Stops the program when it still runs and removes the run's folder. */
 export function endRun(app, dir) {
   if (app !== undefined && app.exitCode === null) app.kill();
-  rmSync(dir, { recursive: true, force: true });
+  removeRunFolder(dir);
 }
 
 /** Counts the checks: `check` prints one, `abort` reports a run that could not finish as one failure and ends, `finish` prints the count and ends. */

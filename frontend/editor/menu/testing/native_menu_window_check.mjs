@@ -12,13 +12,13 @@
 // Usage: QUARN_TEST_BINARY=<build>/src/Quarn5_test node editor/menu/testing/native_menu_window_check.mjs [--screenshot=FILE]
 // Ends "N passed, N failed".
 import { spawn, spawnSync } from "node:child_process";
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { mkdirSync, mkdtempSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { createInterface } from "node:readline";
 import { bundleScript } from "../../../build/page_script.mjs";
 import { frontend, testBinary } from "../../../render/webgl/testing/app_window.mjs";
-import { checkReport, readTestResult, testScript, windowEnv } from "../../frame/testing/window_report.mjs";
+import { checkReport, readTestResult, removeRunFolder, testScript, windowEnv } from "../../frame/testing/window_report.mjs";
 
 const OBJECT_PATH = "/app/quarn/q";
 /** --screenshot=FILE writes a PNG of the screen with the window and its bar, read from Xvfb's framebuffer file. */
@@ -184,7 +184,7 @@ let outcome;
 try {
   outcome = await run();
 } finally {
-  rmSync(dir, { recursive: true, force: true });
+  removeRunFolder(dir);
 }
 if (outcome.error !== undefined) abort("the native menu bar in the application window", outcome.error);
 const { road } = outcome;

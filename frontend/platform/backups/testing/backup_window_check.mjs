@@ -6,11 +6,11 @@
 // Usage: QUARN_TEST_BINARY=<build>/src/Quarn5_test node platform/backups/testing/backup_window_check.mjs
 // Ends "N passed, N failed".
 import { spawn } from "node:child_process";
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { bundleScript } from "../../../build/page_script.mjs";
-import { checkReport, readTestResult, testScript } from "../../../editor/frame/testing/window_report.mjs";
+import { checkReport, readTestResult, removeRunFolder, testScript } from "../../../editor/frame/testing/window_report.mjs";
 import { frontend, testBinary } from "../../../render/webgl/testing/app_window.mjs";
 
 const SETTINGS = JSON.stringify({ openModuleDialogAtStart: false, disableAllTrainings: true, language: "en", backupIntervalMs: 500 });
@@ -111,6 +111,6 @@ try {
   check("the backup window check ran", false, String(error?.message ?? error));
 } finally {
   for (const run of runs) kill(run);
-  rmSync(dir, { recursive: true, force: true });
+  removeRunFolder(dir);
 }
 finish();

@@ -5,12 +5,12 @@
 // Each run has configuration and data folders of its own, with the settings
 // of a returning user (no module selection at start, no tutorials).
 import { spawnSync } from "node:child_process";
-import { existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { bundleScript } from "../../../build/page_script.mjs";
-import { readTestResult, testScript, windowEnv } from "../../../editor/frame/testing/window_report.mjs";
+import { readTestResult, removeRunFolder, testScript, windowEnv } from "../../../editor/frame/testing/window_report.mjs";
 
 export const frontend = resolve(dirname(fileURLToPath(import.meta.url)), "..", "..", "..");
 
@@ -48,6 +48,6 @@ export async function runInWindow(entry, call, { timeoutSeconds = 300, size = "1
     });
     return readTestResult(`${run.stdout ?? ""}\n${run.stderr ?? ""}`);
   } finally {
-    rmSync(dir, { recursive: true, force: true });
+    removeRunFolder(dir);
   }
 }
