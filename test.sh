@@ -151,17 +151,20 @@ parallel_node_suites() {  # stage jobs name=script...
 
 echo "== window checks of the front end (application window under Xvfb)"
 export QUARN_TEST_BINARY="$ROOT/build/native/src/Quarn5_test"
-WINDOW_JOBS="${WINDOW_JOBS:-3}"
+# Two at once by default: with three at once on a loaded 2-core machine the
+# frame-paced trains and input-road checks ran out of time. The longest come
+# first, so that no long one starts last.
+WINDOW_JOBS="${WINDOW_JOBS:-2}"
 parallel_node_suites "test: window checks ($WINDOW_JOBS at once)" "$WINDOW_JOBS" \
-  "input-road-window=frontend/editor/frame/testing/input_road_window_check.mjs" \
-  "text-box-window=frontend/document/richtext/testing/text_box_window_check.mjs" \
-  "native-menu-window=frontend/editor/menu/testing/native_menu_window_check.mjs" \
-  "backup-window=frontend/platform/backups/testing/backup_window_check.mjs" \
   "main-road-window=frontend/editor/frame/testing/main_road_window_check.mjs" \
-  "trains-window=frontend/sim/testing/trains_window_check.mjs" \
-  "solids-window=frontend/objects/solids/testing/solids_window_check.mjs" \
   "webgl-window=frontend/render/webgl/testing/window_check.mjs" \
-  "startup-files-window=frontend/io/import/testing/startup_files_window_check.mjs"
+  "input-road-window=frontend/editor/frame/testing/input_road_window_check.mjs" \
+  "backup-window=frontend/platform/backups/testing/backup_window_check.mjs" \
+  "native-menu-window=frontend/editor/menu/testing/native_menu_window_check.mjs" \
+  "trains-window=frontend/sim/testing/trains_window_check.mjs" \
+  "startup-files-window=frontend/io/import/testing/startup_files_window_check.mjs" \
+  "text-box-window=frontend/document/richtext/testing/text_box_window_check.mjs" \
+  "solids-window=frontend/objects/solids/testing/solids_window_check.mjs"
 
 echo "== fuzzing the request service (bounded)"
 script_suite "fuzz" "$LOGS/fuzz.log" tessel/fuzz/run_fuzz.sh "${FUZZ_SECONDS:-60}" build/sanitized
