@@ -137,10 +137,12 @@ export async function inputRoad(savePath: string): Promise<InputRoadResult> {
   await announce("orbit-drag", { canvas: rectOf(canvas) });
   await until("the drag turned the 3-D view", () => poseOf() !== framed);
   const turned = poseOf() !== framed;
-  // The view settles after the drag (the release, a glide) before the wheel's change is looked for.
+  // The view settles after the drag (the release, a glide) before the wheel's change is looked for:
+  // the pose stays the same over three looks, each after a drawn frame, so that a slow machine's
+  // late frames of the glide are not taken for stillness.
   let orbited = poseOf();
   for (let still = 0; still < 3; ) {
-    await new Promise((done) => setTimeout(done, 200));
+    await new Promise((done) => requestAnimationFrame(() => setTimeout(done, 200)));
     const now = poseOf();
     still = now === orbited ? still + 1 : 0;
     orbited = now;
