@@ -76,6 +76,23 @@ const kill = (run) => {
   }
 };
 
+/**
+ * Ends what is left of a run's process group, also after xvfb-run itself has
+ * ended (its display server may still be shutting down and writing to the
+ * run's cache folder), and waits until the group is gone (at most 10 s).
+ */
+async function endGroup(run) {
+  const end = Date.now() + 10_000;
+  for (let signal = "SIGKILL"; Date.now() < end; signal = 0) {
+    try {
+      process.kill(-run.child.pid, signal);
+    } catch {
+      return;
+    }
+    await new Promise((done) => setTimeout(done, 100));
+  }
+}
+
 const lostFile = join(dir, "data", "app.quarn.q", "backup-window-lost.json");
 const until = async (what, probe, timeoutMs = 120_000) => {
   const end = Date.now() + timeoutMs;
@@ -110,7 +127,7 @@ try {
 } catch (error) {
   check("the backup window check ran", false, String(error?.message ?? error));
 } finally {
-  for (const run of runs) kill(run);
+  for (const run of runs) await endGroup(run);
   removeRunFolder(dir);
 }
 finish();
