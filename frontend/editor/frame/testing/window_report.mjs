@@ -38,10 +38,22 @@ export function windowEnv(dir, data = join(dir, "data")) {
 /**
  * Removes a run's folder. The program's helper processes (the web process, the
  * GL shader cache) may still be writing there for a moment after it ended, so
- * removal is tried again a few times.
+ * the whole removal is tried again for up to 5 s; a folder still left then is
+ * reported, since it changes no check's result.
  */
 export function removeRunFolder(dir) {
-  rmSync(dir, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+  for (let attempt = 1; ; attempt++) {
+    try {
+      rmSync(dir, { recursive: true, force: true });
+      return;
+    } catch (error) {
+      if (attempt >= 20) {
+        console.log(`     the run folder ${dir} is left: ${error?.message ?? error}`);
+        return;
+      }
+      Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, 250);
+    }
+  }
 }
 
 /** Stops the program when it still runs and removes the run's folder. */
