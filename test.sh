@@ -97,6 +97,12 @@ script_suite() {  # name log command...
   "$@" > "$log" 2>&1
   local status=$?
   stage_end
+  suite_result "$name" "$log" "$status"
+}
+
+# Counts a finished script suite from its log and exit status.
+suite_result() {  # name log status
+  local name=$1 log=$2 status=$3
   tail -3 "$log"
   if grep -qE "^[0-9]+ passed, [0-9]+ failed" "$log"; then
     local counts
@@ -115,17 +121,50 @@ script_suite "tessel-wasm" "$LOGS/tessel-wasm.log" node tessel/tests/run_wasm_te
 script_suite "boolean-wasm" "$LOGS/boolean-wasm.log" node tessel/tests/boolean_wasm_check.mjs build/wasm/tessel/tessel.wasm build/native/tessel/tessel-run
 script_suite "geom2d-wasm" "$LOGS/geom2d-wasm.log" node tessel/tests/geom2d_wasm_check.mjs
 
+# Node script suites run side by side, WINDOW_JOBS at a time (each window check
+# has its own Xvfb display, session bus and folders): "name=script" each.
+# Their logs are read and counted in the order given, once all have ended.
+parallel_node_suites() {  # stage jobs name=script...
+  local stage=$1 jobs=$2 entry name
+  shift 2
+  stage_begin "$stage"
+  for entry in "$@"; do
+    name=${entry%%=*}
+    while (( $(jobs -rp | wc -l) >= jobs )); do wait -n; done
+    (
+      started=$(date +%s.%N)
+      node "${entry#*=}" > "$LOGS/$name.log" 2>&1
+      status=$?
+      echo "$status $(awk -v s="$started" -v e="$(date +%s.%N)" 'BEGIN { printf "%.1f", e - s }')" > "$LOGS/$name.status"
+    ) &
+  done
+  wait
+  stage_end
+  local status seconds
+  for entry in "$@"; do
+    name=${entry%%=*}
+    read -r status seconds < "$LOGS/$name.status" || { status=1; seconds="?"; }
+    echo "-- $name (${seconds} s)"
+    suite_result "$name" "$LOGS/$name.log" "$status"
+  done
+}
+
 echo "== window checks of the front end (application window under Xvfb)"
 export QUARN_TEST_BINARY="$ROOT/build/native/src/Quarn5_test"
-script_suite "webgl-window" "$LOGS/webgl-window.log" node frontend/render/webgl/testing/window_check.mjs
-script_suite "main-road-window" "$LOGS/main-road-window.log" node frontend/editor/frame/testing/main_road_window_check.mjs
-script_suite "input-road-window" "$LOGS/input-road-window.log" node frontend/editor/frame/testing/input_road_window_check.mjs
-script_suite "native-menu-window" "$LOGS/native-menu-window.log" node frontend/editor/menu/testing/native_menu_window_check.mjs
-script_suite "solids-window" "$LOGS/solids-window.log" node frontend/objects/solids/testing/solids_window_check.mjs
-script_suite "backup-window" "$LOGS/backup-window.log" node frontend/platform/backups/testing/backup_window_check.mjs
-script_suite "text-box-window" "$LOGS/text-box-window.log" node frontend/document/richtext/testing/text_box_window_check.mjs
-script_suite "trains-window" "$LOGS/trains-window.log" node frontend/sim/testing/trains_window_check.mjs
-script_suite "startup-files-window" "$LOGS/startup-files-window.log" node frontend/io/import/testing/startup_files_window_check.mjs
+# Two at once by default: with three at once on a loaded 2-core machine the
+# frame-paced trains and input-road checks ran out of time. The longest come
+# first, so that no long one starts last.
+WINDOW_JOBS="${WINDOW_JOBS:-2}"
+parallel_node_suites "test: window checks ($WINDOW_JOBS at once)" "$WINDOW_JOBS" \
+  "main-road-window=frontend/editor/frame/testing/main_road_window_check.mjs" \
+  "webgl-window=frontend/render/webgl/testing/window_check.mjs" \
+  "input-road-window=frontend/editor/frame/testing/input_road_window_check.mjs" \
+  "backup-window=frontend/platform/backups/testing/backup_window_check.mjs" \
+  "native-menu-window=frontend/editor/menu/testing/native_menu_window_check.mjs" \
+  "trains-window=frontend/sim/testing/trains_window_check.mjs" \
+  "startup-files-window=frontend/io/import/testing/startup_files_window_check.mjs" \
+  "text-box-window=frontend/document/richtext/testing/text_box_window_check.mjs" \
+  "solids-window=frontend/objects/solids/testing/solids_window_check.mjs"
 
 echo "== fuzzing the request service (bounded)"
 script_suite "fuzz" "$LOGS/fuzz.log" tessel/fuzz/run_fuzz.sh "${FUZZ_SECONDS:-60}" build/sanitized

@@ -398,7 +398,7 @@ export const tests = [
       assert.deepEqual(await tracksideStates(page), { 910: "stop", 911: "down" });
       const goodsHead = () => page.evaluate(() => window.quarn.trains.trains.find((t) => t.name === "Goods").followers[0].position.pose.position.x);
       const goodsBefore = await goodsHead();
-      await page.waitForTimeout(300);
+      await page.waitForFunction((before) => window.quarn.trains.trains.find((t) => t.name === "Goods").followers[0].position.pose.position.x < before, goodsBefore);
       assert.ok((await goodsHead()) < goodsBefore, "Goods runs on westwards meanwhile");
       assert.equal((await running()).find((t) => t.name === "Local").applied, 0, "Local still waits");
       // Goods leaves b1: the signal clears and Local goes on.

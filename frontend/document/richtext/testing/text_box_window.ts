@@ -5,49 +5,12 @@
 // drawing toolbar asks for the text, the text box hangs at the pointer and a
 // click drops it; a double click on it opens the in-place editor, Ctrl+A and
 // the typed words replace its text and Escape writes them back in one undo step.
-import { fileApi } from "../../../platform/file_api";
-import type { WindowApplication } from "../../../window_application";
+import { app, rectOf, windowSteps } from "../../../editor/frame/testing/window_steps";
 import type { TextRect } from "../../drawing/text_rect";
 
 export const STEP_FILE = "text-box-window.json";
-const STEP_TIMEOUT_MS = 60_000;
 
-function app(): WindowApplication {
-  return (window as unknown as { quarn: WindowApplication }).quarn;
-}
-
-interface Rect {
-  x: number;
-  y: number;
-  width: number;
-  height: number;
-}
-
-const rectOf = (element: Element | null): Rect | undefined => {
-  if (element === null) return undefined;
-  const r = element.getBoundingClientRect();
-  return { x: r.left, y: r.top, width: r.width, height: r.height };
-};
-
-let sequence = 0;
-
-async function announce(step: string, data: Record<string, unknown> = {}): Promise<void> {
-  const files = fileApi();
-  if (files === null) throw new Error("text box window: no file access in the window");
-  const folder = await files.dataFolder();
-  if (!(await files.exists(folder))) await files.mkdirRecursive(folder);
-  await files.writeBytes(await files.join(folder, STEP_FILE), new TextEncoder().encode(JSON.stringify({ step, sequence: ++sequence, ...data })));
-}
-
-async function until<T>(what: string, probe: () => T | undefined | null | false): Promise<T> {
-  const start = performance.now();
-  for (;;) {
-    const value = probe();
-    if (value !== undefined && value !== null && value !== false) return value;
-    if (performance.now() - start > STEP_TIMEOUT_MS) throw new Error(`text box window: timed out waiting until ${what}`);
-    await new Promise((done) => setTimeout(done, 50));
-  }
-}
+const { announce, until, calibratePointer } = windowSteps("text box window", STEP_FILE);
 
 const boxes = () => app().frame.editor.model.elements.filter((e): e is TextRect => e.type === "TextRect");
 const plainText = (box: TextRect | undefined) => (box?.richText()?.plainString() ?? "").replace(/\n$/, "");
@@ -73,14 +36,7 @@ export async function textBoxInWindow(): Promise<TextBoxWindowResult> {
   const { frame } = app();
   const button = () => document.querySelector(".vertical-left-toolbar .add-text");
   await until("the drawing toolbar shows Add Text", () => button() !== null);
-  let seen: { x: number; y: number } | undefined;
-  const note = (event: PointerEvent) => (seen = { x: event.clientX, y: event.clientY });
-  window.addEventListener("pointermove", note, { capture: true });
-  await announce("calibrate");
-  await until("the pointer moved over the page", () => seen);
-  await new Promise((done) => setTimeout(done, 500));
-  const pointerSeen = seen;
-  window.removeEventListener("pointermove", note, { capture: true });
+  const pointerSeen = await calibratePointer();
   await announce("add-text", { seen: pointerSeen, button: rectOf(button()) });
   const prompt = await until("the text is asked for", () => document.querySelector<HTMLInputElement>(".prompt-input"));
   await announce("type-text", { input: rectOf(prompt) });

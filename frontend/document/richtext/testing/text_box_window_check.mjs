@@ -8,12 +8,13 @@
 // Usage: QUARN_TEST_BINARY=<build>/src/Quarn5_test node document/richtext/testing/text_box_window_check.mjs
 // Ends "N passed, N failed".
 import { spawn, spawnSync } from "node:child_process";
-import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
+import { mkdirSync, mkdtempSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { bundleScript } from "../../../build/page_script.mjs";
-import { checkReport, endRun, readTestResult, testScript } from "../../../editor/frame/testing/window_report.mjs";
+import { checkReport, endRun, readTestResult, testScript, windowEnv } from "../../../editor/frame/testing/window_report.mjs";
+import { calibrate, centreOf, hasXdotool, originFrom, screenPoint, sleep, stepReader, xdotool } from "../../../editor/frame/testing/x_input.mjs";
 import { frontend, testBinary } from "../../../render/webgl/testing/app_window.mjs";
 
 const SIZE = "1280x800x24";
@@ -24,7 +25,7 @@ const { check, abort, finish } = checkReport();
 
 if (!process.argv.includes("--inside")) {
   // The driver runs again inside a virtual display and a session bus of its own.
-  if (spawnSync("sh", ["-c", "command -v xdotool"]).status !== 0) {
+  if (!hasXdotool()) {
     abort("the text box with X input", "xdotool is not installed");
   }
   const run = spawnSync("xvfb-run", ["-a", "-s", `-screen 0 ${SIZE}`, "dbus-run-session", "--", process.execPath, fileURLToPath(import.meta.url), "--inside"], {
@@ -34,63 +35,20 @@ if (!process.argv.includes("--inside")) {
   process.exit(run.status ?? 1);
 }
 
-const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
-const xdotool = (...args) => {
-  const run = spawnSync("xdotool", args.map(String), { encoding: "utf8" });
-  if (run.status !== 0) throw new Error(`xdotool ${args.join(" ")}: ${run.stderr}`);
-  return run.stdout;
-};
-
-/** The screen point where the driver puts the pointer so that the page can tell where its client area lies. */
-const CALIBRATION = { x: 640, y: 420 };
-const centreOf = (rect) => ({ x: rect.x + rect.width / 2, y: rect.y + rect.height / 2 });
-
 const dir = mkdtempSync(join(tmpdir(), "quarn-text-box-"));
 const config = join(dir, "config", "app.quarn.q");
 const data = join(dir, "data");
 mkdirSync(config, { recursive: true });
 writeFileSync(join(config, "settings.json"), '{"openModuleDialogAtStart": false, "disableAllTrainings": true, "devel": true, "language": "en"}');
-const env = { ...process.env, LIBGL_ALWAYS_SOFTWARE: "1", XDG_CONFIG_HOME: join(dir, "config"), XDG_DATA_HOME: data };
-
-/** The step file the page writes, wherever its data folder lies below the data home. */
-function readStep() {
-  const search = (folder) => {
-    if (!existsSync(folder)) return undefined;
-    for (const entry of readdirSync(folder, { withFileTypes: true })) {
-      const path = join(folder, entry.name);
-      if (entry.isFile() && entry.name === STEP_FILE) return path;
-      if (entry.isDirectory()) {
-        const found = search(path);
-        if (found) return found;
-      }
-    }
-    return undefined;
-  };
-  const path = search(data);
-  if (path === undefined) return undefined;
-  try {
-    return JSON.parse(readFileSync(path, "utf8"));
-  } catch {
-    return undefined;
-  }
-}
+const env = windowEnv(dir, data);
 
 let output = "";
-let lastSequence = 0;
+const steps = stepReader(data, STEP_FILE, STEP_TIMEOUT_MS);
+/** The next step the page announces, which must be `name`. */
 async function nextStep(app, name) {
-  const start = Date.now();
-  for (;;) {
-    const step = readStep();
-    if (step !== undefined && step.sequence > lastSequence) {
-      lastSequence = step.sequence;
-      if (step.step !== name) throw new Error(`expected the step ${name}, the page announced ${step.step}`);
-      await sleep(150);
-      return step;
-    }
-    if (app.exitCode !== null) throw new Error(`the application ended before the step ${name}\n${output}`);
-    if (Date.now() - start > STEP_TIMEOUT_MS) throw new Error(`no step ${name} after step ${lastSequence}\n${output}`);
-    await sleep(100);
-  }
+  const step = await steps.next(app, () => output);
+  if (step.step !== name) throw new Error(`expected the step ${name}, the page announced ${step.step}`);
+  return step;
 }
 
 let result;
@@ -112,12 +70,10 @@ try {
   const ended = new Promise((done) => app.on("exit", done));
 
   await nextStep(app, "calibrate");
-  xdotool("mousemove", CALIBRATION.x - 5, CALIBRATION.y - 5);
-  await sleep(100);
-  xdotool("mousemove", CALIBRATION.x, CALIBRATION.y);
+  await calibrate();
   let step = await nextStep(app, "add-text");
-  const origin = { x: CALIBRATION.x - step.seen.x, y: CALIBRATION.y - step.seen.y };
-  const moveTo = (p) => xdotool("mousemove", Math.round(origin.x + p.x), Math.round(origin.y + p.y));
+  const origin = originFrom(step.seen);
+  const moveTo = (p) => xdotool("mousemove", ...screenPoint(origin, p));
   moveTo(centreOf(step.button));
   await sleep(100);
   xdotool("click", 1);

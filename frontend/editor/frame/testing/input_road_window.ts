@@ -18,7 +18,7 @@ export const CURVE = "QH 2301 Curve R1 30°";
 export const STEP_FILE = "input-road.json";
 const STEP_TIMEOUT_MS = 60_000;
 
-const { announce, until } = windowSteps("input road", STEP_FILE);
+const { announce, until, calibratePointer } = windowSteps("input road", STEP_FILE);
 
 /** The window's state probe (the application's own, not a copy in this bundle). */
 function stateHash(): string {
@@ -100,14 +100,7 @@ export async function inputRoad(savePath: string): Promise<InputRoadResult> {
   cell()!.scrollIntoView({ inline: "center" });
   const canvas = frame.view.pointer.canvas;
   // The driver moves the pointer to a screen point; where the page sees it gives the client area's place on the screen.
-  let seen: { x: number; y: number } | undefined;
-  const note = (event: PointerEvent) => (seen = { x: event.clientX, y: event.clientY });
-  window.addEventListener("pointermove", note, { capture: true });
-  await announce("calibrate");
-  await until("the pointer moved over the page", () => seen);
-  await new Promise((done) => setTimeout(done, 500));
-  const pointerSeen = seen;
-  window.removeEventListener("pointermove", note, { capture: true });
+  const pointerSeen = await calibratePointer();
   // A piece is in the plan as soon as the pointer enters it; the drop comes with the release.
   let released = false;
   document.addEventListener("pointerup", () => (released = true), { capture: true, once: true });
@@ -144,10 +137,12 @@ export async function inputRoad(savePath: string): Promise<InputRoadResult> {
   await announce("orbit-drag", { canvas: rectOf(canvas) });
   await until("the drag turned the 3-D view", () => poseOf() !== framed);
   const turned = poseOf() !== framed;
-  // The view settles after the drag (the release, a glide) before the wheel's change is looked for.
+  // The view settles after the drag (the release, a glide) before the wheel's change is looked for:
+  // the pose stays the same over three looks, each after a drawn frame, so that a slow machine's
+  // late frames of the glide are not taken for stillness.
   let orbited = poseOf();
   for (let still = 0; still < 3; ) {
-    await new Promise((done) => setTimeout(done, 200));
+    await new Promise((done) => requestAnimationFrame(() => setTimeout(done, 200)));
     const now = poseOf();
     still = now === orbited ? still + 1 : 0;
     orbited = now;

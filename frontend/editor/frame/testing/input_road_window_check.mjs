@@ -16,7 +16,7 @@ import { join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { bundleScript } from "../../../build/page_script.mjs";
 import { frontend, testBinary } from "../../../render/webgl/testing/app_window.mjs";
-import { checkReport, endRun, readTestResult, testScript } from "./window_report.mjs";
+import { checkReport, endRun, readTestResult, testScript, windowEnv } from "./window_report.mjs";
 import { calibrate, centreOf, hasXdotool, originFrom, sleep, stepReader, xdotool } from "./x_input.mjs";
 
 const SIZE = "1280x800x24";
@@ -63,7 +63,7 @@ const config = join(dir, "config", "app.quarn.q");
 const data = join(dir, "data");
 mkdirSync(config, { recursive: true });
 writeFileSync(join(config, "settings.json"), '{"openModuleDialogAtStart": false, "disableAllTrainings": true}');
-const env = { ...process.env, LIBGL_ALWAYS_SOFTWARE: "1", XDG_CONFIG_HOME: join(dir, "config"), XDG_DATA_HOME: data };
+const env = windowEnv(dir, data);
 
 let output = "";
 const steps = stepReader(data, STEP_FILE, STEP_TIMEOUT_MS);

@@ -10,7 +10,7 @@ import { app, rectOf, windowSteps } from "./window_steps";
 
 export const STEP_FILE = "view-input.json";
 
-const { announce, until } = windowSteps("view input bench", STEP_FILE);
+const { announce, until, calibratePointer } = windowSteps("view input bench", STEP_FILE);
 
 export interface ViewInputResult {
   pieces: number;
@@ -67,13 +67,7 @@ export async function viewInput(planPath: string, pieces: number, events: number
   const { frame } = app();
   const canvas = frame.view.pointer.canvas;
   // The driver moves the pointer to a screen point; where the page sees it gives the client area's place on the screen.
-  let seen: { x: number; y: number } | undefined;
-  const note = (event: PointerEvent) => (seen = { x: event.clientX, y: event.clientY });
-  window.addEventListener("pointermove", note, { capture: true });
-  await announce("calibrate");
-  await until("the pointer moved over the page", () => seen);
-  await new Promise((done) => setTimeout(done, 500));
-  window.removeEventListener("pointermove", note, { capture: true });
+  const seen = await calibratePointer();
 
   await invokeCommand("test_dialog_answer", { kind: "open", path: planPath });
   const opening = performance.now();

@@ -1,8 +1,10 @@
 // What every window check shares: the test script (the page's bundle run once
 // the page is ready), its result read from the program's output, the end of a
 // run (the program stopped, its folder
-// removed), and the report of checks that ends "N passed, N failed".
+// removed), the environment of a run, and the report of checks that ends
+// "N passed, N failed".
 import { rmSync } from "node:fs";
+import { join } from "node:path";
 
 const RESULT = "TEST-RESULT ";
 
@@ -25,10 +27,39 @@ export function testScript(bundle, body, { whenReady = true } = {}) {
   return `${bundle}\n${whenReady ? `${READY_WAIT}\n` : ""}${body}\n`;
 }
 
+/**
+ * The environment of a run in the folder `dir`: software GL, and configuration, data and cache folders of
+ * its own below `dir`, so that runs side by side share no files.
+ */
+export function windowEnv(dir, data = join(dir, "data")) {
+  return { ...process.env, LIBGL_ALWAYS_SOFTWARE: "1", XDG_CONFIG_HOME: join(dir, "config"), XDG_DATA_HOME: data, XDG_CACHE_HOME: join(dir, "cache") };
+}
+
+/**
+ * Removes a run's folder. The program's helper processes (the web process, the
+ * GL shader cache) may still be writing there for a moment after it ended, so
+ * the whole removal is tried again for up to 5 s; a folder still left then is
+ * reported, since it changes no check's result.
+ */
+export function removeRunFolder(dir) {
+  for (let attempt = 1; ; attempt++) {
+    try {
+      rmSync(dir, { recursive: true, force: true });
+      return;
+    } catch (error) {
+      if (attempt >= 20) {
+        console.log(`     the run folder ${dir} is left: ${error?.message ?? error}`);
+        return;
+      }
+      Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, 250);
+    }
+  }
+}
+
 /** Stops the program when it still runs and removes the run's folder. */
 export function endRun(app, dir) {
   if (app !== undefined && app.exitCode === null) app.kill();
-  rmSync(dir, { recursive: true, force: true });
+  removeRunFolder(dir);
 }
 
 /** Counts the checks: `check` prints one, `abort` reports a run that could not finish as one failure and ends, `finish` prints the count and ends. */

@@ -12,13 +12,13 @@
 // Usage: QUARN_TEST_BINARY=<build>/src/Quarn5_test node editor/menu/testing/native_menu_window_check.mjs [--screenshot=FILE]
 // Ends "N passed, N failed".
 import { spawn, spawnSync } from "node:child_process";
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { mkdirSync, mkdtempSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { createInterface } from "node:readline";
 import { bundleScript } from "../../../build/page_script.mjs";
 import { frontend, testBinary } from "../../../render/webgl/testing/app_window.mjs";
-import { checkReport, readTestResult, testScript } from "../../frame/testing/window_report.mjs";
+import { checkReport, readTestResult, removeRunFolder, testScript, windowEnv } from "../../frame/testing/window_report.mjs";
 
 const OBJECT_PATH = "/app/quarn/q";
 /** --screenshot=FILE writes a PNG of the screen with the window and its bar, read from Xvfb's framebuffer file. */
@@ -141,7 +141,7 @@ async function run() {
   const server = `-screen 0 1280x800x24${screenshot ? ` -fbdir ${join(dir, "screen")}` : ""}`;
   const app = spawn("xvfb-run", ["-a", "-s", server, "sh", "-c", shell, "sh", testBinary(), "--test-announce", `--test-script=${script}`], {
     cwd: dir,
-    env: { ...process.env, LIBGL_ALWAYS_SOFTWARE: "1", XDG_CONFIG_HOME: join(dir, "config"), XDG_DATA_HOME: join(dir, "data") },
+    env: windowEnv(dir),
     stdio: ["ignore", "pipe", "pipe"],
   });
   let stderr = "";
@@ -184,7 +184,7 @@ let outcome;
 try {
   outcome = await run();
 } finally {
-  rmSync(dir, { recursive: true, force: true });
+  removeRunFolder(dir);
 }
 if (outcome.error !== undefined) abort("the native menu bar in the application window", outcome.error);
 const { road } = outcome;

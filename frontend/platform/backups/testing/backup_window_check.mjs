@@ -6,11 +6,11 @@
 // Usage: QUARN_TEST_BINARY=<build>/src/Quarn5_test node platform/backups/testing/backup_window_check.mjs
 // Ends "N passed, N failed".
 import { spawn } from "node:child_process";
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { bundleScript } from "../../../build/page_script.mjs";
-import { checkReport, readTestResult, testScript } from "../../../editor/frame/testing/window_report.mjs";
+import { checkReport, readTestResult, removeRunFolder, testScript } from "../../../editor/frame/testing/window_report.mjs";
 import { frontend, testBinary } from "../../../render/webgl/testing/app_window.mjs";
 
 const SETTINGS = JSON.stringify({ openModuleDialogAtStart: false, disableAllTrainings: true, language: "en", backupIntervalMs: 500 });
@@ -76,6 +76,23 @@ const kill = (run) => {
   }
 };
 
+/**
+ * Ends what is left of a run's process group, also after xvfb-run itself has
+ * ended (its display server may still be shutting down and writing to the
+ * run's cache folder), and waits until the group is gone (at most 10 s).
+ */
+async function endGroup(run) {
+  const end = Date.now() + 10_000;
+  for (let signal = "SIGKILL"; Date.now() < end; signal = 0) {
+    try {
+      process.kill(-run.child.pid, signal);
+    } catch {
+      return;
+    }
+    await new Promise((done) => setTimeout(done, 100));
+  }
+}
+
 const lostFile = join(dir, "data", "app.quarn.q", "backup-window-lost.json");
 const until = async (what, probe, timeoutMs = 120_000) => {
   const end = Date.now() + timeoutMs;
@@ -110,7 +127,7 @@ try {
 } catch (error) {
   check("the backup window check ran", false, String(error?.message ?? error));
 } finally {
-  for (const run of runs) kill(run);
-  rmSync(dir, { recursive: true, force: true });
+  for (const run of runs) await endGroup(run);
+  removeRunFolder(dir);
 }
 finish();

@@ -5,12 +5,12 @@
 // Each run has configuration and data folders of its own, with the settings
 // of a returning user (no module selection at start, no tutorials).
 import { spawnSync } from "node:child_process";
-import { existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { bundleScript } from "../../../build/page_script.mjs";
-import { readTestResult, testScript } from "../../../editor/frame/testing/window_report.mjs";
+import { readTestResult, removeRunFolder, testScript, windowEnv } from "../../../editor/frame/testing/window_report.mjs";
 
 export const frontend = resolve(dirname(fileURLToPath(import.meta.url)), "..", "..", "..");
 
@@ -41,13 +41,13 @@ export async function runInWindow(entry, call, { timeoutSeconds = 300, size = "1
     writeFileSync(script, testScript(bundle, `return await (${call});`, { whenReady }));
     const run = spawnSync("xvfb-run", ["-a", "-s", `-screen 0 ${size}`, "dbus-run-session", "--", testBinary(), `--test-script=${script}`, ...args], {
       cwd: dir,
-      env: { ...process.env, LIBGL_ALWAYS_SOFTWARE: "1", XDG_CONFIG_HOME: join(dir, "config"), XDG_DATA_HOME: join(dir, "data") },
+      env: windowEnv(dir),
       encoding: "utf8",
       timeout: timeoutSeconds * 1000,
       maxBuffer: 64 * 1024 * 1024,
     });
     return readTestResult(`${run.stdout ?? ""}\n${run.stderr ?? ""}`);
   } finally {
-    rmSync(dir, { recursive: true, force: true });
+    removeRunFolder(dir);
   }
 }
