@@ -135,8 +135,11 @@ export function normaliseToEditLevel(
 
 /**
  * Let T be the selected elements with their descendants: the ids linked from T
- * outside T, the ancestors of the selected elements outside T, and every
- * element outside T that links into T.
+ * outside T, the ancestors of the selected elements outside T, every
+ * element outside T that links into T, and the references that show a
+ * member of T (pointing at it, at one of its ancestors or at such a
+ * reference) with their ancestors, through chains: the hosts they cut look
+ * as T does.
  */
 export function relatedSet(selected: readonly PlanElement[], graph: LinkGraph): Set<string> {
   const inside = new Set<string>();
@@ -146,8 +149,23 @@ export function relatedSet(selected: readonly PlanElement[], graph: LinkGraph): 
     for (const target of graph.targets(id)) if (!inside.has(target)) related.add(target);
     for (const source of graph.sources(id)) if (!inside.has(source)) related.add(source);
   }
+  const shown = [...inside];
   for (const element of selected) {
-    for (let p = element.parent; p !== undefined; p = p.parent) if (!inside.has(p.id)) related.add(p.id);
+    for (let p = element.parent; p !== undefined; p = p.parent) {
+      if (!inside.has(p.id)) related.add(p.id);
+      shown.push(p.id);
+    }
+  }
+  const reached = new Set(shown);
+  for (let i = 0; i < shown.length; i++) {
+    for (const ref of graph.references(shown[i]!)) {
+      // The reference and each element it is part of show the member, and references to them do too.
+      for (let e: PlanElement | undefined = ref; e !== undefined && !reached.has(e.id); e = e.parent) {
+        reached.add(e.id);
+        shown.push(e.id);
+        if (!inside.has(e.id)) related.add(e.id);
+      }
+    }
   }
   return related;
 }
