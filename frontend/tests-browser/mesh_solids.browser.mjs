@@ -14,7 +14,8 @@
 // and by a side handle, each step undone; a bridge from "Add Bridge…" is
 // united through the worker, its deck-width handle drags and the
 // drag is undone in one step; in 3-D a cut and fill shows its cut body in
-// translucent light blue.
+// translucent light blue; a reference to a chimney installed into a box cuts
+// the box, and dragging the chimney's depth handle cuts it again.
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";

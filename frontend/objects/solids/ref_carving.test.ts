@@ -8,6 +8,7 @@ import type { TriMesh } from "../../render/mesh/tri_mesh";
 import { declare } from "../framework/parameter_declaration";
 import { carveMeshInParent, carvingChildren, carvingKey, ParametricObject } from "../framework/parametric_object";
 import type { ParametricType } from "../framework/parametric_type";
+import { CsgNode } from "./csg_node";
 import { SolidEvaluator } from "./solid_evaluator";
 import { SolidPrimitive } from "./solid_primitive";
 import { SolidRef } from "./solid_ref";
@@ -115,5 +116,24 @@ describe("carving through a reference", () => {
     const before = host.meshKey();
     cutter.view().setFloat("size", 30);
     expect(host.meshKey()).not.toBe(before);
+  });
+
+  it.each<[string, (p: ReturnType<typeof plan> & { inset: ParametricObject }) => void, boolean]>([
+    ["the cutter its reference shows edited", ({ cutter }) => cutter.view().setFloat("size", 20), true],
+    ["a carving child of the host edited", ({ inset }) => inset.view().setFloat("size", 20), true],
+    ["an unrelated element edited", ({ other }) => other.view().setFloat("size", 20), false],
+    ["nothing edited", () => {}, false],
+  ])("a reference to a carved host: its shown revision changes when %s: %s", (_name, edit, changes) => {
+    const document = plan("cutter", [["rb", "box"]]);
+    const inset = new ParametricObject(CUTTER);
+    inset.id = "inset";
+    inset.context = document.box.context;
+    document.box.addChildren([inset]);
+    const shown = document.box.context!.findElement("rb") as SolidRef;
+    const node = new CsgNode();
+    node.addChildren([shown]);
+    const [before, keyBefore] = [shown.shownRevision(), node.resultKey()];
+    edit({ ...document, inset });
+    expect([shown.shownRevision() !== before, node.resultKey() !== keyBefore]).toEqual([changes, changes]);
   });
 });
