@@ -2,7 +2,8 @@
 // (drawn with the preview styling until the final mesh is current), bounds
 // from the mesh, a box marker for the selection, the type's mount mode, and
 // the drawing of other solid hosts (a primitive solid) with the holes their
-// carving children cut. In the plan view a type's plan shapes (filled,
+// carving children cut (a host cut through references is drawn anew at each
+// rebuild, since edits elsewhere change it). In the plan view a type's plan shapes (filled,
 // dashed or open as each says) stand in for its projected mesh. Both offer
 // the face under a pick ray as a surface that surface-mounted objects land
 // on. Drawing asks the solid evaluator for the final mesh. Elements with moving parts are drawn from buffers of their

@@ -3,7 +3,8 @@
 // cached parameter view, and the mesh pipeline: parts built in prototype
 // millimetres, drawn at 1 / plan scale; a body united through the mesh
 // operations for types that build by union; and the host-carve result (its
-// own mesh minus its carving children's carve bodies) that turns the draft
+// own mesh minus its carving children's carve bodies, a reference to a
+// carver cutting where it shows the carver) that turns the draft
 // into the final mesh. Results arrive asynchronously and are kept under the
 // key they were requested with (`SolidNode`), so a late answer never replaces
 // a newer mesh. Types with moving parts get one united body per moving part
