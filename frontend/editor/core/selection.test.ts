@@ -3,7 +3,7 @@ import type { PlanElement } from "../../document/elements/plan_element";
 import { PositionedElement } from "../../document/elements/positioned_element";
 import { RefElement } from "../../document/elements/ref_element";
 import { LinkGraph } from "./link_graph";
-import { relatedSet } from "./selection";
+import { drawnRelatedSet, relatedSet } from "./selection";
 
 function element(id: string, children: PlanElement[] = []): PositionedElement {
   const made = new PositionedElement();
@@ -38,16 +38,17 @@ function plan(): { top: PositionedElement[]; byId: Map<string, PlanElement> } {
   return { top, byId };
 }
 
-describe("relatedSet", () => {
-  it.each<[string, string[], string[]]>([
-    ["the references showing an element, through chains and their hosts, with the hosts' references", ["chimney"], ["r", "box", "r2", "roof", "house", "rb", "wall"]],
-    ["a descendant: references to its ancestors show it too", ["pot"], ["chimney", "r", "box", "r2", "roof", "house", "rb", "wall"]],
-    ["a reference: its host, and the reference to it with its hosts", ["r"], ["box", "r2", "roof", "house", "rb", "wall"]],
-    ["references in a cycle end", ["a"], ["shed", "b"]],
-    ["an element no reference shows", ["lone"], []],
-  ])("%s", (_name, selected, related) => {
+describe("drawnRelatedSet", () => {
+  it.each<[string, string[], string[], string[]]>([
+    ["the references showing an element, through chains and their hosts, with the hosts' references", ["chimney"], ["r", "box", "r2", "roof", "house", "rb", "wall"], []],
+    ["a descendant: references to its ancestors show it too", ["pot"], ["chimney", "r", "box", "r2", "roof", "house", "rb", "wall"], ["chimney"]],
+    ["a reference: its host, and the reference to it with its hosts", ["r"], ["box", "r2", "roof", "house", "rb", "wall"], ["box"]],
+    ["references in a cycle end", ["a"], ["shed", "b"], ["shed"]],
+    ["an element no reference shows", ["lone"], [], []],
+  ])("%s; the related set of drags (snapping leaves it out) keeps to links and ancestors", (_name, selected, drawn, dragged) => {
     const { top, byId } = plan();
-    const found = relatedSet(selected.map((id) => byId.get(id)!), new LinkGraph(top));
-    expect([...found].sort()).toEqual([...related].sort());
+    const elements = selected.map((id) => byId.get(id)!);
+    const graph = new LinkGraph(top);
+    expect([[...drawnRelatedSet(elements, graph)].sort(), [...relatedSet(elements, graph)].sort()]).toEqual([[...drawn].sort(), [...dragged].sort()]);
   });
 });
