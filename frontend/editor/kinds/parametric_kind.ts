@@ -2,8 +2,9 @@
 // (drawn with the preview styling until the final mesh is current), bounds
 // from the mesh, a box marker for the selection, the type's mount mode, and
 // the drawing of other solid hosts (a primitive solid) with the holes their
-// carving children cut (a host cut through references is drawn anew at each
-// rebuild, since edits elsewhere change it). In the plan view a type's plan shapes (filled,
+// carving children cut (a host cut through references, and a primitive
+// host's draft while its cut is pending, are drawn anew at each rebuild). In
+// the plan view a type's plan shapes (filled,
 // dashed or open as each says) stand in for its projected mesh. Both offer
 // the face under a pick ray as a surface that surface-mounted objects land
 // on. Drawing asks the solid evaluator for the final mesh. Elements with moving parts are drawn from buffers of their
@@ -81,12 +82,14 @@ export function planShapeMeshes(shapes: readonly PlanShape[], element: Parametri
 }
 
 /**
- * The drawing of a host cut through references: the scene keeps no drawing
- * of it (its look changes with elements elsewhere in the plan, whose edits
- * never reach its cached drawing), so it is asked again at every rebuild;
- * its buffers are made again only for another mesh, look or placement.
+ * Drawings the scene does not keep, so that they are asked again at every
+ * rebuild: a host cut through references (its look changes with elements
+ * elsewhere in the plan, whose edits never reach its cached drawing) and a
+ * primitive host's draft while its cut is not in (nothing else drops it when
+ * the cut becomes ready). Their buffers are made again only for another
+ * mesh, look or placement.
  */
-class ReferenceCutDrawings {
+class UnkeptDrawings {
   private readonly made = new WeakMap<TriMesh, { key: string; buffers: RenderMesh[] }>();
 
   drawing(mesh: TriMesh, look: string, world: Mat4, shown: (mesh: TriMesh) => TriMesh[]): PlacedDrawing {
@@ -104,7 +107,7 @@ function cutsThroughReference(carvers: readonly CarvingChild[]): boolean {
 
 export class ParametricKind extends ElementKind {
   private readonly movingBuffers = new WeakMap<ParametricObject, MovingBuffers>();
-  private readonly referenceCut = new ReferenceCutDrawings();
+  private readonly unkept = new UnkeptDrawings();
 
   constructor(
     private readonly evaluator: SolidEvaluator | undefined,
@@ -159,7 +162,7 @@ export class ParametricKind extends ElementKind {
     const look = object.faded ? "faded" : object.status !== "complete" ? "draft" : "final";
     const shown = (shownMesh: TriMesh) => [look === "faded" ? seeThrough(shownMesh, FADED_OPACITY) : look === "draft" ? seeThrough(shownMesh) : shownMesh, ...object.shownCarveBodies()];
     const world = element.worldTransform(true);
-    if (cutsThroughReference(carvers)) return this.referenceCut.drawing(mesh, look, world, shown);
+    if (cutsThroughReference(carvers)) return this.unkept.drawing(mesh, look, world, shown);
     return new RenderGroup(shown(mesh).flatMap((m) => meshToRenderBuffers(m, world)));
   }
 
@@ -206,7 +209,7 @@ export class ParametricKind extends ElementKind {
  */
 export class PrimitiveHostKind extends ElementKind {
   private readonly slots = new WeakMap<SolidPrimitive, SolidNode>();
-  private readonly referenceCut = new ReferenceCutDrawings();
+  private readonly unkept = new UnkeptDrawings();
 
   constructor(
     private readonly evaluator: SolidEvaluator | undefined,
@@ -253,8 +256,9 @@ export class PrimitiveHostKind extends ElementKind {
     if (carvers.length === 0) return this.plain.drawing(element, display);
     const carved = this.carved(host, carvers);
     const world = element.worldTransform(true);
-    if (cutsThroughReference(carvers)) return this.referenceCut.drawing(carved ?? host.mesh(), carved === undefined ? "draft" : "final", world, (mesh) => [carved === undefined ? seeThrough(mesh) : mesh]);
-    return new RenderGroup(meshToRenderBuffers(carved ?? seeThrough(host.mesh()), world));
+    if (carved === undefined) return this.unkept.drawing(host.mesh(), "draft", world, (mesh) => [seeThrough(mesh)]);
+    if (cutsThroughReference(carvers)) return this.unkept.drawing(carved, "final", world, (mesh) => [mesh]);
+    return new RenderGroup(meshToRenderBuffers(carved, world));
   }
 
   override selectedMarker(element: PositionedElement): RenderObject | undefined {
