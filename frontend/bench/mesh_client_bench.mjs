@@ -7,7 +7,8 @@
 //    WebAssembly build in this thread, and the worker protocol over a node
 //    worker thread) against the bare module and the native `tessel-run`
 //    (goal: client overhead under 25 %; client and bare runs alternate, so
-//    that a shared machine's load falls on both alike);
+//    that a shared machine's load falls on both alike), and over the worker
+//    the time spent outside the worker thread (the hop and the conversions);
 // 3. 60 submits per second on one key for 5 s through the job service: jobs
 //    run and cancelled, and the latency from the last submit to its result.
 // Inflate, deflate and SHA-256 against fflate are in bench/archive_bench.mjs.
@@ -65,8 +66,13 @@ import { readFileSync } from "node:fs";
 import { MeshWorkerHost } from "./mesh/worker/mesh_worker_host";
 import { scriptMeshEngine } from "./mesh/client/script_mesh_engine";
 import { TesselModule } from "./mesh/wasm/tessel_module";
-const host = new MeshWorkerHost((message, transfer) => parentPort.postMessage(message, transfer), scriptMeshEngine);
-parentPort.on("message", (message) => host.receive(message));
+// Each answer carries the time the worker thread spent on its message (request, run, reply).
+let received = 0;
+const host = new MeshWorkerHost((message, transfer) => parentPort.postMessage({ ...message, workerMs: performance.now() - received }, transfer), scriptMeshEngine);
+parentPort.on("message", (message) => {
+  received = performance.now();
+  host.receive(message);
+});
 void host.start(async () => {
   const { module, instance } = await WebAssembly.instantiate(readFileSync(workerData), {});
   return TesselModule.from(module, instance);
@@ -173,6 +179,8 @@ if (!existsSync(wasmPath)) {
     const reply = tessel.run(bytes);
     return reply.buffer.slice(reply.byteOffset, reply.byteOffset + reply.byteLength);
   };
+  /** The time the worker thread spent on its last answered message. */
+  let lastWorkerMs = 0;
   /** The worker transport over a node worker thread that runs the worker side of the protocol with the module. */
   const workerTransport = () => {
     const worker = new Worker(workerFile, { workerData: wasmPath });
@@ -183,7 +191,10 @@ if (!existsSync(wasmPath)) {
       post: (message, transfer) => worker.postMessage(message, transfer),
       terminate: () => void worker.terminate(),
     };
-    worker.on("message", (message) => transport.onMessage(message));
+    worker.on("message", ({ workerMs, ...message }) => {
+      if (workerMs !== undefined) lastWorkerMs = workerMs;
+      transport.onMessage(message);
+    });
     return transport;
   };
   for (const [name, transport] of [
@@ -193,10 +204,14 @@ if (!existsSync(wasmPath)) {
     const client = new api.MeshOpClient({ transport, counters: new api.MeshOpCounters() });
     // Client and bare runs alternate, so that both see the same machine load.
     let [clientMs, bareMs, result] = [Infinity, Infinity, undefined];
+    // Over the worker: the least time outside the worker thread (the hop both ways and the page's conversions).
+    let outsideMs = Infinity;
     for (let i = 0; i < 7; i++) {
       let start = performance.now();
       result = await client.union(meshes);
-      clientMs = Math.min(clientMs, performance.now() - start);
+      const ms = performance.now() - start;
+      clientMs = Math.min(clientMs, ms);
+      outsideMs = Math.min(outsideMs, ms - lastWorkerMs);
       start = performance.now();
       tessel.run(request.slice());
       bareMs = Math.min(bareMs, performance.now() - start);
@@ -205,6 +220,9 @@ if (!existsSync(wasmPath)) {
     console.log(
       `  client over the ${name} ${clientMs.toFixed(1)} ms, bare module in between ${bareMs.toFixed(1)} ms: overhead ${((clientMs / bareMs - 1) * 100).toFixed(1)} % (goal under 25 %), ${result.triangleCount} triangles out`,
     );
+    if (name.startsWith("worker")) {
+      console.log(`    outside the worker thread (the hop both ways, the page's conversions) at least ${outsideMs.toFixed(1)} ms, ${((outsideMs / bareMs) * 100).toFixed(1)} % of the bare run; the rest is the module's run in the other thread`);
+    }
   }
 
   // ---- 3. one key, 60 submits per second ----

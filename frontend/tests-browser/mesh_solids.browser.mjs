@@ -14,7 +14,8 @@
 // and by a side handle, each step undone; a bridge from "Add Bridge…" is
 // united through the worker, its deck-width handle drags and the
 // drag is undone in one step; in 3-D a cut and fill shows its cut body in
-// translucent light blue.
+// translucent light blue; a reference to a chimney installed into a box cuts
+// the box, and dragging the chimney's depth handle cuts it again.
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
@@ -628,6 +629,49 @@ export const tests = [
       state = await probe(page);
       assert.deepEqual([state.types.Ref, state.types.CsgNode], [1, 1]);
       assert.ok(!lines.some((line) => line.startsWith("Mesh ops [worker-wasm]: 3 ops")), "the reference recomputed its target");
+      assert.deepEqual(errors, []);
+    },
+  },
+  {
+    name: "a reference to a chimney installed into a box cuts the box; dragging the chimney's depth handle cuts it again",
+    async run(page, baseUrl) {
+      const { lines, errors, centre, chimneyAt } = await chimneyOnBox(page, baseUrl);
+      const until = (check) => page.waitForFunction(check, undefined, { timeout: 30000 });
+      const subtractions = () => {
+        const kinds = lines.filter((line) => line.startsWith("Mesh op kinds:")).at(-1) ?? "";
+        return Number(/subtract (\d+)/.exec(kinds)?.[1] ?? 0);
+      };
+      const waitForSubtractions = async (count) => {
+        const deadline = Date.now() + 30000;
+        while (subtractions() < count && Date.now() < deadline) await new Promise((done) => setTimeout(done, 100));
+        assert.equal(subtractions(), count, lines.filter((l) => l.includes("esh op")).join("\n"));
+      };
+      // A reference to the selected chimney, dropped beside it on the box.
+      const refAt = { x: centre.x + 70, y: chimneyAt.y };
+      await page.keyboard.press("Control+Shift+D");
+      await page.mouse.move(refAt.x, refAt.y, { steps: 5 });
+      await page.mouse.click(refAt.x, refAt.y);
+      await until(() => window.__quarn_state().types.Ref === 1 && window.__quarn_state().selectionCount === 1);
+      // With the box (Ctrl+click), the context menu installs the reference into the box, which it cuts.
+      await page.keyboard.down("Control");
+      await page.mouse.click(centre.x - 100, centre.y + 40);
+      await page.keyboard.up("Control");
+      await until(() => window.__quarn_state().selectionCount === 2);
+      await page.mouse.click(centre.x - 100, centre.y + 40, { button: "right" });
+      await page.locator(".popup-menu-entry", { hasText: "Install selected elements into host" }).click();
+      await until(() => (window.__quarn_state().types.Ref ?? 0) === 0);
+      await waitForSubtractions(1);
+      // The chimney itself: a click selects it, a second one opens its handles (after the
+      // double-click time: two quick clicks would select the connected elements instead).
+      await page.mouse.click(chimneyAt.x + 4, chimneyAt.y + 6);
+      await page.waitForTimeout(600);
+      await page.mouse.click(chimneyAt.x + 4, chimneyAt.y + 6);
+      await until(() => window.__quarn_state().mode === "parametric-editor");
+      const handle = await findHandle(page, { x: chimneyAt.x + 22, y: chimneyAt.y - 25 }, { x: 1, y: 0 }, 10);
+      assert.ok(handle, "a handle right of the chimney");
+      await drag(page, handle, { x: handle.x, y: handle.y - 60 });
+      // The box, cut through the reference, is drawn again with the new carve body and cut once more.
+      await waitForSubtractions(2);
       assert.deepEqual(errors, []);
     },
   },

@@ -20,6 +20,17 @@ function ownRevision(element: PositionedElement): string {
   return element instanceof ParametricElement ? `${element.revision}.${element.parameterRevision}` : `${element.revision}`;
 }
 
+/**
+ * The revision of an element as a reference shows it: its own (a
+ * reference's shown revision), then those of its positioned descendants,
+ * which are drawn with it and cut it (a host's carving children).
+ */
+function treeRevision(element: PositionedElement): string {
+  const own = element instanceof RefElement ? element.shownRevision() : ownRevision(element);
+  const children = (element.children ?? []).filter((child): child is PositionedElement => child instanceof PositionedElement);
+  return children.length === 0 ? own : `${own}(${children.map(treeRevision).join(",")})`;
+}
+
 export class RefElement extends PositionedElement {
   override type = "Ref";
   declare target: string;
@@ -128,11 +139,11 @@ export class RefElement extends PositionedElement {
 
   /**
    * The revision of what the reference shows: its own, then its target's
-   * (with a parametric target's parameter revision), along the chain; a
-   * chain that comes back here ends.
+   * (with a parametric target's parameter revision and its descendants'
+   * revisions), along the chain; a chain that comes back here ends.
    */
   shownRevision(): string {
-    return `${this.revision}${this.throughTarget("revision", "", (target) => `>${target instanceof RefElement ? target.shownRevision() : ownRevision(target)}`)}`;
+    return `${this.revision}${this.throughTarget("revision", "", (target) => `>${treeRevision(target)}`)}`;
   }
 
   override anchors(pickLine?: PickLine): LinkAnchor[] {

@@ -1,8 +1,10 @@
 // The links between the plan's elements as a graph: the targets each element
 // links to, the elements linking to each target, and the neighbours of the
-// elements at one edit level (links of descendants count for their ancestor).
+// elements at one edit level (links of descendants count for their ancestor),
+// and the references (`Ref`) pointing at each element.
 import type { PlanElement } from "../../document/elements/plan_element";
 import { PositionedElement } from "../../document/elements/positioned_element";
+import { RefElement } from "../../document/elements/ref_element";
 
 /** The ids an element links to: its link references and the links its type keeps itself. */
 export function linkTargets(element: PlanElement): string[] {
@@ -13,10 +15,16 @@ export function linkTargets(element: PlanElement): string[] {
 export class LinkGraph {
   private readonly outgoing = new Map<string, Set<string>>();
   private readonly incoming = new Map<string, Set<string>>();
+  private readonly referrers = new Map<string, RefElement[]>();
 
   constructor(elements: Iterable<PlanElement>) {
     for (const top of elements) {
       for (const element of top.walk()) {
+        if (element instanceof RefElement && element.target !== "") {
+          const refs = this.referrers.get(element.target);
+          if (refs === undefined) this.referrers.set(element.target, [element]);
+          else refs.push(element);
+        }
         for (const target of linkTargets(element)) {
           add(this.outgoing, element.id, target);
           add(this.incoming, target, element.id);
@@ -31,6 +39,11 @@ export class LinkGraph {
 
   sources(id: string): ReadonlySet<string> {
     return this.incoming.get(id) ?? EMPTY;
+  }
+
+  /** The references whose target is the element. */
+  references(id: string): readonly RefElement[] {
+    return this.referrers.get(id) ?? [];
   }
 
   /**

@@ -1,8 +1,9 @@
 // The editor's selection: ids of selected elements (only ids that resolve
 // count), the anchor element of chain selection, the last clicked element, the
-// related set drawn with the selection, the rules of what may be selected
-// (visible and unlocked layers, the edit container's direct children) and the
-// normalising of a selection to the edit level.
+// related set drawn with the selection (with the references showing it), the
+// rules of what may be selected (visible and unlocked layers, the edit
+// container's direct children) and the normalising of a selection to the edit
+// level.
 import type { PlanElement } from "../../document/elements/plan_element";
 import { PositionedElement } from "../../document/elements/positioned_element";
 import type { LayerSet } from "../../document/plan/layers";
@@ -83,20 +84,20 @@ export class Selection {
     if (kept.length === 1) this.lastClickedId = kept[0]!.id;
     for (const element of kept) if (!this.ids.includes(element.id)) this.ids.push(element.id);
     this.ids.splice(0, this.ids.length, ...this.ids.filter((id) => this.scope.find(id) !== undefined));
-    this.related = relatedSet(this.elements(), this.scope.links());
+    this.related = drawnRelatedSet(this.elements(), this.scope.links());
     return kept;
   }
 
   remove(element: PlanElement): void {
     const at = this.ids.indexOf(element.id);
     if (at >= 0) this.ids.splice(at, 1);
-    this.related = relatedSet(this.elements(), this.scope.links());
+    this.related = drawnRelatedSet(this.elements(), this.scope.links());
   }
 
   /** Drops ids that no longer resolve and recomputes the related set (after undo, redo and deletes). */
   refresh(): void {
     this.ids.splice(0, this.ids.length, ...this.ids.filter((id) => this.scope.find(id) !== undefined));
-    this.related = relatedSet(this.elements(), this.scope.links());
+    this.related = drawnRelatedSet(this.elements(), this.scope.links());
   }
 
   /** The selection lifted to the edit level (see `normaliseToEditLevel`). */
@@ -133,14 +134,20 @@ export function normaliseToEditLevel(
   });
 }
 
+/** The ids of the selected elements and their descendants. */
+function selectedTree(selected: readonly PlanElement[]): Set<string> {
+  const inside = new Set<string>();
+  for (const element of selected) for (const e of element.walk()) inside.add(e.id);
+  return inside;
+}
+
 /**
  * Let T be the selected elements with their descendants: the ids linked from T
  * outside T, the ancestors of the selected elements outside T, and every
  * element outside T that links into T.
  */
 export function relatedSet(selected: readonly PlanElement[], graph: LinkGraph): Set<string> {
-  const inside = new Set<string>();
-  for (const element of selected) for (const e of element.walk()) inside.add(e.id);
+  const inside = selectedTree(selected);
   const related = new Set<string>();
   for (const id of inside) {
     for (const target of graph.targets(id)) if (!inside.has(target)) related.add(target);
@@ -148,6 +155,32 @@ export function relatedSet(selected: readonly PlanElement[], graph: LinkGraph): 
   }
   for (const element of selected) {
     for (let p = element.parent; p !== undefined; p = p.parent) if (!inside.has(p.id)) related.add(p.id);
+  }
+  return related;
+}
+
+/**
+ * The related set the scene draws with the selection: `relatedSet`, and the
+ * references that show a member of T (pointing at it, at one of its
+ * ancestors or at such a reference) with their ancestors, through chains:
+ * they look as T does (a host cut through a reference changes with the
+ * reference's target). Snapping still lands on them.
+ */
+export function drawnRelatedSet(selected: readonly PlanElement[], graph: LinkGraph): Set<string> {
+  const related = relatedSet(selected, graph);
+  const inside = selectedTree(selected);
+  const shown = [...inside];
+  for (const element of selected) for (let p = element.parent; p !== undefined; p = p.parent) shown.push(p.id);
+  const reached = new Set(shown);
+  for (let i = 0; i < shown.length; i++) {
+    for (const ref of graph.references(shown[i]!)) {
+      // The reference and each element it is part of show the member, and references to them do too.
+      for (let e: PlanElement | undefined = ref; e !== undefined && !reached.has(e.id); e = e.parent) {
+        reached.add(e.id);
+        shown.push(e.id);
+        if (!inside.has(e.id)) related.add(e.id);
+      }
+    }
   }
   return related;
 }

@@ -201,7 +201,7 @@ export class VectorEditor {
       clock: this.clock,
       notifyFailure: (text) => this.ui.notify("error", text),
       status: (elementId, failure) => this.callbacks.meshJobStatus?.(elementId, failure),
-      rebuild: () => this.requestRebuild(this.drag !== undefined ? "selection" : "full"),
+      rebuild: () => this.rebuildSoon(),
     });
     this.camera.extent = () => this.scene.extent(false);
     this.diagnostics = new Diagnostics(this.log);
@@ -820,6 +820,11 @@ export class VectorEditor {
   private requestRebuild(kind: "full" | "selection"): void {
     if (this.rebuildWanted !== "full") this.rebuildWanted = kind;
     this.requestRedraw();
+  }
+
+  /** A rebuild on the next frame: of the selection and its related set while a drag runs, else of the whole scene. */
+  rebuildSoon(): void {
+    this.requestRebuild(this.drag !== undefined ? "selection" : "full");
   }
 
   /** Rebuilds the scene now (a selection-only rebuild draws just the selection and its related set). */

@@ -2,13 +2,16 @@
 // (drawn with the preview styling until the final mesh is current), bounds
 // from the mesh, a box marker for the selection, the type's mount mode, and
 // the drawing of other solid hosts (a primitive solid) with the holes their
-// carving children cut. In the plan view a type's plan shapes (filled,
+// carving children cut (a host cut through references, and a primitive
+// host's draft while its cut is pending, are drawn anew at each rebuild). In
+// the plan view a type's plan shapes (filled,
 // dashed or open as each says) stand in for its projected mesh. Both offer
 // the face under a pick ray as a surface that surface-mounted objects land
 // on. Drawing asks the solid evaluator for the final mesh. Elements with moving parts are drawn from buffers of their
 // bodies that an animation step only moves.
 import { Box3 } from "../../platform/core/box";
 import { Ray } from "../../platform/core/geometry3";
+import type { Mat4 } from "../../platform/core/mat4";
 import { Vec3 } from "../../platform/core/vec3";
 import type { LinkAnchor } from "../../document/links/link_types";
 import { faceAnchor } from "../../document/links/drawing_anchors";
@@ -21,13 +24,15 @@ import { meshToRenderBuffers } from "../../render/mesh/render_conversion";
 import type { TriMesh } from "../../render/mesh/tri_mesh";
 import { RenderGroup, type RenderObject } from "../../render/scene/render_object";
 import type { LayerDisplay } from "../../document/plan/layers";
-import { carvingChildren, carvingKey, ParametricObject, requestHostCarve } from "../../objects/framework/parametric_object";
+import { RefElement } from "../../document/elements/ref_element";
+import { carveCutter, carvingChildren, carvingKey, ParametricObject, requestHostCarve, type CarvingChild } from "../../objects/framework/parametric_object";
 import type { PlanShape } from "../../objects/framework/parametric_type";
 import { SolidNode } from "../../objects/framework/solid_node";
 import type { SolidEvaluator } from "../../objects/solids/solid_evaluator";
 import { SolidPrimitive } from "../../objects/solids/solid_primitive";
 import { ElementKind, type AttachKind, type ElementKinds } from "../core/element_kinds";
 import { planShapeDrawing } from "./plan_shape_drawing";
+import { PlacedDrawing } from "./ref_kind";
 import { SolidKind, seeThrough } from "./solid_kinds";
 
 const MARKER: Rgba = { r: 1, g: 0.45, b: 0.1, a: 1 };
@@ -76,8 +81,33 @@ export function planShapeMeshes(shapes: readonly PlanShape[], element: Parametri
   return planShapeDrawing(shapes, frame, top.isEmpty() ? 0 : top.upper.z * element.planScale());
 }
 
+/**
+ * Drawings the scene does not keep, so that they are asked again at every
+ * rebuild: a host cut through references (its look changes with elements
+ * elsewhere in the plan, whose edits never reach its cached drawing) and a
+ * primitive host's draft while its cut is not in (nothing else drops it when
+ * the cut becomes ready). Their buffers are made again only for another
+ * mesh, look or placement.
+ */
+class UnkeptDrawings {
+  private readonly made = new WeakMap<TriMesh, { key: string; buffers: RenderMesh[] }>();
+
+  drawing(mesh: TriMesh, look: string, world: Mat4, shown: (mesh: TriMesh) => TriMesh[]): PlacedDrawing {
+    const key = `${look}:${world.m.join(",")}`;
+    let made = this.made.get(mesh);
+    if (made?.key !== key) this.made.set(mesh, (made = { key, buffers: shown(mesh).flatMap((m) => meshToRenderBuffers(m, world)) }));
+    return new PlacedDrawing(made.buffers);
+  }
+}
+
+/** Whether a carving child reaches its cutter through a reference. */
+function cutsThroughReference(carvers: readonly CarvingChild[]): boolean {
+  return carvers.some((child) => child instanceof RefElement);
+}
+
 export class ParametricKind extends ElementKind {
   private readonly movingBuffers = new WeakMap<ParametricObject, MovingBuffers>();
+  private readonly unkept = new UnkeptDrawings();
 
   constructor(
     private readonly evaluator: SolidEvaluator | undefined,
@@ -120,18 +150,20 @@ export class ParametricKind extends ElementKind {
     return box.isEmpty() ? super.bounds(element) : box;
   }
 
-  override drawing(element: PositionedElement): RenderGroup {
+  override drawing(element: PositionedElement): RenderObject {
     const object = element as ParametricObject;
     // The final mesh is asked for in every view: the plan stores it and the 3-D views draw it.
     this.evaluator?.request(object, "self");
     const shapes = this.view() === "2d" ? object.planShapes() : undefined;
     if (shapes !== undefined && shapes.length > 0) return new RenderGroup(planShapeMeshes(shapes, object));
-    if (object.hasMovingParts() && object.carvers().length === 0) return this.movingDrawing(object);
-    let mesh = object.mesh();
-    if (object.faded) mesh = seeThrough(mesh, FADED_OPACITY);
-    else if (object.status !== "complete") mesh = seeThrough(mesh);
+    const carvers = object.carvers();
+    if (object.hasMovingParts() && carvers.length === 0) return this.movingDrawing(object);
+    const mesh = object.mesh();
+    const look = object.faded ? "faded" : object.status !== "complete" ? "draft" : "final";
+    const shown = (shownMesh: TriMesh) => [look === "faded" ? seeThrough(shownMesh, FADED_OPACITY) : look === "draft" ? seeThrough(shownMesh) : shownMesh, ...object.shownCarveBodies()];
     const world = element.worldTransform(true);
-    return new RenderGroup([mesh, ...object.shownCarveBodies()].flatMap((shown) => meshToRenderBuffers(shown, world)));
+    if (cutsThroughReference(carvers)) return this.unkept.drawing(mesh, look, world, shown);
+    return new RenderGroup(shown(mesh).flatMap((m) => meshToRenderBuffers(m, world)));
   }
 
   /** An element that reaches below its origin rests that much higher on a surface. */
@@ -177,6 +209,7 @@ export class ParametricKind extends ElementKind {
  */
 export class PrimitiveHostKind extends ElementKind {
   private readonly slots = new WeakMap<SolidPrimitive, SolidNode>();
+  private readonly unkept = new UnkeptDrawings();
 
   constructor(
     private readonly evaluator: SolidEvaluator | undefined,
@@ -197,13 +230,15 @@ export class PrimitiveHostKind extends ElementKind {
   }
 
   /** The carved mesh when it is in for the current key, else none after asking for it. */
-  private carved(host: SolidPrimitive): TriMesh | undefined {
-    const carvers = carvingChildren(host);
+  private carved(host: SolidPrimitive, carvers: readonly CarvingChild[]): TriMesh | undefined {
     const key = `${host.parameterRevision}.${host.geometryRevision}.${host.context?.scale ?? 1}${carvingKey(host, carvers)}`;
     const slot = this.slot(host);
     const done = slot.result(key);
     if (done !== undefined || slot.hasFailed(key)) return done;
-    for (const carver of carvers) this.evaluator?.request(carver, "carve");
+    for (const carver of carvers) {
+      const cutter = carveCutter(carver);
+      if (cutter !== undefined) this.evaluator?.request(cutter, "carve");
+    }
     requestHostCarve(host.id, slot, key, host.mesh(), carvers, this.evaluator?.jobs, () => {
       host.dropCachedDrawings();
       this.redraw();
@@ -217,10 +252,13 @@ export class PrimitiveHostKind extends ElementKind {
 
   override drawing(element: PositionedElement, display: LayerDisplay): RenderObject | undefined {
     const host = element as SolidPrimitive;
-    if (carvingChildren(host).length === 0) return this.plain.drawing(element, display);
-    const carved = this.carved(host);
-    const mesh = carved ?? seeThrough(host.mesh());
-    return new RenderGroup(meshToRenderBuffers(mesh, element.worldTransform(true)));
+    const carvers = carvingChildren(host);
+    if (carvers.length === 0) return this.plain.drawing(element, display);
+    const carved = this.carved(host, carvers);
+    const world = element.worldTransform(true);
+    if (carved === undefined) return this.unkept.drawing(host.mesh(), "draft", world, (mesh) => [seeThrough(mesh)]);
+    if (cutsThroughReference(carvers)) return this.unkept.drawing(carved, "final", world, (mesh) => [mesh]);
+    return new RenderGroup(meshToRenderBuffers(carved, world));
   }
 
   override selectedMarker(element: PositionedElement): RenderObject | undefined {

@@ -16,7 +16,11 @@ import type { DrawingTarget } from "../clipboard/drawing_target";
 import { ElementKind, type ElementKinds } from "../core/element_kinds";
 import { placedDrawingTarget } from "./placed_drawing_target";
 
-/** What a reference draws: buffers of its target, already placed. Not a group, so the scene never keeps it across rebuilds. */
+/**
+ * Buffers drawn as they are, already placed: what a reference draws of its
+ * target, or a host cut through references. Not a group, so the scene never
+ * keeps it across rebuilds.
+ */
 export class PlacedDrawing extends RenderObject {
   constructor(private readonly buffers: readonly RenderMesh[]) {
     super();

@@ -3,18 +3,20 @@
 // cached parameter view, and the mesh pipeline: parts built in prototype
 // millimetres, drawn at 1 / plan scale; a body united through the mesh
 // operations for types that build by union; and the host-carve result (its
-// own mesh minus its carving children's carve bodies) that turns the draft
+// own mesh minus its carving children's carve bodies, a reference to a
+// carver cutting where it shows the carver) that turns the draft
 // into the final mesh. Results arrive asynchronously and are kept under the
 // key they were requested with (`SolidNode`), so a late answer never replaces
 // a newer mesh. Types with moving parts get one united body per moving part
 // (":move" and its index), placed by the opening fraction, which is part of
 // the mesh key but never of the parts' key, and named frames "span" + index.
 import type { Ray } from "../../platform/core/geometry3";
-import type { Mat4 } from "../../platform/core/mat4";
+import { Mat4 } from "../../platform/core/mat4";
 import { ParametricElement } from "../../document/elements/parametric_element";
 import type { PlanElement } from "../../document/elements/plan_element";
 import { poseMatrix, scaleMatrix } from "../../document/elements/pose_matrix";
-import type { PickLine } from "../../document/elements/positioned_element";
+import type { PickLine, PositionedElement } from "../../document/elements/positioned_element";
+import { RefElement } from "../../document/elements/ref_element";
 import { LinkAnchor } from "../../document/links/link_types";
 import type { DocumentNode } from "../../document/syntax/document_node";
 import { mergeMeshes } from "../../render/mesh/mesh_combine";
@@ -55,28 +57,73 @@ interface BuiltParts {
   moving: BuiltMovingPart[];
 }
 
-/** Whether the element cuts its parent: a carver, not of polarity "add", inside a solid. */
-export function carvesParent(child: PlanElement): child is ParametricObject {
+/** Whether the element is a carver that cuts: not of polarity "add". */
+function cuts(element: PlanElement | undefined): element is ParametricObject {
+  return element instanceof ParametricObject && element.descriptor.carver === true && element.polarity !== "add";
+}
+
+/** A child that cuts its parent: a carver, or a reference whose chain ends at one. */
+export type CarvingChild = ParametricObject | RefElement;
+
+/** The carver that cuts for a carving child: the child itself, or the end of a reference's chain (none at a cycle or a non-carver). */
+export function carveCutter(child: PlanElement): ParametricObject | undefined {
+  if (cuts(child)) return child;
+  if (!(child instanceof RefElement)) return undefined;
+  const target = child.finalTarget();
+  return cuts(target) ? target : undefined;
+}
+
+/** Whether the element cuts its parent: a carver (or a reference to one), not of polarity "add", inside a solid. */
+export function carvesParent(child: PlanElement): child is CarvingChild {
   const parent = child.parent;
-  return child instanceof ParametricObject && child.descriptor.carver === true && child.polarity !== "add" && parent instanceof ParametricElement && parent.isSolid();
+  return parent instanceof ParametricElement && parent.isSolid() && carveCutter(child) !== undefined;
 }
 
 /** The carving children of a host, in child order. */
-export function carvingChildren(host: PlanElement): ParametricObject[] {
+export function carvingChildren(host: PlanElement): CarvingChild[] {
   return (host.children ?? []).filter(carvesParent);
 }
 
-/** The carve mesh of a carving child placed in its parent's frame; none while it is not ready, empty when it cuts nothing. */
-export function carveMeshInParent(child: ParametricObject): TriMesh | undefined {
-  const carve = child.carveResult();
-  if (carve === undefined) return undefined;
-  return carve.triangleCount === 0 ? carve : carve.transformed(poseMatrix(child.pose));
+/**
+ * Where a reference shows its chain's end, relative to the reference's own
+ * frame: the product of the placements along the chain times the end's world
+ * transform, seen from the reference (the identity unless a reference on the
+ * way shows its target where it is).
+ */
+function shownFrame(ref: RefElement, end: PositionedElement): Mat4 {
+  let shown = Mat4.identity();
+  for (let element: PositionedElement = ref; element !== end && element instanceof RefElement; ) {
+    const target = element.targetElement();
+    if (target === undefined) return Mat4.identity();
+    shown = shown.multiply(element.placement(target));
+    element = target;
+  }
+  return (ref.worldTransform(true).inverse() ?? Mat4.identity()).multiply(shown).multiply(end.worldTransform(true));
 }
 
-/** The part of a host's mesh key for its carving children: index, invalidation counter and carve revision of each. */
-export function carvingKey(host: PlanElement, carvers: readonly ParametricObject[]): string {
+/** The carve mesh of a carving child placed in its parent's frame; none while it is not ready, empty when it cuts nothing. */
+export function carveMeshInParent(child: CarvingChild): TriMesh | undefined {
+  const cutter = carveCutter(child);
+  const carve = cutter?.carveResult();
+  if (cutter === undefined || carve === undefined) return undefined;
+  if (carve.triangleCount === 0) return carve;
+  const local = child === cutter ? Mat4.identity() : shownFrame(child as RefElement, cutter);
+  return carve.transformed(poseMatrix(child.pose).multiply(local));
+}
+
+/**
+ * The part of a host's mesh key for its carving children: index, then
+ * invalidation counter (a reference's shown revision along its chain) and
+ * the cutter's carve revision of each.
+ */
+export function carvingKey(host: PlanElement, carvers: readonly CarvingChild[]): string {
   const children = host.children ?? [];
-  return carvers.map((child) => `|${children.indexOf(child)}:${child.revision}:${child.carveRevision}`).join("");
+  return carvers
+    .map((child) => {
+      const revision = child instanceof RefElement ? child.shownRevision() : child.revision;
+      return `|${children.indexOf(child)}:${revision}:${carveCutter(child)?.carveRevision ?? 0}`;
+    })
+    .join("");
 }
 
 /**
@@ -84,7 +131,7 @@ export function carvingKey(host: PlanElement, carvers: readonly ParametricObject
  * under the key; false while a carver's carve result is missing. When
  * nothing is cut the own mesh is the result at once.
  */
-export function requestHostCarve(ownerId: string, slot: SolidNode, key: string, own: TriMesh, carvers: readonly ParametricObject[], jobs: SolidJobs | undefined, settled: () => void): boolean {
+export function requestHostCarve(ownerId: string, slot: SolidNode, key: string, own: TriMesh, carvers: readonly CarvingChild[], jobs: SolidJobs | undefined, settled: () => void): boolean {
   const cuts = slot.gather(() => carvers.map(carveMeshInParent));
   if (cuts.some((mesh) => mesh === undefined)) return false;
   const nonEmpty = cuts.filter((mesh): mesh is TriMesh => mesh !== undefined && mesh.triangleCount > 0);
@@ -239,7 +286,7 @@ export class ParametricObject extends ParametricElement implements EvaluatedSoli
   }
 
   /** The carving children, and for a grounded element inside a parametric parent its siblings' cuts as well. */
-  carvers(): ParametricObject[] {
+  carvers(): CarvingChild[] {
     const own = carvingChildren(this);
     if (!this.isGrounded()) return own;
     const siblings = carvingChildren(this.parent!).filter((sibling) => sibling !== this);
@@ -442,7 +489,10 @@ export class ParametricObject extends ParametricElement implements EvaluatedSoli
 
   dependencies(kind: SolidRequestKind): [SolidElement, SolidRequestKind][] {
     if (kind === "carve") return [];
-    return this.carvers().map((child): [SolidElement, SolidRequestKind] => [child, "carve"]);
+    return this.carvers().flatMap((child): [SolidElement, SolidRequestKind][] => {
+      const cutter = carveCutter(child);
+      return cutter === undefined ? [] : [[cutter, "carve"]];
+    });
   }
 
   start(kind: SolidRequestKind, services: SolidServices): void {

@@ -1,7 +1,8 @@
 // Joins the solids to a window's editor: the editor's mesh job service (the
 // worker pool, or the shell's native library) with its status in the status
-// bar, the page's solid evaluator over it, whose finished passes rebuild the
-// scene, the solid kinds and the solids' context menu entries.
+// bar, the page's solid evaluator over it, whose finished passes redraw and
+// whose later results (answers, resumed passes) rebuild the scene, the solid
+// kinds and the solids' context menu entries.
 import type { VectorEditor } from "../../editor/core/vector_editor";
 import { registerSolidKinds } from "../../editor/kinds/solid_kinds";
 import { MeshJobService } from "../../mesh/jobs/mesh_job_service";
@@ -15,7 +16,7 @@ export interface InstalledSolids {
 
 export function installSolids(editor: VectorEditor, workerUrl: string | undefined): InstalledSolids {
   const jobs = new MeshJobService(workerUrl === undefined ? {} : { workerUrl });
-  const evaluator = new SolidEvaluator({ jobs, onComplete: () => editor.requestRedraw() });
+  const evaluator = new SolidEvaluator({ jobs, onComplete: () => editor.requestRedraw(), onLaterResults: () => editor.rebuildSoon() });
   editor.setMeshJobs(jobs);
   // The status bar shows the jobs while they run and wait, not only when one has finished.
   jobs.onStatus(() => editor.callbacks.meshJobStatus?.(undefined, undefined));

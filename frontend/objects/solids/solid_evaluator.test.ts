@@ -103,6 +103,28 @@ describe("SolidEvaluator", () => {
     expect(evaluator.registeredCount).toBe(0);
   });
 
+  it("announces results that come in after their request (a pass resumed on a later frame), not those of the request's own pass", () => {
+    const later: number[] = [];
+    const { evaluator, clock } = setUp();
+    evaluator.onLaterResults = () => later.push(clock.time);
+    const quick = new FakeSolid("quick");
+    evaluator.request(quick, "self");
+    expect([quick.isReady(), later]).toEqual([true, []]);
+    // A slow first start: the second waits for the next frame.
+    const slow = new FakeSolid("slow");
+    slow.start = () => {
+      slow.starts++;
+      clock.time += 20;
+    };
+    const waiting = new FakeSolid("waiting");
+    const top = new FakeSolid("top");
+    top.deps = [[slow, "self"], [waiting, "self"]];
+    evaluator.request(top, "self");
+    expect([slow.isReady(), waiting.isReady(), later]).toEqual([true, false, []]);
+    clock.runFrame();
+    expect([waiting.isReady(), top.isReady(), later]).toEqual([true, true, [20]]);
+  });
+
   it("an exception removes the pair and is reported", () => {
     const { evaluator, reports } = setUp();
     const broken = new FakeSolid("broken");

@@ -29,6 +29,12 @@ export interface SolidEvaluatorOptions {
   jobs?: SolidJobs;
   /** Runs after a pass that made progress and after an answer arrived (the editor redraws). */
   onComplete?: () => void;
+  /**
+   * Runs when results came in after the request that asked for them: an
+   * answer arrived, or a pass resumed on a later frame made progress. What was
+   * drawn at the request shows drafts, so the editor rebuilds its scene.
+   */
+  onLaterResults?: () => void;
   clock?: EvaluatorClock;
   counters?: MeshOpCounters;
   report?: (context: string, error: unknown, elementId: string) => void;
@@ -41,6 +47,7 @@ export class SolidEvaluator {
   private resumeAt: number | undefined;
   jobs: SolidJobs | undefined;
   onComplete: (() => void) | undefined;
+  onLaterResults: (() => void) | undefined;
   private readonly clock: EvaluatorClock;
   private readonly counters: MeshOpCounters;
   private readonly report: (context: string, error: unknown, elementId: string) => void;
@@ -49,6 +56,7 @@ export class SolidEvaluator {
   constructor(options: SolidEvaluatorOptions = {}) {
     this.jobs = options.jobs;
     this.onComplete = options.onComplete;
+    this.onLaterResults = options.onLaterResults;
     this.clock = options.clock ?? pageClock;
     this.counters = options.counters ?? meshOpCounters;
     this.report = options.report ?? reportError;
@@ -60,6 +68,7 @@ export class SolidEvaluator {
       settled: () => {
         this.evaluate();
         this.onComplete?.();
+        this.onLaterResults?.();
       },
     };
   }
@@ -88,7 +97,7 @@ export class SolidEvaluator {
   resume(): void {
     if (this.resumeAt !== undefined) this.counters.addSlice(this.clock.now() - this.resumeAt);
     this.resumeAt = undefined;
-    this.evaluate();
+    if (this.evaluate()) this.onLaterResults?.();
   }
 
   clear(): void {
@@ -111,12 +120,13 @@ export class SolidEvaluator {
     return element.dependencies(kind).every(([dependency, dependencyKind]) => dependency.isReady(dependencyKind));
   }
 
-  private evaluate(): void {
+  /** One pass (and a rerun asked for during it); true when it made progress. */
+  private evaluate(): boolean {
     if (this.running) {
       this.rerun = true;
-      return;
+      return false;
     }
-    if (this.resumeAt !== undefined) return;
+    if (this.resumeAt !== undefined) return false;
     this.running = true;
     const passStart = this.clock.now();
     let progressed = false;
@@ -166,7 +176,8 @@ export class SolidEvaluator {
     }
     if (this.rerun) {
       this.rerun = false;
-      this.evaluate();
+      progressed = this.evaluate() || progressed;
     }
+    return progressed;
   }
 }

@@ -13,7 +13,7 @@ import type { PlanElement } from "../../document/elements/plan_element";
 import { LinkAnchor } from "../../document/links/link_types";
 import type { PositionedElement } from "../../document/elements/positioned_element";
 import type { Rgba } from "../../document/syntax/attribute_texts";
-import { RenderGroup } from "../../render/scene/render_object";
+import { RenderGroup, type RenderObject } from "../../render/scene/render_object";
 import { RenderMesh, TRIANGLES } from "../../render/scene/render_mesh";
 import { filledPolygon, overlayGroup, rectangleCorners } from "../../editor/core/drawing_helpers";
 import { ParametricKind } from "../../editor/kinds/parametric_kind";
@@ -44,7 +44,7 @@ export class TracksideKind extends ParametricKind {
     return (element as TracksideObject).behaviour.anchoring !== "none";
   }
 
-  override drawing(element: PositionedElement): RenderGroup {
+  override drawing(element: PositionedElement): RenderObject {
     const object = element as TracksideObject;
     const shapes = this.is3d() ? [] : object.planSymbol();
     if (shapes.length === 0) return super.drawing(element);

@@ -1,0 +1,139 @@
+import { describe, expect, it } from "vitest";
+import { createElementContext } from "../../document/elements/element_context";
+import type { PositionedElement } from "../../document/elements/positioned_element";
+import { Pose } from "../../platform/core/pose";
+import { Vec3 } from "../../platform/core/vec3";
+import { boxMesh } from "../../render/mesh/box_builder";
+import type { TriMesh } from "../../render/mesh/tri_mesh";
+import { declare } from "../framework/parameter_declaration";
+import { carveMeshInParent, carvingChildren, carvingKey, ParametricObject } from "../framework/parametric_object";
+import type { ParametricType } from "../framework/parametric_type";
+import { CsgNode } from "./csg_node";
+import { SolidEvaluator } from "./solid_evaluator";
+import { SolidPrimitive } from "./solid_primitive";
+import { SolidRef } from "./solid_ref";
+import type { SolidJobs } from "./solid_source";
+
+/** A carver whose carve body is a 10 x 10 x 10 block at its origin, `size` wide. */
+const CUTTER: ParametricType = {
+  typeName: "TestCutter",
+  kinds: [{ id: "cutter", label: "Cutter", declarations: [declare.length("size", "Size", 10)] }],
+  solid: true,
+  carver: true,
+  buildParts: () => [boxMesh({ x: 0, y: 0, z: 0 }, 10, 10, 10)],
+  carveBodies: (v) => [boxMesh({ x: 0, y: 0, z: 0 }, v.float("size"), 10, 10)],
+};
+
+const HOST: ParametricType = {
+  typeName: "TestHost",
+  kinds: [{ id: "host", label: "Host", declarations: [] }],
+  solid: true,
+  buildParts: () => [boxMesh({ x: 0, y: 0, z: -50 }, 500, 500, 100)],
+};
+
+function reference(id: string, target: string, at = new Vec3(0, 0, 0)): SolidRef {
+  const ref = new SolidRef();
+  ref.id = id;
+  ref.target = target;
+  ref.setPoseParts(new Pose(at));
+  return ref;
+}
+
+/**
+ * A plan of a cutter standing apart at x = 1000, a primitive box host at
+ * x = 100 holding the reference "r" at x = 5 (in the box), an unrelated
+ * cutter, and the references `chain` lists (id and target) beside it.
+ */
+function plan(target: string, chain: [string, string][] = []) {
+  const context = createElementContext({ scale: 1, findElement: (id) => byId.get(id) });
+  const cutter = new ParametricObject(CUTTER);
+  cutter.id = "cutter";
+  cutter.setPoseParts(new Pose(new Vec3(1000, 0, 0)));
+  const other = new ParametricObject(CUTTER);
+  other.id = "other";
+  const box = new SolidPrimitive();
+  box.id = "box";
+  box.kind = "box";
+  box.setPoseParts(new Pose(new Vec3(100, 0, 0)));
+  const ref = reference("r", target, new Vec3(5, 0, 0));
+  box.addChildren([ref]);
+  const elements: PositionedElement[] = [cutter, other, box, ref, ...chain.map(([id, to]) => reference(id, to, new Vec3(-300, 0, 0)))];
+  const byId = new Map(elements.map((e) => [e.id, e]));
+  for (const e of elements) e.context = context;
+  return { cutter, other, box, ref };
+}
+
+const key = (host: PositionedElement) => carvingKey(host, carvingChildren(host));
+
+describe("carving through a reference", () => {
+  it.each<[string, string, [string, string][], (p: ReturnType<typeof plan>) => void, boolean]>([
+    ["target edited", "cutter", [], ({ cutter }) => cutter.view().setFloat("size", 20), true],
+    ["unrelated element edited", "cutter", [], ({ other }) => other.view().setFloat("size", 20), false],
+    ["nothing edited", "cutter", [], () => {}, false],
+    ["chain of two, its end edited", "r2", [["r2", "cutter"]], ({ cutter }) => cutter.view().setFloat("size", 20), true],
+    ["reference moved", "cutter", [], ({ ref }) => (ref.setPoseParts(new Pose(new Vec3(7, 0, 0))), ref.markModified(true)), true],
+  ])("%s: the carved mesh's key changes: %s", (_name, target, chain, edit, changes) => {
+    const document = plan(target, chain);
+    expect(carvingChildren(document.box)).toEqual([document.ref]);
+    const before = key(document.box);
+    edit(document);
+    expect(key(document.box) !== before).toBe(changes);
+  });
+
+  it("a cycle of references cuts nothing and its key ends", () => {
+    const { box, ref } = plan("r2", [["r2", "r"]]);
+    expect([carvingChildren(box), key(box), ref.shownRevision()]).toEqual([[], "", "1>1>1"]);
+  });
+
+  it("cuts the cutter's carve body where the reference shows it; a reference showing its target where it is cuts there", () => {
+    const { box, ref, cutter } = plan("cutter");
+    new SolidEvaluator({ report: () => {} }).request(cutter, "carve");
+    const bounds = (mesh: TriMesh | undefined) => [mesh!.bounds().lower.x, mesh!.bounds().upper.x];
+    // The reference stands at x = 5 in the box; the carve body is 10 wide about its origin.
+    expect(bounds(carveMeshInParent(ref))).toEqual([0, 10]);
+    ref.setAttribute("track", "true");
+    // Shown where it is: the cutter at x = 1000 in the world, x = 900 in the box.
+    expect(bounds(carveMeshInParent(ref))).toEqual([895, 905]);
+    cutter.polarity = "add";
+    expect(carvingChildren(box)).toEqual([]);
+  });
+
+  it("a parametric host asks the cutter at the chain's end for its carve and subtracts it at the reference", () => {
+    const submitted: { operation: string; operands: readonly (TriMesh | null)[] }[] = [];
+    const jobs: SolidJobs = { submit: (_owner, _key, operation, operands) => (submitted.push({ operation, operands }), new Promise(() => {})) };
+    const { cutter } = plan("cutter");
+    const host = new ParametricObject(HOST);
+    host.id = "host";
+    host.context = cutter.context;
+    const ref = reference("h", "cutter", new Vec3(-20, 0, 0));
+    ref.context = cutter.context;
+    host.addChildren([ref]);
+    expect(host.dependencies("self")).toEqual([[cutter, "carve"]]);
+    const evaluator = new SolidEvaluator({ jobs, clock: { now: () => 0, frameLoopRunning: () => false, nextFrame: () => {} }, report: () => {} });
+    evaluator.request(host, "self");
+    expect(submitted.map((s) => [s.operation, s.operands.length])).toEqual([["subtract", 2]]);
+    expect(submitted[0]!.operands[1]!.bounds().lower.x).toBe(-25);
+    const before = host.meshKey();
+    cutter.view().setFloat("size", 30);
+    expect(host.meshKey()).not.toBe(before);
+  });
+
+  it.each<[string, (p: ReturnType<typeof plan> & { inset: ParametricObject }) => void, boolean]>([
+    ["the cutter its reference shows edited", ({ cutter }) => cutter.view().setFloat("size", 20), true],
+    ["a carving child of the host edited", ({ inset }) => inset.view().setFloat("size", 20), true],
+    ["an unrelated element edited", ({ other }) => other.view().setFloat("size", 20), false],
+    ["nothing edited", () => {}, false],
+  ])("a reference to a carved host: its shown revision changes when %s: %s", (_name, edit, changes) => {
+    const document = plan("cutter", [["rb", "box"]]);
+    const inset = new ParametricObject(CUTTER);
+    inset.id = "inset";
+    inset.context = document.box.context;
+    document.box.addChildren([inset]);
+    const shown = document.box.context!.findElement("rb") as SolidRef;
+    const node = new CsgNode();
+    node.addChildren([shown]);
+    const [before, keyBefore] = [shown.shownRevision(), node.resultKey()];
+    edit({ ...document, inset });
+    expect([shown.shownRevision() !== before, node.resultKey() !== keyBefore]).toEqual([changes, changes]);
+  });
+});
