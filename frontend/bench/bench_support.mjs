@@ -3,10 +3,10 @@
 // the built application served to headless chromium, and the peak-memory
 // figure they print.
 import { bundleScript } from "../build/page_script.mjs";
+import { serveDist } from "../build/serve_dist.mjs";
 import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
-import { createServer } from "node:http";
 import { tmpdir } from "node:os";
-import { dirname, extname, join, normalize, resolve } from "node:path";
+import { dirname, join, resolve } from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
 import { chromium } from "playwright-core";
 
@@ -58,8 +58,6 @@ export function printPeakMemory() {
   console.log(`peak memory (max RSS): ${peakMemoryMiB().toFixed(0)} MiB`);
 }
 
-const CONTENT_TYPES = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".json": "application/json", ".wasm": "application/wasm", ".png": "image/png", ".svg": "image/svg+xml" };
-
 /**
  * The built application (frontend/dist) served on the loopback interface and
  * Debian's chromium started headless with precise memory figures; `close`
@@ -68,14 +66,7 @@ const CONTENT_TYPES = { ".html": "text/html", ".js": "text/javascript", ".css": 
 export async function servedApplication(name) {
   const dist = join(root, "dist");
   if (!existsSync(join(dist, "index.html"))) throw new Error(`${name}: build the front end first (frontend/dist)`);
-  const server = createServer((request, response) => {
-    const path = normalize(decodeURIComponent(new URL(request.url, "http://localhost").pathname));
-    let file = join(dist, path);
-    if (!file.startsWith(dist) || !existsSync(file) || path.endsWith("/")) file = join(dist, "index.html");
-    response.writeHead(200, { "content-type": CONTENT_TYPES[extname(file)] ?? "application/octet-stream" });
-    response.end(readFileSync(file));
-  });
-  await new Promise((done) => server.listen(0, "127.0.0.1", done));
+  const server = await serveDist(dist);
   const browser = await chromium.launch({
     executablePath: "/usr/bin/chromium",
     args: ["--no-sandbox", "--disable-gpu", "--disable-background-networking", "--disable-component-update", "--disable-sync", "--no-first-run", "--enable-precise-memory-info"],

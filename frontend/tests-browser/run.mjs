@@ -3,38 +3,21 @@
 // tests-browser/*.browser.mjs. Each file exports `tests`, a list of
 // { name, run(page, baseUrl) } (with `newUser: true` the page starts without
 // stored settings). Ends with the line "N passed, N failed".
-import { createServer } from "node:http";
-import { readdirSync, readFileSync, existsSync } from "node:fs";
-import { extname, join, normalize, resolve, dirname } from "node:path";
+import { readdirSync } from "node:fs";
+import { join, resolve, dirname } from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
 import { availableParallelism } from "node:os";
 import { chromium } from "playwright-core";
+import { serveDist } from "../build/serve_dist.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const dist = resolve(here, "..", "dist");
-const CONTENT_TYPES = {
-  ".html": "text/html", ".js": "text/javascript", ".mjs": "text/javascript", ".css": "text/css",
-  ".json": "application/json", ".wasm": "application/wasm", ".map": "application/json",
-  ".png": "image/png", ".svg": "image/svg+xml", ".txt": "text/plain", ".xml": "application/xml",
-};
-
-function serveDist() {
-  const server = createServer((request, response) => {
-    const path = normalize(decodeURIComponent(new URL(request.url, "http://localhost").pathname));
-    let file = join(dist, path);
-    if (!file.startsWith(dist) || !existsSync(file) || path.endsWith("/")) file = join(dist, "index.html");
-    response.writeHead(200, { "content-type": CONTENT_TYPES[extname(file)] ?? "application/octet-stream" });
-    response.end(readFileSync(file));
-  });
-  return new Promise((done) => server.listen(0, "127.0.0.1", () => done(server)));
-}
-
 /** Settings stored before a page starts: the module selection does not open at start, and no tutorial runs. */
 const SEED_SETTINGS = `if (localStorage.getItem("quarn5/settings.json") === null) localStorage.setItem("quarn5/settings.json", '{"openModuleDialogAtStart": false, "disableAllTrainings": true}');`;
 
 const filter = process.argv[2];
 const testFiles = readdirSync(here).filter((f) => f.endsWith(".browser.mjs")).sort();
-const server = await serveDist();
+const server = await serveDist(dist);
 const baseUrl = `http://127.0.0.1:${server.address().port}`;
 const browser = await chromium.launch({
   executablePath: "/usr/bin/chromium",

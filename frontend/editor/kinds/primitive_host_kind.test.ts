@@ -4,23 +4,14 @@ import type { PositionedElement } from "../../document/elements/positioned_eleme
 import { boxMesh } from "../../render/mesh/box_builder";
 import type { TriMesh } from "../../render/mesh/tri_mesh";
 import { RenderGroup, type RenderObject } from "../../render/scene/render_object";
-import { declare } from "../../objects/framework/parameter_declaration";
 import { ParametricObject } from "../../objects/framework/parametric_object";
-import type { ParametricType } from "../../objects/framework/parametric_type";
 import { SolidEvaluator } from "../../objects/solids/solid_evaluator";
 import { SolidPrimitive } from "../../objects/solids/solid_primitive";
 import { SolidRef } from "../../objects/solids/solid_ref";
 import { ElementKinds } from "../core/element_kinds";
 import { registerParametricKinds } from "./parametric_kind";
+import { TEST_CUTTER } from "../../objects/solids/testing/test_cutter";
 
-const CUTTER: ParametricType = {
-  typeName: "TestCutter",
-  kinds: [{ id: "cutter", label: "Cutter", declarations: [declare.length("size", "Size", 10)] }],
-  solid: true,
-  carver: true,
-  buildParts: () => [boxMesh({ x: 0, y: 0, z: 0 }, 10, 10, 10)],
-  carveBodies: (v) => [boxMesh({ x: 0, y: 0, z: 0 }, v.float("size"), 10, 10)],
-};
 
 /** A box holding `child`, a cutter beside it, the kinds over an evaluator whose jobs answer when the test says so, and the scene's rule for keeping drawings. */
 function setUp(child: (cutter: ParametricObject) => PositionedElement) {
@@ -33,7 +24,7 @@ function setUp(child: (cutter: ParametricObject) => PositionedElement) {
   const kinds = new ElementKinds();
   registerParametricKinds(kinds, evaluator, () => {});
   const context = createElementContext({ scale: 1, findElement: (id) => (id === "cutter" ? cutter : undefined) });
-  const cutter = new ParametricObject(CUTTER);
+  const cutter = new ParametricObject(TEST_CUTTER);
   cutter.id = "cutter";
   const box = new SolidPrimitive();
   box.id = "box";

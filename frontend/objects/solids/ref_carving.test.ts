@@ -5,7 +5,6 @@ import { Pose } from "../../platform/core/pose";
 import { Vec3 } from "../../platform/core/vec3";
 import { boxMesh } from "../../render/mesh/box_builder";
 import type { TriMesh } from "../../render/mesh/tri_mesh";
-import { declare } from "../framework/parameter_declaration";
 import { carveMeshInParent, carvingChildren, carvingKey, ParametricObject } from "../framework/parametric_object";
 import type { ParametricType } from "../framework/parametric_type";
 import { CsgNode } from "./csg_node";
@@ -13,16 +12,8 @@ import { SolidEvaluator } from "./solid_evaluator";
 import { SolidPrimitive } from "./solid_primitive";
 import { SolidRef } from "./solid_ref";
 import type { SolidJobs } from "./solid_source";
+import { TEST_CUTTER } from "./testing/test_cutter";
 
-/** A carver whose carve body is a 10 x 10 x 10 block at its origin, `size` wide. */
-const CUTTER: ParametricType = {
-  typeName: "TestCutter",
-  kinds: [{ id: "cutter", label: "Cutter", declarations: [declare.length("size", "Size", 10)] }],
-  solid: true,
-  carver: true,
-  buildParts: () => [boxMesh({ x: 0, y: 0, z: 0 }, 10, 10, 10)],
-  carveBodies: (v) => [boxMesh({ x: 0, y: 0, z: 0 }, v.float("size"), 10, 10)],
-};
 
 const HOST: ParametricType = {
   typeName: "TestHost",
@@ -46,10 +37,10 @@ function reference(id: string, target: string, at = new Vec3(0, 0, 0)): SolidRef
  */
 function plan(target: string, chain: [string, string][] = []) {
   const context = createElementContext({ scale: 1, findElement: (id) => byId.get(id) });
-  const cutter = new ParametricObject(CUTTER);
+  const cutter = new ParametricObject(TEST_CUTTER);
   cutter.id = "cutter";
   cutter.setPoseParts(new Pose(new Vec3(1000, 0, 0)));
-  const other = new ParametricObject(CUTTER);
+  const other = new ParametricObject(TEST_CUTTER);
   other.id = "other";
   const box = new SolidPrimitive();
   box.id = "box";
@@ -125,7 +116,7 @@ describe("carving through a reference", () => {
     ["nothing edited", () => {}, false],
   ])("a reference to a carved host: its shown revision changes when %s: %s", (_name, edit, changes) => {
     const document = plan("cutter", [["rb", "box"]]);
-    const inset = new ParametricObject(CUTTER);
+    const inset = new ParametricObject(TEST_CUTTER);
     inset.id = "inset";
     inset.context = document.box.context;
     document.box.addChildren([inset]);
