@@ -10,7 +10,8 @@
 // a handle and, installed into the box, cuts its hole; in the plan view a
 // chimney on a box shows its filled outline and pots and is picked by a click
 // into them; its parameter panel takes a formula, undone and redone inside the
-// editor; a body from "Add Body…" is edited in the loft editor's station list
+// editor; zoomed in with the wheel until its handles no longer fan out, they
+// are drawn over it and still drag; a body from "Add Body…" is edited in the loft editor's station list
 // and by a side handle, each step undone; a bridge from "Add Bridge…" is
 // united through the worker, its deck-width handle drags and the
 // drag is undone in one step; in 3-D a cut and fill shows its cut body in
@@ -623,3 +624,62 @@ export const tests = [
     },
   },
 ];
+
+/** The black pixels of the page in the rectangle (handle outlines over a dark grey chimney). */
+async function blackPixels(page, clip) {
+  const shot = await page.screenshot({ clip });
+  return page.evaluate(async (base64) => {
+    const image = new Image();
+    image.src = `data:image/png;base64,${base64}`;
+    await image.decode();
+    const canvas = document.createElement("canvas");
+    canvas.width = image.width;
+    canvas.height = image.height;
+    const context = canvas.getContext("2d");
+    context.drawImage(image, 0, 0);
+    const data = context.getImageData(0, 0, image.width, image.height).data;
+    let count = 0;
+    for (let i = 0; i < data.length; i += 4) {
+      const [r, g, b] = [data[i], data[i + 1], data[i + 2]];
+      if (Math.max(r, g, b) < 20) count++;
+    }
+    return count;
+  }, shot.toString("base64"));
+}
+
+tests.push({
+  name: "in the plan view a chimney's handles follow the wheel zoom: drawn over the chimney where it now is, and a handle dragged after the zoom widens it",
+  async run(page, baseUrl) {
+    const errors = [];
+    page.on("pageerror", (error) => errors.push(error));
+    await page.goto(`${baseUrl}/index.html`);
+    await page.waitForSelector("body.quarn-ready");
+    const view = await canvasBox(page);
+    await insertBox(page, { sizeX: 20000, sizeY: 20000, sizeZ: 4000 }, view);
+    const at = { x: view.x, y: view.y - 30 };
+    await page.getByTitle("Add Chimney…").click();
+    await page.mouse.move(at.x + 5, at.y + 5, { steps: 3 });
+    await page.mouse.move(at.x, at.y, { steps: 3 });
+    await page.mouse.click(at.x, at.y);
+    await page.waitForTimeout(500);
+    await page.mouse.click(at.x + 2, at.y + 2);
+    await page.waitForTimeout(400);
+    assert.equal((await probe(page)).mode, "parametric-editor");
+    // Zoomed in about the chimney, which stays under the pointer, until its handles no longer fan out but sit on its outline.
+    await page.mouse.move(at.x, at.y);
+    for (let i = 0; i < 12; i++) await page.mouse.wheel(0, -100);
+    const clip = { x: at.x - 40, y: at.y - 30, width: 80, height: 60 };
+    const deadline = Date.now() + 3000;
+    let black = await blackPixels(page, clip);
+    while (black < 30 && Date.now() < deadline) black = await blackPixels(page, clip);
+    assert.ok(black >= 30, `handle outlines drawn over the chimney: ${black} black pixels`);
+    // The width handle, right of the height handle in the middle, drags the chimney wider.
+    const width = page.locator('.parameter-editor input[data-parameter="sizeX"]');
+    assert.equal(await width.inputValue(), "900.0");
+    const handle = await findCursorChange(page, { x: at.x + 14, y: at.y }, { x: 1, y: 0 }, 60);
+    assert.ok(handle, "a handle right of the chimney's middle");
+    await drag(page, handle, { x: handle.x + 30, y: handle.y });
+    assert.ok(Number(await width.inputValue()) > 900, await width.inputValue());
+    assert.deepEqual(errors, []);
+  },
+});
