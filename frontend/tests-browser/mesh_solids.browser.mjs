@@ -10,7 +10,8 @@
 // a handle and, installed into the box, cuts its hole; in the plan view a
 // chimney on a box shows its filled outline and pots and is picked by a click
 // into them; its parameter panel takes a formula, undone and redone inside the
-// editor; a body from "Add Body…" is edited in the loft editor's station list
+// editor; zoomed in with the wheel until its handles no longer fan out, they
+// are drawn over it and still drag; a body from "Add Body…" is edited in the loft editor's station list
 // and by a side handle, each step undone; a bridge from "Add Bridge…" is
 // united through the worker, its deck-width handle drags and the
 // drag is undone in one step; in 3-D a cut and fill shows its cut body in
@@ -109,6 +110,11 @@ export async function addObject(page, title, at, settle = 500) {
   await page.waitForTimeout(settle);
 }
 
+/** A chimney from "Add Chimney…" dropped at the point. */
+function dropChimney(page, at) {
+  return addObject(page, "Add Chimney…", at, 0);
+}
+
 /** The first point along the path from `from` by `step` px where the plan view shows a handle cursor. */
 async function findHandle(page, from, step, count) {
   for (let i = 0; i < count; i++) {
@@ -152,11 +158,11 @@ async function waitForLine(lines, prefix, ms = 20000) {
 }
 
 /**
- * A new plan with a 20 x 20 x 4 m box in the 3-D view and a chimney from "Add Chimney…"
+ * A new plan with a 20 x 20 x 4 m box in the 3-D view (in the plan view with `view3d` false) and a chimney from "Add Chimney…"
  * dropped on its top face (surface mounting) just above the middle of the view; the
  * console lines and page errors are collected from the start.
  */
-async function chimneyOnBox(page, baseUrl) {
+async function chimneyOnBox(page, baseUrl, { view3d = true } = {}) {
   const lines = [];
   page.on("console", (message) => lines.push(message.text()));
   const errors = [];
@@ -166,15 +172,22 @@ async function chimneyOnBox(page, baseUrl) {
   const view = await canvasBox(page);
   const centre = { x: view.x, y: view.y };
   await insertBox(page, { sizeX: 20000, sizeY: 20000, sizeZ: 4000 }, centre);
-  await page.getByText("3D", { exact: true }).click();
-  await page.waitForTimeout(1000);
+  if (view3d) {
+    await page.getByText("3D", { exact: true }).click();
+    await page.waitForTimeout(1000);
+  }
   const chimneyAt = { x: centre.x, y: centre.y - 30 };
-  await page.getByTitle("Add Chimney…").click();
-  await page.mouse.move(chimneyAt.x + 5, chimneyAt.y + 5, { steps: 3 });
-  await page.mouse.move(chimneyAt.x, chimneyAt.y, { steps: 3 });
-  await page.mouse.click(chimneyAt.x, chimneyAt.y);
+  await dropChimney(page, chimneyAt);
   await page.waitForTimeout(800);
   return { lines, errors, view, centre, chimneyAt };
+}
+
+/** The black pixels of the page in the rectangle (handle outlines over a dark grey chimney). */
+async function blackPixels(page, clip) {
+  const picture = await pictureOf(page, clip);
+  let count = 0;
+  for (let i = 0; i < picture.length; i += 4) if (Math.max(picture[i], picture[i + 1], picture[i + 2]) < 20) count++;
+  return count;
 }
 
 export const tests = [
@@ -227,20 +240,8 @@ export const tests = [
   {
     name: "in the plan view a chimney on a box is drawn as its filled outline with its pots, and a click into the outline picks the chimney, not the box",
     async run(page, baseUrl) {
-      const errors = [];
-      page.on("pageerror", (error) => errors.push(error));
-      await page.goto(`${baseUrl}/index.html`);
-      await page.waitForSelector("body.quarn-ready");
-      const view = await canvasBox(page);
-      const centre = { x: view.x, y: view.y };
-      await insertBox(page, { sizeX: 20000, sizeY: 20000, sizeZ: 4000 }, centre);
       // Dropped on the box's top face, seen from above.
-      const chimneyAt = { x: centre.x, y: centre.y - 30 };
-      await page.getByTitle("Add Chimney…").click();
-      await page.mouse.move(chimneyAt.x + 5, chimneyAt.y + 5, { steps: 3 });
-      await page.mouse.move(chimneyAt.x, chimneyAt.y, { steps: 3 });
-      await page.mouse.click(chimneyAt.x, chimneyAt.y);
-      await page.waitForTimeout(800);
+      const { errors, view, centre, chimneyAt } = await chimneyOnBox(page, baseUrl, { view3d: false });
       const { types } = await probe(page);
       assert.deepEqual([types.SolidPrimitive, types.ParamChimney], [1, 1]);
       const sizeText = () => page.locator(".status-selection-info").textContent();
@@ -291,10 +292,7 @@ export const tests = [
       await page.waitForSelector("body.quarn-ready");
       const view = await canvasBox(page);
       const at = { x: view.x, y: view.y };
-      await page.getByTitle("Add Chimney…").click();
-      await page.mouse.move(at.x + 5, at.y + 5, { steps: 3 });
-      await page.mouse.move(at.x, at.y, { steps: 3 });
-      await page.mouse.click(at.x, at.y);
+      await dropChimney(page, at);
       await page.waitForTimeout(500);
       assert.deepEqual([(await probe(page)).types.ParamChimney, (await probe(page)).selectionCount], [1, 1]);
       const sizeText = () => page.locator(".status-selection-info").textContent();
@@ -672,6 +670,31 @@ export const tests = [
       await drag(page, handle, { x: handle.x, y: handle.y - 60 });
       // The box, cut through the reference, is drawn again with the new carve body and cut once more.
       await waitForSubtractions(2);
+      assert.deepEqual(errors, []);
+    },
+  },
+  {
+    name: "in the plan view a chimney's handles follow the wheel zoom: drawn over the chimney where it now is, and a handle dragged after the zoom widens it",
+    async run(page, baseUrl) {
+      const { errors, chimneyAt: at } = await chimneyOnBox(page, baseUrl, { view3d: false });
+      await page.mouse.click(at.x + 2, at.y + 2);
+      await page.waitForTimeout(400);
+      assert.equal((await probe(page)).mode, "parametric-editor");
+      // Zoomed in about the chimney, which stays under the pointer, until its handles no longer fan out but sit on its outline.
+      await page.mouse.move(at.x, at.y);
+      for (let i = 0; i < 12; i++) await page.mouse.wheel(0, -100);
+      const clip = { x: at.x - 40, y: at.y - 30, width: 80, height: 60 };
+      const deadline = Date.now() + 3000;
+      let black = await blackPixels(page, clip);
+      while (black < 30 && Date.now() < deadline) black = await blackPixels(page, clip);
+      assert.ok(black >= 30, `handle outlines drawn over the chimney: ${black} black pixels`);
+      // The width handle, right of the height handle in the middle, drags the chimney wider.
+      const width = page.locator('.parameter-editor input[data-parameter="sizeX"]');
+      assert.equal(await width.inputValue(), "900.0");
+      const handle = await findCursorChange(page, { x: at.x + 14, y: at.y }, { x: 1, y: 0 }, 60);
+      assert.ok(handle, "a handle right of the chimney's middle");
+      await drag(page, handle, { x: handle.x + 30, y: handle.y });
+      assert.ok(Number(await width.inputValue()) > 900, await width.inputValue());
       assert.deepEqual(errors, []);
     },
   },

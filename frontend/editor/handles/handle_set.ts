@@ -34,11 +34,21 @@ export class HandleSet {
     scene.clearLayer("handles");
     if (this.handles.length === 0) return;
     const layout = this.laidOut(camera, size, dragging);
+    // Seen from above, a handle is drawn over the top of everything in the plan: at its own height a
+    // handle inside an object's outline (a chimney's base, once the zoom no longer fans it out) is covered.
+    const top = camera.orthographic ? drawnTop(scene) : undefined;
     const toWorld = (screen: Vec2, depth: Vec3) => {
       const ray = camera.ray(screen);
-      const t = Plane3.fromPointNormal(depth, camera.orthographic ? new Vec3(0, 0, 1) : camera.state().back).intersectRay(ray);
-      return t === null ? depth : ray.at(t);
+      const at = top === undefined ? depth : new Vec3(depth.x, depth.y, Math.max(depth.z, top));
+      const t = Plane3.fromPointNormal(at, camera.orthographic ? new Vec3(0, 0, 1) : camera.state().back).intersectRay(ray);
+      return t === null ? at : ray.at(t);
     };
     scene.addObject("handles", drawHandles(layout, (p) => camera.worldToScreen(p), toWorld, camera.unitsPerPixel()));
   }
+}
+
+/** A height just above the drawn objects of the scene; undefined for an empty scene. */
+function drawnTop(scene: Scene): number | undefined {
+  const extent = scene.extent();
+  return extent.isEmpty() ? undefined : extent.upper.z + 1;
 }

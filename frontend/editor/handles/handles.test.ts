@@ -3,10 +3,15 @@ import { Plane3, Ray } from "../../platform/core/geometry3";
 import { Vec2 } from "../../platform/core/vec2";
 import { Vec3 } from "../../platform/core/vec3";
 import { LinkAnchor } from "../../document/links/link_types";
+import { RenderMesh, TRIANGLES } from "../../render/scene/render_mesh";
+import { RenderGroup } from "../../render/scene/render_object";
+import { createEditorScene } from "../core/editor_scene";
+import { ViewCamera } from "../core/view_camera";
 import { pointerModifiers } from "../input/modifiers";
 import { axisHandlePairs } from "./axis_handles";
 import { ACCENT_SCHEME, NORMAL_SCHEME } from "./handle";
 import { handleAt } from "./handle_drawing";
+import { HandleSet } from "./handle_set";
 import { FAN_OUT_FACTOR, fanOutOffsets, handleSizeSetting, layoutHandles } from "./handle_layout";
 import { CIRCLE, DIAMOND, HandleShape, shapeFromMask, SQUARE } from "./handle_shapes";
 import { normaliseAngle, PointHandle, RotationHandle } from "./point_handle";
@@ -146,5 +151,30 @@ describe("dragging point and rotation handles", () => {
     expect(Math.abs(deltas[0]!)).toBeLessThan(0.001);
     expect([normaliseAngle(Math.PI), normaliseAngle(-Math.PI), normaliseAngle(3 * Math.PI)]).toEqual([Math.PI, Math.PI, Math.PI]);
     expect(handle.worldPath(1)).toHaveLength(28);
+  });
+});
+
+describe("handle drawing", () => {
+  /** The heights of the vertices a set draws, in the 2-D view, for one handle at height 0 under a plan object 50 high. */
+  function drawnHeights(zoom: number): number[] {
+    const scene = createEditorScene();
+    const roof = new RenderMesh(TRIANGLES);
+    for (const [x, y] of [[-100, -100], [100, -100], [0, 100]] as const) roof.addColoredVertex(x, y, 50, { r: 0.2, g: 0.2, b: 0.2, a: 1 });
+    roof.addTriangle(0, 1, 2);
+    scene.addObject("plan", new RenderGroup([roof]));
+    const camera = new ViewCamera();
+    camera.resize(400, 300);
+    camera.zoom = zoom;
+    const set = new HandleSet();
+    set.set(points(1, 0));
+    set.draw(scene, camera, 20, false);
+    const group = scene.layers.get("handles")!.objects[0] as RenderGroup;
+    return group.buffers.flatMap((mesh) => Array.from({ length: mesh.vertexCount }, (_, i) => mesh.positions[i * 3 + 2]!));
+  }
+
+  it("draws a handle seen from above over the plan, not under what covers its position", () => {
+    const heights = drawnHeights(40);
+    expect(heights.length).toBeGreaterThan(0);
+    expect(Math.min(...heights)).toBeGreaterThan(50);
   });
 });
