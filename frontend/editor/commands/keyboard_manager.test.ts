@@ -56,39 +56,9 @@ describe("the command tables", () => {
     const settings = new SettingsRegistry();
     const log = { warn: vi.fn(), error: vi.fn() };
     const manager = new KeyboardManager({ settings, platform: "other", log });
-    registerCommands(manager, [{ id: "a", mode: "navigation", keys: ["x"], description: "" }, { id: "b", mode: "navigation", keys: ["X"], description: "" }], { a: () => undefined, b: () => undefined, c: () => undefined }, log);
+    registerCommands(manager, [{ id: "a", mode: "navigation", keys: ["x"], description: "" }, { id: "b", mode: "navigation", keys: ["X"], description: "" }], { c: () => undefined }, log);
     expect(log.warn).toHaveBeenCalledWith("registerCommands: handler for a command that is not declared:", "c");
     expect(log.warn).toHaveBeenCalledWith("shortcut 'x' for command 'b' is already taken by a");
-  });
-});
-
-describe("commands whose feature is not built", () => {
-  it.each<[string, string | undefined, boolean, boolean]>([
-    ["a global command without handler", undefined, false, false],
-    ["a navigation command without handler", "navigation", false, false],
-    ["a command of a drag without handler", "dragging_elements", false, false],
-    ["a mode's command without handler, which its mode runs", "rotation", false, true],
-    ["a global command with handler", undefined, true, true],
-    ["a navigation command with handler", "navigation", true, true],
-  ])("%s", (_name, mode, handled, offered) => {
-    const settings = new SettingsRegistry();
-    const manager = new KeyboardManager({ settings, platform: "other", log: { warn: vi.fn(), error: vi.fn() } });
-    const command = { id: "feature", ...(mode === undefined ? {} : { mode }), keys: ["k"], description: "Feature" };
-    registerCommands(manager, [command], handled ? { feature: () => undefined } : {});
-    expect([manager.find("feature", mode) !== undefined, settings.option(`${mode ?? "*"}.feature`) !== undefined, manager.pressCommand("k", mode ?? "navigation") !== undefined]).toEqual([
-      offered,
-      offered,
-      offered,
-    ]);
-  });
-
-  it("leaves out k, Shift+L, Shift+M and Ctrl+P while polylines, the layer tool, the module editor and printing have no handler", () => {
-    const settings = new SettingsRegistry();
-    const manager = new KeyboardManager({ settings, platform: "other", log: { warn: vi.fn(), error: vi.fn() } });
-    registerCommands(manager, APPLICATION_COMMANDS, {});
-    for (const id of ["navigation.startPolyline", "*.layers-tool", "navigation.openModuleEditor", "*.print"]) expect(settings.option(id)).toBeUndefined();
-    expect(["k", "shift+l", "shift+m", "ctrl+p"].map((k) => manager.pressCommand(k, "navigation"))).toEqual([undefined, undefined, undefined, undefined]);
-    expect(settings.option("inserting_rails.switchTargetConnector")).toBeDefined();
   });
 });
 

@@ -1,9 +1,7 @@
 // Binding a command table to its handlers: held commands receive their handler
 // as `setActive`, the others as `action`; a command without handler is
-// forwarded to the mode its scope names when it runs. A command that has
-// neither (its feature is not built yet) is not registered: it has no key, no
-// shortcut setting and no menu entry until its handler lands.
-import { runByItsMode, type CommandDefinition } from "./command_definition";
+// forwarded to the active mode when it runs.
+import type { CommandDefinition } from "./command_definition";
 import type { KeyboardLog, KeyboardManager } from "./keyboard_manager";
 
 /** Command id -> handler; held commands receive the held flag. */
@@ -17,10 +15,8 @@ export function registerCommands(manager: KeyboardManager, table: readonly Comma
   for (const definition of table) {
     const handler = handlers[definition.id];
     const command = { ...definition, keys: [...definition.keys] };
-    if (handler === undefined) {
-      // Without its mode nothing would run it: the command is not offered.
-      if (runByItsMode(definition)) manager.register(command);
-    } else if (definition.held) manager.register({ ...command, setActive: (active: boolean) => handler(active) });
+    if (handler === undefined) manager.register(command);
+    else if (definition.held) manager.register({ ...command, setActive: (active: boolean) => handler(active) });
     else manager.register({ ...command, action: () => handler() });
   }
 }

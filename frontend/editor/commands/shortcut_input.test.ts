@@ -11,7 +11,8 @@ import { sameShortcutValue, ShortcutEditor, shortcutValue } from "./shortcut_inp
 function setup() {
   const settings = new SettingsRegistry();
   const manager = new KeyboardManager({ settings, platform: "other", log: { warn: () => undefined, error: () => undefined } });
-  for (const table of [EDITOR_COMMANDS, APPLICATION_COMMANDS]) registerCommands(manager, table, Object.fromEntries(table.map((command) => [command.id, () => undefined])));
+  registerCommands(manager, EDITOR_COMMANDS, {});
+  registerCommands(manager, APPLICATION_COMMANDS, {});
   return { settings, manager };
 }
 

@@ -9,8 +9,6 @@ import { nativeAccelerator, shapeMenuTree } from "../../platform/native_menu";
 import { findMenuEntry } from "../../platform/menu_entries";
 import type { MenuTreeEntry } from "../../platform/ui/menu_tree";
 import { isEntryEnabled } from "../../platform/ui/menu_tree";
-import { APPLICATION_COMMANDS } from "../commands/application_commands";
-import { registerCommands } from "../commands/register_commands";
 import { acceleratorOf } from "../commands/shortcut_keys";
 import { ElementKinds } from "../core/element_kinds";
 import { testBox, TestBoxKind } from "../testing/box_kind";
@@ -44,11 +42,6 @@ function context(d: EditorDriver, extra: Partial<MainMenuContext> = {}): MainMen
   return out;
 }
 
-/** Gives a command of the application table its handler, as the window does at start. */
-function handle(d: EditorDriver, id: string, action: () => void): void {
-  registerCommands(d.keyboard, APPLICATION_COMMANDS.filter((command) => command.id === id), { [id]: action });
-}
-
 const ids = (entries: readonly MenuTreeEntry[] | undefined) => (entries ?? []).map((entry) => entry.id);
 const menuOf = (tree: MainMenuEntry[], id: string) => tree.find((menu) => menu.id === id);
 
@@ -69,7 +62,7 @@ describe("the main menu tree", () => {
   it("takes an entry in once its command gets a handler", () => {
     const d = driver();
     let opened = 0;
-    handle(d, "selectModules", () => void opened++);
+    d.keyboard.find("selectModules")!.action = () => void opened++;
     const tree = buildMainMenu(context(d));
     const entry = findMenuEntry(tree, "view.selectModules") as MainMenuEntry;
     expect(entry).toMatchObject({ title: "Module selection…", key: "open-module-selection-menu-entry", hint: "Open the module selection", shortcut: "M" });
@@ -81,8 +74,8 @@ describe("the main menu tree", () => {
     const d = driver();
     const created: string[] = [];
     // A developer-only tool whose command some installer registers.
-    d.keyboard.register({ id: "add-connector", keys: [], description: "Add Connector…", action: () => void created.push("add-connector") });
-    for (const id of ["add-signal", "add-barrier", "insertPrimitive", "add-compass"]) handle(d, id, () => void created.push(id));
+    d.keyboard.register({ id: "add-connector", keys: [], description: "Add Connector…" });
+    for (const id of ["add-signal", "add-barrier", "insertPrimitive", "add-compass", "add-connector"]) d.keyboard.find(id)!.action = () => void created.push(id);
     const insertOf = (developer: boolean) => menuOf(buildMainMenu(context(d, { developer: () => developer })), "insert")!.children!;
     // Tools in table order; a group without a tool that has a handler ("buildings", "parts") stays out.
     expect(insertOf(false).map((group) => [group.id, group.key, group.title, ids(group.children)])).toEqual([
@@ -100,7 +93,7 @@ describe("the main menu tree", () => {
 
   it("orders the Export submenu HPGL, DXF, SVG, STL, 3MF, Version 4", () => {
     const d = driver();
-    for (const id of ["exportSVG", "exportDXF", "exportVersion4", "exportHPGL", "export3MF", "exportSTL"]) handle(d, id, () => undefined);
+    for (const id of ["exportSVG", "exportDXF", "exportVersion4", "exportHPGL", "export3MF", "exportSTL"]) d.keyboard.find(id)!.action = () => undefined;
     const exportMenu = findMenuEntry(buildMainMenu(context(d)), "file.file-export")!;
     expect([exportMenu.title, ids(exportMenu.children)]).toEqual(["Export", ["exportHPGL", "exportDXF", "exportSVG", "exportSTL", "export3MF", "exportVersion4"]]);
   });
@@ -126,7 +119,7 @@ describe("the main menu tree", () => {
     const d = driver();
     let shown = 0;
     let exited = 0;
-    handle(d, "about", () => void shown++);
+    d.keyboard.find("about")!.action = () => void shown++;
     const shaped = shapeMenuTree(buildMainMenu(context(d)), { system: "linux", loggedIn: false, exitWindow: () => void exited++, quitApp: () => undefined });
     expect(ids(shaped)).not.toContain("quarn");
     const about = findMenuEntry(shaped, "help.about") as MainMenuEntry;
@@ -145,7 +138,7 @@ describe("the main menu tree", () => {
     ["linux", false, "print"],
   ] as const)("the page's own bar on %s (window can close: %s) ends File with %s", (system, canClose, last) => {
     const d = driver();
-    handle(d, "print", () => undefined);
+    d.keyboard.find("print")!.action = () => undefined;
     let exited = 0;
     const tree = buildMainMenu(context(d));
     const bar = pageBarTree(tree, system, canClose, () => void exited++);
@@ -177,7 +170,6 @@ describe("the main menu tree", () => {
 
   it("shows a rebound shortcut of saveCurrent without a rebuild", () => {
     const d = driver();
-    handle(d, "saveCurrent", () => undefined);
     const tree = buildMainMenu(context(d));
     const save = findMenuEntry(tree, "file.saveCurrent") as MainMenuEntry;
     expect([save.shortcut, save.shortcutKey]).toEqual(["Ctrl+S", "ctrl+s"]);
