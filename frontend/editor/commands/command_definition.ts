@@ -25,6 +25,22 @@ export interface RegisteredCommand extends CommandDefinition {
   overrideKeys?: readonly string[];
 }
 
+/**
+ * The scopes that are editor states ("navigation" and the drags of
+ * `EditorState`), not modes: no mode takes a command of these scopes, nor a
+ * global one, that has no handler.
+ */
+const EDITOR_STATE_SCOPES: ReadonlySet<string> = new Set(["navigation", "dragging_elements", "dragging_handle", "rectangle_selection"]);
+
+/**
+ * Whether a command without handler still has something that runs it: the
+ * mode its scope names, to which the keyboard manager forwards it (the
+ * rotation, move and track insertion keys).
+ */
+export function runByItsMode(command: CommandDefinition): boolean {
+  return command.mode !== undefined && !EDITOR_STATE_SCOPES.has(command.mode);
+}
+
 /** The scope name of a command in settings: "*" for global ones. */
 export function scopeName(command: CommandDefinition): string {
   return command.mode ?? "*";

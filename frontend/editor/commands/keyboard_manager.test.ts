@@ -62,6 +62,33 @@ describe("the command tables", () => {
   });
 });
 
+describe("commands whose feature is not built", () => {
+  it.each<[string, string | undefined, boolean, boolean]>([
+    ["a global command without handler", undefined, false, false],
+    ["a navigation command without handler", "navigation", false, false],
+    ["a command of a drag without handler", "dragging_elements", false, false],
+    ["a mode's command without handler, which its mode runs", "rotation", false, true],
+    ["a global command with handler", undefined, true, true],
+    ["a navigation command with handler", "navigation", true, true],
+  ])("%s", (_name, mode, handled, offered) => {
+    const settings = new SettingsRegistry();
+    const manager = new KeyboardManager({ settings, platform: "other", log: { warn: vi.fn(), error: vi.fn() } });
+    const command = { id: "feature", ...(mode === undefined ? {} : { mode }), keys: ["k"], description: "Feature" };
+    registerCommands(manager, [command], handled ? { feature: () => undefined } : {});
+    expect(manager.offered(manager.find("feature", mode)!)).toBe(offered);
+  });
+
+  it("offers k, Shift+L, Shift+M and Ctrl+P only once an installer gives them a handler", () => {
+    const settings = new SettingsRegistry();
+    const manager = new KeyboardManager({ settings, platform: "other", log: { warn: vi.fn(), error: vi.fn() } });
+    registerCommands(manager, APPLICATION_COMMANDS, {});
+    const unbuilt = ["startPolyline", "layers-tool", "openModuleEditor", "print"].map((id) => manager.find(id)!);
+    expect(unbuilt.map((command) => manager.offered(command))).toEqual([false, false, false, false]);
+    unbuilt[3]!.action = () => undefined;
+    expect(manager.offered(unbuilt[3]!)).toBe(true);
+  });
+});
+
 describe("key presses", () => {
   it.each([
     ["navigation", key("a", { ctrlKey: true }), "selectAll"],

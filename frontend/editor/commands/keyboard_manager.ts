@@ -2,7 +2,7 @@
 // current scope, held commands while their key is down, the override keys from
 // the shortcut settings, and the shortcut a menu shows for a command.
 import type { SettingsRegistry } from "../../platform/settings/settings_registry";
-import type { RegisteredCommand } from "./command_definition";
+import { runByItsMode, type RegisteredCommand } from "./command_definition";
 import { ensureShortcutSetting, overrideMatches, storedOverrides } from "./shortcut_settings";
 import { effectiveShortcuts, keyPart, parseShortcut, primaryModifier, shortcutOfKeyEvent, type KeyStroke, type ShortcutPlatform } from "./shortcut_keys";
 
@@ -104,6 +104,16 @@ export class KeyboardManager {
       if (scoped !== undefined) return scoped;
     }
     return this.commands.find((c) => c.id === id && c.mode === undefined);
+  }
+
+  /**
+   * Whether the command is offered to the user (its shortcut setting listed):
+   * it has a handler, which installers may give it after registration, or
+   * the mode its scope names runs it. A command whose feature is not built
+   * has neither.
+   */
+  offered(command: RegisteredCommand): boolean {
+    return command.action !== undefined || command.setActive !== undefined || runByItsMode(command);
   }
 
   /** The command's action, else the forwarder with its scope; answers whether something handled it. */

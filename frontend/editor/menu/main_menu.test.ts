@@ -154,7 +154,7 @@ describe("the main menu tree", () => {
 
   it("puts Copy Image after Copy when the window can copy pictures, enabled with a selection", () => {
     const d = driver();
-    handle(d, "copy", () => undefined);
+    d.keyboard.find("copy")!.action = () => undefined;
     let copied = 0;
     const tree = buildMainMenu(context(d, { actions: { copyImage: () => void copied++ } }));
     const edit = ids(menuOf(tree, "edit")!.children);

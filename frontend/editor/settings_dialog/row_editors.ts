@@ -141,7 +141,10 @@ export function hasRowEditor(option: SettingOption, settings: SettingsRegistry, 
       // A failing extension is passed over.
     }
   }
-  if (option.type === "COMMANDSHORTCUTS") return commandOf(keyboard, option.key) !== undefined;
+  if (option.type === "COMMANDSHORTCUTS") {
+    const command = commandOf(keyboard, option.key);
+    return command !== undefined && keyboard!.offered(command);
+  }
   return ["BOOLEAN", "STRING", "SINGLESELECT", "INTEGER", "FLOAT"].includes(option.type);
 }
 
