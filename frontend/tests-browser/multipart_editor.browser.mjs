@@ -41,14 +41,19 @@ async function openChimneyHost(page) {
   assert.deepEqual([(await probe(page)).types.ParamChimney ?? 0], [0]);
 
   // The box: selected with a click away from the chimney, opened with a second one.
-  await page.mouse.click(centre.x + 250, centre.y + 250);
+  await openPartsEditorAt(page, { x: centre.x + 250, y: centre.y + 250 }, away);
+  return centre;
+}
+
+/** Clears the selection with a click at `clear`, selects what is at `at` with a click and opens its parts editor with a second one. */
+async function openPartsEditorAt(page, clear, at) {
+  await page.mouse.click(clear.x, clear.y);
   await page.waitForTimeout(600);
-  await page.mouse.click(away.x, away.y);
+  await page.mouse.click(at.x, at.y);
   await page.waitForTimeout(700);
-  await page.mouse.click(away.x, away.y);
+  await page.mouse.click(at.x, at.y);
   await page.waitForTimeout(400);
   assert.equal((await probe(page)).mode, "multipart-editor");
-  return centre;
 }
 
 export const tests = [
@@ -230,13 +235,7 @@ export const tests = [
       await page.waitForTimeout(300);
       assert.equal((await probe(page)).types.CsgNode, 1);
       // Selected by a click on the sphere, opened by a second one.
-      await page.mouse.click(centre.x + 250, centre.y + 200);
-      await page.waitForTimeout(600);
-      await page.mouse.click(sphereAt.x, sphereAt.y);
-      await page.waitForTimeout(700);
-      await page.mouse.click(sphereAt.x, sphereAt.y);
-      await page.waitForTimeout(400);
-      assert.equal((await probe(page)).mode, "multipart-editor");
+      await openPartsEditorAt(page, { x: centre.x + 250, y: centre.y + 200 }, sphereAt);
 
       // The loft's entry: its part panel holds the station list below its parameters.
       const rows = page.locator(".multipart-part .loft-editor-row");
