@@ -21,7 +21,7 @@ import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
-import { probe } from "./page_helpers.mjs";
+import { probe, startPageWithConsole } from "./page_helpers.mjs";
 import { pictureOf } from "./loft_ortho_views.browser.mjs";
 
 const dist = resolve(dirname(fileURLToPath(import.meta.url)), "..", "dist");
@@ -163,12 +163,7 @@ async function waitForLine(lines, prefix, ms = 20000) {
  * console lines and page errors are collected from the start.
  */
 async function chimneyOnBox(page, baseUrl, { view3d = true } = {}) {
-  const lines = [];
-  page.on("console", (message) => lines.push(message.text()));
-  const errors = [];
-  page.on("pageerror", (error) => errors.push(error));
-  await page.goto(`${baseUrl}/index.html`);
-  await page.waitForSelector("body.quarn-ready");
+  const { lines, errors } = await startPageWithConsole(page, baseUrl);
   const view = await canvasBox(page);
   const centre = { x: view.x, y: view.y };
   await insertBox(page, { sizeX: 20000, sizeY: 20000, sizeZ: 4000 }, centre);
@@ -392,12 +387,7 @@ export const tests = [
   {
     name: "a bridge from \"Add Bridge…\" is united through the mesh worker, its deck-width handle drags wider, and Ctrl+Z takes the drag back in one step",
     async run(page, baseUrl) {
-      const lines = [];
-      page.on("console", (message) => lines.push(message.text()));
-      const errors = [];
-      page.on("pageerror", (error) => errors.push(error));
-      await page.goto(`${baseUrl}/index.html`);
-      await page.waitForSelector("body.quarn-ready");
+      const { lines, errors } = await startPageWithConsole(page, baseUrl);
       const view = await canvasBox(page);
       // The bridge's origin (the middle of its near end) lands at the pointer; it runs up the plan from there.
       const at = { x: view.x, y: view.y + 120 };
@@ -515,13 +505,8 @@ export const tests = [
   {
     name: "two shapes from \"Add 3D shape…\", selected with a click and a Ctrl+click and united with \"+\", become one boolean element: its first operand as the draft while the worker is busy, then its final mesh",
     async run(page, baseUrl) {
-      const lines = [];
-      page.on("console", (message) => lines.push(message.text()));
       // A plain browser page: without the desktop host the booleans run in the mesh workers.
-      const errors = [];
-      page.on("pageerror", (error) => errors.push(error));
-      await page.goto(`${baseUrl}/index.html`);
-      await page.waitForSelector("body.quarn-ready");
+      const { lines, errors } = await startPageWithConsole(page, baseUrl);
       const view = await canvasBox(page);
       const centre = { x: view.x, y: view.y };
       await insertSphere(page, 5000, centre);
@@ -579,12 +564,7 @@ export const tests = [
   {
     name: "\"Alt+-\" keeps the operands and undoes in one step; \"/\" intersects; moving the result computes nothing again; Ctrl+Shift+D makes a reference to it",
     async run(page, baseUrl) {
-      const lines = [];
-      page.on("console", (message) => lines.push(message.text()));
-      const errors = [];
-      page.on("pageerror", (error) => errors.push(error));
-      await page.goto(`${baseUrl}/index.html`);
-      await page.waitForSelector("body.quarn-ready");
+      const { lines, errors } = await startPageWithConsole(page, baseUrl);
       const view = await canvasBox(page);
       const centre = { x: view.x, y: view.y };
       await insertSphere(page, 5000, centre);

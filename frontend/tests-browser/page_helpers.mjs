@@ -59,5 +59,13 @@ export async function startPage(page, baseUrl) {
   return errors;
 }
 
+/** `startPage` with the page's console lines collected from the start as well. */
+export async function startPageWithConsole(page, baseUrl) {
+  const lines = [];
+  page.on("console", (message) => lines.push(message.text()));
+  const errors = await startPage(page, baseUrl);
+  return { lines, errors };
+}
+
 /** The application's state probe. */
 export const probe = (page) => page.evaluate(() => window.__quarn_state());
