@@ -25,9 +25,8 @@ import type { TriMesh } from "../../render/mesh/tri_mesh";
 import { RenderGroup, type RenderObject } from "../../render/scene/render_object";
 import type { LayerDisplay } from "../../document/plan/layers";
 import { RefElement } from "../../document/elements/ref_element";
-import { carveCutter, carvingChildren, carvingKey, ParametricObject, requestHostCarve, type CarvingChild } from "../../objects/framework/parametric_object";
+import { carvingChildren, ParametricObject, type CarvingChild } from "../../objects/framework/parametric_object";
 import type { PlanShape } from "../../objects/framework/parametric_type";
-import { SolidNode } from "../../objects/framework/solid_node";
 import type { SolidEvaluator } from "../../objects/solids/solid_evaluator";
 import { SolidPrimitive } from "../../objects/solids/solid_primitive";
 import { ElementKind, type AttachKind, type ElementKinds } from "../core/element_kinds";
@@ -208,13 +207,11 @@ export class ParametricKind extends ElementKind {
  * see-through until that result is in.
  */
 export class PrimitiveHostKind extends ElementKind {
-  private readonly slots = new WeakMap<SolidPrimitive, SolidNode>();
   private readonly unkept = new UnkeptDrawings();
 
   constructor(
     private readonly evaluator: SolidEvaluator | undefined,
     private readonly plain: ElementKind,
-    private readonly redraw: () => void,
   ) {
     super();
   }
@@ -223,27 +220,11 @@ export class PrimitiveHostKind extends ElementKind {
     return element instanceof SolidPrimitive;
   }
 
-  private slot(host: SolidPrimitive): SolidNode {
-    let slot = this.slots.get(host);
-    if (slot === undefined) this.slots.set(host, (slot = new SolidNode(() => host.id, ":hostcarve")));
-    return slot;
-  }
-
-  /** The carved mesh when it is in for the current key, else none after asking for it. */
-  private carved(host: SolidPrimitive, carvers: readonly CarvingChild[]): TriMesh | undefined {
-    const key = `${host.parameterRevision}.${host.geometryRevision}.${host.context?.scale ?? 1}${carvingKey(host, carvers)}`;
-    const slot = this.slot(host);
-    const done = slot.result(key);
-    if (done !== undefined || slot.hasFailed(key)) return done;
-    for (const carver of carvers) {
-      const cutter = carveCutter(carver);
-      if (cutter !== undefined) this.evaluator?.request(cutter, "carve");
-    }
-    requestHostCarve(host.id, slot, key, host.mesh(), carvers, this.evaluator?.jobs, () => {
-      host.dropCachedDrawings();
-      this.redraw();
-    });
-    return slot.result(key);
+  /** The carved mesh (the host's solid result) when it is in, else none after asking the evaluator for it. */
+  private carved(host: SolidPrimitive): TriMesh | undefined {
+    const carved = host.carvedMesh();
+    if (carved === undefined) this.evaluator?.request(host, "self");
+    return carved ?? host.carvedMesh();
   }
 
   override bounds(element: PositionedElement): Box3 {
@@ -254,7 +235,7 @@ export class PrimitiveHostKind extends ElementKind {
     const host = element as SolidPrimitive;
     const carvers = carvingChildren(host);
     if (carvers.length === 0) return this.plain.drawing(element, display);
-    const carved = this.carved(host, carvers);
+    const carved = this.carved(host);
     const world = element.worldTransform(true);
     if (carved === undefined) return this.unkept.drawing(host.mesh(), "draft", world, (mesh) => [seeThrough(mesh)]);
     if (cutsThroughReference(carvers)) return this.unkept.drawing(carved, "final", world, (mesh) => [mesh]);
@@ -283,11 +264,10 @@ export class PrimitiveHostKind extends ElementKind {
 export function registerParametricKinds(
   kinds: ElementKinds,
   evaluator: SolidEvaluator | undefined,
-  redraw: () => void,
   view: () => ParametricView = () => "3d",
 ): ParametricKind {
   const kind = new ParametricKind(evaluator, view);
   kinds.register(kind);
-  kinds.register(new PrimitiveHostKind(evaluator, new SolidKind(evaluator), redraw));
+  kinds.register(new PrimitiveHostKind(evaluator, new SolidKind(evaluator)));
   return kind;
 }

@@ -22,7 +22,7 @@ function setUp(child: (cutter: ParametricObject) => PositionedElement) {
     report: () => {},
   });
   const kinds = new ElementKinds();
-  registerParametricKinds(kinds, evaluator, () => {});
+  registerParametricKinds(kinds, evaluator);
   const context = createElementContext({ scale: 1, findElement: (id) => (id === "cutter" ? cutter : undefined) });
   const cutter = new ParametricObject(TEST_CUTTER);
   cutter.id = "cutter";

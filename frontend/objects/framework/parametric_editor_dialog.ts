@@ -76,7 +76,7 @@ class ParametricPreview {
     // The plan's scale, so that the copy is built at the size it has in the plan.
     this.model.properties().setPlanProperty("scale", source.planScale());
     this.editor = new VectorEditor({ model: this.model, settings, layers: new LayerSet(), main: false, preview: true, embedded: true, inDialog: true, container: host });
-    registerParametricKinds(this.editor.kinds, undefined, () => this.editor.requestRedraw(), () => (this.editor.kind === "2d" ? "2d" : "3d"));
+    registerParametricKinds(this.editor.kinds, undefined, () => (this.editor.kind === "2d" ? "2d" : "3d"));
     this.view = new PlanView(this.editor, host);
     this.viewer = new SceneViewer(this.view.pointer.canvas, this.editor.scene, viewMode === "2d" ? "software-2d" : "software-3d");
     this.editor.setRenderTarget(viewerTarget(this.viewer));

@@ -128,3 +128,44 @@ describe("carving through a reference", () => {
     expect([shown.shownRevision() !== before, node.resultKey() !== keyBefore]).toEqual([changes, changes]);
   });
 });
+
+describe("a carved primitive host as a solid", () => {
+  /** Jobs that record each submit and answer when the test says so. */
+  function heldJobs() {
+    const submitted: { owner: string; operation: string; operands: readonly (TriMesh | null)[]; answer: (mesh: TriMesh) => void }[] = [];
+    const jobs: SolidJobs = { submit: (owner, _key, operation, operands) => new Promise((answer) => submitted.push({ owner, operation, operands, answer })) };
+    const evaluator = new SolidEvaluator({ jobs, clock: { now: () => 0, frameLoopRunning: () => false, nextFrame: () => {} }, report: () => {} });
+    return { submitted, evaluator };
+  }
+
+  it("a boolean over a reference to the carved box waits for the cut and combines the carved mesh", async () => {
+    const { box } = plan("cutter");
+    const { submitted, evaluator } = heldJobs();
+    const shown = reference("rb", "box", new Vec3(0, 2000, 0));
+    shown.context = box.context;
+    const ball = new SolidPrimitive();
+    ball.id = "ball";
+    ball.context = box.context;
+    const node = new CsgNode();
+    node.addChildren([shown, ball]);
+    evaluator.request(node, "self");
+    // Only the host's cut runs: the boolean waits for it.
+    expect(submitted.map((s) => [s.owner, s.operation])).toEqual([["box", "subtract"]]);
+    expect(box.result("self").final).toBe(false);
+    const carved = boxMesh({ x: 0, y: 0, z: 0 }, 3, 3, 3);
+    submitted[0]!.answer(carved);
+    await new Promise((done) => setTimeout(done, 0));
+    expect([box.result("self").mesh, box.result("self").final, box.carvedMesh()]).toEqual([carved, true, carved]);
+    expect(submitted.map((s) => [s.owner, s.operation])).toEqual([["box", "subtract"], ["", "union"]]);
+    // The union's first operand is the carved mesh at the reference's pose.
+    expect(submitted[1]!.operands[0]!.bounds().center()).toEqual(carved.bounds().center().add(new Vec3(0, 2000, 0)));
+  });
+
+  it("without carving children its result is its mesh, final at once, and nothing is submitted", () => {
+    const box = new SolidPrimitive();
+    box.kind = "box";
+    const { submitted, evaluator } = heldJobs();
+    evaluator.request(box, "self");
+    expect([box.isReady("self"), box.result("self").mesh, box.result("self").final, submitted.length]).toEqual([true, box.mesh(), true, 0]);
+  });
+});

@@ -2,7 +2,9 @@
 // read as "sphere"). Its mesh is built from the kind's parameters, kept per
 // kind and parameter change, and scaled from real-world millimetres by
 // 1 / plan scale. A tetrahedron cannot be mirrored; box and pyramid mirror
-// about their width, the others by a reflection of x.
+// about their width, the others by a reflection of x. As a host, its solid
+// result (and its drawing) is its mesh minus its carving children's carve
+// bodies, computed once per carving key through the mesh jobs.
 import type { Mat4 } from "../../platform/core/mat4";
 import { Vec3 } from "../../platform/core/vec3";
 import { ParametricElement, type ParameterDeclarationInfo } from "../../document/elements/parametric_element";
@@ -10,9 +12,11 @@ import { scaleMatrix } from "../../document/elements/pose_matrix";
 import type { MaterialData } from "../../document/properties/material_value";
 import { Material } from "../../render/materials/material";
 import type { TriMesh } from "../../render/mesh/tri_mesh";
+import { carveCutter, carvingChildren, carvingKey, requestHostCarve } from "../framework/parametric_object";
+import { SolidNode } from "../framework/solid_node";
 import { isPrimitiveKind, PRIMITIVE_KINDS, type PrimitiveKind } from "./primitive_kinds";
 import { convexHullMesh, latheMesh, POLYHEDRON_CORNERS, scaledToEdge, torusMesh } from "./primitive_meshes";
-import { madeAtOnce, type EvaluatedSolid, type MadeAtOnce, type SolidResult } from "./solid_source";
+import type { EvaluatedSolid, SolidElement, SolidRequestKind, SolidResult, SolidServices } from "./solid_source";
 
 /** A reach below the origin within this share of the body's size counts as none. */
 const REACH_TOLERANCE = 1e-6;
@@ -21,12 +25,12 @@ export function materialFromData(data: MaterialData): Material {
   return new Material(data.color, data.texture, data.metalness, data.roughness, data.emission, data.program?.name, data.texScale, data.repeat);
 }
 
-// Declared here, supplied by `madeAtOnce` below.
-export interface SolidPrimitive extends MadeAtOnce {}
-
 export class SolidPrimitive extends ParametricElement implements EvaluatedSolid {
   override type = "SolidPrimitive";
   private cached: { key: string; mesh: TriMesh } | undefined;
+  private readonly hostCarve = new SolidNode(() => this.id, ":hostcarve");
+  /** The mesh last given as the result, and its version (+1 whenever another mesh is given). */
+  private given: { mesh: TriMesh; version: number } | undefined;
 
   get primitiveKind(): PrimitiveKind {
     return isPrimitiveKind(this.kind) ? this.kind : "sphere";
@@ -127,11 +131,54 @@ export class SolidPrimitive extends ParametricElement implements EvaluatedSolid 
     return true;
   }
 
-  // ---- solid evaluation: the mesh is made at once ----
+  // ---- solid evaluation: the own mesh is made at once, the carved one by a job ----
 
-  result(): SolidResult {
-    return { mesh: this.mesh(), final: true, version: this.parameterRevision };
+  /** The key of the carved mesh: parameters, geometry, plan scale and the carving children. */
+  private hostCarveKey(): string {
+    return `${this.parameterRevision}.${this.geometryRevision}.${this.context?.scale ?? 1}${carvingKey(this, carvingChildren(this))}`;
+  }
+
+  /** The mesh minus the carving children's carve bodies (the own mesh without any); none while pending or after a failure. */
+  carvedMesh(): TriMesh | undefined {
+    return carvingChildren(this).length === 0 ? this.mesh() : this.hostCarve.result(this.hostCarveKey());
+  }
+
+  isReady(kind: SolidRequestKind): boolean {
+    return kind === "carve" || carvingChildren(this).length === 0 || this.hostCarve.isSettled(this.hostCarveKey());
+  }
+
+  isBusy(kind: SolidRequestKind): boolean {
+    return kind !== "carve" && this.hostCarve.isRunning(this.hostCarveKey());
+  }
+
+  isBeingEdited(): boolean {
+    return false;
+  }
+
+  /** The cutters of the carving children: their carve results come first. */
+  dependencies(kind: SolidRequestKind): [SolidElement, SolidRequestKind][] {
+    if (kind === "carve") return [];
+    return carvingChildren(this).flatMap((child): [SolidElement, SolidRequestKind][] => {
+      const cutter = carveCutter(child);
+      return cutter === undefined ? [] : [[cutter, "carve"]];
+    });
+  }
+
+  start(kind: SolidRequestKind, services: SolidServices): void {
+    if (kind === "carve") return;
+    const carvers = carvingChildren(this);
+    if (carvers.length === 0) return;
+    requestHostCarve(this.id, this.hostCarve, this.hostCarveKey(), this.mesh(), carvers, services.jobs, () => {
+      this.dropCachedDrawings();
+      services.settled(this);
+    });
+  }
+
+  /** The carved mesh once in (final), the own mesh before (a draft) and as the carve body of a carve-only reference. */
+  result(kind: SolidRequestKind = "self"): SolidResult {
+    const carved = kind === "carve" ? this.mesh() : this.carvedMesh();
+    const mesh = carved ?? this.mesh();
+    if (this.given?.mesh !== mesh) this.given = { mesh, version: (this.given?.version ?? 0) + 1 };
+    return { mesh, final: carved !== undefined, version: this.given.version };
   }
 }
-
-madeAtOnce(SolidPrimitive);

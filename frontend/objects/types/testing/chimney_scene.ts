@@ -85,9 +85,9 @@ export async function chimneyPicture(
   dragBy?: number,
 ): Promise<{ statuses: string[]; carved: boolean; data: Uint8ClampedArray; drag?: ChimneyDrag }> {
   const { box, chimney } = chimneyInBox();
-  let carved = false;
+  const carved = () => box.carvedMesh() !== undefined;
   const evaluator = new SolidEvaluator({ jobs, clock: IMMEDIATE, report: (context, error) => console.error(context, error) });
-  const hostKind = new PrimitiveHostKind(evaluator, new SolidKind(evaluator), () => (carved = true));
+  const hostKind = new PrimitiveHostKind(evaluator, new SolidKind(evaluator));
   const chimneyKind = new ParametricKind(evaluator);
   const statuses = [chimney.status];
   const draw = (): Scene => {
@@ -99,7 +99,7 @@ export async function chimneyPicture(
   };
   const settle = async (deadline: number) => {
     draw();
-    while (!(carved && chimney.status === "complete") && performance.now() < deadline) {
+    while (!(carved() && chimney.status === "complete") && performance.now() < deadline) {
       await new Promise((done) => setTimeout(done, 5));
       draw();
     }
@@ -113,7 +113,7 @@ export async function chimneyPicture(
   await renderer.initialize(bareCanvas(GOLDEN_WIDTH, GOLDEN_HEIGHT));
   renderer.render(chimneyCameraPose());
   const data = renderer.buffer!.data;
-  if (dragBy === undefined) return { statuses, carved, data };
+  if (dragBy === undefined) return { statuses, carved: carved(), data };
   const top = () => chimney.mesh().bounds().upper.z;
   const before = top();
   dragHeightHandle(chimney, dragBy);
@@ -121,5 +121,5 @@ export async function chimneyPicture(
   const dragStatuses = [chimney.status];
   await settle(performance.now() + timeoutMs);
   dragStatuses.push(chimney.status);
-  return { statuses, carved, data, drag: { statuses: dragStatuses, raisedBy: top() - before } };
+  return { statuses, carved: carved(), data, drag: { statuses: dragStatuses, raisedBy: top() - before } };
 }
