@@ -16,7 +16,8 @@
 // united through the worker, its deck-width handle drags and the
 // drag is undone in one step; in 3-D a cut and fill shows its cut body in
 // translucent light blue; a reference to a chimney installed into a box cuts
-// the box, and dragging the chimney's depth handle cuts it again.
+// the box, and dragging the chimney's depth handle cuts it again; a union of
+// two references to a box cut by a chimney unites the cut box.
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
@@ -679,3 +680,74 @@ export const tests = [
     },
   },
 ];
+
+/**
+ * The mesh operations so far from the console's counter lines, in order: the
+ * kind each added (from the kinds line after it) and its triangles in and out.
+ */
+function operationsSoFar(lines) {
+  const totals = new Map();
+  const operations = [];
+  let kinds = {};
+  for (const line of lines) {
+    const counted = /^Mesh ops \[([^\]]+)\]:.* tris (\d+)→(\d+)/.exec(line);
+    if (counted) {
+      const [before, now] = [totals.get(counted[1]) ?? [0, 0], [Number(counted[2]), Number(counted[3])]];
+      totals.set(counted[1], now);
+      operations.push({ kind: "", in: now[0] - before[0], out: now[1] - before[1] });
+    }
+    if (line.startsWith("Mesh op kinds:")) {
+      const next = Object.fromEntries([...line.matchAll(/(\w+) (\d+)[,;]/g)].map((m) => [m[1], Number(m[2])]));
+      const added = Object.keys(next).find((kind) => next[kind] > (kinds[kind] ?? 0));
+      if (operations.length > 0 && added !== undefined) operations.at(-1).kind = added;
+      kinds = next;
+    }
+  }
+  return operations;
+}
+
+tests.push({
+  name: "a union of two references to a box cut by a chimney unites the cut box: its triangles go in twice",
+  async run(page, baseUrl) {
+    const { lines, errors, centre } = await chimneyOnBox(page, baseUrl);
+    const until = (check, arg) => page.waitForFunction(check, arg, { timeout: 30000 });
+    const operation = async (kind, count) => {
+      const done = () => operationsSoFar(lines).filter((op) => op.kind === kind);
+      const deadline = Date.now() + 30000;
+      while (done().length < count && Date.now() < deadline) await new Promise((resolve) => setTimeout(resolve, 100));
+      assert.equal(done().length, count, lines.filter((l) => l.includes("esh op")).join("\n"));
+      return done().at(-1);
+    };
+    const boxAt = { x: centre.x - 100, y: centre.y + 40 };
+    // The chimney (selected since it was dropped) and the box: installed, the chimney cuts the box.
+    await page.keyboard.down("Control");
+    await page.mouse.click(boxAt.x, boxAt.y);
+    await page.keyboard.up("Control");
+    await until(() => window.__quarn_state().selectionCount === 2);
+    await page.mouse.click(boxAt.x, boxAt.y, { button: "right" });
+    await page.locator(".popup-menu-entry", { hasText: "Install selected elements into host" }).click();
+    await until(() => (window.__quarn_state().types.ParamChimney ?? 0) === 0);
+    const cut = await operation("subtract", 1);
+    // Two references to the box, dropped beside it.
+    const drops = [{ x: centre.x - 330, y: centre.y + 150 }, { x: centre.x + 330, y: centre.y + 150 }];
+    for (const [i, at] of drops.entries()) {
+      await page.mouse.click(boxAt.x, boxAt.y);
+      await page.keyboard.press("Control+Shift+D");
+      await page.mouse.move(at.x, at.y, { steps: 5 });
+      await page.mouse.click(at.x, at.y);
+      await until((count) => window.__quarn_state().types.Ref === count, i + 1);
+    }
+    await page.mouse.click(drops[0].x, drops[0].y);
+    await page.keyboard.down("Control");
+    await page.mouse.click(drops[1].x, drops[1].y);
+    await page.keyboard.up("Control");
+    await until(() => window.__quarn_state().selectionCount === 2);
+    await page.keyboard.press("+");
+    await until(() => window.__quarn_state().types.CsgNode === 1);
+    // The chimney's body was the first union; the second unites the cut box twice (the plain box has 12 triangles).
+    const union = await operation("union", 2);
+    assert.ok(cut.out > 12, JSON.stringify(cut));
+    assert.equal(union.in, 2 * cut.out, lines.filter((l) => l.includes("esh op")).join("\n"));
+    assert.deepEqual(errors, []);
+  },
+});
