@@ -10,12 +10,13 @@
 // "Details…" opens the chimney's own editor and Escape comes back to the
 // parts, and the chimney taken out stands on its own again; the chimney's
 // width handle shows in the view, and its drag is one step of the editor. A
-// lofted body in a union shows its station list in the editor: a roof height
-// typed into it is one step of the editor that Ctrl+Z takes back.
+// lofted body in a union, once the union's answer is in, opens the editor by
+// a second click on the loft and shows its station list: a roof height typed
+// into it is one step of the editor that Ctrl+Z, pressed straight after, takes back.
 import assert from "node:assert/strict";
 import { addObject, canvasBox, drag, findCursorChange, insertBox, insertSphere } from "./mesh_solids.browser.mjs";
 import { markerCentres } from "./loft_ortho_views.browser.mjs";
-import { probe, startPage } from "./page_helpers.mjs";
+import { probe, startPage, startPageWithConsole } from "./page_helpers.mjs";
 
 /** The tree's entries: id, role icon and name. */
 const entries = (page) =>
@@ -218,9 +219,9 @@ export const tests = [
     },
   },
   {
-    name: "a lofted body in a union shows its station list in the multipart editor: a roof height typed there is one step that Ctrl+Z takes back inside the editor",
+    name: "a lofted body in a union opens the multipart editor by a second click on it and shows its station list: a roof height typed there is one step that Ctrl+Z, pressed straight after, takes back inside the editor",
     async run(page, baseUrl) {
-      const errors = await startPage(page, baseUrl);
+      const { lines, errors } = await startPageWithConsole(page, baseUrl);
       const view = await canvasBox(page);
       const centre = { x: view.x, y: view.y };
       await addObject(page, "Add Body…", centre);
@@ -234,8 +235,10 @@ export const tests = [
       await page.keyboard.press("+");
       await page.waitForTimeout(300);
       assert.equal((await probe(page)).types.CsgNode, 1);
-      // Selected by a click on the sphere, opened by a second one.
-      await openPartsEditorAt(page, { x: centre.x + 250, y: centre.y + 200 }, sphereAt);
+      // Until the union's answer is in, its draft shows the sphere alone; then the loft is part of it,
+      // selected by a click on it and opened by a second one.
+      while (!lines.some((line) => line.startsWith("Mesh op kinds: union 1"))) await page.waitForTimeout(100);
+      await openPartsEditorAt(page, { x: centre.x + 250, y: centre.y + 200 }, { x: centre.x + 40, y: centre.y });
 
       // The loft's entry: its part panel holds the station list below its parameters.
       const rows = page.locator(".multipart-part .loft-editor-row");
@@ -252,13 +255,19 @@ export const tests = [
       await page.waitForTimeout(300);
       assert.equal(await rows.nth(0).locator('input[data-field="z1"]').inputValue(), "5000.0");
       assert.equal((await probe(page)).mode, "multipart-editor");
-      // A click on the loft in the view keeps it current and gives the keys back to the plan.
-      await page.mouse.click(centre.x + 40, centre.y);
-      await page.waitForTimeout(300);
+      // Enter moved the focus from the field to its row: Ctrl+Z straight after is the editor's.
       await page.keyboard.press("Control+z");
       await page.waitForTimeout(400);
       assert.equal((await probe(page)).mode, "multipart-editor");
       assert.equal(await rows.nth(0).locator('input[data-field="z1"]').inputValue(), "3900.0");
+      // A click on the loft in the view keeps it current; Ctrl+Y brings the roof height back.
+      const current = await currentEntry(page);
+      await page.mouse.click(centre.x + 40, centre.y);
+      await page.waitForTimeout(300);
+      assert.equal(await currentEntry(page), current);
+      await page.keyboard.press("Control+y");
+      await page.waitForTimeout(400);
+      assert.equal(await rows.nth(0).locator('input[data-field="z1"]').inputValue(), "5000.0");
       assert.deepEqual(errors, []);
     },
   },

@@ -136,6 +136,7 @@ export class LoftStationList {
     this.builtFor = count;
     const rows = Array.from({ length: count }, () => {
       const row = element("div", "loft-editor-row");
+      row.tabIndex = -1;
       row.append(element("span", "loft-editor-number"));
       row.addEventListener("pointerdown", () => this.select(Number(row.dataset.station)));
       row.addEventListener("focusin", () => this.select(Number(row.dataset.station)));
@@ -147,8 +148,10 @@ export class LoftStationList {
         input.title = `${columnLabel(column)} (${column.unit})`;
         input.setAttribute("aria-label", columnLabel(column));
         input.addEventListener("change", () => this.fieldChanged(Number(row.dataset.station), column.field, input));
+        // Enter takes the value and, when it is valid, moves the focus from the field to its row: the
+        // edit commands that follow (Ctrl+Z) go to the editor, not to the field's own text history.
         input.addEventListener("keydown", (event) => {
-          if (event.key === "Enter") this.fieldChanged(Number(row.dataset.station), column.field, input);
+          if (event.key === "Enter" && this.fieldChanged(Number(row.dataset.station), column.field, input)) row.focus({ preventScroll: true });
         });
         row.append(input);
       }
@@ -157,17 +160,19 @@ export class LoftStationList {
     this.list.replaceChildren(...rows);
   }
 
-  private fieldChanged(index: number, field: keyof LoftStation, input: HTMLInputElement): void {
+  /** Writes the field's value to its station; false when it is not a number (the field is marked). */
+  private fieldChanged(index: number, field: keyof LoftStation, input: HTMLInputElement): boolean {
     const view = this.host.loft().view();
     const value = enteredNumber(input.value, view);
     const station = loftStations(view)[index];
     if (value === undefined || station === undefined) {
       input.classList.toggle("invalid", value === undefined);
-      return;
+      return false;
     }
-    if (value === station[field]) return;
+    if (value === station[field]) return true;
     this.selected = index;
     this.host.write((loft) => void editStation(loft.view(), loftProfile(loft.view()).regions, index, { [field]: value }, field === "z0" ? "roof" : "floor"));
     input.value = numberText(loftStations(this.host.loft().view())[index]?.[field] ?? value, 1);
+    return true;
   }
 }
