@@ -16,6 +16,7 @@ import { loadPlanInProcessing } from "./editor/frame/indefinite_processing";
 import { installTrackModes } from "./editor/frame/track_mode_hookup";
 import { installClock } from "./editor/frame/clock_hookup";
 import { RailInfoPanel } from "./editor/frame/rail_info_panel";
+import { ArrangePanel } from "./editor/controls/arrange_panel";
 import { installTrains } from "./sim/train_hookup";
 import { registerTrainSettings } from "./sim/train_settings";
 import type { TrainSession } from "./sim/train_session";
@@ -358,6 +359,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
   const clock = installClock(frame);
   toggleEnvironmentTool = environmentToolToggle({ frame, settings, saveSettings: () => void saveTheSettings(), clockChanged: () => clock.refresh() });
   frame.rightPanel.append(new RailInfoPanel(frame.editor).element);
+  frame.left.tools.append(new ArrangePanel(frame.editor).element);
   const solids = installSolids(frame.editor, WORKER_FILES["tesseloperations_worker"]);
   const imports = windowImport({ editor: frame.editor, files, textures: textures.store, libraries, bridge, analyzer: solids.jobs });
   importCommand = imports.importCommand;

@@ -1,8 +1,10 @@
 // The multipart editor in chromium, with real input only: two shapes united
 // with "+" are opened by a second click; the "Parts" tree lists the body and
 // both parts with their role icons; the ortho views move the current part by
-// its marker, undone inside the editor; "Duplicate" adds a part that Ctrl+Z
-// takes back inside the editor; a double click renames a part; a click on
+// its marker, and so does the joystick held at its rim, each undone inside
+// the editor; "Duplicate" adds a part that Ctrl+Z
+// takes back inside the editor; a double click renames a part, and its
+// duplicate is labelled "… copy"; a click on
 // the second shape in the view makes it current, and "Take out" moves it out
 // of the union, which is left with one part and gives way to it. The whole
 // edit is one undo step of the plan. A box with a chimney installed opens the
@@ -107,6 +109,14 @@ export const tests = [
       await page.keyboard.press("Enter");
       await page.waitForTimeout(300);
       assert.match((await entries(page))[1][2], /^Roof \(/);
+      // Its duplicate is labelled "Roof copy"; Ctrl+Z takes it back.
+      await page.getByRole("button", { name: "Duplicate" }).click();
+      await page.waitForTimeout(300);
+      assert.match((await entries(page))[2][2], /^Roof copy \(/);
+      await page.keyboard.press("Control+z");
+      await page.waitForTimeout(300);
+      assert.equal((await entries(page)).length, 3);
+      await page.locator('.multipart-entry[data-entry="body/0"]').click();
 
       // The ortho views show the parts' boxes and the current part's move marker; dragged in the top view it
       // moves the part, one step that Ctrl+Z takes back inside the editor.
@@ -128,6 +138,22 @@ export const tests = [
       await page.waitForTimeout(300);
       const [back] = await markerCentres(page, "top", "multipart-ortho-views");
       assert.ok(Math.abs(back.x - marker.x) < 2, `marker back at ${back.x}, was ${marker.x}`);
+      // The joystick held at its right rim moves the part to the right; on release that is one step Ctrl+Z takes back.
+      const stick = await page.locator(".multipart-editor canvas.joystick").boundingBox();
+      const stickCentre = { x: stick.x + stick.width / 2, y: stick.y + stick.height / 2 };
+      await page.mouse.move(stickCentre.x, stickCentre.y);
+      await page.mouse.down();
+      await page.mouse.move(stickCentre.x + stick.width / 2, stickCentre.y, { steps: 4 });
+      await page.waitForTimeout(600);
+      await page.mouse.up();
+      await page.waitForTimeout(300);
+      const [pushed] = await markerCentres(page, "top", "multipart-ortho-views");
+      assert.ok(pushed.x > marker.x + 10, `marker from ${marker.x} to ${pushed.x}`);
+      assert.equal((await probe(page)).mode, "multipart-editor");
+      await page.keyboard.press("Control+z");
+      await page.waitForTimeout(300);
+      const [undone] = await markerCentres(page, "top", "multipart-ortho-views");
+      assert.ok(Math.abs(undone.x - marker.x) < 2, `marker back at ${undone.x}, was ${marker.x}`);
       await page.locator("#multipart-ortho-views .tool-window-close").click();
 
       // A click on the second shape, away from the first, makes it current.

@@ -1,8 +1,10 @@
 // The plan changes of the multipart editor, each made through the plan model
 // (the caller groups them into undo steps): moving a part up or down among
-// its parent's parts, duplicating it, renaming it, taking it out of its
+// its parent's parts, shifting it by a world-space offset, duplicating it, renaming it, taking it out of its
 // parent and simplifying a chain of boolean nodes that an edit left with one
 // part or none.
+import { Pose } from "../../platform/core/pose";
+import type { Vec3 } from "../../platform/core/vec3";
 import type { PlanElement } from "../../document/elements/plan_element";
 import type { PositionedElement } from "../../document/elements/positioned_element";
 import type { PlanModel } from "../../document/plan/plan_model";
@@ -33,6 +35,22 @@ export function movePart(model: PlanModel, part: PositionedElement, step: -1 | 1
   // The index counts the children once the part has left: up it takes the
   // neighbour's place, down the neighbour has moved one back, so the same index lands after it.
   model.move([part], parent, neighbour, part.frame);
+  return true;
+}
+
+/** The part's pose `from` shifted by a world-space offset, applied in its parent's frame; none where the parent's frame is degenerate. */
+export function shiftedPose(part: PositionedElement, from: Pose, worldShift: Vec3): Pose | undefined {
+  const inParent = part.worldTransform(false).inverse()?.applyToDirection(worldShift);
+  return inParent === undefined ? undefined : new Pose(from.position.add(inParent), from.direction, from.up);
+}
+
+/** Shifts the part by a world-space offset; false when nothing moved. */
+export function shiftPart(model: PlanModel, part: PositionedElement, worldShift: Vec3): boolean {
+  const pose = worldShift.lengthSquared() === 0 ? undefined : shiftedPose(part, new Pose(part.position, part.direction, part.up), worldShift);
+  if (pose === undefined) return false;
+  const copy = part.clone() as PositionedElement;
+  copy.setPoseParts(pose);
+  model.setPoses([copy]);
   return true;
 }
 

@@ -7,7 +7,6 @@
 // outline (the current part first, then the others from the last drawn)
 // makes it current.
 import { Box3 } from "../../platform/core/box";
-import { Pose } from "../../platform/core/pose";
 import { Vec2 } from "../../platform/core/vec2";
 import { Vec3 } from "../../platform/core/vec3";
 import type { PositionedElement } from "../../document/elements/positioned_element";
@@ -15,6 +14,7 @@ import type { PlanModel } from "../../document/plan/plan_model";
 import type { OutlineLine } from "../framework/parametric_type";
 import { ParametricObject } from "../framework/parametric_object";
 import { projected, type OrthoLine, type OrthoSource, type OrthoViewName } from "../framework/ortho_views";
+import { shiftPart } from "./part_operations";
 import { partAt, partEntries } from "./parts_tree";
 
 /** The current part is drawn stronger in the selection colour, the others fainter. */
@@ -110,12 +110,9 @@ export function partsOrthoSource(host: PartsOrthoHost): OrthoSource {
       const part = container === undefined ? undefined : partAt(container, host.currentPath());
       if (shift === undefined || container === undefined || part === undefined || shift.lengthSquared() === 0) return;
       const world = container.worldTransform(true).applyToDirection(shift);
-      const inParent = part.worldTransform(false).inverse()?.applyToDirection(world);
-      if (inParent === undefined) return;
-      const copy = part.clone() as PositionedElement;
-      copy.setPoseParts(new Pose(part.position.add(inParent), part.direction, part.up));
-      host.model.inChangeGroup(() => host.model.setPoses([copy]));
-      host.moved();
+      let moved = false;
+      host.model.inChangeGroup(() => (moved = shiftPart(host.model, part, world)));
+      if (moved) host.moved();
     },
     click: (view, at) => {
       const hit = [...boxes()].reverse().find((entry) => {
