@@ -222,6 +222,8 @@ export class MultipartEditor extends EditorMode {
       move.shift = move.shift.add(step);
       const pose = shiftedPose(move.part, move.start, move.shift);
       if (pose !== undefined) move.part.setPose(pose);
+      // A boolean container shows its draft until the moved part is combined again: the operands' boxes show where the part is.
+      this.showOperands();
       this.editor.requestRedraw();
     }
     move.frame = clock.requestFrame(() => this.joystickFrame());
