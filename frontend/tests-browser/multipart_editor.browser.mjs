@@ -1,8 +1,7 @@
 // The multipart editor in chromium, with real input only: two shapes united
 // with "+" are opened by a second click; the "Parts" tree lists the body and
 // both parts with their role icons; the ortho views move the current part by
-// its marker, and so does the joystick held at its rim, each undone inside
-// the editor; "Duplicate" adds a part that Ctrl+Z
+// its marker, undone inside the editor; "Duplicate" adds a part that Ctrl+Z
 // takes back inside the editor; a double click renames a part, and its
 // duplicate is labelled "… copy"; a click on
 // the second shape in the view makes it current, and "Take out" moves it out
@@ -138,22 +137,6 @@ export const tests = [
       await page.waitForTimeout(300);
       const [back] = await markerCentres(page, "top", "multipart-ortho-views");
       assert.ok(Math.abs(back.x - marker.x) < 2, `marker back at ${back.x}, was ${marker.x}`);
-      // The joystick held at its right rim moves the part to the right; on release that is one step Ctrl+Z takes back.
-      const stick = await page.locator(".multipart-editor canvas.joystick").boundingBox();
-      const stickCentre = { x: stick.x + stick.width / 2, y: stick.y + stick.height / 2 };
-      await page.mouse.move(stickCentre.x, stickCentre.y);
-      await page.mouse.down();
-      await page.mouse.move(stickCentre.x + stick.width / 2, stickCentre.y, { steps: 4 });
-      await page.waitForTimeout(600);
-      await page.mouse.up();
-      await page.waitForTimeout(300);
-      const [pushed] = await markerCentres(page, "top", "multipart-ortho-views");
-      assert.ok(pushed.x > marker.x + 10, `marker from ${marker.x} to ${pushed.x}`);
-      assert.equal((await probe(page)).mode, "multipart-editor");
-      await page.keyboard.press("Control+z");
-      await page.waitForTimeout(300);
-      const [undone] = await markerCentres(page, "top", "multipart-ortho-views");
-      assert.ok(Math.abs(undone.x - marker.x) < 2, `marker back at ${undone.x}, was ${marker.x}`);
       await page.locator("#multipart-ortho-views .tool-window-close").click();
 
       // A click on the second shape, away from the first, makes it current.

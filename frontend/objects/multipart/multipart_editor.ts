@@ -3,8 +3,7 @@
 // container as "body", each part below it, a group-like part with its own
 // parts, a role icon per child of a boolean node; a double click renames an
 // entry), the part buttons ("Move up", "Move down", "Duplicate", "Details…",
-// "Take out", "Ortho views"), a joystick that moves the current part across
-// the view while it is held (one step on release) and, for a parametric part, its parameter
+// "Take out", "Ortho views") and, for a parametric part, its parameter
 // editor (for a loft also its station list) and its handles in the view (a
 // drag is one step); the ortho views window "Parts" shows every part's
 // wireframe outline, or its box where it has none, and moves the current one
@@ -18,12 +17,8 @@
 import { tr } from "../../platform/i18n/page_translator";
 import { element } from "../../platform/ui/element";
 import { Box2 } from "../../platform/core/box";
-import { Pose } from "../../platform/core/pose";
-import { Vec2 } from "../../platform/core/vec2";
+import type { Vec2 } from "../../platform/core/vec2";
 import { Vec3 } from "../../platform/core/vec3";
-import type { Ray } from "../../platform/core/geometry3";
-import type { TimerHandle } from "../../editor/core/editor_clock";
-import { Joystick } from "../../editor/controls/joystick";
 import { ParametricElement } from "../../document/elements/parametric_element";
 import type { PlanElement } from "../../document/elements/plan_element";
 import { PositionedElement } from "../../document/elements/positioned_element";
@@ -39,7 +34,7 @@ import type { ToolWindow } from "../../editor/modes/tool_window";
 import { OrthoViews } from "../framework/ortho_views";
 import { PartEditSession } from "./part_edit_session";
 import { partsOrthoSource } from "./parts_ortho";
-import { canMovePart, duplicatePart, movePart, renamePart, shiftedPose, shiftPart, simplifyChain, simplifyNode, takeOutPart } from "./part_operations";
+import { canMovePart, duplicatePart, movePart, renamePart, simplifyChain, simplifyNode, takeOutPart } from "./part_operations";
 import { hasSolidPart, isBooleanNode, partAt, partEntries, parts, pathOf, type PartEntry, type PartRole } from "./parts_tree";
 
 export const MULTIPART_EDITOR = "multipart-editor";
@@ -49,10 +44,6 @@ const CLICK_PIXELS = 10;
 /** After each change of a boolean node its operands are outlined this long. */
 const OPERANDS_SHOWN_MS = 600;
 const OPERAND_COLOR = { r: 1, g: 0.55, b: 0.1, a: 1 };
-/** The joystick pushed to its rim moves the current part this many screen pixels a second. */
-const JOYSTICK_PIXELS_PER_SECOND = 150;
-/** A frame later than this counts as this long (a hidden page, a stall). */
-const LONGEST_FRAME_S = 0.1;
 /** Each level of the tree is indented this many pixels. */
 const INDENT_PX = 14;
 
@@ -72,16 +63,6 @@ function roleTitle(role: PartRole): string {
 }
 
 /** What a suspended editor hands to the one that resumes it. */
-/** A move of the current part by the joystick under way: its pose before, the world shift so far, the joystick's value and the frame. */
-interface JoystickMove {
-  part: PositionedElement;
-  start: Pose;
-  shift: Vec3;
-  value: Vec2;
-  last: number;
-  frame: TimerHandle;
-}
-
 interface SuspendedState {
   session: PartEditSession;
   path: number[];
@@ -110,8 +91,6 @@ export class MultipartEditor extends EditorMode {
   private ortho: OrthoViews | undefined;
   /** Counts the operand outlines, so that only the last one's timer clears them. */
   private operandsShown = 0;
-  private readonly joystick = new Joystick({ changed: (value) => this.joystickChanged(value) });
-  private joystickMove: JoystickMove | undefined;
 
   constructor(
     private readonly editor: VectorEditor,
@@ -144,8 +123,7 @@ export class MultipartEditor extends EditorMode {
     super.enter(context, viewKind);
     this.session = new PartEditSession(this.editor.model);
     this.suspended = false;
-    this.joystick.element.title = tr("multipart-editor/joystick", "Hold and drag to move the part across the view");
-    this.panel.replaceChildren(element("div", "multipart-editor-title", tr("multipart-editor/title", "Parts")), this.tree, this.buttons, this.joystick.element, this.partPanel);
+    this.panel.replaceChildren(element("div", "multipart-editor-title", tr("multipart-editor/title", "Parts")), this.tree, this.buttons, this.partPanel);
     this.buildButtons();
     this.propertyContainer?.append(this.panel);
     this.show();
@@ -191,70 +169,6 @@ export class MultipartEditor extends EditorMode {
     const path = container === undefined || part === undefined ? undefined : pathOf(container, part);
     if (path !== undefined) this.path = path;
     return true;
-  }
-
-  /** The joystick's value: away from (0, 0) it moves the current part every frame; back at (0, 0) the move ends. */
-  private joystickChanged(value: Vec2): void {
-    if (value.x === 0 && value.y === 0) {
-      this.endJoystickMove();
-      return;
-    }
-    if (this.joystickMove !== undefined) {
-      this.joystickMove.value = value;
-      return;
-    }
-    const part = this.currentPart();
-    if (part === undefined || part === this.container()) return;
-    const clock = this.editor.clock;
-    this.joystickMove = { part, start: new Pose(part.position, part.direction, part.up), shift: new Vec3(0, 0, 0), value, last: clock.now(), frame: clock.requestFrame(() => this.joystickFrame()) };
-  }
-
-  /** Moves the part by the frame's share of the joystick's speed, live (the plan changes on release). */
-  private joystickFrame(): void {
-    const move = this.joystickMove;
-    if (move === undefined) return;
-    const clock = this.editor.clock;
-    const now = clock.now();
-    const seconds = Math.min(LONGEST_FRAME_S, Math.max(0, (now - move.last) / 1000));
-    move.last = now;
-    const step = this.worldShiftOf(move.part, move.value.scale(JOYSTICK_PIXELS_PER_SECOND * seconds));
-    if (step !== undefined) {
-      move.shift = move.shift.add(step);
-      const pose = shiftedPose(move.part, move.start, move.shift);
-      if (pose !== undefined) move.part.setPose(pose);
-      // A boolean container shows its draft until the moved part is combined again: the operands' boxes show where the part is.
-      this.showOperands();
-      this.editor.requestRedraw();
-    }
-    move.frame = clock.requestFrame(() => this.joystickFrame());
-  }
-
-  /**
-   * The world shift that moves the part's centre on screen by the offset
-   * (CSS pixels, y up), level at the centre's height; none where the view
-   * looks along that level.
-   */
-  private worldShiftOf(part: PositionedElement, offset: Vec2): Vec3 | undefined {
-    const centre = this.editor.kinds.bounds(part).center();
-    const scale = this.editor.camera.deviceScale;
-    const from = this.editor.worldToScreen(centre);
-    const ray: Ray = this.editor.camera.ray(new Vec2(from.x + offset.x * scale, from.y + offset.y * scale));
-    if (Math.abs(ray.direction.z) < 1e-9) return undefined;
-    const reached = ray.origin.add(ray.direction.scale((centre.z - ray.origin.z) / ray.direction.z));
-    return Number.isFinite(reached.x) && Number.isFinite(reached.y) ? new Vec3(reached.x - centre.x, reached.y - centre.y, 0) : undefined;
-  }
-
-  /** Puts the part back and stores the whole move as one step of the editor. */
-  private endJoystickMove(): void {
-    const move = this.joystickMove;
-    this.joystickMove = undefined;
-    if (move === undefined) return;
-    this.editor.clock.cancelFrame(move.frame);
-    move.part.setPose(move.start);
-    if (move.shift.lengthSquared() === 0 || this.editor.model.find(move.part.id) !== move.part) return;
-    this.editor.model.inChangeGroup(() => shiftPart(this.editor.model, move.part, move.shift));
-    this.show();
-    this.showOperands();
   }
 
   /** One step of the editor's history: the change to the current part in one plan change, then the panel anew. */
@@ -570,7 +484,6 @@ export class MultipartEditor extends EditorMode {
   }
 
   leave(): void {
-    this.endJoystickMove();
     this.closeOrtho();
     this.parameterEditor = undefined;
     this.stationList = undefined;

@@ -38,18 +38,12 @@ export function movePart(model: PlanModel, part: PositionedElement, step: -1 | 1
   return true;
 }
 
-/** The part's pose `from` shifted by a world-space offset, applied in its parent's frame; none where the parent's frame is degenerate. */
-export function shiftedPose(part: PositionedElement, from: Pose, worldShift: Vec3): Pose | undefined {
-  const inParent = part.worldTransform(false).inverse()?.applyToDirection(worldShift);
-  return inParent === undefined ? undefined : new Pose(from.position.add(inParent), from.direction, from.up);
-}
-
-/** Shifts the part by a world-space offset; false when nothing moved. */
+/** Shifts the part by a world-space offset, applied in its parent's frame; false when nothing moved or the parent's frame is degenerate. */
 export function shiftPart(model: PlanModel, part: PositionedElement, worldShift: Vec3): boolean {
-  const pose = worldShift.lengthSquared() === 0 ? undefined : shiftedPose(part, new Pose(part.position, part.direction, part.up), worldShift);
-  if (pose === undefined) return false;
+  const inParent = worldShift.lengthSquared() === 0 ? undefined : part.worldTransform(false).inverse()?.applyToDirection(worldShift);
+  if (inParent === undefined) return false;
   const copy = part.clone() as PositionedElement;
-  copy.setPoseParts(pose);
+  copy.setPoseParts(new Pose(part.position.add(inParent), part.direction, part.up));
   model.setPoses([copy]);
   return true;
 }
