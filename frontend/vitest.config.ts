@@ -8,8 +8,14 @@ export default defineConfig({
     exclude: ["node_modules/**", "dist/**", "tests-browser/**"],
     environment: "node",
     // Worker threads start and import faster than forked processes (about
-    // half the CPU time of the whole run); every test file stays isolated.
+    // half the CPU time of the whole run).
     pool: "threads",
+    // A worker runs its test files one after another in one module graph:
+    // importing every file's modules afresh cost twice the tests' own time.
+    // What a file may leave behind is put back after it: stubbed globals,
+    // spies, fake timers (test_setup.ts).
+    isolate: false,
+    setupFiles: ["./test_setup.ts"],
     // One worker per core: the default leaves one core to the main process,
     // which after the first transforms mostly waits, so on two cores half the
     // machine would idle through the whole run.
