@@ -109,11 +109,11 @@ Defects defects(const Mesh& mesh) {
 
 // Results where a piece of the cut still lies across a neighbouring
 // triangle that shares no edge with it (a self-intersection; the surface is
-// manifold-watertight): in the cube-sphere subtraction two rim corners of the
-// sphere's side lie within the weld tolerance of the cube face's chord
-// across an unclosed crack, in the example001 intersection the crack fill
-// makes them. A result that comes out sound must leave this list.
-const std::set<std::string> kOpenDefects = {"cube-sphere subtract", "example001-turned intersect"};
+// manifold-watertight): in the cube-sphere subtraction the sphere's rim
+// corners lie 4e-6 to 9e-6 off the cube face's chord, beyond the T-junction
+// band, and the planar simplification leaves one of them across a cube
+// triangle. A result that comes out sound must leave this list.
+const std::set<std::string> kOpenDefects = {"cube-sphere subtract"};
 
 void PrintTo(const ReferenceCase& c, std::ostream* out) { *out << c.name; }
 
