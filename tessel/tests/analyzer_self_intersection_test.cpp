@@ -57,6 +57,14 @@ TEST(AnalyzerSelfIntersectionTest, CrossingTestTable) {
        flat(1),
        {Point3{-1, 0.5, -1}, Point3{-1, 0.5, 1}, Point3{0.25, 0.5, 0}},
        true},
+      // The other triangle's top edge lies in z = 0 2.3e-6 to 3.7e-6 outside
+      // the face, and it slopes down under the face at 1 in 10: the face's
+      // corners on y = 0 lie within t of its plane, but the two only come
+      // within t of each other.
+      {"an edge just outside the face, its triangle sloping away under it",
+       base,
+       {Point3{1, -11e-6 / 3, 0}, Point3{2, -7e-6 / 3, 0}, Point3{1.5, 1 - 3e-6, -0.1}},
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,6 +1,7 @@
 // The crack closing of a welded result: a sliver crack is filled, a folded
-// pair and a fold sliver are removed, a real hole of an open surface is
-// left as it is, and a closed mesh is not touched.
+// pair and a fold sliver are removed, a sliver folded back inside a crack is
+// taken in, a real hole of an open surface is left as it is, and a closed
+// mesh is not touched.
 #include <gtest/gtest.h>
 
 #include "boolean_fixtures.h"
@@ -29,7 +30,8 @@ struct Closed {
 };
 
 // close_cracks at four weld tolerances, as the boolean clean-up runs it,
-// then the classification of the mesh copied out.
+// then the classification of the mesh copied out, self-intersections
+// included.
 Closed close(const Mesh& mesh) {
   Result<MeshStructure> s = build_structure(mesh);
   EXPECT_TRUE(s);
@@ -37,7 +39,7 @@ Closed close(const Mesh& mesh) {
   closed.repairs = close_cracks(*s, 4 * weld_tolerance(*s));
   const Mesh out = take_mesh(std::move(*s));
   closed.volume = testing::mesh_volume(out);
-  closed.report = classify_mesh(*build_structure(out), false);
+  closed.report = classify_mesh(*build_structure(out), true);
   return closed;
 }
 
@@ -93,6 +95,21 @@ TEST(CrackClosingTest, FoldSliverOnAnEdgeIsRemoved) {
   EXPECT_EQ(closed.report.triangleCount, 12u);
   EXPECT_EQ(closed.report.boundaryEdgeCount, 0u);
   EXPECT_EQ(closed.report.nonManifoldEdgeCount, 0u);
+}
+
+TEST(CrackClosingTest, SliverFoldedBackInsideACrackIsTakenIn) {
+  // The bottom's lower half (0, 3, 1) keeps the diagonal 0-3; the sliver
+  // (3, 0, a) hangs 2.8e-6 beyond it, and the upper half ends at d, 1e-6 on
+  // the lower half's side near corner 3: the crack 0, a, 3, d holds both of
+  // the sliver's open edges. Its diagonal 0-3 is taken, so ears alone would
+  // lay two triangles back over the sliver.
+  const Point3 a{1e-6, 9e-6, 0}, d{1 - 3e-6, 1 - 1.6e-6, 0};
+  const Closed closed = close(cube_with_bottom({a, d}, {{0, 3, 1}, {3, 0, 8}, {0, 2, 9}, {9, 2, 3}}));
+  EXPECT_EQ(closed.repairs.taken_slivers, 1u);
+  EXPECT_EQ(closed.repairs.fill_triangles, 1u);
+  EXPECT_EQ(closed.report.boundaryEdgeCount, 0u);
+  EXPECT_EQ(closed.report.nonManifoldEdgeCount, 0u);
+  EXPECT_EQ(closed.report.selfIntersectionCount, 0);
 }
 
 TEST(CrackClosingTest, HoleOfAnOpenSurfaceStaysOpen) {

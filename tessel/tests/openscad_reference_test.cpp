@@ -14,7 +14,6 @@
 #include <iterator>
 #include <map>
 #include <ostream>
-#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -107,14 +106,6 @@ Defects defects(const Mesh& mesh) {
   return found;
 }
 
-// Results where a piece of the cut still lies across a neighbouring
-// triangle that shares no edge with it (a self-intersection; the surface is
-// manifold-watertight): in the cube-sphere subtraction two rim corners of the
-// sphere's side lie within the weld tolerance of the cube face's chord
-// across an unclosed crack, in the example001 intersection the crack fill
-// makes them. A result that comes out sound must leave this list.
-const std::set<std::string> kOpenDefects = {"cube-sphere subtract", "example001-turned intersect"};
-
 void PrintTo(const ReferenceCase& c, std::ostream* out) { *out << c.name; }
 
 class OpenScadReferenceTest : public ::testing::TestWithParam<ReferenceCase> {};
@@ -143,11 +134,7 @@ TEST_P(OpenScadReferenceTest, ResultsAreClosedAndEncloseTheReferenceVolume) {
     const Mesh& mesh = **run.result;
     const Defects found = defects(mesh);
     EXPECT_EQ(found.open_or_non_manifold_edges, 0u) << what << ": " << found.text;
-    if (kOpenDefects.contains(what)) {
-      EXPECT_NE(found.text, "") << what << " is sound now: take it off kOpenDefects";
-    } else {
-      EXPECT_EQ(found.text, "") << what;
-    }
+    EXPECT_EQ(found.text, "") << what;
     EXPECT_NEAR(testing::mesh_volume(mesh), run.reference, kVolumeTolerance * std::max(std::abs(run.reference), floor))
         << what;
   }

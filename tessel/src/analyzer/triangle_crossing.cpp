@@ -162,8 +162,11 @@ bool framed_triangles_cross(const Corners3& a, const CrossingFrame& fa, const Co
   const auto [lo_b, hi_b] = extent_along(d, sb.points());
   const double lo = nan_max(lo_a, lo_b), hi = nan_min(hi_a, hi_b);
   if (hi - lo <= t) return false;
-  const Point3 s = sa.slots[0];
-  const Point3 middle = s + d * ((hi + lo) * 0.5 - dot(d, s));
+  // The middle of the overlap on the planes' line itself: a section point
+  // may be a corner that lies only within t of the other plane, and a line
+  // through it can pass inside both triangles where they only come near.
+  const Point3 on_line = (cross(pb.normal, line) * -pa.d + cross(line, pa.normal) * -pb.d) / (line_length * line_length);
+  const Point3 middle = on_line + d * ((hi + lo) * 0.5 - dot(d, on_line));
   return strictly_inside_framed(middle, a, pa, fa.inside_margin) &&
          strictly_inside_framed(middle, b, pb, fb.inside_margin);
 }

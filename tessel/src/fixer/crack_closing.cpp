@@ -279,6 +279,34 @@ std::uint32_t add_loop_centre(MeshStructure& s, const std::vector<std::uint32_t>
   return w;
 }
 
+// Takes into the crack the slivers that lie folded back inside it: a live
+// triangle at most width high whose own edges are two consecutive loop
+// edges (p, v) and (v, q) is the ear at v turned over, and filling the loop
+// would lay that ear over it; it is removed, and the loop runs along its
+// third edge (p, q) instead, which its removal leaves open. Answers the
+// slivers removed.
+std::uint64_t take_in_folded_slivers(MeshStructure& s, std::vector<std::uint32_t>& loop, double width) {
+  std::uint64_t removed = 0;
+  std::vector<std::uint32_t> before, after;
+  for (std::size_t i = 0; loop.size() > 3 && i < loop.size();) {
+    const std::size_t n = loop.size();
+    const std::uint32_t p = loop[(i + n - 1) % n], v = loop[i], q = loop[(i + 1) % n];
+    triangles_on(s, p, v, before);
+    triangles_on(s, v, q, after);
+    if (p == q || before.size() != 1 || after.size() != 1 || before[0] != after[0] ||
+        !(triangle_height(s, before[0]) <= width)) {
+      ++i;
+      continue;
+    }
+    remove_triangle(s, before[0]);
+    loop.erase(loop.begin() + static_cast<std::ptrdiff_t>(i));
+    ++removed;
+    // The ear at the loop vertex before v has changed: look at it again.
+    if (i > 0) --i;
+  }
+  return removed;
+}
+
 // The loop's triangles: its ears, or, when the ears get stuck (every ear
 // left would add an edge that is already there), a fan from a new vertex at
 // the loop's centre, whose edges are all new.
@@ -364,7 +392,9 @@ CrackRepairs close_cracks(MeshStructure& s, double width) {
   for (std::vector<std::uint32_t> loop : boundary_loops_of(s, near)) {
     double perimeter = 0;
     if (!(vector_area(s, loop, perimeter) <= width * perimeter)) continue;
-    const std::vector<TriangleIndices> ears = fill_loop(s, against_triangles(s, std::move(loop)));
+    loop = against_triangles(s, std::move(loop));
+    done.taken_slivers += take_in_folded_slivers(s, loop, width);
+    const std::vector<TriangleIndices> ears = fill_loop(s, loop);
     for (const TriangleIndices& ear : ears) {
       const auto t = static_cast<std::uint32_t>(s.triangles.size());
       s.triangles.push_back({mesh_vertex_of(s, ear[0]), mesh_vertex_of(s, ear[1]), mesh_vertex_of(s, ear[2])});

@@ -18,10 +18,11 @@ namespace tessel {
 struct CrackRepairs {
   std::uint64_t folded_pairs = 0;     // pairs of one triangle in both directions, removed
   std::uint64_t fold_slivers = 0;     // flat triangles removed from edges of three or more
+  std::uint64_t taken_slivers = 0;    // flat triangles folded back inside a crack, removed
   std::uint64_t filled_cracks = 0;    // boundary loops filled
   std::uint64_t fill_triangles = 0;   // triangles added to fill them
 
-  bool any() const { return folded_pairs + fold_slivers + fill_triangles > 0; }
+  bool any() const { return folded_pairs + fold_slivers + taken_slivers + fill_triangles > 0; }
 };
 
 // In this order: removes every pair of flat live triangles (height over
