@@ -100,13 +100,16 @@ export class PointerRouter {
       () => (editor.settings.isRegisteredAs("panningTimeout", "FLOAT") ? editor.settings.getFloat("panningTimeout") : 0.1),
       (delta) => this.panDuringDrag(delta),
     );
+    // One hit test per probe gives both the point and the element under the pointer; leaving the canvas reports neither.
+    let hovered: PlanElement | undefined;
     this.hover = new HoverProbe(
       editor.clock,
-      (ray) => editor.elementAt(ray, this.lastScreen)?.point ?? editor.workPlanePoint(ray),
-      (point) => {
-        const element = this.lastRay === undefined ? undefined : this.hitAt(this.lastRay, this.lastScreen)?.element;
-        editor.callbacks.hover?.(point, element);
+      (ray) => {
+        const hit = this.hitAt(ray, this.lastScreen);
+        hovered = hit?.element;
+        return hit?.point ?? editor.workPlanePoint(ray);
       },
+      (point) => editor.callbacks.hover?.(point, point === undefined ? undefined : hovered),
     );
   }
 
