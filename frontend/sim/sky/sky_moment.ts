@@ -21,7 +21,7 @@ import {
   type Vector,
 } from "./frames";
 import { moonEcliptic } from "./moon";
-import { planetMagnitude, planetPosition, type PlanetName } from "./planets";
+import { planetPosition, type PlanetName } from "./planets";
 import { centuries, julianDayOfMs, skyTime, type SkyTime } from "./time";
 
 /** Light travels 173.14463267424034 AU per day. */
@@ -76,11 +76,11 @@ export class SkyMoment {
   private readonly ecliptic: Matrix;
 
   constructor(
-    julianDayUt: number,
+    readonly clockMs: number,
     readonly latitude: number,
     readonly longitude: number,
   ) {
-    this.time = skyTime(julianDayUt);
+    this.time = skyTime(julianDayOfMs(clockMs));
     const frames = dateFrames(this.time);
     this.ecliptic = frames.ecliptic;
     const site = observer(latitude, longitude, apparentSiderealAngle(this.time, frames));
@@ -147,13 +147,6 @@ export class SkyMoment {
     return { ...body, sunDistance: length(position), phaseAngleDeg: angleBetween(scale(position, -1), scale(relative, -1)) / DEG, fromEarth: relative };
   }
 
-  /** A planet's visual magnitude, or a text. */
-  planetMagnitude(name: PlanetName): number | string {
-    const planet = this.planet(name);
-    if (typeof planet === "string") return planet;
-    return planetMagnitude(name, planet.sunDistance, planet.distanceAu, planet.phaseAngleDeg, planet.fromEarth);
-  }
-
   /** The Moon's phase seen from the Earth's centre. */
   moonPhase(): MoonPhase {
     const toSun = sub(scale(this.earth, -1), this.moonGeocentric);
@@ -203,5 +196,5 @@ function embAt(tt: number): Vector {
 
 /** The instant of a clock time (milliseconds since 1970, UTC) at a place. */
 export function momentOfClock(timeMs: number, latitude: number, longitude: number): SkyMoment {
-  return new SkyMoment(julianDayOfMs(timeMs), latitude, longitude);
+  return new SkyMoment(timeMs, latitude, longitude);
 }
