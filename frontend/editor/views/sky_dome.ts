@@ -164,7 +164,7 @@ export interface PlanetPosition extends SkyPosition {
 }
 
 export interface MoonView extends MoonPosition {
-  /** Unit direction from the moon towards the sun. */
+  /** Unit direction from the moon towards the sun (x east, y north, z up; the disc turns it by the north angle). */
   towardsSun: Vec3;
 }
 
@@ -176,23 +176,24 @@ const PLANETS: Record<PlanetPosition["name"], { color: Rgba; size: number }> = {
   Saturn: { color: hex(0xf0dda8), size: 0.26 },
 };
 
-/** The colour of a star from its B-V index: blue-white through white and yellow to orange-red. */
+/** The colour of a star from its B-V index, interpolated between the stops of blue-white through white and yellow to orange. */
 export function starColor(colorIndex: number): Rgba {
-  const stops: [number, number][] = [
-    [-0.4, 0x9bb2ff],
-    [0, 0xcad7ff],
-    [0.4, 0xf8f7ff],
-    [0.8, 0xfff2a1],
-    [1.4, 0xffc46f],
-    [2, 0xff9b5a],
+  const stops: [number, number, number, number][] = [
+    [-0.4, 0.61, 0.69, 1],
+    [0, 0.79, 0.85, 1],
+    [0.4, 1, 0.98, 0.95],
+    [0.8, 1, 0.93, 0.83],
+    [1.2, 1, 0.86, 0.71],
+    [2, 1, 0.74, 0.52],
   ];
+  const rgb = ([, r, g, b]: [number, number, number, number]): Rgba => ({ r, g, b, a: 1 });
   const x = Math.min(2, Math.max(-0.4, colorIndex));
   for (let i = 1; i < stops.length; i++) {
-    const [x1, c1] = stops[i]!;
-    const [x0, c0] = stops[i - 1]!;
-    if (x <= x1) return mixColor(hex(c0), hex(c1), (x - x0) / (x1 - x0));
+    const upper = stops[i]!;
+    const lower = stops[i - 1]!;
+    if (x <= upper[0]) return mixColor(rgb(lower), rgb(upper), (x - lower[0]) / (upper[0] - lower[0]));
   }
-  return hex(stops[stops.length - 1]![1]);
+  return rgb(stops[stops.length - 1]!);
 }
 
 export interface BodyInputs {
@@ -247,7 +248,10 @@ export function bodyMeshes(inputs: BodyInputs): RenderMesh[] {
   if (sky.backdrop === "gradient" && sky.moon && moon && refracted(moon.altitudeDeg) > -0.52) {
     const direction = skyDirection(moon.azimuthDeg, refracted(moon.altitudeDeg), northAngleDeg);
     if (sun.altitudeDeg < -6) out.push(discMesh(direction, 3.5, 24, { ...MOON_GLOW, a: 0.35 }, { ...MOON_GLOW, a: 0 }));
-    out.push(moonDisc(direction, (384_400 / moon.distanceKm) * 0.52 * 3, moon));
+    const n = radians(northAngleDeg);
+    const s = moon.towardsSun;
+    const towardsSun = new Vec3(s.x * Math.cos(n) + s.y * Math.sin(n), s.y * Math.cos(n) - s.x * Math.sin(n), s.z);
+    out.push(moonDisc(direction, (384_400 / moon.distanceKm) * 0.52 * 3, { ...moon, towardsSun }));
   }
   return out;
 }
