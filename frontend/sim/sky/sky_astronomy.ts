@@ -81,7 +81,10 @@ export class SkyAstronomy implements SunAstronomy, SkyBodies {
     if (this.starVectors?.records !== records) this.starVectors = { records, units: records.map(starUnit) };
     const moment = this.at(timeMs, latitude, longitude);
     const units = this.starVectors.units;
-    return records.map((star, i) => ({ ...moment.starDirection(units[i]!), magnitude: star.magnitude, colorIndex: star.colorIndex }));
+    return records.map((star, i) => {
+      const { azimuthDeg, altitudeDeg } = moment.starDirection(units[i]!);
+      return { azimuthDeg, altitudeDeg, magnitude: star.magnitude, colorIndex: star.colorIndex };
+    });
   }
 }
 
