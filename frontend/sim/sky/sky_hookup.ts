@@ -7,10 +7,10 @@ import { currentLanguage } from "../../platform/i18n/page_translator";
 import { fileApi } from "../../platform/file_api";
 import { JsonStore } from "../../platform/settings/json_store";
 import { UserFileCollection } from "../../platform/settings/user_file_collection";
+import { moonPhase } from "./astronomy";
 import { LocationAssets } from "./locations/location_assets";
 import { pickLocation } from "./locations/location_picker";
 import { UserLocations } from "./locations/user_locations";
-import { momentOfClock } from "./sky_moment";
 import { SkyAstronomy } from "./sky_astronomy";
 import { StarCatalogue } from "./star_catalogue";
 
@@ -40,7 +40,7 @@ export function windowSky(): WindowSky {
         );
         return picked && { latitude: picked.latitude, longitude: picked.longitude, height: picked.height ?? 0 };
       },
-      moonPhase: (timeMs) => momentOfClock(Number.isFinite(timeMs) ? timeMs : Date.now(), 0, 0).moonPhase(),
+      moonPhase: (timeMs) => moonPhase(Number.isFinite(timeMs) ? timeMs : Date.now()),
     },
   };
 }
