@@ -3,32 +3,18 @@
 // country is chosen in its combo box, a place is found by the search and
 // picked, and the 3-D view's night sky changes with the place.
 import assert from "node:assert/strict";
+import { pictureOf } from "./loft_ortho_views.browser.mjs";
 import { startPage } from "./page_helpers.mjs";
 
-/** The plan area's picture and the count of its star-bright pixels away from the view's buttons and handles (decoded by the page from the screenshot). */
+/** A band of the 3-D view's sky and the count of its star-bright pixels. */
 async function viewPicture(page) {
-  const png = await page.locator(".plan-area canvas").first().screenshot();
-  const bright = await page.evaluate(async (data) => {
-    const picture = new Image();
-    picture.src = `data:image/png;base64,${data}`;
-    await picture.decode();
-    const canvas = document.createElement("canvas");
-    canvas.width = picture.width;
-    canvas.height = picture.height;
-    const context = canvas.getContext("2d");
-    context.drawImage(picture, 0, 0);
-    const { data: pixels } = context.getImageData(0, 0, canvas.width, canvas.height);
-    // Below the view-mode buttons at the top, inside the panel handles at the sides.
-    let count = 0;
-    for (let y = 80; y < canvas.height; y++) {
-      for (let x = 20; x < canvas.width - 20; x++) {
-        const i = (y * canvas.width + x) * 4;
-        if (pixels[i] + pixels[i + 1] + pixels[i + 2] > 150) count++;
-      }
-    }
-    return count;
-  }, png.toString("base64"));
-  return { png, bright };
+  const box = await page.locator(".plan-area canvas").first().boundingBox();
+  // The band of sky below the view-mode buttons at the top, inside the panel handles at the sides.
+  const clip = { x: box.x + 20, y: box.y + 80, width: box.width - 40, height: 140 };
+  const rgba = await pictureOf(page, clip);
+  let bright = 0;
+  for (let i = 0; i < rgba.length; i += 4) if (rgba[i] + rgba[i + 1] + rgba[i + 2] > 150) bright++;
+  return { rgba, bright };
 }
 
 /** Waits until the view shows stars (and differs from an earlier picture, when given). */
@@ -36,7 +22,7 @@ async function waitForNightSky(page, earlier) {
   const until = Date.now() + 10_000;
   for (;;) {
     const picture = await viewPicture(page);
-    if (picture.bright > 25 && (earlier === undefined || !picture.png.equals(earlier.png))) return picture;
+    if (picture.bright > 25 && (earlier === undefined || picture.rgba.some((v, i) => v !== earlier.rgba[i]))) return picture;
     if (Date.now() > until) assert.fail(`no night sky with stars shown (${picture.bright} bright pixels)`);
   }
 }
