@@ -2,10 +2,14 @@
 // 1700-2150 at several latitudes, and its own worked values.
 import * as Engine from "astronomy-engine";
 import { describe, expect, test } from "vitest";
+import { editorDefaults } from "../../editor/views/environment_properties";
+import { bodyMeshes } from "../../editor/views/sky_dome";
 import { moonDirection, moonPhase, solarEclipseFraction, sunDirection } from "./astronomy";
 import { nutation, siderealTime } from "./frames";
 import { planetPosition, solveKepler, type PlanetName } from "./planets";
+import { SkyAstronomy } from "./sky_astronomy";
 import { horizontalVector, momentOfClock } from "./sky_moment";
+import { StarCatalogue } from "./star_catalogue";
 import { deltaT, julianDay, julianDayOfMs } from "./time";
 
 const PLACES: ReadonlyArray<[number, number]> = [
@@ -140,5 +144,33 @@ describe("worked values", () => {
     expect(phase.illuminatedFraction).toBeGreaterThan(0.99);
     expect(phase.brightness).toBeCloseTo(10 ** (-0.4 * (0.026 * phase.phaseAngleDeg + 4e-9 * phase.phaseAngleDeg ** 4)) * (384_400_000 / phase.distanceM) ** 2, 10);
     expect(phase.distanceM).toBeGreaterThan(356_000_000);
+  });
+});
+
+describe("the lunar eclipse", () => {
+  test("at a total eclipse's peak the moon stands in the umbra; its disc is 7 × 24 cells with umbra-red ones", () => {
+    const eclipse = Engine.SearchLunarEclipse(new Date(Date.UTC(2025, 8, 1)));
+    expect(eclipse.kind).toBe("total");
+    const peak = eclipse.peak.date.getTime();
+    // Where the moon is high then: over the Indian Ocean on 2025-09-07.
+    const [latitude, longitude] = [-10, 80];
+    const sky = new SkyAstronomy(new StarCatalogue(async () => "", () => undefined));
+    const view = sky.moonView(peak, latitude, longitude);
+    const shadow = view.shadow!;
+    expect(shadow.umbraDeg).toBeGreaterThan(0.6);
+    expect(shadow.umbraDeg).toBeLessThan(0.8);
+    expect(shadow.penumbraDeg).toBeGreaterThan(1.1);
+    const moon = horizontalVector(view);
+    const apart = (Math.acos(moon[0] * shadow.centre.x + moon[1] * shadow.centre.y + moon[2] * shadow.centre.z) * 180) / Math.PI;
+    expect(apart).toBeLessThan(shadow.umbraDeg - 0.25);
+    const sun = sky.sun(peak, latitude, longitude);
+    const sky0 = { ...editorDefaults().sky, backdrop: "gradient" as const, moon: true, stars: false, planets: false };
+    const meshes = bodyMeshes({ sky: sky0, sunMode: "simulation", sun, northAngleDeg: 30, moon: view });
+    const disc = meshes[meshes.length - 1]!;
+    expect(disc.vertexCount).toBe(1 + 7 * 24);
+    const colours = Array.from({ length: disc.vertexCount }, (_, i) => [disc.colors[i * 4]!, disc.colors[i * 4 + 1]!, disc.colors[i * 4 + 2]!]);
+    expect(colours.some(([r, g, b]) => r > g * 1.5 && r > b * 2)).toBe(true);
+    const dayAfter = sky.moonView(peak + 86_400_000, latitude, longitude);
+    expect(bodyMeshes({ sky: sky0, sunMode: "simulation", sun: sky.sun(peak + 86_400_000, latitude, longitude), northAngleDeg: 30, moon: dayAfter }).at(-1)!.vertexCount).toBe(1 + 4 * 24);
   });
 });

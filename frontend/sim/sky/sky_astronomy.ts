@@ -57,7 +57,9 @@ export class SkyAstronomy implements SunAstronomy, SkyBodies {
   moonView(timeMs: number, latitude: number, longitude: number): MoonView {
     const moment = this.at(timeMs, latitude, longitude);
     const [x, y, z] = moment.moonTowardsSun();
-    return { ...this.moon(timeMs, latitude, longitude), towardsSun: new Vec3(x, y, z) };
+    const shadow = moment.earthShadow();
+    const [cx, cy, cz] = shadow.centre;
+    return { ...this.moon(timeMs, latitude, longitude), towardsSun: new Vec3(x, y, z), shadow: { centre: new Vec3(cx, cy, cz), umbraDeg: shadow.umbraDeg, penumbraDeg: shadow.penumbraDeg } };
   }
 
   planets(timeMs: number, latitude: number, longitude: number): PlanetPosition[] {

@@ -166,6 +166,26 @@ export class SkyMoment {
     return apply(this.toHorizon, scale(toSun, 1 / length(toSun)));
   }
 
+  /**
+   * The Earth's shadow at the Moon's distance seen from the place: the
+   * direction of its centre in the local horizon (x east, y north, z up) and
+   * the umbra's and penumbra's radii in degrees (the Earth enlarged by 2 %
+   * for its atmosphere).
+   */
+  earthShadow(): { centre: Vector; umbraDeg: number; penumbraDeg: number } {
+    const sunKm = length(this.earth) * AU_KM;
+    const moonKm = length(this.moonGeocentric) * AU_KM;
+    const centre = sub(scale(this.earth, (moonKm / AU_KM) / length(this.earth)), this.observerGeocentric);
+    const seenKm = length(centre) * AU_KM;
+    const umbraKm = EARTH_SHADOW_RADIUS_KM - (moonKm * (SUN_RADIUS_KM - EARTH_SHADOW_RADIUS_KM)) / sunKm;
+    const penumbraKm = EARTH_SHADOW_RADIUS_KM + (moonKm * (SUN_RADIUS_KM + EARTH_SHADOW_RADIUS_KM)) / sunKm;
+    return {
+      centre: apply(this.toHorizon, scale(centre, 1 / length(centre))),
+      umbraDeg: Math.atan(Math.max(0, umbraKm) / seenKm) / DEG,
+      penumbraDeg: Math.atan(penumbraKm / seenKm) / DEG,
+    };
+  }
+
   /** The covered fraction of the Sun's disc at the place. */
   solarEclipseFraction(): number {
     const sun = this.sun();
@@ -177,6 +197,8 @@ export class SkyMoment {
 }
 
 const SUN_RADIUS_DEG = 0.2666;
+const SUN_RADIUS_KM = 696_000;
+const EARTH_SHADOW_RADIUS_KM = 6378.137 * 1.02;
 
 /** The area two discs of radii r and R share when their centres are d apart. */
 export function discOverlap(d: number, r: number, R: number): number {
