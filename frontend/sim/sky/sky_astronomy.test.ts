@@ -174,3 +174,11 @@ describe("the lunar eclipse", () => {
     expect(bodyMeshes({ sky: sky0, sunMode: "simulation", sun: sky.sun(peak + 86_400_000, latitude, longitude), northAngleDeg: 30, moon: dayAfter }).at(-1)!.vertexCount).toBe(1 + 4 * 24);
   });
 });
+
+test("the way from the moon to the sun is, within a few arcminutes, the sun's direction", () => {
+  const sky = new SkyAstronomy(new StarCatalogue(async () => "", () => undefined));
+  const t = Date.UTC(2024, 0, 18, 19, 30);
+  const { towardsSun } = sky.moonView(t, 47.37, 8.63);
+  const [x, y, z] = horizontalVector(sky.sun(t, 47.37, 8.63));
+  expect(towardsSun.x * x + towardsSun.y * y + towardsSun.z * z).toBeGreaterThan(Math.cos((0.2 * Math.PI) / 180));
+});
