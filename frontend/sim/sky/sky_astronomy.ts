@@ -18,6 +18,9 @@ export class SkyAstronomy implements SunAstronomy, SkyBodies {
   private moment: SkyMoment | undefined;
   private starVectors: { records: readonly StarRecord[]; units: Vector[] } | undefined;
   private readonly failedPlanets = new Set<string>();
+  /** The lists of the last instant: a frame with an unchanged clock asks again. */
+  private planetsShown: { moment: SkyMoment; list: PlanetPosition[] } | undefined;
+  private starsShown: { moment: SkyMoment; records: readonly StarRecord[]; list: StarPosition[] } | undefined;
 
   constructor(
     private readonly catalogue: StarCatalogue = new StarCatalogue(),
@@ -64,6 +67,7 @@ export class SkyAstronomy implements SunAstronomy, SkyBodies {
 
   planets(timeMs: number, latitude: number, longitude: number): PlanetPosition[] {
     const moment = this.at(timeMs, latitude, longitude);
+    if (this.planetsShown?.moment === moment) return this.planetsShown.list;
     const out: PlanetPosition[] = [];
     for (const name of SKY_PLANETS) {
       const planet = moment.planet(name);
@@ -75,6 +79,7 @@ export class SkyAstronomy implements SunAstronomy, SkyBodies {
       }
       out.push({ name, azimuthDeg: planet.azimuthDeg, altitudeDeg: planet.altitudeDeg, magnitude });
     }
+    this.planetsShown = { moment, list: out };
     return out;
   }
 
@@ -82,11 +87,14 @@ export class SkyAstronomy implements SunAstronomy, SkyBodies {
     const records = this.catalogue.stars();
     if (this.starVectors?.records !== records) this.starVectors = { records, units: records.map(starUnit) };
     const moment = this.at(timeMs, latitude, longitude);
+    if (this.starsShown?.moment === moment && this.starsShown.records === records) return this.starsShown.list;
     const units = this.starVectors.units;
-    return records.map((star, i) => {
+    const list = records.map((star, i) => {
       const { azimuthDeg, altitudeDeg } = moment.starDirection(units[i]!);
       return { azimuthDeg, altitudeDeg, magnitude: star.magnitude, colorIndex: star.colorIndex };
     });
+    this.starsShown = { moment, records, list };
+    return list;
   }
 }
 
