@@ -182,3 +182,25 @@ test("the way from the moon to the sun is, within a few arcminutes, the sun's di
   const [x, y, z] = horizontalVector(sky.sun(t, 47.37, 8.63));
   expect(towardsSun.x * x + towardsSun.y * y + towardsSun.z * z).toBeGreaterThan(Math.cos((0.2 * Math.PI) / 180));
 });
+
+/**
+ * Topocentric altitude and azimuth over 47.37 N, 8.63 E (sea level, no
+ * refraction) as Debian's astronomical-almanac 5.6 (`aa`, input in UT) gave
+ * them for the Sun, Moon, Mars, Jupiter and Saturn.
+ */
+const ALMANAC: ReadonlyArray<[number, ReadonlyArray<[string, number, number]>]> = [
+  [Date.UTC(1900, 5, 1, 3, 0), [["Sun", -5.25, 49.096], ["Moon", -25.126, 8.621], ["Mars", 6.732, 75.749], ["Jupiter", 4.021, 233.732], ["Saturn", 15.46, 207.869]]],
+  [Date.UTC(1969, 6, 20, 20, 17), [["Sun", -9.201, 314.574], ["Moon", 12.571, 247.886], ["Mars", 17.854, 190.854], ["Jupiter", 13.915, 255.673], ["Saturn", -23.105, 37.362]]],
+  [Date.UTC(2024, 0, 18, 19, 30), [["Sun", -34.128, 276.368], ["Moon", 50.882, 221.422], ["Mars", -48.687, 289.627], ["Jupiter", 49.542, 218.781], ["Saturn", -2.498, 256.149]]],
+  [Date.UTC(2049, 2, 1, 5, 0), [["Sun", -11.836, 88.126], ["Moon", 5.485, 121.973], ["Mars", -22.97, 40.636], ["Jupiter", -17.939, 343.064], ["Saturn", 6.669, 131.529]]],
+];
+
+test.each(ALMANAC)("against astronomical-almanac at %s", (timeMs, bodies) => {
+  const moment = momentOfClock(timeMs, 47.37, 8.63);
+  for (const [name, altitude, azimuth] of bodies) {
+    const mine = name === "Sun" ? moment.sun() : name === "Moon" ? moment.moon() : moment.planet(name as PlanetName);
+    if (typeof mine === "string") throw new Error(mine);
+    const tolerance = name === "Sun" ? 0.02 : name === "Moon" ? 0.05 : 0.2;
+    expect(separation(mine, { azimuth, altitude }), name).toBeLessThan(tolerance);
+  }
+});
