@@ -1,10 +1,20 @@
 // The sky of the plan's place and time in headless chromium with real input:
 // the environment window's "Select location…" opens "Pick a Location", a
 // country is chosen in its combo box, a place is found by the search and
-// picked, and the 3-D view's night sky changes with the place.
+// picked, and the 3-D view's night sky changes with the place; WebGL draws
+// the night sky over Zürich like its golden image (QUARN_UPDATE_GOLDEN=1
+// rewrites sim/sky/testdata/night_sky_webgl.png; look at it before checking
+// it in).
 import assert from "node:assert/strict";
+import { readFileSync, writeFileSync } from "node:fs";
+import { dirname, join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
+import { bundleScript } from "../build/page_script.mjs";
 import { pictureOf } from "./loft_ortho_views.browser.mjs";
 import { startPage } from "./page_helpers.mjs";
+
+const root = resolve(dirname(fileURLToPath(import.meta.url)), "..");
+const NIGHT_SKY_GOLDEN = join(root, "sim", "sky", "testdata", "night_sky_webgl.png");
 
 /** A band of the 3-D view's sky and the count of its star-bright pixels. */
 async function viewPicture(page) {
@@ -28,6 +38,22 @@ async function waitForNightSky(page, earlier) {
 }
 
 export const tests = [
+  {
+    name: "WebGL draws the night sky over Zürich (stars, Jupiter beside the moon) like its golden image",
+    async run(page) {
+      const script = await bundleScript({ contents: `export * from "./sim/sky/testing/night_sky_picture";`, resolveDir: root }, { globalName: "SkyChecks" });
+      await page.setContent("<!doctype html><html><body></body></html>");
+      await page.addScriptTag({ content: script });
+      const stars = readFileSync(join(root, "assets", "stars.txt"), "utf8");
+      if (process.env.QUARN_UPDATE_GOLDEN === "1") {
+        const { dataUrl } = await page.evaluate((text) => SkyChecks.nightSkyPicture(text), stars);
+        writeFileSync(NIGHT_SKY_GOLDEN, Buffer.from(dataUrl.split(",")[1], "base64"));
+      }
+      const { difference } = await page.evaluate(([text, png]) => SkyChecks.nightSkyPicture(text, png), [stars, readFileSync(NIGHT_SKY_GOLDEN).toString("base64")]);
+      const limits = await page.evaluate(() => SkyChecks.NIGHT_SKY_TOLERANCE);
+      assert.ok(difference.differing <= difference.pixels * limits.outliers, `${difference.differing} of ${difference.pixels} pixels differ by more than ${limits.tolerance}`);
+    },
+  },
   {
     name: "Select location… picks Reykjavík by country and search; the plan takes its place and the 3-D night sky changes",
     async run(page, baseUrl) {
