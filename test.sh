@@ -162,6 +162,7 @@ parallel_node_suites "test: window checks ($WINDOW_JOBS at once)" "$WINDOW_JOBS"
   "backup-window=frontend/platform/backups/testing/backup_window_check.mjs" \
   "native-menu-window=frontend/editor/menu/testing/native_menu_window_check.mjs" \
   "trains-window=frontend/sim/testing/trains_window_check.mjs" \
+  "sky-window=frontend/sim/sky/testing/sky_window_check.mjs" \
   "startup-files-window=frontend/io/import/testing/startup_files_window_check.mjs" \
   "text-box-window=frontend/document/richtext/testing/text_box_window_check.mjs" \
   "solids-window=frontend/objects/solids/testing/solids_window_check.mjs"

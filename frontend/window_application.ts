@@ -18,6 +18,7 @@ import { installClock } from "./editor/frame/clock_hookup";
 import { RailInfoPanel } from "./editor/frame/rail_info_panel";
 import { ArrangePanel } from "./editor/controls/arrange_panel";
 import { installTrains } from "./sim/train_hookup";
+import { windowSky } from "./sim/sky/sky_hookup";
 import { registerTrainSettings } from "./sim/train_settings";
 import type { TrainSession } from "./sim/train_session";
 import { csgCommandHandlers, insertPrimitive } from "./objects/solids/solid_commands";
@@ -291,7 +292,9 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
   let toggleEnvironmentTool = () => {};
   let showOverrides = async () => {};
   let exports: ReturnType<typeof windowExports> | undefined;
+  const sky = windowSky();
   const frame: ApplicationFrame = new ApplicationFrame({
+    astronomy: sky.astronomy,
     settings,
     plan: windowDocument.plan,
     libraries,
@@ -357,7 +360,8 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
   installScaleTool(frame.editor);
   const trains = installTrains(frame, settings);
   const clock = installClock(frame);
-  toggleEnvironmentTool = environmentToolToggle({ frame, settings, saveSettings: () => void saveTheSettings(), clockChanged: () => clock.refresh() });
+  sky.catalogue.onChange(() => frame.editor.requestRedraw());
+  toggleEnvironmentTool = environmentToolToggle({ frame, settings, saveSettings: () => void saveTheSettings(), clockChanged: () => clock.refresh(), sky: sky.environment });
   frame.rightPanel.append(new RailInfoPanel(frame.editor).element);
   frame.left.tools.append(new ArrangePanel(frame.editor).element);
   const solids = installSolids(frame.editor, WORKER_FILES["tesseloperations_worker"]);

@@ -57,7 +57,7 @@ import type { SpotLightRequest } from "../../render/scene/lights";
 import type { FollowTarget } from "../views/follow_camera";
 import { mirrorTrack } from "../track_modes/mirror_command";
 import { SelectedPieceRider } from "../track_modes/riding_track";
-import { ViewEnvironment } from "../views/view_environment";
+import { ViewEnvironment, type ViewEnvironmentOptions } from "../views/view_environment";
 import { chooseColor, usedColors } from "./color_choice";
 import { dialogColorPicker } from "../../io/widgets/color_dialog";
 import { alignSelection, type AlignRules } from "./align";
@@ -100,6 +100,8 @@ export interface FrameOptions {
   saveSettings?: () => void;
   /** The user-file collection "new-elements"; without it the last choices last for the page's lifetime. */
   newElementStore?: FileStore;
+  /** The sun, moon, planets and stars of the plan's place and time (the sun follows the stored angles without it). */
+  astronomy?: ViewEnvironmentOptions["astronomy"];
 }
 
 const SET_STROKE_ICON = "M20 80l10-30 40-40 20 20-40 40zM20 80l30-10";
@@ -294,6 +296,7 @@ export class ApplicationFrame {
       target: this.viewer,
       shared: new Map(),
       paintTexture: (id, width, height, rgba) => paintTexture(options.textures, id, width, height, rgba),
+      ...(options.astronomy ? { astronomy: options.astronomy } : {}),
     });
     this.viewer.beforeDraw.push(() => {
       const pose = editor.camera.cameraPose();

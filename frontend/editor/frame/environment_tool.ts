@@ -111,6 +111,30 @@ export interface EnvironmentLive {
   planBackground(): Rgba;
   /** "All settings" (kept while the window is refilled). */
   allSettings: { shown: boolean };
+  /** The location picker and the moon read-out, where the sky's astronomy is there. */
+  sky?: EnvironmentSky;
+}
+
+/** A place the location picker answers. */
+export interface PickedPlace {
+  latitude: number;
+  longitude: number;
+  height: number;
+}
+
+/** What the window asks of the sky's astronomy. */
+export interface EnvironmentSky {
+  /** Opens the location picker at the place; answers the chosen place, or nothing. */
+  pickLocation(current: PickedPlace): Promise<PickedPlace | undefined>;
+  /** The moon's illuminated fraction and brightness factor at the clock's time. */
+  moonPhase(timeMs: number): { illuminatedFraction: number; brightness: number };
+  /** The window is filled anew (after a picked place changed its fields). */
+  refill?: () => void;
+}
+
+/** The moon read-out: the lit share and the brightness factor. */
+export function moonPhaseText(phase: { illuminatedFraction: number; brightness: number }): string {
+  return `${Math.round(phase.illuminatedFraction * 100)} % ${tr("environment/moon-lit", "lit")}, ${tr("environment/moon-brightness", "brightness")} ${phase.brightness.toFixed(2)}`;
 }
 
 /** Read-outs and clock fields are refreshed this often while the window is on the page. */
@@ -172,6 +196,7 @@ export function environmentForm(values: EnvironmentValues, settings: SettingsReg
     check("environment/all-settings", "All settings", () => live.allSettings.shown, (on) => (live.allSettings.shown = on), { keepsPlan: true }),
     section("time", "environment/section-place", "Time and place", [
       ...clockRows(rows, live.clock),
+      ...(live.sky ? [locationButton(rows, location, live.sky, changed)] : []),
       number({ key: "environment/latitude", text: "Latitude", get: () => location.latLon.x, set: (v) => (location.latLon = new Vec2(v, location.latLon.y)), minimum: -90, maximum: 90, decimals: 4, unit: "°" }),
       number({ key: "environment/longitude", text: "Longitude", get: () => location.latLon.y, set: (v) => (location.latLon = new Vec2(location.latLon.x, v)), minimum: -180, maximum: 180, decimals: 4, unit: "°" }),
       number({ key: "environment/height-asl", text: "Height above sea level", get: () => location.heightAsl, set: (v) => (location.heightAsl = v), minimum: -500, maximum: 9000, decimals: 0, unit: "m" }, advanced),
@@ -193,6 +218,7 @@ export function environmentForm(values: EnvironmentValues, settings: SettingsReg
       rows.readout("environment/sun-now", "Sun position:", () => sunPositionText(live.sun())),
       check("environment/moon-light", "Moon light at night", () => env.sun.moonEnabled, (on) => (env.sun.moonEnabled = on)),
       check("environment/moon-follows-phase", "Moonlight follows the phase", () => env.sun.moonFollowsPhase, (on) => (env.sun.moonFollowsPhase = on), { shown: () => env.sun.moonEnabled, advanced: true }),
+      ...(live.sky ? [rows.readout("environment/moon-phase", "Moon phase:", () => moonPhaseText(live.sky!.moonPhase(live.clock.clock.time())), { shown: () => env.sun.moonEnabled })] : []),
       check("environment/smooth-astronomy", "Smooth (rebuild every frame)", () => env.sky.smoothAstronomy, (on) => (env.sky.smoothAstronomy = on), advanced),
     ]),
     section("ambient", "environment/section-ambient", "Ambient light", [
@@ -266,12 +292,26 @@ export function environmentForm(values: EnvironmentValues, settings: SettingsReg
   return form;
 }
 
+/** "Select location…": the picker's place becomes the plan's latitude, longitude and height. */
+function locationButton(rows: EnvironmentRows, location: LocationSettings, sky: EnvironmentSky, changed: () => void): HTMLElement {
+  return rows.button("environment/select-location", "Select location…", () => {
+    void sky.pickLocation({ latitude: location.latLon.x, longitude: location.latLon.y, height: location.heightAsl }).then((picked) => {
+      if (!picked) return;
+      location.latLon = new Vec2(picked.latitude, picked.longitude);
+      location.heightAsl = picked.height;
+      changed();
+      sky.refill?.();
+    });
+  });
+}
+
 export interface EnvironmentToolParts {
   frame: ApplicationFrame;
   settings: SettingsRegistry;
   saveSettings(): void;
   /** The window changed the simulation clock (the clock display shows it). */
   clockChanged(): void;
+  sky?: EnvironmentSky;
 }
 
 /** What the follower needs of the plan model. */
@@ -335,6 +375,7 @@ export function environmentToolToggle(parts: EnvironmentToolParts): () => void {
     sun: () => environment.sun(),
     planBackground: () => environment.planBackground,
     allSettings: { shown: false },
+    ...(parts.sky ? { sky: { ...parts.sky, refill: () => open?.isOpen && fill(open) } } : {}),
   };
   const fill = (window: ToolWindow) => {
     const values = currentValues();

@@ -19,6 +19,7 @@ const ANTI_TWILIGHT = hex(0xd4899b);
 const EARTH_SHADOW = hex(0x4a5b78);
 const SUN_LIGHT = hex(0xfff6d8);
 const MOON_GLOW = hex(0xf2f0e6);
+const UMBRA = hex(0x5a2413);
 const GRASS = hex(0x4c6b3c);
 const DUSK_GROUND = hex(0x57544a);
 
@@ -164,8 +165,10 @@ export interface PlanetPosition extends SkyPosition {
 }
 
 export interface MoonView extends MoonPosition {
-  /** Unit direction from the moon towards the sun. */
+  /** Unit direction from the moon towards the sun (x east, y north, z up; the disc turns it by the north angle). */
   towardsSun: Vec3;
+  /** The Earth's shadow at the moon's distance seen from the place: its centre's direction (as `towardsSun`) and radii. */
+  shadow?: { centre: Vec3; umbraDeg: number; penumbraDeg: number };
 }
 
 const PLANETS: Record<PlanetPosition["name"], { color: Rgba; size: number }> = {
@@ -176,23 +179,24 @@ const PLANETS: Record<PlanetPosition["name"], { color: Rgba; size: number }> = {
   Saturn: { color: hex(0xf0dda8), size: 0.26 },
 };
 
-/** The colour of a star from its B-V index: blue-white through white and yellow to orange-red. */
+/** The colour of a star from its B-V index, interpolated between the stops of blue-white through white and yellow to orange. */
 export function starColor(colorIndex: number): Rgba {
-  const stops: [number, number][] = [
-    [-0.4, 0x9bb2ff],
-    [0, 0xcad7ff],
-    [0.4, 0xf8f7ff],
-    [0.8, 0xfff2a1],
-    [1.4, 0xffc46f],
-    [2, 0xff9b5a],
+  const stops: [number, number, number, number][] = [
+    [-0.4, 0.61, 0.69, 1],
+    [0, 0.79, 0.85, 1],
+    [0.4, 1, 0.98, 0.95],
+    [0.8, 1, 0.93, 0.83],
+    [1.2, 1, 0.86, 0.71],
+    [2, 1, 0.74, 0.52],
   ];
+  const rgb = ([, r, g, b]: [number, number, number, number]): Rgba => ({ r, g, b, a: 1 });
   const x = Math.min(2, Math.max(-0.4, colorIndex));
   for (let i = 1; i < stops.length; i++) {
-    const [x1, c1] = stops[i]!;
-    const [x0, c0] = stops[i - 1]!;
-    if (x <= x1) return mixColor(hex(c0), hex(c1), (x - x0) / (x1 - x0));
+    const upper = stops[i]!;
+    const lower = stops[i - 1]!;
+    if (x <= upper[0]) return mixColor(rgb(lower), rgb(upper), (x - lower[0]) / (upper[0] - lower[0]));
   }
-  return hex(stops[stops.length - 1]![1]);
+  return rgb(stops[stops.length - 1]!);
 }
 
 export interface BodyInputs {
@@ -247,7 +251,10 @@ export function bodyMeshes(inputs: BodyInputs): RenderMesh[] {
   if (sky.backdrop === "gradient" && sky.moon && moon && refracted(moon.altitudeDeg) > -0.52) {
     const direction = skyDirection(moon.azimuthDeg, refracted(moon.altitudeDeg), northAngleDeg);
     if (sun.altitudeDeg < -6) out.push(discMesh(direction, 3.5, 24, { ...MOON_GLOW, a: 0.35 }, { ...MOON_GLOW, a: 0 }));
-    out.push(moonDisc(direction, (384_400 / moon.distanceKm) * 0.52 * 3, moon));
+    const n = radians(northAngleDeg);
+    const turned = (v: Vec3) => new Vec3(v.x * Math.cos(n) + v.y * Math.sin(n), v.y * Math.cos(n) - v.x * Math.sin(n), v.z);
+    const shadow = moon.shadow && { ...moon.shadow, centre: turned(moon.shadow.centre) };
+    out.push(moonDisc(direction, (384_400 / moon.distanceKm) * 0.52 * 3, { ...moon, towardsSun: turned(moon.towardsSun), ...(shadow ? { shadow } : {}) }));
   }
   return out;
 }
@@ -261,12 +268,20 @@ function moonDisc(direction: Vec3, diameterDeg: number, moon: MoonView): RenderM
   const v = d.cross(u);
   const spread = Math.tan(radians(diameterDeg / 2));
   const brightness = 0.35 + 0.65 * clamp01(moon.illuminatedFraction);
-  const shade = (x: number, y: number) => {
+  const shadow = moon.shadow;
+  const degreesFrom = (a: Vec3, b: Vec3) => Math.acos(Math.min(1, Math.max(-1, a.dot(b) / (a.length() * b.length())))) / radians(1);
+  // Near a lunar eclipse the disc gets 7 rings of cells, each darkened by the penumbra and reddened in the umbra.
+  const eclipsed = shadow !== undefined && degreesFrom(d, shadow.centre) < shadow.penumbraDeg + diameterDeg / 6;
+  const shade = (x: number, y: number, p: Vec3) => {
     const normal = d.negate().scale(Math.sqrt(Math.max(0, 1 - x * x - y * y))).addScaled(u, x).addScaled(v, y);
     const lit = smoothstep(-0.08, 0.08, normal.dot(moon.towardsSun));
-    return mixColor(hex(0x2a2c33), MOON_GLOW, lit * brightness);
+    const color = mixColor(hex(0x2a2c33), MOON_GLOW, lit * brightness);
+    if (!eclipsed) return color;
+    const from = degreesFrom(p, shadow.centre);
+    if (from <= shadow.umbraDeg) return mixColor(color, UMBRA, 0.85);
+    return mixColor(color, hex(0x2a2c33), 0.6 * clamp01((shadow.penumbraDeg - from) / (shadow.penumbraDeg - shadow.umbraDeg)));
   };
-  const rings = 4;
+  const rings = eclipsed ? 7 : 4;
   const segments = 24;
   const index: number[][] = [];
   for (let r = 0; r <= rings; r++) {
@@ -277,7 +292,7 @@ function moonDisc(direction: Vec3, diameterDeg: number, moon: MoonView): RenderM
       const x = radius * Math.cos(angle);
       const y = radius * Math.sin(angle);
       const p = d.addScaled(u, x * spread).addScaled(v, y * spread).normalize();
-      row.push(mesh.addColoredVertex(p.x, p.y, p.z, shade(x, y)));
+      row.push(mesh.addColoredVertex(p.x, p.y, p.z, shade(x, y, p)));
     }
     index.push(row);
   }

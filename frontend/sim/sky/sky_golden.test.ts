@@ -1,0 +1,30 @@
+// The night sky over 47.37 N, 8.63 E at a fixed time, drawn by the software
+// 3-D renderer through the view environment with the shipped star catalogue,
+// against its golden picture. QUARN_UPDATE_GOLDEN=1 rewrites it (look at it
+// before checking it in).
+import { existsSync, readFileSync, writeFileSync } from "node:fs";
+import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
+import { expect, test } from "vitest";
+import { SoftwareRenderer } from "../../render/cpu/software_renderer";
+import { GOLDEN_OUTLIERS, GOLDEN_TOLERANCE, GOLDEN_WIDTH, GOLDEN_HEIGHT } from "../../render/testing/golden_images";
+import { compareImages, decodePng, encodePng } from "../../render/testing/png";
+import { bareCanvas } from "../../render/testing/small_scene";
+import { applyNightSky } from "./testing/night_sky_scene";
+
+const GOLDEN = "sim/sky/testdata/night_sky_software_3d.png";
+const frontend = join(dirname(fileURLToPath(import.meta.url)), "../..");
+
+test("the night sky over Zürich: stars, and Jupiter beside the moon in the south-west", async () => {
+  const renderer = new SoftwareRenderer();
+  const { pose, environment } = await applyNightSky(renderer, readFileSync(join(frontend, "assets", "stars.txt"), "utf8"));
+  expect(environment.sun().elevationDeg).toBeLessThan(-18);
+  await renderer.initialize(bareCanvas(GOLDEN_WIDTH, GOLDEN_HEIGHT));
+  renderer.render(pose);
+  const image = { width: GOLDEN_WIDTH, height: GOLDEN_HEIGHT, data: renderer.buffer!.data };
+  const path = join(frontend, GOLDEN);
+  if (process.env["QUARN_UPDATE_GOLDEN"] === "1") writeFileSync(path, encodePng(image));
+  expect(existsSync(path), `${GOLDEN} is missing; QUARN_UPDATE_GOLDEN=1 writes it`).toBe(true);
+  const golden = decodePng(new Uint8Array(readFileSync(path)));
+  expect(compareImages(image, golden, GOLDEN_TOLERANCE).differing).toBeLessThanOrEqual(GOLDEN_WIDTH * GOLDEN_HEIGHT * GOLDEN_OUTLIERS);
+});
