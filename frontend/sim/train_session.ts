@@ -271,7 +271,7 @@ export class TrainSession {
       if (start === undefined || !train.rerail(start) || !train.turnAround()) return "no-route";
       train.speed = 0;
     } else {
-      train.speed = speed * train.lastDirection;
+      train.speed = speed === 0 ? 0 : speed * train.lastDirection;
     }
     this.store(train);
     return train;

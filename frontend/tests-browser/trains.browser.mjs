@@ -116,8 +116,7 @@ export const tests = [
       const local = () =>
         page.evaluate(() => {
           const train = window.quarn.trains.trains.find((t) => t.name === "Local");
-          // A standing train turned round has speed −0.
-          return { derailed: train.isDerailed(), speed: Math.abs(train.speed), head: train.headPlace() };
+          return { derailed: train.isDerailed(), speed: train.speed, head: train.headPlace() };
         });
       const derailed = () => page.waitForFunction(() => window.quarn.trains.trains.find((t) => t.name === "Local")?.isDerailed(), undefined, { timeout: 20000 });
       // Local, rolling towards Goods, is the active train: G stops it, G again starts it at cruising speed into Goods.
