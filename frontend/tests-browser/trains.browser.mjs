@@ -5,12 +5,13 @@
 // a body and a chassis, right-clicked, fits the chassis to the body. A train
 // started into its end of the line derails; B puts it back at its start on
 // the track, and H turns a derailed train round. A vehicle saved to my
-// vehicles is put on the nearest track piece from its context menu.
+// vehicles is put on the nearest track piece from its context menu. A block
+// marker and a barrier dropped on the track are anchored there.
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { probe, screenPointOf, startWithHost as startUnderHost } from "./page_helpers.mjs";
 import { canvasBox, drag, findCursorChange } from "./mesh_solids.browser.mjs";
-import { startWithHost } from "./main_road.browser.mjs";
+import { pieces, startWithHost } from "./main_road.browser.mjs";
 
 /** How many pixels of the screenshot's clip are near black (the chassis's axle bars). */
 async function darkPixels(page, clip) {
@@ -168,6 +169,57 @@ export const tests = [
       // The running train's vehicle is built from the saved definition, not a placeholder.
       const running = await page.evaluate(() => window.quarn.trains.trains.filter((t) => t.vehicles[0]?.definitionKey === "Flat wagon").map((t) => [t.vehicles.length, t.vehicles[0].placeholder, t.placed]));
       assert.deepEqual(running, [[1, false, true]]);
+      assert.deepEqual(errors, []);
+    },
+  },
+  {
+    name: "a block marker from the toolbar's annotation kinds and a barrier from Insert > Railway, dropped on the track, are anchored there: the marker on the track point, the barrier beside the track",
+    async run(page, baseUrl) {
+      const errors = await openPlan(page, baseUrl, "trains_meeting", readFileSync(MEETING, "utf8"));
+      const middleOf = (piece) => ({ x: (piece.connectors[0].x + piece.connectors[1].x) / 2, y: (piece.connectors[0].y + piece.connectors[1].y) / 2 });
+      const first = middleOf((await pieces(page))[4]);
+      await page.mouse.move(first.x, first.y);
+      for (let i = 0; i < 12; i++) await page.mouse.wheel(0, -100);
+      await page.waitForTimeout(200);
+      const run = await pieces(page);
+      /** Lets the element hanging at the pointer down just beside the middle of the piece. */
+      const dropOn = async (piece) => {
+        const at = middleOf(piece);
+        await page.mouse.move(at.x + 20, at.y + 20, { steps: 4 });
+        await page.mouse.move(at.x, at.y + 1, { steps: 4 });
+        await page.mouse.click(at.x, at.y + 1);
+      };
+      // A long press on the annotation kinds' button offers the kinds; "Block" hangs a block marker at the pointer.
+      const button = await page.locator(".multi-option-button.more-annotation-kinds").boundingBox();
+      await page.mouse.move(button.x + button.width / 2, button.y + button.height / 2);
+      await page.mouse.down();
+      await page.waitForSelector('.popup-menu [data-id="block"]');
+      await page.mouse.up();
+      await page.click('.popup-menu [data-id="block"]');
+      await dropOn(run[3]);
+      await page.waitForFunction(() => window.__quarn_state().types.TrackAnnotation === 1);
+      const marker = await page.evaluate(() => {
+        const found = window.quarn.frame.editor.model.allElements().find((e) => e.type === "TrackAnnotation");
+        return { kind: found.kind, anchor: found.anchor()?.elementId };
+      });
+      assert.deepEqual(marker, { kind: "block", anchor: run[3].id });
+      // Insert > Railway > Add Barrier… in the native menu, apart from the dropping click by more than a double click's interval.
+      await page.waitForTimeout(600);
+      const at = middleOf(run[5]);
+      await page.mouse.move(at.x + 60, at.y + 60);
+      await page.evaluate(() => window.__fakeShell.clickMenu("add-barrier"));
+      await page.waitForFunction(() => window.__quarn_state().types.ParamBarrier === 1);
+      await dropOn(run[5]);
+      await page.waitForFunction(() => window.__quarn_state().mode !== "dragging_elements");
+      const barrier = await page.evaluate(() => {
+        const { model } = window.quarn.frame.editor;
+        const found = model.allElements().find((e) => e.type === "ParamBarrier");
+        const link = found.parameters.get("track_anchor", "linkedPose");
+        const point = model.find(link.elementId).resolveAddress(link.linkId).position;
+        return { anchor: link.elementId, across: Math.hypot(found.pose.position.x - point.x, found.pose.position.y - point.y), scale: model.context.scale };
+      });
+      assert.equal(barrier.anchor, run[5].id);
+      assert.ok(Math.abs(barrier.across - 3000 / barrier.scale) < 0.01, `the post stands ${barrier.across} from the track point at 1:${barrier.scale}`);
       assert.deepEqual(errors, []);
     },
   },
