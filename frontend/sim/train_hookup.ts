@@ -18,6 +18,7 @@ import type { ApplicationFrame } from "../editor/frame/application_frame";
 import type { SettingsRegistry } from "../platform/settings/settings_registry";
 import { drawTrains } from "./drawing/train_drawing";
 import { smokeAndFire, SmokeLooks } from "./drawing/smoke_drawing";
+import { VehicleBodies } from "./drawing/body_drawing";
 import { CRASH_FIRE_SETTING } from "./train_settings";
 import { updateDetailLevels } from "./drawing/detail_levels";
 import { lightSources } from "./trains/joints_and_lamps";
@@ -63,6 +64,7 @@ export function installTrains(frame: ApplicationFrame, settings: SettingsRegistr
   const scene = editor.scene;
   scene.createLayer(TRAINS_LAYER, { notPickable: true });
   const looks = new SmokeLooks();
+  const bodies = new VehicleBodies();
   /** The vehicles' detail levels for the current view; answers whether any changed. */
   const updateDetail = () =>
     updateDetailLevels(session.trains, settings.getSingleSelect(VEHICLE_DETAIL_SETTING), editor.kind === "2d" ? undefined : Vec3.from(editor.camera.cameraPose().position), editor.camera.width);
@@ -70,6 +72,7 @@ export function installTrains(frame: ApplicationFrame, settings: SettingsRegistr
     updateDetail();
     scene.clearLayer(TRAINS_LAYER);
     scene.addObject(TRAINS_LAYER, drawTrains(session.trains));
+    for (const body of bodies.placed(session.trains, editor.model.context.scale)) scene.addInstance(body.object, body.transform, undefined, false, TRAINS_LAYER);
     for (const look of smokeAndFire(session.trains, looks)) scene.addInstance(look.object, look.transform, undefined, true, TRAINS_LAYER);
   };
   session.onTrainsChanged = () => {

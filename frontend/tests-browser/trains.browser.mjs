@@ -144,10 +144,11 @@ export const tests = [
     },
   },
   {
-    name: "a vehicle saved to my vehicles offers \"Put on track\" in its context menu: a train of it stands on the nearest track piece",
+    name: "a vehicle saved to my vehicles offers \"Put on track\" in its context menu: a train of it stands on the nearest track piece, its body the group's mesh",
     async run(page, baseUrl) {
       const vehicle =
         '<Group id="9001" label="Flat wagon" pos="345,120,0"><SolidPrimitive id="9002" kind="box"><parameters><f id="sizeX" value="12000"/><f id="sizeY" value="2800"/><f id="sizeZ" value="1500"/></parameters></SolidPrimitive>' +
+        '<TriangleMesh id="9004" triangles="0,1,2,0,2,3" positions="-60,-16,25,60,-16,25,60,16,25,-60,16,25"/>' +
         '<Chassis id="9003" kind="chassis"><parameters><f id="length" value="13242"/></parameters></Chassis></Group>';
       const errors = await openPlan(page, baseUrl, "trains_meeting", readFileSync(MEETING, "utf8").replace("</Plan>", `${vehicle}</Plan>`));
       const at = await screenPointOf(page, "9001");
@@ -169,6 +170,16 @@ export const tests = [
       // The running train's vehicle is built from the saved definition, not a placeholder.
       const running = await page.evaluate(() => window.quarn.trains.trains.filter((t) => t.vehicles[0]?.definitionKey === "Flat wagon").map((t) => [t.vehicles.length, t.vehicles[0].placeholder, t.placed]));
       assert.deepEqual(running, [[1, false, true]]);
+      // Its body is the group's mesh, drawn in the trains layer at the vehicle's pose, one triangle pair.
+      const body = await page.evaluate(() => {
+        const { editor } = window.quarn.frame;
+        const train = window.quarn.trains.trains.find((t) => t.vehicles[0]?.definitionKey === "Flat wagon");
+        const instances = editor.scene.instances.filter((i) => i.layerId === "trains" && i.object.buffers?.some((b) => b.indexCount === 6));
+        const origin = instances[0]?.transform.applyToPoint({ x: 0, y: 0, z: 0 });
+        return { count: instances.length, offset: origin === undefined ? undefined : Math.hypot(origin.x - train.vehicles[0].pose.position.x, origin.y - train.vehicles[0].pose.position.y) };
+      });
+      assert.equal(body.count, 1);
+      assert.ok(body.offset < 1e-6, `at the vehicle's pose (${body.offset} away)`);
       assert.deepEqual(errors, []);
     },
   },

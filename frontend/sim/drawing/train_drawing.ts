@@ -1,11 +1,13 @@
 // The drawing of running trains, for the plan view and the 3-D views alike:
-// each vehicle as plain boxes in its own frame (body after its style, wheels
+// each vehicle as plain boxes in its own frame (body after its style unless
+// its definition has meshes of its own, wheels
 // after its chassis with the coupling rods of driving wheels at their crank
 // angle, lamps in the colour they show, couplings and gangways out to the
 // joints with the neighbours; a vehicle drawn simple has body and wheels
 // only), placed at its pose and turned about the rail
 // on its fall side while it falls. Redrawn as a whole every frame the trains
 // move.
+import { Mat4 } from "../../platform/core/mat4";
 import { Vec3 } from "../../platform/core/vec3";
 import type { Rgba } from "../../document/syntax/attribute_texts";
 import { RenderMesh, TRIANGLES } from "../../render/scene/render_mesh";
@@ -83,7 +85,20 @@ function box(mesh: RenderMesh, frame: VehicleFrame, lower: [number, number, numb
   }
 }
 
+/**
+ * The vehicle's frame as a matrix for what its definition draws: turned
+ * about its up axis when the vehicle runs turned, so that the body's own
+ * front shows at the rear.
+ */
+export function bodyFrame(vehicle: RunningVehicle): Mat4 {
+  const { origin, x, y, z } = frameOf(vehicle);
+  const frame = new Mat4([x.x, x.y, x.z, 0, y.x, y.y, y.z, 0, z.x, z.y, z.z, 0, origin.x, origin.y, origin.z, 1]);
+  return vehicle.reversed ? frame.multiply(Mat4.rotationZ(Math.PI)) : frame;
+}
+
+/** The plain body after its style; a definition with meshes of its own draws those instead (`VehicleBodies`). */
 function drawBody(mesh: RenderMesh, frame: VehicleFrame, vehicle: RunningVehicle): void {
+  if (vehicle.definition.bodyMeshes !== undefined) return;
   const { width, height, floor, color, roof, style } = vehicle.body;
   const half = vehicle.length / 2;
   const w = width / 2;
