@@ -38,7 +38,9 @@ export function makeRun(modules, perSide) {
     marker.setAnchor(plan.pieces[k * 90 + 5].id, "c0,c1,10");
     markers.push(marker);
   }
-  const find = (id) => markers.find((m) => m.id === id) ?? plan.find(id);
+  // One map of ids, as the plan's model keeps.
+  const byId = new Map(markers.map((m) => [m.id, m]));
+  const find = (id) => byId.get(id) ?? plan.find(id);
   const side = new TrackSide(() => markers, find);
   const manager = new TrainManager();
   for (let t = 0; t < 10; t++) {

@@ -35,7 +35,7 @@ describe("vehicle bodies", () => {
     const h0 = bodies.body(definition, 16.5, 87)!;
     expect(bodies.body(definition, 16.5, 120)).toBe(h0);
     expect(bodies.body(definition, 9, 87)).not.toBe(h0);
-    const sized = (object: typeof h0) => (object as { buffers: { positions: Float32Array }[] }).buffers.flatMap((b) => [...b.positions].filter((_, i) => i % 3 === 0));
+    const sized = (object: typeof h0) => object.buffers.flatMap((b) => [...b.positions.subarray(0, 3 * b.vertexCount)].filter((_, i) => i % 3 === 0));
     const xs = sized(h0);
     expect(Math.max(...xs) - Math.min(...xs)).toBeCloseTo((100 * 87 * 16.5) / 1435, 3);
     // A body in world units takes the plan scale.
@@ -46,7 +46,8 @@ describe("vehicle bodies", () => {
 
   it("leaves a definition without meshes to the plain body", () => {
     const node = vehicle();
-    node._items = [{ _type: "Group", _items: [(node._items as DocumentNode[])[0]!._items![1]!] }] as never;
+    const group = (node._items as DocumentNode[])[0]!;
+    group._items = (group._items as DocumentNode[]).filter((item) => item._type === "Chassis");
     expect(definitionFromNode(node, registry())!.bodyMeshes).toBeUndefined();
   });
 });

@@ -5,17 +5,17 @@
 // placed every frame at its vehicle's pose as an instance.
 import { scaleMatrix } from "../../document/elements/pose_matrix";
 import { meshToRenderBuffers } from "../../render/mesh/render_conversion";
-import { RenderGroup, type RenderObject } from "../../render/scene/render_object";
+import { RenderGroup } from "../../render/scene/render_object";
 import type { RunningTrain } from "../trains/running_train";
 import type { VehicleDefinition } from "../vehicles/vehicle_definitions";
 import type { PlacedLook } from "./smoke_drawing";
 import { bodyFrame } from "./train_drawing";
 
 export class VehicleBodies {
-  private readonly built = new WeakMap<VehicleDefinition, Map<string, RenderObject>>();
+  private readonly built = new WeakMap<VehicleDefinition, Map<string, RenderGroup>>();
 
   /** The body of the definition for a train of that gauge in a plan of that scale; none without meshes. */
-  body(definition: VehicleDefinition, gauge: number, planScale: number): RenderObject | undefined {
+  body(definition: VehicleDefinition, gauge: number, planScale: number): RenderGroup | undefined {
     const own = definition.bodyMeshes;
     if (own === undefined) return undefined;
     let sizes = this.built.get(definition);

@@ -164,10 +164,13 @@ export function routesBeyond(path: RouteHandle, find: FindElement): RouteHandle[
 
 function walkFrom(start: Anchor, byPiece: ReadonlyMap<string, Anchor[]>, track: BandTrack): Walk {
   const walk: Walk = { start, met: [], closed: true, intervals: new Map() };
-  const queue: { leg: Leg; s: number }[] = [{ leg: start.leg, s: start.s }];
+  // The legs to walk and where on each the walk starts.
+  const queue: Leg[] = [start.leg];
+  const starts: number[] = [start.s];
   const queued = new Set<Leg>([start.leg]);
   for (let next = 0; next < queue.length; next++) {
-    const { leg, s } = queue[next]!;
+    const leg = queue[next]!;
+    const s = starts[next]!;
     const path = leg.path;
     const length = leg.length;
     let nearest: { anchor: Anchor; at: number; sameWay: boolean } | undefined;
@@ -192,7 +195,8 @@ function walkFrom(start: Anchor, byPiece: ReadonlyMap<string, Anchor[]>, track: 
     for (const route of beyond) {
       if (queued.has(route)) continue;
       queued.add(route);
-      queue.push({ leg: route, s: 0 });
+      queue.push(route);
+      starts.push(0);
     }
   }
   return walk;
@@ -242,6 +246,8 @@ function related(walks: readonly Walk[], join: (a: number, b: number) => void): 
 }
 
 function merged(lists: Interval[][]): Interval[] {
+  // One walk over a route once, the common case: nothing to merge.
+  if (lists.length === 1 && lists[0]!.length === 1) return lists[0]!;
   const all = lists.flat().sort((a, b) => a.min - b.min);
   const out: Interval[] = [];
   for (const interval of all) {
