@@ -21,7 +21,7 @@ import { TrainBlocks } from "./trains/train_blocks";
 import { ConditionState } from "../document/links/conditions";
 import { updateConditionSources } from "../document/links/condition_sources";
 import { touchedTypes, type ChangeRecord } from "../document/plan/change_record";
-import { buildRunningTrain, replacePlaceholders, storedPlace, trainAttributes, TRAIN_TYPE, WAGON_TYPE, wagonElements } from "./vehicles/train_documents";
+import { buildRunningTrain, replaceDefinitions, storedPlace, trainAttributes, TRAIN_TYPE, WAGON_TYPE, wagonElements } from "./vehicles/train_documents";
 import { DEFAULT_COMPOSITION, shippedVehicle, type VehicleDefinition } from "./vehicles/vehicle_definitions";
 
 /** Changes of elements of this type change the track. */
@@ -322,10 +322,13 @@ export class TrainSession {
     return train;
   }
 
-  /** More definitions became known (the user's vehicles loaded or changed): placeholders become the vehicles they name. */
+  /**
+   * Definitions became known or changed (the shipped library or the user's
+   * vehicles loaded, a vehicle saved again): the vehicles they name are built anew.
+   */
   definitionsChanged(): void {
     let any = false;
-    for (const train of this.trains) if (replacePlaceholders(train, this.definitions)) any = true;
+    for (const train of this.trains) if (replaceDefinitions(train, this.definitions)) any = true;
     if (any) this.onTrainsChanged?.();
   }
 

@@ -234,4 +234,21 @@ export const tests = [
       assert.deepEqual(errors, []);
     },
   },
+  {
+    name: "the shipped vehicles of an opened plan take their bodies from the shipped rolling-stock library once it has loaded: one body a vehicle, drawn at its pose",
+    async run(page, baseUrl) {
+      const errors = await openPlan(page, baseUrl, "trains_meeting", readFileSync(MEETING, "utf8"));
+      const bodies = () =>
+        page.evaluate(() => {
+          const { editor } = window.quarn.frame;
+          const vehicles = window.quarn.trains.trains.flatMap((t) => t.vehicles);
+          const instances = editor.scene.instances.filter((i) => i.layerId === "trains");
+          const placed = vehicles.filter((v) => instances.some((i) => i.transform.applyToPoint({ x: 0, y: 0, z: 0 }).distance(v.pose.position) < 1e-6));
+          return { vehicles: vehicles.length, own: vehicles.filter((v) => v.definition.bodyMeshes !== undefined).length, placed: placed.length };
+        });
+      await page.waitForFunction(() => window.quarn.trains.trains.some((t) => t.vehicles.some((v) => v.definition.bodyMeshes !== undefined)));
+      assert.deepEqual(await bodies(), { vehicles: 5, own: 5, placed: 5 });
+      assert.deepEqual(errors, []);
+    },
+  },
 ];

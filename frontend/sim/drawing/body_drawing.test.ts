@@ -1,20 +1,12 @@
 import { describe, expect, it } from "vitest";
-import { ElementRegistry } from "../../document/elements/element_registry";
-import { registerElementTypes } from "../../document/elements/element_types";
-import { PositionedElement } from "../../document/elements/positioned_element";
 import type { DocumentNode } from "../../document/syntax/document_node";
 import { boxMesh } from "../../render/mesh/box_builder";
 import { writeMeshAttributes } from "../../render/mesh/mesh_text";
+import { definitionRegistry } from "../testing/rolling_stock";
 import { definitionFromNode } from "../vehicles/vehicle_files";
 import { VehicleBodies } from "./body_drawing";
 
-function registry(): ElementRegistry {
-  const types = new ElementRegistry();
-  registerElementTypes(types);
-  // The chassis counts here only as the frame the body is brought into.
-  if (!(types.create("Chassis", undefined) instanceof PositionedElement)) types.register("Chassis", () => new PositionedElement());
-  return types;
-}
+const registry = definitionRegistry;
 
 /** A vehicle of a 100 × 30 × 40 box body standing 10 above a chassis placed at (5, 0, 10), drawn at `scale` (none: world units). */
 function vehicle(scale?: number): DocumentNode {

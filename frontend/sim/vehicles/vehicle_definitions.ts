@@ -1,7 +1,8 @@
 // Vehicle definitions the simulation builds running vehicles from: a key, the
 // shown name, the running gear (`Chassis`) and the plain body the views draw
 // (its outline sizes and colours, in prototype millimetres). The shipped ones
-// carry keys beginning with "quarn.".
+// carry keys beginning with "quarn."; the shipped rolling-stock library is
+// written from them, with their plain bodies as meshes.
 import type { Rgba } from "../../document/syntax/attribute_texts";
 import type { TriMesh } from "../../render/mesh/tri_mesh";
 import { axleGroup, type Chassis, DEFAULT_CHASSIS, lamp } from "./chassis";
