@@ -2,7 +2,10 @@
 // shipped H0 library with 20 speed-limit bands; the time of one
 // `TrainManager` step is measured over 600 frames of 16.7 ms (p50 and p95, as
 // a share of a 60 Hz frame), and the rebuild of the track-side tables after
-// one edit (dropped, then asked once by every train). Peak memory is printed.
+// one edit (dropped, then asked once by every train): an edit beside the track
+// and one moving a speed-limit marker (the walked legs of track kept, only the
+// marker's region walked again), and an edit of the track (all walked anew).
+// Peak memory is printed.
 // Usage: node bench/train_bench.mjs [straights per side]
 import { importEntry, LIBRARY_ENTRY, loadShippedLibrary, printPeakMemory } from "./bench_support.mjs";
 
@@ -35,7 +38,9 @@ export function makeRun(modules, perSide) {
     marker.setAnchor(plan.pieces[k * 90 + 5].id, "c0,c1,10");
     markers.push(marker);
   }
-  const find = (id) => markers.find((m) => m.id === id) ?? plan.find(id);
+  // One map of ids, as the plan's model keeps.
+  const byId = new Map(markers.map((m) => [m.id, m]));
+  const find = (id) => byId.get(id) ?? plan.find(id);
   const side = new TrackSide(() => markers, find);
   const manager = new TrainManager();
   for (let t = 0; t < 10; t++) {
@@ -47,13 +52,14 @@ export function makeRun(modules, perSide) {
     train.speed = 0.3;
     manager.trains.push(train);
   }
-  return { pieces: plan.pieces.length, closed: plan.pieces[0].connections.get("c0") !== undefined, manager, side };
+  const moveMarker = (i) => markers[0].setAnchor(plan.pieces[5].id, "c0,c1," + (10 + (i % 2)));
+  return { moveMarker, pieces: plan.pieces.length, closed: plan.pieces[0].connections.get("c0") !== undefined, manager, side };
 }
 `;
 
 const api = await importEntry(entry, "train-bench");
 const modules = await loadShippedLibrary(api);
-const { pieces, closed, manager, side } = api.makeRun(modules, perSide);
+const { pieces, closed, manager, side, moveMarker } = api.makeRun(modules, perSide);
 for (let i = 0; i < 30; i++) manager.step(FRAME);
 const times = [];
 for (let i = 0; i < 600; i++) {
@@ -64,19 +70,26 @@ for (let i = 0; i < 600; i++) {
 times.sort((a, b) => a - b);
 const p50 = times[Math.floor(times.length * 0.5)];
 const p95 = times[Math.floor(times.length * 0.95)];
-const rebuilds = [];
-for (let i = 0; i < 5; i++) {
-  const start = performance.now();
-  side.drop();
-  for (const train of manager.trains) {
-    const lead = train.followers[0].position;
-    if (lead.path !== undefined) side.speedLimitsHere(lead.path, lead.s);
+/** The median time of the tables rebuilt after an edit, of the track or beside it. */
+const rebuild = (trackChanged, edit = () => {}) => {
+  const times = [];
+  for (let i = 0; i < 7; i++) {
+    edit(i);
+    const start = performance.now();
+    side.drop(trackChanged);
+    for (const train of manager.trains) {
+      const lead = train.followers[0].position;
+      if (lead.path !== undefined) side.speedLimitsHere(lead.path, lead.s);
+    }
+    times.push(performance.now() - start);
   }
-  rebuilds.push(performance.now() - start);
-}
-rebuilds.sort((a, b) => a - b);
+  return times.sort((a, b) => a - b)[3];
+};
+const besideTrack = rebuild(false);
+const ofMarker = rebuild(false, moveMarker);
+const ofTrack = rebuild(true);
 const derailed = manager.trains.filter((train) => train.isDerailed()).length;
 console.log(`pieces: ${pieces} (loop closed: ${closed}), trains: ${manager.trains.length} of 20 vehicles, derailed: ${derailed}`);
 console.log(`TrainManager step: p50 ${p50.toFixed(2)} ms (${(p50 / FRAME).toFixed(3)} of a 60 Hz frame), p95 ${p95.toFixed(2)} ms (${(p95 / FRAME).toFixed(3)})`);
-console.log(`track-side tables rebuilt after an edit: ${rebuilds[2].toFixed(1)} ms (${(rebuilds[2] / FRAME).toFixed(2)} of a frame)`);
+for (const [what, ms] of [["beside the track", besideTrack], ["moving a marker", ofMarker], ["of the track", ofTrack]]) console.log(`track-side tables rebuilt after an edit ${what}: ${ms.toFixed(1)} ms (${(ms / FRAME).toFixed(2)} of a frame)`);
 printPeakMemory();

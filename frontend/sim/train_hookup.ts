@@ -1,10 +1,12 @@
 // Joins the trains of the open plan to the application frame: the train
-// session of the plan (its vehicles the shipped ones and the user's own,
-// loaded at start), the "trains" render layer drawn in the plan and 3-D
-// views, the step of every animation frame (frame intervals within 0..200 ms)
-// with redraws while trains move (smoke only while a 3-D view shows them, the
-// crash fire after the user's setting, each vehicle's detail level after the
-// setting "quarn.vehicleDetail" and its size on screen), the lamps that cast
+// session of the plan (its vehicles the shipped ones, from their library
+// loaded a second after start, and the user's own, loaded at start), the
+// "trains" render layer drawn in the plan and 3-D views, the step of every
+// animation frame (frame intervals within 0..200 ms) with redraws while
+// trains move (the bodies vehicle definitions bring, smoke only while a 3-D
+// view shows them, the crash fire after the user's setting, each vehicle's
+// detail level after the setting "quarn.vehicleDetail" and its size on
+// screen), the lamps that cast
 // light as the view's lamps, the riding views riding the active train, and
 // the commands "placeTrain", "startStopTrain", "turnTrainAround" and
 // "toggleNextSwitchableInCockpit", and a click on a standing train's coupling
@@ -18,13 +20,16 @@ import type { ApplicationFrame } from "../editor/frame/application_frame";
 import type { SettingsRegistry } from "../platform/settings/settings_registry";
 import { drawTrains } from "./drawing/train_drawing";
 import { smokeAndFire, SmokeLooks } from "./drawing/smoke_drawing";
+import { VehicleBodies } from "./drawing/body_drawing";
 import { CRASH_FIRE_SETTING } from "./train_settings";
 import { updateDetailLevels } from "./drawing/detail_levels";
 import { lightSources } from "./trains/joints_and_lamps";
 import { headlight } from "../editor/views/view_lights";
 import { VEHICLE_DETAIL_SETTING } from "../editor/views/graphics_quality";
 import { UserVehicles } from "./vehicles/user_vehicles";
-import { shippedVehicle } from "./vehicles/vehicle_definitions";
+import { shippedVehicle, type VehicleDefinition } from "./vehicles/vehicle_definitions";
+import { readRollingStock, ROLLING_STOCK_ASSET } from "./vehicles/rolling_stock";
+import { fetchPageAsset } from "../track/library/library_services";
 import { TrainSession, type TrainFailure } from "./train_session";
 import type { RunningTrain } from "./trains/running_train";
 import type { TrainNotice } from "./trains/train_manager";
@@ -32,6 +37,8 @@ import { installVehicleMenu } from "./vehicle_saving";
 import { VehicleList } from "./vehicle_list";
 
 export const TRAINS_LAYER = "trains";
+/** The shipped rolling stock is loaded this long (ms) after start, out of the way of the start-up itself. */
+const ROLLING_STOCK_DELAY = 1000;
 
 const FAILURES: Record<TrainFailure, [string, string]> = {
   "no-track-selected": ["trains/no-track-selected", "Select a track piece to put a train on it"],
@@ -50,9 +57,21 @@ const NOTICES: Record<TrainNotice, [string, string]> = {
 export function installTrains(frame: ApplicationFrame, settings: SettingsRegistry): { session: TrainSession; remove: () => void } {
   const editor = frame.editor;
   const userVehicles = new UserVehicles();
-  const session = new TrainSession(editor.model, (key) => shippedVehicle(key) ?? userVehicles.definition(key));
+  // The shipped vehicles as their library has them (bodies included) once it is loaded, until then as built in.
+  let rollingStock = new Map<string, VehicleDefinition>();
+  const session = new TrainSession(editor.model, (key) => rollingStock.get(key) ?? shippedVehicle(key) ?? userVehicles.definition(key));
   const stopFollowingVehicles = userVehicles.onChange(() => session.definitionsChanged());
   userVehicles.load().catch((error: unknown) => console.error("Failed loading the user's vehicles", error));
+  let removed = false;
+  const loadRollingStock = setTimeout(() => {
+    fetchPageAsset(ROLLING_STOCK_ASSET)
+      .then((bytes) => {
+        if (removed) return;
+        rollingStock = readRollingStock(bytes);
+        session.definitionsChanged();
+      })
+      .catch((error: unknown) => console.error("object libraries not loaded", error));
+  }, ROLLING_STOCK_DELAY);
   // "Put on track": a train of the saved vehicle on the track piece nearest to the vehicle's group.
   const removeVehicleMenu = installVehicleMenu(editor, userVehicles, (name, group) => {
     const near = group instanceof PositionedElement ? editor.kinds.bounds(group).center() : new Vec3();
@@ -63,6 +82,7 @@ export function installTrains(frame: ApplicationFrame, settings: SettingsRegistr
   const scene = editor.scene;
   scene.createLayer(TRAINS_LAYER, { notPickable: true });
   const looks = new SmokeLooks();
+  const bodies = new VehicleBodies();
   /** The vehicles' detail levels for the current view; answers whether any changed. */
   const updateDetail = () =>
     updateDetailLevels(session.trains, settings.getSingleSelect(VEHICLE_DETAIL_SETTING), editor.kind === "2d" ? undefined : Vec3.from(editor.camera.cameraPose().position), editor.camera.width);
@@ -70,6 +90,7 @@ export function installTrains(frame: ApplicationFrame, settings: SettingsRegistr
     updateDetail();
     scene.clearLayer(TRAINS_LAYER);
     scene.addObject(TRAINS_LAYER, drawTrains(session.trains));
+    for (const body of bodies.placed(session.trains, editor.model.context.scale)) scene.addInstance(body.object, body.transform, undefined, false, TRAINS_LAYER);
     for (const look of smokeAndFire(session.trains, looks)) scene.addInstance(look.object, look.transform, undefined, true, TRAINS_LAYER);
   };
   session.onTrainsChanged = () => {
@@ -155,6 +176,8 @@ export function installTrains(frame: ApplicationFrame, settings: SettingsRegistr
       frame.viewer.afterDraw.splice(frame.viewer.afterDraw.indexOf(keepDrawing), 1);
       frame.rideTrain = undefined;
       frame.lampRequests = undefined;
+      removed = true;
+      clearTimeout(loadRollingStock);
       stopFollowingVehicles();
       removeVehicleMenu();
       vehicleList.destroy();

@@ -14,6 +14,9 @@ import { RefExt } from "../track/placed/ref_ext";
 import { H0, loadedH0, STRAIGHT } from "../track/testing/h0_fixture";
 import { TrackPlan } from "../track/testing/shipped_library";
 import { TrainSession } from "./train_session";
+import { definitionRegistry, rollingStockBytes } from "./testing/rolling_stock";
+import { readRollingStock } from "./vehicles/rolling_stock";
+import type { VehicleDefinition } from "./vehicles/vehicle_definitions";
 import type { RunningTrain } from "./trains/running_train";
 import { turnout } from "./testing/track_fixtures";
 import { readPlanDocumentForTest, writeModel } from "./testing/plan_round_trip";
@@ -200,5 +203,23 @@ describe("the trains of a plan", () => {
     const [vehicle] = session.trains[0]!.vehicles;
     expect([vehicle!.placeholder, vehicle!.wagonKey, vehicle!.length]).toEqual([false, "k1", 28700 * (16.5 / 1435)]);
     expect(session.trains[0]!.followers[0]!.position.path?.elementId).toBe(pieces[1]!.id);
+  });
+
+  it("rebuilds the shipped vehicles of standing trains from their library once it is loaded, where they stand", async () => {
+    const { model, pieces } = await planWithOval();
+    let library = new Map<string, VehicleDefinition>();
+    const session = new TrainSession(model, (key) => library.get(key) ?? shippedVehicle(key));
+    const train = session.placeOn([pieces[3]!]) as RunningTrain;
+    const head = train.headPlace()!;
+    expect(train.vehicles.every((v) => v.definition.bodyMeshes === undefined)).toBe(true);
+    library = readRollingStock(rollingStockBytes(), definitionRegistry());
+    session.definitionsChanged();
+    const [again] = session.trains;
+    expect(again!.vehicles.map((v) => [v.wagonKey, v.definition === library.get(v.definitionKey)])).toEqual(train.vehicles.map((v) => [v.wagonKey, true]));
+    expect(again!.headPlace()!.distance).toBeCloseTo(head.distance, 6);
+    // Nothing changed since: nothing is rebuilt.
+    const vehicles = again!.vehicles;
+    session.definitionsChanged();
+    expect(session.trains[0]!.vehicles.every((v, i) => v === vehicles[i])).toBe(true);
   });
 });

@@ -20,8 +20,12 @@ import { TrackSide } from "./track/track_side";
 import { TrainBlocks } from "./trains/train_blocks";
 import { ConditionState } from "../document/links/conditions";
 import { updateConditionSources } from "../document/links/condition_sources";
-import { buildRunningTrain, replacePlaceholders, storedPlace, trainAttributes, TRAIN_TYPE, WAGON_TYPE, wagonElements } from "./vehicles/train_documents";
+import { touchedTypes, type ChangeRecord } from "../document/plan/change_record";
+import { buildRunningTrain, replaceDefinitions, storedPlace, trainAttributes, TRAIN_TYPE, WAGON_TYPE, wagonElements } from "./vehicles/train_documents";
 import { DEFAULT_COMPOSITION, shippedVehicle, type VehicleDefinition } from "./vehicles/vehicle_definitions";
+
+/** Changes of elements of this type change the track. */
+const TRACK_TYPE = "RefExt";
 
 /** The prototype speed a started train runs at, km/h. */
 export const CRUISING_KMH = 60;
@@ -63,7 +67,7 @@ export class TrainSession {
     private readonly model: PlanModel,
     private readonly definitions: (key: string) => VehicleDefinition | undefined = shippedVehicle,
   ) {
-    this.removers.push(model.onChange((historyMove) => this.planChanged(historyMove)));
+    this.removers.push(model.onChange((historyMove, record) => this.planChanged(historyMove, record)));
     this.removers.push(model.onReset(() => this.rebuild()));
     this.manager.onCoupled = (survivor, absorbed) => this.coupled(survivor, absorbed);
     this.rebuild();
@@ -107,8 +111,9 @@ export class TrainSession {
     this.onTrainsChanged?.();
   }
 
-  private planChanged(historyMove: boolean): void {
-    this.trackSide.drop();
+  private planChanged(historyMove: boolean, record: ChangeRecord): void {
+    const types = touchedTypes(record);
+    this.trackSide.drop(historyMove || types.length === 0 || types.includes(TRACK_TYPE));
     if (historyMove) {
       this.rebuild();
       return;
@@ -271,7 +276,7 @@ export class TrainSession {
       if (start === undefined || !train.rerail(start) || !train.turnAround()) return "no-route";
       train.speed = 0;
     } else {
-      train.speed = speed * train.lastDirection;
+      train.speed = speed === 0 ? 0 : speed * train.lastDirection;
     }
     this.store(train);
     return train;
@@ -317,10 +322,13 @@ export class TrainSession {
     return train;
   }
 
-  /** More definitions became known (the user's vehicles loaded or changed): placeholders become the vehicles they name. */
+  /**
+   * Definitions became known or changed (the shipped library or the user's
+   * vehicles loaded, a vehicle saved again): the vehicles they name are built anew.
+   */
   definitionsChanged(): void {
     let any = false;
-    for (const train of this.trains) if (replacePlaceholders(train, this.definitions)) any = true;
+    for (const train of this.trains) if (replaceDefinitions(train, this.definitions)) any = true;
     if (any) this.onTrainsChanged?.();
   }
 

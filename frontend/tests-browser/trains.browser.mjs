@@ -5,12 +5,13 @@
 // a body and a chassis, right-clicked, fits the chassis to the body. A train
 // started into its end of the line derails; B puts it back at its start on
 // the track, and H turns a derailed train round. A vehicle saved to my
-// vehicles is put on the nearest track piece from its context menu.
+// vehicles is put on the nearest track piece from its context menu. A block
+// marker and a barrier dropped on the track are anchored there.
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { probe, screenPointOf, startWithHost as startUnderHost } from "./page_helpers.mjs";
 import { canvasBox, drag, findCursorChange } from "./mesh_solids.browser.mjs";
-import { startWithHost } from "./main_road.browser.mjs";
+import { pieces, startWithHost } from "./main_road.browser.mjs";
 
 /** How many pixels of the screenshot's clip are near black (the chassis's axle bars). */
 async function darkPixels(page, clip) {
@@ -116,8 +117,7 @@ export const tests = [
       const local = () =>
         page.evaluate(() => {
           const train = window.quarn.trains.trains.find((t) => t.name === "Local");
-          // A standing train turned round has speed −0.
-          return { derailed: train.isDerailed(), speed: Math.abs(train.speed), head: train.headPlace() };
+          return { derailed: train.isDerailed(), speed: train.speed, head: train.headPlace() };
         });
       const derailed = () => page.waitForFunction(() => window.quarn.trains.trains.find((t) => t.name === "Local")?.isDerailed(), undefined, { timeout: 20000 });
       // Local, rolling towards Goods, is the active train: G stops it, G again starts it at cruising speed into Goods.
@@ -144,10 +144,11 @@ export const tests = [
     },
   },
   {
-    name: "a vehicle saved to my vehicles offers \"Put on track\" in its context menu: a train of it stands on the nearest track piece",
+    name: "a vehicle saved to my vehicles offers \"Put on track\" in its context menu: a train of it stands on the nearest track piece, its body the group's mesh",
     async run(page, baseUrl) {
       const vehicle =
         '<Group id="9001" label="Flat wagon" pos="345,120,0"><SolidPrimitive id="9002" kind="box"><parameters><f id="sizeX" value="12000"/><f id="sizeY" value="2800"/><f id="sizeZ" value="1500"/></parameters></SolidPrimitive>' +
+        '<TriangleMesh id="9004" triangles="0,1,2,0,2,3" positions="-60,-16,25,60,-16,25,60,16,25,-60,16,25"/>' +
         '<Chassis id="9003" kind="chassis"><parameters><f id="length" value="13242"/></parameters></Chassis></Group>';
       const errors = await openPlan(page, baseUrl, "trains_meeting", readFileSync(MEETING, "utf8").replace("</Plan>", `${vehicle}</Plan>`));
       const at = await screenPointOf(page, "9001");
@@ -169,6 +170,84 @@ export const tests = [
       // The running train's vehicle is built from the saved definition, not a placeholder.
       const running = await page.evaluate(() => window.quarn.trains.trains.filter((t) => t.vehicles[0]?.definitionKey === "Flat wagon").map((t) => [t.vehicles.length, t.vehicles[0].placeholder, t.placed]));
       assert.deepEqual(running, [[1, false, true]]);
+      // Its body is the group's mesh, drawn in the trains layer at the vehicle's pose, one triangle pair.
+      const body = await page.evaluate(() => {
+        const { editor } = window.quarn.frame;
+        const train = window.quarn.trains.trains.find((t) => t.vehicles[0]?.definitionKey === "Flat wagon");
+        const instances = editor.scene.instances.filter((i) => i.layerId === "trains" && i.object.buffers?.some((b) => b.indexCount === 6));
+        const origin = instances[0]?.transform.applyToPoint({ x: 0, y: 0, z: 0 });
+        return { count: instances.length, offset: origin === undefined ? undefined : Math.hypot(origin.x - train.vehicles[0].pose.position.x, origin.y - train.vehicles[0].pose.position.y) };
+      });
+      assert.equal(body.count, 1);
+      assert.ok(body.offset < 1e-6, `at the vehicle's pose (${body.offset} away)`);
+      assert.deepEqual(errors, []);
+    },
+  },
+  {
+    name: "a block marker from the toolbar's annotation kinds and a barrier from Insert > Railway, dropped on the track, are anchored there: the marker on the track point, the barrier beside the track",
+    async run(page, baseUrl) {
+      const errors = await openPlan(page, baseUrl, "trains_meeting", readFileSync(MEETING, "utf8"));
+      const middleOf = (piece) => ({ x: (piece.connectors[0].x + piece.connectors[1].x) / 2, y: (piece.connectors[0].y + piece.connectors[1].y) / 2 });
+      const first = middleOf((await pieces(page))[4]);
+      await page.mouse.move(first.x, first.y);
+      for (let i = 0; i < 12; i++) await page.mouse.wheel(0, -100);
+      await page.waitForTimeout(200);
+      const run = await pieces(page);
+      /** Lets the element hanging at the pointer down just beside the middle of the piece. */
+      const dropOn = async (piece) => {
+        const at = middleOf(piece);
+        await page.mouse.move(at.x + 20, at.y + 20, { steps: 4 });
+        await page.mouse.move(at.x, at.y + 1, { steps: 4 });
+        await page.mouse.click(at.x, at.y + 1);
+      };
+      // A long press on the annotation kinds' button offers the kinds; "Block" hangs a block marker at the pointer.
+      const button = await page.locator(".multi-option-button.more-annotation-kinds").boundingBox();
+      await page.mouse.move(button.x + button.width / 2, button.y + button.height / 2);
+      await page.mouse.down();
+      await page.waitForSelector('.popup-menu [data-id="block"]');
+      await page.mouse.up();
+      await page.click('.popup-menu [data-id="block"]');
+      await dropOn(run[3]);
+      await page.waitForFunction(() => window.__quarn_state().types.TrackAnnotation === 1);
+      const marker = await page.evaluate(() => {
+        const found = window.quarn.frame.editor.model.allElements().find((e) => e.type === "TrackAnnotation");
+        return { kind: found.kind, anchor: found.anchor()?.elementId };
+      });
+      assert.deepEqual(marker, { kind: "block", anchor: run[3].id });
+      // Insert > Railway > Add Barrier… in the native menu, apart from the dropping click by more than a double click's interval.
+      await page.waitForTimeout(600);
+      const at = middleOf(run[5]);
+      await page.mouse.move(at.x + 60, at.y + 60);
+      await page.evaluate(() => window.__fakeShell.clickMenu("add-barrier"));
+      await page.waitForFunction(() => window.__quarn_state().types.ParamBarrier === 1);
+      await dropOn(run[5]);
+      await page.waitForFunction(() => window.__quarn_state().mode !== "dragging_elements");
+      const barrier = await page.evaluate(() => {
+        const { model } = window.quarn.frame.editor;
+        const found = model.allElements().find((e) => e.type === "ParamBarrier");
+        const link = found.parameters.get("track_anchor", "linkedPose");
+        const point = model.find(link.elementId).resolveAddress(link.linkId).position;
+        return { anchor: link.elementId, across: Math.hypot(found.pose.position.x - point.x, found.pose.position.y - point.y), scale: model.context.scale };
+      });
+      assert.equal(barrier.anchor, run[5].id);
+      assert.ok(Math.abs(barrier.across - 3000 / barrier.scale) < 0.01, `the post stands ${barrier.across} from the track point at 1:${barrier.scale}`);
+      assert.deepEqual(errors, []);
+    },
+  },
+  {
+    name: "the shipped vehicles of an opened plan take their bodies from the shipped rolling-stock library once it has loaded: one body a vehicle, drawn at its pose",
+    async run(page, baseUrl) {
+      const errors = await openPlan(page, baseUrl, "trains_meeting", readFileSync(MEETING, "utf8"));
+      const bodies = () =>
+        page.evaluate(() => {
+          const { editor } = window.quarn.frame;
+          const vehicles = window.quarn.trains.trains.flatMap((t) => t.vehicles);
+          const instances = editor.scene.instances.filter((i) => i.layerId === "trains");
+          const placed = vehicles.filter((v) => instances.some((i) => i.transform.applyToPoint({ x: 0, y: 0, z: 0 }).distance(v.pose.position) < 1e-6));
+          return { vehicles: vehicles.length, own: vehicles.filter((v) => v.definition.bodyMeshes !== undefined).length, placed: placed.length };
+        });
+      await page.waitForFunction(() => window.quarn.trains.trains.some((t) => t.vehicles.some((v) => v.definition.bodyMeshes !== undefined)));
+      assert.deepEqual(await bodies(), { vehicles: 5, own: 5, placed: 5 });
       assert.deepEqual(errors, []);
     },
   },

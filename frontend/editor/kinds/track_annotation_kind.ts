@@ -1,6 +1,7 @@
 // The editor's view of track annotations: the flag symbol as drawing, mounted
-// on a track position (it snaps to "track_pos" targets), and its own snap
-// points for attaching and as a usage target.
+// on a track position (it snaps to "track_pos" targets, which are line
+// targets, so it attaches to any kind), and its own snap points for attaching
+// and as a usage target.
 import type { PlanElement } from "../../document/elements/plan_element";
 import type { PositionedElement } from "../../document/elements/positioned_element";
 import { LinkAnchor } from "../../document/links/link_types";
@@ -28,8 +29,14 @@ export class TrackAnnotationKind extends ElementKind {
     return PARTNERS;
   }
 
+  /** Takes part in connector snapping, onto track positions only. */
+  override isLinkable(): boolean {
+    return true;
+  }
+
+  /** Any kind of target, so that the track positions (line targets) its partner hints ask for are offered. */
   override attachKind(): AttachKind {
-    return "point";
+    return "any";
   }
 
   override specialPoints(element: PositionedElement): LinkAnchor[] {

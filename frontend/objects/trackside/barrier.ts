@@ -2,7 +2,8 @@
 // `openWhen` condition does not hold. The post is the element's mesh; the
 // boom (five blocks, alternating red and white) is hinged at the post top
 // and turned about the element's x axis by the boom position × 90°, from
-// upright (0, open) to lying along −y (1, closed).
+// upright (0, open) to lying along −y (1, closed). Dropped on the track it
+// stands beside it, its boom coming down along the track.
 import { Mat4 } from "../../platform/core/mat4";
 import { Material } from "../../render/materials/material";
 import type { TriMesh } from "../../render/mesh/tri_mesh";
@@ -94,7 +95,7 @@ export const BARRIER: ParametricType = {
 };
 
 export const BARRIER_BEHAVIOUR: TracksideBehaviour = {
-  anchoring: "none",
+  anchoring: "barrier",
   stateParts: (view, state) => boomMesh(view, state.boom),
   planSymbol: (view, state) => barrierPlanSymbol(view, state.boom),
   step: (view, state, dt, holds) => {

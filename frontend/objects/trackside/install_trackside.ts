@@ -1,7 +1,7 @@
 // Joins signals, barriers and catenary poles to a window's editor: their
-// kind, the anchoring of a signal or pole dropped on a track position, the
-// context entry "Flip signal direction", the conditions evaluated every
-// animation frame (a signal or barrier redraws only when its state changed,
+// kind, the anchoring of a signal, barrier, pole or track marker dropped on a
+// track position, the context entry "Flip signal direction", the conditions
+// evaluated every animation frame (a signal or barrier redraws only when its state changed,
 // a swinging boom keeps the frames coming), and the "wires" layer with the
 // overhead wire network, rebuilt after every change of the track, the poles
 // or the plan scale (each pole's place kept while the track stands).
@@ -9,6 +9,7 @@ import type { PlanElement } from "../../document/elements/plan_element";
 import type { PlanModel } from "../../document/plan/plan_model";
 import { parseTrackAddress } from "../../track/placed/track_address";
 import { RefExt } from "../../track/placed/ref_ext";
+import { TrackAnnotation } from "../../track/drawing/track_annotation";
 import type { VectorEditor } from "../../editor/core/vector_editor";
 import type { DragDrop } from "../../editor/interactions/element_drag";
 import type { MenuTreeEntry } from "../../platform/ui/menu_tree";
@@ -53,15 +54,23 @@ export function planWireNetwork(model: PlanModel, cache?: WireNetworkCache): Wir
 const TRACK_TYPE = "RefExt";
 const WIRE_TYPES = new Set([TRACK_TYPE, POLE_TYPE, PROPERTIES_TYPE]);
 
-/** Anchors the dropped signals and poles that a track position took, as one undoable change of each. */
+/**
+ * Anchors a dropped signal, barrier, pole or track marker (block, speed limit,
+ * tunnel, ...) that a track position took, as one undoable change.
+ */
 function anchorDropped(elements: readonly PlanElement[], model: PlanModel, drop: DragDrop): void {
   const target = drop.target;
   const piece = target?.sourceElement;
   const address = target?.hint === "track_pos" && target.positionId !== undefined ? parseTrackAddress(target.positionId) : undefined;
   if (elements.length !== 1 || !(piece instanceof RefExt) || address === undefined) return;
   const element = elements[0];
+  const cursor = drop.point ?? target!.position;
+  if (element instanceof TrackAnnotation) {
+    if (element.attach(piece, target!.positionId!, cursor)) model.replace(element.id, element);
+    return;
+  }
   if (!(element instanceof TracksideObject) || element.behaviour.anchoring === "none") return;
-  if (!element.attach(piece, address, drop.point ?? target!.position)) return;
+  if (!element.attach(piece, address, cursor)) return;
   model.replace(element.id, element);
 }
 

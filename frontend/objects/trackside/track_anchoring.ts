@@ -2,7 +2,8 @@
 // placed piece and the address "a,b,s" there. A signal stands on the track
 // point with its y axis along the way it acts on (a → b) and its x axis
 // (track direction × up) towards its head; a pole stands `anchorDistance`
-// to one side of the point with its x axis facing the track. Anchors whose
+// to one side of the point with its x axis facing the track; a barrier's post
+// stands beside the bed with its boom coming down along the track. Anchors whose
 // piece, route or distance does not resolve are ignored.
 import { Pose } from "../../platform/core/pose";
 import { Vec3 } from "../../platform/core/vec3";
@@ -14,6 +15,8 @@ import { formatTrackAddress, parseTrackAddress, reversedAddress, type TrackAddre
 
 export const TRACK_ANCHOR = "track_anchor";
 const UP = new Vec3(0, 0, 1);
+/** A barrier's post stands this far (prototype millimetres) from the track's centre line. */
+export const BARRIER_CLEARANCE = 3000;
 /** Closer to the track line than this (plan mm), a pole's side comes from its facing. */
 const ON_THE_LINE = 1e-6;
 
@@ -105,4 +108,18 @@ export function polePose(place: AnchorPlace, side: 1 | -1, distance: number): Po
   if (along === undefined) return undefined;
   const left = UP.cross(along);
   return new Pose(place.pose.position.add(left.scale(side * distance)), left.scale(-side), UP);
+}
+
+/**
+ * The pose of a barrier on its anchor: the post `distance` (plan mm) to the
+ * side and `bed` below the track point, on the ground beside the bed, its x
+ * axis facing the track (so that its side can be read back from its facing);
+ * the boom (along −y) comes down along the track, across a road that crosses
+ * the track there: along a → b on the right, b → a on the left.
+ */
+export function barrierPose(place: AnchorPlace, side: 1 | -1, distance: number, bed: number): Pose | undefined {
+  const along = horizontal(place.pose.direction);
+  if (along === undefined) return undefined;
+  const left = UP.cross(along);
+  return new Pose(place.pose.position.add(left.scale(side * distance)).add(UP.scale(-bed)), left.scale(-side), UP);
 }

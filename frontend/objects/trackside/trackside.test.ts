@@ -211,3 +211,26 @@ describe("pole anchoring", () => {
     expect(pole.view().int("anchorSide")).toBe(side);
   });
 });
+
+describe("barrier anchoring", () => {
+  it.each([
+    ["a cursor right of a → b stands it right", -1 as const],
+    ["a cursor left stands it left", 1 as const],
+  ])("%s of the track, 3000 / plan scale from the centre line on the ground beside the bed, its boom along the track; it keeps its side when the track moves", async (_name, side) => {
+    const { plan, pieces } = await deadEnd(1);
+    const barrier = element(plan, "barrier");
+    const piece = pieces[0]!;
+    const along = piece.resolveAddress("c0,c1,50")!;
+    const left = new Vec3(0, 0, 1).cross(along.direction).normalize();
+    expect(barrier.attach(piece, parseTrackAddress("c0,c1,50")!, along.position.add(left.scale(side * 25)))).toBe(true);
+    const offset = barrier.pose.position.sub(along.position);
+    expect([offset.dot(left), offset.z]).toEqual([expect.closeTo((side * 3000) / SCALE, 6), expect.closeTo(-bedHeight(piece), 6)]);
+    // The lowered boom (along −y) points along the track: a → b on the right, b → a on the left.
+    expect(poseMatrix(barrier.pose).applyToDirection(new Vec3(0, -1, 0)).dot(along.direction)).toBeCloseTo(-side, 6);
+    expect(anchorOf(barrier)).toEqual({ pieceId: piece.id, address: "c0,c1,50.000" });
+    piece.setPoseParts(new Pose(piece.pose.position.add(new Vec3(0, 40, 0)), piece.direction, piece.up));
+    expect(barrier.follow((id) => plan.find(id))).toBe(true);
+    const moved = piece.resolveAddress("c0,c1,50")!;
+    expect(barrier.pose.position.sub(moved.position).dot(left)).toBeCloseTo((side * 3000) / SCALE, 6);
+  });
+});

@@ -14,7 +14,7 @@ import type { ParameterView } from "../framework/parameter_view";
 import type { ParametricType, PlanShape } from "../framework/parametric_type";
 import type { RefExt } from "../../track/placed/ref_ext";
 import type { TrackAddress } from "../../track/placed/track_address";
-import { bedHeight, flippedAddress, polePose, poleSideOf, resolveAnchor, setAnchor, anchorOf, signalAddressFor, signalPose, type FindElement } from "./track_anchoring";
+import { BARRIER_CLEARANCE, barrierPose, bedHeight, flippedAddress, polePose, poleSideOf, resolveAnchor, setAnchor, anchorOf, signalAddressFor, signalPose, type FindElement } from "./track_anchoring";
 
 /** The run-time state of a track-side object. */
 export interface TracksideState {
@@ -26,8 +26,8 @@ export interface TracksideState {
 
 /** What one track-side type adds to the parametric type. */
 export interface TracksideBehaviour {
-  /** How the element stands on the track: a signal on the track point, a pole beside it, or not anchored. */
-  anchoring: "signal" | "pole" | "none";
+  /** How the element stands on the track: a signal on the track point, a pole or a barrier beside it, or not anchored. */
+  anchoring: "signal" | "pole" | "barrier" | "none";
   /** Parts that follow the state, element frame, prototype millimetres. */
   stateParts(view: ParameterView, state: TracksideState): TriMesh[];
   planSymbol(view: ParameterView, state: TracksideState): PlanShape[];
@@ -109,6 +109,10 @@ export class TracksideObject extends ParametricObject {
     let pose;
     if (this.behaviour.anchoring === "signal") {
       pose = signalPose(place);
+    } else if (this.behaviour.anchoring === "barrier") {
+      // The side is where the cursor dropped it, later the one its facing tells: it keeps to it when the track moves.
+      const side = poleSideOf(place, standing ?? place.pose.position, this.worldTransform(true).applyToDirection(new Vec3(1, 0, 0)));
+      pose = barrierPose(place, side, BARRIER_CLEARANCE / this.planScale(), bedHeight(place.piece));
     } else {
       let side = this.view().int("anchorSide");
       if (side !== 1 && side !== -1) {

@@ -1,23 +1,25 @@
 // The drawing of running trains, for the plan view and the 3-D views alike:
-// each vehicle as plain boxes in its own frame (body after its style, wheels
+// each vehicle as plain boxes in its own frame (body after its style unless
+// its definition has meshes of its own, wheels
 // after its chassis with the coupling rods of driving wheels at their crank
 // angle, lamps in the colour they show, couplings and gangways out to the
 // joints with the neighbours; a vehicle drawn simple has body and wheels
 // only), placed at its pose and turned about the rail
 // on its fall side while it falls. Redrawn as a whole every frame the trains
 // move.
+import { Mat4 } from "../../platform/core/mat4";
 import { Vec3 } from "../../platform/core/vec3";
 import type { Rgba } from "../../document/syntax/attribute_texts";
 import { RenderMesh, TRIANGLES } from "../../render/scene/render_mesh";
 import { RenderGroup } from "../../render/scene/render_object";
+import { FRAME_COLOUR, plainBodyBoxes } from "../vehicles/plain_bodies";
 import { couplerReach, effectiveGroups, includesEnd, lampPlaces, type VehicleEnd } from "../vehicles/chassis";
 import { lampColour, type LampColour } from "../trains/joints_and_lamps";
 import type { RunningTrain } from "../trains/running_train";
 import type { RunningVehicle } from "../trains/running_vehicle";
 
 const WHEEL: Rgba = { r: 0.12, g: 0.12, b: 0.13, a: 1 };
-const FRAME: Rgba = { r: 0.16, g: 0.16, b: 0.17, a: 1 };
-const BRASS: Rgba = { r: 0.7, g: 0.55, b: 0.2, a: 1 };
+const FRAME = FRAME_COLOUR;
 const ROD: Rgba = { r: 0.55, g: 0.56, b: 0.58, a: 1 };
 const GANGWAY: Rgba = { r: 0.1, g: 0.1, b: 0.1, a: 1 };
 const LAMP_COLOURS: Record<LampColour, Rgba> = {
@@ -83,38 +85,26 @@ function box(mesh: RenderMesh, frame: VehicleFrame, lower: [number, number, numb
   }
 }
 
+/**
+ * The vehicle's frame as a matrix for what its definition draws: turned
+ * about its up axis when the vehicle runs turned, so that the body's own
+ * front shows at the rear.
+ */
+export function bodyFrame(vehicle: RunningVehicle): Mat4 {
+  const { origin, x, y, z } = frameOf(vehicle);
+  const frame = new Mat4([x.x, x.y, x.z, 0, y.x, y.y, y.z, 0, z.x, z.y, z.z, 0, origin.x, origin.y, origin.z, 1]);
+  return vehicle.reversed ? frame.multiply(Mat4.rotationZ(Math.PI)) : frame;
+}
+
+/** The plain body after its style; a definition with meshes of its own draws those instead (`VehicleBodies`). */
 function drawBody(mesh: RenderMesh, frame: VehicleFrame, vehicle: RunningVehicle): void {
-  const { width, height, floor, color, roof, style } = vehicle.body;
-  const half = vehicle.length / 2;
-  const w = width / 2;
+  if (vehicle.definition.bodyMeshes !== undefined) return;
   // The body's own front is its definition's front: a turned vehicle shows it at the rear.
   const ahead = vehicle.reversed ? -1 : 1;
-  const span = (from: number, to: number): [number, number] => (ahead > 0 ? [from, to] : [-to, -from]);
-  const buffer = 0.06 * half;
-  switch (style) {
-    case "tank": {
-      const [p0, p1] = span(-half + buffer, half - buffer);
-      box(mesh, frame, [p0, -w, floor * 0.8], [p1, w, floor * 1.1], FRAME);
-      const [b0, b1] = span(-0.25 * half, half - 2 * buffer);
-      box(mesh, frame, [b0, -0.6 * w, floor * 1.1], [b1, 0.6 * w, height * 0.72], color);
-      const [c0, c1] = span(-half + buffer, -0.25 * half);
-      box(mesh, frame, [c0, -w, floor * 1.1], [c1, w, height * 0.92], color);
-      box(mesh, frame, [c0 - 0.02 * half, -w * 1.05, height * 0.92], [c1 + 0.02 * half, w * 1.05, height], roof);
-      const [k0, k1] = span(half - 4 * buffer, half - 2.6 * buffer);
-      box(mesh, frame, [k0, -0.15 * w, height * 0.72], [k1, 0.15 * w, height * 0.98], roof);
-      const [d0, d1] = span(0.2 * half, 0.32 * half);
-      box(mesh, frame, [d0, -0.25 * w, height * 0.72], [d1, 0.25 * w, height * 0.82], BRASS);
-      break;
-    }
-    case "coach":
-      box(mesh, frame, [-half + buffer, -w, floor], [half - buffer, w, height * 0.9], color);
-      box(mesh, frame, [-half + buffer, -0.85 * w, height * 0.9], [half - buffer, 0.85 * w, height], roof);
-      break;
-    default:
-      box(mesh, frame, [-half + buffer, -w, floor], [half - buffer, w, height * 0.94], color);
-      box(mesh, frame, [-half + buffer * 1.1, -0.9 * w, height * 0.94], [half - buffer * 1.1, 0.9 * w, height], roof);
+  for (const { lower, upper, color } of plainBodyBoxes(vehicle.body, vehicle.length)) {
+    const [x0, x1] = ahead > 0 ? [lower[0], upper[0]] : [-upper[0], -lower[0]];
+    box(mesh, frame, [x0, lower[1], lower[2]], [x1, upper[1], upper[2]], color);
   }
-  box(mesh, frame, [-half, -0.45 * w, floor * 0.7], [half, 0.45 * w, floor * 0.85], FRAME);
 }
 
 function drawWheels(mesh: RenderMesh, frame: VehicleFrame, vehicle: RunningVehicle): void {

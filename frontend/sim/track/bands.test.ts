@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import { TrackAnnotation } from "../../track/drawing/track_annotation";
 import type { PlanElement } from "../../document/elements/plan_element";
 import { deadEnd, oval, place, run, trainOf, turnout } from "../testing/track_fixtures";
-import { bandIntervals, bands } from "./bands";
+import { bandIntervals, bands, BandTrack } from "./bands";
 import { lookAhead } from "./look_ahead";
 import { routeKey, sortedPosition } from "./route_keys";
 import { pathOn } from "./track_paths";
@@ -57,12 +57,30 @@ describe("bands", () => {
     expect(group!.closed).toBe(false);
   });
 
+  it("keeps the groups of a region whose markers stand and walks a moved marker's region again, as a fresh walk would", async () => {
+    const { plan, pieces } = await deadEnd(5);
+    const a = marker("speedLimit", pieces[0]!.id, "c0,c1,10");
+    const b = marker("speedLimit", pieces[1]!.id, "c0,c1,10");
+    b.parameters.set("regionId", "s", "other");
+    const find = finder(plan.find, [a, b]);
+    const track = new BandTrack(find);
+    const first = bands([a, b], "speedLimit", find, track);
+    b.setAnchor(pieces[2]!.id, "c0,c1,50");
+    const second = bands([a, b], "speedLimit", find, track);
+    expect(second[0]).toBe(first[0]);
+    expect(second[1]).not.toBe(first[1]);
+    expect(second).toEqual(bands([a, b], "speedLimit", find));
+    expect(second[1]!.intervals.get(routeKey(pieces[2]!.id, "c0", "c1"))).toEqual([{ min: 50, max: 230 }]);
+  });
+
   it("drops groups the pick gives nothing for", async () => {
     const { plan, pieces } = await deadEnd(2);
     const start = marker("speedLimit", pieces[0]!.id, "c0,c1,10");
     const groups = bands([start], "speedLimit", finder(plan.find, [start]));
-    expect(bandIntervals(groups, () => undefined).size).toBe(0);
-    expect([...bandIntervals(groups, () => 7).values()].flat().every((i) => i.value === 7)).toBe(true);
+    expect(bandIntervals(groups, () => undefined).isEmpty()).toBe(true);
+    const carried = bandIntervals(groups, () => 7);
+    const all = [...carried.keys()].flatMap((key) => carried.get(key));
+    expect(all.length > 0 && all.every((i) => i.value === 7)).toBe(true);
   });
 });
 

@@ -9,7 +9,7 @@ import { TrackAnnotation, type AnnotationKind } from "../../track/drawing/track_
 import { parseTrackAddress } from "../../track/placed/track_address";
 import { RefExt } from "../../track/placed/ref_ext";
 import { handleLength } from "../../track/placed/route_handle";
-import { routeKey, sortedPosition } from "./route_keys";
+import { routeKey } from "./route_keys";
 import { pathOn, type FindElement, type RouteHandle } from "./track_paths";
 
 /** Shorter intervals and smaller gaps do not count. */
@@ -29,10 +29,80 @@ export interface BandGroup {
   intervals: Map<string, Interval[]>;
 }
 
+/** One route of a piece, the same for both ways of taking it. */
+interface RouteSlot {
+  key: string;
+  pieceId: string;
+}
+
+/** A route taken one way, with what a band walk asks of it worked out once. */
+interface Leg {
+  /** The piece, entry and exit. */
+  name: string;
+  path: RouteHandle;
+  length: number;
+  slot: RouteSlot;
+  /** The legs beyond its exit, once asked. */
+  beyond: Leg[] | undefined;
+}
+
+/**
+ * The legs of the placed track that band walks have taken, and the way on
+ * beyond each: walks from many markers over the same track share them. It
+ * also keeps the band groups of each kind and region while that region's
+ * markers stand where they stood, so that after an edit only the regions
+ * whose markers changed are walked again. Valid while the track stands; a
+ * change of the track needs a new one.
+ */
+export class BandTrack {
+  private readonly legs = new Map<string, Leg>();
+  private readonly slots = new Map<string, RouteSlot>();
+  private readonly regions = new Map<string, { anchors: string; groups: BandGroup[] }>();
+
+  constructor(private readonly find: FindElement) {}
+
+  leg(path: RouteHandle): Leg {
+    const name = `${path.elementId}\u0000${path.entry}\u0000${path.exit}`;
+    let leg = this.legs.get(name);
+    if (leg === undefined) {
+      const key = routeKey(path.elementId, path.entry, path.exit);
+      let slot = this.slots.get(key);
+      if (slot === undefined) this.slots.set(key, (slot = { key, pieceId: path.elementId }));
+      leg = { name, path, length: handleLength(path), slot, beyond: undefined };
+      this.legs.set(name, leg);
+    }
+    return leg;
+  }
+
+  beyond(leg: Leg): Leg[] {
+    leg.beyond ??= routesBeyond(leg.path, this.find).map((path) => this.leg(path));
+    return leg.beyond;
+  }
+
+  /** The groups of a kind's regions: kept where the region's anchors are the same as last time, else made. */
+  regionGroups(kind: string, regions: ReadonlyMap<string, Anchor[]>, make: (anchors: Anchor[]) => BandGroup[]): BandGroup[] {
+    const out: BandGroup[] = [];
+    const seen = new Set<string>();
+    for (const [region, anchors] of regions) {
+      const name = `${kind}\u0000${region}`;
+      seen.add(name);
+      const fingerprint = anchors.map((anchor) => `${anchor.annotation.id}\u0001${anchor.leg.name}\u0001${anchor.s}`).join("\u0002");
+      let kept = this.regions.get(name);
+      if (kept === undefined || kept.anchors !== fingerprint) {
+        kept = { anchors: fingerprint, groups: make(anchors) };
+        this.regions.set(name, kept);
+      }
+      out.push(...kept.groups);
+    }
+    for (const name of [...this.regions.keys()]) if (name.startsWith(`${kind}\u0000`) && !seen.has(name)) this.regions.delete(name);
+    return out;
+  }
+}
+
 interface Anchor {
   annotation: TrackAnnotation;
-  path: RouteHandle;
-  /** From the path's entry. */
+  leg: Leg;
+  /** From the leg's entry. */
   s: number;
 }
 
@@ -40,30 +110,29 @@ interface Walk {
   start: Anchor;
   met: string[];
   closed: boolean;
-  intervals: Map<string, Interval[]>;
-  pieces: Map<string, Set<string>>;
+  intervals: Map<RouteSlot, Interval[]>;
 }
 
-function anchorOf(annotation: TrackAnnotation, find: FindElement): Anchor | undefined {
+function anchorOf(annotation: TrackAnnotation, track: BandTrack, find: FindElement): Anchor | undefined {
   const anchor = annotation.anchor();
   const address = anchor === undefined ? undefined : parseTrackAddress(anchor.address);
   if (anchor === undefined || address === undefined || !Number.isFinite(address.distance)) return undefined;
   const path = pathOn(find(anchor.elementId), address.from, address.to);
-  return path === undefined ? undefined : { annotation, path, s: Math.min(Math.max(address.distance, 0), handleLength(path)) };
+  if (path === undefined) return undefined;
+  const leg = track.leg(path);
+  return { annotation, leg, s: Math.min(Math.max(address.distance, 0), leg.length) };
 }
 
-function addInterval(walk: Walk, path: RouteHandle, from: number, to: number): void {
+function addInterval(walk: Walk, leg: Leg, from: number, to: number): void {
   if (Math.abs(to - from) < BAND_TOLERANCE) return;
-  const length = handleLength(path);
-  const a = sortedPosition(path.entry, path.exit, from, length);
-  const b = sortedPosition(path.entry, path.exit, to, length);
-  const key = routeKey(path.elementId, path.entry, path.exit);
-  const list = walk.intervals.get(key) ?? [];
-  list.push({ min: Math.min(a, b), max: Math.max(a, b) });
-  walk.intervals.set(key, list);
-  const routes = walk.pieces.get(path.elementId) ?? new Set<string>();
-  routes.add(key);
-  walk.pieces.set(path.elementId, routes);
+  const path = leg.path;
+  const forward = path.entry <= path.exit;
+  const a = forward ? from : leg.length - from;
+  const b = forward ? to : leg.length - to;
+  const interval = { min: Math.min(a, b), max: Math.max(a, b) };
+  const list = walk.intervals.get(leg.slot);
+  if (list === undefined) walk.intervals.set(leg.slot, [interval]);
+  else list.push(interval);
 }
 
 /** The routes of the piece joined at the path's exit, each entered from the joint. */
@@ -93,18 +162,22 @@ export function routesBeyond(path: RouteHandle, find: FindElement): RouteHandle[
     .flatMap((route) => pathOn(neighbour, joined!, route.from === joined ? route.to : route.from) ?? []);
 }
 
-function walkFrom(start: Anchor, others: readonly Anchor[], find: FindElement): Walk {
-  const walk: Walk = { start, met: [], closed: true, intervals: new Map(), pieces: new Map() };
-  const queue: { path: RouteHandle; s: number }[] = [{ path: start.path, s: start.s }];
-  const queued = new Set<string>([`${routeKey(start.path.elementId, start.path.entry, start.path.exit)}>${start.path.exit}`]);
-  while (queue.length > 0) {
-    const { path, s } = queue.shift()!;
-    const length = handleLength(path);
+function walkFrom(start: Anchor, byPiece: ReadonlyMap<string, Anchor[]>, track: BandTrack): Walk {
+  const walk: Walk = { start, met: [], closed: true, intervals: new Map() };
+  // The legs to walk and where on each the walk starts.
+  const queue: Leg[] = [start.leg];
+  const starts: number[] = [start.s];
+  const queued = new Set<Leg>([start.leg]);
+  for (let next = 0; next < queue.length; next++) {
+    const leg = queue[next]!;
+    const s = starts[next]!;
+    const path = leg.path;
+    const length = leg.length;
     let nearest: { anchor: Anchor; at: number; sameWay: boolean } | undefined;
-    for (const other of others) {
-      if (other === start || other.path.elementId !== path.elementId) continue;
-      const sameWay = other.path.entry === path.entry && other.path.exit === path.exit;
-      const against = other.path.entry === path.exit && other.path.exit === path.entry;
+    for (const other of byPiece.get(path.elementId) ?? []) {
+      if (other === start) continue;
+      const sameWay = other.leg.path.entry === path.entry && other.leg.path.exit === path.exit;
+      const against = other.leg.path.entry === path.exit && other.leg.path.exit === path.entry;
       if (!sameWay && !against) continue;
       const at = sameWay ? other.s : length - other.s;
       if (at - s > BAND_TOLERANCE && (nearest === undefined || at < nearest.at)) nearest = { anchor: other, at, sameWay };
@@ -113,35 +186,68 @@ function walkFrom(start: Anchor, others: readonly Anchor[], find: FindElement): 
       const id = nearest.anchor.annotation.id;
       if (!walk.met.includes(id)) walk.met.push(id);
       if (nearest.sameWay) walk.closed = false;
-      else addInterval(walk, path, s, nearest.at);
+      else addInterval(walk, leg, s, nearest.at);
       continue;
     }
-    addInterval(walk, path, s, length);
-    const next = routesBeyond(path, find);
-    if (next.length === 0) walk.closed = false;
-    for (const route of next) {
-      const key = `${routeKey(route.elementId, route.entry, route.exit)}>${route.exit}`;
-      if (queued.has(key)) continue;
-      queued.add(key);
-      queue.push({ path: route, s: 0 });
+    addInterval(walk, leg, s, length);
+    const beyond = track.beyond(leg);
+    if (beyond.length === 0) walk.closed = false;
+    for (const route of beyond) {
+      if (queued.has(route)) continue;
+      queued.add(route);
+      queue.push(route);
+      starts.push(0);
     }
   }
   return walk;
 }
 
-function overlaps(a: Walk, b: Walk): boolean {
-  for (const [key, list] of a.intervals) {
-    const others = b.intervals.get(key);
-    if (others?.some((o) => list.some((i) => Math.min(i.max, o.max) - Math.max(i.min, o.min) > BAND_TOLERANCE))) return true;
+function overlapping(a: readonly Interval[], b: readonly Interval[]): boolean {
+  return a.some((i) => b.some((o) => Math.min(i.max, o.max) - Math.max(i.min, o.min) > BAND_TOLERANCE));
+}
+
+/**
+ * Which walks belong together: those that overlap on a common route, or that
+ * touch two different routes of one piece (both found through an index of
+ * the routes and pieces each walk covers, so walks far apart are never compared).
+ */
+function related(walks: readonly Walk[], join: (a: number, b: number) => void): void {
+  const bySlot = new Map<RouteSlot, number[]>();
+  const byPiece = new Map<string, Map<number, Set<RouteSlot>>>();
+  walks.forEach((walk, i) => {
+    for (const slot of walk.intervals.keys()) {
+      const list = bySlot.get(slot);
+      if (list === undefined) bySlot.set(slot, [i]);
+      else list.push(i);
+      let touching = byPiece.get(slot.pieceId);
+      if (touching === undefined) byPiece.set(slot.pieceId, (touching = new Map()));
+      let routes = touching.get(i);
+      if (routes === undefined) touching.set(i, (routes = new Set()));
+      routes.add(slot);
+    }
+  });
+  for (const [slot, list] of bySlot) {
+    for (let x = 0; x < list.length; x++) {
+      for (let y = x + 1; y < list.length; y++) if (overlapping(walks[list[x]!]!.intervals.get(slot)!, walks[list[y]!]!.intervals.get(slot)!)) join(list[x]!, list[y]!);
+    }
   }
-  for (const [piece, routes] of a.pieces) {
-    const others = b.pieces.get(piece);
-    if (others !== undefined && [...others].some((key) => !routes.has(key)) ) return true;
+  for (const touching of byPiece.values()) {
+    const entries = [...touching];
+    for (let x = 0; x < entries.length; x++) {
+      for (let y = x + 1; y < entries.length; y++) {
+        const [i, first] = entries[x]!;
+        const [j, second] = entries[y]!;
+        // Two different routes between them: not when both touch only the one same route.
+        const one = first.size === 1 && second.size === 1 && first.values().next().value === second.values().next().value;
+        if (!one) join(i, j);
+      }
+    }
   }
-  return false;
 }
 
 function merged(lists: Interval[][]): Interval[] {
+  // One walk over a route once, the common case: nothing to merge.
+  if (lists.length === 1 && lists[0]!.length === 1) return lists[0]!;
   const all = lists.flat().sort((a, b) => a.min - b.min);
   const out: Interval[] = [];
   for (const interval of all) {
@@ -155,42 +261,95 @@ function merged(lists: Interval[][]): Interval[] {
 function groupsOf(walks: readonly Walk[]): BandGroup[] {
   const parent = walks.map((_, i) => i);
   const root = (i: number): number => (parent[i] === i ? i : (parent[i] = root(parent[i]!)));
-  for (let i = 0; i < walks.length; i++) for (let j = i + 1; j < walks.length; j++) if (overlaps(walks[i]!, walks[j]!)) parent[root(i)] = root(j);
+  if (walks.length > 1) related(walks, (a, b) => void (parent[root(a)] = root(b)));
   const byRoot = new Map<number, Walk[]>();
-  walks.forEach((walk, i) => byRoot.set(root(i), [...(byRoot.get(root(i)) ?? []), walk]));
+  walks.forEach((walk, i) => {
+    const members = byRoot.get(root(i));
+    if (members === undefined) byRoot.set(root(i), [walk]);
+    else members.push(walk);
+  });
   return [...byRoot.values()].map((members) => {
     const anchorIds: string[] = [];
     for (const id of [...members.map((w) => w.start.annotation.id), ...members.flatMap((w) => w.met)]) if (!anchorIds.includes(id)) anchorIds.push(id);
-    const keys = new Set(members.flatMap((w) => [...w.intervals.keys()]));
-    const intervals = new Map([...keys].map((key) => [key, merged(members.map((w) => w.intervals.get(key) ?? []))]));
+    const intervals = new Map<string, Interval[]>();
+    if (members.length === 1) {
+      for (const [slot, list] of members[0]!.intervals) intervals.set(slot.key, merged([list]));
+    } else {
+      const slots = new Set(members.flatMap((w) => [...w.intervals.keys()]));
+      for (const slot of slots) intervals.set(slot.key, merged(members.map((w) => w.intervals.get(slot) ?? [])));
+    }
     return { anchorIds, closed: members.every((w) => w.closed), intervals };
   });
 }
 
-/** All band groups of the markers of a kind among the elements. */
-export function bands(elements: Iterable<unknown>, kind: AnnotationKind, find: FindElement): BandGroup[] {
-  const markers = [...elements].filter((e): e is TrackAnnotation => e instanceof TrackAnnotation && e.annotationKind === kind);
+/**
+ * All band groups of the markers of a kind among the elements; `track` keeps
+ * the legs walked for later calls while the track stands.
+ */
+export function bands(elements: Iterable<unknown>, kind: AnnotationKind, find: FindElement, track: BandTrack = new BandTrack(find)): BandGroup[] {
   const byRegion = new Map<string, Anchor[]>();
-  for (const marker of markers) {
-    const anchor = anchorOf(marker, find);
+  for (const marker of elements) {
+    if (!(marker instanceof TrackAnnotation) || marker.annotationKind !== kind) continue;
+    const anchor = anchorOf(marker, track, find);
     if (anchor === undefined) continue;
     const region = marker.kindInfo().grouping === "id" ? (marker.parameters.get("regionId", "s") ?? "") : "";
-    byRegion.set(region, [...(byRegion.get(region) ?? []), anchor]);
+    const anchors = byRegion.get(region);
+    if (anchors === undefined) byRegion.set(region, [anchor]);
+    else anchors.push(anchor);
   }
-  return [...byRegion.values()].flatMap((anchors) => groupsOf(anchors.map((anchor) => walkFrom(anchor, anchors, find))));
+  return track.regionGroups(kind, byRegion, (anchors) => {
+    const byPiece = new Map<string, Anchor[]>();
+    for (const anchor of anchors) {
+      const list = byPiece.get(anchor.leg.path.elementId);
+      if (list === undefined) byPiece.set(anchor.leg.path.elementId, [anchor]);
+      else list.push(anchor);
+    }
+    return groupsOf(anchors.map((anchor) => walkFrom(anchor, byPiece, track)));
+  });
 }
 
 export interface BandInterval<T> extends Interval {
   value: T;
 }
 
-/** Route key → the intervals of the groups `pick` gives a value for, carrying that value. */
-export function bandIntervals<T>(groups: readonly BandGroup[], pick: (anchorIds: readonly string[]) => T | undefined): Map<string, BandInterval<T>[]> {
-  const out = new Map<string, BandInterval<T>[]>();
+/**
+ * Route key → the intervals of the band groups that carry a value, each with
+ * that value. A route's list is gathered from the groups when first asked for,
+ * so that a table made after an edit costs nothing until trains ask for the
+ * routes they are on.
+ */
+export class BandIntervals<T> {
+  private readonly byKey = new Map<string, BandInterval<T>[]>();
+
+  constructor(private readonly carrying: readonly { group: BandGroup; value: T }[]) {}
+
+  /** No group carries a value. */
+  isEmpty(): boolean {
+    return this.carrying.length === 0;
+  }
+
+  get(key: string): readonly BandInterval<T>[] {
+    let list = this.byKey.get(key);
+    if (list === undefined) {
+      list = [];
+      for (const { group, value } of this.carrying) for (const interval of group.intervals.get(key) ?? []) list.push({ min: interval.min, max: interval.max, value });
+      this.byKey.set(key, list);
+    }
+    return list;
+  }
+
+  /** Every route key with intervals. */
+  keys(): Set<string> {
+    return new Set(this.carrying.flatMap(({ group }) => [...group.intervals.keys()]));
+  }
+}
+
+/** The intervals of the groups `pick` gives a value for, carrying that value. */
+export function bandIntervals<T>(groups: readonly BandGroup[], pick: (anchorIds: readonly string[]) => T | undefined): BandIntervals<T> {
+  const carrying: { group: BandGroup; value: T }[] = [];
   for (const group of groups) {
     const value = pick(group.anchorIds);
-    if (value === undefined) continue;
-    for (const [key, list] of group.intervals) out.set(key, [...(out.get(key) ?? []), ...list.map((i) => ({ ...i, value }))]);
+    if (value !== undefined) carrying.push({ group, value });
   }
-  return out;
+  return new BandIntervals(carrying);
 }

@@ -2,10 +2,11 @@
 // bands covering its leading axle, the nearest slower one ahead and the
 // nearest signal ahead that is not clear; and the block bands that trains
 // occupy. The tables are built on first use and dropped after every change
-// of the plan.
+// of the plan; the legs of track the band walks took are kept while the
+// track stands, so that an edit beside the track rebuilds them quickly.
 import { TrackAnnotation } from "../../track/drawing/track_annotation";
 import { handleLength } from "../../track/placed/route_handle";
-import { bandIntervals, bands, type BandInterval, type Interval } from "./bands";
+import { BandTrack, bandIntervals, bands, type BandIntervals, type Interval } from "./bands";
 import { signalIndex, type TrackSignal } from "./signals";
 import { lookAhead } from "./look_ahead";
 import { routeKey, sortedPosition } from "./route_keys";
@@ -41,9 +42,10 @@ export interface Block {
 }
 
 export class TrackSide {
-  private limits: Map<string, BandInterval<SpeedLimit>[]> | undefined;
+  private limits: BandIntervals<SpeedLimit> | undefined;
   private signals: Map<string, TrackSignal[]> | undefined;
   private blockList: Block[] | undefined;
+  private track: BandTrack | undefined;
 
   constructor(
     private readonly elements: () => Iterable<unknown>,
@@ -52,17 +54,23 @@ export class TrackSide {
     private readonly holds: (condition: string) => boolean = (condition) => condition.trim() === "",
   ) {}
 
-  /** The plan changed: the tables are built again when next asked. */
-  drop(): void {
+  /** The plan changed: the tables are built again when next asked; the walked legs too when the track changed. */
+  drop(trackChanged = true): void {
     this.limits = undefined;
     this.signals = undefined;
     this.blockList = undefined;
+    if (trackChanged) this.track = undefined;
+  }
+
+  private bandTrack(): BandTrack {
+    this.track ??= new BandTrack(this.find);
+    return this.track;
   }
 
   /** The block bands: one per group of "block" markers, named by their `regionId`. */
   blocks(): readonly Block[] {
     if (this.blockList !== undefined) return this.blockList;
-    const groups = bands(this.elements(), "block", this.find);
+    const groups = bands(this.elements(), "block", this.find, this.bandTrack());
     this.blockList = groups.map((group) => {
       const marker = this.find(group.anchorIds[0] ?? "");
       const name = marker instanceof TrackAnnotation ? (marker.parameters.get("regionId", "s") ?? "") : "";
@@ -88,24 +96,24 @@ export class TrackSide {
     });
   }
 
-  private limitTable(): Map<string, BandInterval<SpeedLimit>[]> {
-    if (this.limits !== undefined) return this.limits;
-    const groups = bands(this.elements(), "speedLimit", this.find);
-    const pick = (ids: readonly string[]): SpeedLimit | undefined => {
-      for (const id of ids) {
-        const marker = this.find(id);
-        const kmh = marker instanceof TrackAnnotation ? (marker.parameters.get("speedKmh", "f") ?? 0) : 0;
-        if (marker instanceof TrackAnnotation && kmh > 0) return { kmh: marker.speedKmh(), mandated: marker.parameters.get("mandatedSpeed", "b") === true };
-      }
-      return undefined;
-    };
-    this.limits = bandIntervals(groups, pick);
+  private limitTable(): BandIntervals<SpeedLimit> {
+    this.limits ??= bandIntervals(bands(this.elements(), "speedLimit", this.find, this.bandTrack()), (ids) => this.limitOf(ids));
     return this.limits;
+  }
+
+  /** The limit of a band group: the first of its markers with a speed above 0. */
+  private limitOf(ids: readonly string[]): SpeedLimit | undefined {
+    for (const id of ids) {
+      const marker = this.find(id);
+      const kmh = marker instanceof TrackAnnotation ? (marker.parameters.get("speedKmh", "f") ?? 0) : 0;
+      if (marker instanceof TrackAnnotation && kmh > 0) return { kmh: marker.speedKmh(), mandated: marker.parameters.get("mandatedSpeed", "b") === true };
+    }
+    return undefined;
   }
 
   /** The speed-limit bands whose interval holds the position. */
   speedLimitsHere(path: RouteHandle, s: number): SpeedLimit[] {
-    const list = this.limitTable().get(routeKey(path.elementId, path.entry, path.exit)) ?? [];
+    const list = this.limitTable().get(routeKey(path.elementId, path.entry, path.exit));
     const at = sortedPosition(path.entry, path.exit, s, handleLength(path));
     return list.filter((interval) => at >= interval.min && at <= interval.max).map((interval) => interval.value);
   }
@@ -113,11 +121,11 @@ export class TrackSide {
   /** The nearest band ahead within 5000 whose model speed is below `limit`: the distance to its near end and its speed. */
   speedLimitAhead(path: RouteHandle, s: number, limit: number, prototypeFactor: number): LimitAhead | undefined {
     const table = this.limitTable();
-    if (table.size === 0) return undefined;
+    if (table.isEmpty()) return undefined;
     return lookAhead(path, s, LOOK_AHEAD, this.find, (visit) => {
       const length = handleLength(visit.path);
       let best: LimitAhead | undefined;
-      for (const interval of table.get(routeKey(visit.path.elementId, visit.path.entry, visit.path.exit)) ?? []) {
+      for (const interval of table.get(routeKey(visit.path.elementId, visit.path.entry, visit.path.exit))) {
         const speed = modelSpeed(interval.value.kmh, prototypeFactor);
         if (speed >= limit) continue;
         const ends = [interval.min, interval.max].map((x) => visit.distanceTo(sortedPosition(visit.path.entry, visit.path.exit, x, length))).filter((d) => d >= 0);

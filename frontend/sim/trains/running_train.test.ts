@@ -141,6 +141,8 @@ describe("running on laid track", () => {
     expect(train.vehicles[train.vehicles.length - 1]!.wagonKey).toBe(firstKey);
     expect(train.followers[0]!.position.pose.position.distance(rearPoint)).toBeLessThan(1);
     expect(linksHold(train)).toBe(true);
+    // Standing, it stays at speed 0 (not −0) facing the other way.
+    expect([Object.is(train.speed, 0), train.lastDirection]).toEqual([true, -1]);
   });
 
   it("counts a train without vehicles as gauge 16.5 and steps it without effect", async () => {

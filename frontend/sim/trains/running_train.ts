@@ -275,7 +275,8 @@ export class RunningTrain implements FollowTarget {
       if (position.path === undefined) position.pose = turned;
       else follower.position = new TrackPosition(reversedPath(position.path), handleLength(position.path) - position.s, turned);
     }
-    this.speed = -this.speed;
+    // A standing train stays at 0, not −0: the speed is stored and compared as a number.
+    this.speed = this.speed === 0 ? 0 : -this.speed;
     this.lastDirection = this.lastDirection > 0 ? -1 : 1;
     this.vehiclesChanged();
     for (const vehicle of this.vehicles) vehicle.updatePose();

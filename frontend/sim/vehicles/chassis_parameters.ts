@@ -1,8 +1,11 @@
 // A `Chassis` read from the parameters of a `Chassis` element: every number
 // within its range (its default when absent or not a number), every choice
 // one of its texts (its default for an unknown text), the arrays of axle
-// groups, jackshafts, lamps and chimneys record by record.
+// groups, jackshafts, lamps and chimneys record by record; and the
+// parameters written from a chassis.
 import type { ParameterSet } from "../../document/properties/parameter_set";
+import type { DocumentNode } from "../../document/syntax/document_node";
+import { formatNumber } from "../../document/syntax/attribute_texts";
 import { DEFAULT_CHASSIS, type AxleGroup, type Chassis, type Chimney, type Jackshaft, type Lamp } from "./chassis";
 
 interface Reader {
@@ -97,4 +100,18 @@ export function chassisFromParameters(set: ParameterSet): Chassis {
     gangwayHeight: r.number("gangwayHeight", d.gangwayHeight, 500, 4000),
     gangwayFloor: r.number("gangwayFloor", d.gangwayFloor, 0, 4000),
   };
+}
+
+type ChassisValue = number | boolean | string | readonly object[];
+
+function valueNode(id: string, value: ChassisValue): DocumentNode {
+  if (typeof value === "number") return { _type: "f", id, value: formatNumber(value) };
+  if (typeof value === "boolean") return { _type: "b", id, value: value ? "true" : "false" };
+  if (typeof value === "string") return { _type: "s", id, value };
+  return { _type: "array", id, _items: value.map((record) => ({ _type: "map", _items: Object.entries(record).map(([name, field]) => valueNode(name, field as ChassisValue)) })) };
+}
+
+/** The `parameters` node of a `Chassis` element that reads back as the chassis, every value written. */
+export function chassisParametersNode(chassis: Chassis): DocumentNode {
+  return { _type: "parameters", _items: Object.entries(chassis).map(([id, value]) => valueNode(id, value as ChassisValue)) };
 }

@@ -1,7 +1,8 @@
 // The `Train` elements of a plan and the running trains built from them: the
 // attributes read (name, drive mode, headlight, speed, direction, the head's
 // place) and written back, the `Wagon` children with their unique keys and
-// definitions, and the gauge taken from the piece the head stands on.
+// definitions (vehicles rebuilt when their definitions become known or
+// change), and the gauge taken from the piece the head stands on.
 import { PlanElement } from "../../document/elements/plan_element";
 import { formatNumber } from "../../document/syntax/attribute_texts";
 import { Vec3 } from "../../platform/core/vec3";
@@ -119,17 +120,18 @@ export function buildRunningTrain(train: PlanElement, find: FindElement, definit
 }
 
 /**
- * Rebuilds the train's placeholder vehicles whose definitions are now known
- * (same wagon key and turn) and rerails the train where its head stands;
- * answers whether any was replaced.
+ * Rebuilds the train's vehicles whose definitions became known or changed
+ * (a placeholder whose definition is now known, a shipped vehicle once its
+ * library is loaded, a user vehicle saved again), keeping wagon key and turn,
+ * and rerails the train where its head stands; answers whether any was rebuilt.
  */
-export function replacePlaceholders(running: RunningTrain, definitions: DefinitionLookup): boolean {
+export function replaceDefinitions(running: RunningTrain, definitions: DefinitionLookup): boolean {
   const gauge = running.gauge;
   let replaced = false;
   running.vehicles = running.vehicles.map((vehicle) => {
-    if (!vehicle.placeholder || vehicle.definitionKey === "") return vehicle;
+    if (vehicle.definitionKey === "") return vehicle;
     const definition = definitions(vehicle.definitionKey);
-    if (definition === undefined) return vehicle;
+    if (definition === undefined || definition === vehicle.definition) return vehicle;
     replaced = true;
     return new RunningVehicle(definition, gauge, vehicle.wagonKey, vehicle.reversed, false);
   });

@@ -1,8 +1,10 @@
 // Vehicle definitions the simulation builds running vehicles from: a key, the
 // shown name, the running gear (`Chassis`) and the plain body the views draw
 // (its outline sizes and colours, in prototype millimetres). The shipped ones
-// carry keys beginning with "quarn.".
+// carry keys beginning with "quarn."; the shipped rolling-stock library is
+// written from them, with their plain bodies as meshes.
 import type { Rgba } from "../../document/syntax/attribute_texts";
+import type { TriMesh } from "../../render/mesh/tri_mesh";
 import { axleGroup, type Chassis, DEFAULT_CHASSIS, lamp } from "./chassis";
 
 export type BodyStyle = "tank" | "coach" | "wagon" | "plain";
@@ -18,11 +20,20 @@ export interface VehicleBody {
   roof: Rgba;
 }
 
+/** A definition's own body: its meshes in the chassis frame, in the units of the definition's scale. */
+export interface BodyMeshes {
+  mesh: TriMesh;
+  /** The model scale the body was drawn at; none for a body in world units (it takes the plan scale). */
+  scale: number | undefined;
+}
+
 export interface VehicleDefinition {
   key: string;
   label: string;
   chassis: Chassis;
+  /** The plain body drawn when the definition has no meshes of its own. */
   body: VehicleBody;
+  bodyMeshes?: BodyMeshes;
 }
 
 const rgb = (r: number, g: number, b: number): Rgba => ({ r, g, b, a: 1 });

@@ -4,7 +4,12 @@
 // taken); the names a user vehicle may have (trimmed, not empty, not
 // beginning with "quarn."); the definition hash (SHA-256 of the `RepObject`'s
 // text without digit-only ids); and the running-gear definition read from it.
-import { ElementRegistry } from "../../document/elements/element_registry";
+import { ElementRegistry, elementRegistry } from "../../document/elements/element_registry";
+import { PositionedElement } from "../../document/elements/positioned_element";
+import type { PlanElement } from "../../document/elements/plan_element";
+import { readMeshAttributes } from "../../render/mesh/mesh_text";
+import { appendMesh } from "../../render/mesh/mesh_combine";
+import { TriMesh } from "../../render/mesh/tri_mesh";
 import { ParameterSet } from "../../document/properties/parameter_set";
 import { attributeText, nodeItems, type DocumentNode } from "../../document/syntax/document_node";
 import { encodeUtf8 } from "../../document/syntax/encodings";
@@ -13,7 +18,7 @@ import { encodeUtf8Document, writeDocument } from "../../document/syntax/layout_
 import { uniquePlanFileName } from "../../platform/settings/file_names";
 import { sha256, toHex } from "../../platform/sha256";
 import { chassisFromParameters } from "./chassis_parameters";
-import { PLACEHOLDER_WAGON, type VehicleDefinition } from "./vehicle_definitions";
+import { PLACEHOLDER_WAGON, type BodyMeshes, type VehicleDefinition } from "./vehicle_definitions";
 
 export const VEHICLE_ROOT = "Vehicle";
 export const DEFINITION_TYPE = "RepObject";
@@ -85,16 +90,50 @@ function firstChassis(node: DocumentNode): DocumentNode | undefined {
   return undefined;
 }
 
+function isWithin(element: PlanElement, ancestor: PlanElement): boolean {
+  for (let e: PlanElement | undefined = element; e !== undefined; e = e.parent) if (e === ancestor) return true;
+  return false;
+}
+
 /**
- * The running vehicle's definition from a `RepObject`: its id, label and the
- * first `Chassis` found; the body is drawn plain. None without a chassis.
+ * The body of a `RepObject`: every mesh element outside its (first) chassis,
+ * brought into the chassis frame, with the definition's `scale`; none
+ * without meshes.
  */
-export function definitionFromNode(definition: DocumentNode): VehicleDefinition | undefined {
+export function bodyMeshesOf(definition: DocumentNode, registry: ElementRegistry = elementRegistry): BodyMeshes | undefined {
+  let root: PlanElement;
+  try {
+    root = registry.build(definition, false, undefined);
+  } catch (error) {
+    console.warn("Could not read the body of vehicle", attributeText(definition, "id"), error);
+    return undefined;
+  }
+  const elements = [...root.walk()];
+  const chassis = elements.find((element): element is PositionedElement => element.type === CHASSIS_TYPE && element instanceof PositionedElement);
+  const toChassis = chassis?.worldTransform(true).inverse();
+  if (chassis === undefined || toChassis === undefined || toChassis === null) return undefined;
+  const mesh = new TriMesh(false);
+  for (const element of elements) {
+    if (element.type !== "TriangleMesh" || !(element instanceof PositionedElement) || isWithin(element, chassis)) continue;
+    appendMesh(mesh, readMeshAttributes(element.toNode()), toChassis.multiply(element.worldTransform(true)));
+  }
+  if (mesh.triangleCount === 0) return undefined;
+  const scale = Number(attributeText(definition, "scale"));
+  return { mesh, scale: Number.isFinite(scale) && scale > 0 ? scale : undefined };
+}
+
+/**
+ * The running vehicle's definition from a `RepObject`: its id, label, the
+ * first `Chassis` found and its body meshes (without them the body is drawn
+ * plain). None without a chassis.
+ */
+export function definitionFromNode(definition: DocumentNode, registry: ElementRegistry = elementRegistry): VehicleDefinition | undefined {
   const key = attributeText(definition, "id");
   const chassisNode = firstChassis(definition);
   if (key === undefined || chassisNode === undefined) return undefined;
   const parameters = new ParameterSet();
   const parametersNode = nodeItems(chassisNode).find((child) => child._type === "parameters");
   if (parametersNode !== undefined) parameters.read(parametersNode, false, new ElementRegistry());
-  return { key, label: attributeText(definition, "label") ?? key, chassis: chassisFromParameters(parameters), body: PLACEHOLDER_WAGON.body };
+  const bodyMeshes = bodyMeshesOf(definition, registry);
+  return { key, label: attributeText(definition, "label") ?? key, chassis: chassisFromParameters(parameters), body: PLACEHOLDER_WAGON.body, ...(bodyMeshes === undefined ? {} : { bodyMeshes }) };
 }
