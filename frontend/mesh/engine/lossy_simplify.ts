@@ -9,7 +9,8 @@
 // smaller id (the heap's total order), so the result depends only on the
 // mesh, never on the heap's layout. Candidates are pushed anew for the edges
 // round the kept vertex after each collapse; a popped entry is checked again
-// and pushed back when its cost rose by more than 1e-12.
+// and pushed back when its cost rose by more than 1e-12, unless the entry
+// pushed anew for its edge is still the same (the push would only repeat it).
 import { edgeKeyHigh, edgeKeyLow, type EdgeMap } from "./edge_map";
 import { MinHeap } from "./min_heap";
 import { unitNormalInto, type WeldedMesh } from "./welded_mesh";
@@ -211,6 +212,23 @@ export function simplifyLossy(mesh: WeldedMesh, options: LossyOptions = {}): num
   }
   let count = start;
   let collapses = 0;
+  // Per welded vertex the number of collapses done when it last kept one (its quadric changed and its edges were
+  // pushed anew) and when its interior flag may last have changed. An edge's candidate depends on its ends'
+  // quadrics and flags and on the triangles they share, and a collapse changes the shared count only of edges at
+  // the kept vertex: while neither end's flag changed since the later end last kept a collapse, the candidate is
+  // the entry pushed for the edge then, and that entry is still in the heap (an older entry whose cost rose was
+  // popped before it).
+  const keptAt = new Int32Array(mesh.weldedCount);
+  const touchedAt = new Int32Array(mesh.weldedCount);
+  /** Whether the candidate in `found` for edge (a, b), whose cost rose, is already in the heap. */
+  const inHeapAlready = (a: number, b: number, shared: number): boolean => {
+    const later = keptAt[a]! > keptAt[b]! ? keptAt[a]! : keptAt[b]!;
+    if (touchedAt[a]! > later || touchedAt[b]! > later) return false;
+    // That entry was made from its kept vertex's side: with both directions at the same cost the side decides.
+    if (keptAt[a]! >= keptAt[b]!) return true;
+    const { cost, keep } = found;
+    return candidate(b, a, shared) && found.cost === cost && found.keep === keep;
+  };
   // About how many heap entries name a vertex gone since the last compaction (the removed vertices' edges).
   let deadEntries = 0;
   const bothAlive = (a: number, b: number): boolean => alive[a] === 1 && alive[b] === 1;
@@ -220,17 +238,22 @@ export function simplifyLossy(mesh: WeldedMesh, options: LossyOptions = {}): num
       deadEntries = 0;
     }
     if (!heap.pop()) break;
-    if (!alive[heap.a] || !alive[heap.b]) continue;
-    const shared = sharedCount(heap.a, heap.b);
-    if (!candidate(heap.a, heap.b, shared) || found.cost > bound) continue;
+    const a = heap.a, b = heap.b;
+    if (!alive[a] || !alive[b]) continue;
+    const shared = sharedCount(a, b);
+    if (!candidate(a, b, shared) || found.cost > bound) continue;
     if (found.cost > heap.cost + 1e-12) {
-      heap.push(found.cost, found.keep, found.remove);
+      const { cost, keep, remove } = found;
+      if (!inHeapAlready(a, b, shared)) heap.push(cost, keep, remove);
       continue;
     }
     const { keep, remove } = found;
     // Never below one triangle.
     if (count - shared < 1 || !check.allowed(keep, remove)) continue;
-    // Every corner of remove's triangles gets a new fan.
+    collapses++;
+    // Every corner of remove's triangles gets a new fan. One along an edge of two triangles that passed the link
+    // check stays interior when it was: its neighbours' counts of its triangles stay 2 (remove's become keep's).
+    const keepsInterior = shared === 2;
     touched.length = 0;
     const removeFrom = lists.start[remove]!, removeEnd = removeFrom + lists.length[remove]!;
     deadEntries += removeEnd - removeFrom;
@@ -238,14 +261,17 @@ export function simplifyLossy(mesh: WeldedMesh, options: LossyOptions = {}): num
       const t = lists.items[i]!;
       for (let k = 0; k < 3; k++) {
         const w = mesh.weldedCorner(t, k);
-        interior[w] = -1;
+        if (!keepsInterior || interior[w] !== 1) {
+          interior[w] = -1;
+          touchedAt[w] = collapses;
+        }
         touched.push(w);
       }
     }
     mesh.merge(remove, keep);
     for (const w of touched) alive[w] = mesh.hasTriangles(w) ? 1 : 0;
     count -= shared;
-    collapses++;
+    keptAt[keep] = collapses;
     for (let i = 0; i < 10; i++) q[STRIDE * keep + i] += q[STRIDE * remove + i]!;
     interior[keep] = mesh.fanInto(keep, around, shares) ? 1 : 0;
     for (let i = 0; i < around.length; i++) {
