@@ -355,8 +355,10 @@ export function duplicateTriangles(mesh: WeldedMesh): number[] {
 
 /** Whether the two triangles run along their shared edge in the same direction. */
 export function runSameWay(mesh: WeldedMesh, s: number, t: number): boolean {
-  const a = mesh.weldedTriple(s), b = mesh.weldedTriple(t);
-  for (let i = 0; i < 3; i++) for (let j = 0; j < 3; j++) if (a[i] === b[j] && a[(i + 1) % 3] === b[(j + 1) % 3]) return true;
+  for (let i = 0; i < 3; i++) {
+    const a = mesh.weldedCorner(s, i), next = mesh.weldedCorner(s, i === 2 ? 0 : i + 1);
+    for (let j = 0; j < 3; j++) if (a === mesh.weldedCorner(t, j) && next === mesh.weldedCorner(t, j === 2 ? 0 : j + 1)) return true;
+  }
   return false;
 }
 
@@ -415,18 +417,19 @@ export function selfIntersectionPairs(mesh: WeldedMesh, limit = Infinity): [numb
 
 /** The signed volume and the area of the live triangles. */
 export function volumeAndArea(mesh: WeldedMesh, triangles?: Iterable<number>): { volume: number; area: number } {
-  let volume = 0, area = 0;
+  // The sums in a typed array: a double captured and changed by a closure would be boxed anew at every addition.
+  const sums = new Float64Array(2);
   const p = new Array<number>(9);
   const visit = (t: number) => {
     mesh.cornerCoordinates(t, p);
-    const [x0, y0, z0, x1, y1, z1, x2, y2, z2] = p as [number, number, number, number, number, number, number, number, number];
-    volume += (x0 * (y1 * z2 - z1 * y2) + y0 * (z1 * x2 - z2 * x1) + (x1 * y2 - x2 * y1) * z0) / 6;
+    const x0 = p[0]!, y0 = p[1]!, z0 = p[2]!, x1 = p[3]!, y1 = p[4]!, z1 = p[5]!, x2 = p[6]!, y2 = p[7]!, z2 = p[8]!;
+    sums[0] += (x0 * (y1 * z2 - z1 * y2) + y0 * (z1 * x2 - z2 * x1) + (x1 * y2 - x2 * y1) * z0) / 6;
     const ux = x1 - x0, uy = y1 - y0, uz = z1 - z0, vx = x2 - x0, vy = y2 - y0, vz = z2 - z0;
-    area += 0.5 * Math.sqrt(sq(uy * vz - uz * vy, uz * vx - ux * vz, ux * vy - uy * vx));
+    sums[1] += 0.5 * Math.sqrt(sq(uy * vz - uz * vy, uz * vx - ux * vz, ux * vy - uy * vx));
   };
   if (triangles) for (const t of triangles) visit(t);
   else for (let t = 0; t < mesh.triangleSlots; t++) if (mesh.isLive(t)) visit(t);
-  return { volume, area };
+  return { volume: sums[0]!, area: sums[1]! };
 }
 
 /** The classification report; the self-intersection count is -1 when the search is off. */

@@ -11,7 +11,6 @@
 // round the kept vertex after each collapse; a popped entry is checked again
 // and pushed back when its cost rose by more than 1e-12, unless the entry
 // pushed anew for its edge is still the same (the push would only repeat it).
-import { edgeKeyHigh, edgeKeyLow, type EdgeMap } from "./edge_map";
 import { MinHeap } from "./min_heap";
 import { unitNormalInto, type WeldedMesh } from "./welded_mesh";
 
@@ -74,24 +73,17 @@ function costsInto(q: Float64Array, u: number, v: number, costs: Float64Array): 
   costs[1] = k0 * x * x + 2 * k1 * x * y + 2 * k2 * x * z + 2 * k3 * x + k4 * y * y + 2 * k5 * y * z + 2 * k6 * y + k7 * z * z + 2 * k8 * z + k9;
 }
 
-/**
- * Per welded vertex 1 when it is interior, else 0, from the edge map: a
- * vertex is interior when it has an edge and each of its edges has two
- * triangles (the number of its triangles each neighbour is on, as
- * `WeldedMesh.isInterior` counts it).
- */
-function initialInterior(weldedCount: number, edges: EdgeMap): Int8Array {
-  const interior = new Int8Array(weldedCount);
-  const open = new Uint8Array(weldedCount);
-  for (let e = 0; e < edges.size; e++) {
-    const key = edges.keys[e]!;
-    const a = edgeKeyLow(key), b = edgeKeyHigh(key);
-    interior[a] = 1;
-    interior[b] = 1;
-    if (edges.count(e) !== 2) open[a] = open[b] = 1;
+/** The side 3t + k of the first live triangle of a that has the edge (a, b), k its corner where the side starts. */
+function sideOf(mesh: WeldedMesh, a: number, b: number): number {
+  const lists = mesh.weldedTriangles;
+  for (let i = lists.start[a]!, end = i + lists.length[a]!; i < end; i++) {
+    const t = lists.items[i]!;
+    for (let k = 0; k < 3; k++) {
+      const from = mesh.weldedCorner(t, k), to = mesh.weldedCorner(t, k === 2 ? 0 : k + 1);
+      if ((from === a && to === b) || (from === b && to === a)) return 3 * t + k;
+    }
   }
-  for (let w = 0; w < weldedCount; w++) if (open[w]) interior[w] = 0;
-  return interior;
+  return -1;
 }
 
 export function simplifyLossy(mesh: WeldedMesh, options: LossyOptions = {}): number {
@@ -122,21 +114,36 @@ export function simplifyLossy(mesh: WeldedMesh, options: LossyOptions = {}): num
     addPlane(q, b, nx, ny, nz, d, area);
     addPlane(q, c, nx, ny, nz, d, area);
   }
-  const edges = mesh.edgeMap();
-  // The welded positions in a typed array for the collapse check: its reads skip the plain array's hole checks.
-  const positions = Float64Array.from(wp);
   for (let w = 0; w < mesh.weldedCount; w++) {
-    q[STRIDE * w + POSITION] = positions[3 * w]!;
-    q[STRIDE * w + POSITION + 1] = positions[3 * w + 1]!;
-    q[STRIDE * w + POSITION + 2] = positions[3 * w + 2]!;
+    q[STRIDE * w + POSITION] = wp[3 * w]!;
+    q[STRIDE * w + POSITION + 1] = wp[3 * w + 1]!;
+    q[STRIDE * w + POSITION + 2] = wp[3 * w + 2]!;
+  }
+  // Edges are read from the fans of their smaller ends (no edge map: for a large mesh the fans are cheaper than
+  // the map's memory): per welded vertex its neighbours and the number of its triangles each is on.
+  const around: number[] = [];
+  const shares: number[] = [];
+  // Per welded vertex whether it is interior: 1 yes, 0 no, -1 not known (a collapse changed its fan).
+  const interior = new Int8Array(mesh.weldedCount);
+  // Boundary edges (on one triangle) as their side 3t + k of that triangle and their two ends.
+  const boundary: number[] = [];
+  for (let w = 0; w < mesh.weldedCount; w++) {
+    if (!mesh.hasTriangles(w)) continue;
+    interior[w] = mesh.fanInto(w, around, shares) ? 1 : 0;
+    if (!keepBoundary) continue;
+    for (let i = 0; i < around.length; i++) {
+      const n = around[i]!;
+      if (n > w && shares[i] === 1) boundary.push(sideOf(mesh, w, n), w, n);
+    }
   }
   if (keepBoundary) {
-    for (let e = 0; e < edges.size; e++) {
-      if (edges.count(e) !== 1) continue;
-      const t = edges.triangle(e, 0);
+    // In side order, the order the planes were always added in (sums in another order differ in the last bits).
+    const order = Array.from({ length: boundary.length / 3 }, (_, i) => i).sort((i, j) => boundary[3 * i]! - boundary[3 * j]!);
+    for (const i of order) {
+      const t = Math.floor(boundary[3 * i]! / 3);
       const n = mesh.triangleNormal(t);
       if (!n) continue;
-      const a = edgeKeyLow(edges.keys[e]!), b = edgeKeyHigh(edges.keys[e]!);
+      const a = boundary[3 * i + 1]!, b = boundary[3 * i + 2]!;
       const pa = mesh.point(a), edge = mesh.point(b).sub(pa);
       const side = edge.cross(n);
       const length = side.length();
@@ -147,8 +154,6 @@ export function simplifyLossy(mesh: WeldedMesh, options: LossyOptions = {}): num
       for (const w of [a, b]) addPlane(q, w, m.x, m.y, m.z, d, weight);
     }
   }
-  // Per welded vertex whether it is interior: 1 yes, 0 no, -1 not known (a collapse changed its fan).
-  const interior = initialInterior(mesh.weldedCount, edges);
   const isInterior = (w: number): boolean => {
     let known = interior[w]!;
     if (known < 0) interior[w] = known = mesh.isInterior(w) ? 1 : 0;
@@ -196,20 +201,22 @@ export function simplifyLossy(mesh: WeldedMesh, options: LossyOptions = {}): num
     }
     return found.found;
   };
-  const heap = new MinHeap();
+  const heap = new MinHeap(3 * mesh.liveCount);
   // Per welded vertex whether it has triangles, kept up to date through the collapses (read for every popped entry).
   const alive = new Uint8Array(mesh.weldedCount);
   for (let w = 0; w < mesh.weldedCount; w++) alive[w] = mesh.hasTriangles(w) ? 1 : 0;
   const touched: number[] = [];
-  const check = new CollapseCheck(mesh, positions);
-  const around: number[] = [];
-  // keep's neighbours after a collapse, and the number of keep's triangles each is on.
-  const shares: number[] = [];
-  // The edge map's triangle count of an edge is the number of triangles its ends share.
-  for (let e = 0; e < edges.size; e++) {
-    const key = edges.keys[e]!;
-    if (candidate(edgeKeyLow(key), edgeKeyHigh(key), edges.count(e)) && found.cost <= bound) heap.push(found.cost, found.keep, found.remove);
+  const check = new CollapseCheck(mesh, q);
+  // Every edge's candidate, in no order: the heap is ordered once all are in.
+  for (let w = 0; w < mesh.weldedCount; w++) {
+    if (!alive[w]) continue;
+    mesh.fanInto(w, around, shares);
+    for (let i = 0; i < around.length; i++) {
+      const n = around[i]!;
+      if (n > w && candidate(w, n, shares[i]!) && found.cost <= bound) heap.append(found.cost, found.keep, found.remove);
+    }
   }
+  heap.restore();
   let count = start;
   let collapses = 0;
   // Per welded vertex the number of collapses done when it last kept one (its quadric changed and its edges were
@@ -294,10 +301,10 @@ class CollapseCheck {
   private readonly before = new Float64Array(3);
   private readonly after = new Float64Array(3);
 
-  /** `positions`: the welded vertices' x y z; a corner's position is its welded vertex's. */
+  /** `q`: per welded vertex STRIDE numbers, its x y z from POSITION on; a corner's position is its welded vertex's. */
   constructor(
     private readonly mesh: WeldedMesh,
-    private readonly positions: Float64Array,
+    private readonly q: Float64Array,
   ) {
     this.keepNeighbour = new Int32Array(mesh.weldedCount);
     this.third = new Int32Array(mesh.weldedCount);
@@ -306,7 +313,7 @@ class CollapseCheck {
   allowed(keep: number, remove: number): boolean {
     const mesh = this.mesh;
     const round = ++this.round;
-    const triangles = mesh.triangles, weldOf = mesh.cornerWeld, wp = this.positions;
+    const triangles = mesh.triangles, weldOf = mesh.cornerWeld, wp = this.q;
     const lists = mesh.weldedTriangles, items = lists.items;
     for (let i = lists.start[keep]!, end = i + lists.length[keep]!; i < end; i++) {
       const t = items[i]!;
@@ -328,13 +335,14 @@ class CollapseCheck {
         if (n !== keep && n !== remove && this.keepNeighbour[n] === round && this.third[n] !== round) return false;
       }
     }
-    const kx = wp[3 * keep]!, ky = wp[3 * keep + 1]!, kz = wp[3 * keep + 2]!;
+    const k = STRIDE * keep + POSITION;
+    const kx = wp[k]!, ky = wp[k + 1]!, kz = wp[k + 2]!;
     for (let i = from; i < end; i++) {
       const t = items[i]!;
       const c0 = triangles[3 * t]!, c1 = triangles[3 * t + 1]!, c2 = triangles[3 * t + 2]!;
       const r0 = weldOf[c0] === remove, r1 = weldOf[c1] === remove, r2 = weldOf[c2] === remove;
       if (weldOf[c0] === keep || weldOf[c1] === keep || weldOf[c2] === keep) continue;
-      const a = 3 * weldOf[c0]!, b = 3 * weldOf[c1]!, c = 3 * weldOf[c2]!;
+      const a = STRIDE * weldOf[c0]! + POSITION, b = STRIDE * weldOf[c1]! + POSITION, c = STRIDE * weldOf[c2]! + POSITION;
       const ax = wp[a]!, ay = wp[a + 1]!, az = wp[a + 2]!;
       const bx = wp[b]!, by = wp[b + 1]!, bz = wp[b + 2]!;
       const cx = wp[c]!, cy = wp[c + 1]!, cz = wp[c + 2]!;
