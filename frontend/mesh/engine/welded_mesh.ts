@@ -603,9 +603,8 @@ export class WeldedMesh {
   }
 
   private kill(c: number): void {
-    const p = this.weldedPositions;
     if (this.splitSet.delete(c)) this.splitVertices.splice(this.splitVertices.indexOf(c), 1);
-    else this.grid.remove(c, p[3 * c]!, p[3 * c + 1]!, p[3 * c + 2]!);
+    else this.grid.retire(c);
     this.weldedCorners.clear(c);
     this.weldedTriangles.clear(c);
     this.dead[c] = true;
