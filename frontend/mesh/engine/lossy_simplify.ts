@@ -12,7 +12,7 @@
 // and pushed back when its cost rose by more than 1e-12, unless the entry
 // pushed anew for its edge is still the same (the push would only repeat it).
 import { MinHeap } from "./min_heap";
-import { unitNormalInto, type WeldedMesh } from "./welded_mesh";
+import { sq, unitNormalInto, type WeldedMesh } from "./welded_mesh";
 
 export interface LossyOptions {
   target?: number;
@@ -38,9 +38,10 @@ class Candidate {
 /**
  * Per welded vertex, STRIDE numbers in one array: its quadric's ten numbers,
  * then its x y z. A cost reads both ends' quadrics and positions from two
- * stretches of 128 bytes instead of four places.
+ * stretches of 104 bytes instead of four places (no padding: every page of a
+ * fresh array costs a fault on first touch).
  */
-const STRIDE = 16;
+const STRIDE = 13;
 const POSITION = 10;
 
 function addPlane(q: Float64Array, w: number, a: number, b: number, c: number, d: number, weight: number): void {
@@ -352,7 +353,7 @@ class CollapseCheck {
       const mx1 = r1 ? kx : bx, my1 = r1 ? ky : by, mz1 = r1 ? kz : bz;
       const mx2 = r2 ? kx : cx, my2 = r2 ? ky : cy, mz2 = r2 ? kz : cz;
       const ux = mx1 - mx0, uy = my1 - my0, uz = mz1 - mz0, vx = mx2 - mx0, vy = my2 - my0, vz = mz2 - mz0;
-      const crossLength = Math.hypot(uy * vz - uz * vy, uz * vx - ux * vz, ux * vy - uy * vx);
+      const crossLength = Math.sqrt(sq(uy * vz - uz * vy, uz * vx - ux * vz, ux * vy - uy * vx));
       const wx = mx2 - mx1, wy = my2 - my1, wz = mz2 - mz1;
       const longest = Math.max(ux * ux + uy * uy + uz * uz, wx * wx + wy * wy + wz * wz, vx * vx + vy * vy + vz * vz);
       if (crossLength < 1e-9 * longest) return false;
