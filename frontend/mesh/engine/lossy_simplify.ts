@@ -206,6 +206,7 @@ export function simplifyLossy(mesh: WeldedMesh, options: LossyOptions = {}): num
   // Per welded vertex whether it has triangles, kept up to date through the collapses (read for every popped entry).
   const alive = new Uint8Array(mesh.weldedCount);
   for (let w = 0; w < mesh.weldedCount; w++) alive[w] = mesh.hasTriangles(w) ? 1 : 0;
+  // Corners of the removed vertex's triangles, written by index (an emptied array would give its storage up).
   const touched: number[] = [];
   const check = new CollapseCheck(mesh, q);
   // Every edge's candidate, in no order: the heap is ordered once all are in.
@@ -262,7 +263,7 @@ export function simplifyLossy(mesh: WeldedMesh, options: LossyOptions = {}): num
     // Every corner of remove's triangles gets a new fan. One along an edge of two triangles that passed the link
     // check stays interior when it was: its neighbours' counts of its triangles stay 2 (remove's become keep's).
     const keepsInterior = shared === 2;
-    touched.length = 0;
+    let touchedCount = 0;
     const removeFrom = lists.start[remove]!, removeEnd = removeFrom + lists.length[remove]!;
     deadEntries += removeEnd - removeFrom;
     for (let i = removeFrom; i < removeEnd; i++) {
@@ -273,11 +274,11 @@ export function simplifyLossy(mesh: WeldedMesh, options: LossyOptions = {}): num
           interior[w] = -1;
           touchedAt[w] = collapses;
         }
-        touched.push(w);
+        touched[touchedCount++] = w;
       }
     }
     mesh.merge(remove, keep);
-    for (const w of touched) alive[w] = mesh.hasTriangles(w) ? 1 : 0;
+    for (let i = 0; i < touchedCount; i++) alive[touched[i]!] = mesh.hasTriangles(touched[i]!) ? 1 : 0;
     count -= shared;
     keptAt[keep] = collapses;
     for (let i = 0; i < 10; i++) q[STRIDE * keep + i] += q[STRIDE * remove + i]!;
