@@ -5,7 +5,8 @@
 // in a worker of that page. Prints milliseconds, the ratio to the reference
 // (goals: analysis within 3 x, lossy within 8 x; below half a million triangles
 // the fastest of three timed runs) and the memory after each run
-// (node: the peak resident size so far; chromium: the JS heap in use).
+// (node: the peak resident size so far; chromium: the JS heap in use); in
+// node also the processor time and its ratio, steadier on a loaded machine.
 // Usage: node bench/mesh_engine_bench.mjs [scale] [parts] [places]
 //   scale: 1 = the full sizes (100 k and 1 M triangles); parts: a comma list of
 //   analysis, lossy, fill, repair, minimal (default all); places: a comma list
@@ -32,6 +33,10 @@ if (places.includes("node")) {
     tesselBytes,
     log: (line) => console.log(`node: ${line}`),
     memory: () => `peak RSS so far ${peakMemoryMiB().toFixed(0)} MiB`,
+    cpu: () => {
+      const { user, system } = process.cpuUsage();
+      return (user + system) / 1000;
+    },
   });
   printPeakMemory();
 }

@@ -22,9 +22,12 @@ export const BENCH_PARTS = ["analysis", "lossy", "fill", "repair", "minimal"];
 /**
  * Runs the chosen parts at the scale (1 = 100 k and 1 M triangles) and calls
  * `log` with each result line; `memory()` answers the place's memory figure
- * as a text (peak RSS in node, the JS heap in chromium).
+ * as a text (peak RSS in node, the JS heap in chromium); `cpu()`, where the
+ * place has it (node), the process's processor time so far in milliseconds:
+ * on a loaded machine the ratio of processor times moves less than that of
+ * the wall times.
  */
-export async function runMeshEngineBench({ scale, parts, tesselBytes, log, memory }) {
+export async function runMeshEngineBench({ scale, parts, tesselBytes, log, memory, cpu }) {
   const { module, instance } = await WebAssembly.instantiate(tesselBytes, {});
   const tessel = TesselModule.from(module, instance);
 
@@ -35,17 +38,20 @@ export async function runMeshEngineBench({ scale, parts, tesselBytes, log, memor
    */
   const measure = (run, repeats = 1) => {
     let result = run();
-    let ms = Infinity;
+    let ms = Infinity, cpuMs = Infinity;
     for (let r = 0; r < repeats; r++) {
-      const start = performance.now();
+      const start = performance.now(), cpuStart = cpu?.();
       result = run();
       ms = Math.min(ms, performance.now() - start);
+      if (cpu) cpuMs = Math.min(cpuMs, cpu() - cpuStart);
     }
-    return { ms, memory: memory(), result };
+    return { ms, cpuMs, memory: memory(), result };
   };
   /** Three timed runs below half a million triangles, one above. */
   const repeatsFor = (triangles) => (triangles < 500_000 ? 3 : 1);
-  const fmt = (m) => `${m.ms.toFixed(0)} ms (${m.memory})`;
+  const fmt = (m) => `${m.ms.toFixed(0)} ms${cpu ? `, processor ${m.cpuMs.toFixed(0)} ms` : ""} (${m.memory})`;
+  const ratio = (ours, reference, goal) =>
+    `ratio ${(ours.ms / reference.ms).toFixed(2)}${cpu ? `, processor ratio ${(ours.cpuMs / reference.cpuMs).toFixed(2)}` : ""} (goal <= ${goal})`;
 
   /** A sphere with about `triangles` triangles. */
   const sphereOf = (triangles) => {
@@ -64,7 +70,7 @@ export async function runMeshEngineBench({ scale, parts, tesselBytes, log, memor
         const ours = measure(() => analyse(WeldedMesh.fromMesh(mesh), search), repeats);
         const same = ours.result.watertightClass === reference.result.watertightClass && ours.result.selfIntersectionCount === reference.result.selfIntersectionCount;
         log(
-          `weld + analysis, ${mesh.triangleCount} triangles, search ${search ? "on" : "off"}: script ${fmt(ours)}; module ${fmt(reference)}; ratio ${(ours.ms / reference.ms).toFixed(2)} (goal <= 3)${same ? "" : " — REPORTS DIFFER"}`,
+          `weld + analysis, ${mesh.triangleCount} triangles, search ${search ? "on" : "off"}: script ${fmt(ours)}; module ${fmt(reference)}; ${ratio(ours, reference, 3)}${same ? "" : " — REPORTS DIFFER"}`,
         );
       }
     }
@@ -92,7 +98,7 @@ export async function runMeshEngineBench({ scale, parts, tesselBytes, log, memor
     const ours = measure(() => runStructureOperation(mesh, "simplifyLossy", { target }));
     const ourPlain = toPlainMesh(ours.result);
     log(
-      `simplifyLossy ${mesh.triangleCount} -> ${ours.result.triangleCount} triangles: script ${fmt(ours)}, largest distance ${sphereError(ourPlain.triangles, ourPlain.positions).toExponential(2)}; meshoptimizer -> ${indices.length / 3}: ${fmt(reference)}, largest distance ${referenceError.toExponential(2)}; ratio ${(ours.ms / reference.ms).toFixed(2)} (goal <= 8)`,
+      `simplifyLossy ${mesh.triangleCount} -> ${ours.result.triangleCount} triangles: script ${fmt(ours)}, largest distance ${sphereError(ourPlain.triangles, ourPlain.positions).toExponential(2)}; meshoptimizer -> ${indices.length / 3}: ${fmt(reference)}, largest distance ${referenceError.toExponential(2)}; ${ratio(ours, reference, 8)}`,
     );
   }
 

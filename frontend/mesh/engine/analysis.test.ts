@@ -81,6 +81,16 @@ describe("welded mesh edits for the mesh editor", () => {
     expect(analyse(WeldedMesh.fromMesh(welded.toMesh())).surfaceArea).toBeCloseTo(1, 12);
   });
 
+  it("a vertex merged away is never found again, the vertex next to it still is", () => {
+    // The strip again; vertex 1 is merged into 0, vertex 2 lies 0.5 from it.
+    const welded = WeldedMesh.fromMesh(meshOf([[0, 0, 0], [0.5, 0, 0], [1, 0, 0], [0, 1, 0], [1, 1, 0]], [[0, 1, 3], [1, 4, 3], [1, 2, 4]]));
+    welded.merge(1, 0);
+    expect(welded.findWelded(0.5, 0, 0)).toBe(-1);
+    expect(welded.weldedWithin(0.5, 0, 0, 0.6).sort()).toEqual([0, 2]);
+    expect(welded.weldPoint(0.5, 0, 0)).toBe(5);
+    expect(welded.findWelded(1, 0, 0)).toBe(2);
+  });
+
   it("quantize snaps to the grid and welds the vertices that meet there", () => {
     const mesh = meshOf([[0, 0, 0], [1, 0, 0], [0, 1, 0], [0.3e-6, 0.2e-6, 0]], [[0, 1, 2], [3, 1, 2]]);
     const welded = WeldedMesh.fromMesh(mesh, { tolerance: 1e-9 });

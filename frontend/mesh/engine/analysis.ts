@@ -6,7 +6,6 @@ import { Vec3 } from "../../platform/core/vec3";
 import type { ClassificationReport, ClassifiedHole } from "../wire/classification_report";
 import { BoxTree } from "./box_tree";
 import { edgeKey, edgeKeyHigh, edgeKeyLow, type EdgeMap } from "./edge_map";
-import { NumberIndex } from "./number_index";
 import { countTJunctions, matchOpenEdges, uncoveredStretches, type UncoveredStretch } from "./open_edges";
 import { crossingFrame, framedTrianglesCross, FrameTable, scratchFrame } from "./triangle_crossing";
 import { nanMax, relativeTolerance, sq, type WeldedMesh } from "./welded_mesh";
@@ -312,36 +311,54 @@ export function degenerateTriangles(mesh: WeldedMesh): number[] {
 
 /** The second and later live triangles with the same welded corners in the same cyclic order, ascending. */
 export function duplicateTriangles(mesh: WeldedMesh): number[] {
-  // Per (smallest corner, next corner): a chain of the third corners seen.
-  const heads = new NumberIndex(mesh.liveCount);
-  const thirds = new Int32Array(mesh.triangleSlots);
-  const next = new Int32Array(mesh.triangleSlots);
-  let nodes = 0;
+  // Such triangles start at the same smallest corner: each vertex compares the triangles of its list that start
+  // at it (few, so pairwise; a large fan through a map of its first triangle per rotation).
   const found: number[] = [];
-  for (let t = 0; t < mesh.triangleSlots; t++) {
-    if (!mesh.isLive(t) || mesh.isCollapsed(t)) continue;
-    let a = mesh.weldedCorner(t, 0), b = mesh.weldedCorner(t, 1), c = mesh.weldedCorner(t, 2);
-    if (c < a && c < b) [a, b, c] = [c, a, b];
-    else if (b < a) [a, b, c] = [b, c, a];
-    const key = a * 2 ** 25 + b;
-    const head = heads.get(key);
-    let repeated = false;
-    for (let n = head; n >= 0 && !repeated; n = next[n]!) repeated = thirds[n] === c;
-    if (repeated) {
-      found.push(t);
+  const lists = mesh.weldedTriangles;
+  const seconds: number[] = [], thirds: number[] = [], ids: number[] = [];
+  for (let w = 0; w < mesh.weldedCount; w++) {
+    const from = lists.start[w]!, end = from + lists.length[w]!;
+    seconds.length = thirds.length = ids.length = 0;
+    for (let i = from; i < end; i++) {
+      const t = lists.items[i]!;
+      if (!mesh.isLive(t) || mesh.isCollapsed(t)) continue;
+      let a = mesh.weldedCorner(t, 0), b = mesh.weldedCorner(t, 1), c = mesh.weldedCorner(t, 2);
+      if (c < a && c < b) [a, b, c] = [c, a, b];
+      else if (b < a) [a, b, c] = [b, c, a];
+      if (a !== w) continue;
+      seconds.push(b);
+      thirds.push(c);
+      ids.push(t);
+    }
+    const n = ids.length;
+    if (n < 2) continue;
+    if (n <= 64) {
+      for (let i = 0; i < n; i++) {
+        for (let j = 0; j < n; j++) {
+          if (seconds[j] === seconds[i] && thirds[j] === thirds[i] && ids[j]! < ids[i]!) {
+            found.push(ids[i]!);
+            break;
+          }
+        }
+      }
       continue;
     }
-    thirds[nodes] = c;
-    next[nodes] = head;
-    heads.set(key, nodes++);
+    const first = new Map<number, number>();
+    for (let i = 0; i < n; i++) {
+      const key = seconds[i]! * 2 ** 25 + thirds[i]!, seen = first.get(key);
+      if (seen === undefined || ids[i]! < seen) first.set(key, ids[i]!);
+    }
+    for (let i = 0; i < n; i++) if (first.get(seconds[i]! * 2 ** 25 + thirds[i]!) !== ids[i]) found.push(ids[i]!);
   }
-  return found;
+  return found.sort((x, y) => x - y);
 }
 
 /** Whether the two triangles run along their shared edge in the same direction. */
 export function runSameWay(mesh: WeldedMesh, s: number, t: number): boolean {
-  const a = mesh.weldedTriple(s), b = mesh.weldedTriple(t);
-  for (let i = 0; i < 3; i++) for (let j = 0; j < 3; j++) if (a[i] === b[j] && a[(i + 1) % 3] === b[(j + 1) % 3]) return true;
+  for (let i = 0; i < 3; i++) {
+    const a = mesh.weldedCorner(s, i), next = mesh.weldedCorner(s, i === 2 ? 0 : i + 1);
+    for (let j = 0; j < 3; j++) if (a === mesh.weldedCorner(t, j) && next === mesh.weldedCorner(t, j === 2 ? 0 : j + 1)) return true;
+  }
   return false;
 }
 
@@ -400,18 +417,19 @@ export function selfIntersectionPairs(mesh: WeldedMesh, limit = Infinity): [numb
 
 /** The signed volume and the area of the live triangles. */
 export function volumeAndArea(mesh: WeldedMesh, triangles?: Iterable<number>): { volume: number; area: number } {
-  let volume = 0, area = 0;
+  // The sums in a typed array: a double captured and changed by a closure would be boxed anew at every addition.
+  const sums = new Float64Array(2);
   const p = new Array<number>(9);
   const visit = (t: number) => {
     mesh.cornerCoordinates(t, p);
-    const [x0, y0, z0, x1, y1, z1, x2, y2, z2] = p as [number, number, number, number, number, number, number, number, number];
-    volume += (x0 * (y1 * z2 - z1 * y2) + y0 * (z1 * x2 - z2 * x1) + (x1 * y2 - x2 * y1) * z0) / 6;
+    const x0 = p[0]!, y0 = p[1]!, z0 = p[2]!, x1 = p[3]!, y1 = p[4]!, z1 = p[5]!, x2 = p[6]!, y2 = p[7]!, z2 = p[8]!;
+    sums[0] += (x0 * (y1 * z2 - z1 * y2) + y0 * (z1 * x2 - z2 * x1) + (x1 * y2 - x2 * y1) * z0) / 6;
     const ux = x1 - x0, uy = y1 - y0, uz = z1 - z0, vx = x2 - x0, vy = y2 - y0, vz = z2 - z0;
-    area += 0.5 * Math.sqrt(sq(uy * vz - uz * vy, uz * vx - ux * vz, ux * vy - uy * vx));
+    sums[1] += 0.5 * Math.sqrt(sq(uy * vz - uz * vy, uz * vx - ux * vz, ux * vy - uy * vx));
   };
   if (triangles) for (const t of triangles) visit(t);
   else for (let t = 0; t < mesh.triangleSlots; t++) if (mesh.isLive(t)) visit(t);
-  return { volume, area };
+  return { volume: sums[0]!, area: sums[1]! };
 }
 
 /** The classification report; the self-intersection count is -1 when the search is off. */

@@ -44,75 +44,78 @@ export class EdgeMap {
   readonly triangleEdges: Int32Array;
 
   /**
-   * Sides are bucketed by their smaller welded vertex (a counting sort that
-   * keeps side order); within a bucket the first side of each larger vertex
-   * stands for its edge, and edges are numbered in the order of their first
-   * side. No hashing, and linear in the number of sides.
+   * Each edge is found from the triangle list of its smaller welded vertex:
+   * walking that list once picks the edge's smallest side, a second walk
+   * points every side of the edge at it; edges are then numbered in the order
+   * of their smallest side. No hashing and no per-side scratch beyond the
+   * side-to-edge table the map keeps: fresh memory is what large meshes pay
+   * for most.
    */
   constructor(mesh: WeldedMesh) {
     const slots = mesh.triangleSlots;
     const welded = mesh.weldedCount;
     const sides = 3 * slots;
-    const low = new Int32Array(sides), high = new Int32Array(sides);
-    const edgeOfSide = new Int32Array(sides).fill(-1);
-    const bucketStart = new Int32Array(welded + 1);
     const triangles = mesh.triangles, weldOf = mesh.cornerWeld;
-    for (let t = 0; t < slots; t++) {
-      if (!mesh.isLive(t)) continue;
-      const w0 = weldOf[triangles[3 * t]!]!, w1 = weldOf[triangles[3 * t + 1]!]!, w2 = weldOf[triangles[3 * t + 2]!]!;
-      if (w0 === w1 || w1 === w2 || w2 === w0) continue;
-      for (let k = 0; k < 3; k++) {
-        const from = k === 0 ? w0 : k === 1 ? w1 : w2, to = k === 0 ? w1 : k === 1 ? w2 : w0;
-        const h = 3 * t + k;
-        const lo = from < to ? from : to;
-        low[h] = lo;
-        high[h] = from < to ? to : from;
-        edgeOfSide[h] = h;
-        bucketStart[lo + 1]!++;
-      }
-    }
-    for (let w = 0; w < welded; w++) bucketStart[w + 1]! += bucketStart[w]!;
-    const used = bucketStart[welded]!;
-    const bucket = new Int32Array(used);
-    const fill = bucketStart.slice(0, welded);
-    for (let h = 0; h < sides; h++) if (edgeOfSide[h]! >= 0) bucket[fill[low[h]!]!++] = h;
-    // Per larger vertex: the bucket it was last seen in and the side that stands for the edge there.
-    const seenIn = new Int32Array(welded).fill(-1), firstSide = new Int32Array(welded);
+    const lists = mesh.weldedTriangles, items = lists.items, listStart = lists.start, listLength = lists.length;
+    // Per side: -1, or (after the walks) the edge's smallest side, then (after numbering) the edge.
+    const edgeOfSide = new Int32Array(sides).fill(-1);
+    // Per larger vertex: 1 + the smaller vertex whose list it was last seen in, and the edge's smallest side there.
+    const seenIn = new Int32Array(welded), firstSide = new Int32Array(welded);
+    let size = 0, used = 0;
     for (let lo = 0; lo < welded; lo++) {
-      for (let i = bucketStart[lo]!; i < bucketStart[lo + 1]!; i++) {
-        const h = bucket[i]!, hi = high[h]!;
-        if (seenIn[hi] === lo) edgeOfSide[h] = firstSide[hi]!;
-        else {
-          seenIn[hi] = lo;
-          firstSide[hi] = h;
+      const from = listStart[lo]!, end = from + listLength[lo]!;
+      const stamp = lo + 1;
+      for (let pass = 0; pass < 2; pass++) {
+        for (let i = from; i < end; i++) {
+          const t = items[i]!;
+          if (!mesh.isLive(t)) continue;
+          const w0 = weldOf[triangles[3 * t]!]!, w1 = weldOf[triangles[3 * t + 1]!]!, w2 = weldOf[triangles[3 * t + 2]!]!;
+          if (w0 === w1 || w1 === w2 || w2 === w0) continue;
+          for (let k = 0; k < 3; k++) {
+            const a = k === 0 ? w0 : k === 1 ? w1 : w2, b = k === 0 ? w1 : k === 1 ? w2 : w0;
+            if ((a < b ? a : b) !== lo) continue;
+            const hi = a < b ? b : a;
+            const h = 3 * t + k;
+            if (pass === 1) edgeOfSide[h] = firstSide[hi]!;
+            else if (seenIn[hi] !== stamp) {
+              seenIn[hi] = stamp;
+              firstSide[hi] = h;
+              size++;
+            } else if (h < firstSide[hi]!) firstSide[hi] = h;
+          }
         }
       }
     }
-    // Sides point at their edge's first side; numbering in side order turns them into edge numbers.
-    const counts = new Int32Array(used + 1);
-    const keys = new Float64Array(used);
-    let size = 0;
+    // Numbering in side order; a side's smallest side comes before it, so it already holds its edge number.
+    const keys = new Float64Array(size);
+    const offsets = new Int32Array(size + 1);
+    let e = 0;
     for (let h = 0; h < sides; h++) {
       const first = edgeOfSide[h]!;
       if (first < 0) continue;
-      let e: number;
+      let edge: number;
       if (first === h) {
-        e = size++;
-        keys[e] = low[h]! * EDGE_KEY_FACTOR + high[h]!;
-      } else e = edgeOfSide[first]!;
-      edgeOfSide[h] = e;
-      counts[e + 1]!++;
+        edge = e++;
+        const t = (h / 3) | 0, k = h - 3 * t;
+        const a = weldOf[triangles[h]!]!, b = weldOf[triangles[k === 2 ? 3 * t : h + 1]!]!;
+        keys[edge] = a < b ? a * EDGE_KEY_FACTOR + b : b * EDGE_KEY_FACTOR + a;
+      } else edge = edgeOfSide[first]!;
+      edgeOfSide[h] = edge;
+      offsets[edge]!++;
+      used++;
     }
-    this.keys = keys.slice(0, size);
+    // offsets[e] is first the end of edge e's run; filling backwards leaves it at the start, triangles ascending.
+    for (let i = 1; i < size; i++) offsets[i]! += offsets[i - 1]!;
+    offsets[size] = used;
+    const flat = new Int32Array(used);
+    for (let h = sides - 1; h >= 0; h--) {
+      const edge = edgeOfSide[h]!;
+      if (edge >= 0) flat[--offsets[edge]!] = (h / 3) | 0;
+    }
+    this.keys = keys;
     this.triangleEdges = edgeOfSide;
-    this.offsets = counts.slice(0, size + 1);
-    for (let e = 0; e < size; e++) this.offsets[e + 1]! += this.offsets[e]!;
-    this.flat = new Int32Array(this.offsets[size]!);
-    const filled = this.offsets.slice(0, size);
-    for (let h = 0; h < sides; h++) {
-      const e = edgeOfSide[h]!;
-      if (e >= 0) this.flat[filled[e]!++] = (h / 3) | 0;
-    }
+    this.offsets = offsets;
+    this.flat = flat;
   }
 
   get size(): number {

@@ -9,10 +9,10 @@
 // smaller id (the heap's total order), so the result depends only on the
 // mesh, never on the heap's layout. Candidates are pushed anew for the edges
 // round the kept vertex after each collapse; a popped entry is checked again
-// and pushed back when its cost rose by more than 1e-12.
-import { edgeKeyHigh, edgeKeyLow, type EdgeMap } from "./edge_map";
+// and pushed back when its cost rose by more than 1e-12, unless the entry
+// pushed anew for its edge is still the same (the push would only repeat it).
 import { MinHeap } from "./min_heap";
-import { unitNormalInto, type WeldedMesh } from "./welded_mesh";
+import { sq, unitNormalInto, type WeldedMesh } from "./welded_mesh";
 
 export interface LossyOptions {
   target?: number;
@@ -38,9 +38,10 @@ class Candidate {
 /**
  * Per welded vertex, STRIDE numbers in one array: its quadric's ten numbers,
  * then its x y z. A cost reads both ends' quadrics and positions from two
- * stretches of 128 bytes instead of four places.
+ * stretches of 104 bytes instead of four places (no padding: every page of a
+ * fresh array costs a fault on first touch).
  */
-const STRIDE = 16;
+const STRIDE = 13;
 const POSITION = 10;
 
 function addPlane(q: Float64Array, w: number, a: number, b: number, c: number, d: number, weight: number): void {
@@ -73,24 +74,17 @@ function costsInto(q: Float64Array, u: number, v: number, costs: Float64Array): 
   costs[1] = k0 * x * x + 2 * k1 * x * y + 2 * k2 * x * z + 2 * k3 * x + k4 * y * y + 2 * k5 * y * z + 2 * k6 * y + k7 * z * z + 2 * k8 * z + k9;
 }
 
-/**
- * Per welded vertex 1 when it is interior, else 0, from the edge map: a
- * vertex is interior when it has an edge and each of its edges has two
- * triangles (the number of its triangles each neighbour is on, as
- * `WeldedMesh.isInterior` counts it).
- */
-function initialInterior(weldedCount: number, edges: EdgeMap): Int8Array {
-  const interior = new Int8Array(weldedCount);
-  const open = new Uint8Array(weldedCount);
-  for (let e = 0; e < edges.size; e++) {
-    const key = edges.keys[e]!;
-    const a = edgeKeyLow(key), b = edgeKeyHigh(key);
-    interior[a] = 1;
-    interior[b] = 1;
-    if (edges.count(e) !== 2) open[a] = open[b] = 1;
+/** The side 3t + k of the first live triangle of a that has the edge (a, b), k its corner where the side starts. */
+function sideOf(mesh: WeldedMesh, a: number, b: number): number {
+  const lists = mesh.weldedTriangles;
+  for (let i = lists.start[a]!, end = i + lists.length[a]!; i < end; i++) {
+    const t = lists.items[i]!;
+    for (let k = 0; k < 3; k++) {
+      const from = mesh.weldedCorner(t, k), to = mesh.weldedCorner(t, k === 2 ? 0 : k + 1);
+      if ((from === a && to === b) || (from === b && to === a)) return 3 * t + k;
+    }
   }
-  for (let w = 0; w < weldedCount; w++) if (open[w]) interior[w] = 0;
-  return interior;
+  return -1;
 }
 
 export function simplifyLossy(mesh: WeldedMesh, options: LossyOptions = {}): number {
@@ -121,21 +115,36 @@ export function simplifyLossy(mesh: WeldedMesh, options: LossyOptions = {}): num
     addPlane(q, b, nx, ny, nz, d, area);
     addPlane(q, c, nx, ny, nz, d, area);
   }
-  const edges = mesh.edgeMap();
-  // The welded positions in a typed array for the collapse check: its reads skip the plain array's hole checks.
-  const positions = Float64Array.from(wp);
   for (let w = 0; w < mesh.weldedCount; w++) {
-    q[STRIDE * w + POSITION] = positions[3 * w]!;
-    q[STRIDE * w + POSITION + 1] = positions[3 * w + 1]!;
-    q[STRIDE * w + POSITION + 2] = positions[3 * w + 2]!;
+    q[STRIDE * w + POSITION] = wp[3 * w]!;
+    q[STRIDE * w + POSITION + 1] = wp[3 * w + 1]!;
+    q[STRIDE * w + POSITION + 2] = wp[3 * w + 2]!;
+  }
+  // Edges are read from the fans of their smaller ends (no edge map: for a large mesh the fans are cheaper than
+  // the map's memory): per welded vertex its neighbours and the number of its triangles each is on.
+  const around: number[] = [];
+  const shares: number[] = [];
+  // Per welded vertex whether it is interior: 1 yes, 0 no, -1 not known (a collapse changed its fan).
+  const interior = new Int8Array(mesh.weldedCount);
+  // Boundary edges (on one triangle) as their side 3t + k of that triangle and their two ends.
+  const boundary: number[] = [];
+  for (let w = 0; w < mesh.weldedCount; w++) {
+    if (!mesh.hasTriangles(w)) continue;
+    interior[w] = mesh.fanInto(w, around, shares) ? 1 : 0;
+    if (!keepBoundary) continue;
+    for (let i = 0; i < around.length; i++) {
+      const n = around[i]!;
+      if (n > w && shares[i] === 1) boundary.push(sideOf(mesh, w, n), w, n);
+    }
   }
   if (keepBoundary) {
-    for (let e = 0; e < edges.size; e++) {
-      if (edges.count(e) !== 1) continue;
-      const t = edges.triangle(e, 0);
+    // In side order, the order the planes were always added in (sums in another order differ in the last bits).
+    const order = Array.from({ length: boundary.length / 3 }, (_, i) => i).sort((i, j) => boundary[3 * i]! - boundary[3 * j]!);
+    for (const i of order) {
+      const t = Math.floor(boundary[3 * i]! / 3);
       const n = mesh.triangleNormal(t);
       if (!n) continue;
-      const a = edgeKeyLow(edges.keys[e]!), b = edgeKeyHigh(edges.keys[e]!);
+      const a = boundary[3 * i + 1]!, b = boundary[3 * i + 2]!;
       const pa = mesh.point(a), edge = mesh.point(b).sub(pa);
       const side = edge.cross(n);
       const length = side.length();
@@ -146,8 +155,6 @@ export function simplifyLossy(mesh: WeldedMesh, options: LossyOptions = {}): num
       for (const w of [a, b]) addPlane(q, w, m.x, m.y, m.z, d, weight);
     }
   }
-  // Per welded vertex whether it is interior: 1 yes, 0 no, -1 not known (a collapse changed its fan).
-  const interior = initialInterior(mesh.weldedCount, edges);
   const isInterior = (w: number): boolean => {
     let known = interior[w]!;
     if (known < 0) interior[w] = known = mesh.isInterior(w) ? 1 : 0;
@@ -195,22 +202,42 @@ export function simplifyLossy(mesh: WeldedMesh, options: LossyOptions = {}): num
     }
     return found.found;
   };
-  const heap = new MinHeap();
+  const heap = new MinHeap(3 * mesh.liveCount);
   // Per welded vertex whether it has triangles, kept up to date through the collapses (read for every popped entry).
   const alive = new Uint8Array(mesh.weldedCount);
   for (let w = 0; w < mesh.weldedCount; w++) alive[w] = mesh.hasTriangles(w) ? 1 : 0;
+  // Corners of the removed vertex's triangles, written by index (an emptied array would give its storage up).
   const touched: number[] = [];
-  const check = new CollapseCheck(mesh, positions);
-  const around: number[] = [];
-  // keep's neighbours after a collapse, and the number of keep's triangles each is on.
-  const shares: number[] = [];
-  // The edge map's triangle count of an edge is the number of triangles its ends share.
-  for (let e = 0; e < edges.size; e++) {
-    const key = edges.keys[e]!;
-    if (candidate(edgeKeyLow(key), edgeKeyHigh(key), edges.count(e)) && found.cost <= bound) heap.push(found.cost, found.keep, found.remove);
+  const check = new CollapseCheck(mesh, q);
+  // Every edge's candidate, in no order: the heap is ordered once all are in.
+  for (let w = 0; w < mesh.weldedCount; w++) {
+    if (!alive[w]) continue;
+    mesh.fanInto(w, around, shares);
+    for (let i = 0; i < around.length; i++) {
+      const n = around[i]!;
+      if (n > w && candidate(w, n, shares[i]!) && found.cost <= bound) heap.append(found.cost, found.keep, found.remove);
+    }
   }
+  heap.restore();
   let count = start;
   let collapses = 0;
+  // Per welded vertex the number of collapses done when it last kept one (its quadric changed and its edges were
+  // pushed anew) and when its interior flag may last have changed. An edge's candidate depends on its ends'
+  // quadrics and flags and on the triangles they share, and a collapse changes the shared count only of edges at
+  // the kept vertex: while neither end's flag changed since the later end last kept a collapse, the candidate is
+  // the entry pushed for the edge then, and that entry is still in the heap (an older entry whose cost rose was
+  // popped before it).
+  const keptAt = new Int32Array(mesh.weldedCount);
+  const touchedAt = new Int32Array(mesh.weldedCount);
+  /** Whether the candidate in `found` for edge (a, b), whose cost rose, is already in the heap. */
+  const inHeapAlready = (a: number, b: number, shared: number): boolean => {
+    const later = keptAt[a]! > keptAt[b]! ? keptAt[a]! : keptAt[b]!;
+    if (touchedAt[a]! > later || touchedAt[b]! > later) return false;
+    // That entry was made from its kept vertex's side: with both directions at the same cost the side decides.
+    if (keptAt[a]! >= keptAt[b]!) return true;
+    const { cost, keep } = found;
+    return candidate(b, a, shared) && found.cost === cost && found.keep === keep;
+  };
   // About how many heap entries name a vertex gone since the last compaction (the removed vertices' edges).
   let deadEntries = 0;
   const bothAlive = (a: number, b: number): boolean => alive[a] === 1 && alive[b] === 1;
@@ -220,32 +247,40 @@ export function simplifyLossy(mesh: WeldedMesh, options: LossyOptions = {}): num
       deadEntries = 0;
     }
     if (!heap.pop()) break;
-    if (!alive[heap.a] || !alive[heap.b]) continue;
-    const shared = sharedCount(heap.a, heap.b);
-    if (!candidate(heap.a, heap.b, shared) || found.cost > bound) continue;
+    const a = heap.a, b = heap.b;
+    if (!alive[a] || !alive[b]) continue;
+    const shared = sharedCount(a, b);
+    if (!candidate(a, b, shared) || found.cost > bound) continue;
     if (found.cost > heap.cost + 1e-12) {
-      heap.push(found.cost, found.keep, found.remove);
+      const { cost, keep, remove } = found;
+      if (!inHeapAlready(a, b, shared)) heap.push(cost, keep, remove);
       continue;
     }
     const { keep, remove } = found;
     // Never below one triangle.
     if (count - shared < 1 || !check.allowed(keep, remove)) continue;
-    // Every corner of remove's triangles gets a new fan.
-    touched.length = 0;
+    collapses++;
+    // Every corner of remove's triangles gets a new fan. One along an edge of two triangles that passed the link
+    // check stays interior when it was: its neighbours' counts of its triangles stay 2 (remove's become keep's).
+    const keepsInterior = shared === 2;
+    let touchedCount = 0;
     const removeFrom = lists.start[remove]!, removeEnd = removeFrom + lists.length[remove]!;
     deadEntries += removeEnd - removeFrom;
     for (let i = removeFrom; i < removeEnd; i++) {
       const t = lists.items[i]!;
       for (let k = 0; k < 3; k++) {
         const w = mesh.weldedCorner(t, k);
-        interior[w] = -1;
-        touched.push(w);
+        if (!keepsInterior || interior[w] !== 1) {
+          interior[w] = -1;
+          touchedAt[w] = collapses;
+        }
+        touched[touchedCount++] = w;
       }
     }
     mesh.merge(remove, keep);
-    for (const w of touched) alive[w] = mesh.hasTriangles(w) ? 1 : 0;
+    for (let i = 0; i < touchedCount; i++) alive[touched[i]!] = mesh.hasTriangles(touched[i]!) ? 1 : 0;
     count -= shared;
-    collapses++;
+    keptAt[keep] = collapses;
     for (let i = 0; i < 10; i++) q[STRIDE * keep + i] += q[STRIDE * remove + i]!;
     interior[keep] = mesh.fanInto(keep, around, shares) ? 1 : 0;
     for (let i = 0; i < around.length; i++) {
@@ -268,10 +303,10 @@ class CollapseCheck {
   private readonly before = new Float64Array(3);
   private readonly after = new Float64Array(3);
 
-  /** `positions`: the welded vertices' x y z; a corner's position is its welded vertex's. */
+  /** `q`: per welded vertex STRIDE numbers, its x y z from POSITION on; a corner's position is its welded vertex's. */
   constructor(
     private readonly mesh: WeldedMesh,
-    private readonly positions: Float64Array,
+    private readonly q: Float64Array,
   ) {
     this.keepNeighbour = new Int32Array(mesh.weldedCount);
     this.third = new Int32Array(mesh.weldedCount);
@@ -280,7 +315,7 @@ class CollapseCheck {
   allowed(keep: number, remove: number): boolean {
     const mesh = this.mesh;
     const round = ++this.round;
-    const triangles = mesh.triangles, weldOf = mesh.cornerWeld, wp = this.positions;
+    const triangles = mesh.triangles, weldOf = mesh.cornerWeld, wp = this.q;
     const lists = mesh.weldedTriangles, items = lists.items;
     for (let i = lists.start[keep]!, end = i + lists.length[keep]!; i < end; i++) {
       const t = items[i]!;
@@ -302,13 +337,14 @@ class CollapseCheck {
         if (n !== keep && n !== remove && this.keepNeighbour[n] === round && this.third[n] !== round) return false;
       }
     }
-    const kx = wp[3 * keep]!, ky = wp[3 * keep + 1]!, kz = wp[3 * keep + 2]!;
+    const k = STRIDE * keep + POSITION;
+    const kx = wp[k]!, ky = wp[k + 1]!, kz = wp[k + 2]!;
     for (let i = from; i < end; i++) {
       const t = items[i]!;
       const c0 = triangles[3 * t]!, c1 = triangles[3 * t + 1]!, c2 = triangles[3 * t + 2]!;
       const r0 = weldOf[c0] === remove, r1 = weldOf[c1] === remove, r2 = weldOf[c2] === remove;
       if (weldOf[c0] === keep || weldOf[c1] === keep || weldOf[c2] === keep) continue;
-      const a = 3 * weldOf[c0]!, b = 3 * weldOf[c1]!, c = 3 * weldOf[c2]!;
+      const a = STRIDE * weldOf[c0]! + POSITION, b = STRIDE * weldOf[c1]! + POSITION, c = STRIDE * weldOf[c2]! + POSITION;
       const ax = wp[a]!, ay = wp[a + 1]!, az = wp[a + 2]!;
       const bx = wp[b]!, by = wp[b + 1]!, bz = wp[b + 2]!;
       const cx = wp[c]!, cy = wp[c + 1]!, cz = wp[c + 2]!;
@@ -318,7 +354,7 @@ class CollapseCheck {
       const mx1 = r1 ? kx : bx, my1 = r1 ? ky : by, mz1 = r1 ? kz : bz;
       const mx2 = r2 ? kx : cx, my2 = r2 ? ky : cy, mz2 = r2 ? kz : cz;
       const ux = mx1 - mx0, uy = my1 - my0, uz = mz1 - mz0, vx = mx2 - mx0, vy = my2 - my0, vz = mz2 - mz0;
-      const crossLength = Math.hypot(uy * vz - uz * vy, uz * vx - ux * vz, ux * vy - uy * vx);
+      const crossLength = Math.sqrt(sq(uy * vz - uz * vy, uz * vx - ux * vz, ux * vy - uy * vx));
       const wx = mx2 - mx1, wy = my2 - my1, wz = mz2 - mz1;
       const longest = Math.max(ux * ux + uy * uy + uz * uz, wx * wx + wy * wy + wz * wz, vx * vx + vy * vy + vz * vz);
       if (crossLength < 1e-9 * longest) return false;

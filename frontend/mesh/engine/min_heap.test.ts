@@ -16,11 +16,13 @@ describe("MinHeap", () => {
   const sorted = [...entries].sort((x, y) => x[0] - y[0] || x[1] - y[1] || x[2] - y[2]);
 
   it.each([
-    { order: "as given", list: entries },
-    { order: "reversed", list: [...entries].reverse() },
-  ])("pops by cost, then a, then b with the entries pushed $order", ({ list }) => {
-    const heap = new MinHeap();
-    for (const [cost, a, b] of list) heap.push(cost, a, b);
+    { order: "as given", list: entries, append: false },
+    { order: "reversed", list: [...entries].reverse(), append: false },
+    { order: "appended, then restored", list: entries, append: true },
+  ])("pops by cost, then a, then b with the entries pushed $order", ({ list, append }) => {
+    const heap = new MinHeap(append ? 7 : undefined);
+    for (const [cost, a, b] of list) (append ? heap.append(cost, a, b) : heap.push(cost, a, b));
+    if (append) heap.restore();
     expect(drain(heap)).toEqual(sorted);
     expect(heap.pop()).toBe(false);
   });

@@ -15,12 +15,17 @@ const SPAN = 2 ** 26;
 const ROOT_SLOT = 3;
 
 export class MinHeap {
-  private slots = new Float64Array(2 * (ROOT_SLOT + 64));
+  private slots: Float64Array;
   private count = 0;
   /** The entry the last `pop` took. */
   cost = 0;
   a = 0;
   b = 0;
+
+  /** Room for `capacity` entries before the first growth. */
+  constructor(capacity = 64) {
+    this.slots = new Float64Array(2 * (ROOT_SLOT + Math.max(1, capacity)));
+  }
 
   get size(): number {
     return this.count;
@@ -28,11 +33,7 @@ export class MinHeap {
 
   /** Adds an entry; a and b are integers in [0, 2^26). */
   push(cost: number, a: number, b: number): void {
-    if (2 * (this.count + ROOT_SLOT) === this.slots.length) {
-      const bigger = new Float64Array(2 * this.slots.length);
-      bigger.set(this.slots);
-      this.slots = bigger;
-    }
+    if (2 * (this.count + ROOT_SLOT) === this.slots.length) this.grow();
     const s = this.slots;
     const key = a * SPAN + b;
     let i = this.count++;
@@ -49,6 +50,29 @@ export class MinHeap {
     const o = 2 * (i + ROOT_SLOT);
     s[o] = cost;
     s[o + 1] = key;
+  }
+
+  /**
+   * Adds an entry at the end without ordering it: cheaper than `push` for
+   * many entries at once, which `restore` then orders in linear time. No
+   * `pop` until then.
+   */
+  append(cost: number, a: number, b: number): void {
+    if (2 * (this.count + ROOT_SLOT) === this.slots.length) this.grow();
+    const o = 2 * (this.count++ + ROOT_SLOT);
+    this.slots[o] = cost;
+    this.slots[o + 1] = a * SPAN + b;
+  }
+
+  /** Orders the entries added by `append`. */
+  restore(): void {
+    this.compact(() => true);
+  }
+
+  private grow(): void {
+    const bigger = new Float64Array(2 * this.slots.length);
+    bigger.set(this.slots);
+    this.slots = bigger;
   }
 
   /** Takes the first entry into `cost`, `a` and `b`; false when the heap is empty. */

@@ -50,6 +50,8 @@ export class WeldGrid {
   private cellOrder: Int32Array;
   /** Per vertex: the next vertex of its cell, -1 at the end; -2 when the vertex is in no cell. */
   private nextInCell: Int32Array;
+  /** Per vertex: 1 when it was retired (still chained in its cell, but never found). */
+  private retired: Uint8Array;
   private readonly inverseCell: number;
   private readonly toleranceSquared: number;
   private entries = 0;
@@ -70,6 +72,7 @@ export class WeldGrid {
     this.mask = capacity - 1;
     this.cellOrder = new Int32Array(Math.max(16, expectedVertices));
     this.nextInCell = new Int32Array(Math.max(16, expectedVertices)).fill(-2);
+    this.retired = new Uint8Array(this.nextInCell.length);
   }
 
   private ownKey(x: number, y: number, z: number): number {
@@ -122,7 +125,12 @@ export class WeldGrid {
   }
 
   insert(vertex: number, x: number, y: number, z: number): void {
-    while (vertex >= this.nextInCell.length) this.nextInCell = grown(this.nextInCell, -2);
+    while (vertex >= this.nextInCell.length) {
+      this.nextInCell = grown(this.nextInCell, -2);
+      const retired = new Uint8Array(this.nextInCell.length);
+      retired.set(this.retired);
+      this.retired = retired;
+    }
     if (this.nextInCell[vertex] !== -2) return;
     const slot = this.slotMade(this.ownKey(x, y, z));
     const tail = this.slotTails[slot]!;
@@ -146,9 +154,21 @@ export class WeldGrid {
       else next[previous] = next[v]!;
       if (this.slotTails[slot] === v) this.slotTails[slot] = previous;
       next[v] = -2;
-      this.entries--;
+      if (this.retired[v]) this.retired[v] = 0;
+      else this.entries--;
       return;
     }
+  }
+
+  /**
+   * Takes the vertex out of every answer without unlinking it from its cell:
+   * cheaper than `remove` for the many vertices a simplifier merges away,
+   * and the order of the others stays as it was.
+   */
+  retire(vertex: number): void {
+    if (vertex >= this.nextInCell.length || this.nextInCell[vertex] === -2 || this.retired[vertex]) return;
+    this.retired[vertex] = 1;
+    this.entries--;
   }
 
   /** The first vertex of the cell with the key strictly closer than t to the point; -1 when none. */
@@ -158,7 +178,7 @@ export class WeldGrid {
     const p = this.positions, next = this.nextInCell, t2 = this.toleranceSquared;
     for (let v = this.slotHeads[slot]!; v !== NONE; v = next[v]!) {
       const dx = x - p[3 * v]!, dy = y - p[3 * v + 1]!, dz = z - p[3 * v + 2]!;
-      if (dx * dx + dy * dy + dz * dz < t2) return v;
+      if (dx * dx + dy * dy + dz * dz < t2 && !this.retired[v]) return v;
     }
     return NONE;
   }
@@ -188,7 +208,7 @@ export class WeldGrid {
     const p = this.positions, next = this.nextInCell;
     for (let v = this.slotHeads[slot]!; v !== NONE; v = next[v]!) {
       const dx = x - p[3 * v]!, dy = y - p[3 * v + 1]!, dz = z - p[3 * v + 2]!;
-      if (dx * dx + dy * dy + dz * dz <= r2 && !out.includes(v)) out.push(v);
+      if (dx * dx + dy * dy + dz * dz <= r2 && !this.retired[v] && !out.includes(v)) out.push(v);
     }
   }
 

@@ -382,7 +382,9 @@ export class WeldedMesh {
   fanInto(w: number, neighbours: number[], shares: number[]): boolean {
     const round = this.nextMarkRound();
     const marks = this.marks, counts = this.markCounts;
-    neighbours.length = 0;
+    // Written by index and cut to length at the end: emptying an array first gives its storage up, and every
+    // call would allocate it anew.
+    let found = 0;
     const items = this.weldedTriangles.items, from = this.weldedTriangles.start[w]!, n = this.weldedTriangles.length[w]!;
     for (let i = 0; i < n; i++) {
       const t = items[from + i]!;
@@ -393,11 +395,12 @@ export class WeldedMesh {
         else {
           marks[v] = round;
           counts[v] = 1;
-          neighbours.push(v);
+          neighbours[found++] = v;
         }
       }
     }
-    shares.length = neighbours.length;
+    neighbours.length = found;
+    shares.length = found;
     let interior = neighbours.length > 0;
     for (let i = 0; i < neighbours.length; i++) {
       const count = counts[neighbours[i]!]!;
@@ -603,9 +606,8 @@ export class WeldedMesh {
   }
 
   private kill(c: number): void {
-    const p = this.weldedPositions;
     if (this.splitSet.delete(c)) this.splitVertices.splice(this.splitVertices.indexOf(c), 1);
-    else this.grid.remove(c, p[3 * c]!, p[3 * c + 1]!, p[3 * c + 2]!);
+    else this.grid.retire(c);
     this.weldedCorners.clear(c);
     this.weldedTriangles.clear(c);
     this.dead[c] = true;
