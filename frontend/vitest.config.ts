@@ -13,9 +13,9 @@ export default defineConfig({
     // A worker runs its test files one after another in one module graph:
     // importing every file's modules afresh cost twice the tests' own time.
     // What a file may leave behind is put back after it: stubbed globals,
-    // spies, fake timers (test_setup.ts).
+    // spies, fake timers (testing/vitest_setup.ts).
     isolate: false,
-    setupFiles: ["./test_setup.ts"],
+    setupFiles: ["./testing/vitest_setup.ts"],
     // One worker per core: the default leaves one core to the main process,
     // which after the first transforms mostly waits, so on two cores half the
     // machine would idle through the whole run.
