@@ -253,7 +253,13 @@ export function framedTrianglesCross(a: Corners, fa: CrossingFrame, b: Corners, 
   const lo = nanMax(extremeAlong(dx, dy, dz, sectionA, countA, 1), extremeAlong(dx, dy, dz, sectionB, countB, 1));
   const hi = nanMin(extremeAlong(dx, dy, dz, sectionA, countA, -1), extremeAlong(dx, dy, dz, sectionB, countB, -1));
   if (hi - lo <= t) return false;
-  const sx = sectionA[0]!, sy = sectionA[1]!, sz = sectionA[2]!;
+  // The middle of the overlap on the planes' line itself: a section point
+  // may be a corner that lies only within t of the other plane, and a line
+  // through it can pass inside both triangles where they only come near.
+  const ha = -pa.d, hb = -pb.d, l2 = lineLength * lineLength;
+  const sx = (ha * (pb.ny * lz - pb.nz * ly) + hb * (ly * pa.nz - lz * pa.ny)) / l2;
+  const sy = (ha * (pb.nz * lx - pb.nx * lz) + hb * (lz * pa.nx - lx * pa.nz)) / l2;
+  const sz = (ha * (pb.nx * ly - pb.ny * lx) + hb * (lx * pa.ny - ly * pa.nx)) / l2;
   const along = (hi + lo) * 0.5 - (dx * sx + dy * sy + dz * sz);
   const mx = sx + dx * along, my = sy + dy * along, mz = sz + dz * along;
   return strictlyInsideFramed(mx, my, mz, a, pa, fa.insideMargin) && strictlyInsideFramed(mx, my, mz, b, pb, fb.insideMargin);
