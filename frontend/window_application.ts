@@ -9,6 +9,7 @@ import { openLegacyPlan } from "./document/plan/legacy_plan_open";
 import { PlanDocument, encodePlanDocument, encodePlanDocumentSliced, pageMeasuringDevice, readPlanDocument, writePlanDocument } from "./document/plan/plan_document";
 import { PlanModel } from "./document/plan/plan_model";
 import type { PlanElement } from "./document/elements/plan_element";
+import { elementRegistry } from "./document/elements/element_registry";
 import { ApplicationFrame } from "./editor/frame/application_frame";
 import { OPEN_MODULE_DIALOG_AT_START, registerFrameSettings } from "./editor/frame/frame_settings";
 import { setUpLoadedPlan, setUpNewPlan, writeViewRecords } from "./editor/frame/plan_setup";
@@ -33,6 +34,7 @@ import { installMultipartEditor } from "./objects/multipart/multipart_editor";
 import { insertBridge } from "./objects/bridges/insert_bridge";
 import { installParametricAnimation } from "./objects/framework/parametric_animation";
 import { CHIMNEY_TYPE } from "./objects/types/chimney";
+import { legacyObjectConversion } from "./objects/types/legacy_objects";
 import { installTrackside, tracksideCommandHandlers } from "./objects/trackside/install_trackside";
 import { addPathObject, PATH_OBJECT_COMMANDS } from "./objects/paths/insert_path_objects";
 import { installSceneRayIndex } from "./objects/scene/install_scene_ray_index";
@@ -256,7 +258,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
   });
   const librariesStarted = libraries.start().catch((error: unknown) => console.error("The track libraries could not be started:", error));
   const planModel: PlanModel = new PlanModel({ data: new Map([["modules", libraries]]) });
-  const windowDocument = new PlanWindowDocument(new PlanDocument(planModel, { libraries: new PlanLibraryStore(libraries) }), legacyTrackFactory(libraries));
+  const windowDocument = new PlanWindowDocument(new PlanDocument(planModel, { libraries: new PlanLibraryStore(libraries), fromLegacyElement: legacyObjectConversion(elementRegistry) }), legacyTrackFactory(libraries));
   const model = windowDocument.plan.model;
   const backupManager = createPageBackupManager(settings);
   const session = new DocumentSession({
