@@ -35,6 +35,9 @@ import { insertBridge } from "./objects/bridges/insert_bridge";
 import { installParametricAnimation } from "./objects/framework/parametric_animation";
 import { CHIMNEY_TYPE } from "./objects/types/chimney";
 import { legacyObjectConversion } from "./objects/types/legacy_objects";
+import { insertOfKind, type KindDialog } from "./objects/types/insert_of_kind";
+import { TREE } from "./objects/types/tree";
+import { POLE } from "./objects/trackside/pole";
 import { installTrackside, tracksideCommandHandlers } from "./objects/trackside/install_trackside";
 import { addPathObject, PATH_OBJECT_COMMANDS } from "./objects/paths/insert_path_objects";
 import { installSceneRayIndex } from "./objects/scene/install_scene_ray_index";
@@ -219,6 +222,17 @@ export interface WindowApplication extends PageApplication {
   trains: TrainSession;
 }
 
+/** The insertion commands that ask for the kind first: command id → the dialog (its memory entry and type). */
+const KIND_DIALOGS: Readonly<Record<string, KindDialog>> = {
+  newTree: { dialogType: "tree", type: TREE },
+  "add-tree": { dialogType: "tree", type: TREE },
+  "add-pole": { dialogType: POLE.typeName, type: POLE, title: { key: "add-pole", text: "Add Pole…" } },
+};
+
+function kindDialogHandlers(frame: () => ApplicationFrame): Record<string, () => void> {
+  return Object.fromEntries(Object.entries(KIND_DIALOGS).map(([id, dialog]) => [id, (): void => void insertOfKind(frame().editor, frame().newElementMemory, dialog)]));
+}
+
 function canRename(bridge: PlatformBridge, handle: FileHandle | null): boolean {
   if (handle?.serviceId === "localfs") return bridge.capabilities().renameLocalFiles;
   return handle?.serviceId !== "server";
@@ -313,6 +327,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
       "add-bridge": (): void => void addParametricObject(frame.editor, BRIDGE_TYPE),
       "add-loft": (): void => void addParametricObject(frame.editor, LOFT_TYPE),
       "add-chassis": (): void => void addParametricObject(frame.editor, CHASSIS_TYPE),
+      ...kindDialogHandlers((): ApplicationFrame => frame),
       newBridge: (): void => void insertBridge(frame.editor, frame.newElementMemory),
       ...Object.fromEntries(PATH_OBJECT_COMMANDS.map(({ command, typeName }) => [command, (): void => void addPathObject(frame.editor, typeName)])),
       ...csgCommandHandlers((): VectorEditor => frame.editor),
