@@ -25,17 +25,17 @@ function common(kindParameters: readonly ParameterDeclaration[], socketWidth: nu
   return [
     declare.length("height", "Height", 9000, { min: 1000, max: 30000 }),
     ...kindParameters,
-    declare.length("socketHeight", "Socket height", 500, { min: 0, max: 5000 }),
-    declare.length("socketWidth", "Socket width", socketWidth, { min: 50, max: 3000 }),
-    declare.length("boomLength", "Boom length", 3000, { min: 0, max: 20000 }),
-    declare.length("boomWidth", "Boom width", 150, { min: 50, max: 1000 }),
-    declare.bool("isDouble", "Double boom", false),
-    declare.material("poleMaterial", "Pole material", GREY(0.5)),
-    declare.material("socketMaterial", "Socket material", GREY(0.8)),
-    declare.material("boomMaterial", "Boom material", GREY(0.5)),
-    declare.length("anchorDistance", "Distance from the track", anchorDistance, { min: 0, max: 50000 }),
+    declare.length("socketHeight", "Base height", 500, { min: 0, max: 5000 }),
+    declare.length("socketWidth", "Base width", socketWidth, { min: 50, max: 3000 }),
+    declare.length("boomLength", "Bracket length", 3000, { min: 0, max: 20000 }),
+    declare.length("boomWidth", "Bracket width", 150, { min: 50, max: 1000 }),
+    declare.bool("isDouble", "Two brackets", false),
+    declare.material("poleMaterial", "Mast material", GREY(0.5)),
+    declare.material("socketMaterial", "Base material", GREY(0.8)),
+    declare.material("boomMaterial", "Bracket material", GREY(0.5)),
+    declare.length("anchorDistance", "Distance to the track", anchorDistance, { min: 0, max: 50000 }),
     declare.length("verticalOffset", "Vertical offset", 0, { min: -20000, max: 20000 }),
-    declare.choice("wireSystem", "Wire system", ["none", "tramway", "catenary"], "catenary"),
+    declare.choice("wireSystem", "Overhead wire", ["none", "tramway", "catenary"], "catenary"),
     declare.length("wireHeight", "Contact wire height", 5500, { min: 3500, max: 9000, details: true }),
     declare.length("systemHeight", "System height", 1400, { min: 200, max: 3000, details: true }),
     declare.length("stagger", "Stagger", 300, { min: 0, max: 600, details: true }),
@@ -43,13 +43,13 @@ function common(kindParameters: readonly ParameterDeclaration[], socketWidth: nu
   ];
 }
 
-const poleWidth = (min: number, max: number, value: number) => declare.length("poleWidth", "Pole width", value, { min, max });
+const poleWidth = (min: number, max: number, value: number) => declare.length("poleWidth", "Mast width", value, { min, max });
 
 export const POLE_KINDS: readonly KindDescriptor[] = [
-  { id: "simple_pole", label: "Simple pole", declarations: common([poleWidth(50, 2000, 200)], 400, 2000) },
+  { id: "simple_pole", label: "Plain mast", declarations: common([poleWidth(50, 2000, 200)], 400, 2000) },
   {
     id: "h_beam_pole",
-    label: "H-beam pole",
+    label: "H-beam mast",
     declarations: common(
       [
         poleWidth(100, 2000, 300),
@@ -63,14 +63,14 @@ export const POLE_KINDS: readonly KindDescriptor[] = [
   },
   {
     id: "lattice_pole",
-    label: "Lattice pole",
+    label: "Lattice mast",
     declarations: common(
-      [poleWidth(200, 2000, 500), declare.length("memberWidth", "Member width", 50, { min: 20, max: 200 }), declare.int("diagonalCount", "Diagonals", 6, { min: 2, max: 20 })],
+      [poleWidth(200, 2000, 500), declare.length("memberWidth", "Member thickness", 50, { min: 20, max: 200 }), declare.int("diagonalCount", "Number of diagonals", 6, { min: 2, max: 20 })],
       600,
       2000,
     ),
   },
-  { id: "cantilever_pole", label: "Cantilever pole", declarations: common([poleWidth(80, 1000, 200)], 400, 2000) },
+  { id: "cantilever_pole", label: "Cantilever mast", declarations: common([poleWidth(80, 1000, 200)], 400, 2000) },
   { id: "hanger_post", label: "Hanger post", declarations: common([poleWidth(20, 300, 60)], 400, 0) },
 ];
 
@@ -157,12 +157,51 @@ function buildParts(view: ParameterView, kind: string): TriMesh[] {
   return parts;
 }
 
+function kindOf(view: ParameterView): string {
+  return POLE_KINDS.find((kind) => kind.declarations === view.declarations)?.id ?? "simple_pole";
+}
+
+/** Cantilever masts and hanger posts carry no bracket. */
+const hasBracket = (kind: string) => kind !== "cantilever_pole" && kind !== "hanger_post";
+
+const HEIGHT_HANDLE = parameterHandle(1, ["0", "0", "height"], [["height", "z"]]);
+const BRACKET_HANDLE = parameterHandle(2, ["boomLength", "0", "height"], [["boomLength", "max(0, x)"]]);
+
+function isParameterShown(name: string, view: ParameterView): boolean {
+  const kind = kindOf(view);
+  const wires = view.choice("wireSystem");
+  switch (name) {
+    case "anchorSide":
+      return false;
+    case "boomLength":
+    case "boomWidth":
+    case "boomMaterial":
+    case "isDouble":
+      return hasBracket(kind);
+    case "socketHeight":
+    case "socketWidth":
+    case "poleMaterial":
+    case "verticalOffset":
+      return kind !== "hanger_post";
+    case "socketMaterial":
+      return kind !== "hanger_post" && view.float("socketHeight") > 0;
+    case "wireHeight":
+      return kind === "cantilever_pole" || wires !== "none";
+    case "systemHeight":
+      return kind === "cantilever_pole" || wires === "catenary";
+    case "stagger":
+      return wires !== "none";
+    default:
+      return true;
+  }
+}
+
 export const POLE: ParametricType = {
   typeName: POLE_TYPE,
   kinds: POLE_KINDS,
-  buildParts: (view) => buildParts(view, POLE_KINDS.find((kind) => kind.declarations === view.declarations)?.id ?? "simple_pole"),
-  handles: () => [parameterHandle(2, ["boomLength", "0", "height"], [["boomLength", "max(0, x)"]])],
-  isParameterShown: (name, view) => !(name === "socketMaterial" && view.float("socketHeight") <= 0),
+  buildParts: (view) => buildParts(view, kindOf(view)),
+  handles: (view) => (hasBracket(kindOf(view)) ? [HEIGHT_HANDLE, BRACKET_HANDLE] : [HEIGHT_HANDLE]),
+  isParameterShown,
   mirrorFix: () => REFLECT_X,
 };
 

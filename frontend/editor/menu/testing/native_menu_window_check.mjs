@@ -203,7 +203,7 @@ check(
     JSON.stringify({
       Railway: ["Add Signal…", "Add Pole…", "Add barrier…", "Add Chassis…", "Add Bridge…"],
       Parts: ["Add Chimney…"],
-      Scenery: ["Add 3D shape…", "Add compass…", "Add Body…"],
+      Scenery: ["Add Tree…", "Add 3D shape…", "Add compass…", "Add Body…"],
     }),
   JSON.stringify(result.insertGroups),
 );

@@ -1,0 +1,38 @@
+import { describe, expect, it } from "vitest";
+import { Mat4 } from "../../platform/core/mat4";
+import { Vec3 } from "../../platform/core/vec3";
+import { HandleEditor } from "../framework/handle_editor";
+import { ParametricObject } from "../framework/parametric_object";
+import { POLE } from "./pole";
+
+function mast(kind: string, values: Record<string, number | string> = {}): ParametricObject {
+  const element = new ParametricObject(POLE);
+  element.setKind(kind);
+  for (const [name, value] of Object.entries(values)) element.parameters.set(name, typeof value === "string" ? "s" : "f", value);
+  return element;
+}
+
+const shown = (element: ParametricObject) => element.currentKind().declarations.map((d) => d.name).filter((name) => POLE.isParameterShown!(name, element.view()));
+
+describe("PropPole parameters and handles", () => {
+  it.each<[string, string, Record<string, string>, string[], string[]]>([
+    ["a plain mast with catenary", "simple_pole", {}, ["boomLength", "isDouble", "socketHeight", "wireHeight", "systemHeight", "stagger"], ["anchorSide"]],
+    ["a cantilever mast without wires", "cantilever_pole", { wireSystem: "none" }, ["wireHeight", "systemHeight", "socketHeight"], ["boomLength", "boomWidth", "boomMaterial", "isDouble", "stagger", "anchorSide"]],
+    ["a hanger post on a tramway", "hanger_post", { wireSystem: "tramway" }, ["wireHeight", "stagger", "poleWidth"], ["socketHeight", "socketWidth", "socketMaterial", "poleMaterial", "verticalOffset", "systemHeight", "boomLength"]],
+    ["a lattice mast without wires", "lattice_pole", { wireSystem: "none" }, ["boomLength", "diagonalCount"], ["wireHeight", "systemHeight", "stagger"]],
+  ])("%s lists what it uses", (_name, kind, values, listed, hidden) => {
+    const names = shown(mast(kind, values));
+    for (const name of listed) expect(names).toContain(name);
+    for (const name of hidden) expect(names).not.toContain(name);
+  });
+
+  it("the height handle sets height = z; the bracket handle boomLength = max(0, x), not on cantilever masts", () => {
+    const view = mast("simple_pole").view();
+    const editor = new HandleEditor(Mat4.identity(), POLE.handles!(view), view);
+    const [height, bracket] = editor.handles;
+    editor.drag(height!, new Vec3(0, 0, 12000));
+    editor.drag(bracket!, new Vec3(-500, 0, 12000));
+    expect([view.float("height"), view.float("boomLength")]).toEqual([12000, 0]);
+    expect(POLE.handles!(mast("cantilever_pole").view())).toHaveLength(1);
+  });
+});
