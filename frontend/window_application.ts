@@ -37,6 +37,7 @@ import { CHIMNEY_TYPE } from "./objects/types/chimney";
 import { legacyObjectConversion } from "./objects/types/legacy_objects";
 import { insertOfKind, type KindDialog } from "./objects/types/insert_of_kind";
 import { TREE } from "./objects/types/tree";
+import { BUILDING } from "./objects/types/building";
 import { POLE } from "./objects/trackside/pole";
 import { installTrackside, tracksideCommandHandlers } from "./objects/trackside/install_trackside";
 import { addPathObject, PATH_OBJECT_COMMANDS } from "./objects/paths/insert_path_objects";
@@ -226,6 +227,8 @@ export interface WindowApplication extends PageApplication {
 const KIND_DIALOGS: Readonly<Record<string, KindDialog>> = {
   newTree: { dialogType: "tree", type: TREE },
   "add-tree": { dialogType: "tree", type: TREE },
+  newBuilding: { dialogType: "building", type: BUILDING },
+  "add-building": { dialogType: "building", type: BUILDING },
   "add-pole": { dialogType: POLE.typeName, type: POLE, title: { key: "add-pole", text: "Add Pole…" } },
 };
 

@@ -90,7 +90,7 @@ export const tests = [
       await page.keyboard.press("ArrowRight");
       assert.equal(await page.$eval(".menu-bar-item.open", (item) => item.dataset.menuId), "insert");
       const insert = await page.$$eval(".popup-menu .popup-menu-entry", (rows) => rows.map((r) => [r.dataset.id, r.textContent]));
-      assert.deepEqual(insert, [["railway", "Railway"], ["parts", "Parts"], ["scenery", "Scenery"]]);
+      assert.deepEqual(insert, [["railway", "Railway"], ["buildings", "Buildings"], ["parts", "Parts"], ["scenery", "Scenery"]]);
       // The groups open beside their entry with the add tools that have a handler.
       const openGroup = async () => {
         await page.keyboard.press("ArrowRight");
@@ -101,6 +101,7 @@ export const tests = [
       // Reached by the arrow keys, the menu opens with its first entry focused.
       assert.deepEqual(await openGroup(), ["add-signal", "add-pole", "add-barrier", "add-chassis", "add-bridge"]);
       await page.keyboard.press("ArrowLeft");
+      await page.keyboard.press("ArrowDown");
       await page.keyboard.press("ArrowDown");
       await page.keyboard.press("ArrowDown");
       assert.deepEqual(await openGroup(), ["add-tree", "add-3d-shape", "add-compass", "add-loft"]);

@@ -121,6 +121,7 @@ export const APPLICATION_COMMANDS: readonly CommandDefinition[] = [
   command("add-loft", undefined, [], "Add Body…"),
   command("add-chassis", undefined, [], "Add Chassis…"),
   command("add-tree", undefined, [], "Add Tree…"),
+  command("add-building", undefined, [], "Add Building…"),
   command("setAllSpawnsHere", NAV, [], "Store everything as it is now as the start"),
   command("model-inspector", NAV, ["mod+i"], "Open model inspector", devel),
   command("testimport", NAV, ["shift+g"], "Test 3DS import", devel),
