@@ -54,3 +54,17 @@ describe("legacy poles", () => {
     expect(plan.model.elements.map((element) => element.type)).toEqual(["Pole"]);
   });
 });
+
+describe("legacy billboard trees", () => {
+  it.each([
+    ["h 10 at scale 1:160 is 1600 high", scaleProperty("1:160"), 'h="10" r="2" seg="4" tex="oak"', { height: 1600, radius: 320 }, 4, "oak"],
+    ["absent sizes read h 350, r 50, seg 3", "", "", { height: 350 * 87, radius: 50 * 87 }, 3, ""],
+  ])("%s", (_name, properties, attributes, sizes, segments, texture) => {
+    const plan = open(`<Plan version="4">${properties}<BillboardTree name="5" fillcolor="00ff00" ${attributes}/></Plan>`);
+    const tree = plan.model.elements.find((element) => element.type === "PropTree") as ParametricObject;
+    expect([tree.id, tree.kind]).toEqual(["5", "billboard_tree"]);
+    const view = tree.view();
+    expect([view.float("height"), view.float("radius"), view.int("segments"), view.texture("texture")]).toEqual([sizes.height, sizes.radius, segments, texture]);
+    expect(view.color("color")).toEqual({ r: 0, g: 1, b: 0, a: 1 });
+  });
+});

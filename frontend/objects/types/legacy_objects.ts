@@ -1,13 +1,16 @@
 // The conversions of older plans' scenery elements into their parametric
 // successors, handed to the plan document as its `fromLegacyElement` hook:
-// a `Pole` (sizes in model millimetres) becomes a plain `PropPole` at the
-// plan's scale. Other elements are answered unchanged.
+// a `Pole` (sizes in model millimetres) becomes a plain `PropPole` and a
+// `BillboardTree` a billboard `PropTree`, both at the plan's scale. Other
+// elements are answered unchanged.
+import { BillboardTree } from "../../document/elements/billboard_tree";
 import type { ElementRegistry } from "../../document/elements/element_registry";
 import type { PlanElement } from "../../document/elements/plan_element";
 import { PositionedElement } from "../../document/elements/positioned_element";
 import { newMaterialData, type MaterialData } from "../../document/properties/material_value";
 import { ParametricObject } from "../framework/parametric_object";
 import { POLE_TYPE } from "../trackside/pole";
+import { TREE_TYPE } from "./tree";
 
 export const LEGACY_POLE_TYPE = "Pole";
 /** What a number of an old pole reads as when it does not parse. */
@@ -50,7 +53,28 @@ export function poleFromLegacy(pole: PlanElement, scale: number, registry: Eleme
   return made;
 }
 
-/** The plan document's `fromLegacyElement` hook over the registry: old poles become masts; anything else stays as it is. */
+/** The billboard `PropTree` an old `BillboardTree` becomes at plan scale `scale`; none when the registry makes no such element. */
+export function treeFromLegacy(tree: BillboardTree, scale: number, registry: ElementRegistry): ParametricObject | undefined {
+  const made = registry.create(TREE_TYPE, tree.context);
+  if (!(made instanceof ParametricObject)) return undefined;
+  made.id = tree.id;
+  made.setKind("billboard_tree");
+  made.layer = tree.layer;
+  made.setPoseParts(tree.pose);
+  const color = tree.fillColor ?? tree.lineColor;
+  if (color !== undefined) made.parameters.set("color", "color", { ...color });
+  made.parameters.set("height", "f", tree.h * scale);
+  made.parameters.set("radius", "f", tree.r * scale);
+  made.parameters.set("segments", "i", Math.round(tree.seg));
+  if (tree.texture !== "") made.parameters.set("texture", "texture", tree.texture);
+  return made;
+}
+
+/** The plan document's `fromLegacyElement` hook over the registry: old poles become masts, old trees billboard trees; anything else stays as it is. */
 export function legacyObjectConversion(registry: ElementRegistry): (element: PlanElement, scale: number) => PlanElement {
-  return (element, scale) => (element.type === LEGACY_POLE_TYPE ? (poleFromLegacy(element, scale, registry) ?? element) : element);
+  return (element, scale) => {
+    if (element.type === LEGACY_POLE_TYPE) return poleFromLegacy(element, scale, registry) ?? element;
+    if (element instanceof BillboardTree) return treeFromLegacy(element, scale, registry) ?? element;
+    return element;
+  };
 }
