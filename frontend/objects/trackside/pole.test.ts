@@ -3,7 +3,7 @@ import { Mat4 } from "../../platform/core/mat4";
 import { Vec3 } from "../../platform/core/vec3";
 import { HandleEditor } from "../framework/handle_editor";
 import { ParametricObject } from "../framework/parametric_object";
-import { POLE } from "./pole";
+import { POLE, polePlanSymbol } from "./pole";
 
 function mast(kind: string, values: Record<string, number | string> = {}): ParametricObject {
   const element = new ParametricObject(POLE);
@@ -34,5 +34,25 @@ describe("PropPole parameters and handles", () => {
     editor.drag(bracket!, new Vec3(-500, 0, 12000));
     expect([view.float("height"), view.float("boomLength")]).toEqual([12000, 0]);
     expect(POLE.handles!(mast("cantilever_pole").view())).toHaveLength(1);
+  });
+
+  it("a mirrored mast keeps its foot and stands on the other side of the track: anchorSide changes sign", () => {
+    const element = mast("simple_pole");
+    element.parameters.set("anchorSide", "i", -1);
+    const copy = element.transformedCopy(Mat4.fromRows([[1, 0, 0, 0], [0, -1, 0, 0], [0, 0, 1, 0], [0, 0, 0, 1]])) as ParametricObject;
+    expect(copy.view().int("anchorSide")).toBe(1);
+    expect(copy.worldTransform(true).applyToPoint(new Vec3(1, 0, 0)).x).toBeCloseTo(1, 9);
+  });
+
+  it.each<[string, Record<string, number | string>, number[]]>([
+    ["a plain mast: bracket, socket and mast", {}, [0.5, 0.8, 0]],
+    ["a double mast: a second socket and mast under the bracket end", { isDouble: 1 }, [0.5, 0.8, 0.8, 0, 0]],
+    ["a cantilever mast: no bracket", {}, [0.8, 0]],
+    ["a hanger post: the post over the track", {}, [0]],
+  ])("plan symbol of %s", (name, values, greys) => {
+    const kind = name.includes("cantilever") ? "cantilever_pole" : name.includes("hanger") ? "hanger_post" : "simple_pole";
+    const element = mast(kind, values);
+    if (values["isDouble"] !== undefined) element.parameters.set("isDouble", "b", true);
+    expect(polePlanSymbol(element.view()).map((shape) => shape.color.r)).toEqual(greys);
   });
 });

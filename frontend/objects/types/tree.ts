@@ -20,6 +20,7 @@ import { declare, type KindDescriptor, type ParameterDeclaration, type Parameter
 import type { ParameterView } from "../framework/parameter_view";
 import type { OutlineLine, ParametricType, PlanShape } from "../framework/parametric_type";
 import { circleOutline } from "../trackside/plan_outlines";
+import { REFLECT_Y } from "../trackside/pole";
 
 export const TREE_TYPE = "PropTree";
 export const FAILED_SHAPE_PATH = "Failed to create shape path from svg";
@@ -258,9 +259,6 @@ function handles(view: ParameterView): ParameterHandle[] {
   ];
 }
 
-/** A tree is symmetric enough about its x-z plane: the mirrored frame is reflected back across y. */
-const REFLECT_Y = scaleMatrix(1, -1, 1);
-
 export const TREE: ParametricType = {
   typeName: TREE_TYPE,
   kinds: TREE_KINDS,
@@ -272,5 +270,6 @@ export const TREE: ParametricType = {
   planShapes,
   wireframe,
   handles,
+  // A tree is symmetric enough about its x-z plane: the mirrored frame is reflected back across y.
   mirrorFix: () => REFLECT_Y,
 };
