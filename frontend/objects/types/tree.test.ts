@@ -1,49 +1,20 @@
 import { beforeAll, describe, expect, it } from "vitest";
 import { Mat4 } from "../../platform/core/mat4";
 import { Vec3 } from "../../platform/core/vec3";
-import { createElementContext } from "../../document/elements/element_context";
-import { MeshOpClient } from "../../mesh/client/mesh_op_client";
-import { MeshOpCounters } from "../../mesh/client/mesh_op_counters";
-import { NativeMeshTransport } from "../../mesh/client/native_transport";
-import { loadTestModule, moduleInvoke } from "../../mesh/testing/tessel_wasm";
+import type { MeshOpClient } from "../../mesh/client/mesh_op_client";
+import { finalMesh, meshClient } from "../paths/testing/path_objects";
 import type { TriMesh } from "../../render/mesh/tri_mesh";
 import { HandleEditor } from "../framework/handle_editor";
-import { ParametricObject } from "../framework/parametric_object";
-import { SolidEvaluator } from "../solids/solid_evaluator";
-import type { SolidJobs } from "../solids/solid_source";
+import { typedElement, type Values } from "./testing/typed_element";
 import { BRANCHES_PATH, placedPath, rotationProfile, TREE, ZIGZAG_PATH } from "./tree";
 
-type Values = Record<string, number | string>;
+const tree = (kind: string, values: Values = {}) => typedElement(TREE, values, kind);
 
-function tree(kind: string, values: Values = {}): ParametricObject {
-  const element = new ParametricObject(TREE);
-  element.id = "tree";
-  element.context = createElementContext({ scale: 1 });
-  element.setKind(kind);
-  for (const [name, value] of Object.entries(values)) {
-    const declared = element.currentKind().declarations.find((d) => d.name === name)!;
-    element.parameters.set(name, declared.type === "enum" ? "s" : declared.type, value);
-  }
-  return element;
-}
-
-const manualClock = { now: () => 0, frameLoopRunning: () => false, nextFrame: () => {} };
 let client: MeshOpClient;
-let jobs: SolidJobs;
 
 beforeAll(async () => {
-  const tessel = await loadTestModule();
-  client = new MeshOpClient({ transport: () => new NativeMeshTransport(moduleInvoke(tessel)), counters: new MeshOpCounters() });
-  jobs = { submit: (_owner, _key, operation, operands) => client.boolean(operation, operands) };
+  client = await meshClient();
 });
-
-async function finalMesh(element: ParametricObject): Promise<TriMesh> {
-  const evaluator = new SolidEvaluator({ jobs, clock: manualClock, report: (_c, error) => console.error(error) });
-  evaluator.request(element, "self");
-  for (let i = 0; i < 200 && !element.isReady("self"); i++) await new Promise((resolve) => setTimeout(resolve, 0));
-  expect(element.status).toBe("complete");
-  return element.mesh();
-}
 
 const extent = (mesh: TriMesh) => {
   const box = mesh.bounds();
