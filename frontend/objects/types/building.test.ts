@@ -4,12 +4,14 @@ import { Vec3 } from "../../platform/core/vec3";
 import type { MeshOpClient } from "../../mesh/client/mesh_op_client";
 import { finalMesh, meshClient } from "../paths/testing/path_objects";
 import type { TriMesh } from "../../render/mesh/tri_mesh";
+import { newMaterialData } from "../../document/properties/material_value";
 import { HandleEditor } from "../framework/handle_editor";
 import type { ParameterView } from "../framework/parameter_view";
 import { typedElement, type Values } from "./testing/typed_element";
 import { BUILDING, buildingShape, recipeInterior, recipeParts, storeyBoundaries, storeySlabs } from "./building";
 
 const building = (values: Values = {}) => typedElement(BUILDING, values);
+const BUILDING_FRONT = { ...newMaterialData() };
 
 let client: MeshOpClient;
 
@@ -148,5 +150,15 @@ describe("PropBuilding", () => {
     expect(names({ floorCount: 2 })).toContain("floorHeight");
     expect(names({ floors: [3000], floorCount: 2 })).not.toContain("floorCount");
     expect(names({ hollow: false })).not.toContain("floors");
+  });
+
+  it("a mirrored building keeps its place; front and back change materials", () => {
+    const original = building({ ridgePercent: 0.5, sizeY: 6000 });
+    original.parameters.set("front", "material", { ...BUILDING_FRONT, texture: "brick" });
+    const acrossMiddle = Mat4.fromRows([[1, 0, 0, 0], [0, -1, 0, 6000], [0, 0, 1, 0], [0, 0, 0, 1]]);
+    const copy = original.transformedCopy(acrossMiddle) as ReturnType<typeof building>;
+    const world = (e: ReturnType<typeof building>) => measures(e.ownMesh().transformed(e.worldTransform(true))).slice(2);
+    world(copy).forEach((value, i) => expect(value).toBeCloseTo(world(original)[i]!, 6));
+    expect([copy.parameters.get("back", "material")?.texture, copy.parameters.get("front", "material")]).toEqual(["brick", undefined]);
   });
 });

@@ -9,7 +9,9 @@
 // stands in. Without overhangs the building is built at once as one solid
 // with its storey cavities; with overhangs body, roof shell and slabs are
 // united and the interior subtracted through the mesh operations.
+import { Mat4 } from "../../platform/core/mat4";
 import { Vec3 } from "../../platform/core/vec3";
+import { REFLECT_Y } from "../trackside/pole";
 import { ArrayValue } from "../../document/properties/parameter_set";
 import type { Rgba } from "../../document/syntax/attribute_texts";
 import { Material } from "../../render/materials/material";
@@ -374,6 +376,17 @@ function planShapes(view: ParameterView): PlanShape[] {
   return [{ points: [{ x: 0, y: 0 }, { x, y: 0 }, { x, y }, { x: 0, y }], color: LIGHT_GREY }];
 }
 
+/** A mirrored building stands where it stood: its front and back materials change places and the frame is reflected back across y = sizeY / 2. */
+function mirrorFix(view: ParameterView): Mat4 {
+  const front = view.parameters.get("front", "material");
+  const back = view.parameters.get("back", "material");
+  for (const [name, value] of [["front", back], ["back", front]] as const) {
+    if (value === undefined) view.parameters.delete(name);
+    else view.parameters.set(name, "material", value);
+  }
+  return Mat4.translation(0, buildingShape(view).y, 0).multiply(REFLECT_Y);
+}
+
 export const BUILDING: ParametricType = {
   typeName: BUILDING_TYPE,
   kinds: [{ id: "simple_building", label: "Building with a roof", declarations: BUILDING_DECLARATIONS }],
@@ -389,4 +402,5 @@ export const BUILDING: ParametricType = {
   isParameterShown,
   planShapes,
   linkPoints,
+  mirrorFix,
 };
