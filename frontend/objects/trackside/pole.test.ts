@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import { finalMesh, meshClient } from "../paths/testing/path_objects";
 import { Mat4 } from "../../platform/core/mat4";
 import { Vec3 } from "../../platform/core/vec3";
 import { HandleEditor } from "../framework/handle_editor";
@@ -54,5 +55,23 @@ describe("PropPole parameters and handles", () => {
     const element = mast(kind, values);
     if (values["isDouble"] !== undefined) element.parameters.set("isDouble", "b", true);
     expect(polePlanSymbol(element.view()).map((shape) => shape.color.r)).toEqual(greys);
+  });
+
+  it.each<[string, Record<string, number | string>]>([
+    ["plain mast", { kind: "simple_pole" }],
+    ["double plain mast", { kind: "simple_pole", isDouble: "true" }],
+    ["H-beam mast", { kind: "h_beam_pole" }],
+    ["lattice mast", { kind: "lattice_pole" }],
+    ["cantilever mast", { kind: "cantilever_pole" }],
+    ["cantilever mast without wires", { kind: "cantilever_pole", wireSystem: "none" }],
+    ["hanger post", { kind: "hanger_post" }],
+    ["tramway mast without bracket", { kind: "simple_pole", wireSystem: "tramway", boomLength: 0 }],
+  ])("a %s unites to a manifold-watertight body of positive volume", async (_name, { kind, isDouble, ...values }) => {
+    const element = mast(String(kind), values);
+    if (isDouble !== undefined) element.parameters.set("isDouble", "b", true);
+    element.id = "mast";
+    const report = await (await meshClient()).classify(await finalMesh(element));
+    expect(report.watertightClass).toBe("manifold-watertight");
+    expect(report.volume).toBeGreaterThan(0);
   });
 });

@@ -249,6 +249,9 @@ function isParameterShown(name: string, view: ParameterView): boolean {
 export const POLE: ParametricType = {
   typeName: POLE_TYPE,
   kinds: POLE_KINDS,
+  solid: true,
+  host: false,
+  buildsByUnion: true,
   buildParts: (view) => buildParts(view, kindOf(view)),
   handles: (view) => (hasBracket(kindOf(view)) ? [HEIGHT_HANDLE, BRACKET_HANDLE] : [HEIGHT_HANDLE]),
   isParameterShown,
