@@ -9,6 +9,7 @@ import { openLegacyPlan } from "./document/plan/legacy_plan_open";
 import { PlanDocument, encodePlanDocument, encodePlanDocumentSliced, pageMeasuringDevice, readPlanDocument, writePlanDocument } from "./document/plan/plan_document";
 import { PlanModel } from "./document/plan/plan_model";
 import type { PlanElement } from "./document/elements/plan_element";
+import { elementRegistry } from "./document/elements/element_registry";
 import { ApplicationFrame } from "./editor/frame/application_frame";
 import { OPEN_MODULE_DIALOG_AT_START, registerFrameSettings } from "./editor/frame/frame_settings";
 import { setUpLoadedPlan, setUpNewPlan, writeViewRecords } from "./editor/frame/plan_setup";
@@ -35,6 +36,11 @@ import { installMultipartEditor } from "./objects/multipart/multipart_editor";
 import { insertBridge } from "./objects/bridges/insert_bridge";
 import { installParametricAnimation } from "./objects/framework/parametric_animation";
 import { CHIMNEY_TYPE } from "./objects/types/chimney";
+import { legacyObjectConversion } from "./objects/types/legacy_objects";
+import { insertOfKind, type KindDialog } from "./objects/types/insert_of_kind";
+import { TREE } from "./objects/types/tree";
+import { BUILDING } from "./objects/types/building";
+import { POLE } from "./objects/trackside/pole";
 import { installTrackside, tracksideCommandHandlers } from "./objects/trackside/install_trackside";
 import { addPathObject, PATH_OBJECT_COMMANDS } from "./objects/paths/insert_path_objects";
 import { installSceneRayIndex } from "./objects/scene/install_scene_ray_index";
@@ -219,6 +225,19 @@ export interface WindowApplication extends PageApplication {
   trains: TrainSession;
 }
 
+/** The insertion commands that ask for the kind first: command id → the dialog (its memory entry and type). */
+const KIND_DIALOGS: Readonly<Record<string, KindDialog>> = {
+  newTree: { dialogType: "tree", type: TREE },
+  "add-tree": { dialogType: "tree", type: TREE },
+  newBuilding: { dialogType: "building", type: BUILDING },
+  "add-building": { dialogType: "building", type: BUILDING },
+  "add-pole": { dialogType: POLE.typeName, type: POLE, title: { key: "add-pole", text: "Add Pole…" } },
+};
+
+function kindDialogHandlers(frame: () => ApplicationFrame): Record<string, () => void> {
+  return Object.fromEntries(Object.entries(KIND_DIALOGS).map(([id, dialog]) => [id, (): void => void insertOfKind(frame().editor, frame().newElementMemory, dialog)]));
+}
+
 function canRename(bridge: PlatformBridge, handle: FileHandle | null): boolean {
   if (handle?.serviceId === "localfs") return bridge.capabilities().renameLocalFiles;
   return handle?.serviceId !== "server";
@@ -258,7 +277,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
   });
   const librariesStarted = libraries.start().catch((error: unknown) => console.error("The track libraries could not be started:", error));
   const planModel: PlanModel = new PlanModel({ data: new Map([["modules", libraries]]) });
-  const windowDocument = new PlanWindowDocument(new PlanDocument(planModel, { libraries: new PlanLibraryStore(libraries) }), legacyTrackFactory(libraries));
+  const windowDocument = new PlanWindowDocument(new PlanDocument(planModel, { libraries: new PlanLibraryStore(libraries), fromLegacyElement: legacyObjectConversion(elementRegistry) }), legacyTrackFactory(libraries));
   const model = windowDocument.plan.model;
   const backupManager = createPageBackupManager(settings);
   const session = new DocumentSession({
@@ -315,6 +334,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
       "add-bridge": (): void => void addParametricObject(frame.editor, BRIDGE_TYPE),
       "add-loft": (): void => void addParametricObject(frame.editor, LOFT_TYPE),
       "add-chassis": (): void => void addParametricObject(frame.editor, CHASSIS_TYPE),
+      ...kindDialogHandlers((): ApplicationFrame => frame),
       newBridge: (): void => void insertBridge(frame.editor, frame.newElementMemory),
       ...Object.fromEntries(PATH_OBJECT_COMMANDS.map(({ command, typeName }) => [command, (): void => void addPathObject(frame.editor, typeName)])),
       ...csgCommandHandlers((): VectorEditor => frame.editor),

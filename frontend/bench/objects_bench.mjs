@@ -4,8 +4,11 @@
 // each step writes the parameter through the handle editor and rebuilds the
 // parts and the draft (goal: under 4 ms, a quarter of a 60 Hz frame); then
 // the round trip of its body union and of its roof carve through the mesh
-// library's WebAssembly module over the native transport. Prints
-// milliseconds and peak memory.
+// library's WebAssembly module over the native transport. The same for a
+// hollow building of 5 storeys with a hipped roof, dragged by its overhang
+// handle (with overhangs its body, roof shell and storeys are united through
+// the mesh library; goal under 8 ms per step), and for a bubble tree dragged
+// by its crown. Prints milliseconds and peak memory.
 // Usage: node bench/objects_bench.mjs [steps]
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
@@ -18,6 +21,8 @@ const api = await importEntry(
 export { ParametricObject } from "./objects/framework/parametric_object";
 export { HandleEditor } from "./objects/framework/handle_editor";
 export { CHIMNEY } from "./objects/types/chimney";
+export { BUILDING } from "./objects/types/building";
+export { TREE } from "./objects/types/tree";
 export { createElementContext } from "./document/elements/element_context";
 export { MeshOpClient } from "./mesh/client/mesh_op_client";
 export { MeshOpCounters } from "./mesh/client/mesh_op_counters";
@@ -29,22 +34,23 @@ export { Vec3 } from "./platform/core/vec3";
   "objects-bench",
 );
 
-function chimney(values, scale = 1) {
-  const element = new api.ParametricObject(api.CHIMNEY);
+function chimney(values, scale = 1, type = api.CHIMNEY) {
+  const element = new api.ParametricObject(type);
   element.id = "bench";
   element.context = api.createElementContext({ scale });
   for (const [name, [type, value]] of Object.entries(values)) element.parameters.set(name, type, value);
   return element;
 }
 
-function dragTimes(element) {
+/** Drag steps of a handle of the element: `point(i)` is where step i moves it. */
+function dragTimes(element, type = api.CHIMNEY, handle = 2, point = (i) => new api.Vec3(0, 0, 1600 + (i % 50) * 20)) {
   const view = element.view();
-  const editor = new api.HandleEditor(api.Mat4.identity(), api.CHIMNEY.handles(view), view);
-  const height = editor.handles[2];
+  const editor = new api.HandleEditor(api.Mat4.identity(), type.handles(view), view);
+  const grip = editor.handles[handle];
   const times = [];
   for (let i = 0; i < steps; i++) {
     const started = performance.now();
-    editor.drag(height, new api.Vec3(0, 0, 1600 + (i % 50) * 20));
+    editor.drag(grip, point(i));
     element.ownMesh();
     times.push(performance.now() - started);
   }
@@ -85,4 +91,19 @@ for (const [name, values, scale] of [
     `chimney ${name}: drag step median ${drag.median.toFixed(3)} ms, worst ${drag.worst.toFixed(3)} ms (goal < 4 ms); native transport: union ${trip.union.toFixed(1)} ms, carve ${trip.carve.toFixed(1)} ms`,
   );
 }
+const building = chimney({ sizeZ: ["f", 15000], floorCount: ["i", 5], ridgePercent: ["f", 0.5], overhangX: ["f", 400], overhangY: ["f", 400] }, 1, api.BUILDING);
+const buildingDrag = dragTimes(building, api.BUILDING, 1, (i) => new api.Vec3(-300 - (i % 50) * 10, 2000, 15000));
+const buildingView = building.view();
+let started = performance.now();
+const united = await client.union(api.BUILDING.buildParts(buildingView));
+await client.subtract([united, ...api.BUILDING.bodySubtrahends(buildingView)]);
+const buildingTrip = performance.now() - started;
+console.log(
+  `building of 5 storeys with overhangs: drag step median ${buildingDrag.median.toFixed(3)} ms, worst ${buildingDrag.worst.toFixed(3)} ms (goal < 8 ms); native transport: union and storeys ${buildingTrip.toFixed(1)} ms`,
+);
+const tree = chimney({}, 1, api.TREE);
+const treeDrag = dragTimes(tree, api.TREE, 0, (i) => new api.Vec3(0, 0, 8000 + (i % 50) * 40));
+started = performance.now();
+await client.union(api.TREE.buildParts(tree.view()));
+console.log(`bubble tree: drag step median ${treeDrag.median.toFixed(3)} ms, worst ${treeDrag.worst.toFixed(3)} ms; native transport: union ${(performance.now() - started).toFixed(1)} ms`);
 printPeakMemory();

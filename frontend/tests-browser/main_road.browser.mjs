@@ -266,6 +266,7 @@ export const tests = [
         const at = { x: (e.x + f.x) / 2, y: (e.y + f.y) / 2 };
         await page.mouse.move(at.x + 60, at.y - 60);
         await page.evaluate(() => window.__fakeShell.clickMenu("add-pole"));
+        await page.locator('.vukla-dialog button[data-result="OK"]').click();
         await page.mouse.move(at.x + 20, at.y - 20, { steps: 4 });
         await page.mouse.move(at.x, at.y - 1, { steps: 4 });
         await page.mouse.click(at.x, at.y - 1);

@@ -90,7 +90,7 @@ export const tests = [
       await page.keyboard.press("ArrowRight");
       assert.equal(await page.$eval(".menu-bar-item.open", (item) => item.dataset.menuId), "insert");
       const insert = await page.$$eval(".popup-menu .popup-menu-entry", (rows) => rows.map((r) => [r.dataset.id, r.textContent]));
-      assert.deepEqual(insert, [["railway", "Railway"], ["parts", "Parts"], ["scenery", "Scenery"]]);
+      assert.deepEqual(insert, [["railway", "Railway"], ["buildings", "Buildings"], ["parts", "Parts"], ["scenery", "Scenery"]]);
       // The groups open beside their entry with the add tools that have a handler.
       const openGroup = async () => {
         await page.keyboard.press("ArrowRight");
@@ -103,10 +103,12 @@ export const tests = [
       await page.keyboard.press("ArrowLeft");
       await page.keyboard.press("ArrowDown");
       await page.keyboard.press("ArrowDown");
-      assert.deepEqual(await openGroup(), ["add-3d-shape", "add-compass", "add-loft"]);
+      await page.keyboard.press("ArrowDown");
+      assert.deepEqual(await openGroup(), ["add-tree", "add-3d-shape", "add-compass", "add-loft"]);
       // Insert > Scenery > Add compass…: the compass hangs at the pointer and a click drops it.
       const compasses = () => page.evaluate(() => window.quarn.frame.editor.model.elements.filter((e) => e.type === "Compass").length);
       const before = await compasses();
+      await page.keyboard.press("ArrowDown");
       await page.keyboard.press("ArrowDown");
       await page.keyboard.press("Enter");
       assert.equal(await page.$(".popup-menu"), null);

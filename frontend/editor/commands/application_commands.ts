@@ -120,6 +120,8 @@ export const APPLICATION_COMMANDS: readonly CommandDefinition[] = [
   command("add-vcut", undefined, [], "Add Cut & Fill…"),
   command("add-loft", undefined, [], "Add Body…"),
   command("add-chassis", undefined, [], "Add Chassis…"),
+  command("add-tree", undefined, [], "Add Tree…"),
+  command("add-building", undefined, [], "Add Building…"),
   command("setAllSpawnsHere", NAV, [], "Store everything as it is now as the start"),
   command("model-inspector", NAV, ["mod+i"], "Open model inspector", devel),
   command("testimport", NAV, ["shift+g"], "Test 3DS import", devel),

@@ -32,11 +32,10 @@ export const FLIP_SIGNAL = "flip-signal";
 /** Frame intervals are taken within 0..200 ms, so that a long pause does not jump a swinging boom. */
 const LONGEST_FRAME = 200;
 
-/** The insertion commands: command id → the type it adds. */
+/** The insertion commands without a kind to choose: command id → the type it adds ("add-pole" asks for the mast's kind first). */
 export const TRACKSIDE_COMMANDS: Readonly<Record<string, string>> = {
   "add-signal": SIGNAL_TYPE,
   "add-barrier": BARRIER_TYPE,
-  "add-pole": POLE_TYPE,
 };
 
 

@@ -15,7 +15,7 @@ import { BARRIER, BARRIER_BEHAVIOUR, swungBoom } from "./barrier";
 import { POLE, POLE_BEHAVIOUR } from "./pole";
 import { GREEN, RED, SIGNAL, SIGNAL_BEHAVIOUR } from "./signal";
 import { anchorOf, bedHeight } from "./track_anchoring";
-import { TracksideKind } from "./trackside_kind";
+import { poleAnchorDisc, TracksideKind } from "./trackside_kind";
 import { TracksideObject } from "./trackside_object";
 
 const SCALE = 87;
@@ -209,6 +209,34 @@ describe("pole anchoring", () => {
     expect(offset.dot(left)).toBeCloseTo((side * 2000) / SCALE, 6);
     expect(poseMatrix(pole.pose).applyToDirection(new Vec3(1, 0, 0)).dot(left)).toBeCloseTo(-side, 6);
     expect(pole.view().int("anchorSide")).toBe(side);
+  });
+
+  it.each([
+    [2000, 500],
+    [800, 400],
+  ])("a selected mast at distance %i marks its anchor with a disc of radius %i", (distance, radius) => {
+    const pole = new TracksideObject(POLE, POLE_BEHAVIOUR);
+    pole.context = createElementContext({ scale: SCALE });
+    pole.parameters.set("anchorDistance", "f", distance);
+    const box = poleAnchorDisc(pole).bounds();
+    expect(box.center().x).toBeCloseTo(distance / SCALE, 5);
+    expect(box.size().y).toBeCloseTo((2 * radius) / SCALE, 5);
+  });
+
+  it("a mast dropped right of the track keeps anchorSide −1 and its distance when the track moves, its foot at the bed's base", async () => {
+    const { plan, pieces } = await deadEnd(1);
+    const pole = element(plan, "pole");
+    const piece = pieces[0]!;
+    const along = piece.resolveAddress("c0,c1,50")!;
+    const left = new Vec3(0, 0, 1).cross(along.direction).normalize();
+    expect(pole.attach(piece, parseTrackAddress("c0,c1,50")!, along.position.sub(left.scale(25)))).toBe(true);
+    expect(pole.view().float("verticalOffset")).toBeCloseTo(-bedHeight(piece) * SCALE, 9);
+    piece.setPoseParts(new Pose(piece.pose.position.add(new Vec3(300, 120, 0)), piece.pose.direction, piece.pose.up));
+    expect(pole.followMovedElements(new Set([piece.id]))).toBe(true);
+    const moved = piece.resolveAddress("c0,c1,50")!;
+    const side = new Vec3(0, 0, 1).cross(moved.direction).normalize();
+    expect(pole.view().int("anchorSide")).toBe(-1);
+    expect(pole.pose.position.sub(moved.position).dot(side)).toBeCloseTo(-2000 / SCALE, 6);
   });
 });
 

@@ -19,6 +19,7 @@ import { filledPolygon, overlayGroup, rectangleCorners } from "../../editor/core
 import { ParametricKind } from "../../editor/kinds/parametric_kind";
 import { Box3 } from "../../platform/core/box";
 import type { SolidEvaluator } from "../solids/solid_evaluator";
+import { circleOutline } from "./plan_outlines";
 import { TRACK_ANCHOR } from "./track_anchoring";
 import { TracksideObject } from "./trackside_object";
 
@@ -27,6 +28,16 @@ const PARTNERS = [TRACK_POSITION] as const;
 const SELECTED_SIGNAL: Rgba = { r: 0.15, g: 0.6, b: 1, a: 0.85 };
 /** The smallest selection marker of a signal, prototype millimetres. */
 const MARKER_SIZE = 400;
+const ANCHOR_DISC: Rgba = { r: 1, g: 0.75, b: 0.1, a: 0.45 };
+
+/** A selected mast's translucent disc on the track where it is anchored: radius max(400, anchorDistance / 4), prototype millimetres. */
+export function poleAnchorDisc(pole: TracksideObject): RenderMesh {
+  const distance = pole.view().boundedFloat("anchorDistance");
+  const radius = Math.max(MARKER_SIZE, distance / 4) / pole.planScale();
+  const world = pole.worldTransform(true);
+  const centre = world.applyToPoint(new Vec3(distance / pole.planScale(), 0, 0));
+  return filledPolygon(circleOutline(centre.x, centre.y, radius).map((p) => new Vec3(p.x, p.y, centre.z + 0.01)), ANCHOR_DISC);
+}
 
 export class TracksideKind extends ParametricKind {
   constructor(
@@ -62,6 +73,7 @@ export class TracksideKind extends ParametricKind {
 
   override selectedMarker(element: PositionedElement): RenderGroup {
     const object = element as TracksideObject;
+    if (object.behaviour.anchoring === "pole") return overlayGroup(super.selectedMarker(element).meshes()[0]!, poleAnchorDisc(object));
     if (object.behaviour.anchoring !== "signal") return super.selectedMarker(element);
     const half = Math.max(MARKER_SIZE, 0.12 * object.view().boundedFloat("height")) / object.planScale() / 2;
     const centre = element.worldTransform(true).applyToPoint(new Vec3());

@@ -139,17 +139,15 @@ export class TracksideObject extends ParametricObject {
 
   /**
    * Anchors the element where it was dropped on the track. A signal faces so
-   * that its head lies on the cursor's side; anchored to a different piece,
-   * it stands on the bed (`verticalOffset` = −bed height × plan scale).
+   * that its head lies on the cursor's side; anchored to a different piece, a
+   * signal or mast stands at the foot of the bed (`verticalOffset` = −bed
+   * height × plan scale).
    */
   attach(piece: RefExt, address: TrackAddress, cursor: Vec3): boolean {
     const previous = anchorOf(this)?.pieceId;
-    let chosen: TrackAddress | undefined = address;
-    if (this.behaviour.anchoring === "signal") {
-      chosen = signalAddressFor(piece, address, cursor);
-      if (chosen !== undefined && previous !== piece.id) this.parameters.set("verticalOffset", "f", -bedHeight(piece) * this.planScale());
-    }
+    const chosen = this.behaviour.anchoring === "signal" ? signalAddressFor(piece, address, cursor) : address;
     if (chosen === undefined) return false;
+    if (previous !== piece.id) this.parameters.set("verticalOffset", "f", -bedHeight(piece) * this.planScale());
     setAnchor(this, piece.id, chosen);
     return this.follow((id) => (id === piece.id ? piece : undefined), cursor);
   }

@@ -202,8 +202,9 @@ check(
   JSON.stringify(result.insertGroups) ===
     JSON.stringify({
       Railway: ["Add Signal…", "Add Pole…", "Add barrier…", "Add Chassis…", "Add Bridge…"],
+      Buildings: ["Add Building…"],
       Parts: ["Add Chimney…"],
-      Scenery: ["Add 3D shape…", "Add compass…", "Add Body…"],
+      Scenery: ["Add Tree…", "Add 3D shape…", "Add compass…", "Add Body…"],
     }),
   JSON.stringify(result.insertGroups),
 );
