@@ -22,14 +22,20 @@ import { followInputOverlay } from "./platform/input_overlay_loader";
 import { installBuiltinMaterialLookup } from "./render/materials/builtin_materials";
 import { registerTrackElementTypes } from "./track/register";
 import { buildWindowApplication } from "./window_application";
+import { AccountSession } from "./platform/server/account_session";
+import { currentLanguage } from "./platform/i18n/page_translator";
 
 const settings = settingsRegistry();
 const store = new JsonStore();
 let translator: Translator | null = null;
+const account = new AccountSession({ fetch: (url, init) => platformBridge().fetch(url, init), language: currentLanguage, legacyStore: store });
 
 void startPage({
   installBridgeServices: () => installFolderMemory(platformBridge(), store),
   installNativeMeshTransport: () => installNativeMeshTransport(),
+  createServerClients: (baseAddress) => void account.connect(baseAddress),
+  onSessionStateChange: (listener) => void account.onStateChange(listener),
+  restoreSession: () => account.restore(),
   createTranslator: async () => {
     translator = new Translator();
     installTranslator(translator);
@@ -57,7 +63,7 @@ void startPage({
     registerApplicationSettings(settings, { platform: platformBridge().system });
     migrateWheelSetting(settings);
     installBuiltinMaterialLookup();
-    const application = buildWindowApplication({ settings, store, bridge: platformBridge(), translator: () => translator });
+    const application = buildWindowApplication({ settings, store, bridge: platformBridge(), translator: () => translator, account });
     // Followed once the window can show a failure to load the overlay.
     followInputOverlay(settings, () => void saveSettings(settings, store, platformBridge()).catch((error: unknown) => console.warn("Could not store the settings:", error)));
     return application;

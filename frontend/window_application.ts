@@ -94,6 +94,9 @@ import { presentNoticesAsToasts, presentReportedErrorsAsToasts, setToastHost } f
 import { windowExports } from "./io/export/window_exports";
 import { clipboardSvg } from "./io/export/clipboard_svg";
 import { windowImport } from "./io/import/window_import";
+import type { AccountSession } from "./platform/server/account_session";
+import { ServerPlanFiles } from "./platform/server/server_plan_files";
+import type { MainMenuEntry } from "./editor/menu/main_menu";
 
 /** What the frame does around reading, writing and emptying the plan. */
 export interface PlanDocumentHooks {
@@ -200,6 +203,8 @@ export interface WindowParts {
   store: JsonStore;
   bridge: PlatformBridge;
   translator: () => Translator | null;
+  /** The web-service session of the page. */
+  account?: AccountSession;
 }
 
 /** The application object of the window, with its debug handles (`window.quarn`). */
@@ -215,6 +220,17 @@ export interface WindowApplication extends PageApplication {
   backups: PageBackups;
   /** The running trains of the open plan. */
   trains: TrainSession;
+}
+
+/** The file menu's web-service block: sign in while signed out; load, save and sign out while signed in. */
+function serverMenuEntries(account: AccountSession, plans: ServerPlanFiles, developer: () => boolean): MainMenuEntry[] {
+  const entry = (id: string, title: string, key: string, action: () => void): MainMenuEntry => ({ id, title, namespace: "app", prefix: "menu", key, action });
+  if (!account.isLoggedIn) return [entry("signIn", "Sign in…", "file-sign-in", () => void account.signIn())];
+  return [
+    entry("loadFromServer", "Load from Server…", "file-load-from-server", () => void plans.open(developer())),
+    entry("saveToServer", "Save to Server…", "file-save-to-server", () => void plans.saveAs()),
+    entry("signOut", "Sign out", "file-sign-out", () => void account.signOut()),
+  ];
 }
 
 function canRename(bridge: PlatformBridge, handle: FileHandle | null): boolean {
@@ -270,6 +286,9 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
   model.onChange(() => connections.planChanged());
   const files = new DocumentFiles({ session, document: windowDocument, settings, bridge, checkBackupRescue: () => backups.checkRescue() });
   const status = new SessionStatus(session, settings, () => void files.rename());
+  const account = parts.account;
+  const serverPlans = account === undefined ? null : new ServerPlanFiles({ client: () => account.client, files, bridge, serialize: () => windowDocument.serialize() });
+  if (serverPlans !== null) files.serverSave = (handle, bytes) => serverPlans.saveTo(handle, bytes);
   const backups = installPageBackups({
     manager: backupManager,
     settings,
@@ -447,6 +466,9 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
       localBackups: () => backups.canShowVersionsOfThisPlan(),
       allLocalBackups: () => backups.canShowAllBackedUpPlans(),
     },
+    ...(account === undefined || serverPlans === null
+      ? {}
+      : { loggedIn: () => account.isLoggedIn, serverEntries: () => serverMenuEntries(account, serverPlans, () => settings.getBoolean("devel")) }),
   });
   frame.element.querySelector(".frame-top")?.prepend(menus.bar.element);
   // Shortcuts stay with a dialog or menu open above the plan (only the edit commands pass a non-modal one).
@@ -489,6 +511,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
     startBackups: () => backups.start(),
     offerBackupRecovery: () => backups.offerRecovery(),
     hasDocumentHandle: () => session.handle !== null,
+    ...(account === undefined || serverPlans === null ? {} : { isLoggedIn: () => account.isLoggedIn, openServerPlan: (path: string) => serverPlans.openHere(path) }),
     isModified: () => session.isModified,
     completeSettings: async () => {
       const translator = parts.translator();
