@@ -7,18 +7,17 @@ import type { HostFetchInit, HostResponse } from "../host_interface";
 import { fakeResponse } from "../testing/fake_host";
 import { acquireLoginToken, oldestOwnToken } from "./login_tokens";
 import { encodeServerPath, isHttpsOrLoopback, ServerClient, TOKEN_LABEL, withLanguage, type ServerFetch } from "./server_client";
-// @ts-expect-error: the stand-in is a plain node module without types.
 import { startStandIn } from "../../testing/service_stand_in.mjs";
 
 interface StandIn {
   url: string;
   state: { tokens: { userId: string; label: string; createdAt: string; revoked: boolean; expiresAt: number | null; id: string; token: string }[]; maxTokens: number; quota: { bytes: number; files: number }; log: string[] };
-  close(): Promise<void>;
+  close(): Promise<unknown>;
 }
 
 let standIn: StandIn;
 beforeAll(async () => {
-  standIn = await startStandIn();
+  standIn = (await startStandIn()) as unknown as StandIn;
 });
 afterAll(() => standIn.close());
 
@@ -26,7 +25,7 @@ afterAll(() => standIn.close());
 function cookieFetch(): ServerFetch {
   let cookie = "";
   return async (url, init = {}) => {
-    const response = await fetch(url, { method: init.method ?? "GET", headers: { ...init.headers, ...(cookie ? { cookie } : {}) }, ...(init.body === undefined ? {} : { body: init.body }), ...(init.signal ? { signal: init.signal } : {}) });
+    const response = await fetch(url, { method: init.method ?? "GET", headers: { ...init.headers, ...(cookie ? { cookie } : {}) }, ...(init.body === undefined ? {} : { body: init.body as BodyInit }), ...(init.signal ? { signal: init.signal } : {}) });
     const set = response.headers.get("set-cookie");
     if (set) cookie = set.split(";")[0]!;
     return response as unknown as HostResponse;

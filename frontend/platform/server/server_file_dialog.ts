@@ -11,8 +11,10 @@ import { platformBridge } from "../platform_bridge";
 import { openDialog } from "../ui/dialog";
 import { element } from "../ui/element";
 import { confirmDialog, promptText, showError } from "../ui/message_dialogs";
+import { showToast } from "../ui/toasts";
 import { notify } from "../notices";
 import { accountMessage } from "./account_dialogs";
+import { showShareDialog } from "./share_dialog";
 import type { AccessibleShare, ServerClient, ServerEntry } from "./server_client";
 
 export type ServerFileDialogMode = "load" | "save";
@@ -205,12 +207,18 @@ export async function openServerFileDialog(client: ServerClient, options: Server
     if (!entry.isDirectory) {
       action("server-download", "⭳", tr("download", "Download", "server-file-dialog"), () => void download(entry));
       action("server-rename", "✎", tr("rename", "Rename", "server-file-dialog"), () => void rename(entry));
-    } else if (ownedRoots.has(join(folder, entry.name))) {
-      actions.append(element("span", "server-shared-mark", "👥"));
-      actions.lastElementChild!.setAttribute("title", tr("shared-hint", "This folder is shared. Click to manage.", "server-file-dialog"));
+    } else if (shareable(entry)) {
+      const path = join(folder, entry.name);
+      const shared = ownedRoots.has(path);
+      const hint = shared ? tr("shared-hint", "This folder is shared. Click to manage.", "server-file-dialog") : tr("share-hint", "Share this folder", "server-file-dialog");
+      action(shared ? "server-share is-shared" : "server-share", shared ? "👥" : "⇪", hint, () => void showShareDialog(client, path).then(() => load()));
     }
     return actions;
   };
+
+  /** Own folders can be shared: not the trash, the shares of others or key-value stores. */
+  const shareable = (entry: ServerEntry) =>
+    entry.kind === "folder" && entry.name !== ".trash" && !(folder === "" && entry.name === "shared") && folder.split("/")[0] !== "shared" && folder.split("/")[0] !== ".trash";
 
   const render = () => {
     renderCrumbs();
@@ -308,6 +316,34 @@ export async function openServerFileDialog(client: ServerClient, options: Server
     await load();
   };
 
+  /** Uploads dropped files into `target`: stops when signed out or over quota, goes on past other failures. */
+  const uploadDropped = async (dropped: File[], target: string) => {
+    if (dropped.length === 0) return;
+    if (target !== "" && !(await client.createFolder(target))) console.warn("Could not create the folder before uploading:", target);
+    const done: string[] = [];
+    for (const file of dropped) {
+      const toast = showToast("info", file.name);
+      const result = await client.uploadFile(join(target, file.name), new Uint8Array(await file.arrayBuffer()));
+      toast.close();
+      if (result.status === "ok") {
+        done.push(file.name);
+        continue;
+      }
+      if (result.status === "unauthorized") {
+        notify("error", tr("upload-login", "Upload failed: please log in first.", "server-file-dialog"));
+        break;
+      }
+      if (result.status === "quota_exceeded") {
+        notify("error", tr("upload-quota", "Upload failed: quota exceeded.", "server-file-dialog"));
+        break;
+      }
+      notify("error", `${tr("upload-failed", "Upload failed.", "server-file-dialog")} ${file.name}`);
+    }
+    if (done.length === 0) return;
+    notify("info", `${tr("uploaded", "Uploaded.", "server-file-dialog")} ${done.slice(0, 5).join(", ")}${done.length > 5 ? " …" : ""}`);
+    await load();
+  };
+
   /** Save mode's checks of the target; answers whether the dialog may close with it. */
   const acceptSaveTarget = async (): Promise<boolean> => {
     if (inReadOnlyShare(folder, shares, false)) {
@@ -340,6 +376,21 @@ export async function openServerFileDialog(client: ServerClient, options: Server
   };
 
   filter.addEventListener("input", () => render());
+  const carriesFiles = (event: DragEvent) => Array.from(event.dataTransfer?.types ?? []).includes("Files");
+  tableBox.addEventListener("dragover", (event) => {
+    if (!carriesFiles(event)) return;
+    event.preventDefault();
+    tableBox.classList.add("drop-hover");
+  });
+  tableBox.addEventListener("dragleave", () => tableBox.classList.remove("drop-hover"));
+  tableBox.addEventListener("drop", (event) => {
+    tableBox.classList.remove("drop-hover");
+    if (!carriesFiles(event)) return;
+    event.preventDefault();
+    const row = event.target instanceof Element ? event.target.closest<HTMLElement>("tr.server-file-row.is-folder") : null;
+    const target = row?.dataset.name === undefined ? folder : row.dataset.name === ".." ? parentOf(folder) : join(folder, row.dataset.name);
+    void uploadDropped(Array.from(event.dataTransfer?.files ?? []), target);
+  });
   let chosen: string | null = null;
   try {
     shares = await client.accessibleShares();
