@@ -222,10 +222,11 @@ export interface WindowApplication extends PageApplication {
   trains: TrainSession;
 }
 
-/** The file menu's web-service block: sign in while signed out; load, save and sign out while signed in. */
+/** The file menu's web-service block: sign in while signed out; load, save and sign out while signed in; nothing while the service is not reached. */
 function serverMenuEntries(account: AccountSession, plans: ServerPlanFiles, developer: () => boolean): MainMenuEntry[] {
   const entry = (id: string, title: string, key: string, action: () => void): MainMenuEntry => ({ id, title, namespace: "app", prefix: "menu", key, action });
-  if (!account.isLoggedIn) return [entry("signIn", "Sign in…", "file-sign-in", () => void account.signIn())];
+  if (account.state === "logged_out") return [entry("signIn", "Sign in…", "file-sign-in", () => void account.signIn())];
+  if (account.state !== "logged_in") return [];
   return [
     entry("loadFromServer", "Load from Server…", "file-load-from-server", () => void plans.open(developer())),
     entry("saveToServer", "Save to Server…", "file-save-to-server", () => void plans.saveAs()),

@@ -45,9 +45,10 @@ export function fixtureState() {
 
 /** Puts the fixture plans into Ann's space. */
 function seedPlans(state) {
-  const plan = (name) => Buffer.from(`<?xml version="1.0" encoding="UTF-8"?>\n<Plan version="5"><Polygon id="1" pos="0,0,0"/><Text id="2" text="${name}"/></Plan>`);
-  writeFile(state, "u1", "plans/yard.qzf", plan("yard"));
-  writeFile(state, "u1", "plans/harbour.qzf", plan("harbour"));
+  const plan = (count) =>
+    Buffer.from(`<?xml version="1.0" encoding="UTF-8"?>\n<Plan version="5">${Array.from({ length: count }, (_, i) => `<Polygon id="${i + 1}" pos="${10 * i},0,0"/>`).join("")}</Plan>`);
+  writeFile(state, "u1", "plans/yard.qzf", plan(2));
+  writeFile(state, "u1", "plans/harbour.qzf", plan(1));
   ensureFolder(state, "u1", "projects");
 }
 

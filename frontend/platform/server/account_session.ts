@@ -39,6 +39,11 @@ export class AccountSession {
     return this.current;
   }
 
+  /** The session state; "unknown" before the client exists. */
+  get state(): SessionState {
+    return this.current?.state ?? "unknown";
+  }
+
   get isLoggedIn(): boolean {
     return this.current?.isLoggedIn ?? false;
   }

@@ -1,0 +1,112 @@
+// The web-service account and server files in headless chromium against the
+// loopback stand-in of the service, with real input only: sign in from the
+// File menu (the token lands in the desktop's secret store), load a plan
+// through the server file dialog, save it under a new name, save over the
+// quota and keep it with "Save to a local file", sign out (the token is
+// revoked and leaves the store); a 7-character password and a wrong password
+// are refused in their dialogs.
+import assert from "node:assert/strict";
+import { startStandIn } from "../testing/service_stand_in.mjs";
+import { probe, startWithService } from "./page_helpers.mjs";
+
+/** Runs `body` with a fresh stand-in, closed afterwards. */
+async function withStandIn(body) {
+  const standIn = await startStandIn();
+  try {
+    await body(standIn);
+  } finally {
+    await standIn.close();
+  }
+}
+
+async function fileMenu(page, entry) {
+  await page.click('.menu-bar-item[data-menu-id="file"]');
+  await page.click(`.popup-menu [data-id="${entry}"]`);
+}
+
+async function signIn(page, email, password) {
+  await page.waitForFunction(() => window.__appMenuEntries?.some((m) => m.children?.some((e) => e.id === "signIn")));
+  await fileMenu(page, "signIn");
+  await page.click(".server-login-dialog .account-email input");
+  await page.keyboard.type(email);
+  await page.keyboard.press("Enter");
+  await page.keyboard.type(password);
+  await page.keyboard.press("Enter");
+}
+
+const rowOf = (page, name) => page.locator(`.server-file-row[data-name="${name}"]`);
+const toastTexts = (page) => page.$$eval(".toast-text", (items) => items.map((item) => item.textContent));
+
+export const tests = [
+  {
+    name: "sign in, load a server plan, save it under a new name, save over the quota locally, sign out",
+    async run(page, baseUrl) {
+      await withStandIn(async (standIn) => {
+        const errors = await startWithService(page, baseUrl, standIn.url);
+        await signIn(page, "ann@example.com", "correct-horse");
+        await page.waitForFunction(() => window.__fakeShell.secrets.has("server-bearer-token"));
+        assert.equal(standIn.state.tokens.length, 1);
+        const stored = await page.evaluate(() => window.__fakeShell.secrets.get("server-bearer-token"));
+        assert.equal(JSON.parse(stored).token, standIn.state.tokens[0].token);
+
+        // Load: the folder by a double click, then the plan.
+        await fileMenu(page, "loadFromServer");
+        await rowOf(page, "plans").dblclick();
+        await rowOf(page, "yard.qzf").dblclick();
+        await page.waitForFunction(() => window.__quarn_state().fileName === "yard.qzf");
+        assert.equal((await probe(page)).elementCount, 2);
+
+        // Save to Server under a new name in the same folder.
+        await fileMenu(page, "saveToServer");
+        await page.waitForSelector(".server-file-dialog-save .server-file-row");
+        await page.click(".server-file-name", { clickCount: 3 });
+        await page.keyboard.type("copy.qzf");
+        await page.click('.vukla-dialog button[data-result="OK"]');
+        await page.waitForFunction(() => window.__quarn_state().fileName === "copy.qzf");
+        assert.match(standIn.state.files.get("u1").get("plans/copy.qzf").bytes.toString("utf8"), /<Polygon/);
+        assert.ok((await toastTexts(page)).includes("Saved copy.qzf as version 5"));
+
+        // Save over the byte quota: the storage dialog keeps the plan in a local file.
+        standIn.state.quota.bytes = 10;
+        await page.evaluate(() => window.__fakeShell.dialogAnswers.save.push("/home/user/Documents/copy.qzf"));
+        await page.keyboard.press("Control+s");
+        await page.waitForSelector(".server-quota-dialog");
+        assert.match(await page.textContent(".quota-explanation"), /You have reached your storage quota/);
+        await page.click(".quota-save-local");
+        await page.waitForFunction(() => window.__quarn_state().fileName === "copy.qzf" && !document.querySelector(".server-quota-dialog"));
+        assert.match(await page.evaluate(() => new TextDecoder().decode(window.__fakeShell.files.files.get("/home/user/Documents/copy.qzf"))), /<Polygon/);
+
+        // Sign out: the token is revoked first and leaves the secret store.
+        await fileMenu(page, "signOut");
+        await page.waitForFunction(() => window.__appMenuEntries?.some((m) => m.children?.some((e) => e.id === "signIn")));
+        assert.equal(standIn.state.tokens[0].revoked, true);
+        assert.equal(await page.evaluate(() => window.__fakeShell.secrets.has("server-bearer-token")), false);
+        const log = standIn.state.log;
+        assert.ok(log.indexOf(`DELETE /quarn/account/api/tokens/${standIn.state.tokens[0].id}`) < log.lastIndexOf("POST /quarn/login/api/logout"));
+        assert.deepEqual(errors, []);
+      });
+    },
+  },
+  {
+    name: "a wrong password shows its reason and keeps the dialog; a 7-character password is refused before any request",
+    async run(page, baseUrl) {
+      await withStandIn(async (standIn) => {
+        await startWithService(page, baseUrl, standIn.url);
+        await signIn(page, "ann@example.com", "wrong-password");
+        await page.waitForFunction(() => document.querySelector(".account-error")?.textContent === "Wrong email address or password.");
+        await page.click(".account-create");
+        await page.waitForSelector(".server-signup-dialog");
+        assert.equal(await page.inputValue(".server-signup-dialog .account-email input"), "ann@example.com");
+        await page.click(".server-signup-dialog .account-name input");
+        await page.keyboard.type("Ann");
+        await page.click(".server-signup-dialog .account-password input");
+        await page.keyboard.type("seven77");
+        await page.click(".server-signup-dialog .account-confirm input");
+        await page.keyboard.type("seven77");
+        await page.click('.vukla-dialog button[data-result="OK"]');
+        await page.waitForFunction(() => document.querySelector(".server-signup-dialog .account-error")?.textContent === "Please choose a password of at least 8 characters.");
+        assert.equal(standIn.state.log.filter((line) => line.includes("signup")).length, 0);
+      });
+    },
+  },
+];
