@@ -428,7 +428,7 @@ function corsHeaders(request) {
   return {
     "access-control-allow-origin": origin,
     "access-control-allow-credentials": "true",
-    "access-control-allow-headers": "authorization, content-type",
+    "access-control-allow-headers": "authorization, content-type, cache-control",
     "access-control-allow-methods": "GET, POST, PUT, DELETE",
     vary: "Origin",
   };

@@ -4,7 +4,8 @@
 // through the server file dialog, save it under a new name, save over the
 // quota and keep it with "Save to a local file", sign out (the token is
 // revoked and leaves the store); a 7-character password and a wrong password
-// are refused in their dialogs.
+// are refused in their dialogs; the update bar announces a newer version and
+// "Ignore this version" keeps it away after a restart.
 import assert from "node:assert/strict";
 import { startStandIn } from "../testing/service_stand_in.mjs";
 import { probe, startWithService } from "./page_helpers.mjs";
@@ -106,6 +107,31 @@ export const tests = [
         await page.click('.vukla-dialog button[data-result="OK"]');
         await page.waitForFunction(() => document.querySelector(".server-signup-dialog .account-error")?.textContent === "Please choose a password of at least 8 characters.");
         assert.equal(standIn.state.log.filter((line) => line.includes("signup")).length, 0);
+      });
+    },
+  },
+  {
+    name: "the update bar shows a newer version of the service's version files; Ignore this version keeps it hidden after a restart",
+    async run(page, baseUrl) {
+      await withStandIn(async (standIn) => {
+        standIn.state.versions.set("latest/version-linux.json", { latest: "2027-01-05 09:30" });
+        standIn.state.versions.set("latest/version-info-linux.json", { latest: "2027-01-05 09:30", message: "<b>Winter</b> release", link: "javascript:alert(1)" });
+        await startWithService(page, baseUrl, standIn.url);
+        await page.waitForSelector("#quarn-update-topbar");
+        assert.equal(await page.textContent("#quarn-update-topbar .update-message"), "<b>Winter</b> release");
+        assert.equal(await page.$("#quarn-update-topbar b"), null);
+        // A link that is neither https nor loopback is not opened.
+        await page.click("#quarn-update-topbar .update-open");
+        assert.deepEqual(await page.evaluate(() => [...window.__fakeShell.opened.urls, ...window.__fakeShell.opened.shell]), []);
+        await page.click("#quarn-update-topbar .update-ignore");
+        await page.waitForFunction(() => !document.getElementById("quarn-update-topbar") && document.body.style.paddingTop === "");
+        await page.waitForFunction(() => new TextDecoder().decode(window.__fakeShell.files.files.get(window.__fakeShell.folders.config + "/settings.json")).includes("2027-01-05 09:30"));
+        const settings = await page.evaluate(() => new TextDecoder().decode(window.__fakeShell.files.files.get(window.__fakeShell.folders.config + "/settings.json")));
+        const second = await page.context().newPage();
+        const ignored = second.waitForEvent("console", (message) => message.text().includes("Update ignored by user for timestamp 2027-01-05 09:30"));
+        await startWithService(second, baseUrl, standIn.url, { "/home/user/.config/quarn5/settings.json": settings });
+        await ignored;
+        assert.equal(await second.$("#quarn-update-topbar"), null);
       });
     },
   },
