@@ -1,6 +1,7 @@
 // The web-service account and server files in headless chromium against the
 // loopback stand-in of the service, with real input only: sign in from the
-// File menu (the token lands in the desktop's secret store), load a plan
+// File menu (the token lands in the desktop's secret store; an account
+// scheduled for deletion shows its notice), load a plan
 // through the server file dialog, save it under a new name, save over the
 // quota and keep it with "Save to a local file", sign out (the token is
 // revoked and leaves the store); a 7-character password and a wrong password
@@ -43,9 +44,15 @@ export const tests = [
     name: "sign in, load a server plan, save it under a new name, save over the quota locally, sign out",
     async run(page, baseUrl) {
       await withStandIn(async (standIn) => {
+        standIn.state.users[0].deleteAfter = "2027-02-01T00:00:00Z";
         const errors = await startWithService(page, baseUrl, standIn.url);
         await signIn(page, "ann@example.com", "correct-horse");
         await page.waitForFunction(() => window.__fakeShell.secrets.has("server-bearer-token"));
+        // The account is scheduled for deletion: a toast that stays, whose button opens the account page.
+        const notice = page.locator(".toast", { hasText: "scheduled for deletion" });
+        await notice.locator(".toast-action").click();
+        assert.deepEqual(await page.evaluate(() => window.__fakeShell.opened.urls), [`${standIn.origin}/account/?lang=en#data-privacy`]);
+        await notice.locator(".toast-close").click();
         assert.equal(standIn.state.tokens.length, 1);
         const stored = await page.evaluate(() => window.__fakeShell.secrets.get("server-bearer-token"));
         assert.equal(JSON.parse(stored).token, standIn.state.tokens[0].token);
