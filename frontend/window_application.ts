@@ -36,7 +36,7 @@ import { CHIMNEY_TYPE } from "./objects/types/chimney";
 import { installTrackside, tracksideCommandHandlers } from "./objects/trackside/install_trackside";
 import { addPathObject, PATH_OBJECT_COMMANDS } from "./objects/paths/insert_path_objects";
 import { installSceneRayIndex } from "./objects/scene/install_scene_ray_index";
-import { WORKER_FILES } from "./platform/build_info";
+import { BUILD_DATE, BUILD_NUMBER, WORKER_FILES } from "./platform/build_info";
 import { createWindowMenus } from "./editor/menu/window_menus";
 import { pageLayerPosition } from "./editor/commands/key_events";
 import { registerDialogSettings, registerRailDisplaySettings } from "./editor/dialogs/dialog_settings";
@@ -96,6 +96,7 @@ import { clipboardSvg } from "./io/export/clipboard_svg";
 import { windowImport } from "./io/import/window_import";
 import type { AccountSession } from "./platform/server/account_session";
 import { ServerPlanFiles } from "./platform/server/server_plan_files";
+import { feedbackOpener } from "./platform/server/feedback_dialog";
 import type { MainMenuEntry } from "./editor/menu/main_menu";
 
 /** What the frame does around reading, writing and emptying the plan. */
@@ -462,6 +463,16 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
       softwareBillOfMaterials: () => openHelp(SBOM_WINDOW),
       localBackups: () => backups.showVersionsOfThisPlan(),
       allLocalBackups: () => backups.showAllBackedUpPlans(),
+      ...(account === undefined
+        ? {}
+        : {
+            feedback: feedbackOpener({
+              client: () => account.client,
+              attachments: () => backups.feedbackAttachments(),
+              diagnostics: () => [`Build: ${BUILD_NUMBER}, ${BUILD_DATE}`, `Platform: ${bridge.system}`],
+              screenshot: () => bridge.grabScreenshot(),
+            }),
+          }),
     },
     enabled: {
       localBackups: () => backups.canShowVersionsOfThisPlan(),

@@ -6,7 +6,8 @@
 // quota and keep it with "Save to a local file", sign out (the token is
 // revoked and leaves the store); a 7-character password and a wrong password
 // are refused in their dialogs; the update bar announces a newer version and
-// "Ignore this version" keeps it away after a restart.
+// "Ignore this version" keeps it away after a restart; feedback with a
+// screenshot is sent once the description holds more than the diagnostics.
 import assert from "node:assert/strict";
 import { startStandIn } from "../testing/service_stand_in.mjs";
 import { probe, startWithService } from "./page_helpers.mjs";
@@ -139,6 +140,35 @@ export const tests = [
         await startWithService(second, baseUrl, standIn.url, { "/home/user/.config/quarn5/settings.json": settings });
         await ignored;
         assert.equal(await second.$("#quarn-update-topbar"), null);
+      });
+    },
+  },
+  {
+    name: "Help > Send feedback… sends the report with the plan and a screenshot once the description is more than the diagnostics",
+    async run(page, baseUrl) {
+      await withStandIn(async (standIn) => {
+        await startWithService(page, baseUrl, standIn.url);
+        await page.evaluate(() => (window.__fakeShell.screenshot = new Uint8Array([137, 80, 78, 71, 13, 10, 26, 10, 1, 2, 3])));
+        await page.click('.menu-bar-item[data-menu-id="help"]');
+        await page.click('.popup-menu [data-id="feedback"]');
+        await page.waitForSelector(".feedback-dialog .feedback-attachment");
+        const send = page.locator('.vukla-dialog button[data-result="OK"]');
+        await page.click(".feedback-title input");
+        await page.keyboard.type("Curves too tight");
+        assert.equal(await send.isDisabled(), true, "only the diagnostics block is no description");
+        await page.click(".feedback-description textarea");
+        await page.keyboard.press("Control+Home");
+        await page.keyboard.type("The R1 curve snaps wrong.");
+        assert.equal(await send.isDisabled(), false);
+        await page.click(".feedback-screenshot");
+        await page.waitForFunction(() => [...document.querySelectorAll(".feedback-attachment")].some((row) => row.textContent.startsWith("screenshot-")));
+        await send.click();
+        await page.waitForFunction(() => [...document.querySelectorAll(".toast-text")].some((t) => t.textContent === "Feedback sent. Thank you."));
+        const [report] = standIn.state.feedback;
+        assert.equal(report.title, "Curves too tight");
+        assert.match(report.description, /^The R1 curve snaps wrong\.\n+—— Diagnostics/);
+        assert.ok(report.attachments.some((a) => /\.qzf$/.test(a.name)));
+        assert.deepEqual([...report.attachments.find((a) => a.name.startsWith("screenshot-")).bytes.subarray(0, 4)], [137, 80, 78, 71]);
       });
     },
   },
