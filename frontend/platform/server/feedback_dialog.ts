@@ -65,7 +65,38 @@ export function feedbackProblem(title: string, description: string, block: strin
 }
 
 /** An attachment's name in ASCII ("attachment-" + ms when nothing is left). */
-const asciiName = (name: string) => transliterate(name).replace(/[^\x20-\x7e]/g, "") || `attachment-${Date.now()}`;
+const asciiName = (name: string) => transliterate(name) || `attachment-${Date.now()}`;
+
+/** The files that may join the attachments (count, size and total limits), with the messages of the refused ones. */
+export function admitAttachments(current: readonly Attachment[], incoming: readonly Attachment[]): { added: Attachment[]; messages: string[] } {
+  const added: Attachment[] = [];
+  const messages: string[] = [];
+  let total = current.reduce((sum, a) => sum + a.bytes.length, 0);
+  let skipped = false;
+  for (const file of incoming) {
+    if (current.length + added.length >= MAX_ATTACHMENTS) {
+      messages.push(tr("too-many", "At most 5 attachments are allowed.", "feedback-dialog"));
+      break;
+    }
+    if (file.bytes.length > MAX_ATTACHMENT_BYTES) {
+      skipped = true;
+      continue;
+    }
+    if (total + file.bytes.length > MAX_TOTAL_BYTES) {
+      messages.push(
+        tr("total-limit", "\"{file}\" was not attached: the attachments may total at most {limit}, and {used} is already attached.", "feedback-dialog")
+          .replace("{file}", file.name)
+          .replace("{limit}", formatByteSize(MAX_TOTAL_BYTES))
+          .replace("{used}", formatByteSize(total)),
+      );
+      continue;
+    }
+    total += file.bytes.length;
+    added.push({ name: asciiName(file.name), bytes: file.bytes });
+  }
+  if (skipped) messages.push(tr("too-large", "Some files exceeded {limit} and were skipped.", "feedback-dialog").replace("{limit}", formatByteSize(MAX_ATTACHMENT_BYTES, true)));
+  return { added, messages };
+}
 
 /** The opener of the window's feedback dialog: one open at a time. */
 export function feedbackOpener(deps: FeedbackDeps): () => Promise<void> {
@@ -141,29 +172,9 @@ async function showFeedbackDialog(deps: FeedbackDeps): Promise<void> {
   };
   /** Adds files within the limits; says what was refused. */
   const attach = (files: readonly Attachment[]) => {
-    let skipped = false;
-    for (const file of files) {
-      if (attachments.length >= MAX_ATTACHMENTS) {
-        notify("warning", tr("too-many", "At most 5 attachments are allowed.", "feedback-dialog"));
-        break;
-      }
-      if (file.bytes.length > MAX_ATTACHMENT_BYTES) {
-        skipped = true;
-        continue;
-      }
-      if (total() + file.bytes.length > MAX_TOTAL_BYTES) {
-        notify(
-          "warning",
-          tr("total-limit", "\"{file}\" was not attached: the attachments may total at most {limit}, and {used} is already attached.", "feedback-dialog")
-            .replace("{file}", file.name)
-            .replace("{limit}", formatByteSize(MAX_TOTAL_BYTES))
-            .replace("{used}", formatByteSize(total())),
-        );
-        continue;
-      }
-      attachments.push({ name: asciiName(file.name), bytes: file.bytes });
-    }
-    if (skipped) notify("warning", tr("too-large", "Some files exceeded {limit} and were skipped.", "feedback-dialog").replace("{limit}", formatByteSize(MAX_ATTACHMENT_BYTES, true)));
+    const { added, messages } = admitAttachments(attachments, files);
+    attachments.push(...added);
+    for (const message of messages) notify("warning", message);
     renderList();
   };
   const readFiles = async (files: FileList | null) => attach(await Promise.all(Array.from(files ?? []).map(async (f) => ({ name: f.name, bytes: new Uint8Array(await f.arrayBuffer()) }))));
