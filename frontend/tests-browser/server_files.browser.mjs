@@ -7,7 +7,8 @@
 // revoked and leaves the store); a 7-character password and a wrong password
 // are refused in their dialogs; the update bar announces a newer version and
 // "Ignore this version" keeps it away after a restart; feedback with a
-// screenshot is sent once the description holds more than the diagnostics.
+// screenshot is sent once the description holds more than the diagnostics;
+// a rename onto a taken name is refused and a folder is shared.
 import assert from "node:assert/strict";
 import { startStandIn } from "../testing/service_stand_in.mjs";
 import { probe, startWithService } from "./page_helpers.mjs";
@@ -169,6 +170,31 @@ export const tests = [
         assert.match(report.description, /^The R1 curve snaps wrong\.\n+—— Diagnostics/);
         assert.ok(report.attachments.some((a) => /\.qzf$/.test(a.name)));
         assert.deepEqual([...report.attachments.find((a) => a.name.startsWith("screenshot-")).bytes.subarray(0, 4)], [137, 80, 78, 71]);
+      });
+    },
+  },
+  {
+    name: "in the server file dialog a rename onto a taken name is refused, and a folder is shared with another user",
+    async run(page, baseUrl) {
+      await withStandIn(async (standIn) => {
+        await startWithService(page, baseUrl, standIn.url);
+        await signIn(page, "ann@example.com", "correct-horse");
+        await page.waitForFunction(() => window.__fakeShell.secrets.has("server-bearer-token"));
+        await fileMenu(page, "loadFromServer");
+        await rowOf(page, "plans").dblclick();
+        await rowOf(page, "yard.qzf").locator(".server-rename").click();
+        await page.keyboard.press("Control+a");
+        await page.keyboard.type("harbour.qzf");
+        await page.keyboard.press("Enter");
+        await page.waitForFunction(() => [...document.querySelectorAll(".toast-text")].some((t) => t.textContent === "A file of that name already exists here."));
+        assert.ok(standIn.state.files.get("u1").has("plans/yard.qzf"));
+        await rowOf(page, "..").dblclick();
+        await rowOf(page, "projects").locator(".server-share").click();
+        await page.waitForSelector(".server-share-dialog");
+        await page.keyboard.type("ben@example.com");
+        await page.click('.vukla-dialog:has(.server-share-dialog) button[data-result="OK"]');
+        await page.waitForFunction(() => [...document.querySelectorAll(".toast-text")].some((t) => t.textContent.startsWith("Invitation recorded.")));
+        assert.deepEqual(standIn.state.shares.map((share) => [share.root, share.grants.map((g) => [g.userId, g.mode])]), [["projects", [["u2", "rw"]]]]);
       });
     },
   },

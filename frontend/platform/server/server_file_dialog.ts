@@ -144,6 +144,12 @@ export async function openServerFileDialog(client: ServerClient, options: Server
     content.append(row);
   }
 
+  const texts = {
+    download: tr("download", "Download", "server-file-dialog"),
+    rename: tr("rename", "Rename", "server-file-dialog"),
+    shared: tr("shared-hint", "This folder is shared. Click to manage.", "server-file-dialog"),
+    share: tr("share-hint", "Share this folder", "server-file-dialog"),
+  };
   const headers: [SortKey | null, string][] = [
     [null, ""],
     ["name", tr("name", "Name", "server-file-dialog")],
@@ -182,43 +188,65 @@ export async function openServerFileDialog(client: ServerClient, options: Server
     tr_.dataset.name = entry.name;
     tr_.append(element("td", "server-col-icon", iconOf(entry)));
     const name = element("td", "server-col-name");
-    name.append(element("span", "server-entry-name", displayName(entry, folder)));
-    if (entry.name !== "..") name.append(rowActions(entry));
+    const cell = element("div", "server-name-cell");
+    cell.append(element("span", "server-entry-name", displayName(entry, folder)));
+    if (entry.name !== "..") cell.append(rowActions(entry));
+    name.append(cell);
     tr_.append(name, element("td", "server-col-modified", entry.name === ".." ? "" : modifiedText(entry.modified)), element("td", "server-col-size", entry.isDirectory ? "" : formatByteSize(entry.size)));
-    tr_.addEventListener("click", () => choose(entry));
-    tr_.addEventListener("dblclick", () => void activate(entry));
     return tr_;
   };
 
+  /** The row's action buttons; their clicks are handled by the table body (`runAction`). */
   const rowActions = (entry: ServerEntry): HTMLElement => {
     const actions = element("span", "server-row-actions");
-    const action = (className: string, text: string, hint: string, run: () => void) => {
+    const action = (kind: string, className: string, text: string, hint: string) => {
       const button = element("button", `server-row-action ${className}`, text);
       button.type = "button";
+      button.dataset.action = kind;
       button.title = hint;
       button.setAttribute("aria-label", hint);
-      button.addEventListener("click", (event) => {
-        event.stopPropagation();
-        run();
-      });
-      button.addEventListener("dblclick", (event) => event.stopPropagation());
       actions.append(button);
     };
     if (!entry.isDirectory) {
-      action("server-download", "⭳", tr("download", "Download", "server-file-dialog"), () => void download(entry));
-      action("server-rename", "✎", tr("rename", "Rename", "server-file-dialog"), () => void rename(entry));
+      action("download", "server-download", "⭳", texts.download);
+      action("rename", "server-rename", "✎", texts.rename);
     } else if (shareable(entry)) {
-      const path = join(folder, entry.name);
-      const shared = ownedRoots.has(path);
-      const hint = shared ? tr("shared-hint", "This folder is shared. Click to manage.", "server-file-dialog") : tr("share-hint", "Share this folder", "server-file-dialog");
-      action(shared ? "server-share is-shared" : "server-share", shared ? "👥" : "⇪", hint, () => void showShareDialog(client, path).then(() => load()));
+      const shared = ownedRoots.has(join(folder, entry.name));
+      action("share", shared ? "server-share is-shared" : "server-share", shared ? "👥" : "⇪", shared ? texts.shared : texts.share);
     }
     return actions;
   };
 
+  const runAction = (kind: string, entry: ServerEntry) => {
+    if (kind === "download") void download(entry);
+    else if (kind === "rename") void rename(entry);
+    else if (kind === "share") void showShareDialog(client, join(folder, entry.name)).then(() => load());
+  };
+
+
   /** Own folders can be shared: not the trash, the shares of others or key-value stores. */
   const shareable = (entry: ServerEntry) =>
     entry.kind === "folder" && entry.name !== ".trash" && !(folder === "" && entry.name === "shared") && folder.split("/")[0] !== "shared" && folder.split("/")[0] !== ".trash";
+
+  /** The rows' clicks, delegated to the table body (thousands of rows stay cheap). */
+  const entryOfEvent = (event: Event): ServerEntry | undefined => {
+    const target = event.target instanceof Element ? event.target.closest<HTMLElement>("tr.server-file-row") : null;
+    const name = target?.dataset.name;
+    if (name === undefined) return undefined;
+    return name === ".." ? { name: "..", size: 0, isDirectory: true, kind: "folder", modified: null } : entries.find((entry) => entry.name === name);
+  };
+  const actionOf = (event: Event) => (event.target instanceof Element ? event.target.closest<HTMLElement>("button.server-row-action")?.dataset.action : undefined);
+  body.addEventListener("click", (event) => {
+    const entry = entryOfEvent(event);
+    if (entry === undefined) return;
+    const kind = actionOf(event);
+    if (kind === undefined) choose(entry);
+    else runAction(kind, entry);
+  });
+  body.addEventListener("dblclick", (event) => {
+    const entry = entryOfEvent(event);
+    if (entry !== undefined && actionOf(event) === undefined) void activate(entry);
+  });
 
   const render = () => {
     renderCrumbs();
