@@ -235,9 +235,9 @@ function serverMenuEntries(account: AccountSession, plans: ServerPlanFiles, deve
   ];
 }
 
-function canRename(bridge: PlatformBridge, handle: FileHandle | null): boolean {
+function canRename(bridge: PlatformBridge, handle: FileHandle | null, loggedIn: () => boolean): boolean {
   if (handle?.serviceId === "localfs") return bridge.capabilities().renameLocalFiles;
-  return handle?.serviceId !== "server";
+  return handle?.serviceId !== "server" || loggedIn();
 }
 
 /** Start-up step 12: the settings of these parts, the window's document and its session, the status elements. */
@@ -280,7 +280,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
   const session = new DocumentSession({
     modifiedSource: { isModified: () => model.isModified(), markUnmodified: () => model.markSaved() },
     contentVersion: () => model.changeCounter,
-    canRename: (handle) => canRename(bridge, handle),
+    canRename: (handle) => canRename(bridge, handle, () => parts.account?.isLoggedIn ?? false),
     backups: backupManager,
   });
   model.onChange(() => session.contentChanged());
@@ -290,7 +290,10 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
   const status = new SessionStatus(session, settings, () => void files.rename());
   const account = parts.account;
   const serverPlans = account === undefined ? null : new ServerPlanFiles({ client: () => account.client, files, bridge, serialize: () => windowDocument.serialize() });
-  if (serverPlans !== null) files.serverSave = (handle, bytes) => serverPlans.saveTo(handle, bytes);
+  if (serverPlans !== null) {
+    files.serverSave = (handle, bytes) => serverPlans.saveTo(handle, bytes);
+    files.serverRename = (handle, name) => serverPlans.rename(handle, name);
+  }
   const backups = installPageBackups({
     manager: backupManager,
     settings,

@@ -2,7 +2,8 @@
 // loopback stand-in of the service, with real input only: sign in from the
 // File menu (the token lands in the desktop's secret store; an account
 // scheduled for deletion shows its notice), load a plan
-// through the server file dialog, save it under a new name, save over the
+// through the server file dialog, save it under a new name, rename it from
+// the status bar (not onto a taken name), save over the
 // quota and keep it with "Save to a local file", sign out (the token is
 // revoked and leaves the store); a 7-character password and a wrong password
 // are refused in their dialogs; the update bar announces a newer version and
@@ -43,7 +44,7 @@ const toastTexts = (page) => page.$$eval(".toast-text", (items) => items.map((it
 
 export const tests = [
   {
-    name: "sign in, load a server plan, save it under a new name, save over the quota locally, sign out",
+    name: "sign in, load a server plan, save it under a new name, rename it, save over the quota locally, sign out",
     async run(page, baseUrl) {
       await withStandIn(async (standIn) => {
         standIn.state.users[0].deleteAfter = "2027-02-01T00:00:00Z";
@@ -76,15 +77,30 @@ export const tests = [
         assert.match(standIn.state.files.get("u1").get("plans/copy.qzf").bytes.toString("utf8"), /<Polygon/);
         assert.ok((await toastTexts(page)).includes("Saved copy.qzf as version 5"));
 
+        // Rename from the status bar: onto the taken "yard" is refused, "depot" renames on the service.
+        await page.click(".status-file-name");
+        await page.waitForSelector(".vukla-modal .prompt-input");
+        await page.keyboard.press("Control+a");
+        await page.keyboard.type("yard");
+        await page.keyboard.press("Enter");
+        await page.waitForFunction(() => [...document.querySelectorAll(".toast-text")].some((t) => t.textContent === "A plan of that name already exists here"));
+        await page.click(".status-file-name");
+        await page.waitForSelector(".vukla-modal .prompt-input");
+        await page.keyboard.press("Control+a");
+        await page.keyboard.type("depot");
+        await page.keyboard.press("Enter");
+        await page.waitForFunction(() => window.__quarn_state().fileName === "depot.qzf");
+        assert.ok(standIn.state.files.get("u1").has("plans/depot.qzf") && !standIn.state.files.get("u1").has("plans/copy.qzf"));
+
         // Save over the byte quota: the storage dialog keeps the plan in a local file.
         standIn.state.quota.bytes = 10;
-        await page.evaluate(() => window.__fakeShell.dialogAnswers.save.push("/home/user/Documents/copy.qzf"));
+        await page.evaluate(() => window.__fakeShell.dialogAnswers.save.push("/home/user/Documents/depot.qzf"));
         await page.keyboard.press("Control+s");
         await page.waitForSelector(".server-quota-dialog");
         assert.match(await page.textContent(".quota-explanation"), /You have reached your storage quota/);
         await page.click(".quota-save-local");
-        await page.waitForFunction(() => window.__quarn_state().fileName === "copy.qzf" && !document.querySelector(".server-quota-dialog"));
-        assert.match(await page.evaluate(() => new TextDecoder().decode(window.__fakeShell.files.files.get("/home/user/Documents/copy.qzf"))), /<Polygon/);
+        await page.waitForFunction(() => window.__quarn_state().fileName === "depot.qzf" && !document.querySelector(".server-quota-dialog"));
+        assert.match(await page.evaluate(() => new TextDecoder().decode(window.__fakeShell.files.files.get("/home/user/Documents/depot.qzf"))), /<Polygon/);
 
         // Sign out: the token is revoked first and leaves the secret store.
         await fileMenu(page, "signOut");

@@ -6,7 +6,7 @@ import { baseName } from "../core/paths";
 import { tr } from "../i18n/page_translator";
 import { notify } from "../notices";
 import type { PlatformBridge } from "../platform_bridge";
-import type { DocumentFiles } from "../session/document_files";
+import type { DocumentFiles, RenameResult } from "../session/document_files";
 import { PLAN_EXTENSION, type FileHandle } from "../session/file_handle";
 import { showStorageQuotaDialog } from "./quota_dialogs";
 import { openServerFileDialog } from "./server_file_dialog";
@@ -90,6 +90,22 @@ export class ServerPlanFiles {
     files.session.setHandle(target);
     files.session.markSaved(version);
     return true;
+  }
+
+  /** Renames the server plan in its folder: refused when the folder lists the name already; the handle follows. */
+  async rename(handle: FileHandle, name: string): Promise<RenameResult> {
+    const folder = handle.path.includes("/") ? handle.path.slice(0, handle.path.lastIndexOf("/")) : "";
+    const target = folder === "" ? name : `${folder}/${name}`;
+    if (target === handle.path) return "unchanged";
+    const client = this.deps.client();
+    try {
+      if ((await client.listFolder(folder)).some((entry) => entry.name === name)) return "target_exists";
+    } catch (error) {
+      console.warn("Could not check the folder before renaming", error instanceof Error ? error.message : String(error));
+    }
+    const result = await client.rename(handle.path, target);
+    if (result === "ok") this.deps.files.session.setHandle({ serviceId: "server", path: target, name });
+    return result;
   }
 
   /** The storage-quota dialog's local save: Save as under the chosen name. */

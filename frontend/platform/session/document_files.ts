@@ -74,6 +74,8 @@ export class DocumentFiles {
   private loading = false;
   /** Saves a plan whose handle is on the web service (installed with the web-service session); answers whether it saved. */
   serverSave: ((handle: FileHandle, bytes: Uint8Array) => Promise<boolean>) | null = null;
+  /** Renames a plan on the web service to `name` in its folder (installed with the web-service session). */
+  serverRename: ((handle: FileHandle, name: string) => Promise<RenameResult>) | null = null;
 
   constructor(options: DocumentFilesOptions) {
     this.session = options.session;
@@ -250,6 +252,7 @@ export class DocumentFiles {
     const name = completedPlanName(wanted);
     const handle = this.session.handle;
     if (name === this.session.nameShown) return "unchanged";
+    if (handle?.serviceId === "server" && this.serverRename !== null) return this.serverRename(handle, name);
     if (handle?.serviceId === "localfs") {
       const target = folderPart(handle.path) + name;
       try {
