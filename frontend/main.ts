@@ -22,14 +22,46 @@ import { followInputOverlay } from "./platform/input_overlay_loader";
 import { installBuiltinMaterialLookup } from "./render/materials/builtin_materials";
 import { registerTrackElementTypes } from "./track/register";
 import { buildWindowApplication } from "./window_application";
+import { AccountSession } from "./platform/server/account_session";
+import { currentLanguage } from "./platform/i18n/page_translator";
+import { BUILD_DATE } from "./platform/build_info";
+import { checkForUpdates, installationHint } from "./platform/server/update_check";
+import { showUpdateBar } from "./platform/server/update_bar";
 
 const settings = settingsRegistry();
 const store = new JsonStore();
 let translator: Translator | null = null;
+const account = new AccountSession({ fetch: (url, init) => platformBridge().fetch(url, init), language: currentLanguage, legacyStore: store });
 
 void startPage({
   installBridgeServices: () => installFolderMemory(platformBridge(), store),
   installNativeMeshTransport: () => installNativeMeshTransport(),
+  createServerClients: (baseAddress) => void account.connect(baseAddress),
+  onSessionStateChange: (listener) => void account.onStateChange(listener),
+  restoreSession: () => account.restore(),
+  startUpdateCheck: async () => {
+    if (!settings.getBoolean("checkForUpdatesAtStartup")) return;
+    const result = await checkForUpdates({
+      // The version files come from the service's origin (the maker's site, or the overriding service).
+      site: new URL(account.client.baseAddress).origin,
+      fetch: (url) => platformBridge().fetch(url, { headers: { "Cache-Control": "no-cache" } }),
+      system: platformBridge().system,
+      channel: settings.getSingleSelect("updates.releaseChannel"),
+      ignored: settings.getString("updates.ignoredUpdate"),
+      build: BUILD_DATE,
+      language: currentLanguage(),
+      storedInfo: async () => JSON.parse((await store.read("version-info", true)) ?? "null"),
+      storeInfo: (info) => store.write("version-info", JSON.stringify(info), true),
+    });
+    if (result.severity === 0) return;
+    const hint = await installationHint();
+    showUpdateBar(hint === "" ? result : { ...result, message: `${result.message} ${hint}` }, {
+      ignore: (timestamp) => {
+        settings.setString("updates.ignoredUpdate", timestamp);
+        void saveSettings(settings, store, platformBridge()).catch((error: unknown) => console.warn("Could not store the settings:", error));
+      },
+    });
+  },
   createTranslator: async () => {
     translator = new Translator();
     installTranslator(translator);
@@ -57,7 +89,7 @@ void startPage({
     registerApplicationSettings(settings, { platform: platformBridge().system });
     migrateWheelSetting(settings);
     installBuiltinMaterialLookup();
-    const application = buildWindowApplication({ settings, store, bridge: platformBridge(), translator: () => translator });
+    const application = buildWindowApplication({ settings, store, bridge: platformBridge(), translator: () => translator, account });
     // Followed once the window can show a failure to load the overlay.
     followInputOverlay(settings, () => void saveSettings(settings, store, platformBridge()).catch((error: unknown) => console.warn("Could not store the settings:", error)));
     return application;

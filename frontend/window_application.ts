@@ -44,7 +44,7 @@ import { POLE } from "./objects/trackside/pole";
 import { installTrackside, tracksideCommandHandlers } from "./objects/trackside/install_trackside";
 import { addPathObject, PATH_OBJECT_COMMANDS } from "./objects/paths/insert_path_objects";
 import { installSceneRayIndex } from "./objects/scene/install_scene_ray_index";
-import { WORKER_FILES } from "./platform/build_info";
+import { BUILD_DATE, BUILD_NUMBER, WORKER_FILES } from "./platform/build_info";
 import { createWindowMenus } from "./editor/menu/window_menus";
 import { pageLayerPosition } from "./editor/commands/key_events";
 import { registerDialogSettings, registerRailDisplaySettings } from "./editor/dialogs/dialog_settings";
@@ -102,6 +102,10 @@ import { presentNoticesAsToasts, presentReportedErrorsAsToasts, setToastHost } f
 import { windowExports } from "./io/export/window_exports";
 import { clipboardSvg } from "./io/export/clipboard_svg";
 import { windowImport } from "./io/import/window_import";
+import type { AccountSession } from "./platform/server/account_session";
+import { ServerPlanFiles } from "./platform/server/server_plan_files";
+import { feedbackOpener } from "./platform/server/feedback_dialog";
+import type { MainMenuEntry } from "./editor/menu/main_menu";
 
 /** What the frame does around reading, writing and emptying the plan. */
 export interface PlanDocumentHooks {
@@ -208,6 +212,8 @@ export interface WindowParts {
   store: JsonStore;
   bridge: PlatformBridge;
   translator: () => Translator | null;
+  /** The web-service session of the page. */
+  account?: AccountSession;
 }
 
 /** The application object of the window, with its debug handles (`window.quarn`). */
@@ -238,9 +244,21 @@ function kindDialogHandlers(frame: () => ApplicationFrame): Record<string, () =>
   return Object.fromEntries(Object.entries(KIND_DIALOGS).map(([id, dialog]) => [id, (): void => void insertOfKind(frame().editor, frame().newElementMemory, dialog)]));
 }
 
-function canRename(bridge: PlatformBridge, handle: FileHandle | null): boolean {
+/** The file menu's web-service block: sign in while signed out; load, save and sign out while signed in; nothing while the service is not reached. */
+function serverMenuEntries(account: AccountSession, plans: ServerPlanFiles, developer: () => boolean): MainMenuEntry[] {
+  const entry = (id: string, title: string, key: string, action: () => void): MainMenuEntry => ({ id, title, namespace: "app", prefix: "menu", key, action });
+  if (account.state === "logged_out") return [entry("signIn", "Sign in…", "file-sign-in", () => void account.signIn())];
+  if (account.state !== "logged_in") return [];
+  return [
+    entry("loadFromServer", "Load from Server…", "file-load-from-server", () => void plans.open(developer())),
+    entry("saveToServer", "Save to Server…", "file-save-to-server", () => void plans.saveAs()),
+    entry("signOut", "Sign out", "file-sign-out", () => void account.signOut()),
+  ];
+}
+
+function canRename(bridge: PlatformBridge, handle: FileHandle | null, loggedIn: () => boolean): boolean {
   if (handle?.serviceId === "localfs") return bridge.capabilities().renameLocalFiles;
-  return handle?.serviceId !== "server";
+  return handle?.serviceId !== "server" || loggedIn();
 }
 
 /** Start-up step 12: the settings of these parts, the window's document and its session, the status elements. */
@@ -283,7 +301,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
   const session = new DocumentSession({
     modifiedSource: { isModified: () => model.isModified(), markUnmodified: () => model.markSaved() },
     contentVersion: () => model.changeCounter,
-    canRename: (handle) => canRename(bridge, handle),
+    canRename: (handle) => canRename(bridge, handle, () => parts.account?.isLoggedIn ?? false),
     backups: backupManager,
   });
   model.onChange(() => session.contentChanged());
@@ -291,6 +309,12 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
   model.onChange(() => connections.planChanged());
   const files = new DocumentFiles({ session, document: windowDocument, settings, bridge, checkBackupRescue: () => backups.checkRescue() });
   const status = new SessionStatus(session, settings, () => void files.rename());
+  const account = parts.account;
+  const serverPlans = account === undefined ? null : new ServerPlanFiles({ client: () => account.client, files, bridge, serialize: () => windowDocument.serialize() });
+  if (serverPlans !== null) {
+    files.serverSave = (handle, bytes) => serverPlans.saveTo(handle, bytes);
+    files.serverRename = (handle, name) => serverPlans.rename(handle, name);
+  }
   const backups = installPageBackups({
     manager: backupManager,
     settings,
@@ -468,11 +492,24 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
       softwareBillOfMaterials: () => openHelp(SBOM_WINDOW),
       localBackups: () => backups.showVersionsOfThisPlan(),
       allLocalBackups: () => backups.showAllBackedUpPlans(),
+      ...(account === undefined
+        ? {}
+        : {
+            feedback: feedbackOpener({
+              client: () => account.client,
+              attachments: () => backups.feedbackAttachments(),
+              diagnostics: () => [`Build: ${BUILD_NUMBER}, ${BUILD_DATE}`, `Platform: ${bridge.system}`],
+              screenshot: () => bridge.grabScreenshot(),
+            }),
+          }),
     },
     enabled: {
       localBackups: () => backups.canShowVersionsOfThisPlan(),
       allLocalBackups: () => backups.canShowAllBackedUpPlans(),
     },
+    ...(account === undefined || serverPlans === null
+      ? {}
+      : { loggedIn: () => account.isLoggedIn, serverEntries: () => serverMenuEntries(account, serverPlans, () => settings.getBoolean("devel")) }),
   });
   frame.element.querySelector(".frame-top")?.prepend(menus.bar.element);
   // Shortcuts stay with a dialog or menu open above the plan (only the edit commands pass a non-modal one).
@@ -515,6 +552,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
     startBackups: () => backups.start(),
     offerBackupRecovery: () => backups.offerRecovery(),
     hasDocumentHandle: () => session.handle !== null,
+    ...(account === undefined || serverPlans === null ? {} : { isLoggedIn: () => account.isLoggedIn, openServerPlan: (path: string) => serverPlans.openHere(path) }),
     isModified: () => session.isModified,
     completeSettings: async () => {
       const translator = parts.translator();

@@ -9,7 +9,7 @@ PACKAGES=(
   clang-14 lld-14 libclang-rt-14-dev wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 libclang-rt-14-dev-wasm32
   libgtest-dev libgmock-dev libbenchmark-dev
   libtbb-dev nlohmann-json3-dev libbrotli-dev libpng-dev
-  libgtk-4-dev libwebkitgtk-6.0-dev libsoup-3.0-dev
+  libgtk-4-dev libwebkitgtk-6.0-dev libsoup-3.0-dev libsecret-1-dev libsecret-tools gnome-keyring
   nodejs chromium xvfb xauth xclip dbus dbus-x11 libgl1-mesa-dri libglib2.0-bin desktop-file-utils shared-mime-info qpdf unzip xdotool
   fonts-liberation2 fonts-noto-cjk
 )

@@ -99,6 +99,10 @@ AccessRules access_rules() {
 
   AccessRules rules;
   rules.capabilities = {std::move(main_tabs), std::move(all_windows)};
+  // The desktop's secret store holds the web-service sign-in: only the plan
+  // windows may read or change it, not the preview or help windows.
+  for (std::string_view command : {"secret_get", "secret_set", "secret_delete"})
+    rules.app_commands.push_back({std::string(command), {"main", "tab-*"}});
   rules.fs_scope = {"$HOME", "$HOME/**", "$APPCONFIG", "$APPCONFIG/**", "$APPDATA", "$APPDATA/**", "$TEMP", "$TEMP/*",
                     "$TEMP/**"};
   rules.opener_scope = {"mailto:*", "tel:*", "http://*", "https://*"};

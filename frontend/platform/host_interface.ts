@@ -187,6 +187,9 @@ export interface HostResponse {
   readonly ok: boolean;
   readonly status: number;
   readonly headers: { get(name: string): string | null };
+  /** The final address after redirects, where the transport tells it. */
+  readonly url?: string;
+  readonly redirected?: boolean;
   json(): Promise<unknown>;
   text(): Promise<string>;
   arrayBuffer(): Promise<ArrayBuffer>;
@@ -197,6 +200,7 @@ export interface HostFetchInit {
   headers?: Record<string, string>;
   body?: string | Uint8Array;
   signal?: AbortSignal;
+  credentials?: "omit" | "same-origin" | "include";
 }
 
 export interface HostHttp {

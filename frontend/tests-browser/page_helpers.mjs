@@ -69,3 +69,27 @@ export async function startPageWithConsole(page, baseUrl) {
 
 /** The application's state probe. */
 export const probe = (page) => page.evaluate(() => window.__quarn_state());
+
+/**
+ * `startWithHost` whose fake host talks to the loopback service stand-in at
+ * `serviceUrl` (its base address, ending in "/quarn/"): the shell's server
+ * override names it and the host's `http` forwards there with the stand-in's
+ * session cookie, as the shell's HTTP transport keeps cookies. The page shows
+ * its own menu bar.
+ */
+export async function startWithService(page, baseUrl, serviceUrl, files = {}) {
+  await page.addInitScript((url) => {
+    let shell;
+    Object.defineProperty(window, "__fakeShell", {
+      configurable: true,
+      get: () => shell,
+      set: (value) => {
+        shell = value;
+        shell.serverOverride = url;
+        shell.http = (address, init = {}) =>
+          fetch(address, { method: init.method ?? "GET", headers: init.headers ?? {}, body: init.body, signal: init.signal, credentials: "include" });
+      },
+    });
+  }, serviceUrl);
+  return startWithHost(page, baseUrl, files, ["menu"]);
+}

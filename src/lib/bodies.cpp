@@ -2,6 +2,7 @@
 // the command table.
 #include "quarn/bodies.h"
 
+#include <cstdio>
 #include <future>
 #include <memory>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "quarn/print/gtk_pdf_printer.h"
 #include "quarn/print/print_request.h"
 #include "quarn/screenshot/screenshot.h"
+#include "quarn/secrets/secret_store.h"
 #include "quarn/tab_windows.h"
 #include "tessel/service.h"
 
@@ -51,6 +53,24 @@ CommandBodies default_command_bodies() {
     return Json(nullptr);
   };
   bodies.mesh_op = [](Bytes request) { return mesh_ops::mesh_op_job(std::move(request), tessel::run_mesh_request); };
+  // One store for the process: without a Secret Service its memory is the session's.
+  auto secrets = std::make_shared<secrets::SecretStore>(secrets::libsecret_backend(), [](std::string_view notice) {
+    std::fprintf(stderr, "quarn5: secret store: %.*s\n", static_cast<int>(notice.size()), notice.data());
+  });
+  bodies.secret_get = [secrets](std::string_view name) -> tessel::Result<Json> {
+    auto value = secrets->get(name);
+    if (!value) return std::move(value).take_error();
+    return *value ? Json(**value) : Json(nullptr);
+  };
+  bodies.secret_set = [secrets](std::string_view name, std::string value) -> tessel::Result<Json> {
+    auto kept = secrets->set(name, std::move(value));
+    if (!kept) return std::move(kept).take_error();
+    return Json{{"stored", *kept == secrets::Kept::secret_service ? "secret-service" : "memory"}};
+  };
+  bodies.secret_delete = [secrets](std::string_view name) -> tessel::Result<Json> {
+    if (auto removed = secrets->remove(name); !removed) return std::move(removed).take_error();
+    return Json(nullptr);
+  };
   bodies.print_pdf = [](webshell::Runtime& runtime, Bytes request) -> tessel::Result<Json> {
     print::GtkPdfPrinter printer([&runtime](std::function<void()> job) { runtime.run_on_main(std::move(job)); });
     if (auto printed = print::print_pdf_job(std::move(request), printer); !printed)

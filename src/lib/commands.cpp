@@ -121,6 +121,30 @@ Answer print_pdf(const Context& c, Invoke& call) {
   return json(c.bodies.print_pdf(c.runtime, call.body.take_raw()));
 }
 
+Answer secret_get(const Context& c, Invoke& call) {
+  std::string name;
+  ArgReader args(call);
+  if (!args.text("name", name).ok()) return tessel::fail(args.error());
+  if (!c.bodies.secret_get) return missing_body(call.command);
+  return json(c.bodies.secret_get(name));
+}
+
+Answer secret_set(const Context& c, Invoke& call) {
+  std::string name, value;
+  ArgReader args(call);
+  if (!args.text("name", name).text("value", value).ok()) return tessel::fail(args.error());
+  if (!c.bodies.secret_set) return missing_body(call.command);
+  return json(c.bodies.secret_set(name, std::move(value)));
+}
+
+Answer secret_delete(const Context& c, Invoke& call) {
+  std::string name;
+  ArgReader args(call);
+  if (!args.text("name", name).ok()) return tessel::fail(args.error());
+  if (!c.bodies.secret_delete) return missing_body(call.command);
+  return json(c.bodies.secret_delete(name));
+}
+
 constexpr Row kRows[] = {
     {{"greet", CommandKind::sync, false}, {}, greet},
     {{"open_help_window", CommandKind::sync, false}, {}, open_help_window},
@@ -135,6 +159,10 @@ constexpr Row kRows[] = {
     {{"mesh_op", CommandKind::async, true}, "mesh backend thread failed: ", mesh_op},
     {{"print_pdf", CommandKind::async, true}, "print thread failed: ", print_pdf},
     {{"install_kind", CommandKind::sync, false}, {}, install_kind},
+    // The Secret Service answers over D-Bus (and may wait on its keyring), so off the main thread.
+    {{"secret_get", CommandKind::async, false}, "secret store task failed: ", secret_get},
+    {{"secret_set", CommandKind::async, false}, "secret store task failed: ", secret_set},
+    {{"secret_delete", CommandKind::async, false}, "secret store task failed: ", secret_delete},
 };
 
 constexpr std::array<CommandInfo, std::size(kRows)> table_of() {

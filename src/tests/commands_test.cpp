@@ -30,7 +30,7 @@ class Dispatcher : public ::testing::Test {
   CommandBodies bodies;
 };
 
-TEST(CommandTable, HoldsTheThirteenCommandsWithTheirKinds) {
+TEST(CommandTable, HoldsTheSixteenCommandsWithTheirKinds) {
   std::set<std::string> sync, async, raw;
   for (const CommandInfo& info : command_table()) {
     (info.kind == CommandKind::sync ? sync : async).insert(std::string(info.name));
@@ -39,7 +39,8 @@ TEST(CommandTable, HoldsTheThirteenCommandsWithTheirKinds) {
   EXPECT_EQ(sync, (std::set<std::string>{"greet", "open_help_window", "quit_app", "take_pending_open_files",
                                          "take_new_tab_payload_for_current_window", "open_new_tab_with_payload",
                                          "get_server_url_override", "ux_bridge_port", "install_kind"}));
-  EXPECT_EQ(async, (std::set<std::string>{"capture_screenshot", "clipboard_write", "mesh_op", "print_pdf"}));
+  EXPECT_EQ(async, (std::set<std::string>{"capture_screenshot", "clipboard_write", "mesh_op", "print_pdf", "secret_get",
+                                          "secret_set", "secret_delete"}));
   EXPECT_EQ(raw, (std::set<std::string>{"clipboard_write", "mesh_op", "print_pdf"}));
 }
 
@@ -101,6 +102,8 @@ TEST_F(Dispatcher, ArgumentsAreTakenInOrderAndTheFirstFailureDecides) {
       {"open_help_window", json_body({{"title", 1}, {"width", "x"}}), {"`url`", "missing required key url"}},
       {"open_help_window", raw_body({}), {"`url`", "raw byte payload"}},
       {"open_new_tab_with_payload", json_body(Json::object()), {"`payload`", "missing required key payload"}},
+      {"secret_set", json_body({{"name", "server-bearer-token"}}), {"`value`", "missing required key value"}},
+      {"secret_get", json_body({{"name", 7}}), {"`name`"}},
       {"open_new_tab_with_payload", json_body({{"payload", 1}, {"width", "800"}}), {"`width`", "expected a number"}},
       {"open_new_tab_with_payload", json_body({{"payload", 1}, {"title", 3}}), {"`title`", "expected a string"}},
   };
@@ -155,6 +158,21 @@ TEST_F(Dispatcher, TheCallingWindowReachesTheTabPayloadBody) {
 TEST_F(Dispatcher, ABodyThatIsNotBuiltInAnswersItsName) {
   for (const char* command : {"take_new_tab_payload_for_current_window", "capture_screenshot"})
     EXPECT_EQ(answer_of(command, json_body(Json::object())).value, std::string(command) + " is not available in this build");
+}
+
+TEST_F(Dispatcher, TheSecretCommandsHandTheirNameAndValueToTheStore) {
+  std::vector<std::string> seen;
+  bodies.secret_set = [&seen](std::string_view name, std::string value) -> tessel::Result<Json> {
+    seen.push_back(std::string(name) + "=" + value);
+    return Json{{"stored", "memory"}};
+  };
+  bodies.secret_get = [&seen](std::string_view name) -> tessel::Result<Json> {
+    seen.push_back(std::string(name));
+    return Json("v");
+  };
+  EXPECT_EQ(answer_of("secret_set", json_body({{"name", "server-bearer-token"}, {"value", "v"}})).value, (Json{{"stored", "memory"}}));
+  EXPECT_EQ(answer_of("secret_get", json_body({{"name", "server-bearer-token"}}), "tab-2").value, "v");
+  EXPECT_EQ(seen, (std::vector<std::string>{"server-bearer-token=v", "server-bearer-token"}));
 }
 
 TEST_F(Dispatcher, TakePendingOpenFilesMovesTheListOutAndMarksTheFrontEndReady) {

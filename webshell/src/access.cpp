@@ -69,6 +69,16 @@ tessel::Status AccessChecker::check(std::string_view command, std::string_view w
                       (origin.empty() ? std::string("(none)") : std::string(origin)));
 }
 
+tessel::Status AccessChecker::check_app_command(std::string_view command, std::string_view window) const {
+  for (const app::AppCommandRule& rule : rules_.app_commands) {
+    if (rule.command != command) continue;
+    for (const std::string& pattern : rule.windows)
+      if (text_glob_matches(pattern, window)) return tessel::ok_status();
+    return tessel::fail("command " + std::string(command) + " not allowed for window \"" + std::string(window) + "\"");
+  }
+  return tessel::ok_status();
+}
+
 std::string AccessChecker::expand(std::string_view pattern) const {
   const std::pair<std::string_view, const std::string*> variables[] = {
       {"$APPCONFIG", &folders_.app_config},

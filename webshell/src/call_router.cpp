@@ -36,10 +36,14 @@ void CallRouter::route(Runtime& runtime, Invoke& call) const {
     call.reply.reject(not_found_text(command));
     return;
   }
-  // The application's own commands are open to every window of the
-  // application, and only to the application's own pages.
+  // The application's own commands are open to the application's own pages
+  // only, and to every window unless a rule limits them to some.
   if (call.origin != kAppOrigin) {
     call.reply.reject("command " + call.command + " is not allowed from origin " + call.origin);
+    return;
+  }
+  if (auto allowed = access_.check_app_command(command, call.window_label); !allowed) {
+    call.reply.reject(allowed.error());
     return;
   }
   if (!app_commands_ || !app_commands_(runtime, call)) call.reply.reject(not_found_text(command));

@@ -16,10 +16,10 @@ class Router : public ::testing::Test {
  protected:
   Router() : access_(app::access_rules(), ScopeFolders{}), app_plugin_(app_plugin(app::app_config())) {}
 
-  // Routes a call; the application knows only "greet".
+  // Routes a call; the application knows only "greet" and "secret_get".
   TestCall& route(TestCall& call) {
     CallRouter router(access_, {app_plugin_.get()}, [this](Runtime&, Invoke& c) {
-      if (c.command != "greet") return false;
+      if (c.command != "greet" && c.command != "secret_get") return false;
       ++app_calls_;
       c.reply.resolve(Json("hi"));
       return true;
@@ -70,6 +70,19 @@ TEST_F(Router, TheApplicationsCommandsServeItsOwnPagesInEveryWindow) {
   TestCall unknown("Greet", Json::object());
   EXPECT_EQ(route(unknown).sink->rejection, "command Greet not found");
   EXPECT_EQ(app_calls_, 4);
+}
+
+TEST_F(Router, TheSecretStoreCommandsServeOnlyTheMainAndTabWindows) {
+  for (const char* window : {"main", "tab-3"}) {
+    TestCall call("secret_get", Json::object(), window);
+    EXPECT_EQ(route(call).sink->json, Json("hi")) << window;
+  }
+  for (const char* window : {"preview", "help-manual", "win-2", "maintenance"}) {
+    TestCall call("secret_get", Json::object(), window);
+    EXPECT_EQ(route(call).sink->rejection, "command secret_get not allowed for window \"" + std::string(window) + "\"")
+        << window;
+  }
+  EXPECT_EQ(app_calls_, 2);
 }
 
 }  // namespace

@@ -29,8 +29,16 @@ struct Capability {
   std::vector<CommandScope> scopes;
 };
 
+// An application command (one of the shell's own, not a plugin's) that only
+// some windows may call; commands without a rule are open to every window.
+struct AppCommandRule {
+  std::string command;               // "secret_get"
+  std::vector<std::string> windows;  // label patterns as in Capability
+};
+
 struct AccessRules {
   std::vector<Capability> capabilities;
+  std::vector<AppCommandRule> app_commands;
   std::vector<std::string> fs_scope;      // global file-system scope (folder variables unexpanded)
   std::vector<std::string> opener_scope;  // global opener scope
 };

@@ -37,7 +37,8 @@ export type MenuActionId =
   | "openSourceLicenses"
   | "softwareBillOfMaterials"
   | "localBackups"
-  | "allLocalBackups";
+  | "allLocalBackups"
+  | "feedback";
 
 export type MenuAction = () => void | Promise<void>;
 
@@ -262,6 +263,7 @@ export function buildMainMenu(context: MainMenuContext): MainMenuEntry[] {
 
   const help = [
     ...own({ id: "manual", title: "Manual", key: "manual", noShortcut: true }),
+    ...own({ id: "feedback", title: "Send feedback…", key: "help-send-feedback", noShortcut: true }),
     ...own({ id: "resetTutorials", title: "Reset tutorials", key: "reset-tutorials", noShortcut: true }),
     ...own({ id: "openSourceLicenses", title: "Open Source Licenses", key: "open-source-licenses", noShortcut: true }),
     ...own({ id: "softwareBillOfMaterials", title: "Software Bill of Materials (SBOM)", key: "software-bill-of-materials", noShortcut: true }),

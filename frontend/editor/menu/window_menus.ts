@@ -23,6 +23,8 @@ export interface WindowMenuParts {
   enabled?: Partial<Record<MenuActionId, () => boolean>>;
   /** Whether the user is logged in to the web service. */
   loggedIn?: () => boolean;
+  /** The web-service entries of the file menu, read at every build (they follow the session state). */
+  serverEntries?: () => MainMenuEntry[];
 }
 
 export interface WindowMenus {
@@ -89,6 +91,7 @@ export function createWindowMenus(parts: WindowMenuParts): WindowMenus {
         developer: () => settings.getBoolean("devel"),
         actions: parts.actions,
         ...(parts.enabled === undefined ? {} : { enabled: parts.enabled }),
+        ...(parts.serverEntries === undefined ? {} : { extraFileEntries: parts.serverEntries() }),
       });
       shaped = shape();
       window.__appMenuEntries = shaped;

@@ -72,6 +72,10 @@ export class DocumentFiles {
   private readonly bridge: PlatformBridge;
   private readonly checkBackupRescue: () => void;
   private loading = false;
+  /** Saves a plan whose handle is on the web service (installed with the web-service session); answers whether it saved. */
+  serverSave: ((handle: FileHandle, bytes: Uint8Array) => Promise<boolean>) | null = null;
+  /** Renames a plan on the web service to `name` in its folder (installed with the web-service session). */
+  serverRename: ((handle: FileHandle, name: string) => Promise<RenameResult>) | null = null;
 
   constructor(options: DocumentFilesOptions) {
     this.session = options.session;
@@ -132,26 +136,29 @@ export class DocumentFiles {
     this.checkBackupRescue();
   }
 
+  /** Where an opened plan goes, as `loadInNewTabBehavior` says (asking when the plan is modified): true a new window, null cancelled. */
+  async wantsNewWindow(): Promise<boolean | null> {
+    const behavior = this.loadInNewTabBehavior();
+    if (behavior !== "ask-if-modified" || !this.session.isModified) return behavior === "always" || (behavior === "if-modified" && this.session.isModified);
+    const answer = await confirmDialog(
+      tr("session/new-tab/message", "The current plan has unsaved changes. Open the new plan in a new tab to keep them?"),
+      {
+        title: tr("session/new-tab/title", "Open in new tab?"),
+        secondLine: tr("session/new-tab/recommended", "Recommended: open in a new tab to keep current changes."),
+        secondLineIcon: "warning",
+        warning: true,
+        okText: tr("session/new-tab/open", "Open in new tab"),
+        noText: tr("session/new-tab/load-here", "Load here"),
+        cancelText: tr("session/new-tab/cancel", "Cancel"),
+      },
+    );
+    return answer === "CLOSE" ? null : answer === "OK";
+  }
+
   /** Opens the file here or in a new window, as `loadInNewTabBehavior` says; answers where it went. */
   async loadHereOrInNewWindow(file: LoadedFile, loadHere: () => Promise<void>): Promise<"here" | "new-window" | "cancelled"> {
-    const behavior = this.loadInNewTabBehavior();
-    let newWindow = behavior === "always" || (behavior === "if-modified" && this.session.isModified);
-    if (behavior === "ask-if-modified" && this.session.isModified) {
-      const answer = await confirmDialog(
-        tr("session/new-tab/message", "The current plan has unsaved changes. Open the new plan in a new tab to keep them?"),
-        {
-          title: tr("session/new-tab/title", "Open in new tab?"),
-          secondLine: tr("session/new-tab/recommended", "Recommended: open in a new tab to keep current changes."),
-          secondLineIcon: "warning",
-          warning: true,
-          okText: tr("session/new-tab/open", "Open in new tab"),
-          noText: tr("session/new-tab/load-here", "Load here"),
-          cancelText: tr("session/new-tab/cancel", "Cancel"),
-        },
-      );
-      if (answer === "CLOSE") return "cancelled";
-      newWindow = answer === "OK";
-    }
+    const newWindow = await this.wantsNewWindow();
+    if (newWindow === null) return "cancelled";
     if (newWindow) {
       await openInNewTab({ name: file.name, data: file.bytes, path: file.path });
       return "new-window";
@@ -192,9 +199,15 @@ export class DocumentFiles {
     };
   }
 
-  /** The command "Save": in place for a local file, else Save as. Answers whether the plan was saved. */
+  /** The command "Save": in place for a local or server file, else Save as. Answers whether the plan was saved. */
   async save(): Promise<boolean> {
     const handle = this.session.handle;
+    if (handle?.serviceId === "server" && this.serverSave !== null) {
+      const version = this.session.contentVersion();
+      if (!(await this.serverSave(handle, this.document.serialize()))) return false;
+      this.session.markSaved(version);
+      return true;
+    }
     if (handle?.serviceId !== "localfs" || !this.bridge.capabilities().saveInPlace) return this.saveAs();
     const version = this.session.contentVersion();
     const bytes = this.document.serialize();
@@ -239,6 +252,7 @@ export class DocumentFiles {
     const name = completedPlanName(wanted);
     const handle = this.session.handle;
     if (name === this.session.nameShown) return "unchanged";
+    if (handle?.serviceId === "server" && this.serverRename !== null) return this.serverRename(handle, name);
     if (handle?.serviceId === "localfs") {
       const target = folderPart(handle.path) + name;
       try {

@@ -129,6 +129,8 @@ export class FakeShell {
   frontendReady = false;
   readonly tabPayloads = new Map<string, JsonValue>();
   serverOverride: string | null = null;
+  /** The desktop's secret store, by name. */
+  readonly secrets = new Map<string, string>();
   platform = "linux";
   installKind = "";
   screenshot: Uint8Array | null = null;
@@ -356,6 +358,23 @@ export class FakeShell {
       return null;
     },
     get_server_url_override: () => this.serverOverride,
+    // The desktop's secret store: the main and tab windows only, as the shell's access rules allow.
+    secret_get: (args, caller) => {
+      this.secretCaller(caller);
+      return this.secrets.get(String(named(args).name)) ?? null;
+    },
+    secret_set: (args, caller) => {
+      this.secretCaller(caller);
+      const { name, value } = named(args);
+      if (typeof name !== "string" || typeof value !== "string") throw "secret_set: name and value must be texts";
+      this.secrets.set(name, value);
+      return { stored: "secret-service" };
+    },
+    secret_delete: (args, caller) => {
+      this.secretCaller(caller);
+      this.secrets.delete(String(named(args).name));
+      return null;
+    },
     ux_bridge_port: () => null,
     install_kind: () => this.installKind,
     quit_app: () => {
@@ -385,6 +404,10 @@ export class FakeShell {
       return null;
     },
   };
+
+  private secretCaller(caller: string): void {
+    if (caller !== "main" && !caller.startsWith("tab-")) throw `secret store: window ${caller} may not use it`;
+  }
 
   private decodeClipboard(bytes: Uint8Array): FakeClipboard {
     const out: FakeClipboard = { text: "" };

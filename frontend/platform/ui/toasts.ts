@@ -11,8 +11,10 @@ export const DEFAULT_TOAST_SECONDS = 5;
 export const TOAST_GRACE_MS = 500;
 
 export interface ToastOptions {
-  /** Stays until closed (error toasts only). */
+  /** Stays until its close icon is pressed. */
   sticky?: boolean;
+  /** A button beside the text (the toast stays open after it). */
+  action?: { text: string; run(): void };
 }
 
 export interface Toast {
@@ -55,12 +57,21 @@ export function showToast(kind: NoticeKind, text: string, options: ToastOptions 
   message.className = "toast-text";
   message.textContent = text;
   element.append(message);
+  if (options.action !== undefined) {
+    const { text: label, run } = options.action;
+    const action = document.createElement("button");
+    action.type = "button";
+    action.className = "toast-action";
+    action.textContent = label;
+    action.addEventListener("click", () => run());
+    element.append(action);
+  }
   let timer: ReturnType<typeof setTimeout> | undefined;
   const close = () => {
     clearTimeout(timer);
     element.remove();
   };
-  if (options.sticky && kind === "error") {
+  if (options.sticky) {
     const button = document.createElement("button");
     button.type = "button";
     button.className = "toast-close";

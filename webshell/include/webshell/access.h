@@ -30,6 +30,10 @@ class AccessChecker {
   // Success, or the refusal text that names the command.
   tessel::Status check(std::string_view command, std::string_view window, std::string_view origin) const;
 
+  // An application command: success unless a rule limits it to windows that
+  // do not include this one.
+  tessel::Status check_app_command(std::string_view command, std::string_view window) const;
+
   // A path passes when it is absolute and matches an entry of the command's
   // own scopes (from the capabilities that grant it to this caller) or, for
   // file-system commands, of the global file-system scope or of the files

@@ -53,6 +53,10 @@ struct CommandBodies {
   std::function<tessel::Result<Bytes>(Bytes)> mesh_op;
   // The print_pdf body (a header and the PDF document); answers null.
   std::function<tessel::Result<Json>(webshell::Runtime&, Bytes)> print_pdf;
+  // The desktop's secret store: the value or null; {"stored": "secret-service" or "memory"}; null.
+  std::function<tessel::Result<Json>(std::string_view name)> secret_get;
+  std::function<tessel::Result<Json>(std::string_view name, std::string value)> secret_set;
+  std::function<tessel::Result<Json>(std::string_view name)> secret_delete;
 };
 
 enum class CommandKind { sync, async };
