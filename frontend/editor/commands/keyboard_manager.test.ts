@@ -29,10 +29,10 @@ function setup(platform: ShortcutPlatform = "other") {
 }
 
 describe("the command tables", () => {
-  it("hold 39 editor and 103 application commands whose default keys do not clash within a scope", () => {
+  it("hold 39 editor and 105 application commands whose default keys do not clash within a scope", () => {
     const { log, manager } = setup();
-    expect([EDITOR_COMMANDS.length, APPLICATION_COMMANDS.length]).toEqual([39, 103]);
-    expect(manager.commands).toHaveLength(142);
+    expect([EDITOR_COMMANDS.length, APPLICATION_COMMANDS.length]).toEqual([39, 105]);
+    expect(manager.commands).toHaveLength(144);
     expect(log.warn).not.toHaveBeenCalledWith(expect.stringContaining("is already taken"));
   });
 
