@@ -27,11 +27,12 @@ function armTimer(selector) {
     const observer = new MutationObserver(() => {
       if (document.querySelector(selector) === null) return;
       observer.disconnect();
+      const script = performance.now() - began;
       // Reading a size forces the layout of the rows just built.
       void document.querySelector(".settings-dialog").getBoundingClientRect();
       const built = performance.now() - began;
       const rows = document.querySelectorAll(".settings-dialog .setting-row").length;
-      requestAnimationFrame(() => setTimeout(() => (window.__built = { ms: built, frame: performance.now() - began, rows })));
+      requestAnimationFrame(() => setTimeout(() => (window.__built = { ms: built, script, layout: built - script, frame: performance.now() - began, rows })));
     });
     observer.observe(document.body, { childList: true, subtree: true });
   };
@@ -62,6 +63,7 @@ const report = (name, samples) => {
   const sorted = (key) => samples.map((s) => s[key]).sort((a, b) => a - b);
   const text = (times) => `median ${times[Math.floor(times.length / 2)].toFixed(1)} ms, worst ${times.at(-1).toFixed(1)} ms`;
   console.log(`${name}: ${samples[0].rows} rows; built and laid out ${text(sorted("ms"))} (goal under ${GOAL_MS} ms); to the next frame ${text(sorted("frame"))}; ${samples.length} openings`);
+  console.log(`  of it: from the input to the rows in place ${text(sorted("script"))}; their layout ${text(sorted("layout"))}`);
 };
 report("settings dialog, General tab", general);
 report("settings dialog, Keyboard Shortcuts tab", keyboard);
