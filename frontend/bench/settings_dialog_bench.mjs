@@ -2,8 +2,8 @@
 // under the fake desktop host, Ctrl+, opens the settings dialog with every
 // registered setting, then its "Keyboard Shortcuts" tab is chosen. For each
 // the page notes the time from the key press (or the click) until the dialog's
-// rows are in place and laid out, and until the next frame after them. Prints median and worst
-// against the goal of 100 ms, the rows built, and the peak memory of the
+// rows are in place and laid out (split into the two), and until the next frame after them.
+// Prints median and worst against the goal of 100 ms, the rows built, and the peak memory of the
 // page's script heap and of this process.
 // Usage: node bench/settings_dialog_bench.mjs [rounds] (after the front-end build)
 import { startWithHost } from "../tests-browser/page_helpers.mjs";
