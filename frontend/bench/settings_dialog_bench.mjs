@@ -2,8 +2,8 @@
 // under the fake desktop host, Ctrl+, opens the settings dialog with every
 // registered setting, then its "Keyboard Shortcuts" tab is chosen. For each
 // the page notes the time from the key press (or the click) until the dialog's
-// rows are in place and laid out, and until the next frame after them. Prints median and worst
-// against the goal of 100 ms, the rows built, and the peak memory of the
+// rows are in place and laid out (split into the two), and until the next frame after them.
+// Prints median and worst against the goal of 100 ms, the rows built, and the peak memory of the
 // page's script heap and of this process.
 // Usage: node bench/settings_dialog_bench.mjs [rounds] (after the front-end build)
 import { startWithHost } from "../tests-browser/page_helpers.mjs";
@@ -27,11 +27,12 @@ function armTimer(selector) {
     const observer = new MutationObserver(() => {
       if (document.querySelector(selector) === null) return;
       observer.disconnect();
+      const script = performance.now() - began;
       // Reading a size forces the layout of the rows just built.
       void document.querySelector(".settings-dialog").getBoundingClientRect();
       const built = performance.now() - began;
       const rows = document.querySelectorAll(".settings-dialog .setting-row").length;
-      requestAnimationFrame(() => setTimeout(() => (window.__built = { ms: built, frame: performance.now() - began, rows })));
+      requestAnimationFrame(() => setTimeout(() => (window.__built = { ms: built, script, layout: built - script, frame: performance.now() - began, rows })));
     });
     observer.observe(document.body, { childList: true, subtree: true });
   };
@@ -62,6 +63,7 @@ const report = (name, samples) => {
   const sorted = (key) => samples.map((s) => s[key]).sort((a, b) => a - b);
   const text = (times) => `median ${times[Math.floor(times.length / 2)].toFixed(1)} ms, worst ${times.at(-1).toFixed(1)} ms`;
   console.log(`${name}: ${samples[0].rows} rows; built and laid out ${text(sorted("ms"))} (goal under ${GOAL_MS} ms); to the next frame ${text(sorted("frame"))}; ${samples.length} openings`);
+  console.log(`  of it: from the input to the rows in place ${text(sorted("script"))}; their layout ${text(sorted("layout"))}`);
 };
 report("settings dialog, General tab", general);
 report("settings dialog, Keyboard Shortcuts tab", keyboard);

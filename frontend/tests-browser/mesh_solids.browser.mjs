@@ -280,7 +280,7 @@ export const tests = [
     },
   },
   {
-    name: "a chimney's parameter panel: a height typed as a formula is one step, Ctrl+Z takes it back inside the editor, and a cap style shows its own rows",
+    name: "a chimney's parameter panel: a height typed as a formula is one step, Ctrl+Z straight after Enter takes it back inside the editor, and a cap style shows its own rows",
     async run(page, baseUrl) {
       const errors = [];
       page.on("pageerror", (error) => errors.push(error));
@@ -307,8 +307,8 @@ export const tests = [
       assert.equal(await height.inputValue(), "3200.0");
       const taller = await sizeText();
       assert.notEqual(taller, before);
-      // Focus back on the panel's title, so that Ctrl+Z goes to the editor, which stays open.
-      await page.locator(".left-tools-title", { hasText: "Properties" }).click();
+      // Enter handed the focus to the field's row: Ctrl+Z straight after goes to the editor, which stays open.
+      assert.equal(await page.evaluate(() => document.activeElement?.matches('.parameter-editor-row[data-parameter="height"]')), true);
       await page.keyboard.press("Control+z");
       await page.waitForTimeout(400);
       assert.equal((await probe(page)).mode, "parametric-editor");

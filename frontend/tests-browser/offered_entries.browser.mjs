@@ -7,7 +7,7 @@
 // is selected, puts the selection's picture on the host's clipboard.
 import assert from "node:assert/strict";
 import { canvasBox, insertBox } from "./mesh_solids.browser.mjs";
-import { probe, startWithHost } from "./page_helpers.mjs";
+import { probe, startPage, startWithHost } from "./page_helpers.mjs";
 
 const UNBUILT = ["navigation.startPolyline", "*.layers-tool", "navigation.openModuleEditor", "*.print"];
 
@@ -33,6 +33,40 @@ export const tests = [
       const listed = await page.$$eval(".settings-dialog .setting-row", (rows) => rows.map((row) => row.dataset.setting));
       for (const id of ["*.saveCurrent", "navigation.addNewRail", "inserting_rails.switchTargetConnector", "rotation.rotateZPos"]) assert.ok(listed.includes(id), `${id} is listed`);
       assert.deepEqual(UNBUILT.filter((id) => listed.includes(id)), [], "no command without handler is listed");
+    },
+  },
+  {
+    name: "the keyboard tab's tree scrolls its last group into the list, and a shortcut added to a row there is kept by OK",
+    async run(page, baseUrl) {
+      await page.setViewportSize({ width: 1200, height: 800 });
+      const errors = await startPage(page, baseUrl);
+      await page.click(".plan-area canvas", { position: { x: 300, y: 300 } });
+      const openTab = async () => {
+        await page.keyboard.press("Control+,");
+        await page.click('.settings-dialog .tab-view-tab[data-tab="keyboard"]');
+        await page.waitForSelector('.setting-row[data-setting="*.saveCurrent"]');
+      };
+      await openTab();
+      await page.locator(".settings-tree .tree-row").last().click();
+      // The last group's rows are far below the first screen: the list scrolls until they show.
+      const lastRow = page.locator(".settings-list > .collapsible-section").last().locator(".setting-row").first();
+      await page.waitForFunction(() => {
+        const list = document.querySelector(".settings-list").getBoundingClientRect();
+        const rows = document.querySelectorAll(".settings-list > .collapsible-section:last-child .setting-row");
+        const row = rows[0]?.getBoundingClientRect();
+        return row !== undefined && row.height > 0 && row.top >= list.top && row.bottom <= list.bottom;
+      });
+      const setting = await lastRow.getAttribute("data-setting");
+      await lastRow.locator(".add-shortcut").click();
+      await page.keyboard.press("Alt+Shift+F9");
+      const fields = () => page.locator(`.setting-row[data-setting="${setting}"] .shortcut-field input`).evaluateAll((inputs) => inputs.map((input) => input.value));
+      const typed = await fields();
+      assert.equal(typed.at(-1), "alt+shift+f9");
+      await page.click('.vukla-dialog-footer [data-result="OK"]');
+      await page.waitForSelector(".settings-dialog", { state: "detached" });
+      await openTab();
+      assert.deepEqual(await fields(), typed);
+      assert.deepEqual(errors, []);
     },
   },
   {

@@ -234,4 +234,27 @@ describe("overrides and menu shortcuts", () => {
     expect(manager.conflicts("a", "*", "undo").map((c) => c.id)).toEqual([]);
     expect(manager.conflicts("ctrl+z", "*", "undo")).toEqual([]);
   });
+
+  it("lists a rebound command under its new key only, and under its old one again after the reset", () => {
+    const { manager, settings } = setup();
+    const users = (key: string) => manager.conflicts(key, "navigation", "selectAll").map((c) => c.id);
+    settings.setCommandShortcuts("*.undo", ["alt+u"]);
+    settings.notifyListeners();
+    expect([users("alt+u"), users("mod+z")]).toEqual([["undo"], []]);
+    resetAllShortcuts(settings);
+    settings.notifyListeners();
+    expect([users("alt+u"), users("mod+z")]).toEqual([[], ["undo"]]);
+  });
+
+  it.each([
+    ["*.undo", "undo", undefined],
+    ["inserting_rails.findTrack", "findTrack", "inserting_rails"],
+    ["navigation.findTrack", "findTrack", "navigation"],
+    ["*.findTrack", undefined, undefined],
+    ["undo", undefined, undefined],
+  ])("finds the command of the shortcut setting %s", (setting, id, mode) => {
+    const { manager } = setup();
+    const command = manager.commandOfSetting(setting);
+    expect([command?.id, command?.mode]).toEqual([id, mode]);
+  });
 });

@@ -2,7 +2,7 @@
 // current scope, held commands while their key is down, the override keys from
 // the shortcut settings, and the shortcut a menu shows for a command.
 import type { SettingsRegistry } from "../../platform/settings/settings_registry";
-import { runByItsMode, type RegisteredCommand } from "./command_definition";
+import { runByItsMode, shortcutSettingId, type RegisteredCommand } from "./command_definition";
 import { ensureShortcutSetting, overrideMatches, storedOverrides } from "./shortcut_settings";
 import { effectiveShortcuts, keyPart, parseShortcut, primaryModifier, shortcutOfKeyEvent, type KeyStroke, type ShortcutPlatform } from "./shortcut_keys";
 
@@ -43,6 +43,14 @@ export class KeyboardManager {
   private forwarder: CommandForwarder | undefined;
   /** Physical key code -> the held command it keeps active. */
   private readonly held = new Map<string, RegisteredCommand>();
+  /**
+   * Each command's effective keys with the key list they were made from: a
+   * key press and the shortcut settings' conflict marks look at every
+   * command, so the keys are parsed again only when the list changed.
+   */
+  /** The first registered command of each shortcut setting key. */
+  private readonly bySetting = new Map<string, RegisteredCommand>();
+  private readonly effective = new WeakMap<RegisteredCommand, { from: readonly string[]; keys: readonly string[] }>();
   private readonly removeSettingsListener: () => void;
   /** The active mode's name, else the editor state. */
   scope: () => string = () => "navigation";
@@ -69,6 +77,8 @@ export class KeyboardManager {
       }
     }
     this.commands.push(command);
+    const setting = shortcutSettingId(command);
+    if (!this.bySetting.has(setting)) this.bySetting.set(setting, command);
     ensureShortcutSetting(this.settings, command);
     this.readOverrides();
   }
@@ -86,8 +96,13 @@ export class KeyboardManager {
     }
   }
 
-  effectiveKeys(command: RegisteredCommand): string[] {
-    return effectiveShortcuts(command.overrideKeys ?? command.keys, this.platform);
+  effectiveKeys(command: RegisteredCommand): readonly string[] {
+    const from = command.overrideKeys ?? command.keys;
+    const known = this.effective.get(command);
+    if (known?.from === from) return known.keys;
+    const keys = effectiveShortcuts(from, this.platform);
+    this.effective.set(command, { from, keys });
+    return keys;
   }
 
   private takesPart(command: RegisteredCommand): boolean {
@@ -104,6 +119,11 @@ export class KeyboardManager {
       if (scoped !== undefined) return scoped;
     }
     return this.commands.find((c) => c.id === id && c.mode === undefined);
+  }
+
+  /** The command whose shortcut setting has the key. */
+  commandOfSetting(key: string): RegisteredCommand | undefined {
+    return this.bySetting.get(key);
   }
 
   /**

@@ -128,6 +128,30 @@ describe("the parameter editor", () => {
     expect(swatch.dataset.color).toBe(colorHex(answer !== undefined && result === "OK" ? answer : requests[0]!.color, true));
   });
 
+  it.each([
+    ["a number hands the focus to its row", "height", "2400", 1, "row"],
+    ["the same number hands the focus to its row", "height", "1600", 0, "row"],
+    ["a text that is no number keeps the focus in the field", "height", "tall", 0, "field"],
+    ["a text hands the focus to its row", "clearWhen", "b1", 1, "row"],
+  ])("Enter in a field: %s, so Ctrl+Z reaches the editor", (_, name, text, expectedWrites, holder) => {
+    const { editor, field, writes } = editing(name === "clearWhen" ? "ParamSignal" : "ParamChimney");
+    const input = field(name);
+    input.focus();
+    input.value = text;
+    input.dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", bubbles: true, cancelable: true }));
+    const row = editor.element.querySelector(`.parameter-editor-row[data-parameter="${name}"]`);
+    expect([writes(), document.activeElement === (holder === "row" ? row : input)]).toEqual([expectedWrites, true]);
+  });
+
+  it("a rebuild of the rows keeps the focus in the control that held it", () => {
+    const { field, listed } = editing("ParamChimney");
+    field("capStyle").focus();
+    field("capStyle").value = "hood";
+    field("capStyle").dispatchEvent(new Event("change"));
+    expect(listed()).toContain("hoodHeight");
+    expect(document.activeElement).toBe(field("capStyle"));
+  });
+
   it("reads a formula that names an unknown parameter as no number", () => {
     const view = create("ParamChimney").view();
     expect([enteredNumber("2*height", view), enteredNumber("2*nothing", view), enteredNumber("1/0", view)]).toEqual([3200, undefined, undefined]);

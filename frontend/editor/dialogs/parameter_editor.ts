@@ -10,7 +10,8 @@
 // belong to a type's own editor). Every committed
 // edit goes to the host as one write, which makes it one undo step; the rows
 // then follow the element (rows come and go as the visibility changes, the
-// field holding the focus keeps what is typed).
+// field holding the focus keeps what is typed). Enter in a field takes its
+// value and hands the focus to its row, so that Ctrl+Z reaches the editor.
 import { texts, tr } from "../../platform/i18n/page_translator";
 import { element } from "../../platform/ui/element";
 import { builtinMaterial, copyMaterialData, newMaterialData, type MaterialData } from "../../document/properties/material_value";
@@ -100,6 +101,17 @@ function materialData(view: ParameterView, declaration: ParameterDeclaration): M
   return data;
 }
 
+/**
+ * Gives the focus to a row of a field list (or the list itself) after Enter
+ * took a field's value: the edit commands that follow (Ctrl+Z) then go to the
+ * editor, not to the field's own text history. The row becomes focusable for
+ * this (not a tab stop).
+ */
+export function handFocusToRow(row: HTMLElement): void {
+  row.tabIndex = -1;
+  row.focus({ preventScroll: true });
+}
+
 /** One listed row: its name and how it shows the element's current value. */
 interface Row {
   name: string;
@@ -138,6 +150,8 @@ export class ParameterEditor {
     const typeName = target.descriptor.typeName;
     const focused = this.element.ownerDocument.activeElement;
     const focusedName = focused instanceof HTMLElement && this.element.contains(focused) ? focused.dataset.parameter : undefined;
+    // The row and its field carry the same name: the focus goes back to the one that held it.
+    const focusedRow = focused instanceof HTMLElement && focused.classList.contains("parameter-editor-row");
     this.rows = [];
     const kinds = target.descriptor.kinds;
     if (kinds.length > 1) this.rows.push(this.kindRow(typeName));
@@ -146,7 +160,14 @@ export class ParameterEditor {
     if (target.currentKind().declarations.some((d) => d.details === true && hasRow(d))) children.push(this.detailsToggle());
     this.element.replaceChildren(...children);
     this.listed = `${target.kind}|${this.details}|${declarations.map((d) => d.name).join(",")}`;
-    if (focusedName !== undefined) this.element.querySelector<HTMLElement>(`[data-parameter="${CSS.escape(focusedName)}"]`)?.focus();
+    if (focusedName === undefined) return;
+    if (focusedRow) this.focusRow(focusedName);
+    else this.element.querySelector<HTMLElement>(`:not(.parameter-editor-row)[data-parameter="${CSS.escape(focusedName)}"]`)?.focus();
+  }
+
+  /** After Enter: the focus goes to the parameter's row, or to the editor when a rebuild left the row out. */
+  private focusRow(name: string): void {
+    handFocusToRow(this.element.querySelector<HTMLElement>(`.parameter-editor-row[data-parameter="${CSS.escape(name)}"]`) ?? this.element);
   }
 
   /** One edit through the host, then the rows follow the element. */
@@ -223,9 +244,19 @@ export class ParameterEditor {
         const field = element("input", "parameter-editor-text");
         field.type = "text";
         field.spellcheck = false;
-        field.addEventListener("change", () => write((view) => view.setString(name, field.value)));
+        const current = (view: ParameterView) => (declaration.type === "s" ? view.string(name) : view.texture(name));
+        const commit = () => {
+          if (field.value !== current(this.host.element().view())) write((view) => view.setString(name, field.value));
+        };
+        field.addEventListener("change", commit);
+        field.addEventListener("keydown", (event) => {
+          if (event.key !== "Enter") return;
+          event.preventDefault();
+          commit();
+          this.focusRow(name);
+        });
         const show = (view: ParameterView) => {
-          if (field.ownerDocument.activeElement !== field) field.value = declaration.type === "s" ? view.string(name) : view.texture(name);
+          if (field.ownerDocument.activeElement !== field) field.value = current(view);
         };
         return { name, root: this.labelled(typeName, declaration, field), show };
       }
@@ -310,22 +341,24 @@ export class ParameterEditor {
         if (declaration.type === "i") view.setInt(name, value);
         else view.setFloat(name, value);
       });
-    const commit = () => {
+    /** Takes the field's value; false when it is no number (the field is marked and keeps it). */
+    const commit = (): boolean => {
       const view = this.host.element().view();
       const value = enteredNumber(field.value, view, factor);
       if (value === undefined || value === current(view)) {
         field.classList.toggle("invalid", value === undefined);
         if (value !== undefined) field.value = numberText(current(view) * factor, decimals);
-        return;
+        return value !== undefined;
       }
       field.classList.remove("invalid");
       store(value);
+      return true;
     };
     field.addEventListener("change", commit);
     field.addEventListener("keydown", (event) => {
       if (event.key === "Enter") {
         event.preventDefault();
-        commit();
+        if (commit()) this.focusRow(name);
       } else if (event.key === "ArrowUp" || event.key === "ArrowDown") {
         event.preventDefault();
         const view = this.host.element().view();

@@ -5,7 +5,6 @@
 import { tr } from "../../platform/i18n/page_translator";
 import type { SettingOption, SettingsRegistry } from "../../platform/settings/settings_registry";
 import { NumberInput } from "../../io/widgets/number_input";
-import { shortcutSettingId, type RegisteredCommand } from "../commands/command_definition";
 import type { KeyboardManager } from "../commands/keyboard_manager";
 import { sameShortcutValue, ShortcutEditor } from "../commands/shortcut_input";
 import { TextField } from "../dialogs/text_field";
@@ -43,10 +42,6 @@ function select(entries: readonly [id: string, text: string][], value: string, c
   element.value = value;
   element.addEventListener("change", changed);
   return element;
-}
-
-function commandOf(keyboard: KeyboardManager | undefined, key: string): RegisteredCommand | undefined {
-  return keyboard?.commands.find((command) => shortcutSettingId(command) === key);
 }
 
 function builtInControl(option: SettingOption, settings: SettingsRegistry, keyboard: KeyboardManager | undefined, changed: () => void): Control | undefined {
@@ -106,7 +101,7 @@ function builtInControl(option: SettingOption, settings: SettingsRegistry, keybo
       };
     }
     case "COMMANDSHORTCUTS": {
-      const command = commandOf(keyboard, key);
+      const command = keyboard?.commandOfSetting(key);
       if (command === undefined || keyboard === undefined) return undefined;
       const host = document.createElement("span");
       const defaults = option.defaultValue as string[];
@@ -142,7 +137,7 @@ export function hasRowEditor(option: SettingOption, settings: SettingsRegistry, 
     }
   }
   if (option.type === "COMMANDSHORTCUTS") {
-    const command = commandOf(keyboard, option.key);
+    const command = keyboard?.commandOfSetting(option.key);
     return command !== undefined && keyboard!.offered(command);
   }
   return ["BOOLEAN", "STRING", "SINGLESELECT", "INTEGER", "FLOAT"].includes(option.type);
