@@ -7,7 +7,7 @@
 // least 1, a folding turn cut back) as one step of the owner.
 import { tr } from "../../platform/i18n/page_translator";
 import { element } from "../../platform/ui/element";
-import { enteredNumber } from "../../editor/dialogs/parameter_editor";
+import { enteredNumber, handFocusToRow } from "../../editor/dialogs/parameter_editor";
 import { numberText } from "../../editor/units/number_text";
 import type { ParametricObject } from "../framework/parametric_object";
 import { loftProfile } from "./loft";
@@ -151,7 +151,7 @@ export class LoftStationList {
         // Enter takes the value and, when it is valid, moves the focus from the field to its row: the
         // edit commands that follow (Ctrl+Z) go to the editor, not to the field's own text history.
         input.addEventListener("keydown", (event) => {
-          if (event.key === "Enter" && this.fieldChanged(Number(row.dataset.station), column.field, input)) row.focus({ preventScroll: true });
+          if (event.key === "Enter" && this.fieldChanged(Number(row.dataset.station), column.field, input)) handFocusToRow(row);
         });
         row.append(input);
       }
