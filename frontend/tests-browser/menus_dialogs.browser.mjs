@@ -3,7 +3,7 @@
 // libraries are activated, the quick-pick bar offers both and its tutorial runs; the in-page menu bar opens its menus,
 // moves between them with the arrow keys and runs its entries; "m" opens the
 // module selection again; About shows the build and its logo switches the
-// developer features; File > New Plan opens a new window; with developer
+// developer features (View offers Renderer stats… at once); File > New Plan opens a new window; with developer
 // features View > Renderer stats… shows the statistics and Add Text adds a
 // text whose context menu edits it; File > Plan Properties… edits the plan in
 // one undo step; on the desktop without a native bar, File > Exit closes the
@@ -136,10 +136,23 @@ export const tests = [
       for (let i = 0; i < 10; i++) await page.click(".about-logo-button");
       await page.waitForSelector(".about-developer-off", { state: "visible" });
       assert.equal(await page.evaluate(() => JSON.parse(localStorage.getItem("quarn5/settings.json")).devel), true);
+      // The developer features show at once: View offers Renderer stats…; reopened, About turns them off again.
+      const viewOffersStats = async () => {
+        await page.click('.menu-bar-item[data-menu-id="view"]');
+        const offered = (await page.$('.popup-menu [data-id="showRenderstats"]')) !== null;
+        await page.keyboard.press("Escape");
+        return offered;
+      };
+      await page.click('.vukla-dialog-footer [data-result="CLOSE"]');
+      assert.equal(await viewOffersStats(), true);
+      await page.click('.menu-bar-item[data-menu-id="quarn"]');
+      await page.click('.popup-menu [data-id="about"]');
       await page.click(".about-developer-off");
       await page.waitForSelector(".about-developer-off", { state: "hidden" });
+      assert.equal(await page.evaluate(() => JSON.parse(localStorage.getItem("quarn5/settings.json")).devel), false);
       await page.click('.vukla-dialog-footer [data-result="CLOSE"]');
       assert.equal(await page.$(".about-dialog"), null);
+      assert.equal(await viewOffersStats(), false);
       // File > New Plan opens a new window of the page with a new plan.
       await page.click('.menu-bar-item[data-menu-id="file"]');
       const [popup] = await Promise.all([page.waitForEvent("popup"), page.click('.popup-menu [data-id="newPlan"]')]);

@@ -70,6 +70,9 @@ export function createWindowMenus(parts: WindowMenuParts): WindowMenus {
   let tree: MainMenuEntry[] = [];
   let shaped: MainMenuEntry[] = [];
   let themeFollowed = false;
+  // The developer flag the menus were last built with (null before the first build).
+  let builtDeveloper: boolean | null = null;
+  let nativeInstalled = false;
 
   const shape = () =>
     shapeMenuTree(tree, {
@@ -79,10 +82,11 @@ export function createWindowMenus(parts: WindowMenuParts): WindowMenus {
       quitApp: () => void invokeCommand("quit_app", undefined, null),
     });
 
-  return {
+  const menus: WindowMenus = {
     bar,
     native,
     buildMenus() {
+      builtDeveloper = settings.getBoolean("devel");
       tree = buildMainMenu({
         editor: frame.editor,
         keyboard: frame.keyboard,
@@ -104,6 +108,7 @@ export function createWindowMenus(parts: WindowMenuParts): WindowMenus {
     async installNativeMenu() {
       shaped = shape();
       window.__appMenuEntries = shaped;
+      nativeInstalled = true;
       // The window's own menu bar takes over from the in-page one.
       try {
         if (await native.build(shaped)) bar.element.hidden = true;
@@ -124,4 +129,11 @@ export function createWindowMenus(parts: WindowMenuParts): WindowMenus {
       settings.addListener(listener);
     },
   };
+  // Developer entries come and go with the developer features (About's switch, the settings dialog) without a restart.
+  settings.addListener(() => {
+    if (builtDeveloper === null || settings.getBoolean("devel") === builtDeveloper) return;
+    menus.buildMenus();
+    if (nativeInstalled) void menus.installNativeMenu();
+  });
+  return menus;
 }
