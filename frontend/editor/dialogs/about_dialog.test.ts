@@ -94,6 +94,9 @@ describe("the About dialog", () => {
     const stop = onNotice((_kind, text) => void notices.push(text));
     let saved = 0;
     const { registry } = await open({ storage: storage({}), saveSettings: () => void saved++ });
+    // The window's menus and tools follow the developer flag through the settings listeners.
+    const heard: boolean[] = [];
+    registry.addListener(() => void heard.push(registry.getBoolean("devel")));
     const logo = dialog()!.querySelector<HTMLButtonElement>(".about-logo-button")!;
     const off = dialog()!.querySelector<HTMLButtonElement>(".about-developer-off")!;
     expect(off.hidden).toBe(true);
@@ -107,6 +110,11 @@ describe("the About dialog", () => {
     await flush();
     expect([registry.getBoolean("devel"), off.hidden, saved]).toEqual([false, true, 2]);
     expect(notices).toEqual(["Developer mode enabled", "Developer mode disabled"]);
+    expect(heard).toEqual([true, false]);
+    // The count starts afresh: nine more presses leave the features off.
+    for (let i = 1; i < DEVELOPER_PRESSES; i++) logo.click();
+    await flush();
+    expect(registry.getBoolean("devel")).toBe(false);
     stop();
   });
 
