@@ -129,7 +129,7 @@ export function createWindowMenus(parts: WindowMenuParts): WindowMenus {
       settings.addListener(listener);
     },
   };
-  // Developer entries come and go with the developer features (About's switch, the settings dialog) without a restart.
+  // Developer entries come and go with the developer features (About's switch, a reset or import of the settings) without a restart.
   settings.addListener(() => {
     if (builtDeveloper === null || settings.getBoolean("devel") === builtDeveloper) return;
     menus.buildMenus();
