@@ -105,6 +105,7 @@ export class ArrayInput {
   private builtFor = -1;
 
   constructor(private readonly options: ArrayInputOptions) {
+    this.element.style.setProperty("--array-columns", String(options.columns.length));
     const header = element("div", "array-input-header");
     header.append(element("span", "array-input-number"));
     for (const column of options.columns) header.append(element("span", "array-input-caption", column.unit ? `${column.label} (${column.unit})` : column.label));
@@ -198,6 +199,8 @@ export class ArrayInput {
         row.tabIndex = -1;
         row.focus({ preventScroll: true });
       }
+      // The field no longer holds the focus: it shows the value as stored (formatted, clamped).
+      this.show(this.entries);
     });
     return this.marked(input, column, c);
   }
