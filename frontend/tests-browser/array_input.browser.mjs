@@ -1,7 +1,9 @@
 // The array input of the parameter panel in chromium, with real input only: a
 // building from Insert > Buildings > Add Building… lists its storey heights;
 // Add appends one, a typed height and Remove entry are each one step, and
-// Ctrl+Z takes each back inside the editor.
+// Ctrl+Z takes each back inside the editor; a chassis from Insert > Railway >
+// Add Chassis… lists its lamps with labelled columns, and an added lamp and a
+// chosen end are each one step.
 import assert from "node:assert/strict";
 import { canvasBox } from "./mesh_solids.browser.mjs";
 import { probe, startPage } from "./page_helpers.mjs";
@@ -69,6 +71,42 @@ export const tests = [
       await expectFloors(page, ["3000.0", "3000.0"]);
       await page.keyboard.press("Control+z");
       await expectFloors(page, ["3000.0"]);
+      assert.equal((await probe(page)).mode, "parametric-editor");
+      assert.deepEqual(errors, []);
+    },
+  },
+  {
+    name: "a chassis's lamps in its parameter panel: the columns are labelled, Add and a chosen end are each one step that Ctrl+Z takes back",
+    async run(page, baseUrl) {
+      const errors = await startPage(page, baseUrl);
+      const view = await canvasBox(page);
+      const at = { x: view.x, y: view.y };
+      await page.click('.menu-bar-item[data-menu-id="insert"]');
+      await page.click('.popup-menu [data-id="railway"]');
+      await page.click('.popup-menu [data-id="add-chassis"]');
+      await page.mouse.move(at.x + 10, at.y + 10, { steps: 3 });
+      await page.mouse.move(at.x, at.y, { steps: 3 });
+      await page.mouse.click(at.x, at.y);
+      await page.waitForTimeout(300);
+      assert.equal((await probe(page)).selectionCount, 1);
+      await page.mouse.click(at.x + 20, at.y);
+      await page.waitForTimeout(500);
+      await page.mouse.click(at.x + 20, at.y);
+      const lamps = page.locator('.parameter-editor-array[data-parameter="lights"]');
+      await lamps.waitFor();
+      assert.deepEqual((await lamps.locator(".array-input-caption").allTextContents()).slice(0, 3), ["End", "Light", "Offset across (mm)"]);
+      assert.equal(await lamps.locator(".array-input-row").count(), 0);
+      await lamps.locator(".array-input-add").click();
+      await lamps.locator(".array-input-row").waitFor();
+      const end = lamps.locator('.array-input-row select[data-column="0"]');
+      assert.equal(await end.inputValue(), "front");
+      await end.selectOption({ label: "Rear" });
+      await page.waitForFunction(() => document.querySelector('.parameter-editor-array[data-parameter="lights"] select[data-column="0"]')?.value === "rear");
+      // One Ctrl+Z takes the chosen end back, a second the added lamp.
+      await page.keyboard.press("Control+z");
+      await page.waitForFunction(() => document.querySelector('.parameter-editor-array[data-parameter="lights"] select[data-column="0"]')?.value === "front");
+      await page.keyboard.press("Control+z");
+      await page.waitForFunction(() => document.querySelectorAll('.parameter-editor-array[data-parameter="lights"] .array-input-row').length === 0);
       assert.equal((await probe(page)).mode, "parametric-editor");
       assert.deepEqual(errors, []);
     },

@@ -10,6 +10,7 @@
 // choices by id), which spreadsheets read and write as well.
 import { tr } from "../../platform/i18n/page_translator";
 import { element } from "../../platform/ui/element";
+import { ICON_PATHS, iconSvg } from "../../platform/ui/icons";
 import { readClipboard } from "../../platform/clipboard";
 import { platformBridge } from "../../platform/platform_bridge";
 import { numberText } from "../../editor/units/number_text";
@@ -88,11 +89,22 @@ export function parseArrayText(columns: readonly ArrayColumn[], text: string): A
   return entries;
 }
 
-function button(className: string, glyph: string, title: string): HTMLButtonElement {
-  const result = element("button", className, glyph);
+/** The icons of the row and list buttons (100 x 100 view box). */
+const ICONS = {
+  up: "M26 62 L50 38 L74 62",
+  down: ICON_PATHS["arrow-down"],
+  remove: ICON_PATHS.close,
+  copy: "M34 32 L82 32 L82 88 L34 88 Z M20 72 L20 14 L66 14",
+  paste: "M26 20 L74 20 L74 88 L26 88 Z M38 12 L62 12 L62 28 L38 28 Z M38 50 L62 50 M38 66 L62 66",
+};
+
+/** An icon button (its text the title and accessible name) or, without an icon, a text button. */
+function button(className: string, title: string, icon?: keyof typeof ICONS): HTMLButtonElement {
+  const result = element("button", className, icon === undefined ? title : "");
   result.type = "button";
   result.title = title;
   result.setAttribute("aria-label", title);
+  if (icon !== undefined) result.append(iconSvg(ICONS[icon], { width: 14, height: 14, strokeWidth: 8 }));
   return result;
 }
 
@@ -109,11 +121,11 @@ export class ArrayInput {
     const header = element("div", "array-input-header");
     header.append(element("span", "array-input-number"));
     for (const column of options.columns) header.append(element("span", "array-input-caption", column.unit ? `${column.label} (${column.unit})` : column.label));
-    const add = button("array-input-add", tr("array-input/add", "Add"), tr("array-input/add", "Add"));
+    const add = button("array-input-add", tr("array-input/add", "Add"));
     add.addEventListener("click", () => options.onEdit({ kind: "add" }));
-    const copy = button("array-input-copy", "⧉", tr("array-input/copy", "Copy the list as text"));
+    const copy = button("array-input-copy", tr("array-input/copy", "Copy the list as text"), "copy");
     copy.addEventListener("click", () => void this.copy());
-    const paste = button("array-input-paste", "⎘", tr("array-input/paste", "Replace the list from the clipboard"));
+    const paste = button("array-input-paste", tr("array-input/paste", "Replace the list from the clipboard"), "paste");
     paste.addEventListener("click", () => void this.paste());
     const actions = element("div", "array-input-actions");
     actions.append(add, copy, paste);
@@ -146,11 +158,11 @@ export class ArrayInput {
       row.dataset.index = String(index);
       row.append(element("span", "array-input-number", String(index + 1)));
       this.options.columns.forEach((column, c) => row.append(this.field(row, index, column, c)));
-      const remove = button("array-input-remove", "×", tr("array-input/remove", "Remove entry"));
+      const remove = button("array-input-remove", tr("array-input/remove", "Remove entry"), "remove");
       remove.addEventListener("click", () => this.options.onEdit({ kind: "remove", index }));
-      const up = button("array-input-up", "↑", tr("array-input/up", "Move up"));
+      const up = button("array-input-up", tr("array-input/up", "Move up"), "up");
       up.addEventListener("click", () => this.options.onEdit({ kind: "move", from: index, to: index - 1 }));
-      const down = button("array-input-down", "↓", tr("array-input/down", "Move down"));
+      const down = button("array-input-down", tr("array-input/down", "Move down"), "down");
       down.addEventListener("click", () => this.options.onEdit({ kind: "move", from: index, to: index + 1 }));
       row.append(up, down, remove);
       return row;
