@@ -214,4 +214,27 @@ describe("the parameter editor", () => {
     expect(editor.element.querySelector('.parameter-editor-array[data-parameter="floors"]')).toBeNull();
     expect(editing("PropBuilding").editor.element.querySelector('.parameter-editor-array[data-parameter="floors"]')).not.toBeNull();
   });
+
+  it.each([
+    ["a building's storey heights", "PropBuilding", "floors", "2800\n3100.5\n", (e: ParametricObject) => floors(e), [2800, 3100.5]],
+    [
+      "a chassis's lamps",
+      "Chassis",
+      "lights",
+      "rear\tred\t-900\t1200\tfalse\ttrue\n",
+      (e: ParametricObject) => [e.parameters.mapCount("lights"), e.parameters.mapField("lights", 0, "end", "enum"), e.parameters.mapField("lights", 0, "offsetY", "f"), e.parameters.mapField("lights", 0, "casts", "b")],
+      [1, "rear", -900, true],
+    ],
+  ])("Replace the list from the clipboard stores %s in one write", async (_, typeName, name, text, stored, expected) => {
+    const clipboard = Object.getOwnPropertyDescriptor(navigator, "clipboard");
+    Object.defineProperty(navigator, "clipboard", { value: { readText: async () => text }, configurable: true });
+    try {
+      const { element, editor, writes } = editing(typeName);
+      arrayOf(editor, name).click(".array-input-paste");
+      await flush();
+      expect([stored(element), writes()]).toEqual([expected, 1]);
+    } finally {
+      if (clipboard) Object.defineProperty(navigator, "clipboard", clipboard);
+    }
+  });
 });
