@@ -9,8 +9,8 @@
 // opens the material dialog), a texture name, or an array of numbers or of
 // records (an array input with a column per number, check box and choice field
 // of the record; line styles and the arrays a type's own editor lists belong
-// there). Every committed
-// edit goes to the host as one write, which makes it one undo step; the rows
+// there). Every committed edit goes to the host as one write, which makes it
+// one undo step; the rows
 // then follow the element (rows come and go as the visibility changes, the
 // field holding the focus keeps what is typed). Enter in a field takes its
 // value and hands the focus to its row, so that Ctrl+Z reaches the editor.
