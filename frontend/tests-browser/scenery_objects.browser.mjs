@@ -6,7 +6,7 @@ import { canvasBox } from "./mesh_solids.browser.mjs";
 import { startPage } from "./page_helpers.mjs";
 
 /** Insert > group > entry, then the kind (when the type has several) in the new-element dialog and OK; answers the dialog's title. */
-async function insertOfKind(page, group, entry, kind) {
+export async function insertOfKind(page, group, entry, kind) {
   await page.click('.menu-bar-item[data-menu-id="insert"]');
   await page.click(`.popup-menu [data-id="${group}"]`);
   await page.click(`.popup-menu [data-id="${entry}"]`);

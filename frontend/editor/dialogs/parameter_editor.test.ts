@@ -156,4 +156,85 @@ describe("the parameter editor", () => {
     const view = create("ParamChimney").view();
     expect([enteredNumber("2*height", view), enteredNumber("2*nothing", view), enteredNumber("1/0", view)]).toEqual([3200, undefined, undefined]);
   });
+
+  /** The array input of a parameter: its rows, a button of a row or of the table, a field of a row. */
+  const arrayOf = (editor: ParameterEditor, name: string) => {
+    const root = () => editor.element.querySelector<HTMLElement>(`.parameter-editor-array[data-parameter="${name}"]`)!;
+    const rows = () => [...root().querySelectorAll<HTMLElement>(".array-input-row")];
+    return {
+      rows,
+      click: (selector: string, row?: number) => (row === undefined ? root() : rows()[row]!).querySelector<HTMLButtonElement>(selector)!.click(),
+      type: (row: number, column: number, text: string) => {
+        const field = rows()[row]!.querySelector<HTMLInputElement>(`input[data-column="${column}"]`)!;
+        field.value = text;
+        field.dispatchEvent(new Event("change"));
+      },
+    };
+  };
+
+  const floors = (element: ParametricObject) => {
+    const stored = element.parameters.get("floors", "array");
+    return stored === undefined ? [] : stored.entries.map((entry) => (entry as unknown as { value: number }).value);
+  };
+
+  it.each([
+    ["Add appends the item default", (a: ReturnType<typeof arrayOf>) => a.click(".array-input-add"), [3000, 2500, 3000]],
+    ["Remove entry drops it", (a: ReturnType<typeof arrayOf>) => a.click(".array-input-remove", 0), [2500]],
+    ["Move down swaps it with the next", (a: ReturnType<typeof arrayOf>) => a.click(".array-input-down", 0), [2500, 3000]],
+    ["a typed height is stored", (a: ReturnType<typeof arrayOf>) => a.type(1, 0, "2800"), [3000, 2800]],
+    ["a height past the bound is clamped", (a: ReturnType<typeof arrayOf>) => a.type(1, 0, "50"), [3000, 200]],
+  ])("a building's storey heights: %s in one write", (_, act, expected) => {
+    const { element, editor, writes } = editing("PropBuilding");
+    element.parameters.set("floors", "array", [3000, 2500]);
+    editor.refresh();
+    const floorsInput = arrayOf(editor, "floors");
+    expect(floorsInput.rows().length).toBe(2);
+    act(floorsInput);
+    expect([floors(element), writes(), floorsInput.rows().length]).toEqual([expected, 1, expected.length]);
+  });
+
+  it("a chassis's axle groups: add, edit a field, choose a frame, remove, each one write", () => {
+    const { element, editor, writes } = editing("Chassis");
+    const groups = arrayOf(editor, "axleGroups");
+    const count = element.parameters.mapCount("axleGroups");
+    groups.click(".array-input-add");
+    expect([element.parameters.mapCount("axleGroups"), groups.rows().length, writes()]).toEqual([count + 1, count + 1, 1]);
+    groups.type(count, 0, "-4000");
+    const frame = groups.rows()[count]!.querySelector<HTMLSelectElement>("select")!;
+    frame.value = "loco";
+    frame.dispatchEvent(new Event("change"));
+    expect([element.parameters.mapField("axleGroups", count, "centreX", "f"), element.parameters.mapField("axleGroups", count, "bogie", "enum"), writes()]).toEqual([-4000, "loco", 3]);
+    groups.click(".array-input-remove", count);
+    expect([element.parameters.mapCount("axleGroups"), writes()]).toEqual([count, 4]);
+  });
+
+  it("leaves out the arrays a type's own editor lists", () => {
+    const element = create("PropBuilding");
+    const editor = new ParameterEditor({ element: () => element, write: (change) => change(element), pickColor: undefined, ownArrays: ["floors"] });
+    expect(editor.element.querySelector('.parameter-editor-array[data-parameter="floors"]')).toBeNull();
+    expect(editing("PropBuilding").editor.element.querySelector('.parameter-editor-array[data-parameter="floors"]')).not.toBeNull();
+  });
+
+  it.each([
+    ["a building's storey heights", "PropBuilding", "floors", "2800\n3100.5\n", (e: ParametricObject) => floors(e), [2800, 3100.5]],
+    [
+      "a chassis's lamps",
+      "Chassis",
+      "lights",
+      "rear\tred\t-900\t1200\tfalse\ttrue\n",
+      (e: ParametricObject) => [e.parameters.mapCount("lights"), e.parameters.mapField("lights", 0, "end", "enum"), e.parameters.mapField("lights", 0, "offsetY", "f"), e.parameters.mapField("lights", 0, "casts", "b")],
+      [1, "rear", -900, true],
+    ],
+  ])("Replace the list from the clipboard stores %s in one write", async (_, typeName, name, text, stored, expected) => {
+    const clipboard = Object.getOwnPropertyDescriptor(navigator, "clipboard");
+    Object.defineProperty(navigator, "clipboard", { value: { readText: async () => text }, configurable: true });
+    try {
+      const { element, editor, writes } = editing(typeName);
+      arrayOf(editor, name).click(".array-input-paste");
+      await flush();
+      expect([stored(element), writes()]).toEqual([expected, 1]);
+    } finally {
+      if (clipboard) Object.defineProperty(navigator, "clipboard", clipboard);
+    }
+  });
 });

@@ -6,9 +6,11 @@
 // text field, a number field with its unit (a number or a formula over the
 // element's other numbers, clamped to the bounds in force), a colour (a swatch
 // that opens the window's colour dialog), a material (its colour's swatch
-// opens the material dialog), or a texture name (record arrays and line styles
-// belong to a type's own editor). Every committed
-// edit goes to the host as one write, which makes it one undo step; the rows
+// opens the material dialog), a texture name, or an array of numbers or of
+// records (an array input with a column per number, check box and choice field
+// of the record; line styles and the arrays a type's own editor lists belong
+// there). Every committed edit goes to the host as one write, which makes it
+// one undo step; the rows
 // then follow the element (rows come and go as the visibility changes, the
 // field holding the focus keeps what is typed). Enter in a field takes its
 // value and hands the focus to its row, so that Ctrl+Z reaches the editor.
@@ -21,6 +23,9 @@ import { colorHex } from "../../io/widgets/color_model";
 import { colorSwatch } from "../../io/widgets/color_swatch";
 import { parseNumberText } from "../../io/widgets/number_input";
 import { pickMaterial } from "../../io/widgets/material_dialog";
+import { ArrayInput, type ArrayCell, type ArrayColumn, type ArrayEdit } from "../../io/widgets/array_input";
+import { ArrayValue, ParameterSet } from "../../document/properties/parameter_set";
+import { FloatValue } from "../../document/properties/parameter_value";
 import type { TextureCatalogue } from "../../io/widgets/texture_selector";
 import { numberText } from "../units/number_text";
 import { Formula } from "../../objects/framework/formula";
@@ -36,6 +41,8 @@ export interface ParameterEditorHost {
   write(change: (element: ParametricObject) => void): void;
   /** The window's colour dialog for the colour rows and the material dialog's colour. */
   pickColor: ColorPicker | undefined;
+  /** Array parameters a type's own editor lists (left out here). */
+  ownArrays?: readonly string[];
 }
 
 /** The types with a generic row. */
@@ -51,6 +58,8 @@ function hasRow(declaration: ParameterDeclaration): boolean {
     case "texture":
     case "section":
       return true;
+    case "array":
+      return declaration.item !== undefined;
     default:
       return false;
   }
@@ -143,7 +152,8 @@ export class ParameterEditor {
   }
 
   private shownDeclarations(target: ParametricObject): ParameterDeclaration[] {
-    return target.currentKind().declarations.filter((d) => hasRow(d) && (this.details || d.details !== true) && target.isParameterShown(d.name));
+    const own = this.host.ownArrays ?? [];
+    return target.currentKind().declarations.filter((d) => hasRow(d) && !own.includes(d.name) && (this.details || d.details !== true) && target.isParameterShown(d.name));
   }
 
   private build(target: ParametricObject, declarations: readonly ParameterDeclaration[]): void {
@@ -264,6 +274,8 @@ export class ParameterEditor {
         return this.colorRow(typeName, declaration, true, (view) => view.color(name), (view, color) => view.setColor(name, color));
       case "material":
         return this.materialRow(typeName, declaration);
+      case "array":
+        return this.arrayRow(typeName, declaration);
       default:
         return this.numberRow(typeName, declaration);
     }
@@ -328,6 +340,34 @@ export class ParameterEditor {
     return { name: declaration.name, root: this.labelled(typeName, declaration, swatch), show };
   }
 
+  /**
+   * An array input over a number array (one column) or a record array (a
+   * column per number, check box and choice field; detail fields only with
+   * "Show details"). Adding, removing, moving, editing and replacing the list
+   * are each one write.
+   */
+  private arrayRow(typeName: string, declaration: ParameterDeclaration): Row {
+    const name = declaration.name;
+    const item = declaration.item!;
+    const fields = item.type === "record" ? item.declarations.filter((field) => RECORD_FIELD_TYPES.has(field.type) && (this.details || field.details !== true)) : [declaration];
+    const key = (field: ParameterDeclaration) => (item.type === "record" ? `${name}.${field.name}` : name);
+    const factors = fields.map((field) => display(field).factor);
+    const columns: ArrayColumn[] = fields.map((field) => arrayColumn(field, typeName, key(field)));
+    const input = new ArrayInput({
+      columns,
+      onEdit: (edit) => this.write((target) => (item.type === "record" ? editRecords(target.parameters, name, fields, factors, edit) : editNumbers(target.parameters, name, factors[0]!, item.type === "f" ? item.defaultValue : 0, edit))),
+      afterEnter: (row) => handFocusToRow(row),
+    });
+    const root = element("div", "parameter-editor-row parameter-editor-array");
+    root.dataset.parameter = name;
+    const caption = element("span", "parameter-editor-label", tr(labelKeys.parameter(typeName, name), declaration.label));
+    if (declaration.hint !== undefined) root.title = texts().lookup(LABEL_NAMESPACE, labelKeys.parameter(typeName, name), declaration.hint, "hint");
+    root.append(caption, input.element);
+    const show = (view: ParameterView) =>
+      input.show(item.type === "record" ? recordEntries(view, name, fields, factors) : numberEntries(view.parameters, name, item.defaultValue).map((value) => [value * factors[0]!]));
+    return { name, root, show };
+  }
+
   private numberRow(typeName: string, declaration: ParameterDeclaration): Row {
     const name = declaration.name;
     const { factor, unit, decimals } = display(declaration);
@@ -373,6 +413,109 @@ export class ParameterEditor {
     };
     return { name, root: this.labelled(typeName, declaration, field, unit), show };
   }
+}
+
+/** The record field types an array input shows as columns. */
+const RECORD_FIELD_TYPES: ReadonlySet<string> = new Set(["f", "i", "b", "enum"]);
+
+/** The column of a number, check box or choice field (numeric bounds only; a formula bound is the element's rule). */
+function arrayColumn(field: ParameterDeclaration, typeName: string, key: string): ArrayColumn {
+  const label = tr(labelKeys.parameter(typeName, key), field.label);
+  if (field.type === "b") return { label, kind: "check" };
+  if (field.type === "enum") return { label, kind: "choice", options: (field.options ?? []).map((id) => ({ id, text: tr(labelKeys.option(typeName, key, id), id) })) };
+  const { factor, unit, decimals } = display(field);
+  const bound = (value: unknown) => (typeof value === "number" ? value * factor : undefined);
+  return { label, kind: "number", unit, decimals, ...optional("minimum", bound(field.min)), ...optional("maximum", bound(field.max)) };
+}
+
+function optional<K extends string>(key: K, value: number | undefined): Partial<Record<K, number>> {
+  return value === undefined ? {} : ({ [key]: value } as Record<K, number>);
+}
+
+/** The numbers of a number array (an entry that is no number reads as the item default). */
+function numberEntries(parameters: ParameterSet, name: string, fallback: number): number[] {
+  const stored = parameters.valueElement(name);
+  if (!(stored instanceof ArrayValue)) return [];
+  return stored.entries.map((entry) => (entry instanceof FloatValue && Number.isFinite(entry.value) ? entry.value : fallback));
+}
+
+/** One value of a record field, stored or the field's default. */
+function recordField(view: ParameterView, name: string, index: number, field: ParameterDeclaration): ArrayCell {
+  const type = field.type === "enum" ? "s" : (field.type as "f" | "i" | "b");
+  const stored = view.parameters.mapField(name, index, field.name, type);
+  if (field.type === "enum") return typeof stored === "string" && field.options?.includes(stored) ? stored : (field.defaultValue as string);
+  return stored ?? (field.defaultValue as ArrayCell);
+}
+
+function recordEntries(view: ParameterView, name: string, fields: readonly ParameterDeclaration[], factors: readonly number[]): ArrayCell[][] {
+  return Array.from({ length: view.parameters.mapCount(name) }, (_, index) =>
+    fields.map((field, c) => {
+      const value = recordField(view, name, index, field);
+      return typeof value === "number" ? value * factors[c]! : value;
+    }),
+  );
+}
+
+/** A shown cell value back in its field's stored form. */
+function storedCell(field: ParameterDeclaration, value: ArrayCell, factor: number): { type: "f" | "i" | "b" | "s"; value: ArrayCell } {
+  if (field.type === "b") return { type: "b", value };
+  if (field.type === "enum") return { type: "s", value };
+  return { type: field.type === "i" ? "i" : "f", value: (value as number) / factor };
+}
+
+/** An array input's edit applied to a record array. */
+function editRecords(parameters: ParameterSet, name: string, fields: readonly ParameterDeclaration[], factors: readonly number[], edit: ArrayEdit): void {
+  switch (edit.kind) {
+    case "add":
+      parameters.insertMap(name);
+      return;
+    case "remove":
+      parameters.removeMap(name, edit.index);
+      return;
+    case "move":
+      parameters.swapMaps(name, edit.from, edit.to);
+      return;
+    case "set": {
+      const cell = storedCell(fields[edit.column]!, edit.value, factors[edit.column]!);
+      parameters.setMapField(name, edit.index, fields[edit.column]!.name, cell.type, cell.value as never);
+      return;
+    }
+    default: {
+      const maps = edit.entries.map((entry) => {
+        const map = new ParameterSet();
+        map.type = "map";
+        fields.forEach((field, c) => {
+          const cell = storedCell(field, entry[c]!, factors[c]!);
+          map.silentSet(field.name, cell.type, cell.value as never);
+        });
+        return map;
+      });
+      parameters.set(name, "array", maps);
+    }
+  }
+}
+
+/** An array input's edit applied to a number array (stored again whole). */
+function editNumbers(parameters: ParameterSet, name: string, factor: number, fallback: number, edit: ArrayEdit): void {
+  const values = numberEntries(parameters, name, fallback);
+  switch (edit.kind) {
+    case "add":
+      values.push(fallback);
+      break;
+    case "remove":
+      values.splice(edit.index, 1);
+      break;
+    case "move":
+      if (values[edit.to] === undefined) return;
+      [values[edit.from], values[edit.to]] = [values[edit.to]!, values[edit.from]!];
+      break;
+    case "set":
+      values[edit.index] = (edit.value as number) / factor;
+      break;
+    default:
+      values.splice(0, values.length, ...edit.entries.map((entry) => (entry[0] as number) / factor));
+  }
+  parameters.set(name, "array", values);
 }
 
 /** The field's tooltip: the bounds in force, in the shown unit. */

@@ -41,9 +41,14 @@ export class ParametricHandlesMode extends EditorMode {
     this.placeHandles();
     const container = this.propertyContainer;
     if (container !== undefined) {
-      this.panel = new ParameterEditor({ element: () => this.element, write: (change) => this.write(change), pickColor: context.pickColor });
+      this.panel = new ParameterEditor({ element: () => this.element, write: (change) => this.write(change), pickColor: context.pickColor, ownArrays: this.ownArrays() });
       container.append(this.panel.element, ...this.panelSections());
     }
+  }
+
+  /** The array parameters a type's own editor lists in its panel parts (the parameter panel leaves them out). */
+  protected ownArrays(): readonly string[] {
+    return [];
   }
 
   /** Panel parts of a type's own editor, below the parameters. */

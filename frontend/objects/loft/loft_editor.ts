@@ -21,7 +21,7 @@ import { filledPolygon, overlayGroup } from "../../editor/core/drawing_helpers";
 import { Vec2 } from "../../platform/core/vec2";
 import { stationPoint } from "../builders/stations";
 import { loftProfile, profileLoops } from "./loft";
-import { LOFT_TYPE, type LoftStation } from "./loft_kinds";
+import { LOFT_TYPE, STATIONS, type LoftStation } from "./loft_kinds";
 import { Mat4 } from "../../platform/core/mat4";
 import type { Vec3 } from "../../platform/core/vec3";
 import type { ToolWindow, ToolWindowOpener } from "../../editor/modes/tool_window";
@@ -75,6 +75,10 @@ export class LoftEditor extends ParametricHandlesMode {
 
   override icon(): string {
     return LOFT_EDITOR_ICON;
+  }
+
+  protected override ownArrays(): readonly string[] {
+    return [STATIONS];
   }
 
   protected override panelSections(): HTMLElement[] {
