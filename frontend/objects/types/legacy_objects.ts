@@ -1,15 +1,19 @@
 // The conversions of older plans' scenery elements into their parametric
 // successors, handed to the plan document as its `fromLegacyElement` hook:
-// a `Pole` (sizes in model millimetres) becomes a plain `PropPole` and a
-// `BillboardTree` a billboard `PropTree`, both at the plan's scale. Other
-// elements are answered unchanged.
+// a `Pole` (sizes in model millimetres) becomes a plain `PropPole`, a
+// `BillboardTree` a billboard `PropTree` and a generated `Building` a
+// `PropBuilding`, all at the plan's scale. Other elements are answered
+// unchanged. The version-4 export's `toLegacyElement` hook turns them back.
 import { BillboardTree } from "../../document/elements/billboard_tree";
 import type { ElementRegistry } from "../../document/elements/element_registry";
 import type { PlanElement } from "../../document/elements/plan_element";
 import { PositionedElement } from "../../document/elements/positioned_element";
 import { newMaterialData, type MaterialData } from "../../document/properties/material_value";
+import { formatNumber } from "../../document/syntax/attribute_texts";
 import { ParametricObject } from "../framework/parametric_object";
 import { POLE_TYPE } from "../trackside/pole";
+import { BUILDING_TYPE } from "./building";
+import { buildingFromLegacy, LEGACY_BUILDING_TYPE, legacyBuildingOf } from "./legacy_building";
 import { TREE_TYPE } from "./tree";
 
 export const LEGACY_POLE_TYPE = "Pole";
@@ -17,12 +21,12 @@ export const LEGACY_POLE_TYPE = "Pole";
 const UNREADABLE = 3;
 const MID_GREY = { r: 0.5, g: 0.5, b: 0.5, a: 1 };
 
-/** A number attribute of an old element: its default when absent, 3 when it does not parse. */
-export function legacyNumber(element: PlanElement, name: string, absent = UNREADABLE): number {
+/** A number attribute of an old element: `absent` when absent, `unreadable` (3 unless given) when it does not parse. */
+export function legacyNumber(element: PlanElement, name: string, absent = UNREADABLE, unreadable = UNREADABLE): number {
   const text = element.getAttribute(name);
   if (text === undefined) return absent;
   const value = Number(text.trim());
-  return text.trim() !== "" && Number.isFinite(value) ? value : UNREADABLE;
+  return text.trim() !== "" && Number.isFinite(value) ? value : unreadable;
 }
 
 function greyWithTexture(texture: string | undefined): MaterialData {
@@ -70,11 +74,65 @@ export function treeFromLegacy(tree: BillboardTree, scale: number, registry: Ele
   return made;
 }
 
-/** The plan document's `fromLegacyElement` hook over the registry: old poles become masts, old trees billboard trees; anything else stays as it is. */
+/** The plan document's `fromLegacyElement` hook over the registry: old poles become masts, old trees billboard trees, old generated buildings buildings; anything else stays as it is. */
 export function legacyObjectConversion(registry: ElementRegistry): (element: PlanElement, scale: number) => PlanElement {
   return (element, scale) => {
     if (element.type === LEGACY_POLE_TYPE) return poleFromLegacy(element, scale, registry) ?? element;
     if (element instanceof BillboardTree) return treeFromLegacy(element, scale, registry) ?? element;
+    if (element.type === LEGACY_BUILDING_TYPE) return buildingFromLegacy(element, scale, registry) ?? element;
+    return element;
+  };
+}
+
+const materialTexture = (element: ParametricObject, name: string) => (element.parameters.get(name, "material") as MaterialData | undefined)?.texture ?? "";
+
+/** The old `Pole` of a plain mast at plan scale `scale`: its sizes divided by the scale, double and the three textures. */
+export function legacyPoleOf(mast: ParametricObject, scale: number, registry: ElementRegistry): PlanElement {
+  const view = mast.view();
+  const pole = registry.create(LEGACY_POLE_TYPE, mast.context);
+  pole.id = mast.id;
+  if (pole instanceof PositionedElement) {
+    pole.layer = mast.layer;
+    pole.setPoseParts(mast.pose);
+  }
+  const sizes = { height: "height", pw: "poleWidth", socketheight: "socketHeight", socketwidth: "socketWidth", boom: "boomLength", bw: "boomWidth" };
+  for (const [attribute, parameter] of Object.entries(sizes)) pole.setAttribute(attribute, formatNumber(view.float(parameter) / scale));
+  pole.setAttribute("double", view.bool("isDouble") ? "true" : "false");
+  const textures = { htex: "poleMaterial", stex: "socketMaterial", btex: "boomMaterial" };
+  for (const [attribute, parameter] of Object.entries(textures)) {
+    const texture = materialTexture(mast, parameter);
+    if (texture !== "") pole.setAttribute(attribute, texture);
+  }
+  return pole;
+}
+
+/** The old `BillboardTree` of a billboard tree at plan scale `scale`: height and radius divided by the scale, segments, colour and texture. */
+export function legacyTreeOf(tree: ParametricObject, scale: number, registry: ElementRegistry): PlanElement {
+  const view = tree.view();
+  const made = registry.create("BillboardTree", tree.context);
+  made.id = tree.id;
+  if (!(made instanceof BillboardTree)) return made;
+  made.layer = tree.layer;
+  made.setPoseParts(tree.pose);
+  made.h = view.float("height") / scale;
+  made.r = view.float("radius") / scale;
+  made.seg = view.int("segments");
+  made.fillColor = { ...view.color("color") };
+  made.texture = view.texture("texture");
+  return made;
+}
+
+/**
+ * The version-4 export's `toLegacyElement` hook over the registry: buildings,
+ * billboard trees and plain masts become their old elements at plan scale;
+ * anything else (other trees and masts included) is answered unchanged.
+ */
+export function legacyObjectExport(registry: ElementRegistry): (element: PlanElement, scale: number) => PlanElement {
+  return (element, scale) => {
+    if (!(element instanceof ParametricObject)) return element;
+    if (element.type === BUILDING_TYPE) return legacyBuildingOf(element, scale, registry);
+    if (element.type === TREE_TYPE && element.currentKind().id === "billboard_tree") return legacyTreeOf(element, scale, registry);
+    if (element.type === POLE_TYPE && element.currentKind().id === "simple_pole") return legacyPoleOf(element, scale, registry);
     return element;
   };
 }
