@@ -2,7 +2,8 @@
 // testdata/legacy_scenery.qzf (scale 1:160; two generated buildings, one with
 // an unparsable texture repeat, one whose roof was edited after generating, a
 // billboard tree and a pole) opens as parametric objects, and the version-4
-// export writes them back as the same old elements.
+// export writes them back as the same old elements; trees and masts of other
+// kinds are exported as groups of their drawing's triangles.
 import { readFileSync } from "node:fs";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { ElementRegistry } from "../../document/elements/element_registry";
@@ -16,6 +17,7 @@ import { registerPlanTypes } from "../../document/plan/plan_types";
 import { encodeVersion4Document } from "../../document/plan/version4_export";
 import { formatColor, formatVec2, formatVec3 } from "../../document/syntax/attribute_texts";
 import { decodeWindows1252 } from "../../document/syntax/encodings";
+import type { DocumentNode } from "../../document/syntax/document_node";
 import { readDocumentText } from "../../document/syntax/layout_reader";
 import { ParametricObject } from "../framework/parametric_object";
 import { creatorValues, simpleBuildingFaces } from "./legacy_building";
@@ -115,5 +117,24 @@ describe("the small legacy scenery plan", () => {
       expect(floats(after!, names)).toEqual(floats(before!, names));
     }
     expect(byId(again, "13").children).toHaveLength(15);
+  });
+});
+
+describe("the version-4 export of trees and masts of other kinds", () => {
+  it.each([
+    ["a bubble tree", '<PropTree id="3" layer="park" kind="bubble_tree" pos="100,200,0"/>'],
+    ["a lattice mast", '<PropPole id="3" layer="park" kind="lattice_pole" pos="100,200,0"/>'],
+  ])("%s becomes a group with one coloured triangle per triangle of its drawing", (_name, element) => {
+    const plan = open(`<Plan version="5">${element}</Plan>`);
+    const object = byId(plan, "3") as ParametricObject;
+    const mesh = object.mesh();
+    const root = readDocumentText(decodeWindows1252(encodeVersion4Document(plan).bytes))!;
+    const group = (root._items as DocumentNode[]).find((node) => node["name"] === "3")!;
+    expect([group._type, group["layer"], group["pos"]]).toEqual(["Group", "park", "100,0,200"]);
+    const tris = group._items as DocumentNode[];
+    expect(tris.length).toBe(mesh.triangleCount);
+    expect(tris.length).toBeGreaterThan(0);
+    const first = mesh.readTriangles()[0]!;
+    expect([tris[0]!._type, tris[0]!["a"], tris[0]!["color"]]).toEqual(["Tri", formatVec3(mesh.position(first), true), formatColor(mesh.materials.get(mesh.triangleMaterial(0))!.color, "translucent")]);
   });
 });

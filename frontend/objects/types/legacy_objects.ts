@@ -8,8 +8,10 @@ import { BillboardTree } from "../../document/elements/billboard_tree";
 import type { ElementRegistry } from "../../document/elements/element_registry";
 import type { PlanElement } from "../../document/elements/plan_element";
 import { PositionedElement } from "../../document/elements/positioned_element";
+import { TriElement } from "../../document/elements/tri_element";
 import { newMaterialData, type MaterialData } from "../../document/properties/material_value";
 import { formatNumber } from "../../document/syntax/attribute_texts";
+import { Vec2 } from "../../platform/core/vec2";
 import { ParametricObject } from "../framework/parametric_object";
 import { POLE_TYPE } from "../trackside/pole";
 import { BUILDING_TYPE } from "./building";
@@ -123,9 +125,42 @@ export function legacyTreeOf(tree: ParametricObject, scale: number, registry: El
 }
 
 /**
+ * A `Group` of `Tri` elements in the element's place: one per triangle of its
+ * 3-D drawing (the mesh it draws now) in its material's colour, textured with
+ * the corners' texture coordinates when all three corners share one textured material.
+ */
+export function legacyTrianglesOf(element: ParametricObject, registry: ElementRegistry): PlanElement {
+  const group = registry.create("Group", element.context);
+  group.id = element.id;
+  if (group instanceof PositionedElement) {
+    group.layer = element.layer;
+    group.setPoseParts(element.pose);
+  }
+  const mesh = element.mesh();
+  const corners = mesh.readTriangles();
+  const tris: PlanElement[] = [];
+  for (let triangle = 0; triangle < mesh.triangleCount; triangle++) {
+    const tri = registry.create("Tri", element.context);
+    if (!(tri instanceof TriElement)) continue;
+    const indices = [corners[triangle * 3]!, corners[triangle * 3 + 1]!, corners[triangle * 3 + 2]!] as const;
+    tri.corners = [mesh.position(indices[0]), mesh.position(indices[1]), mesh.position(indices[2])];
+    const material = mesh.materials.get(mesh.triangleMaterial(triangle));
+    if (material !== undefined) tri.lineColor = { ...material.color };
+    const shared = indices.every((index) => mesh.vertexMaterial(index) === mesh.vertexMaterial(indices[0]));
+    if (shared && material?.texture !== undefined && material.texture !== "") {
+      tri.texture = material.texture;
+      tri.uvs = [mesh.uv(indices[0]) ?? new Vec2(), mesh.uv(indices[1]) ?? new Vec2(), mesh.uv(indices[2]) ?? new Vec2()];
+    }
+    tris.push(tri);
+  }
+  group.addChildren(tris);
+  return group;
+}
+
+/**
  * The version-4 export's `toLegacyElement` hook over the registry: buildings,
- * billboard trees and plain masts become their old elements at plan scale;
- * anything else (other trees and masts included) is answered unchanged.
+ * billboard trees and plain masts become their old elements at plan scale,
+ * other trees and masts groups of triangles; anything else is answered unchanged.
  */
 export function legacyObjectExport(registry: ElementRegistry): (element: PlanElement, scale: number) => PlanElement {
   return (element, scale) => {
@@ -133,6 +168,7 @@ export function legacyObjectExport(registry: ElementRegistry): (element: PlanEle
     if (element.type === BUILDING_TYPE) return legacyBuildingOf(element, scale, registry);
     if (element.type === TREE_TYPE && element.currentKind().id === "billboard_tree") return legacyTreeOf(element, scale, registry);
     if (element.type === POLE_TYPE && element.currentKind().id === "simple_pole") return legacyPoleOf(element, scale, registry);
+    if (element.type === TREE_TYPE || element.type === POLE_TYPE) return legacyTrianglesOf(element, registry);
     return element;
   };
 }
