@@ -8,15 +8,14 @@
 // triangles. The version-4 export writes a `PropBuilding` back the same way.
 import type { ElementRegistry } from "../../document/elements/element_registry";
 import type { PlanElement } from "../../document/elements/plan_element";
-import { PositionedElement } from "../../document/elements/positioned_element";
 import { TriElement } from "../../document/elements/tri_element";
 import { newMaterialData, type MaterialData } from "../../document/properties/material_value";
 import { formatColor, formatNumber, parseColor, type Rgba } from "../../document/syntax/attribute_texts";
 import { Vec2 } from "../../platform/core/vec2";
 import { Vec3 } from "../../platform/core/vec3";
-import { ParametricObject } from "../framework/parametric_object";
+import type { ParametricObject } from "../framework/parametric_object";
 import { BUILDING_TYPE, buildingShape } from "./building";
-import { legacyNumber } from "./legacy_objects";
+import { elementInPlaceOf, legacyNumber, successorOf } from "./legacy_common";
 
 export const LEGACY_BUILDING_TYPE = "Building";
 export const CREATOR_INFO_TYPE = "CreatorInfo";
@@ -158,14 +157,8 @@ export function buildingFromLegacy(building: PlanElement, scale: number, registr
   if (info === undefined) return undefined;
   const values = creatorValues(info);
   if (!matchesCreatorValues(building, values)) return undefined;
-  const made = registry.create(BUILDING_TYPE, building.context);
-  if (!(made instanceof ParametricObject)) return undefined;
-  made.id = building.id;
-  made.setKind("simple_building");
-  if (building instanceof PositionedElement) {
-    made.layer = building.layer;
-    made.setPoseParts(building.pose);
-  }
+  const made = successorOf(BUILDING_TYPE, "simple_building", building, registry);
+  if (made === undefined) return undefined;
   const set = made.parameters;
   set.set("sizeX", "f", values.l * scale);
   set.set("sizeY", "f", values.w * scale);
@@ -201,12 +194,7 @@ export function legacyBuildingOf(building: ParametricObject, scale: number, regi
     roofColor: view.material("roof").color,
     textures: { front: front.texture ?? "", back: texture("back"), left: texture("left"), right: texture("right") },
   };
-  const made = registry.create(LEGACY_BUILDING_TYPE, building.context);
-  made.id = building.id;
-  if (made instanceof PositionedElement) {
-    made.layer = building.layer;
-    made.setPoseParts(building.pose);
-  }
+  const made = elementInPlaceOf(LEGACY_BUILDING_TYPE, building, registry);
   const tris = simpleBuildingFaces(values).map((face) => {
     const tri = registry.create("Tri", building.context);
     if (!(tri instanceof TriElement)) return tri;

@@ -7,29 +7,19 @@
 import { BillboardTree } from "../../document/elements/billboard_tree";
 import type { ElementRegistry } from "../../document/elements/element_registry";
 import type { PlanElement } from "../../document/elements/plan_element";
-import { PositionedElement } from "../../document/elements/positioned_element";
 import { TriElement } from "../../document/elements/tri_element";
 import { newMaterialData, type MaterialData } from "../../document/properties/material_value";
 import { formatNumber } from "../../document/syntax/attribute_texts";
 import { Vec2 } from "../../platform/core/vec2";
 import { ParametricObject } from "../framework/parametric_object";
+import { elementInPlaceOf, legacyNumber, successorOf } from "./legacy_common";
 import { POLE_TYPE } from "../trackside/pole";
 import { BUILDING_TYPE } from "./building";
 import { buildingFromLegacy, LEGACY_BUILDING_TYPE, legacyBuildingOf } from "./legacy_building";
 import { TREE_TYPE } from "./tree";
 
 export const LEGACY_POLE_TYPE = "Pole";
-/** What a number of an old pole reads as when it does not parse. */
-const UNREADABLE = 3;
 const MID_GREY = { r: 0.5, g: 0.5, b: 0.5, a: 1 };
-
-/** A number attribute of an old element: `absent` when absent, `unreadable` (3 unless given) when it does not parse. */
-export function legacyNumber(element: PlanElement, name: string, absent = UNREADABLE, unreadable = UNREADABLE): number {
-  const text = element.getAttribute(name);
-  if (text === undefined) return absent;
-  const value = Number(text.trim());
-  return text.trim() !== "" && Number.isFinite(value) ? value : unreadable;
-}
 
 function greyWithTexture(texture: string | undefined): MaterialData {
   return { ...newMaterialData(), color: { ...MID_GREY }, texture: texture === "" ? undefined : texture };
@@ -37,14 +27,8 @@ function greyWithTexture(texture: string | undefined): MaterialData {
 
 /** The `PropPole` of kind "simple_pole" an old `Pole` becomes at plan scale `scale`; none when the registry makes no such element. */
 export function poleFromLegacy(pole: PlanElement, scale: number, registry: ElementRegistry): ParametricObject | undefined {
-  const made = registry.create(POLE_TYPE, pole.context);
-  if (!(made instanceof ParametricObject)) return undefined;
-  made.id = pole.id;
-  made.setKind("simple_pole");
-  if (pole instanceof PositionedElement) {
-    made.layer = pole.layer;
-    made.setPoseParts(pole.pose);
-  }
+  const made = successorOf(POLE_TYPE, "simple_pole", pole, registry);
+  if (made === undefined) return undefined;
   const length = (parameter: string, attribute: string, absent?: number) => made.parameters.set(parameter, "f", legacyNumber(pole, attribute, absent) * scale);
   length("height", "height");
   length("poleWidth", "pw", 7);
@@ -61,12 +45,8 @@ export function poleFromLegacy(pole: PlanElement, scale: number, registry: Eleme
 
 /** The billboard `PropTree` an old `BillboardTree` becomes at plan scale `scale`; none when the registry makes no such element. */
 export function treeFromLegacy(tree: BillboardTree, scale: number, registry: ElementRegistry): ParametricObject | undefined {
-  const made = registry.create(TREE_TYPE, tree.context);
-  if (!(made instanceof ParametricObject)) return undefined;
-  made.id = tree.id;
-  made.setKind("billboard_tree");
-  made.layer = tree.layer;
-  made.setPoseParts(tree.pose);
+  const made = successorOf(TREE_TYPE, "billboard_tree", tree, registry);
+  if (made === undefined) return undefined;
   const color = tree.fillColor ?? tree.lineColor;
   if (color !== undefined) made.parameters.set("color", "color", { ...color });
   made.parameters.set("height", "f", tree.h * scale);
@@ -91,12 +71,7 @@ const materialTexture = (element: ParametricObject, name: string) => (element.pa
 /** The old `Pole` of a plain mast at plan scale `scale`: its sizes divided by the scale, double and the three textures. */
 export function legacyPoleOf(mast: ParametricObject, scale: number, registry: ElementRegistry): PlanElement {
   const view = mast.view();
-  const pole = registry.create(LEGACY_POLE_TYPE, mast.context);
-  pole.id = mast.id;
-  if (pole instanceof PositionedElement) {
-    pole.layer = mast.layer;
-    pole.setPoseParts(mast.pose);
-  }
+  const pole = elementInPlaceOf(LEGACY_POLE_TYPE, mast, registry);
   const sizes = { height: "height", pw: "poleWidth", socketheight: "socketHeight", socketwidth: "socketWidth", boom: "boomLength", bw: "boomWidth" };
   for (const [attribute, parameter] of Object.entries(sizes)) pole.setAttribute(attribute, formatNumber(view.float(parameter) / scale));
   pole.setAttribute("double", view.bool("isDouble") ? "true" : "false");
@@ -111,11 +86,8 @@ export function legacyPoleOf(mast: ParametricObject, scale: number, registry: El
 /** The old `BillboardTree` of a billboard tree at plan scale `scale`: height and radius divided by the scale, segments, colour and texture. */
 export function legacyTreeOf(tree: ParametricObject, scale: number, registry: ElementRegistry): PlanElement {
   const view = tree.view();
-  const made = registry.create("BillboardTree", tree.context);
-  made.id = tree.id;
+  const made = elementInPlaceOf("BillboardTree", tree, registry);
   if (!(made instanceof BillboardTree)) return made;
-  made.layer = tree.layer;
-  made.setPoseParts(tree.pose);
   made.h = view.float("height") / scale;
   made.r = view.float("radius") / scale;
   made.seg = view.int("segments");
@@ -130,12 +102,7 @@ export function legacyTreeOf(tree: ParametricObject, scale: number, registry: El
  * the corners' texture coordinates when all three corners share one textured material.
  */
 export function legacyTrianglesOf(element: ParametricObject, registry: ElementRegistry): PlanElement {
-  const group = registry.create("Group", element.context);
-  group.id = element.id;
-  if (group instanceof PositionedElement) {
-    group.layer = element.layer;
-    group.setPoseParts(element.pose);
-  }
+  const group = elementInPlaceOf("Group", element, registry);
   const mesh = element.mesh();
   const corners = mesh.readTriangles();
   const tris: PlanElement[] = [];
