@@ -80,8 +80,12 @@ describe("legacy buildings", () => {
     expect(byId(kept, "9").children!.map((child) => child.type)).toEqual([...Array(14).fill("Tri"), "CreatorInfo"]);
   });
 
-  it("a building without creator values stays as it is", () => {
-    const plan = open('<Plan version="4"><Building name="9"><Tri a="0,0,0" b="1,0,0" c="0,1,0"/></Building></Plan>');
+  it.each([
+    ["without creator values", '<Building name="9"><Tri a="0,0,0" b="1,0,0" c="0,1,0"/></Building>'],
+    ["of negative length", legacyBuilding({ l: "-60", w: "40", h: "25" })],
+    ["of height 0", legacyBuilding({ l: "60", w: "40", h: "0" })],
+  ])("a building %s stays as it is", (_name, building) => {
+    const plan = open(`<Plan version="4">${building}</Plan>`);
     expect(byId(plan, "9").type).toBe("Building");
   });
 });

@@ -149,14 +149,16 @@ function material(color: Rgba, texture = ""): MaterialData {
 
 /**
  * The `PropBuilding` an old generated building becomes at plan scale `scale`;
- * none when it has no `CreatorInfo`, when its triangles were changed after
- * generating, or when the registry makes no such element.
+ * none when it has no `CreatorInfo`, when its length, width or height is not
+ * positive, when its triangles were changed after generating, or when the
+ * registry makes no such element.
  */
 export function buildingFromLegacy(building: PlanElement, scale: number, registry: ElementRegistry): ParametricObject | undefined {
   const info = building.children?.find((child) => child.type === CREATOR_INFO_TYPE);
   if (info === undefined) return undefined;
   const values = creatorValues(info);
-  if (!matchesCreatorValues(building, values)) return undefined;
+  // A building without extent in some direction has no parametric form; it keeps its triangles.
+  if (!(values.l > 0 && values.w > 0 && values.h > 0) || !matchesCreatorValues(building, values)) return undefined;
   const made = successorOf(BUILDING_TYPE, "simple_building", building, registry);
   if (made === undefined) return undefined;
   const set = made.parameters;
