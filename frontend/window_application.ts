@@ -36,7 +36,7 @@ import { installMultipartEditor } from "./objects/multipart/multipart_editor";
 import { insertBridge } from "./objects/bridges/insert_bridge";
 import { installParametricAnimation } from "./objects/framework/parametric_animation";
 import { CHIMNEY_TYPE } from "./objects/types/chimney";
-import { legacyObjectConversion } from "./objects/types/legacy_objects";
+import { legacyObjectConversion, legacyObjectExport } from "./objects/types/legacy_objects";
 import { insertOfKind, type KindDialog } from "./objects/types/insert_of_kind";
 import { TREE } from "./objects/types/tree";
 import { BUILDING } from "./objects/types/building";
@@ -295,7 +295,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
   });
   const librariesStarted = libraries.start().catch((error: unknown) => console.error("The track libraries could not be started:", error));
   const planModel: PlanModel = new PlanModel({ data: new Map([["modules", libraries]]) });
-  const windowDocument = new PlanWindowDocument(new PlanDocument(planModel, { libraries: new PlanLibraryStore(libraries), fromLegacyElement: legacyObjectConversion(elementRegistry) }), legacyTrackFactory(libraries));
+  const windowDocument = new PlanWindowDocument(new PlanDocument(planModel, { libraries: new PlanLibraryStore(libraries), fromLegacyElement: legacyObjectConversion(elementRegistry), toLegacyElement: legacyObjectExport(elementRegistry) }), legacyTrackFactory(libraries));
   const model = windowDocument.plan.model;
   const backupManager = createPageBackupManager(settings);
   const session = new DocumentSession({

@@ -93,3 +93,9 @@ export async function startWithService(page, baseUrl, serviceUrl, files = {}) {
   }, serviceUrl);
   return startWithHost(page, baseUrl, files, ["menu"]);
 }
+
+/** Chooses a file through the toolbar's Load button and the page's file chooser. */
+export async function openThroughChooser(page, name, bytes) {
+  const [chooser] = await Promise.all([page.waitForEvent("filechooser"), page.click(".toolbar-load")]);
+  await chooser.setFiles({ name, mimeType: "application/octet-stream", buffer: Buffer.from(bytes) });
+}

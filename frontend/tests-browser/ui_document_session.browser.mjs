@@ -10,7 +10,7 @@ import { readFileSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { bundleScript } from "../build/page_script.mjs";
-import { platformScript, probe, startWithHost as startUnderHost } from "./page_helpers.mjs";
+import { openThroughChooser, platformScript, probe, startWithHost as startUnderHost } from "./page_helpers.mjs";
 
 const PLAN_PATH = "/home/user/plans/yard.qzf";
 const PLAN_TEXT = '<?xml version="1.0" encoding="UTF-8"?>\n<Plan version="5"><Polygon id="1" pos="10,20,0"/><Polygon id="2" pos="30,40,0"/></Plan>';
@@ -44,12 +44,6 @@ async function legacyPlans(page) {
     const bad = w.version3Plan([]).slice(0, 301);
     return { good: Array.from(good), bad: Array.from(bad) };
   });
-}
-
-/** Chooses a file through the toolbar's Load button and the page's file chooser. */
-async function openThroughChooser(page, name, bytes) {
-  const [chooser] = await Promise.all([page.waitForEvent("filechooser"), page.click(".toolbar-load")]);
-  await chooser.setFiles({ name, mimeType: "application/octet-stream", buffer: Buffer.from(bytes) });
 }
 
 /** A plan with properties, two trains and a label that windows-1252 cannot hold in full. */

@@ -3,8 +3,8 @@
 // boxes and its `PlanProperties` into the plan's `Properties`, descending into
 // children; the version-4 export turns copies of the plan's elements back.
 // Old buildings, trees and poles, and their parametric successors, belong to
-// the object layer: reading hands them to the conversion it passes in, and
-// until it exists they are read and written as they are.
+// the object layer: reading and the export hand them to the conversions it
+// passes in; without those they are read and written as they are.
 import { GroupElement } from "../elements/group_element";
 import { PlanElement } from "../elements/plan_element";
 import { attributeNames, attributeText, nodeItems, type DocumentNode } from "../syntax/document_node";
@@ -47,10 +47,11 @@ export function fromLegacyElement(element: PlanElement, scale: number, options: 
 /**
  * A copy of an element in the form of version 4, at the plan's scale: text
  * boxes become single-line texts (measured by the device), groups convert their children, the
- * `Properties` become `PlanProperties`; anything else is an unchanged copy.
+ * `Properties` become `PlanProperties`, the object layer's types what `convertType` makes of
+ * them (a new element); anything else is an unchanged copy.
  * The source element is never changed.
  */
-export function toLegacyElement(element: PlanElement, scale: number, device: MeasuringDevice): PlanElement {
+export function toLegacyElement(element: PlanElement, scale: number, device: MeasuringDevice, convertType?: ElementConversion): PlanElement {
   if (element instanceof TextRect) return textFromTextRect(element, device);
   if (element instanceof Properties) {
     const converted = keptElement(legacyPropertiesNode(element, scale));
@@ -58,10 +59,12 @@ export function toLegacyElement(element: PlanElement, scale: number, device: Mea
     converted.context = element.context;
     return converted;
   }
+  const converted = convertType?.(element, scale) ?? element;
+  if (converted !== element) return converted;
   if (!(element instanceof GroupElement)) return element.clone();
   const group = element.clone();
   group.children = (element.children ?? []).map((child) => {
-    const converted = toLegacyElement(child, scale, device);
+    const converted = toLegacyElement(child, scale, device, convertType);
     converted.parent = group;
     return converted;
   });

@@ -42,6 +42,11 @@ export interface PlanDocumentServices {
    * or earlier into its current form, at the plan's conversion scale; answers other elements unchanged.
    */
   fromLegacyElement?: (element: PlanElement, scale: number) => PlanElement;
+  /**
+   * A new element of version 4 for an element of a type built above the document (buildings, billboard
+   * trees, plain masts), at the plan's scale, for the version-4 export; answers other elements unchanged.
+   */
+  toLegacyElement?: (element: PlanElement, scale: number) => PlanElement;
 }
 
 /** An open plan: its model and its layers. */

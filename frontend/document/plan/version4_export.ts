@@ -48,7 +48,7 @@ export function writeVersion4Document(plan: PlanDocument, options: WriteOptions 
   const properties = findProperties(model.elements);
   const scale = properties?.get("scale", "f") ?? LEGACY_SCALE;
   const device = pageMeasuringDevice();
-  const converted = trainsMerged(model.elements.map((element) => toLegacyElement(element, scale, device)));
+  const converted = trainsMerged(model.elements.map((element) => toLegacyElement(element, scale, device, services.toLegacyElement)));
   const items = converted.map((element) => version4Trains(element.toNode(true, options)));
   items.push(layersNode(plan, true, options));
   const root: DocumentNode = { _type: PLAN_TYPE, version: VERSION4 };
