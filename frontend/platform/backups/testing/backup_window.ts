@@ -32,6 +32,13 @@ async function until<T>(what: string, probe: () => T | null | undefined, timeout
   }
 }
 
+/**
+ * The promise the shell waits on while the first window stays open. The page
+ * keeps hold of it: a pending promise nothing refers to may be collected,
+ * and the shell is then told its script failed and ends the window.
+ */
+let neverSettling: Promise<never> | undefined;
+
 /** Opens a saved plan, deletes one element, waits for the backup flash and notes the lost state; then never returns. */
 export async function loseWork(): Promise<never> {
   const files = fileApi();
@@ -58,7 +65,8 @@ export async function loseWork(): Promise<never> {
   });
   const lost = page().__quarn_state();
   await files.writeText(`${await files.dataFolder()}${files.separator}${LOST_STATE_FILE}`, JSON.stringify({ stateHash: lost.stateHash, elementCount: lost.elementCount }));
-  return new Promise<never>(() => {});
+  neverSettling = new Promise<never>(() => {});
+  return neverSettling;
 }
 
 /**
