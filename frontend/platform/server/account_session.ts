@@ -28,7 +28,7 @@ export class AccountSession {
     this.tokens = new TokenStore(options.legacyStore);
   }
 
-  /** Start-up: the client on the base address (it asks for the state at once). */
+  /** Start-up: the client on the base address; `restore` asks for the state once the stored token is in. */
   connect(baseAddress: string): ServerClient {
     const client = new ServerClient(baseAddress, { fetch: this.options.fetch, language: this.options.language });
     client.onStateChange((state) => {

@@ -32,7 +32,7 @@ function cookieFetch(): ServerFetch {
   };
 }
 
-const client = (fetcher: ServerFetch = cookieFetch()) => new ServerClient(standIn.url, { fetch: fetcher, refreshAtStart: false });
+const client = (fetcher: ServerFetch = cookieFetch()) => new ServerClient(standIn.url, { fetch: fetcher });
 
 async function signedIn(): Promise<ServerClient> {
   const c = client();
@@ -199,7 +199,7 @@ describe("addresses", () => {
 
   it("the bearer is not sent to a plain-http service that is not loopback", async () => {
     const seen: (Record<string, string> | undefined)[] = [];
-    const c = new ServerClient("http://quarn.example/quarn/", { fetch: async (_url, init) => (seen.push(init?.headers), fakeResponse(200, "{}")), refreshAtStart: false });
+    const c = new ServerClient("http://quarn.example/quarn/", { fetch: async (_url, init) => (seen.push(init?.headers), fakeResponse(200, "{}")) });
     c.setToken("secret-token");
     await c.refreshState();
     expect(JSON.stringify(seen)).not.toContain("secret-token");

@@ -227,8 +227,6 @@ export interface ServerClientOptions {
   fetch: ServerFetch;
   /** The page's language code for the language parameter. */
   language?: () => string;
-  /** Refreshes the state at once (on unless false). */
-  refreshAtStart?: boolean;
 }
 
 export class ServerClient {
@@ -251,7 +249,6 @@ export class ServerClient {
     this.language = options.language ?? (() => "en");
     this.tokenAllowed = isHttpsOrLoopback(this.baseAddress);
     if (!this.tokenAllowed) console.warn("The web service address is neither https nor loopback; no bearer token is sent to it");
-    if (options.refreshAtStart !== false) void this.refreshState();
   }
 
   get isConnected(): boolean {
