@@ -105,7 +105,8 @@ export const tests = [
       assert.deepEqual((await written()).map((node) => node.text), ["Depot"]);
 
       // Edit text… of its context menu: the typed words replace the selected ones, bold from the toolbar; the size stays.
-      await page.mouse.click(middle.x, middle.y);
+      // The text is selected with Ctrl+A: a click this soon after the double click would count as another double click and reopen the editor.
+      await page.keyboard.press("Control+a");
       await page.waitForFunction(() => window.__quarn_state().selectionCount === 1);
       await page.mouse.click(middle.x, middle.y, { button: "right" });
       await page.click('.popup-menu [data-id="edit-text"]');
