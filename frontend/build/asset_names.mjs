@@ -3,11 +3,14 @@
 // a stale file.
 import { createHash } from "node:crypto";
 
-/** "final_" + URL-safe base64 (with "=" padding) of the SHA-256 of the content + extension. */
+/** The prefix of every content-hashed asset name. */
+export const HASHED_PREFIX = "final_";
+
+/** HASHED_PREFIX + URL-safe base64 (with "=" padding) of the SHA-256 of the content + extension. */
 export function hashedAssetName(content, extension) {
   const digest = createHash("sha256").update(content).digest("base64");
   const urlSafe = digest.replaceAll("+", "-").replaceAll("/", "_");
-  return `final_${urlSafe}${extension}`;
+  return `${HASHED_PREFIX}${urlSafe}${extension}`;
 }
 
 export const BUILD_NUMBER = "6985";

@@ -27,8 +27,11 @@ const browser = await chromium.launch({
   ],
 });
 
-// Tests run in several browser contexts at once: each has its own storage and page, so they share
-// nothing but the server and the browser process. BROWSER_TEST_JOBS overrides the count.
+// Tests run in several browser contexts at once, each with its own storage, so they share nothing but
+// the server and the browser process. A context serves one test after another: between tests its
+// pages are closed and its storage, routes and permissions cleared, while its cache of loaded and
+// compiled scripts stays, so the next page start neither fetches nor compiles the bundle again. A test
+// that starts as a new user gets a fresh context of its own. BROWSER_TEST_JOBS overrides the count.
 const jobs = Math.max(1, Number(process.env.BROWSER_TEST_JOBS) || Math.min(4, availableParallelism()));
 const queue = [];
 for (const file of testFiles) {
@@ -39,12 +42,28 @@ for (const file of testFiles) {
   }
 }
 
+/** A returning user's context: the module selection does not open at start, and no tutorial runs. */
+async function returningUserContext() {
+  const context = await browser.newContext();
+  await context.addInitScript(SEED_SETTINGS);
+  return context;
+}
+
+/** Clears what one test left in a kept context: its pages, the site's storage, routes and permissions. */
+async function clearForNextTest(context) {
+  const page = context.pages()[0] ?? (await context.newPage());
+  const cdp = await context.newCDPSession(page);
+  await cdp.send("Storage.clearDataForOrigin", { origin: baseUrl, storageTypes: "all" });
+  await cdp.detach();
+  await context.unrouteAll({ behavior: "ignoreErrors" });
+  await context.clearPermissions();
+  await context.clearCookies();
+  for (const open of context.pages()) await open.close();
+}
+
 let passed = 0;
 let failed = 0;
-async function runOne({ name, test }) {
-  const context = await browser.newContext();
-  // A returning user who turned the start-up module dialog and the tutorials off, unless the test starts as a new user.
-  if (!test.newUser) await context.addInitScript(SEED_SETTINGS);
+async function runOne({ name, test }, context) {
   const page = await context.newPage();
   const started = performance.now();
   const took = () => `(${((performance.now() - started) / 1000).toFixed(1)} s)`;
@@ -55,12 +74,26 @@ async function runOne({ name, test }) {
   } catch (error) {
     failed += 1;
     console.log(`FAIL ${name} ${took()}\n     ${String(error?.stack ?? error).split("\n").join("\n     ")}`);
-  } finally {
-    await context.close();
   }
 }
 async function worker() {
-  for (let next = queue.shift(); next; next = queue.shift()) await runOne(next);
+  let kept;
+  for (let next = queue.shift(); next; next = queue.shift()) {
+    if (next.test.newUser) {
+      const context = await browser.newContext();
+      await runOne(next, context);
+      await context.close();
+      continue;
+    }
+    kept ??= await returningUserContext();
+    await runOne(next, kept);
+    await clearForNextTest(kept).catch(async () => {
+      // A context that cannot be cleared is not reused.
+      await kept.close().catch(() => {});
+      kept = undefined;
+    });
+  }
+  await kept?.close();
 }
 await Promise.all(Array.from({ length: Math.min(jobs, queue.length) }, worker));
 await browser.close();
