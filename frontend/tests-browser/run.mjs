@@ -49,16 +49,21 @@ async function returningUserContext() {
   return context;
 }
 
-/** Clears what one test left in a kept context: its pages, the site's storage, routes and permissions. */
+/**
+ * Clears what one test left in a kept context: its pages, then the site's storage, routes and
+ * permissions. The pages close first, so what they write as they go (settings, the open-plan
+ * registry, backups) is cleared with the rest instead of reaching the next test.
+ */
 async function clearForNextTest(context) {
-  const page = context.pages()[0] ?? (await context.newPage());
+  for (const open of context.pages()) await open.close();
+  const page = await context.newPage();
   const cdp = await context.newCDPSession(page);
   await cdp.send("Storage.clearDataForOrigin", { origin: baseUrl, storageTypes: "all" });
   await cdp.detach();
+  await page.close();
   await context.unrouteAll({ behavior: "ignoreErrors" });
   await context.clearPermissions();
   await context.clearCookies();
-  for (const open of context.pages()) await open.close();
 }
 
 let passed = 0;
