@@ -2,8 +2,8 @@
 // current scope, held commands while their key is down, the override keys from
 // the shortcut settings, and the shortcut a menu shows for a command.
 import type { SettingsRegistry } from "../../platform/settings/settings_registry";
-import { runByItsMode, shortcutSettingId, type RegisteredCommand } from "./command_definition";
-import { ensureShortcutSetting, overrideMatches, storedOverrides } from "./shortcut_settings";
+import { runByItsMode, scopeName, shortcutSettingId, type RegisteredCommand } from "./command_definition";
+import { ensureShortcutSetting, storedOverrides, type ShortcutOverride } from "./shortcut_settings";
 import { effectiveShortcuts, keyPart, parseShortcut, primaryModifier, shortcutOfKeyEvent, type KeyStroke, type ShortcutPlatform } from "./shortcut_keys";
 
 /** Passes a command without handler on (to the active mode); answers whether it was handled. */
@@ -33,6 +33,21 @@ export interface KeyboardManagerOptions {
 /** The commands that still run while a non-modal layer lies above the editor's. */
 export const EDIT_COMMANDS: ReadonlySet<string> = new Set(["undo", "redo", "cut", "copy", "paste", "delete", "selectAll"]);
 const CLIPBOARD_KEYS = new Set(["c", "x", "v"]);
+
+/** Scope and id joined by a character neither holds. */
+function overrideKey(scope: string, id: string): string {
+  return `${scope}\u0000${id}`;
+}
+
+/** The stored overrides by scope and id; the first of a pair wins. */
+function overrideTable(overrides: readonly ShortcutOverride[]): Map<string, string[]> {
+  const table = new Map<string, string[]>();
+  for (const override of overrides) {
+    const key = overrideKey(override.scope, override.id);
+    if (!table.has(key)) table.set(key, override.keys);
+  }
+  return table;
+}
 
 export class KeyboardManager {
   readonly commands: RegisteredCommand[] = [];
@@ -80,7 +95,7 @@ export class KeyboardManager {
     const setting = shortcutSettingId(command);
     if (!this.bySetting.has(setting)) this.bySetting.set(setting, command);
     ensureShortcutSetting(this.settings, command);
-    this.readOverrides();
+    command.overrideKeys = overrideTable(storedOverrides(this.settings)).get(overrideKey(scopeName(command), command.id));
   }
 
   setForwarder(forwarder: CommandForwarder | undefined): void {
@@ -89,11 +104,8 @@ export class KeyboardManager {
 
   /** Takes the stored shortcut lists as override keys. */
   readOverrides(): void {
-    const overrides = storedOverrides(this.settings);
-    for (const command of this.commands) {
-      const override = overrides.find((o) => overrideMatches(o, command));
-      command.overrideKeys = override?.keys;
-    }
+    const overrides = overrideTable(storedOverrides(this.settings));
+    for (const command of this.commands) command.overrideKeys = overrides.get(overrideKey(scopeName(command), command.id));
   }
 
   effectiveKeys(command: RegisteredCommand): readonly string[] {

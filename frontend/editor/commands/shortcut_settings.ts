@@ -53,11 +53,6 @@ export function storedOverrides(settings: SettingsRegistry): ShortcutOverride[] 
   return out;
 }
 
-/** Whether the override is meant for the command. */
-export function overrideMatches(override: ShortcutOverride, command: CommandDefinition): boolean {
-  return override.id === command.id && override.scope === scopeName(command);
-}
-
 /** Deletes every stored shortcut ("Reset all shortcuts to defaults"). */
 export function resetAllShortcuts(settings: SettingsRegistry): void {
   for (const option of settings.allOptions()) if (option.type === "COMMANDSHORTCUTS") settings.setCommandShortcuts(option.key, undefined);
