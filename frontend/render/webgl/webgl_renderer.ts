@@ -13,7 +13,7 @@ import { notify } from "../../platform/notices";
 import { materialProgramDefinition } from "../materials/material_program";
 import { cameraAxes, perspectiveMatrix, shadowFadeRange, viewMatrix, type CameraPose, type CameraState } from "../scene/camera";
 import { coneShadowOwner, effectiveFeatures, toneMappingOperator, type RenderFeatures } from "../scene/render_features";
-import { pixelSizeAt } from "../scene/detail_levels";
+import { detailPixelAt } from "../scene/detail_levels";
 import { LINES, type RenderMesh } from "../scene/render_mesh";
 import type { RenderInstance, RenderObject } from "../scene/render_object";
 import { Renderer } from "../scene/renderer";
@@ -674,10 +674,10 @@ export class WebGlRenderer extends Renderer implements GpuTextureHolder {
     }
   }
 
-  /** The drawings of a layer's spans in 3-D order (no culling without planes), at the levels that a pixel's size at each run asks for. */
+  /** The drawings of a layer's spans in 3-D order (no culling without planes), at the levels that a pixel's size at each run asks for (coarser while the camera moves). */
   private visibleDrawings(layer: RenderLayer, ordered: boolean, planes: Float64Array | undefined, camera: CameraState, span?: DrawingSpan<DrawCache>): DrawCache[] {
     const visible = (bounds: Box3) => planes === undefined || !this.offscreenCulling || !boxOutside(planes, bounds);
-    const pixelAt = (bounds: Box3) => pixelSizeAt(camera, bounds);
+    const pixelAt = (bounds: Box3) => detailPixelAt(camera, bounds, this.cameraMoving);
     const spans = span !== undefined ? [span] : this.drawingStepsOf(layer, ordered).filter((step): step is DrawingSpan<DrawCache> => !("object" in step));
     return spans.flatMap((s) => spanDrawings(s, visible, pixelAt, this.packObjects));
   }
