@@ -216,6 +216,10 @@ describe("coarser drawings for small scales", () => {
     expect(at(15)).toEqual({ triangles: 2, lines: 4 });
     expect(at(29.9)).toEqual({ triangles: 2, lines: 4 });
     expect(at(30)).toEqual({ triangles: 0, lines: 1 });
+    // A centre line stands for the bedding's line.
+    first.displayBits = 108 | CENTER_LINE;
+    const centred = pieceDrawing(first, new TrackDrawingCache()) as RenderObject;
+    expect(counts(centred.meshes(centred.detailSizes.filter((size) => size <= 30).length))).toEqual({ triangles: 0, lines: 1 });
     // Only the band: one line of its fill colour.
     first.displayBits = BEDDING_FILL;
     const band = pieceDrawing(first, new TrackDrawingCache()) as RenderObject;

@@ -145,9 +145,10 @@ export function flatDrawing(piece: RefExt, options: FlatDrawingOptions): RenderG
     const line = tolerance === undefined ? exact : Polyline3d.of(simplifyPolyline(exact.points, tolerance, tolerance));
     const beddingFill = overrides.beddingColor ?? piece.beddingColor ?? options.beddingFill ?? DEFAULT_BEDDING_FILL;
     if (options.beddingAsLine) {
-      // The edge lines cover the narrow band where they are drawn.
-      if (bits & BEDDING_LINES) strokedLine(strokeFills, lines, sideways(line, 0, LIFT_LINES), color, width, dashes);
-      else if (bits & BEDDING_FILL) strokedLine(strokeFills, lines, sideways(line, 0, LIFT_SLEEPERS), beddingFill, 0, undefined);
+      // The edge lines cover the narrow band where they are drawn; the centre line, drawn alike, stands for them.
+      if (bits & BEDDING_LINES) {
+        if (!(bits & CENTER_LINE)) strokedLine(strokeFills, lines, sideways(line, 0, LIFT_LINES), color, width, dashes);
+      } else if (bits & BEDDING_FILL) strokedLine(strokeFills, lines, sideways(line, 0, LIFT_SLEEPERS), beddingFill, 0, undefined);
     } else if (bits & BEDDING_FILL) band(fills, line, bedding, beddingFill);
     if (bits & SLEEPERS) {
       const count = sleeperCount(line.length, bedding);
