@@ -4,14 +4,16 @@
 // real drags orbit the 3-D view. For each input event the page notes the time
 // from the event to the end of the next animation frame that drew it (the
 // drawing's pixels read back, so the GPU work is included). Prints median,
-// 95th percentile and worst per kind against one 60 Hz frame, and the peak
-// memory of the page's script heap and of this process. With
-// VIEW_BENCH_PROFILE=1 it also tells where a slow frame goes: an editor frame,
-// one after a zoom step, the render target and the renderer alone (the time
-// to issue the drawing, without waiting for it), the frames drawn without
-// input, the scene rebuilds and the time of the wheel handlers. With
-// VIEW_BENCH_CPU=1 it prints the functions with the most self time of the
-// page's script during each kind of input (chromium's sampling profiler).
+// 95th percentile and worst per kind against one 60 Hz frame, the page's
+// script time per event, and the peak memory of the page's script heap and of
+// this process. With VIEW_BENCH_PROFILE=1 it also tells where a slow frame
+// goes: an editor frame, one after a zoom step, the render target and the
+// renderer alone (the time to issue the drawing, without waiting for it), the
+// scene queries of every frame (both extents and the animated-material check
+// after the handles layer's clear), the frames drawn without input, the scene
+// rebuilds and the time of the wheel handlers. With VIEW_BENCH_CPU=1 it prints
+// the functions with the most self time of the page's script during each kind
+// of input (chromium's sampling profiler).
 // The window version is view_input_window_bench.mjs.
 // Usage: node bench/view_input_bench.mjs [events] (after the front-end build)
 import { startWithHost } from "../tests-browser/page_helpers.mjs";
@@ -71,6 +73,20 @@ async function profileScript(page, name) {
 
 const waitForCount = (page, count) => page.waitForFunction((n) => window.__latencies.length >= n, count);
 
+/** The page's script time (chromium's ScriptDuration) per input event since the last call, ms. */
+async function scriptTimer(page) {
+  const session = await page.context().newCDPSession(page);
+  await session.send("Performance.enable");
+  const scriptSeconds = async () => (await session.send("Performance.getMetrics")).metrics.find((m) => m.name === "ScriptDuration").value;
+  let last = await scriptSeconds();
+  return async (events) => {
+    const now = await scriptSeconds();
+    const perEvent = ((now - last) * 1000) / events;
+    last = now;
+    return perEvent;
+  };
+}
+
 try {
   const page = await (await browser.newContext({ viewport: { width: 1280, height: 860 } })).newPage();
   await startWithHost(page, baseUrl, { [PLAN_PATH]: benchPlan() });
@@ -107,6 +123,15 @@ try {
         editor.renderTarget.draw(editor.scene, editor.camera);
         render.push(performance.now() - start);
       }
+      // What every frame asks of the scene after the handles layer's clear: both extents and the animated-material check.
+      const start = performance.now();
+      for (let i = 0; i < 100; i++) {
+        editor.scene.clearLayer("handles");
+        editor.scene.extent(true);
+        editor.scene.extent(false);
+        editor.scene.showsAnimatedMaterial();
+      }
+      const sceneQueries = (performance.now() - start) / 100;
       const viewer = window.quarn.frame.viewer;
       const bare = [];
       for (let i = 0; i < 3; i++) {
@@ -131,7 +156,7 @@ try {
         rebuildMs += performance.now() - start;
       };
       window.__rebuilds = () => `${rebuilds} scene rebuilds, ${rebuildMs.toFixed(0)} ms`;
-      return `drawFrame: ${times.map((t) => t.toFixed(0)).join(", ")} ms; after a zoom step: ${zoomed.map((t) => t.toFixed(0)).join(", ")} ms; render target: ${render.map((t) => t.toFixed(0)).join(", ")} ms; renderer alone: ${bare.map((t) => t.toFixed(0)).join(", ")} ms`;
+      return `drawFrame: ${times.map((t) => t.toFixed(0)).join(", ")} ms; after a zoom step: ${zoomed.map((t) => t.toFixed(0)).join(", ")} ms; render target: ${render.map((t) => t.toFixed(0)).join(", ")} ms; renderer alone: ${bare.map((t) => t.toFixed(0)).join(", ")} ms; scene queries per frame: ${sceneQueries.toFixed(3)} ms`;
     }));
   }
   if (process.env.VIEW_BENCH_PROFILE) {
@@ -146,13 +171,14 @@ try {
   }
   await page.evaluate(installLatencyProbe, ["wheel", "pointermove"]);
   await page.mouse.move(centre.x, centre.y);
+  const scriptPerEvent = await scriptTimer(page);
   let profiled = await profileScript(page, "2-D wheel zoom");
   for (let i = 0; i < events; i++) {
     await page.mouse.wheel(0, i % 2 === 0 ? -100 : 100);
     await waitForCount(page, i + 1);
   }
   await profiled();
-  summary("2-D wheel zoom", await page.evaluate(() => window.__latencies.splice(0)));
+  summary("2-D wheel zoom", await page.evaluate(() => window.__latencies.splice(0)), await scriptPerEvent(events));
   if (process.env.VIEW_BENCH_PROFILE) {
     console.log(`during the wheel zoom: ${await page.evaluate(() => window.__rebuilds())}; wheel handlers ${await page.evaluate(() => window.__handlerMs.map((t) => t.toFixed(0)).join(", "))} ms`);
   }
@@ -161,6 +187,7 @@ try {
   await page.waitForTimeout(1000);
   await page.mouse.move(centre.x, centre.y);
   await page.mouse.down();
+  await scriptPerEvent(1);
   profiled = await profileScript(page, "3-D orbit drag");
   for (let i = 0; i < events; i++) {
     await page.mouse.move(centre.x + 4 * (i + 1), centre.y + (i % 2));
@@ -168,12 +195,12 @@ try {
   }
   await profiled();
   await page.mouse.up();
-  summary("3-D orbit drag", await page.evaluate(() => window.__latencies.splice(0)));
+  summary("3-D orbit drag", await page.evaluate(() => window.__latencies.splice(0)), await scriptPerEvent(events));
   for (let i = 0; i < events; i++) {
     await page.mouse.wheel(0, i % 2 === 0 ? -100 : 100);
     await waitForCount(page, i + 1);
   }
-  summary("3-D wheel", await page.evaluate(() => window.__latencies.splice(0)));
+  summary("3-D wheel", await page.evaluate(() => window.__latencies.splice(0)), await scriptPerEvent(events));
   const heap = await page.evaluate(() => performance.memory?.usedJSHeapSize ?? 0);
   console.log(`page script heap: ${(heap / 1048576).toFixed(0)} MiB`);
   printPeakMemory();

@@ -14,13 +14,17 @@ export function benchPlan() {
   return `<?xml version="1.0" encoding="UTF-8"?>\n<Plan version="5">\n${pieces.join("\n")}\n</Plan>`;
 }
 
-/** Median, 95th percentile and worst of the times from each event to its drawn frame, against one 60 Hz frame. */
-export function summary(name, values) {
+/**
+ * Median, 95th percentile and worst of the times from each event to its drawn frame, against one 60 Hz frame;
+ * with `scriptMs`, the page's script time per event too.
+ */
+export function summary(name, values, scriptMs) {
   const sorted = [...values].sort((a, b) => a - b);
   const at = (q) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
   const median = at(0.5);
   console.log(
     `${name}: ${values.length} events, median ${median.toFixed(1)} ms, p95 ${at(0.95).toFixed(1)} ms, worst ${sorted.at(-1).toFixed(1)} ms; ` +
-      `median ${median <= FRAME_MS ? "within" : "beyond"} one 60 Hz frame (${FRAME_MS.toFixed(1)} ms), ratio ${(median / FRAME_MS).toFixed(2)}`,
+      `median ${median <= FRAME_MS ? "within" : "beyond"} one 60 Hz frame (${FRAME_MS.toFixed(1)} ms), ratio ${(median / FRAME_MS).toFixed(2)}` +
+      (scriptMs === undefined ? "" : `; script ${scriptMs.toFixed(1)} ms per event`),
   );
 }

@@ -199,7 +199,7 @@ export const tests = [
     },
   },
   {
-    name: "levels of detail: a coarser drawing where a pixel is larger than its detail, in the plan view and by distance in 3-D, packed anew after a change",
+    name: "levels of detail: a coarser drawing where a pixel is larger than its detail, in the plan view and by distance in 3-D, coarser while the camera moves, packed anew after a change",
     async run(page) {
       await loadChecks(page);
       assert.deepEqual(await page.evaluate(() => WebGlChecks.detailLevels()), {
@@ -207,6 +207,8 @@ export const tests = [
         planSmall: [0, 255, 0],
         near: [255, 0, 0],
         far: [0, 255, 0],
+        planMoving: [0, 255, 0],
+        planSettled: [255, 0, 0],
         changedSmall: [0, 0, 255],
       });
     },

@@ -1,5 +1,6 @@
 // Levels of detail: the level a pixel size picks, the sizes a group of objects
-// shares, the pixel size at a box in both kinds of view, the levelled group
+// shares, the pixel size at a box in both kinds of view (and while the camera
+// moves), the levelled group
 // (levels built once when first asked for, later buffers on every level, a
 // transform moving every level), and the drawing steps of a layer (runs and
 // spans, what a span draws, what an edit keeps).
@@ -9,7 +10,7 @@ import { Mat4 } from "../../platform/core/mat4";
 import { Vec3 } from "../../platform/core/vec3";
 import { layerSteps, RUN_OBJECTS, spanDrawings, SPAN_RUNS, stepDrawings, type DrawingSpan, type DrawingStep } from "../webgl/drawing_steps";
 import { cameraState } from "./camera";
-import { detailLevel, pixelSizeAt, sharedDetailSizes } from "./detail_levels";
+import { detailLevel, detailPixelAt, MOVING_PIXEL_FACTOR, pixelSizeAt, sharedDetailSizes } from "./detail_levels";
 import { LevelledGroup } from "./levelled_group";
 import { RenderMesh, TRIANGLES } from "./render_mesh";
 import { RenderGroup, type RenderObject } from "./render_object";
@@ -49,6 +50,17 @@ describe("detail levels", () => {
     expect(pixelSizeAt(perspective, box)).toBeCloseTo(10, 9);
     const inside = new Box3().addPoint(new Vec3(0, 0, 0)).addPoint(new Vec3(1, 1, 2000));
     expect(pixelSizeAt(perspective, inside)).toBe(0);
+  });
+
+  it("counts a pixel as MOVING_PIXEL_FACTOR pixels while the camera moves, as one when it has settled", () => {
+    const box = new Box3().addPoint(new Vec3(-10, -10, 0)).addPoint(new Vec3(10, 10, 0));
+    const pose = { position: new Vec3(0, 0, 1000), direction: new Vec3(0, 0, 1), up: new Vec3(0, 1, 0) };
+    const ortho = cameraState(pose, { width: 100, height: 100, orthographic: true, zoom: 0.25, fieldOfView: 45 }, box);
+    expect(detailPixelAt(ortho, box, false)).toBe(4);
+    expect(detailPixelAt(ortho, box, true)).toBe(4 * MOVING_PIXEL_FACTOR);
+    // Sizes 5 and 12: the settled frame keeps every detail of a 4-unit pixel, a moving one leaves out both.
+    expect(detailLevel([5, 12], detailPixelAt(ortho, box, false))).toBe(0);
+    expect(detailLevel([5, 12], detailPixelAt(ortho, box, true))).toBe(2);
   });
 });
 

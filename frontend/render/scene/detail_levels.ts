@@ -2,7 +2,9 @@
 // object's drawings serves at that size. An object names the pixel sizes from
 // which its coarser drawings serve (`RenderObject.detailSizes`); a group of
 // objects drawn as one takes, per level, the largest size any member names, so
-// that no member loses a detail that would still show.
+// that no member loses a detail that would still show. Frames drawn while the
+// camera moves count a pixel as a few pixels wide: details of less than that
+// are left out and curves followed more loosely until the view settles.
 import type { Box3 } from "../../platform/core/box";
 import type { CameraState } from "./camera";
 
@@ -37,4 +39,13 @@ export function pixelSizeAt(camera: CameraState, box: Box3): number {
   const dz = Math.max(box.lower.z - eye.z, 0, eye.z - box.upper.z);
   const distance = Math.hypot(dx, dy, dz);
   return (2 * distance * Math.tan((settings.fieldOfView * Math.PI) / 360)) / Math.max(1, settings.height);
+}
+
+/** How many pixels a pixel counts as while the camera moves (see `detailPixelAt`). */
+export const MOVING_PIXEL_FACTOR = 4;
+
+/** The pixel size a box's level is chosen by: `pixelSizeAt`, times `MOVING_PIXEL_FACTOR` in frames drawn while the camera moves. */
+export function detailPixelAt(camera: CameraState, box: Box3, moving: boolean): number {
+  const pixel = pixelSizeAt(camera, box);
+  return moving ? pixel * MOVING_PIXEL_FACTOR : pixel;
 }

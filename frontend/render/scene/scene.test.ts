@@ -1,4 +1,4 @@
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { Box3 } from "../../platform/core/box";
 import { Mat4 } from "../../platform/core/mat4";
 import { Vec3 } from "../../platform/core/vec3";
@@ -36,6 +36,21 @@ describe("layers and extent", () => {
     expect(scene.extent(true).lower.x).toBe(-5);
     scene.addInstance(box(new Vec3(), 2, 2, 2), Mat4.translation(0, 50, 0));
     expect(scene.extent().upper.y).toBe(51);
+  });
+
+  it("keeps a layer's bounds while its content stays, and sees objects changed in place", () => {
+    const scene = new Scene();
+    scene.createLayer("handles", { notInExtent: true, notPickable: true });
+    const piece = box(new Vec3(), 10, 10, 10);
+    scene.addStatic(piece);
+    const bounds = vi.spyOn(piece, "bounds");
+    expect(scene.extent().upper.x).toBe(5);
+    scene.clearLayer("handles");
+    scene.addObject("handles", box(new Vec3(100, 0, 0), 10, 10, 10));
+    expect([scene.extent().upper.x, scene.extent(true).upper.x, bounds.mock.calls.length]).toEqual([5, 105, 1]);
+    // An object whose buffers change while it is in the scene: no scene call announces it.
+    piece.add(box(new Vec3(0, 0, 50), 10, 10, 10).meshes()[0]!);
+    expect(scene.extent().upper.z).toBe(55);
   });
 
   it("clearing a layer removes its objects and the instances that obey it", () => {

@@ -18,6 +18,11 @@ export interface LayerFlags {
   fogLines?: boolean;
 }
 
+/** Whether a mesh of the object is drawn by a material program that changes with time. */
+function usesAnimatedMaterial(object: RenderObject): boolean {
+  return object.meshes().some((mesh) => mesh.program !== undefined && materialProgramDefinition(mesh.program)?.animated === true);
+}
+
 export class RenderLayer {
   readonly id: string;
   visible: boolean;
@@ -28,6 +33,8 @@ export class RenderLayer {
   fogLines: boolean;
   /** Rises whenever an object is added to or removed from the layer. */
   revision = 0;
+  /** The bounds of the objects, whether one is drawn by an animated program, and the content both were taken at (see `content`). */
+  private summary: { content: string; box: Box3; animated: boolean } | undefined;
 
   constructor(id: string, flags: LayerFlags = {}, hidden = false) {
     this.id = id;
@@ -36,6 +43,32 @@ export class RenderLayer {
     this.notInExtent = flags.notInExtent ?? false;
     this.notPickable = flags.notPickable ?? false;
     this.fogLines = flags.fogLines ?? false;
+  }
+
+  /** What the layer holds now: its revision and the change counts of its objects (which only rise). */
+  content(): string {
+    let changes = 0;
+    for (const object of this.objects) changes += object.changeCounter;
+    return `${this.revision}:${changes}`;
+  }
+
+  /** The bounds of the layer's objects, kept while its content stays (an object changed in place counts as a change). */
+  objectBounds(): Box3 {
+    return this.summarised().box;
+  }
+
+  /** Whether one of the layer's objects uses a material program that changes with time; kept like the bounds. */
+  showsAnimatedMaterial(): boolean {
+    return this.summarised().animated;
+  }
+
+  private summarised(): { content: string; box: Box3; animated: boolean } {
+    const content = this.content();
+    if (this.summary?.content === content) return this.summary;
+    const box = new Box3();
+    for (const object of this.objects) box.addBox(object.bounds());
+    this.summary = { content, box, animated: this.objects.some(usesAnimatedMaterial) };
+    return this.summary;
   }
 }
 
@@ -60,37 +93,29 @@ export class Scene {
   readonly slotGenerations: number[] = [];
   /** Rises with every new slot generation. */
   generation = 0;
-  private extentVisible: Box3 | undefined;
-  private extentAll: Box3 | undefined;
   private pickTree: BoxTree<RenderObject> | undefined;
   private pickCount = 0;
   private candidates = new Map<PickMode, { list: RenderObject[]; set: Set<RenderObject> }>();
-  private animated: boolean | undefined;
 
   constructor() {
     this.createLayer("static");
     this.createLayer("dynamic");
   }
 
-  /** Drops the extent and pick caches; every change of content calls it. */
+  /** Drops the pick caches; every change of content calls it (the extent checks each layer's content itself). */
   contentChanged(): void {
-    this.extentVisible = undefined;
-    this.extentAll = undefined;
     this.pickTree = undefined;
     this.pickCount = 0;
     this.candidates.clear();
-    this.animated = undefined;
   }
 
   /** Whether a visible object or instance uses a material program that changes with time (a view showing it redraws every frame). */
   showsAnimatedMaterial(): boolean {
-    if (this.animated !== undefined) return this.animated;
-    const animatedMesh = (object: RenderObject) => object.meshes().some((mesh) => mesh.program !== undefined && materialProgramDefinition(mesh.program)?.animated === true);
     const visible = (id: string | undefined) => this.layers.get(id ?? "")?.visible === true;
-    this.animated =
-      [...this.layers.values()].some((layer) => layer.visible && layer.objects.some(animatedMesh)) ||
-      this.instances.some((instance) => visible(instance.layerId) && animatedMesh(instance.object));
-    return this.animated;
+    return (
+      [...this.layers.values()].some((layer) => layer.visible && layer.showsAnimatedMaterial()) ||
+      this.instances.some((instance) => visible(instance.layerId) && usesAnimatedMaterial(instance.object))
+    );
   }
 
   createLayer(id: string, flags: LayerFlags = {}, hidden = false): RenderLayer {
@@ -234,16 +259,16 @@ export class Scene {
     this.contentChanged();
   }
 
-  /** The bounds of the visible layers' objects and instances; notInExtent layers only when `all`. */
+  /**
+   * The bounds of the visible layers' objects and instances; notInExtent layers only when `all`.
+   * Each layer keeps its objects' bounds while its content stays, so that an overlay redrawn every
+   * frame (the handles) does not make every frame walk the whole plan.
+   */
   extent(all = false): Box3 {
-    const cached = all ? this.extentAll : this.extentVisible;
-    if (cached) return cached;
     const box = new Box3();
     const counts = (layer: RenderLayer | undefined) => layer !== undefined && layer.visible && (all || !layer.notInExtent);
-    for (const layer of this.layers.values()) if (counts(layer)) for (const object of layer.objects) box.addBox(object.bounds());
+    for (const layer of this.layers.values()) if (counts(layer)) box.addBox(layer.objectBounds());
     for (const instance of this.instances) if (counts(this.layers.get(instance.layerId ?? ""))) box.addBox(instance.bounds());
-    if (all) this.extentAll = box;
-    else this.extentVisible = box;
     return box;
   }
 

@@ -35,13 +35,6 @@ export interface DrawingSpan<T> {
 
 export type DrawingStep<T> = { readonly object: RenderObject } | DrawingSpan<T>;
 
-/** What a layer holds now: its revision and the change counts of its objects (which only rise). */
-export function layerContent(layer: RenderLayer): string {
-  let changes = 0;
-  for (const object of layer.objects) changes += object.changeCounter;
-  return `${layer.revision}:${changes}`;
-}
-
 /** The steps of the layer's objects; runs and spans of `previous` whose objects are the same and unchanged are kept, the others handed to `free`. */
 export function layerSteps<T>(layer: RenderLayer, ordered: boolean, previous: readonly DrawingStep<T>[], free: (drawing: T) => void): DrawingStep<T>[] {
   const oldRuns = new Map<RenderObject, DrawingRun<T>>();

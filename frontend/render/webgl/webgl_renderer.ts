@@ -13,7 +13,7 @@ import { notify } from "../../platform/notices";
 import { materialProgramDefinition } from "../materials/material_program";
 import { cameraAxes, perspectiveMatrix, shadowFadeRange, viewMatrix, type CameraPose, type CameraState } from "../scene/camera";
 import { coneShadowOwner, effectiveFeatures, toneMappingOperator, type RenderFeatures } from "../scene/render_features";
-import { pixelSizeAt } from "../scene/detail_levels";
+import { detailPixelAt } from "../scene/detail_levels";
 import { LINES, type RenderMesh } from "../scene/render_mesh";
 import type { RenderInstance, RenderObject } from "../scene/render_object";
 import { Renderer } from "../scene/renderer";
@@ -27,7 +27,7 @@ import { isGpuTextureSource, LOADED, type GpuTextureHolder, type GpuTextureSourc
 import { packInOrder } from "./batching";
 import { capabilitiesOf, isWebGl2, readLimits, type WebGlLimits } from "./capabilities";
 import { BufferCaches, buildDrawCache, freeDrawCache, uploadBatches, type DrawCache } from "./draw_caches";
-import { layerContent, layerSteps, spanDrawings, stepDrawings, type DrawingSpan, type DrawingStep } from "./drawing_steps";
+import { layerSteps, spanDrawings, stepDrawings, type DrawingSpan, type DrawingStep } from "./drawing_steps";
 import { lightUniforms, linearColor, matrixArray, shadingCameraPosition, uploadLighting, uploadMaterialParameters, type FrameLighting } from "./frame_uniforms";
 import { freeBatchSet, resetAttributeState, type BatchSet, type GpuBatch } from "./gpu_batch";
 import { uploadEnvironmentCube, uploadSurfaceTexture } from "./gpu_textures";
@@ -75,7 +75,7 @@ export class WebGlRenderer extends Renderer implements GpuTextureHolder {
   private environment: { texture: WebGLTexture; profile: EnvironmentProfile; key: string } | undefined;
   private environmentFailed = false;
   private layerCaches = new Map<string, DrawCache>();
-  /** The content each layer cache was built from (see `layerContent`). */
+  /** The content each layer cache was built from (see `RenderLayer.content`). */
   private layerCacheContent = new Map<string, string>();
   /** Per layer, the painter-order steps of the plan view and the layer content they hold. */
   private painterSteps = new Map<string, { content: string; steps: DrawingStep<DrawCache>[] }>();
@@ -313,7 +313,7 @@ export class WebGlRenderer extends Renderer implements GpuTextureHolder {
    * not packed here again.
    */
   private layerCache(layer: RenderLayer): DrawCache {
-    const content = layerContent(layer);
+    const content = layer.content();
     let cache = this.layerCaches.get(layer.id);
     if (cache && this.layerCacheContent.get(layer.id) !== content) {
       freeDrawCache(cache);
@@ -674,10 +674,10 @@ export class WebGlRenderer extends Renderer implements GpuTextureHolder {
     }
   }
 
-  /** The drawings of a layer's spans in 3-D order (no culling without planes), at the levels that a pixel's size at each run asks for. */
+  /** The drawings of a layer's spans in 3-D order (no culling without planes), at the levels that a pixel's size at each run asks for (coarser while the camera moves). */
   private visibleDrawings(layer: RenderLayer, ordered: boolean, planes: Float64Array | undefined, camera: CameraState, span?: DrawingSpan<DrawCache>): DrawCache[] {
     const visible = (bounds: Box3) => planes === undefined || !this.offscreenCulling || !boxOutside(planes, bounds);
-    const pixelAt = (bounds: Box3) => pixelSizeAt(camera, bounds);
+    const pixelAt = (bounds: Box3) => detailPixelAt(camera, bounds, this.cameraMoving);
     const spans = span !== undefined ? [span] : this.drawingStepsOf(layer, ordered).filter((step): step is DrawingSpan<DrawCache> => !("object" in step));
     return spans.flatMap((s) => spanDrawings(s, visible, pixelAt, this.packObjects));
   }
@@ -717,7 +717,7 @@ export class WebGlRenderer extends Renderer implements GpuTextureHolder {
   /** The layer's drawing steps in painting order or in any order (see `layerSteps`), kept while its content stays. */
   private drawingStepsOf(layer: RenderLayer, ordered: boolean): DrawingStep<DrawCache>[] {
     const stepsOf = ordered ? this.painterSteps : this.solidSteps;
-    const content = layerContent(layer);
+    const content = layer.content();
     const cached = stepsOf.get(layer.id);
     if (cached?.content === content) return cached.steps;
     const steps = layerSteps(layer, ordered, cached?.steps ?? [], freeDrawCache);

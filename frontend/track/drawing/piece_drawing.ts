@@ -4,18 +4,30 @@
 // The flat drawing carries the piece's name when it is shown, and coarser
 // drawings for small scales (built when first drawn): no sleepers from a pixel
 // the size of a sleeper's width on, no rail lines from a pixel the size of the
-// rails' spacing on, and routes followed to within half a pixel.
+// rails' spacing on, no separators or connection marks from a pixel of their
+// length on, the bedding as one line from a pixel of its width on, and routes
+// followed to within half a pixel.
 import type { Rgba } from "../../document/syntax/attribute_texts";
 import { LevelledGroup } from "../../render/scene/levelled_group";
 import type { RenderMesh } from "../../render/scene/render_mesh";
 import { RenderGroup } from "../../render/scene/render_object";
 import type { RefExt } from "../placed/ref_ext";
-import { effectiveBits, SLEEPERS, TRACK_BODY_3D, TRACK_LINES, type RailDisplayOverrides } from "./display_bits";
+import {
+  BEDDING_FILL,
+  BEDDING_LINES,
+  CONNECTION_LINES,
+  effectiveBits,
+  SEPARATOR_LINES,
+  SLEEPERS,
+  TRACK_BODY_3D,
+  TRACK_LINES,
+  type RailDisplayOverrides,
+} from "./display_bits";
 import type { DrawingChoices, TrackDrawingCache } from "./drawing_cache";
 import { moduleScale, moduleStateOf, pieceProfile } from "./piece_profile";
 import { nameLabel } from "./name_label";
 import { nameMesh, type NamePictureHost } from "./name_picture";
-import { DEFAULT_LINE_COLOR, flatDrawing } from "./track_drawing_2d";
+import { DEFAULT_LINE_COLOR, flatDrawing, separatorHalf } from "./track_drawing_2d";
 import { trackBody } from "./track_body_3d";
 
 export interface PieceDrawingOptions {
@@ -50,9 +62,10 @@ export function pieceDrawing(piece: RefExt, cache: TrackDrawingCache, options: P
       ? full
       : new LevelledGroup(
           full.meshes(),
-          coarser.map(({ bits: levelBits, tolerance }) => (): readonly RenderMesh[] => {
-            const levelChoices: DrawingChoices = { ...choices, bits: levelBits, extra: `${choices.extra}|${tolerance}` };
-            const drawing = () => flatDrawing(piece, { bits: levelBits, beddingFill: fill, minRadius: options.minTrackRadius, chordTolerance: tolerance, overrides: options.overrides });
+          coarser.map(({ bits: levelBits, tolerance, beddingAsLine }) => (): readonly RenderMesh[] => {
+            const levelChoices: DrawingChoices = { ...choices, bits: levelBits, extra: `${choices.extra}|${tolerance}|${beddingAsLine}` };
+            const drawing = () =>
+              flatDrawing(piece, { bits: levelBits, beddingFill: fill, minRadius: options.minTrackRadius, chordTolerance: tolerance, beddingAsLine, overrides: options.overrides });
             return cache.world(piece, levelChoices, world, drawing).meshes();
           }),
           coarser.map((level) => level.pixel),
@@ -74,11 +87,12 @@ function lookKey(overrides: RailDisplayOverrides | undefined): string {
   return [color(overrides.color), color(overrides.beddingColor), color(overrides.sleeperColor), overrides.lineWidth ?? "", overrides.lineStyle ?? ""].join("/");
 }
 
-/** A coarser flat drawing: the pixel size from which it serves, its display bits and how closely it follows the routes. */
+/** A coarser flat drawing: the pixel size from which it serves, its display bits, how closely it follows the routes and whether the bedding is one line. */
 interface CoarserDrawing {
   pixel: number;
   bits: number;
   tolerance: number;
+  beddingAsLine: boolean;
 }
 
 /** Route steps: pixel sizes, as parts of the bedding width, from which the routes are followed more loosely. */
@@ -87,8 +101,10 @@ const ROUTE_STEPS = [1 / 8, 1 / 2, 2, 8];
 /**
  * The coarser flat drawings of a piece, finest first: one from each pixel size
  * where a detail shown becomes smaller than a pixel (the sleepers' width, the
- * rails' spacing), and one from each route step; each leaves out the details
- * smaller than its pixel and follows the routes to within half of it.
+ * rails' spacing, the separators' and connection marks' length, the bedding's
+ * width), and one from each route step; each leaves out the details smaller
+ * than its pixel, draws a bedding narrower than it as one line and follows the
+ * routes to within half of it.
  */
 function coarserDrawings(piece: RefExt, bits: number): CoarserDrawing[] {
   const rail = piece.sourceRail();
@@ -96,10 +112,15 @@ function coarserDrawings(piece: RefExt, bits: number): CoarserDrawing[] {
   const details: { size: number; bit: number }[] = [];
   if (bits & SLEEPERS) details.push({ size: rail.bedding / 5, bit: SLEEPERS });
   if (bits & TRACK_LINES && rail.gauge > 0) details.push({ size: rail.gauge + pieceProfile(piece).railHeadWidth, bit: TRACK_LINES });
-  const pixels = [...new Set([...details.map((detail) => detail.size), ...ROUTE_STEPS.map((step) => step * rail.bedding)])].sort((a, b) => a - b);
+  const half = separatorHalf(bits, rail.bedding, rail.gauge);
+  if (bits & SEPARATOR_LINES && half > 0) details.push({ size: 2 * half, bit: SEPARATOR_LINES });
+  if (bits & CONNECTION_LINES && half > 0) details.push({ size: half, bit: CONNECTION_LINES });
+  const bedding = bits & (BEDDING_FILL | BEDDING_LINES) ? [rail.bedding] : [];
+  const pixels = [...new Set([...details.map((detail) => detail.size), ...bedding, ...ROUTE_STEPS.map((step) => step * rail.bedding)])].sort((a, b) => a - b);
   return pixels.map((pixel) => ({
     pixel,
     bits: details.reduce((left, detail) => (detail.size <= pixel ? left & ~detail.bit : left), bits),
     tolerance: pixel / 2,
+    beddingAsLine: bedding.length > 0 && rail.bedding <= pixel,
   }));
 }

@@ -201,6 +201,33 @@ describe("coarser drawings for small scales", () => {
     expect(cache.builds).toBe(builds);
   });
 
+  it("leaves out separators and connection marks from their length on and draws the bedding as one line from its width on", () => {
+    const plan = new TrackPlan(modules);
+    const [first, second] = [plan.place(H0, STRAIGHT), plan.place(H0, STRAIGHT)];
+    joinBothWays(first, "c1", second, "c0");
+    // The default bits: bedding band and edge lines, separators and connection marks; bedding 30 mm.
+    first.displayBits = 108;
+    const drawing: RenderObject = pieceDrawing(first, new TrackDrawingCache());
+    const sizes = drawing.detailSizes;
+    const at = (pixel: number) => counts(drawing.meshes(sizes.filter((size) => size <= pixel).length));
+    const full = counts(drawing.meshes());
+    // Two edge lines, two separators and one connection mark; the band in two triangles.
+    expect(full).toEqual({ triangles: 2, lines: 5 });
+    expect(at(15)).toEqual({ triangles: 2, lines: 4 });
+    expect(at(29.9)).toEqual({ triangles: 2, lines: 4 });
+    expect(at(30)).toEqual({ triangles: 0, lines: 1 });
+    // A centre line stands for the bedding's line.
+    first.displayBits = 108 | CENTER_LINE;
+    const centred = pieceDrawing(first, new TrackDrawingCache()) as RenderObject;
+    expect(counts(centred.meshes(centred.detailSizes.filter((size) => size <= 30).length))).toEqual({ triangles: 0, lines: 1 });
+    // Only the band: one line of its fill colour.
+    first.displayBits = BEDDING_FILL;
+    const band = pieceDrawing(first, new TrackDrawingCache()) as RenderObject;
+    const line = band.meshes(band.detailSizes.filter((size) => size <= 30).length);
+    expect(counts(line)).toEqual({ triangles: 0, lines: 1 });
+    expect([...line[0]!.colors.subarray(0, 4)]).toEqual([...band.meshes()[0]!.colors.subarray(0, 4)]);
+  });
+
   it("has none for the 3-D track body", () => {
     const plan = new TrackPlan(modules);
     const piece = plan.place(H0, STRAIGHT);

@@ -41,6 +41,8 @@ export interface FlatDrawingOptions {
   minRadius?: number;
   /** For a drawing seen small: its bands and lines follow each route through fewer points, none further than this from it. */
   chordTolerance?: number;
+  /** For a drawing seen so small that the bedding is narrower than a pixel: its band and edge lines become one line along each route. */
+  beddingAsLine?: boolean;
   /** The display overrides: the colours, line width and style they set replace the piece's own. */
   overrides?: RailDisplay;
 }
@@ -111,6 +113,11 @@ function circumradius(a: Vec3, b: Vec3, c: Vec3): number {
   return cross < 1e-12 ? Infinity : (ab * bc * ca) / (2 * cross);
 }
 
+/** Half the length of the separator lines across the track (the connection marks are as long): the bedding's half width when its edge lines are drawn, else the gauge's. */
+export function separatorHalf(bits: number, bedding: number, gauge: number): number {
+  return bits & BEDDING_LINES ? bedding / 2 : gauge / 2;
+}
+
 export function sleeperCount(length: number, bedding: number): number {
   return Math.round(length / (3 * (bedding / 5)));
 }
@@ -136,7 +143,13 @@ export function flatDrawing(piece: RefExt, options: FlatDrawingOptions): RenderG
   for (const route of routes) {
     const exact = route.polyline;
     const line = tolerance === undefined ? exact : Polyline3d.of(simplifyPolyline(exact.points, tolerance, tolerance));
-    if (bits & BEDDING_FILL) band(fills, line, bedding, overrides.beddingColor ?? piece.beddingColor ?? options.beddingFill ?? DEFAULT_BEDDING_FILL);
+    const beddingFill = overrides.beddingColor ?? piece.beddingColor ?? options.beddingFill ?? DEFAULT_BEDDING_FILL;
+    if (options.beddingAsLine) {
+      // The edge lines cover the narrow band where they are drawn; the centre line, drawn alike, stands for them.
+      if (bits & BEDDING_LINES) {
+        if (!(bits & CENTER_LINE)) strokedLine(strokeFills, lines, sideways(line, 0, LIFT_LINES), color, width, dashes);
+      } else if (bits & BEDDING_FILL) strokedLine(strokeFills, lines, sideways(line, 0, LIFT_SLEEPERS), beddingFill, 0, undefined);
+    } else if (bits & BEDDING_FILL) band(fills, line, bedding, beddingFill);
     if (bits & SLEEPERS) {
       const count = sleeperCount(line.length, bedding);
       const e = bedding / 5;
@@ -155,14 +168,14 @@ export function flatDrawing(piece: RefExt, options: FlatDrawingOptions): RenderG
       strokedLine(strokeFills, lines, sideways(line, offset, LIFT_LINES), color, width, dashes);
       strokedLine(strokeFills, lines, sideways(line, -offset, LIFT_LINES), color, width, dashes);
     }
-    if (bits & BEDDING_LINES) {
+    if (bits & BEDDING_LINES && !options.beddingAsLine) {
       strokedLine(strokeFills, lines, sideways(line, bedding / 2, LIFT_LINES), color, width, dashes);
       strokedLine(strokeFills, lines, sideways(line, -bedding / 2, LIFT_LINES), color, width, dashes);
     }
     const limit = piece.modifiedRail === undefined ? undefined : (piece.minRadius ?? options.minRadius);
     if (limit !== undefined && limit > 0) tooTightBands(fills, exact, bedding, 0.999 * limit);
   }
-  const half = bits & BEDDING_LINES ? bedding / 2 : gauge / 2;
+  const half = separatorHalf(bits, bedding, gauge);
   for (const name of piece.connectorNames()) {
     const pose = piece.localConnectorPose(name);
     if (pose === undefined) continue;

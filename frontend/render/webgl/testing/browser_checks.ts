@@ -537,10 +537,12 @@ export async function painterOrder(): Promise<Record<"first" | "later" | "run" |
  * Levels of detail: a levelled object drawn red in full and green from a pixel
  * of 2 units on, first in a run of 250 batched objects (two runs of one span,
  * the others empty) in the plan view at 1 and at 4 units a pixel, then in 3-D
- * seen from 100 and from 1,000 units; and the plan view again after the
- * object changed to blue at the coarse level. Answers the centre pixel of each.
+ * seen from 100 and from 1,000 units; the plan view at 1 unit a pixel while
+ * the camera moves (a pixel counts as four) and after it settled; and the plan
+ * view again after the object changed to blue at the coarse level. Answers the
+ * centre pixel of each.
  */
-export async function detailLevels(): Promise<Record<"plan" | "planSmall" | "near" | "far" | "changedSmall", number[]>> {
+export async function detailLevels(): Promise<Record<"plan" | "planSmall" | "near" | "far" | "planMoving" | "planSettled" | "changedSmall", number[]>> {
   const c = canvas(64, 64);
   const renderer = new WebGlRenderer(quiet);
   const scene = new Scene();
@@ -575,7 +577,11 @@ export async function detailLevels(): Promise<Record<"plan" | "planSmall" | "nea
     renderer.render({ position: new Vec3(0, 0, distance), direction: new Vec3(0, 0, 1), up: new Vec3(0, 1, 0) });
     return centre();
   };
-  const result = { plan: plan(1), planSmall: plan(0.25), near: seen(100), far: seen(1000), changedSmall: [] as number[] };
+  const result = { plan: plan(1), planSmall: plan(0.25), near: seen(100), far: seen(1000), planMoving: [] as number[], planSettled: [] as number[], changedSmall: [] as number[] };
+  renderer.setCameraMoving(true);
+  result.planMoving = plan(1);
+  renderer.setCameraMoving(false);
+  result.planSettled = plan(1);
   coarseColor = { r: 0, g: 0, b: 1, a: 1 };
   levelled.add(quad(1, -100, coarseColor));
   result.changedSmall = plan(0.25);
