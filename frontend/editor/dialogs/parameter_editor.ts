@@ -23,6 +23,7 @@ import { colorHex } from "../../io/widgets/color_model";
 import { colorSwatch } from "../../io/widgets/color_swatch";
 import { parseNumberText } from "../../io/widgets/number_input";
 import { pickMaterial } from "../../io/widgets/material_dialog";
+import { saveOrDiscardVeto } from "./save_or_discard";
 import { ArrayInput, type ArrayCell, type ArrayColumn, type ArrayEdit } from "../../io/widgets/array_input";
 import { ArrayValue, ParameterSet } from "../../document/properties/parameter_set";
 import { FloatValue } from "../../document/properties/parameter_value";
@@ -327,7 +328,7 @@ export class ParameterEditor {
       const target = this.host.element();
       const manager = target.context?.data.get("textureManager") as Partial<TextureCatalogue> | undefined;
       const textures = manager?.textureIds !== undefined && manager.texturePicture !== undefined ? (manager as TextureCatalogue) : undefined;
-      void pickMaterial({ title: label, material: materialData(target.view(), declaration), pickColor: this.host.pickColor, textures }).then((chosen) => {
+      void pickMaterial({ title: label, material: materialData(target.view(), declaration), pickColor: this.host.pickColor, textures, guardChanges: saveOrDiscardVeto }).then((chosen) => {
         if (chosen !== undefined) this.write((edited) => edited.view().setMaterial(declaration.name, chosen));
       });
     });
