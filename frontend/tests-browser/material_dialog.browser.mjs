@@ -3,9 +3,20 @@
 // Parameters", where a typed ring scale is taken; closing with that change
 // (Escape, Close) asks "Modified Item": Cancel goes back to the dialog,
 // Discard drops the change, Save keeps it as OK would, and reopening shows
-// the saved value.
+// the saved value. Both dialogs match their golden pictures
+// (QUARN_UPDATE_GOLDEN=1 rewrites io/widgets/testdata/material_dialog_wood.png
+// and editor/dialogs/testdata/save_or_discard.png; look at them before
+// checking them in).
 import assert from "node:assert/strict";
-import { startPage } from "./page_helpers.mjs";
+import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
+import { goldenPictureDifference, startPage } from "./page_helpers.mjs";
+
+const root = join(dirname(fileURLToPath(import.meta.url)), "..");
+const MATERIAL_GOLDEN = join(root, "io", "widgets", "testdata", "material_dialog_wood.png");
+const QUESTION_GOLDEN = join(root, "editor", "dialogs", "testdata", "save_or_discard.png");
+/** Share of pixels a dialog's picture may differ by from its golden picture. */
+const GOLDEN_TOLERANCE = 0.01;
 
 const MATERIAL_DIALOG = ".vukla-dialog:has(.material-dialog)";
 const QUESTION_DIALOG = ".vukla-dialog:has(.save-or-discard)";
@@ -34,11 +45,15 @@ async function editRingScale(page, shaft, text) {
   return { dialog, ring };
 }
 
-/** The save-or-discard question: its title and button texts, then the chosen button. */
-async function answerQuestion(page, button) {
+/** The save-or-discard question: its title and button texts (and its golden picture when asked), then the chosen button. */
+async function answerQuestion(page, button, golden = false) {
   const question = page.locator(QUESTION_DIALOG);
   await question.waitFor();
   const seen = [await question.locator(".vukla-dialog-title").textContent(), await question.locator(".vukla-dialog-footer button").allTextContents()];
+  if (golden) {
+    const difference = await goldenPictureDifference(page, question, QUESTION_GOLDEN);
+    assert.ok(difference <= GOLDEN_TOLERANCE, `the question differs from its golden picture: ${difference}`);
+  }
   await question.locator(".vukla-dialog-footer button", { hasText: button }).click();
   await question.waitFor({ state: "detached" });
   return seen;
@@ -64,8 +79,10 @@ export const tests = [
       assert.equal(await storedProgram(page), null);
 
       const { dialog, ring } = await editRingScale(page, shaft, "1.5");
+      const difference = await goldenPictureDifference(page, dialog, MATERIAL_GOLDEN);
+      assert.ok(difference <= GOLDEN_TOLERANCE, `the material dialog differs from its golden picture: ${difference}`);
       await page.keyboard.press("Escape");
-      assert.deepEqual(await answerQuestion(page, "Cancel"), ["Modified Item", ["Cancel", "Discard", "Save"]]);
+      assert.deepEqual(await answerQuestion(page, "Cancel", true), ["Modified Item", ["Cancel", "Discard", "Save"]]);
       assert.equal(await dialog.count(), 1, "Cancel goes back to the material dialog");
       assert.equal(await ring.inputValue(), "1.5000");
       await dialog.locator('.vukla-dialog-footer button[data-result="CLOSE"]').click();
