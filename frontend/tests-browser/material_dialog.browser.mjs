@@ -1,5 +1,6 @@
 // The material dialog in chromium with real input only: a chimney's shaft
-// material row opens it; "Wood" as the special material shows its "Special
+// material row opens it; its preview turns with a drag and zooms with the
+// wheel; "Wood" as the special material shows its "Special
 // Parameters", where a typed ring scale is taken; closing with that change
 // (Escape, Close) asks "Modified Item": Cancel goes back to the dialog,
 // Discard drops the change, Save keeps it as OK would, and reopening shows
@@ -77,6 +78,24 @@ export const tests = [
       const shaft = page.locator('.parameter-editor button[data-parameter="shaftMaterial"]');
       await shaft.waitFor();
       assert.equal(await storedProgram(page), null);
+
+      // The preview turns with a drag and zooms with the wheel.
+      await shaft.click();
+      const preview = page.locator(".material-dialog-preview-canvas");
+      await preview.waitFor();
+      assert.equal(await preview.getAttribute("title"), "Drag to rotate, scroll to zoom.");
+      const box = await preview.boundingBox();
+      const before = await preview.screenshot();
+      await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+      await page.mouse.down();
+      await page.mouse.move(box.x + box.width / 2 + 60, box.y + box.height / 2, { steps: 4 });
+      await page.mouse.up();
+      const turned = await preview.screenshot();
+      assert.ok(!turned.equals(before), "a drag turns the preview");
+      await page.mouse.wheel(0, 300);
+      assert.ok(!(await preview.screenshot()).equals(turned), "the wheel zooms the preview");
+      await page.keyboard.press("Escape");
+      await page.locator(MATERIAL_DIALOG).waitFor({ state: "detached" });
 
       const { dialog, ring } = await editRingScale(page, shaft, "1.5");
       const difference = await goldenPictureDifference(page, dialog, MATERIAL_GOLDEN);

@@ -3,8 +3,9 @@
 // "Appearance" (colour through the window's colour dialog, texture through
 // the texture selector), "Surface" (metalness, roughness, emission) and
 // "Advanced" (tile size in metres, "Tile", the special material), and the
-// special program's own values under "Special Parameters". OK answers the
-// edited material; Close answers nothing.
+// special program's own values under "Special Parameters", beside a 3-D
+// preview of the material. OK answers the edited material; Close answers
+// nothing.
 import { Vec2 } from "../../platform/core/vec2";
 import { tr } from "../../platform/i18n/page_translator";
 import type { ColorPicker, DialogResult } from "../../platform/ui/dialog";
@@ -17,6 +18,7 @@ import { colorHex } from "./color_model";
 import { colorSwatch } from "./color_swatch";
 import { CollapsibleSection } from "./collapsible_section";
 import { NumberInput } from "./number_input";
+import { MaterialPreview } from "./material_preview";
 import { SpecialParameters } from "./special_parameters";
 import { chooseTexture, type TextureCatalogue } from "./texture_selector";
 
@@ -114,6 +116,7 @@ export class MaterialForm {
   private readonly special = element("select", "material-dialog-special");
   private readonly specialParameters = new SpecialParameters((name, value) => this.edit(() => this.data.program?.parameters.set(name, value)));
   private readonly specialSection = new CollapsibleSection(tr("special-parameters", "Special Parameters", NS), { open: false });
+  private readonly preview = new MaterialPreview();
 
   constructor(material: MaterialData, private readonly request: Omit<MaterialDialogRequest, "material">) {
     this.data = copyMaterialData(material);
@@ -170,12 +173,19 @@ export class MaterialForm {
     );
     this.specialSection.element.classList.add("material-dialog-special-section");
     this.specialSection.body.append(this.specialParameters.element);
-    this.element.append(presetRow, hint, this.catalogueLine, appearance.element, surface.element, advanced.element, this.specialSection.element);
+    const fields = element("div", "material-dialog-fields");
+    fields.append(presetRow, hint, this.catalogueLine, appearance.element, surface.element, advanced.element, this.specialSection.element);
+    this.element.append(fields, this.preview.element);
     this.show();
   }
 
   value(): MaterialData {
     return copyMaterialData(this.data);
+  }
+
+  /** Frees the preview's renderer. */
+  destroy(): void {
+    this.preview.destroy();
   }
 
   private edit(change: () => void): void {
@@ -242,6 +252,7 @@ export class MaterialForm {
     this.special.value = name;
     this.specialSection.element.hidden = !SpecialParameters.hasParameters(this.data.program);
     this.specialParameters.show(this.data.program);
+    this.preview.show(this.data);
   }
 }
 
@@ -254,5 +265,6 @@ export async function pickMaterial(request: MaterialDialogRequest): Promise<Mate
     () => (saved = true),
   );
   const result = await openDialog(request.title, form.element, ["CLOSE", "OK"], veto === undefined ? {} : { veto });
+  form.destroy();
   return result === "OK" || saved ? form.value() : undefined;
 }
