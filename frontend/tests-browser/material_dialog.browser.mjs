@@ -11,7 +11,7 @@
 import assert from "node:assert/strict";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
-import { goldenPictureDifference, startPage } from "./page_helpers.mjs";
+import { addChimneyAtCentre, goldenPictureDifference, startPage } from "./page_helpers.mjs";
 
 const root = join(dirname(fileURLToPath(import.meta.url)), "..");
 const MATERIAL_GOLDEN = join(root, "io", "widgets", "testdata", "material_dialog_wood.png");
@@ -65,12 +65,7 @@ export const tests = [
     name: "the material dialog's Special Parameters take a wood ring scale; closing with changes asks save or discard (Cancel, Discard, Save)",
     async run(page, baseUrl) {
       const errors = await startPage(page, baseUrl);
-      const canvas = await page.locator(".plan-area canvas").first().boundingBox();
-      const at = { x: canvas.x + canvas.width / 2, y: canvas.y + canvas.height / 2 };
-      await page.getByTitle("Add Chimney…").click();
-      await page.mouse.move(at.x + 5, at.y + 5, { steps: 3 });
-      await page.mouse.move(at.x, at.y, { steps: 3 });
-      await page.mouse.click(at.x, at.y);
+      const at = await addChimneyAtCentre(page);
       await page.waitForFunction(() => window.__quarn_state().types.ParamChimney === 1);
       // A second click, apart from the first so that it is no double click, opens the chimney's parameters.
       await page.waitForTimeout(500);

@@ -140,3 +140,14 @@ export async function goldenPictureDifference(page, locator, path) {
     [shot.toString("base64"), readFileSync(path).toString("base64")],
   );
 }
+
+/** Adds a chimney with the toolbar's "Add Chimney…" at the middle of the plan view; answers that point. */
+export async function addChimneyAtCentre(page) {
+  const canvas = await page.locator(".plan-area canvas").first().boundingBox();
+  const at = { x: canvas.x + canvas.width / 2, y: canvas.y + canvas.height / 2 };
+  await page.getByTitle("Add Chimney…").click();
+  await page.mouse.move(at.x + 5, at.y + 5, { steps: 3 });
+  await page.mouse.move(at.x, at.y, { steps: 3 });
+  await page.mouse.click(at.x, at.y);
+  return at;
+}

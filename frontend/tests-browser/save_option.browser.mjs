@@ -5,7 +5,7 @@
 // unchecked (the setting "Store computed solids on the server" is off), and
 // keeps it once the box is checked.
 import assert from "node:assert/strict";
-import { startWithService } from "./page_helpers.mjs";
+import { addChimneyAtCentre, startWithService } from "./page_helpers.mjs";
 import { fileMenu, signIn, withStandIn } from "./server_files.browser.mjs";
 
 const SETTINGS = { "/home/user/.config/quarn5/settings.json": '{"openModuleDialogAtStart": false, "disableAllTrainings": true, "csgStoreCache": "all"}' };
@@ -32,12 +32,7 @@ export const tests = [
         const errors = await startWithService(page, baseUrl, standIn.url, SETTINGS);
         await signIn(page, "ann@example.com", "correct-horse");
         await page.waitForFunction(() => window.__appMenuEntries?.some((m) => m.children?.some((e) => e.id === "saveToServer")));
-        const canvas = await page.locator(".plan-area canvas").first().boundingBox();
-        const at = { x: canvas.x + canvas.width / 2, y: canvas.y + canvas.height / 2 };
-        await page.getByTitle("Add Chimney…").click();
-        await page.mouse.move(at.x + 5, at.y + 5, { steps: 3 });
-        await page.mouse.move(at.x, at.y, { steps: 3 });
-        await page.mouse.click(at.x, at.y);
+        await addChimneyAtCentre(page);
         await page.waitForFunction(() => window.__quarn_state().types.ParamChimney === 1);
         await page.keyboard.press("Escape");
 
