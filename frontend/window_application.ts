@@ -8,7 +8,7 @@ import type { LegacyTrackFactory } from "./document/legacy/legacy_plan";
 import { openLegacyPlan } from "./document/plan/legacy_plan_open";
 import { PlanDocument, encodePlanDocument, encodePlanDocumentSliced, pageMeasuringDevice, readPlanDocument, writePlanDocument } from "./document/plan/plan_document";
 import { PlanModel } from "./document/plan/plan_model";
-import type { PlanElement } from "./document/elements/plan_element";
+import type { MeshCachePolicy, PlanElement, WriteOptions } from "./document/elements/plan_element";
 import { elementRegistry } from "./document/elements/element_registry";
 import { ApplicationFrame } from "./editor/frame/application_frame";
 import { OPEN_MODULE_DIALOG_AT_START, registerFrameSettings } from "./editor/frame/frame_settings";
@@ -102,6 +102,8 @@ import { presentNoticesAsToasts, presentReportedErrorsAsToasts, setToastHost } f
 import { windowExports } from "./io/export/window_exports";
 import { clipboardSvg } from "./io/export/clipboard_svg";
 import { windowImport } from "./io/import/window_import";
+import { saveOption } from "./io/import/save_option";
+import { meshCacheCost } from "./document/plan/mesh_cache_cost";
 import type { AccountSession } from "./platform/server/account_session";
 import { ServerPlanFiles } from "./platform/server/server_plan_files";
 import { feedbackOpener } from "./platform/server/feedback_dialog";
@@ -119,6 +121,8 @@ export interface PlanDocumentHooks {
 /** The window's plan as the session's flows see it: the plan reader and writer over one `PlanDocument`. */
 export class PlanWindowDocument implements WindowDocument {
   hooks: PlanDocumentHooks = {};
+  /** Which computed meshes a save keeps (the setting "csgStoreCache"); a caller's own policy wins. */
+  meshCachePolicy: () => MeshCachePolicy = () => "time";
 
   constructor(
     readonly plan: PlanDocument,
@@ -126,9 +130,9 @@ export class PlanWindowDocument implements WindowDocument {
     private readonly legacyTracks: LegacyTrackFactory,
   ) {}
 
-  serialize(): Uint8Array {
+  serialize(options: WriteOptions = {}): Uint8Array {
     this.hooks.beforeWrite?.();
-    return encodePlanDocument(this.plan);
+    return encodePlanDocument(this.plan, { meshCachePolicy: this.meshCachePolicy(), ...options });
   }
 
   async prepare(bytes: Uint8Array, _name: string, format: PlanFormat): Promise<() => Promise<void>> {
@@ -310,9 +314,23 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
   const files = new DocumentFiles({ session, document: windowDocument, settings, bridge, checkBackupRescue: () => backups.checkRescue() });
   const status = new SessionStatus(session, settings, () => void files.rename());
   const account = parts.account;
-  const serverPlans = account === undefined ? null : new ServerPlanFiles({ client: () => account.client, files, bridge, serialize: () => windowDocument.serialize() });
+  windowDocument.meshCachePolicy = () => settings.getSingleSelect("csgStoreCache") as MeshCachePolicy;
+  const serverPlans =
+    account === undefined
+      ? null
+      : new ServerPlanFiles({
+          client: () => account.client,
+          files,
+          bridge,
+          serialize: (withMeshes) => windowDocument.serialize(withMeshes ? {} : { meshCachePolicy: "none" }),
+          meshesOnServer: () => settings.getBoolean("cloudSaveStoreCache"),
+          saveOption: () => {
+            const option = saveOption(settings.getBoolean("cloudSaveStoreCache") && settings.getSingleSelect("csgStoreCache") !== "none", () => meshCacheCost(windowDocument.plan, { meshCachePolicy: windowDocument.meshCachePolicy() }));
+            return { element: option.element, withMeshes: () => option.policy() === undefined };
+          },
+        });
   if (serverPlans !== null) {
-    files.serverSave = (handle, bytes) => serverPlans.saveTo(handle, bytes);
+    files.serverSave = (handle) => serverPlans.save(handle);
     files.serverRename = (handle, name) => serverPlans.rename(handle, name);
   }
   const backups = installPageBackups({

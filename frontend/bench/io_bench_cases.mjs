@@ -17,16 +17,23 @@ import { dxfToGroup } from "../io/formats/vector/dxf_convert";
 /** The last result, held so that its heap is counted. */
 let kept;
 
+/** Collects, then lets chromium free the typed arrays' memory it returns after a collection, and collects again. */
+async function settle(memory) {
+  memory.collect();
+  await new Promise((resolve) => setTimeout(resolve, 100));
+  memory.collect();
+}
+
 async function measure(run, memory) {
   let best = Infinity;
   let heap = 0;
   for (let i = 0; i < 3; i++) {
-    memory.collect();
+    await settle(memory);
     const before = memory.used();
     const start = performance.now();
     kept = await run();
     best = Math.min(best, performance.now() - start);
-    memory.collect();
+    await settle(memory);
     heap = Math.max(heap, memory.used() - before);
     kept = undefined;
   }

@@ -78,14 +78,19 @@ export async function rgbaToPng(rgba: Uint8Array, size: WindowSize): Promise<Uin
   return new Uint8Array(await blob.arrayBuffer());
 }
 
+/** The clipboard's text; fails when it cannot be read (no clipboard here, or the read was refused). */
+export async function readClipboardText(): Promise<string> {
+  const clipboard = hostInterface()?.clipboardManager;
+  if (clipboard) return clipboard.readText();
+  if (typeof navigator.clipboard?.readText !== "function") throw new Error("reading the clipboard: no clipboard is available here");
+  return navigator.clipboard.readText();
+}
+
 /** The clipboard's text ("" when it cannot be read) and image as PNG (none when it cannot be read). */
 export async function readClipboard(): Promise<ClipboardContent> {
+  const text = await readClipboardText().catch(() => "");
   const clipboard = hostInterface()?.clipboardManager;
-  if (!clipboard) {
-    const text = await navigator.clipboard?.readText?.().catch(() => "");
-    return { text: text ?? "" };
-  }
-  const text = await clipboard.readText().catch(() => "");
+  if (!clipboard) return { text };
   try {
     const image = await clipboard.readImage();
     return { text, png: await rgbaToPng(await image.rgba(), await image.size()) };

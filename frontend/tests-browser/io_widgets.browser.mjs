@@ -10,7 +10,7 @@
 // the colour selector and the texture selector inside. "Display Settings" keeps
 // the user's presets: saved as new, chosen, renamed and deleted.
 import assert from "node:assert/strict";
-import { startWithHost } from "./page_helpers.mjs";
+import { addChimneyAtCentre, startWithHost } from "./page_helpers.mjs";
 
 const topDialog = (page) => page.locator(".vukla-dialog").last();
 const hexValue = (page) => topDialog(page).locator(".color-selector-hex").inputValue();
@@ -125,12 +125,7 @@ export const tests = [
 
       // A chimney's shaft material: the swatch opens the material dialog, whose colour opens the colour
       // selector and whose texture opens the texture selector; OK gives the material both.
-      const canvas = await page.locator(".plan-area canvas").first().boundingBox();
-      const at = { x: canvas.x + canvas.width / 2, y: canvas.y + canvas.height / 2 };
-      await page.getByTitle("Add Chimney…").click();
-      await page.mouse.move(at.x + 5, at.y + 5, { steps: 3 });
-      await page.mouse.move(at.x, at.y, { steps: 3 });
-      await page.mouse.click(at.x, at.y);
+      const at = await addChimneyAtCentre(page);
       await page.waitForTimeout(500);
       await page.mouse.click(at.x + 2, at.y + 2);
       const shaft = page.locator('.parameter-editor button[data-parameter="shaftMaterial"]');

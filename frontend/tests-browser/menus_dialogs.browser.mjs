@@ -7,9 +7,23 @@
 // features View > Renderer stats… shows the statistics and Add Text adds a
 // text whose context menu edits it; File > Plan Properties… edits the plan in
 // one undo step; on the desktop without a native bar, File > Exit closes the
-// window and About lists the backups folder.
+// window and About lists the backups folder. "Select Modules" and the
+// settings dialog match their golden pictures (QUARN_UPDATE_GOLDEN=1 rewrites
+// editor/dialogs/testdata/select_modules.png and
+// editor/settings_dialog/testdata/settings_dialog.png; look at them first).
 import assert from "node:assert/strict";
-import { startWithHost } from "./page_helpers.mjs";
+import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
+import { goldenPictureDifference, startWithHost } from "./page_helpers.mjs";
+
+const root = join(dirname(fileURLToPath(import.meta.url)), "..");
+/** Share of pixels a dialog's picture may differ by from its golden picture. */
+const GOLDEN_TOLERANCE = 0.01;
+
+async function expectGolden(page, selector, ...path) {
+  const difference = await goldenPictureDifference(page, page.locator(selector), join(root, ...path));
+  assert.ok(difference <= GOLDEN_TOLERANCE, `${selector} differs from its golden picture: ${difference}`);
+}
 
 const modulesOfBar = (page) => page.$$eval(".quick-pick-cell", (cells) => [...new Set(cells.map((c) => c.dataset.module))].sort());
 const dialogTitle = (page) => page.locator(".vukla-dialog-title").last().textContent();
@@ -38,6 +52,7 @@ export const tests = [
       assert.equal(await page.textContent(".teaching-next"), "Done");
       await page.click(".teaching-next");
       assert.equal(await page.$(".teaching-bubble"), null);
+      await expectGolden(page, ".vukla-dialog:has(.select-modules-dialog)", "editor", "dialogs", "testdata", "select_modules.png");
       const names = await page.$$eval(".select-modules-dialog tbody tr", (rows) => rows.map((r) => r.dataset.rowId));
       assert.deepEqual([...names].sort(), ["Quillmore H0", "Quillmore N"]);
       // The filter narrows the list; the first catalogue library stays since it is selected.
@@ -441,6 +456,7 @@ export const tests = [
       await openSettings();
       await page.fill(".settings-search", "rulers in 2d");
       assert.deepEqual(await page.$$eval(".setting-row", (rows) => rows.map((r) => r.dataset.setting)), ["showRulersIn2d"]);
+      await expectGolden(page, ".vukla-dialog:has(.settings-dialog)", "editor", "settings_dialog", "testdata", "settings_dialog.png");
       await page.selectOption('.setting-row[data-setting="showRulersIn2d"] select', "false");
       assert.equal(await page.isVisible('.setting-row[data-setting="showRulersIn2d"] .reset-default'), true);
       await page.click('.vukla-dialog-footer [data-result="OK"]');

@@ -2,6 +2,7 @@
 // fake desktop host: platform modules bundled into page scripts, the start of
 // a page whose host's file system holds given files, the screen point of an
 // element, and the state probe.
+import { existsSync, readFileSync, writeFileSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { bundleScript } from "../build/page_script.mjs";
@@ -98,4 +99,55 @@ export async function startWithService(page, baseUrl, serviceUrl, files = {}) {
 export async function openThroughChooser(page, name, bytes) {
   const [chooser] = await Promise.all([page.waitForEvent("filechooser"), page.click(".toolbar-load")]);
   await chooser.setFiles({ name, mimeType: "application/octet-stream", buffer: Buffer.from(bytes) });
+}
+
+/**
+ * A golden picture of what a locator shows (a dialog): its screenshot against
+ * the PNG at `path`, compared in the page; answers the share of pixels with a
+ * channel more than 48 apart (1 when the sizes differ). QUARN_UPDATE_GOLDEN=1
+ * writes the screenshot as the new golden picture instead (look at it before
+ * checking it in) and answers 0.
+ */
+export async function goldenPictureDifference(page, locator, path) {
+  const shot = await locator.screenshot({ animations: "disabled", caret: "hide" });
+  if (process.env.QUARN_UPDATE_GOLDEN === "1") {
+    writeFileSync(path, shot);
+    return 0;
+  }
+  if (!existsSync(path)) throw new Error(`no golden picture ${path} (QUARN_UPDATE_GOLDEN=1 writes it)`);
+  return page.evaluate(
+    async ([drawn, golden]) => {
+      const pixels = async (base64) => {
+        const image = new Image();
+        image.src = `data:image/png;base64,${base64}`;
+        await image.decode();
+        const bitmap = await createImageBitmap(image);
+        const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+        const context = canvas.getContext("2d");
+        context.drawImage(bitmap, 0, 0);
+        return context.getImageData(0, 0, bitmap.width, bitmap.height);
+      };
+      const [a, b] = [await pixels(drawn), await pixels(golden)];
+      if (a.width !== b.width || a.height !== b.height) return 1;
+      let differing = 0;
+      for (let i = 0; i < a.data.length; i += 4) {
+        let worst = 0;
+        for (let k = 0; k < 4; k++) worst = Math.max(worst, Math.abs(a.data[i + k] - b.data[i + k]));
+        if (worst > 48) differing++;
+      }
+      return differing / (a.width * a.height);
+    },
+    [shot.toString("base64"), readFileSync(path).toString("base64")],
+  );
+}
+
+/** Adds a chimney with the toolbar's "Add Chimney…" at the middle of the plan view; answers that point. */
+export async function addChimneyAtCentre(page) {
+  const canvas = await page.locator(".plan-area canvas").first().boundingBox();
+  const at = { x: canvas.x + canvas.width / 2, y: canvas.y + canvas.height / 2 };
+  await page.getByTitle("Add Chimney…").click();
+  await page.mouse.move(at.x + 5, at.y + 5, { steps: 3 });
+  await page.mouse.move(at.x, at.y, { steps: 3 });
+  await page.mouse.click(at.x, at.y);
+  return at;
 }

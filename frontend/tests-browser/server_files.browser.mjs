@@ -15,7 +15,7 @@ import { startStandIn } from "../testing/service_stand_in.mjs";
 import { probe, startWithService } from "./page_helpers.mjs";
 
 /** Runs `body` with a fresh stand-in, closed afterwards. */
-async function withStandIn(body) {
+export async function withStandIn(body) {
   const standIn = await startStandIn();
   try {
     await body(standIn);
@@ -24,12 +24,12 @@ async function withStandIn(body) {
   }
 }
 
-async function fileMenu(page, entry) {
+export async function fileMenu(page, entry) {
   await page.click('.menu-bar-item[data-menu-id="file"]');
   await page.click(`.popup-menu [data-id="${entry}"]`);
 }
 
-async function signIn(page, email, password) {
+export async function signIn(page, email, password) {
   await page.waitForFunction(() => window.__appMenuEntries?.some((m) => m.children?.some((e) => e.id === "signIn")));
   await fileMenu(page, "signIn");
   await page.click(".server-login-dialog .account-email input");

@@ -196,9 +196,12 @@ describe("the parameter editor", () => {
   it("a chassis's axle groups: add, edit a field, choose a frame, remove, each one write", () => {
     const { element, editor, writes } = editing("Chassis");
     const groups = arrayOf(editor, "axleGroups");
-    const count = element.parameters.mapCount("axleGroups");
+    // A new chassis stores no groups and runs on two default single axles: the table shows those, and the first edit keeps them.
+    const centres = () => Array.from({ length: element.parameters.mapCount("axleGroups") }, (_, i) => Math.round(element.parameters.mapField("axleGroups", i, "centreX", "f") ?? NaN));
+    expect([element.parameters.mapCount("axleGroups"), groups.rows().map((row) => row.querySelector<HTMLInputElement>('input[data-column="0"]')!.value)]).toEqual([0, ["-4060.0", "4060.0"]]);
+    const count = 2;
     groups.click(".array-input-add");
-    expect([element.parameters.mapCount("axleGroups"), groups.rows().length, writes()]).toEqual([count + 1, count + 1, 1]);
+    expect([element.parameters.mapCount("axleGroups"), groups.rows().length, writes(), centres().slice(0, 2)]).toEqual([count + 1, count + 1, 1, [-4060, 4060]]);
     groups.type(count, 0, "-4000");
     const frame = groups.rows()[count]!.querySelector<HTMLSelectElement>("select")!;
     frame.value = "loco";

@@ -23,6 +23,7 @@ import { colorHex } from "../../io/widgets/color_model";
 import { colorSwatch } from "../../io/widgets/color_swatch";
 import { parseNumberText } from "../../io/widgets/number_input";
 import { pickMaterial } from "../../io/widgets/material_dialog";
+import { saveOrDiscardVeto } from "./save_or_discard";
 import { ArrayInput, type ArrayCell, type ArrayColumn, type ArrayEdit } from "../../io/widgets/array_input";
 import { ArrayValue, ParameterSet } from "../../document/properties/parameter_set";
 import { FloatValue } from "../../document/properties/parameter_value";
@@ -31,7 +32,7 @@ import { numberText } from "../units/number_text";
 import { Formula } from "../../objects/framework/formula";
 import { LABEL_NAMESPACE, labelKeys } from "../../objects/framework/label_keys";
 import type { MaterialDefault, ParameterDeclaration } from "../../objects/framework/parameter_declaration";
-import type { ParameterView } from "../../objects/framework/parameter_view";
+import { ParameterView } from "../../objects/framework/parameter_view";
 import type { ParametricObject } from "../../objects/framework/parametric_object";
 
 /** Where the editor's writes go: the host applies them to the element as one undo step. */
@@ -327,7 +328,7 @@ export class ParameterEditor {
       const target = this.host.element();
       const manager = target.context?.data.get("textureManager") as Partial<TextureCatalogue> | undefined;
       const textures = manager?.textureIds !== undefined && manager.texturePicture !== undefined ? (manager as TextureCatalogue) : undefined;
-      void pickMaterial({ title: label, material: materialData(target.view(), declaration), pickColor: this.host.pickColor, textures }).then((chosen) => {
+      void pickMaterial({ title: label, material: materialData(target.view(), declaration), pickColor: this.host.pickColor, textures, guardChanges: saveOrDiscardVeto }).then((chosen) => {
         if (chosen !== undefined) this.write((edited) => edited.view().setMaterial(declaration.name, chosen));
       });
     });
@@ -355,7 +356,13 @@ export class ParameterEditor {
     const columns: ArrayColumn[] = fields.map((field) => arrayColumn(field, typeName, key(field)));
     const input = new ArrayInput({
       columns,
-      onEdit: (edit) => this.write((target) => (item.type === "record" ? editRecords(target.parameters, name, fields, factors, edit) : editNumbers(target.parameters, name, factors[0]!, item.type === "f" ? item.defaultValue : 0, edit))),
+      onEdit: (edit) =>
+        this.write((target) => {
+          // A list that stands for entries it does not store gets them first: the edit starts from what the table shows.
+          target.descriptor.impliedEntries?.(target.view(), name);
+          if (item.type === "record") editRecords(target.parameters, name, fields, factors, edit);
+          else editNumbers(target.parameters, name, factors[0]!, item.type === "f" ? item.defaultValue : 0, edit);
+        }),
       afterEnter: (row) => handFocusToRow(row),
     });
     const root = element("div", "parameter-editor-row parameter-editor-array");
@@ -363,8 +370,10 @@ export class ParameterEditor {
     const caption = element("span", "parameter-editor-label", tr(labelKeys.parameter(typeName, name), declaration.label));
     if (declaration.hint !== undefined) root.title = texts().lookup(LABEL_NAMESPACE, labelKeys.parameter(typeName, name), declaration.hint, "hint");
     root.append(caption, input.element);
-    const show = (view: ParameterView) =>
+    const show = (stored: ParameterView) => {
+      const view = withImpliedEntries(this.host.element(), stored, name);
       input.show(item.type === "record" ? recordEntries(view, name, fields, factors) : numberEntries(view.parameters, name, item.defaultValue).map((value) => [value * factors[0]!]));
+    };
     return { name, root, show };
   }
 
@@ -430,6 +439,15 @@ function arrayColumn(field: ParameterDeclaration, typeName: string, key: string)
 
 function optional<K extends string>(key: K, value: number | undefined): Partial<Record<K, number>> {
   return value === undefined ? {} : ({ [key]: value } as Record<K, number>);
+}
+
+/** The view, or, when its type writes out entries the list stands for, a copy of it with them (the element is not changed). */
+function withImpliedEntries(target: ParametricObject, view: ParameterView, name: string): ParameterView {
+  const imply = target.descriptor.impliedEntries;
+  if (imply === undefined) return view;
+  const copy = new ParameterView(view.declarations, view.parameters.clone() as ParameterSet);
+  imply(copy, name);
+  return copy;
 }
 
 /** The numbers of a number array (an entry that is no number reads as the item default). */

@@ -1,17 +1,8 @@
 // @vitest-environment happy-dom
-// The save option: checked unless the cache setting stores none, "none" for
-// the plan writer when unchecked, and the sizes line from 100 KiB added.
+// The save option: checked as asked, "none" for the plan writer when
+// unchecked, and the sizes line from 100 KiB added.
 import { describe, expect, it } from "vitest";
-import { registerApplicationSettings } from "../../platform/settings/application_settings";
-import { SettingsRegistry } from "../../platform/settings/settings_registry";
 import { meshCostText, saveOption } from "./save_option";
-
-function settings(policy: string): SettingsRegistry {
-  const registry = new SettingsRegistry();
-  registerApplicationSettings(registry, { platform: "linux" });
-  registry.setSingleSelect("csgStoreCache", policy);
-  return registry;
-}
 
 describe("the save option", () => {
   it.each([
@@ -23,15 +14,15 @@ describe("the save option", () => {
     expect(meshCostText(cost)).toBe(text);
   });
 
-  it("starts from the cache setting and answers none for the writer when unchecked", async () => {
-    const stored = saveOption(settings("time"), async () => ({ withCache: 400_000, withoutCache: 1_000, compressed: true }));
+  it("starts checked or not as asked and answers none for the writer when unchecked", async () => {
+    const stored = saveOption(true, async () => ({ withCache: 400_000, withoutCache: 1_000, compressed: true }));
     const box = stored.element.querySelector("input")!;
     expect([box.checked, stored.policy()]).toEqual([true, undefined]);
     await stored.measured;
     expect(stored.element.textContent).toBe("Store meshes in the file (opens faster, uses more space)With meshes 400 kB, without 1.0 kB.");
     box.click();
     expect(stored.policy()).toBe("none");
-    const none = saveOption(settings("none"), async () => undefined);
+    const none = saveOption(false, async () => undefined);
     expect([none.element.querySelector("input")!.checked, none.policy()]).toEqual([false, "none"]);
   });
 });

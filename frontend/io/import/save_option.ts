@@ -1,10 +1,9 @@
-// The save option of a plan written for storage elsewhere: the check box
-// "Store meshes in the file (opens faster, uses more space)", checked unless
-// the cache setting stores none, and beside it, when the stored meshes add at
-// least 100 KiB, the two sizes of the file. Unchecked, the plan writer drops
-// the computed mesh caches ("none").
+// The save option of a plan written for storage elsewhere ("Save to
+// Server"): the check box "Store meshes in the file (opens faster, uses more
+// space)", checked as the caller's cache settings say, and beside it, when
+// the stored meshes add at least 100 KiB, the two sizes of the file.
+// Unchecked, the plan writer drops the computed mesh caches ("none").
 import { formatByteSize } from "../../platform/core/format";
-import type { SettingsRegistry } from "../../platform/settings/settings_registry";
 import { element } from "../../platform/ui/element";
 import type { MeshCacheCost } from "../../document/plan/mesh_cache_cost";
 import type { MeshCachePolicy } from "../../document/elements/plan_element";
@@ -27,11 +26,11 @@ export function meshCostText(cost: MeshCacheCost | undefined): string | undefine
   return fillIn(importText("save-meshes-sizes", "With meshes {0}, without {1}."), formatByteSize(cost.withCache), formatByteSize(cost.withoutCache));
 }
 
-export function saveOption(settings: SettingsRegistry, measure: () => Promise<MeshCacheCost | undefined>): SaveOption {
+export function saveOption(checked: boolean, measure: () => Promise<MeshCacheCost | undefined>): SaveOption {
   const row = element("label", "save-option");
   const box = document.createElement("input");
   box.type = "checkbox";
-  box.checked = !(settings.isRegisteredAs("csgStoreCache", "SINGLESELECT") && settings.getSingleSelect("csgStoreCache") === "none");
+  box.checked = checked;
   const detail = element("span", "save-option-detail");
   row.append(box, importText("save-meshes", "Store meshes in the file (opens faster, uses more space)"), detail);
   const measured = measure().then(

@@ -1,7 +1,7 @@
 // @vitest-environment happy-dom
 // The array input: the list text read back (cell counts, values, bounds), and
 // the table's buttons, fields and clipboard actions as edits for the owner.
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { ArrayInput, arrayText, NOT_A_LIST, parseArrayText, type ArrayColumn, type ArrayEdit } from "./array_input";
 
 const COLUMNS: readonly ArrayColumn[] = [
@@ -109,6 +109,19 @@ describe("the array input", () => {
     run.click(".array-input-paste");
     await flush();
     expect([run.edits, run.message()]).toEqual([edits, message]);
+  });
+
+  it("a refused read of the window's clipboard says so (not that the clipboard holds no list)", async () => {
+    const read = vi.spyOn(navigator.clipboard, "readText").mockRejectedValue(new Error("denied"));
+    const logged = vi.spyOn(console, "error").mockImplementation(() => {});
+    const edits: ArrayEdit[] = [];
+    const input = new ArrayInput({ columns: COLUMNS, onEdit: (edit) => edits.push(edit) });
+    input.show([[1, 2, true, "front"]]);
+    input.element.querySelector<HTMLButtonElement>(".array-input-paste")!.click();
+    await flush();
+    expect([edits, input.element.querySelector(".array-input-message")!.textContent]).toEqual([[], "Paste failed"]);
+    read.mockRestore();
+    logged.mockRestore();
   });
 
   it("copies the list as text", async () => {

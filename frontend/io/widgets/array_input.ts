@@ -11,7 +11,7 @@
 import { tr } from "../../platform/i18n/page_translator";
 import { element } from "../../platform/ui/element";
 import { ICON_PATHS, iconSvg } from "../../platform/ui/icons";
-import { readClipboard } from "../../platform/clipboard";
+import { readClipboardText } from "../../platform/clipboard";
 import { platformBridge } from "../../platform/platform_bridge";
 import { numberText } from "../../editor/units/number_text";
 import { parseNumberText } from "./number_input";
@@ -238,7 +238,7 @@ export class ArrayInput {
   private async paste(): Promise<void> {
     let text: string;
     try {
-      text = this.options.pasteText ? await this.options.pasteText() : (await readClipboard()).text;
+      text = this.options.pasteText ? await this.options.pasteText() : await readClipboardText();
     } catch (error) {
       console.error("Paste failed:", error);
       this.message.textContent = tr("array-input/paste-failed", "Paste failed");

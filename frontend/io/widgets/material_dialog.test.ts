@@ -7,7 +7,7 @@ import { afterEach, beforeAll, describe, expect, it } from "vitest";
 import { newMaterialData, type MaterialData } from "../../document/properties/material_value";
 import { installBuiltinMaterialLookup } from "../../render/materials/builtin_materials";
 import { closeTopDialog, openDialogCount } from "../../platform/ui/dialog";
-import { MaterialForm, pickMaterial } from "./material_dialog";
+import { MaterialForm, pickMaterial, specialProgram } from "./material_dialog";
 import { chooseTexture, listedTextures, type TextureCatalogue } from "./texture_selector";
 import { generatedId } from "./generated_texture_dialog";
 
@@ -77,6 +77,62 @@ describe("material dialog", () => {
     const program = t.f.value().program;
     expect(program?.name).toBe(name);
     expect((program?.parameters.size ?? 0) > 0).toBe(hasParameters);
+  });
+
+  /** The field of a special parameter (its component for a vector). */
+  const specialField = (f: MaterialForm, name: string, component?: string) =>
+    f.element.querySelector<HTMLInputElement>(`.material-dialog-special-parameters [data-parameter="${name}"] ${component === undefined ? "input" : `[data-component="${component}"] input`}`)!;
+
+  it.each([
+    ["water's wave height", "water", "waveAmp", undefined, "1.5", { type: "float", value: 1.5 }],
+    ["a wave height past the maximum, clamped", "water", "waveAmp", undefined, "9", { type: "float", value: 5 }],
+    ["wood's grain axis, one component", "wood", "grainAxis", "y", "1", { type: "vec3", value: [0, 1, 1] }],
+    ["a fraction in wood's ring scale", "wood", "ringScale", undefined, "1 1/2", { type: "float", value: 1.5 }],
+  ])("Special Parameters: %s", (_, special, name, component, text, expected) => {
+    const t = form();
+    t.select("material-dialog-special", special);
+    const field = specialField(t.f, name, component);
+    field.value = text;
+    field.dispatchEvent(new Event("change"));
+    const stored = t.f.value().program!.parameters.get(name)!;
+    const value = stored.type === "vec3" ? [stored.value.x, stored.value.y, stored.value.z] : stored.value;
+    expect({ type: stored.type, value }).toEqual(expected);
+  });
+
+  it("Special Parameters lists the program's parameters in order, only for a program that has them, and a check box for a flag", () => {
+    const t = form();
+    const section = t.f.element.querySelector<HTMLElement>(".material-dialog-special-section")!;
+    const listed = () => [...section.querySelectorAll<HTMLElement>("[data-parameter]")].map((row) => row.dataset.parameter);
+    expect(section.hidden).toBe(true);
+    t.select("material-dialog-special", "wood");
+    expect([section.hidden, listed()]).toEqual([false, ["grainAxis", "ringScale", "ringWobble", "noiseScale", "fibreScale", "fibreStrength", "earlyWood", "lateWood"]]);
+    expect(section.querySelector('[data-parameter="ringScale"] .material-dialog-label')!.textContent).toBe("Ring scale");
+    t.select("material-dialog-special", "crystal");
+    expect(section.hidden).toBe(true);
+    const fire = form({ ...newMaterialData(), program: specialProgram("fire") });
+    const locked = fire.f.element.querySelector<HTMLInputElement>('[data-parameter="axisLocked"] input[type="checkbox"]')!;
+    expect(locked.checked).toBe(true);
+    locked.click();
+    expect(fire.f.value().program!.parameters.get("axisLocked")).toEqual({ type: "bool", value: false });
+  });
+
+  it.each([
+    ["Save answers the edited material", "OK", 0.9],
+    ["Discard answers nothing", "NO", undefined],
+  ])("closed with changes, the guard asks: %s", async (_, answer, expected) => {
+    const asked: boolean[] = [];
+    const guardChanges = (modified: () => boolean, save: () => void) => async () => {
+      asked.push(modified());
+      if (answer === "OK") save();
+      return true;
+    };
+    const answered = pickMaterial({ title: "Body", material: newMaterialData(), pickColor: undefined, textures: undefined, guardChanges });
+    await flush();
+    const input = document.querySelector<HTMLInputElement>(".material-dialog .number-input input")!;
+    input.value = "0.9";
+    input.dispatchEvent(new Event("change"));
+    document.querySelector<HTMLButtonElement>('.vukla-dialog-footer [data-result="CLOSE"]')!.click();
+    expect([(await answered)?.metalness, asked]).toEqual([expected, [true]]);
   });
 
   it("answers the edited material on OK and nothing on Close", async () => {

@@ -2,20 +2,24 @@
 // the catalogue), the catalogue line, and the fields in three sections:
 // "Appearance" (colour through the window's colour dialog, texture through
 // the texture selector), "Surface" (metalness, roughness, emission) and
-// "Advanced" (tile size in metres, "Tile", the special material). OK answers
-// the edited material; Close answers nothing.
+// "Advanced" (tile size in metres, "Tile", the special material), and the
+// special program's own values under "Special Parameters", beside a 3-D
+// preview of the material. OK answers the edited material; Close answers
+// nothing.
 import { Vec2 } from "../../platform/core/vec2";
 import { tr } from "../../platform/i18n/page_translator";
-import type { ColorPicker } from "../../platform/ui/dialog";
+import type { ColorPicker, DialogResult } from "../../platform/ui/dialog";
 import { openDialog } from "../../platform/ui/dialog";
 import { element } from "../../platform/ui/element";
 import { copyMaterialData, type MaterialData, type MaterialProgramData } from "../../document/properties/material_value";
 import { BuiltinMaterials } from "../../render/materials/builtin_materials";
-import { copyProgramParameter, materialProgramDefinition } from "../../render/materials/material_program";
+import { copyProgramParameter, materialProgramDefinition, programParametersEqual } from "../../render/materials/material_program";
 import { colorHex } from "./color_model";
 import { colorSwatch } from "./color_swatch";
 import { CollapsibleSection } from "./collapsible_section";
 import { NumberInput } from "./number_input";
+import { MaterialPreview } from "./material_preview";
+import { SpecialParameters } from "./special_parameters";
 import { chooseTexture, type TextureCatalogue } from "./texture_selector";
 
 const NS = "material-selector";
@@ -51,12 +55,47 @@ export function builtinLabel(id: string): string | undefined {
   return row === undefined ? undefined : tr(row.labelKey, row.label, NS);
 }
 
+/** A closing veto over an edit: asks what to do with changes (`modified`) not taken; `save` makes the dialog answer as on OK. */
+export type ChangesGuard = (modified: () => boolean, save: () => void) => (result: DialogResult) => Promise<boolean>;
+
 export interface MaterialDialogRequest {
   /** What the material is for. */
   title: string;
   material: MaterialData;
   pickColor: ColorPicker | undefined;
   textures: TextureCatalogue | undefined;
+  /** Asked when the dialog closes other than by OK (the window's save-or-discard question); without it Close drops the changes. */
+  guardChanges?: ChangesGuard;
+}
+
+function sameColor(a: MaterialData["color"], b: MaterialData["color"]): boolean {
+  return a.r === b.r && a.g === b.g && a.b === b.b && a.a === b.a;
+}
+
+function sameProgram(a: MaterialData["program"], b: MaterialData["program"]): boolean {
+  if (a === undefined || b === undefined) return a === b;
+  if (a.name !== b.name || a.parameters.size !== b.parameters.size) return false;
+  for (const [name, parameter] of a.parameters) {
+    const other = b.parameters.get(name);
+    if (other === undefined || !programParametersEqual(parameter, other)) return false;
+  }
+  return true;
+}
+
+/** Whether two materials hold the same fields. */
+export function sameMaterialData(a: MaterialData, b: MaterialData): boolean {
+  return (
+    a.id === b.id &&
+    sameColor(a.color, b.color) &&
+    a.texture === b.texture &&
+    a.metalness === b.metalness &&
+    a.roughness === b.roughness &&
+    a.emission === b.emission &&
+    a.texScale.x === b.texScale.x &&
+    a.texScale.y === b.texScale.y &&
+    a.repeat === b.repeat &&
+    sameProgram(a.program, b.program)
+  );
 }
 
 /** The dialog's form over a copy of the material. */
@@ -75,6 +114,9 @@ export class MaterialForm {
   private readonly tileV: NumberInput;
   private readonly tile = element("input", "material-dialog-tile");
   private readonly special = element("select", "material-dialog-special");
+  private readonly specialParameters = new SpecialParameters((name, value) => this.edit(() => this.data.program?.parameters.set(name, value)));
+  private readonly specialSection = new CollapsibleSection(tr("special-parameters", "Special Parameters", NS), { open: false });
+  private readonly preview = new MaterialPreview();
 
   constructor(material: MaterialData, private readonly request: Omit<MaterialDialogRequest, "material">) {
     this.data = copyMaterialData(material);
@@ -129,12 +171,21 @@ export class MaterialForm {
       row(tr("tile", "Tile", NS), this.tile),
       row(tr("special", "Special material", NS), this.special),
     );
-    this.element.append(presetRow, hint, this.catalogueLine, appearance.element, surface.element, advanced.element);
+    this.specialSection.element.classList.add("material-dialog-special-section");
+    this.specialSection.body.append(this.specialParameters.element);
+    const fields = element("div", "material-dialog-fields");
+    fields.append(presetRow, hint, this.catalogueLine, appearance.element, surface.element, advanced.element, this.specialSection.element);
+    this.element.append(fields, this.preview.element);
     this.show();
   }
 
   value(): MaterialData {
     return copyMaterialData(this.data);
+  }
+
+  /** Frees the preview's renderer. */
+  destroy(): void {
+    this.preview.destroy();
   }
 
   private edit(change: () => void): void {
@@ -199,12 +250,21 @@ export class MaterialForm {
       }),
     );
     this.special.value = name;
+    this.specialSection.element.hidden = !SpecialParameters.hasParameters(this.data.program);
+    this.specialParameters.show(this.data.program);
+    this.preview.show(this.data);
   }
 }
 
-/** Opens the material dialog; answers the edited material on OK, undefined on Close. */
+/** Opens the material dialog; answers the edited material on OK (or on Save when closed with changes), undefined on Close. */
 export async function pickMaterial(request: MaterialDialogRequest): Promise<MaterialData | undefined> {
   const form = new MaterialForm(request.material, request);
-  const result = await openDialog(request.title, form.element, ["CLOSE", "OK"]);
-  return result === "OK" ? form.value() : undefined;
+  let saved = false;
+  const veto = request.guardChanges?.(
+    () => !sameMaterialData(form.value(), request.material),
+    () => (saved = true),
+  );
+  const result = await openDialog(request.title, form.element, ["CLOSE", "OK"], veto === undefined ? {} : { veto });
+  form.destroy();
+  return result === "OK" || saved ? form.value() : undefined;
 }

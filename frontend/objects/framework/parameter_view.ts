@@ -11,7 +11,7 @@ import type { Rgba } from "../../document/syntax/attribute_texts";
 import type { Material } from "../../render/materials/material";
 import { BuiltinMaterials } from "../../render/materials/builtin_materials";
 import { Material as RenderMaterial } from "../../render/materials/material";
-import { materialFromData } from "../solids/solid_primitive";
+import { materialFromData } from "../../render/materials/material";
 import { boundValue, type BoundContext } from "../../editor/units/formula_bounds";
 import { convertUnit, TYPE_WORDS, type Bound, type MaterialDefault, type ParameterDeclaration, type ParameterType, type Unit } from "./parameter_declaration";
 

@@ -98,6 +98,12 @@ export interface ParametricType {
   /** Told after the kind changed, for types whose stored values belong to the kind. */
   kindChanged?(parameters: ParameterSet): void;
   isParameterShown?(name: string, view: ParameterView): boolean;
+  /**
+   * Writes out the entries a list parameter stands for while it stores none
+   * (a chassis without axle groups runs on two default axles), so that the
+   * list's table shows what is drawn and an edit of it starts from there.
+   */
+  impliedEntries?(view: ParameterView, name: string): void;
   planShapes?(view: ParameterView, planScale?: number): PlanShape[];
   carveBodies?(view: ParameterView, planScale?: number): TriMesh[];
   /** The mesh's reach below z = 0 is the element's depth below its placement: it rests that much higher on a surface. */

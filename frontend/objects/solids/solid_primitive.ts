@@ -9,8 +9,7 @@ import type { Mat4 } from "../../platform/core/mat4";
 import { Vec3 } from "../../platform/core/vec3";
 import { ParametricElement, type ParameterDeclarationInfo } from "../../document/elements/parametric_element";
 import { scaleMatrix } from "../../document/elements/pose_matrix";
-import type { MaterialData } from "../../document/properties/material_value";
-import { Material } from "../../render/materials/material";
+import { Material, materialFromData } from "../../render/materials/material";
 import type { TriMesh } from "../../render/mesh/tri_mesh";
 import { carveCutter, carvingChildren, carvingKey, requestHostCarve } from "../framework/parametric_object";
 import { SolidNode } from "../framework/solid_node";
@@ -20,10 +19,6 @@ import type { EvaluatedSolid, SolidElement, SolidRequestKind, SolidResult, Solid
 
 /** A reach below the origin within this share of the body's size counts as none. */
 const REACH_TOLERANCE = 1e-6;
-
-export function materialFromData(data: MaterialData): Material {
-  return new Material(data.color, data.texture, data.metalness, data.roughness, data.emission, data.program?.name, data.texScale, data.repeat);
-}
 
 export class SolidPrimitive extends ParametricElement implements EvaluatedSolid {
   override type = "SolidPrimitive";

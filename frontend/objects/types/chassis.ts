@@ -303,5 +303,8 @@ export const CHASSIS: ParametricType = {
   buildParts,
   handles,
   isParameterShown: (name, view) => !GANGWAY_PARAMETERS.has(name) || view.choice("gangway") !== "none",
+  impliedEntries: (view, name) => {
+    if (name === "axleGroups") storedGroups(view);
+  },
   planShapes: (view) => chassisPlanShapes(chassisOf(view)),
 };

@@ -26,6 +26,8 @@ export interface ServerFileDialogOptions {
   /** The extensions shown besides folders (any case). */
   extensions?: readonly string[];
   showHidden?: boolean;
+  /** Save mode: shown under the file name (the plan's save option). */
+  extra?: HTMLElement;
 }
 
 type SortKey = "name" | "modified" | "size";
@@ -142,6 +144,7 @@ export async function openServerFileDialog(client: ServerClient, options: Server
     create.addEventListener("click", () => void createFolder());
     row.append(create);
     content.append(row);
+    if (options.extra !== undefined) content.append(options.extra);
   }
 
   const texts = {

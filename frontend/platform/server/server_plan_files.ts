@@ -1,7 +1,10 @@
 // The window's plan on the web service: opening a server plan (here, or in a
 // new window with the hash "load=" + the encoded path), saving to its server
-// path, and "Save to Server" through the server file dialog, with the
-// storage-quota dialog whose local save keeps the same bytes.
+// path, and "Save to Server" through the server file dialog with the plan's
+// save option, with the storage-quota dialog whose local save keeps the same
+// bytes. A plan saved to the service keeps its computed meshes only when the
+// setting "cloudSaveStoreCache" says so, or, in "Save to Server", when the
+// save option is checked.
 import { baseName } from "../core/paths";
 import { tr } from "../i18n/page_translator";
 import { notify } from "../notices";
@@ -16,8 +19,17 @@ export interface ServerPlanDeps {
   client: () => ServerClient;
   files: DocumentFiles;
   bridge: PlatformBridge;
-  /** The plan's bytes as saved to the service. */
-  serialize(): Uint8Array;
+  /** The plan's bytes; without meshes the plan writer drops the computed mesh caches. */
+  serialize(withMeshes: boolean): Uint8Array;
+  /** Whether plans saved to the service keep their computed meshes (the setting "cloudSaveStoreCache"). */
+  meshesOnServer(): boolean;
+  /** The save option of "Save to Server" ("Store meshes in the file…"), made for each dialog; none leaves the setting's rule. */
+  saveOption?(): ServerSaveOption;
+}
+
+export interface ServerSaveOption {
+  readonly element: HTMLElement;
+  withMeshes(): boolean;
 }
 
 /** The hash of a window that opens a server plan; the path is encoded so that "&", "#" or "%" in names survive. */
@@ -62,8 +74,13 @@ export class ServerPlanFiles {
     else await this.openHere(path);
   }
 
-  /** Uploads the plan to the handle's path; answers whether it was saved (used by "Save" for server plans). */
-  async saveTo(handle: FileHandle, bytes: Uint8Array): Promise<boolean> {
+  /** "Save" of a server plan: its bytes by the setting's mesh rule, uploaded to its path; answers whether it was saved. */
+  save(handle: FileHandle): Promise<boolean> {
+    return this.saveTo(handle, this.deps.serialize(this.deps.meshesOnServer()));
+  }
+
+  /** Uploads the bytes to the handle's path; answers whether they were saved. */
+  private async saveTo(handle: FileHandle, bytes: Uint8Array): Promise<boolean> {
     const result = await this.deps.client().uploadFile(handle.path, bytes);
     if (result.status === "ok") {
       notify("info", tr("server/saved", "Saved {0} as version 5").replace("{0}", handle.name));
@@ -82,11 +99,12 @@ export class ServerPlanFiles {
     const { files } = this.deps;
     const handle = files.session.handle;
     const suggested = handle?.serviceId === "server" ? handle.path : baseName(files.suggestedPath());
-    const path = await openServerFileDialog(this.deps.client(), { mode: "save", path: suggested, extensions: [PLAN_EXTENSION] });
+    const option = this.deps.saveOption?.();
+    const path = await openServerFileDialog(this.deps.client(), { mode: "save", path: suggested, extensions: [PLAN_EXTENSION], ...(option === undefined ? {} : { extra: option.element }) });
     if (path === null) return false;
     const version = files.session.contentVersion();
     const target: FileHandle = { serviceId: "server", path, name: baseName(path) };
-    if (!(await this.saveTo(target, this.deps.serialize()))) return false;
+    if (!(await this.saveTo(target, this.deps.serialize(option?.withMeshes() ?? this.deps.meshesOnServer())))) return false;
     files.session.setHandle(target);
     files.session.markSaved(version);
     return true;

@@ -3,6 +3,7 @@
 // with equality and the material key that identifies a look.
 import { Vec2 } from "../../platform/core/vec2";
 import type { Rgba } from "../../document/syntax/attribute_texts";
+import type { MaterialData } from "../../document/properties/material_value";
 import { MaterialProgram } from "./material_program";
 
 export type { Rgba };
@@ -171,4 +172,14 @@ export function materialKey(material: Material | undefined | null): string {
     material.repeat ? "1" : "0",
     programKey(material.program),
   ].join("|");
+}
+
+/**
+ * The drawn material of stored material fields, with the special program's
+ * stored values (the program's defaults fill the rest); the values were
+ * dropped once, so that a parameter set in "Special Parameters" never showed.
+ */
+export function materialFromData(data: MaterialData): Material {
+  const program = data.program === undefined ? undefined : new MaterialProgram(data.program.name, data.program.parameters);
+  return new Material(data.color, data.texture, data.metalness, data.roughness, data.emission, program, data.texScale, data.repeat);
 }

@@ -1,11 +1,11 @@
 import { afterEach, describe, expect, it } from "vitest";
 import { readDocumentText } from "../../document/syntax/layout_reader";
 import { ElementRegistry } from "../../document/elements/element_registry";
-import { MaterialValue, setBuiltinMaterialLookup } from "../../document/properties/material_value";
+import { MaterialValue, newMaterialData, setBuiltinMaterialLookup } from "../../document/properties/material_value";
 import { Vec2 } from "../../platform/core/vec2";
 import { Vec3 } from "../../platform/core/vec3";
 import { BuiltinMaterials, installBuiltinMaterialLookup } from "./builtin_materials";
-import { colorHex, defaultMaterial, Material, materialKey, materialsEqual, noneMaterial } from "./material";
+import { colorHex, defaultMaterial, Material, materialFromData, materialKey, materialsEqual, noneMaterial } from "./material";
 import { readMaterialAttributes, writeMaterialAttributes } from "./material_attributes";
 import { MaterialList } from "./material_list";
 import { MaterialProgram, materialProgramDefinition } from "./material_program";
@@ -85,6 +85,13 @@ describe("material programs", () => {
     expect(water.number("nothing")).toBe(0);
     expect(water.vec3("nothing").equals(new Vec3())).toBe(true);
     expect(new MaterialProgram("glow").parameters.size).toBe(0);
+  });
+
+  it("a material drawn from stored fields keeps its program's stored values", () => {
+    const data = { ...newMaterialData(), program: { name: "wood", parameters: new Map([["ringScale", { type: "float" as const, value: 1.5 }]]) } };
+    const drawn = materialFromData(data);
+    expect([drawn.program?.name, drawn.program?.number("ringScale"), drawn.program?.number("ringWobble")]).toEqual(["wood", 1.5, 0.35]);
+    expect(materialFromData(newMaterialData()).program).toBeUndefined();
   });
 });
 
