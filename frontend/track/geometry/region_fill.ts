@@ -66,8 +66,6 @@ interface Slabs {
 }
 
 const MAX_GRID_AXIS = 2048;
-/** Slabs with more active edges than this sort them with the library sort instead of by insertion. */
-const INSERTION_SORT_LIMIT = 32;
 
 function xAt(edges: ScanEdges, e: number, y: number): number {
   const y0 = edges.y0[e]!;
@@ -251,41 +249,33 @@ function scanSlabs(loops: Loops): Slabs {
   slabs.first = new Int32Array(slabs.count + 1);
   const { trapezoids, leftEdge, rightEdge } = slabs;
   let next = 0;
+  // The active edges, kept ordered by x at the slab's middle from slab to slab: between two slabs the
+  // order changes only where edges start, end or cross, so the insertion sort moves few of them.
   const active = new Int32Array(count);
   let activeCount = 0;
-  // Per slab, the active edges ordered by x at the slab's middle (a stable insertion sort: ties keep their order).
-  const sorted = new Int32Array(count);
   const xs = new Float64Array(count);
-  const order: { edge: number; x: number }[] = [];
   for (let k = 0; k < slabs.count; k++) {
     const bottom = heights[k]!;
     const top = heights[k + 1]!;
     const middle = (bottom + top) / 2;
-    while (next < count && edges.y0[byBottom[next]!]! < middle) active[activeCount++] = byBottom[next++]!;
     let kept = 0;
     for (let i = 0; i < activeCount; i++) if (edges.y1[active[i]!]! > middle) active[kept++] = active[i]!;
+    while (next < count && edges.y0[byBottom[next]!]! < middle) {
+      const edge = byBottom[next++]!;
+      if (edges.y1[edge]! > middle) active[kept++] = edge;
+    }
     activeCount = kept;
-    if (kept > INSERTION_SORT_LIMIT) {
-      order.length = 0;
-      for (let i = 0; i < kept; i++) order.push({ edge: active[i]!, x: xAt(edges, active[i]!, middle) });
-      order.sort((a, b) => a.x - b.x);
-      order.forEach((entry, i) => {
-        sorted[i] = entry.edge;
-        xs[i] = entry.x;
-      });
-    } else {
-      for (let n = 0; n < kept; n++) {
-        const edge = active[n]!;
-        const x = xAt(edges, edge, middle);
-        let at = n;
-        while (at > 0 && xs[at - 1]! > x) {
-          sorted[at] = sorted[at - 1]!;
-          xs[at] = xs[at - 1]!;
-          at--;
-        }
-        sorted[at] = edge;
-        xs[at] = x;
+    for (let n = 0; n < kept; n++) {
+      const edge = active[n]!;
+      const x = xAt(edges, edge, middle);
+      let at = n;
+      while (at > 0 && xs[at - 1]! > x) {
+        active[at] = active[at - 1]!;
+        xs[at] = xs[at - 1]!;
+        at--;
       }
+      active[at] = edge;
+      xs[at] = x;
     }
     let winding = 0;
     let left = -1;
@@ -293,8 +283,8 @@ function scanSlabs(loops: Loops): Slabs {
       // Edges within τ of each other count as one, with their directions summed.
       let direction = 0;
       let j = i;
-      while (j < kept && xs[j]! - xs[i]! <= tau) direction += edges.direction[sorted[j++]!]!;
-      const edge = sorted[i]!;
+      while (j < kept && xs[j]! - xs[i]! <= tau) direction += edges.direction[active[j++]!]!;
+      const edge = active[i]!;
       i = j;
       if (direction === 0) continue;
       const before = winding;
