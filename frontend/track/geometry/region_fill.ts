@@ -1,8 +1,9 @@
 // Filling point loops under the nonzero rule: scanline slabs and their
 // trapezoids, the outline of the filled area (the trapezoids merged into
-// boundary loops) and the fill triangulation (outline nested, holes bridged,
-// ear clipped; trapezoid triangles when the ear clipping does not cover the
-// area exactly).
+// boundary loops) and the fill triangulation (the trapezoids joined into
+// monotone pieces, each triangulated in linear time; when those do not cover
+// the area exactly, the outline nested, holes bridged and ear clipped; then
+// trapezoid triangles).
 //
 // τ = 1e-9 × the larger box dimension. Event heights are the edge ends and
 // the proper crossings between edges (found through a grid, each pair tested
