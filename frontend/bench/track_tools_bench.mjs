@@ -76,12 +76,11 @@ for (const n of [1000, 10000]) {
     const theirs = time(`  polygon-clipping`, runs, () => reference(ga, gb));
     console.log(`  ratio ${(ours / theirs).toFixed(2)} (goal within 3)`);
   }
-  if (n > 5000) continue; // the fill of 10,000 points is far beyond its goal; measured at 1,000
   const holes = [api.randomStar(random, n / 10, 0, 0, 200).reverse()].map((hole) => hole.map((p) => new api.Vec3(p.x, p.y, 0)));
   // Batches of both sides taken in turns, so that a loaded machine slows both alike; the fastest
   // and the middle batch are reported. Both sides reach their optimised code only after some dozens of calls.
   const flat = [...a, ...holes[0]].flatMap((p) => [p.x, p.y]);
-  const [ours, theirs] = timeInTurns(60, 10, [() => api.fillTriangulation([a, ...holes]), () => earcut(flat, [a.length])]);
+  const [ours, theirs] = timeInTurns(n > 5000 ? 12 : 60, n > 5000 ? 2 : 10, [() => api.fillTriangulation([a, ...holes]), () => earcut(flat, [a.length])]);
   console.log(`fill triangulation of ${n} + ${n / 10} points: fastest ${ours.fastest.toFixed(3)} ms, middle ${ours.middle.toFixed(3)} ms`);
   console.log(`  earcut: fastest ${theirs.fastest.toFixed(3)} ms, middle ${theirs.middle.toFixed(3)} ms`);
   console.log(`  ratio ${(ours.fastest / theirs.fastest).toFixed(2)} fastest, ${(ours.middle / theirs.middle).toFixed(2)} middle (goal within 2)`);

@@ -180,9 +180,9 @@ export function encodePlanDocument(plan: PlanDocument, options: WriteOptions = {
 }
 
 /**
- * The bytes of `encodePlanDocument`, made in time slices: the elements' nodes
- * (a slice may end between any two elements, also inside a group), then the
- * text. The slices watch the plan's change counter and abandon the work when
+ * The bytes of `encodePlanDocument`, made in time slices: element by element
+ * the node, then its text (a slice may end between any two elements, also
+ * inside a group). The slices watch the plan's change counter and abandon the work when
  * the plan changed between two slices, so the bytes never mix two states of
  * the plan.
  */
@@ -190,13 +190,12 @@ export async function encodePlanDocumentSliced(plan: PlanDocument, slices: TimeS
   const { model, services } = plan;
   if (services.libraries !== undefined) updateCarriedLibraries(model, services.libraries);
   slices.watch(() => model.changeCounter);
-  const items: DocumentNode[] = [];
-  for (const element of model.elements) {
-    items.push(await elementNodeSliced(element, options, slices));
-    if (slices.due()) await slices.pause();
+  // Each element's node is written before the next is made: the nodes die young instead of piling up.
+  function* items(): Generator<DocumentNode | Promise<DocumentNode>> {
+    for (const element of model.elements) yield element.children === undefined || element.children.length === 0 ? element.toNode(false, options) : elementNodeSliced(element, options, slices);
+    yield layersNode(plan, false, options);
   }
-  items.push(layersNode(plan, false, options));
-  return encodeUtf8DocumentSliced({ _type: PLAN_TYPE, version: PLAN_VERSION, _items: items }, slices);
+  return encodeUtf8DocumentSliced({ _type: PLAN_TYPE, version: PLAN_VERSION, _items: [] }, slices, items());
 }
 
 /**
@@ -208,7 +207,6 @@ export async function encodePlanDocumentSliced(plan: PlanDocument, slices: TimeS
  * if the plan changed meanwhile.
  */
 async function elementNodeSliced(element: PlanElement, options: WriteOptions, slices: TimeSlices): Promise<DocumentNode> {
-  if (element.children === undefined || element.children.length === 0) return element.toNode(false, options);
   const made = new Map<PlanElement, DocumentNode>();
   const withMade: WriteOptions = { ...options, madeNodes: made };
   const open: { element: PlanElement; next: number }[] = [{ element, next: 0 }];

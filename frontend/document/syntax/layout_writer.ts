@@ -96,19 +96,26 @@ export function encodeUtf8Document(node: DocumentNode): Uint8Array {
 /** A node with children whose items are being written: the next item is `next`. */
 interface OpenNode {
   node: DocumentNode;
-  items: readonly DocumentNode[];
+  items: Iterator<DocumentNode | Promise<DocumentNode>>;
   indent: string;
-  next: number;
+  first: boolean;
 }
+
+/** Pieces of text joined and encoded once this many have gathered, so that they die young. */
+const PIECES_PER_CHUNK = 4096;
 
 /**
  * The same bytes as `encodeUtf8Document`, written in time slices: nodes with
  * children are opened one level at a time, every other node is written whole,
- * and the text written so far is encoded at each pause. Text of the document
- * never meets text of the document across a slice boundary (markup lies
+ * and the text is encoded in chunks as it is written. Text of the document
+ * never meets text of the document across a chunk boundary (markup lies
  * between), so encoding piecewise gives the bytes of encoding the whole.
+ *
+ * With `items` the root's items are taken from it instead, one at a time:
+ * each is written and dropped before the next is made (an item still being
+ * made may be a promise), so a large document never holds all its nodes.
  */
-export async function encodeUtf8DocumentSliced(root: DocumentNode, slices: TimeSlices): Promise<Uint8Array> {
+export async function encodeUtf8DocumentSliced(root: DocumentNode, slices: TimeSlices, items?: Iterable<DocumentNode | Promise<DocumentNode>>): Promise<Uint8Array> {
   const chunks: Uint8Array[] = [];
   let out: string[] = [XML_DECLARATION, "\n"];
   const flush = () => {
@@ -116,26 +123,30 @@ export async function encodeUtf8DocumentSliced(root: DocumentNode, slices: TimeS
     out = [];
   };
   const open: OpenNode[] = [];
-  const enter = (node: DocumentNode, depth: number) => {
-    if (node._items === undefined) {
+  const enter = (node: DocumentNode, depth: number, of: Iterable<DocumentNode | Promise<DocumentNode>> | undefined) => {
+    if (node._items === undefined && of === undefined) {
       writeNode(node, depth, out);
       return;
     }
     const indent = indentOf(depth);
     writeOpening(node, indent, out);
     out.push(">\n");
-    open.push({ node, items: nodeItems(node), indent, next: 0 });
+    open.push({ node, items: (of ?? nodeItems(node))[Symbol.iterator](), indent, first: true });
   };
-  enter(root, 0);
+  enter(root, 0, items);
   while (open.length > 0) {
     const top = open[open.length - 1]!;
-    if (top.next === top.items.length) {
+    const next = top.items.next();
+    if (next.done === true) {
       out.push("\n", top.indent, "</", top.node._type, ">");
       open.pop();
       continue;
     }
-    if (top.next > 0) out.push("\n");
-    enter(top.items[top.next++]!, open.length);
+    const item = next.value instanceof Promise ? await next.value : next.value;
+    if (!top.first) out.push("\n");
+    top.first = false;
+    enter(item, open.length, undefined);
+    if (out.length >= PIECES_PER_CHUNK) flush();
     if (slices.due()) {
       flush();
       await slices.pause();

@@ -54,6 +54,24 @@ describe("the sliced document writer", () => {
     expect(whole.pauses).toBe(0);
   });
 
+  it("takes the root's items from a stream one at a time, promises among them, with the same bytes", async () => {
+    const tree = generatedPlan(150);
+    const items = tree._items as DocumentNode[];
+    const chunkBefore: number[] = [];
+    let written = 0;
+    const slices = new TimeSlices({ yieldNow: async () => void written++, budgetMs: 0 });
+    function* stream(): Generator<DocumentNode | Promise<DocumentNode>> {
+      for (let i = 0; i < items.length; i++) {
+        // Each item is asked for only after the previous one was written (a pause follows every write).
+        chunkBefore.push(written);
+        yield i % 3 === 0 ? Promise.resolve(items[i]!) : items[i]!;
+      }
+    }
+    const bytes = await encodeUtf8DocumentSliced({ ...tree, _items: [] }, slices, stream());
+    expect(bytes).toEqual(encodeUtf8Document(tree));
+    expect(chunkBefore.every((pauses, i) => i === 0 || pauses > chunkBefore[i - 1]!)).toBe(true);
+  });
+
   it("abandons the work with its error when the watched revision changes during a pause", async () => {
     let revision = 0;
     const slices = new TimeSlices({ yieldNow: async () => void revision++, budgetMs: 0 });

@@ -19,6 +19,8 @@ import { formatColor, formatVec2, formatVec3 } from "../../document/syntax/attri
 import { decodeWindows1252 } from "../../document/syntax/encodings";
 import type { DocumentNode } from "../../document/syntax/document_node";
 import { readDocumentText } from "../../document/syntax/layout_reader";
+import { Pose } from "../../platform/core/pose";
+import { Vec3 } from "../../platform/core/vec3";
 import { ParametricObject } from "../framework/parametric_object";
 import { creatorValues, simpleBuildingFaces } from "./legacy_building";
 import { legacyObjectConversion, legacyObjectExport } from "./legacy_objects";
@@ -121,6 +123,26 @@ describe("the small legacy scenery plan", () => {
       expect(floats(after!, names)).toEqual(floats(before!, names));
     }
     expect(byId(again, "13").children).toHaveLength(15);
+  });
+
+  it("exports a building whose ridge runs along y turned by 90°: the same ground, walls, textures and ridge", () => {
+    const plan = open(FIXTURE);
+    const house = byId(plan, "11") as ParametricObject;
+    house.view().setChoice("ridgeAxis", "y");
+    house.view().setMaterial("right", { ...house.view().material("right"), texture: "stone" });
+    house.setPoseParts(new Pose(new Vec3(1600, 3200, 0), new Vec3(Math.cos(0.5), Math.sin(0.5), 0), new Vec3(0, 0, 1)));
+    const again = byId(open(decodeWindows1252(encodeVersion4Document(plan).bytes)), "11") as ParametricObject;
+    expect(floats(again, SIZES)).toEqual({ sizeX: 6400, sizeY: 9600, sizeZ: 4000, ridgePercent: 0.5, roofHeight: 2400 });
+    expect(again.view().choice("ridgeAxis")).toBe("x");
+    // The ground corners and the ridge's ends (a quarter of the 6400 along the ridge in from each end) in the plan.
+    const inPlan = (element: ParametricObject, points: [number, number, number][]) =>
+      points.map((p) => element.worldTransform().applyToPoint(new Vec3(...p))).map((p) => [p.x, p.y, p.z].map((v) => Math.round(v * 1e6) / 1e6).join(",")).sort();
+    expect(inPlan(again, [[0, 0, 0], [6400, 0, 0], [6400, 9600, 0], [0, 9600, 0], [1600, 4800, 6400], [4800, 4800, 6400]])).toEqual(
+      inPlan(house, [[0, 0, 0], [9600, 0, 0], [9600, 6400, 0], [0, 6400, 0], [4800, 1600, 6400], [4800, 4800, 6400]]),
+    );
+    // The old front wall is the building's right wall, the old left wall its front.
+    const texture = (element: ParametricObject, side: string) => element.view().material(side).texture;
+    expect(["front", "back", "left", "right"].map((side) => texture(again, side))).toEqual(["stone", undefined, "brick", undefined]);
   });
 });
 

@@ -8,9 +8,11 @@
 // triangles. The version-4 export writes a `PropBuilding` back the same way.
 import type { ElementRegistry } from "../../document/elements/element_registry";
 import type { PlanElement } from "../../document/elements/plan_element";
+import { PositionedElement } from "../../document/elements/positioned_element";
 import { TriElement } from "../../document/elements/tri_element";
 import { newMaterialData, type MaterialData } from "../../document/properties/material_value";
 import { formatColor, formatNumber, parseColor, type Rgba } from "../../document/syntax/attribute_texts";
+import { Pose } from "../../platform/core/pose";
 import { Vec2 } from "../../platform/core/vec2";
 import { Vec3 } from "../../platform/core/vec3";
 import type { ParametricObject } from "../framework/parametric_object";
@@ -174,29 +176,45 @@ export function buildingFromLegacy(building: PlanElement, scale: number, registr
   return made;
 }
 
+/** The old walls of a building whose ridge runs along y, turned by 90°: which wall of the `PropBuilding` each one is. */
+const TURNED_WALLS = { front: "right", back: "left", left: "front", right: "back" } as const;
+const SAME_WALLS = { front: "front", back: "back", left: "left", right: "right" } as const;
+
 /**
  * The old `Building` of a `PropBuilding` at plan scale `scale`, for the
  * version-4 export: its creator values (the front wall's colour stands for all
- * walls; a flat roof has roof height 0) and the triangles they generate.
- * Overhangs, a shed roof, a ridge along y and the hollow interior have no old form.
+ * walls; a flat roof has roof height 0) and the triangles they generate. Old
+ * buildings have their ridge along x: one whose ridge runs along y is written
+ * turned by 90° (length and width swapped, walls and textures following), its
+ * pose turned about its up axis and moved so that it stands on the same ground.
+ * Overhangs, a shed roof and the hollow interior have no old form.
  */
 export function legacyBuildingOf(building: ParametricObject, scale: number, registry: ElementRegistry): PlanElement {
   const view = building.view();
   const shape = buildingShape(view);
+  const turned = !shape.alongX;
+  const walls = turned ? TURNED_WALLS : SAME_WALLS;
+  const sizeX = view.float("sizeX");
+  const [length, breadth] = turned ? [view.float("sizeY"), sizeX] : [sizeX, view.float("sizeY")];
   const front = view.material("front");
   const texture = (name: string) => view.material(name).texture ?? "";
   const values: CreatorValues = {
-    l: view.float("sizeX") / scale,
-    w: view.float("sizeY") / scale,
+    l: length / scale,
+    w: breadth / scale,
     h: view.float("sizeZ") / scale,
-    rl: Math.min(Math.max(view.float("ridgePercent"), 0), 1) * (view.float("sizeX") / scale),
+    rl: Math.min(Math.max(view.float("ridgePercent"), 0), 1) * (length / scale),
     rh: shape.roofKind === "flat" ? 0 : shape.roofHeight / scale,
     vdl: CREATOR_DEFAULT,
     wallColor: front.color,
     roofColor: view.material("roof").color,
-    textures: { front: front.texture ?? "", back: texture("back"), left: texture("left"), right: texture("right") },
+    textures: { front: texture(walls.front), back: texture(walls.back), left: texture(walls.left), right: texture(walls.right) },
   };
   const made = elementInPlaceOf(LEGACY_BUILDING_TYPE, building, registry);
+  if (turned && made instanceof PositionedElement) {
+    // The old x axis along the building's y, the old y axis along its −x: the old origin is the corner (sizeX, 0).
+    const pose = building.pose;
+    made.setPoseParts(new Pose(pose.position.add(pose.direction.scale(sizeX)), pose.up.cross(pose.direction), pose.up));
+  }
   const tris = simpleBuildingFaces(values).map((face) => {
     const tri = registry.create("Tri", building.context);
     if (!(tri instanceof TriElement)) return tri;

@@ -366,7 +366,7 @@ describe("the backup tick in time slices", () => {
   const withoutLayersId = (text: string) => text.replace(/<Layers id="\d+"/, '<Layers id="?"');
 
   it("starts over when the plan changed between two slices, so the version holds one state of the plan", async () => {
-    const { m, plan, serialisations } = slicedManager((plan, pause) => pause === 20 && relabel(plan, "after"));
+    const { m, plan, serialisations } = slicedManager((plan, pause) => pause === 6 && relabel(plan, "after"));
     const version = (await m.tick())!;
     const text = decodeUtf8(await m.read(version));
     expect(text).toContain('<Polygon id="1" label="after"');

@@ -26,14 +26,36 @@ function earcutArea(outer: readonly Vec2[], holes: readonly (readonly Vec2[])[])
   return area;
 }
 
-/** Every triangle's centroid lies in the region and no two triangles overlap (areas add up to the region's). */
+/**
+ * The triangles are counter-clockwise, their areas add up to the region's, and they meet corner to
+ * corner: the edges no other triangle runs back along (positions rounded to 1e-6) add up to the
+ * filled outline's perimeter, so no corner lies inside another triangle's edge.
+ */
 function expectExactCover(loops: Vec2[][], area: number): void {
   const fill = fillTriangulation(loops);
   expect(trianglesArea(fill)).toBeCloseTo(area, 6);
+  const key = (p: Vec2, q: Vec2) => [p.x, p.y, q.x, q.y].map((v) => Math.round(v * 1e6)).join(",");
+  const edges = new Set<string>();
+  const each = (visit: (p: Vec2, q: Vec2) => void) => {
+    for (let i = 0; i < fill.triangles.length; i += 3) for (let k = 0; k < 3; k++) visit(fill.points[fill.triangles[i + k]!]!, fill.points[fill.triangles[i + ((k + 1) % 3)]!]!);
+  };
+  each((p, q) => edges.add(key(p, q)));
+  let unpaired = 0;
+  each((p, q) => void (edges.has(key(q, p)) || (unpaired += p.distance(q))));
+  const perimeter = filledOutline(loops).loops.reduce((sum, l) => sum + l.reduce((length, p, i) => length + p.distance(l[(i + 1) % l.length]!), 0), 0);
+  expect(unpaired).toBeCloseTo(perimeter, 6);
   for (let i = 0; i < fill.triangles.length; i += 3) {
     const [a, b, c] = [0, 1, 2].map((k) => fill.points[fill.triangles[i + k]!]!);
     expect(signedArea([a!, b!, c!])).toBeGreaterThanOrEqual(0);
   }
+}
+
+/** A comb of `teeth` teeth pointing up and slanted, with notches of alternating depth between them. */
+function comb(teeth: number): Vec2[] {
+  const loop = [new Vec2(0, 0), new Vec2(10 * teeth, 0)];
+  for (let i = teeth; i > 0; i--) loop.push(new Vec2(10 * i - 2, 50 + i), new Vec2(10 * i - 5, 20 + 10 * (i % 2)));
+  loop.push(new Vec2(2, 51));
+  return loop;
 }
 
 describe("nonzero fill", () => {
@@ -48,6 +70,7 @@ describe("nonzero fill", () => {
     ["squares touching at a corner", 200, 2, [square(0, 0, 10), square(10, 10, 10)]],
     ["a figure-eight", 50, 2, [[new Vec2(0, 0), new Vec2(10, 10), new Vec2(10, 0), new Vec2(0, 10)]]],
     ["a collinear run", 100, 1, [[new Vec2(0, 0), new Vec2(5, 0), new Vec2(10, 0), new Vec2(10, 10), new Vec2(0, 10)]]],
+    ["a comb of six teeth", signedArea(comb(6)), 1, [comb(6)]],
   ] as const)("%s: area %s, %s outline loops, exact cover", (_name, area, count, loops) => {
     const mutable = loops.map((l) => [...l]);
     const outline = filledOutline(mutable);

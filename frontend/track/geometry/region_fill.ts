@@ -1,8 +1,9 @@
 // Filling point loops under the nonzero rule: scanline slabs and their
 // trapezoids, the outline of the filled area (the trapezoids merged into
-// boundary loops) and the fill triangulation (outline nested, holes bridged,
-// ear clipped; trapezoid triangles when the ear clipping does not cover the
-// area exactly).
+// boundary loops) and the fill triangulation (the trapezoids joined into
+// monotone pieces, each triangulated in linear time; when those do not cover
+// the area exactly, the outline nested, holes bridged and ear clipped; then
+// trapezoid triangles).
 //
 // τ = 1e-9 × the larger box dimension. Event heights are the edge ends and
 // the proper crossings between edges (found through a grid, each pair tested
@@ -66,8 +67,6 @@ interface Slabs {
 }
 
 const MAX_GRID_AXIS = 2048;
-/** Slabs with more active edges than this sort them with the library sort instead of by insertion. */
-const INSERTION_SORT_LIMIT = 32;
 
 function xAt(edges: ScanEdges, e: number, y: number): number {
   const y0 = edges.y0[e]!;
@@ -251,41 +250,33 @@ function scanSlabs(loops: Loops): Slabs {
   slabs.first = new Int32Array(slabs.count + 1);
   const { trapezoids, leftEdge, rightEdge } = slabs;
   let next = 0;
+  // The active edges, kept ordered by x at the slab's middle from slab to slab: between two slabs the
+  // order changes only where edges start, end or cross, so the insertion sort moves few of them.
   const active = new Int32Array(count);
   let activeCount = 0;
-  // Per slab, the active edges ordered by x at the slab's middle (a stable insertion sort: ties keep their order).
-  const sorted = new Int32Array(count);
   const xs = new Float64Array(count);
-  const order: { edge: number; x: number }[] = [];
   for (let k = 0; k < slabs.count; k++) {
     const bottom = heights[k]!;
     const top = heights[k + 1]!;
     const middle = (bottom + top) / 2;
-    while (next < count && edges.y0[byBottom[next]!]! < middle) active[activeCount++] = byBottom[next++]!;
     let kept = 0;
     for (let i = 0; i < activeCount; i++) if (edges.y1[active[i]!]! > middle) active[kept++] = active[i]!;
+    while (next < count && edges.y0[byBottom[next]!]! < middle) {
+      const edge = byBottom[next++]!;
+      if (edges.y1[edge]! > middle) active[kept++] = edge;
+    }
     activeCount = kept;
-    if (kept > INSERTION_SORT_LIMIT) {
-      order.length = 0;
-      for (let i = 0; i < kept; i++) order.push({ edge: active[i]!, x: xAt(edges, active[i]!, middle) });
-      order.sort((a, b) => a.x - b.x);
-      order.forEach((entry, i) => {
-        sorted[i] = entry.edge;
-        xs[i] = entry.x;
-      });
-    } else {
-      for (let n = 0; n < kept; n++) {
-        const edge = active[n]!;
-        const x = xAt(edges, edge, middle);
-        let at = n;
-        while (at > 0 && xs[at - 1]! > x) {
-          sorted[at] = sorted[at - 1]!;
-          xs[at] = xs[at - 1]!;
-          at--;
-        }
-        sorted[at] = edge;
-        xs[at] = x;
+    for (let n = 0; n < kept; n++) {
+      const edge = active[n]!;
+      const x = xAt(edges, edge, middle);
+      let at = n;
+      while (at > 0 && xs[at - 1]! > x) {
+        active[at] = active[at - 1]!;
+        xs[at] = xs[at - 1]!;
+        at--;
       }
+      active[at] = edge;
+      xs[at] = x;
     }
     let winding = 0;
     let left = -1;
@@ -293,8 +284,8 @@ function scanSlabs(loops: Loops): Slabs {
       // Edges within τ of each other count as one, with their directions summed.
       let direction = 0;
       let j = i;
-      while (j < kept && xs[j]! - xs[i]! <= tau) direction += edges.direction[sorted[j++]!]!;
-      const edge = sorted[i]!;
+      while (j < kept && xs[j]! - xs[i]! <= tau) direction += edges.direction[active[j++]!]!;
+      const edge = active[i]!;
       i = j;
       if (direction === 0) continue;
       const before = winding;
@@ -618,6 +609,224 @@ function trapezoidTriangles(trapezoids: readonly Trapezoid[]): FillTriangles {
   return { points, triangles };
 }
 
+/** Points of one monotone piece, lowest first by (y, x), with the chain of each: 0 left, 1 right. */
+class PieceChains {
+  leftX = new Float64Array(64);
+  leftY = new Float64Array(64);
+  left = 0;
+  rightX = new Float64Array(64);
+  rightY = new Float64Array(64);
+  right = 0;
+  /** The merged points. */
+  x = new Float64Array(128);
+  y = new Float64Array(128);
+  side = new Uint8Array(128);
+  count = 0;
+  stack = new Int32Array(128);
+
+  clear(): void {
+    this.left = 0;
+    this.right = 0;
+  }
+
+  pushLeft(x: number, y: number): void {
+    if (this.left === this.leftX.length) [this.leftX, this.leftY] = [grown(this.leftX), grown(this.leftY)];
+    this.leftX[this.left] = x;
+    this.leftY[this.left++] = y;
+  }
+
+  pushRight(x: number, y: number): void {
+    if (this.right === this.rightX.length) [this.rightX, this.rightY] = [grown(this.rightX), grown(this.rightY)];
+    this.rightX[this.right] = x;
+    this.rightY[this.right++] = y;
+  }
+
+  /** Both chains start and end at the same point: the merged order takes it once at each end. */
+  merge(): void {
+    const total = this.left + this.right - 2;
+    if (this.x.length < total) {
+      let size = this.x.length;
+      while (size < total) size *= 2;
+      this.x = new Float64Array(size);
+      this.y = new Float64Array(size);
+      this.side = new Uint8Array(size);
+      this.stack = new Int32Array(size);
+    }
+    const { leftX, leftY, rightX, rightY, x, y, side } = this;
+    let i = 1;
+    let j = 1;
+    x[0] = leftX[0]!;
+    y[0] = leftY[0]!;
+    side[0] = 0;
+    let n = 1;
+    const lastLeft = this.left - 1;
+    const lastRight = this.right - 1;
+    while (i < lastLeft || j < lastRight) {
+      const takeLeft = j >= lastRight || (i < lastLeft && (leftY[i]! < rightY[j]! || (leftY[i] === rightY[j] && leftX[i]! < rightX[j]!)));
+      if (takeLeft) {
+        x[n] = leftX[i]!;
+        y[n] = leftY[i++]!;
+        side[n++] = 0;
+      } else {
+        x[n] = rightX[j]!;
+        y[n] = rightY[j++]!;
+        side[n++] = 1;
+      }
+    }
+    x[n] = leftX[lastLeft]!;
+    y[n] = leftY[lastLeft]!;
+    side[n++] = 0;
+    this.count = n;
+  }
+}
+
+function grown(values: Float64Array): Float64Array<ArrayBuffer> {
+  const out = new Float64Array(2 * values.length);
+  out.set(values);
+  return out;
+}
+
+/**
+ * The trapezoids of consecutive slabs joined into y-monotone pieces and each
+ * piece triangulated in linear time (the stack sweep of monotone polygons).
+ * A trapezoid continues the piece of the one below when its bottom is that
+ * one's top (both ends within the join tolerance, neither a single point);
+ * a side point is added where the side changes edges. Where a piece ends or
+ * starts, the corners of the trapezoids beyond its horizontal side that lie
+ * inside it are points of that side too, so that neighbouring triangles meet
+ * corner to corner. Triangles of zero area are dropped, the others turned
+ * counter-clockwise.
+ */
+function monotoneTriangles(slabs: Slabs): FillTriangles {
+  const { trapezoids: t, first, heights, leftEdge, rightEdge, tau } = slabs;
+  const total = leftEdge.length;
+  const joinTolerance = Math.max(1000 * tau, 1e-7 * slabs.size);
+  // The trapezoid continuing each one upwards (−1: the piece ends at its top), and whether one continues into it.
+  const up = new Int32Array(total).fill(-1);
+  const continued = new Uint8Array(total);
+  for (let s = 1; s < slabs.count; s++) {
+    let b = first[s - 1]!;
+    let a = first[s]!;
+    while (b < first[s]! && a < first[s + 1]!) {
+      const bl = t[6 * b + 4]!;
+      const br = t[6 * b + 5]!;
+      const al = t[6 * a + 2]!;
+      const ar = t[6 * a + 3]!;
+      if (Math.abs(bl - al) <= joinTolerance && Math.abs(br - ar) <= joinTolerance && br - bl > joinTolerance && ar - al > joinTolerance) {
+        up[b] = a;
+        continued[a] = 1;
+        b++;
+        a++;
+      } else if (br < ar) b++;
+      else a++;
+    }
+  }
+  const out: FillTriangles = { points: [], triangles: [] };
+  const chains = new PieceChains();
+  /** The corners (at `field`: 2 bottoms, 4 tops) of the trapezoids first to end − 1 strictly inside lo..hi, onto the chain. */
+  const addInside = (from: number, end: number, field: number, lo: number, hi: number, y: number, left: boolean) => {
+    // The first trapezoid whose right corner lies beyond lo.
+    let l = from;
+    let h = end;
+    while (l < h) {
+      const mid = (l + h) >> 1;
+      if (t[6 * mid + field + 1]! <= lo) l = mid + 1;
+      else h = mid;
+    }
+    let last = lo;
+    for (let k = l; k < end && t[6 * k + field]! < hi; k++) {
+      for (let c = 0; c < 2; c++) {
+        const x = t[6 * k + field + c]!;
+        if (x - last <= joinTolerance || hi - x <= joinTolerance) continue;
+        if (left) chains.pushLeft(x, y);
+        else chains.pushRight(x, y);
+        last = x;
+      }
+    }
+  };
+  for (let s = 0; s < slabs.count; s++) {
+    for (let start = first[s]!; start < first[s + 1]!; start++) {
+      if (continued[start] === 1) continue;
+      chains.clear();
+      const bottom = heights[s]!;
+      const bl = t[6 * start + 2]!;
+      const br = t[6 * start + 3]!;
+      chains.pushLeft(bl, bottom);
+      chains.pushRight(bl, bottom);
+      if (br - bl > joinTolerance) {
+        if (s > 0) addInside(first[s - 1]!, first[s]!, 4, bl, br, bottom, false);
+        chains.pushRight(br, bottom);
+      }
+      let k = start;
+      let slab = s;
+      for (;;) {
+        const top = heights[slab + 1]!;
+        const next = up[k]!;
+        if (next < 0) break;
+        if (leftEdge[next] !== leftEdge[k]) chains.pushLeft(t[6 * k + 4]!, top);
+        if (rightEdge[next] !== rightEdge[k]) chains.pushRight(t[6 * k + 5]!, top);
+        k = next;
+        slab++;
+      }
+      const top = heights[slab + 1]!;
+      const tl = t[6 * k + 4]!;
+      const tr = t[6 * k + 5]!;
+      chains.pushLeft(tl, top);
+      if (tr - tl > joinTolerance) {
+        if (slab + 1 < slabs.count) addInside(first[slab + 1]!, first[slab + 2]!, 2, tl, tr, top, true);
+        chains.pushLeft(tr, top);
+        chains.pushRight(tr, top);
+      } else chains.pushRight(tl, top);
+      triangulateMonotone(chains, out);
+    }
+  }
+  return out;
+}
+
+/** The stack sweep over one merged piece, its triangles appended to `out` with points of their own. */
+function triangulateMonotone(chains: PieceChains, out: FillTriangles): void {
+  chains.merge();
+  const { x, y, side, stack, count } = chains;
+  if (count < 3) return;
+  const base = out.points.length;
+  for (let i = 0; i < count; i++) out.points.push(new Vec2(x[i]!, y[i]!));
+  const triangle = (a: number, b: number, c: number) => {
+    // The sum `signedArea` and `trianglesArea` form, so that the sense agrees with theirs.
+    let twice = x[a]! * y[b]! - x[b]! * y[a]!;
+    twice += x[b]! * y[c]! - x[c]! * y[b]!;
+    twice += x[c]! * y[a]! - x[a]! * y[c]!;
+    if (twice > 0) out.triangles.push(base + a, base + b, base + c);
+    else if (twice < 0) out.triangles.push(base + a, base + c, base + b);
+  };
+  stack[0] = 0;
+  stack[1] = 1;
+  let height = 2;
+  for (let j = 2; j < count - 1; j++) {
+    if (side[j] !== side[stack[height - 1]!]) {
+      for (let i = height - 1; i > 0; i--) triangle(j, stack[i]!, stack[i - 1]!);
+      stack[0] = j - 1;
+      stack[1] = j;
+      height = 2;
+    } else {
+      let last = stack[--height]!;
+      // The diagonal to the next stack vertex lies inside where the popped one turns towards the inside.
+      const sense = side[j] === 1 ? 1 : -1;
+      while (height > 0) {
+        const top = stack[height - 1]!;
+        const cross = (x[last]! - x[top]!) * (y[j]! - y[last]!) - (y[last]! - y[top]!) * (x[j]! - x[last]!);
+        if (!(cross * sense > 0)) break;
+        triangle(top, last, j);
+        last = top;
+        height--;
+      }
+      stack[height++] = last;
+      stack[height++] = j;
+    }
+  }
+  const j = count - 1;
+  for (let i = height - 1; i > 0; i--) triangle(j, stack[i]!, stack[i - 1]!);
+}
+
 export function trianglesArea(fill: FillTriangles): number {
   let area = 0;
   for (let i = 0; i + 2 < fill.triangles.length; i += 3) {
@@ -634,16 +843,20 @@ export function trianglesArea(fill: FillTriangles): number {
 }
 
 /**
- * Triangles covering the nonzero fill of the loops: the filled outline
- * nested, holes bridged and ear clipped, accepted when their area equals the
- * trapezoids' (1e-6 relative, at least 1e-6 absolute); else two triangles per
- * trapezoid.
+ * Triangles covering the nonzero fill of the loops, accepted when their area
+ * equals the trapezoids' (1e-6 relative, at least 1e-6 absolute): first the
+ * trapezoids joined into monotone pieces; then the filled outline nested,
+ * holes bridged and ear clipped; else two triangles per trapezoid.
  */
 export function fillTriangulation(loops: Loops): FillTriangles {
-  const outline = filledOutline(loops);
+  const slabs = scanSlabs(loops);
+  const area = slabsArea(slabs);
+  const exact = (fill: FillTriangles) => Math.abs(trianglesArea(fill) - area) <= Math.max(1e-6, 1e-6 * area);
+  const monotone = monotoneTriangles(slabs);
+  if (exact(monotone)) return monotone;
   const out: FillTriangles = { points: [], triangles: [] };
   let clipped = true;
-  for (const record of PolygonSet.fromLoops(outline.loops, true).nesting()) {
+  for (const record of PolygonSet.fromLoops(chainLoops(boundaryEdges(slabs), slabs.tau, slabs.size), true).nesting()) {
     const bridged = bridgeHoles(record);
     const triangles = bridged.failed.length === 0 ? triangulatePolygon(bridged.points) : null;
     if (triangles === null) {
@@ -654,6 +867,6 @@ export function fillTriangulation(loops: Loops): FillTriangles {
     out.points.push(...bridged.points);
     for (const index of triangles) out.triangles.push(base + index);
   }
-  if (clipped && Math.abs(trianglesArea(out) - outline.area) <= Math.max(1e-6, 1e-6 * outline.area)) return out;
+  if (clipped && exact(out)) return out;
   return trapezoidTriangles(fillTrapezoids(loops));
 }
