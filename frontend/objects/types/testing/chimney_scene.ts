@@ -7,17 +7,11 @@
 import { Pose } from "../../../platform/core/pose";
 import { Vec3 } from "../../../platform/core/vec3";
 import { createElementContext } from "../../../document/elements/element_context";
-import { PrimitiveHostKind, ParametricKind } from "../../../editor/kinds/parametric_kind";
-import { SolidKind } from "../../../editor/kinds/solid_kinds";
-import { SoftwareRenderer } from "../../../render/cpu/software_renderer";
 import type { CameraPose } from "../../../render/scene/camera";
-import { Scene } from "../../../render/scene/scene";
-import { CLEAR_COLOR, GOLDEN_HEIGHT, GOLDEN_WIDTH } from "../../../render/testing/golden_images";
-import { bareCanvas, smallSceneLights } from "../../../render/testing/small_scene";
 import { HandleEditor } from "../../framework/handle_editor";
 import { ParametricObject } from "../../framework/parametric_object";
-import { SolidEvaluator, type EvaluatorClock } from "../../solids/solid_evaluator";
 import type { SolidJobs } from "../../solids/solid_source";
+import { carvedHostDrawing } from "../../solids/testing/carved_host_picture";
 import { SolidPrimitive } from "../../solids/solid_primitive";
 import { CHIMNEY } from "../chimney";
 
@@ -54,9 +48,6 @@ export function chimneyCameraPose(): CameraPose {
   return { position: eye, direction: eye.sub(target).normalize(), up: new Vec3(0, 0, 1) };
 }
 
-/** The clock of a pass run outside a page's frame loop: every pass runs at once. */
-const IMMEDIATE: EvaluatorClock = { now: () => performance.now(), frameLoopRunning: () => false, nextFrame: (callback) => void setTimeout(callback, 0) };
-
 /** Drags the chimney's height handle `by` millimetres up, as the handle mode does with a pointer drag. */
 export function dragHeightHandle(chimney: ParametricObject, by: number): void {
   const view = chimney.view();
@@ -85,41 +76,18 @@ export async function chimneyPicture(
   dragBy?: number,
 ): Promise<{ statuses: string[]; carved: boolean; data: Uint8ClampedArray; drag?: ChimneyDrag }> {
   const { box, chimney } = chimneyInBox();
-  const carved = () => box.carvedMesh() !== undefined;
-  const evaluator = new SolidEvaluator({ jobs, clock: IMMEDIATE, report: (context, error) => console.error(context, error) });
-  const hostKind = new PrimitiveHostKind(evaluator, new SolidKind(evaluator));
-  const chimneyKind = new ParametricKind(evaluator);
+  const drawing = carvedHostDrawing(box, chimney, jobs);
   const statuses = [chimney.status];
-  const draw = (): Scene => {
-    const scene = new Scene();
-    scene.createLayer("plan", {});
-    scene.addObject("plan", hostKind.drawing(box, "normal")!);
-    scene.addObject("plan", chimneyKind.drawing(chimney));
-    return scene;
-  };
-  const settle = async (deadline: number) => {
-    draw();
-    while (!(carved() && chimney.status === "complete") && performance.now() < deadline) {
-      await new Promise((done) => setTimeout(done, 5));
-      draw();
-    }
-  };
-  await settle(performance.now() + timeoutMs);
+  await drawing.settle(performance.now() + timeoutMs);
   statuses.push(chimney.status);
-  const renderer = new SoftwareRenderer();
-  renderer.setScene(draw());
-  renderer.setLights(smallSceneLights());
-  renderer.setClearColor(CLEAR_COLOR);
-  await renderer.initialize(bareCanvas(GOLDEN_WIDTH, GOLDEN_HEIGHT));
-  renderer.render(chimneyCameraPose());
-  const data = renderer.buffer!.data;
+  const data = await drawing.picture(chimneyCameraPose());
+  const carved = drawing.carved;
   if (dragBy === undefined) return { statuses, carved: carved(), data };
   const top = () => chimney.mesh().bounds().upper.z;
   const before = top();
   dragHeightHandle(chimney, dragBy);
-  draw();
   const dragStatuses = [chimney.status];
-  await settle(performance.now() + timeoutMs);
+  await drawing.settle(performance.now() + timeoutMs);
   dragStatuses.push(chimney.status);
   return { statuses, carved: carved(), data, drag: { statuses: dragStatuses, raisedBy: top() - before } };
 }
