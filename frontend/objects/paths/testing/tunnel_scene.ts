@@ -6,13 +6,12 @@
 // The mesh operations come from the caller: the WebAssembly module in node,
 // the shell's native `mesh_op` in the window.
 import { Vec3 } from "../../../platform/core/vec3";
-import { createElementContext } from "../../../document/elements/element_context";
 import type { CameraPose } from "../../../render/scene/camera";
 import { Polyline3d } from "../../../track/geometry/polyline3d";
 import { ParametricObject } from "../../framework/parametric_object";
 import type { SolidJobs } from "../../solids/solid_source";
-import { SolidPrimitive } from "../../solids/solid_primitive";
-import { carvedHostDrawing } from "../../solids/testing/carved_host_picture";
+import type { SolidPrimitive } from "../../solids/solid_primitive";
+import { boxHosting, carvedHostDrawing } from "../../solids/testing/carved_host_picture";
 import { encodePaths } from "../paths_codec";
 import { TUNNEL } from "../tunnel";
 
@@ -22,18 +21,11 @@ const BOX = { sizeX: 16000, sizeY: 20000, sizeZ: 10000 };
 
 /** The box and the tunnel along x through its middle, 2 m out of each face, installed into it. */
 export function tunnelInBox(): { box: SolidPrimitive; tunnel: ParametricObject } {
-  const context = createElementContext({ scale: 1 });
-  const box = new SolidPrimitive();
-  box.id = "box";
-  box.context = context;
-  box.kind = "box";
-  for (const [name, value] of Object.entries(BOX)) box.parameters.set(name, "f", value);
   const tunnel = new ParametricObject(TUNNEL);
   tunnel.id = "tunnel";
-  tunnel.context = context;
   const half = BOX.sizeX / 2 + 2000;
   tunnel.parameters.set("paths", "s", encodePaths([Polyline3d.of([new Vec3(-half, 0, 0), new Vec3(half, 0, 0)])]));
-  box.addChildren([tunnel]);
+  const box = boxHosting(BOX, tunnel);
   return { box, tunnel };
 }
 

@@ -3,6 +3,7 @@
 // host minus the child's carve body), by the software 3-D renderer. The mesh
 // operations come from the caller: the WebAssembly module in node, the
 // shell's native `mesh_op` in the window.
+import { createElementContext } from "../../../document/elements/element_context";
 import { PrimitiveHostKind, ParametricKind } from "../../../editor/kinds/parametric_kind";
 import { SolidKind } from "../../../editor/kinds/solid_kinds";
 import { SoftwareRenderer } from "../../../render/cpu/software_renderer";
@@ -13,10 +14,23 @@ import { bareCanvas, smallSceneLights } from "../../../render/testing/small_scen
 import type { ParametricObject } from "../../framework/parametric_object";
 import { SolidEvaluator, type EvaluatorClock } from "../solid_evaluator";
 import type { SolidJobs } from "../solid_source";
-import type { SolidPrimitive } from "../solid_primitive";
+import { SolidPrimitive } from "../solid_primitive";
 
 /** The clock of a pass run outside a page's frame loop: every pass runs at once. */
 const IMMEDIATE: EvaluatorClock = { now: () => performance.now(), frameLoopRunning: () => false, nextFrame: (callback) => void setTimeout(callback, 0) };
+
+/** A box of the sizes at 1:1 with the child installed into it, both in one element context. */
+export function boxHosting(sizes: { sizeX: number; sizeY: number; sizeZ: number }, child: ParametricObject): SolidPrimitive {
+  const context = createElementContext({ scale: 1 });
+  const box = new SolidPrimitive();
+  box.id = "box";
+  box.context = context;
+  box.kind = "box";
+  for (const [name, value] of Object.entries(sizes)) box.parameters.set(name, "f", value);
+  child.context = context;
+  box.addChildren([child]);
+  return box;
+}
 
 export interface CarvedHostDrawing {
   /** Whether the host's carved mesh is in. */

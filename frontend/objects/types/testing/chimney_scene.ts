@@ -6,13 +6,12 @@
 // WebAssembly module in node, the shell's native `mesh_op` in the window.
 import { Pose } from "../../../platform/core/pose";
 import { Vec3 } from "../../../platform/core/vec3";
-import { createElementContext } from "../../../document/elements/element_context";
 import type { CameraPose } from "../../../render/scene/camera";
 import { HandleEditor } from "../../framework/handle_editor";
 import { ParametricObject } from "../../framework/parametric_object";
 import type { SolidJobs } from "../../solids/solid_source";
-import { carvedHostDrawing } from "../../solids/testing/carved_host_picture";
-import { SolidPrimitive } from "../../solids/solid_primitive";
+import { boxHosting, carvedHostDrawing } from "../../solids/testing/carved_host_picture";
+import type { SolidPrimitive } from "../../solids/solid_primitive";
 import { CHIMNEY } from "../chimney";
 
 export const CHIMNEY_GOLDEN = "objects/types/testdata/chimney_in_box_software_3d.png";
@@ -26,18 +25,11 @@ export interface ChimneyInBox {
 
 /** The box and the chimney standing in the middle of its top, installed into it. */
 export function chimneyInBox(): ChimneyInBox {
-  const context = createElementContext({ scale: 1 });
-  const box = new SolidPrimitive();
-  box.id = "box";
-  box.context = context;
-  box.kind = "box";
-  for (const [name, value] of Object.entries(BOX)) box.parameters.set(name, "f", value);
   const chimney = new ParametricObject(CHIMNEY);
   chimney.id = "chimney";
-  chimney.context = context;
   // The default stack is 900 x 600: its centre on the box's axis.
   chimney.setPoseParts(new Pose(new Vec3(-450, -300, BOX.sizeZ)));
-  box.addChildren([chimney]);
+  const box = boxHosting(BOX, chimney);
   return { box, chimney };
 }
 
