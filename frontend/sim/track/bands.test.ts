@@ -95,6 +95,22 @@ describe("bands", () => {
     expect(second[1]!.intervals.has(routeKey(pieces[5]!.id, "c0", "c1"))).toBe(false);
   });
 
+  it("after the last two pieces went with a deleted group (named by the change, not they) walks the regions over them again", async () => {
+    const { plan, pieces } = await deadEnd(6);
+    const far = marker("speedLimit", pieces[2]!.id, "c0,c1,10");
+    const gone = new Set([pieces[4]!.id, pieces[5]!.id]);
+    let deleted = false;
+    const find = (id: string) => (gone.has(id) && deleted ? undefined : finder(plan.find, [far])(id));
+    const track = new BandTrack(find);
+    bands([far], "speedLimit", find, track);
+    deleted = true;
+    pieces[3]!.connections.set("c1", undefined);
+    track.forget(new Set(["group"]));
+    const after = bands([far], "speedLimit", find, track);
+    expect(after).toEqual(bands([far], "speedLimit", find));
+    expect(after[0]!.intervals.has(routeKey(pieces[4]!.id, "c0", "c1"))).toBe(false);
+  });
+
   it("drops groups the pick gives nothing for", async () => {
     const { plan, pieces } = await deadEnd(2);
     const start = marker("speedLimit", pieces[0]!.id, "c0,c1,10");

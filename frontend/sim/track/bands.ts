@@ -98,6 +98,8 @@ export class BandTrack {
         if (piece instanceof RefExt) for (const neighbour of piece.connections.values()) if (neighbour !== undefined) pieces.add(neighbour);
       }
     }
+    // Pieces deleted inside a deleted group are not named by the change: they no longer resolve.
+    for (const leg of this.legs.values()) if (this.find(leg.path.elementId) === undefined) pieces.add(leg.path.elementId);
     const removed = new Set<Leg>();
     for (const [name, leg] of this.legs) {
       if (!pieces.has(leg.path.elementId)) continue;
