@@ -350,7 +350,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
     openDialog: openBackupDialog,
   });
   let importCommand = async () => {};
-  let toggleEnvironmentTool = () => {};
+  let toggleEnvironmentTool: (openOnly?: boolean) => void = () => {};
   let showOverrides = async () => {};
   let exports: ReturnType<typeof windowExports> | undefined;
   const sky = windowSky();
@@ -421,7 +421,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
   }).showDisplayOverrides;
   installScaleTool(frame.editor);
   const trains = installTrains(frame, settings);
-  const clock = installClock(frame);
+  const clock = installClock(frame, () => toggleEnvironmentTool(true));
   sky.catalogue.onChange(() => frame.editor.requestRedraw());
   toggleEnvironmentTool = environmentToolToggle({ frame, settings, saveSettings: () => void saveTheSettings(), clockChanged: () => clock.refresh(), sky: sky.environment });
   frame.rightPanel.append(new RailInfoPanel(frame.editor).element);

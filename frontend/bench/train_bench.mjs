@@ -4,7 +4,8 @@
 // a share of a 60 Hz frame), and the rebuild of the track-side tables after
 // one edit (dropped, then asked once by every train): an edit beside the track
 // and one moving a speed-limit marker (the walked legs of track kept, only the
-// marker's region walked again), and an edit of the track (all walked anew).
+// marker's region walked again), an edit of the track (all walked anew), and
+// edits of one piece (only the regions whose walks went over it walked again).
 // Peak memory is printed.
 // Usage: node bench/train_bench.mjs [straights per side]
 import { importEntry, LIBRARY_ENTRY, loadShippedLibrary, printPeakMemory } from "./bench_support.mjs";
@@ -53,13 +54,14 @@ export function makeRun(modules, perSide) {
     manager.trains.push(train);
   }
   const moveMarker = (i) => markers[0].setAnchor(plan.pieces[5].id, "c0,c1," + (10 + (i % 2)));
-  return { moveMarker, pieces: plan.pieces.length, closed: plan.pieces[0].connections.get("c0") !== undefined, manager, side };
+  const pieceId = (i) => plan.pieces[(i + plan.pieces.length) % plan.pieces.length].id;
+  return { moveMarker, pieceId, pieces: plan.pieces.length, closed: plan.pieces[0].connections.get("c0") !== undefined, manager, side };
 }
 `;
 
 const api = await importEntry(entry, "train-bench");
 const modules = await loadShippedLibrary(api);
-const { pieces, closed, manager, side, moveMarker } = api.makeRun(modules, perSide);
+const { pieces, closed, manager, side, moveMarker, pieceId } = api.makeRun(modules, perSide);
 for (let i = 0; i < 30; i++) manager.step(FRAME);
 const times = [];
 for (let i = 0; i < 600; i++) {
@@ -71,12 +73,12 @@ times.sort((a, b) => a - b);
 const p50 = times[Math.floor(times.length * 0.5)];
 const p95 = times[Math.floor(times.length * 0.95)];
 /** The median time of the tables rebuilt after an edit, of the track or beside it. */
-const rebuild = (trackChanged, edit = () => {}) => {
+const rebuild = (trackChanged, edit = () => {}, touched = undefined) => {
   const times = [];
   for (let i = 0; i < 7; i++) {
     edit(i);
     const start = performance.now();
-    side.drop(trackChanged);
+    side.drop(trackChanged, touched);
     for (const train of manager.trains) {
       const lead = train.followers[0].position;
       if (lead.path !== undefined) side.speedLimitsHere(lead.path, lead.s);
@@ -88,8 +90,17 @@ const rebuild = (trackChanged, edit = () => {}) => {
 const besideTrack = rebuild(false);
 const ofMarker = rebuild(false, moveMarker);
 const ofTrack = rebuild(true);
+// Each region's walk runs from its marker to the end of the track: the tenth piece lies on the first region's walk only, the last on all.
+const ofOnePiece = rebuild(true, undefined, new Set([pieceId(10)]));
+const ofLastPiece = rebuild(true, undefined, new Set([pieceId(-1)]));
 const derailed = manager.trains.filter((train) => train.isDerailed()).length;
 console.log(`pieces: ${pieces} (loop closed: ${closed}), trains: ${manager.trains.length} of 20 vehicles, derailed: ${derailed}`);
 console.log(`TrainManager step: p50 ${p50.toFixed(2)} ms (${(p50 / FRAME).toFixed(3)} of a 60 Hz frame), p95 ${p95.toFixed(2)} ms (${(p95 / FRAME).toFixed(3)})`);
-for (const [what, ms] of [["beside the track", besideTrack], ["moving a marker", ofMarker], ["of the track", ofTrack]]) console.log(`track-side tables rebuilt after an edit ${what}: ${ms.toFixed(1)} ms (${(ms / FRAME).toFixed(2)} of a frame)`);
+for (const [what, ms] of [
+  ["beside the track", besideTrack],
+  ["moving a marker", ofMarker],
+  ["of the track (all walked anew)", ofTrack],
+  ["of one piece on one region's walk", ofOnePiece],
+  ["of one piece on all 20 regions' walks", ofLastPiece],
+]) console.log(`track-side tables rebuilt after an edit ${what}: ${ms.toFixed(1)} ms (${(ms / FRAME).toFixed(2)} of a frame)`);
 printPeakMemory();

@@ -20,7 +20,7 @@ import { TrackSide } from "./track/track_side";
 import { TrainBlocks } from "./trains/train_blocks";
 import { ConditionState } from "../document/links/conditions";
 import { updateConditionSources } from "../document/links/condition_sources";
-import { touchedTypes, type ChangeRecord } from "../document/plan/change_record";
+import { touchedIds, touchedTypes, type ChangeRecord } from "../document/plan/change_record";
 import { buildRunningTrain, replaceDefinitions, storedPlace, trainAttributes, TRAIN_TYPE, WAGON_TYPE, wagonElements } from "./vehicles/train_documents";
 import { DEFAULT_COMPOSITION, shippedVehicle, type VehicleDefinition } from "./vehicles/vehicle_definitions";
 
@@ -113,7 +113,7 @@ export class TrainSession {
 
   private planChanged(historyMove: boolean, record: ChangeRecord): void {
     const types = touchedTypes(record);
-    this.trackSide.drop(historyMove || types.length === 0 || types.includes(TRACK_TYPE));
+    this.trackSide.drop(historyMove || types.length === 0 || types.includes(TRACK_TYPE), historyMove ? undefined : touchedIds(record));
     if (historyMove) {
       this.rebuild();
       return;

@@ -86,7 +86,7 @@ const YARD = `<?xml version="1.0" encoding="UTF-8"?>
 
 export const tests = [
   {
-    name: "a clicked turnout shows its rail info and switches from the panel (undo goes back); a one-sided join is reported; the plan's clock runs and pauses",
+    name: "a clicked turnout shows its rail info and switches from the panel (undo goes back); a one-sided join is reported; the plan's clock runs and pauses, its display opening the clock settings",
     async run(page, baseUrl) {
       const warnings = [];
       page.on("console", (message) => {
@@ -117,6 +117,11 @@ export const tests = [
       // The clock may have run a few plan minutes (a few real seconds at x60) before the text is read.
       assert.match(first, /\n\d\d:\d[0-2]:\d\d( [AP]M)? ×60$/);
       await page.waitForFunction((shown) => document.querySelector(".sim-clock-display").textContent !== shown, first);
+      // Clicking the display opens the clock's settings; a second click leaves them open.
+      await display.click();
+      await page.waitForSelector("#environment-tool [data-field=\"environment/clock\"]");
+      await display.click();
+      assert.equal(await page.isVisible("#environment-tool"), true);
       await page.locator(".sim-clock-toggle").click();
       await display.waitFor({ state: "hidden" });
       assert.deepEqual(errors, []);

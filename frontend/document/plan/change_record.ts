@@ -171,3 +171,45 @@ export function typesOfElements(elements: Iterable<PlanElement | undefined>): st
   for (const element of elements) if (element !== undefined) types.add(element.type);
   return [...types];
 }
+
+function collectIds(record: ChangeRecord, into: Set<string>): boolean {
+  switch (record.t) {
+    case "saveState":
+    case "unknown":
+      return false;
+    case "add":
+    case "addChildren":
+      for (const element of record.elements) for (const e of element.walk()) into.add(e.id);
+      if (record.t === "addChildren") into.add(record.parent);
+      return true;
+    case "modify":
+      for (const e of record.element.walk()) into.add(e.id);
+      return true;
+    case "changeGroup":
+      return record.entries.every((entry) => collectIds(entry, into));
+    case "move":
+    case "delete":
+    case "arrange":
+      for (const id of record.ids) into.add(id);
+      return true;
+    case "link":
+    case "unlink":
+      for (const { a, b } of record.links) into.add(a.eid).add(b.eid);
+      return true;
+    case "addLinkAnchor":
+      into.add(record.eid);
+      return true;
+    case "repose":
+      for (const id of record.poses.keys()) into.add(id);
+      return true;
+    case "setAttribute":
+      for (const id of record.entries.keys()) into.add(id);
+      return true;
+  }
+}
+
+/** The ids of the elements a change touched (added, changed, moved, linked or deleted); none when it replaced everything. */
+export function touchedIds(record: ChangeRecord): Set<string> | undefined {
+  const ids = new Set<string>();
+  return collectIds(record, ids) ? ids : undefined;
+}

@@ -2,7 +2,7 @@
 // clock and asks for the next frame while the clock runs or the scene shows
 // an animated material (water, fire, smoke), so that they move; the view-mode overlay gets a play/pause toggle and the
 // clock display ("sim-clock-display"), refreshed every 500 ms while it is on
-// the page.
+// the page, which calls its owner back when clicked.
 import { tr } from "../../platform/i18n/page_translator";
 import { clockDisplayText, type SimulationClock } from "../views/simulation_clock";
 import type { ApplicationFrame } from "./application_frame";
@@ -19,6 +19,8 @@ export class ClockControls {
     private readonly clock: SimulationClock,
     private readonly changed: () => void,
     private readonly now: () => number = Date.now,
+    /** Called when the display is clicked. */
+    clicked?: () => void,
   ) {
     this.toggle = document.createElement("button");
     this.toggle.type = "button";
@@ -32,6 +34,11 @@ export class ClockControls {
     this.display = document.createElement("div");
     this.display.className = "sim-clock-display";
     Object.assign(this.display.style, { whiteSpace: "pre", textAlign: "center" });
+    if (clicked !== undefined) {
+      this.display.style.cursor = "pointer";
+      this.display.title = tr("view-mode/clock-settings", "Clock settings");
+      this.display.addEventListener("click", () => clicked());
+    }
     this.refresh();
   }
 
@@ -55,11 +62,15 @@ export class ClockControls {
   }
 }
 
-/** Runs the frame's clock and the animated materials with the editor's frames, and puts the clock's controls over the plan. */
-export function installClock(frame: ApplicationFrame): ClockControls {
+/**
+ * Runs the frame's clock and the animated materials with the editor's frames,
+ * and puts the clock's controls over the plan; clicking the display calls
+ * `displayClicked` (the window opens the clock's settings).
+ */
+export function installClock(frame: ApplicationFrame, displayClicked?: () => void): ClockControls {
   const editor = frame.editor;
   const clock = frame.environment.clock;
-  const controls = new ClockControls(clock, () => editor.requestRedraw());
+  const controls = new ClockControls(clock, () => editor.requestRedraw(), Date.now, displayClicked);
   const before = editor.callbacks.clockTick;
   editor.callbacks.clockTick = (elapsed) => {
     clock.advance(elapsed);

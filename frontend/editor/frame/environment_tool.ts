@@ -342,7 +342,8 @@ export function followPlanProperties(model: FollowedModel, environment: ViewEnvi
 }
 
 /** The window's toggle: opens it over the frame's plan, or closes it when it is open. */
-export function environmentToolToggle(parts: EnvironmentToolParts): () => void {
+/** Opens the window, or closes it when open; `openOnly` leaves an open window open. */
+export function environmentToolToggle(parts: EnvironmentToolParts): (openOnly?: boolean) => void {
   const { frame, settings } = parts;
   const { model } = frame.editor;
   const environment = frame.environment;
@@ -393,7 +394,8 @@ export function environmentToolToggle(parts: EnvironmentToolParts): () => void {
     frame.editor.requestRedraw();
     if (open?.isOpen) fill(open);
   });
-  return () => {
+  return (openOnly = false) => {
+    if (open?.isOpen && openOnly) return;
     if (open?.isOpen) {
       open.close();
       open = undefined;

@@ -63,6 +63,10 @@ describe("the simulation clock controls", () => {
       expect(controls.display.textContent).toMatch(/^12:30:06( PM)? ×10$/);
       controls.toggle.click();
       expect([clock.running, changes, controls.display.hidden]).toEqual([false, 2, true]);
+      let clicks = 0;
+      const owned = new ClockControls(clock, () => {}, () => day, () => void clicks++);
+      owned.display.click();
+      expect([clicks, owned.display.title]).toEqual([1, "Clock settings"]);
     } finally {
       vi.useRealTimers();
     }

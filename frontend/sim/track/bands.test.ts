@@ -73,6 +73,44 @@ describe("bands", () => {
     expect(second[1]!.intervals.get(routeKey(pieces[2]!.id, "c0", "c1"))).toEqual([{ min: 50, max: 230 }]);
   });
 
+  it("after an edit of the track walks again only the regions that went over the edited pieces, as a fresh walk would", async () => {
+    const { plan, pieces } = await deadEnd(6);
+    const near = marker("speedLimit", pieces[0]!.id, "c0,c1,10");
+    const back = marker("speedLimit", pieces[1]!.id, "c1,c0,100");
+    const far = marker("speedLimit", pieces[2]!.id, "c0,c1,10");
+    far.parameters.set("regionId", "s", "far");
+    const markers = [near, back, far];
+    const find = finder(plan.find, markers);
+    const track = new BandTrack(find);
+    const first = bands(markers, "speedLimit", find, track);
+    expect(first[1]!.intervals.has(routeKey(pieces[5]!.id, "c0", "c1"))).toBe(true);
+    // The joint between the last two pieces taken apart.
+    pieces[4]!.connections.set("c1", undefined);
+    pieces[5]!.connections.set("c0", undefined);
+    track.forget(new Set([pieces[4]!.id]));
+    const second = bands(markers, "speedLimit", find, track);
+    expect(second[0]).toBe(first[0]);
+    expect(second[1]).not.toBe(first[1]);
+    expect(second).toEqual(bands(markers, "speedLimit", find));
+    expect(second[1]!.intervals.has(routeKey(pieces[5]!.id, "c0", "c1"))).toBe(false);
+  });
+
+  it("after the last two pieces went with a deleted group (named by the change, not they) walks the regions over them again", async () => {
+    const { plan, pieces } = await deadEnd(6);
+    const far = marker("speedLimit", pieces[2]!.id, "c0,c1,10");
+    const gone = new Set([pieces[4]!.id, pieces[5]!.id]);
+    let deleted = false;
+    const find = (id: string) => (gone.has(id) && deleted ? undefined : finder(plan.find, [far])(id));
+    const track = new BandTrack(find);
+    bands([far], "speedLimit", find, track);
+    deleted = true;
+    pieces[3]!.connections.set("c1", undefined);
+    track.forget(new Set(["group"]));
+    const after = bands([far], "speedLimit", find, track);
+    expect(after).toEqual(bands([far], "speedLimit", find));
+    expect(after[0]!.intervals.has(routeKey(pieces[4]!.id, "c0", "c1"))).toBe(false);
+  });
+
   it("drops groups the pick gives nothing for", async () => {
     const { plan, pieces } = await deadEnd(2);
     const start = marker("speedLimit", pieces[0]!.id, "c0,c1,10");

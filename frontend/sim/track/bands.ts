@@ -33,6 +33,8 @@ export interface BandGroup {
 interface RouteSlot {
   key: string;
   pieceId: string;
+  /** The one-interval list of the whole route, shared by every walk that covers it whole (never written). */
+  whole: Interval[] | undefined;
 }
 
 /** A route taken one way, with what a band walk asks of it worked out once. */
@@ -57,7 +59,7 @@ interface Leg {
 export class BandTrack {
   private readonly legs = new Map<string, Leg>();
   private readonly slots = new Map<string, RouteSlot>();
-  private readonly regions = new Map<string, { anchors: string; groups: BandGroup[] }>();
+  private readonly regions = new Map<string, { anchors: string; groups: BandGroup[]; pieces: ReadonlySet<string> }>();
 
   constructor(private readonly find: FindElement) {}
 
@@ -67,7 +69,7 @@ export class BandTrack {
     if (leg === undefined) {
       const key = routeKey(path.elementId, path.entry, path.exit);
       let slot = this.slots.get(key);
-      if (slot === undefined) this.slots.set(key, (slot = { key, pieceId: path.elementId }));
+      if (slot === undefined) this.slots.set(key, (slot = { key, pieceId: path.elementId, whole: undefined }));
       leg = { name, path, length: handleLength(path), slot, beyond: undefined };
       this.legs.set(name, leg);
     }
@@ -79,8 +81,38 @@ export class BandTrack {
     return leg.beyond;
   }
 
-  /** The groups of a kind's regions: kept where the region's anchors are the same as last time, else made. */
-  regionGroups(kind: string, regions: ReadonlyMap<string, Anchor[]>, make: (anchors: Anchor[]) => BandGroup[]): BandGroup[] {
+  /**
+   * The track changed at these elements (pieces or groups of them, added,
+   * changed, moved, relinked or deleted): the legs of their pieces and of the
+   * pieces joined to them are taken
+   * afresh, the ways on from the legs that led onto them worked out again,
+   * and the regions whose walks went over any of them walked again. The rest
+   * of the track and the other regions' groups are kept.
+   */
+  forget(changed: ReadonlySet<string>): void {
+    const pieces = new Set(changed);
+    for (const id of changed) {
+      // A group moved or changed moves the pieces inside it.
+      for (const piece of this.find(id)?.walk() ?? []) {
+        pieces.add(piece.id);
+        if (piece instanceof RefExt) for (const neighbour of piece.connections.values()) if (neighbour !== undefined) pieces.add(neighbour);
+      }
+    }
+    // Pieces deleted inside a deleted group are not named by the change: they no longer resolve.
+    for (const leg of this.legs.values()) if (this.find(leg.path.elementId) === undefined) pieces.add(leg.path.elementId);
+    const removed = new Set<Leg>();
+    for (const [name, leg] of this.legs) {
+      if (!pieces.has(leg.path.elementId)) continue;
+      removed.add(leg);
+      this.legs.delete(name);
+    }
+    for (const [key, slot] of this.slots) if (pieces.has(slot.pieceId)) this.slots.delete(key);
+    if (removed.size > 0) for (const leg of this.legs.values()) if (leg.beyond?.some((next) => removed.has(next))) leg.beyond = undefined;
+    for (const [name, region] of this.regions) if ([...pieces].some((id) => region.pieces.has(id))) this.regions.delete(name);
+  }
+
+  /** The groups of a kind's regions: kept where the region's anchors are the same as last time, else made with the pieces their walks went over. */
+  regionGroups(kind: string, regions: ReadonlyMap<string, Anchor[]>, make: (anchors: Anchor[]) => { groups: BandGroup[]; pieces: ReadonlySet<string> }): BandGroup[] {
     const out: BandGroup[] = [];
     const seen = new Set<string>();
     for (const [region, anchors] of regions) {
@@ -89,7 +121,7 @@ export class BandTrack {
       const fingerprint = anchors.map((anchor) => `${anchor.annotation.id}\u0001${anchor.leg.name}\u0001${anchor.s}`).join("\u0002");
       let kept = this.regions.get(name);
       if (kept === undefined || kept.anchors !== fingerprint) {
-        kept = { anchors: fingerprint, groups: make(anchors) };
+        kept = { anchors: fingerprint, ...make(anchors) };
         this.regions.set(name, kept);
       }
       out.push(...kept.groups);
@@ -129,9 +161,16 @@ function addInterval(walk: Walk, leg: Leg, from: number, to: number): void {
   const forward = path.entry <= path.exit;
   const a = forward ? from : leg.length - from;
   const b = forward ? to : leg.length - to;
+  const slot = leg.slot;
+  const list = walk.intervals.get(slot);
+  if (list === undefined && Math.min(a, b) === 0 && Math.max(a, b) === leg.length) {
+    // Most walks cover most routes whole: one list for all of them.
+    walk.intervals.set(slot, (slot.whole ??= [{ min: 0, max: leg.length }]));
+    return;
+  }
   const interval = { min: Math.min(a, b), max: Math.max(a, b) };
-  const list = walk.intervals.get(leg.slot);
-  if (list === undefined) walk.intervals.set(leg.slot, [interval]);
+  if (list === undefined) walk.intervals.set(slot, [interval]);
+  else if (list === slot.whole) walk.intervals.set(slot, [...list, interval]);
   else list.push(interval);
 }
 
@@ -162,7 +201,8 @@ export function routesBeyond(path: RouteHandle, find: FindElement): RouteHandle[
     .flatMap((route) => pathOn(neighbour, joined!, route.from === joined ? route.to : route.from) ?? []);
 }
 
-function walkFrom(start: Anchor, byPiece: ReadonlyMap<string, Anchor[]>, track: BandTrack): Walk {
+/** The walk from a marker; every piece it goes over is added to `pieces`. */
+function walkFrom(start: Anchor, byPiece: ReadonlyMap<string, Anchor[]>, track: BandTrack, pieces: Set<string>): Walk {
   const walk: Walk = { start, met: [], closed: true, intervals: new Map() };
   // The legs to walk and where on each the walk starts.
   const queue: Leg[] = [start.leg];
@@ -173,6 +213,7 @@ function walkFrom(start: Anchor, byPiece: ReadonlyMap<string, Anchor[]>, track: 
     const s = starts[next]!;
     const path = leg.path;
     const length = leg.length;
+    pieces.add(path.elementId);
     let nearest: { anchor: Anchor; at: number; sameWay: boolean } | undefined;
     for (const other of byPiece.get(path.elementId) ?? []) {
       if (other === start) continue;
@@ -304,7 +345,9 @@ export function bands(elements: Iterable<unknown>, kind: AnnotationKind, find: F
       if (list === undefined) byPiece.set(anchor.leg.path.elementId, [anchor]);
       else list.push(anchor);
     }
-    return groupsOf(anchors.map((anchor) => walkFrom(anchor, byPiece, track)));
+    const pieces = new Set<string>();
+    const walks = anchors.map((anchor) => walkFrom(anchor, byPiece, track, pieces));
+    return { groups: groupsOf(walks), pieces };
   });
 }
 

@@ -3,7 +3,8 @@
 // nearest signal ahead that is not clear; and the block bands that trains
 // occupy. The tables are built on first use and dropped after every change
 // of the plan; the legs of track the band walks took are kept while the
-// track stands, so that an edit beside the track rebuilds them quickly.
+// track stands, so that an edit beside the track rebuilds them quickly, and
+// after an edit of the track only what lies on the pieces it touched.
 import { TrackAnnotation } from "../../track/drawing/track_annotation";
 import { handleLength } from "../../track/placed/route_handle";
 import { BandTrack, bandIntervals, bands, type BandIntervals, type Interval } from "./bands";
@@ -54,12 +55,19 @@ export class TrackSide {
     private readonly holds: (condition: string) => boolean = (condition) => condition.trim() === "",
   ) {}
 
-  /** The plan changed: the tables are built again when next asked; the walked legs too when the track changed. */
-  drop(trackChanged = true): void {
+  /**
+   * The plan changed: the tables are built again when next asked. When the
+   * track changed, the walked legs go too: all of them, or, given the ids of
+   * the elements the change touched, only what lies on those pieces and the
+   * regions whose walks went over them.
+   */
+  drop(trackChanged = true, touched?: ReadonlySet<string>): void {
     this.limits = undefined;
     this.signals = undefined;
     this.blockList = undefined;
-    if (trackChanged) this.track = undefined;
+    if (!trackChanged) return;
+    if (touched === undefined) this.track = undefined;
+    else this.track?.forget(touched);
   }
 
   private bandTrack(): BandTrack {

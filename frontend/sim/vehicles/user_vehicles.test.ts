@@ -37,7 +37,7 @@ function definition(id: string, innerId = "12", length = "14000"): DocumentNode 
   const ids = (value: string) => (innerId === "" ? "" : ` id="${value}"`);
   return readDocumentText(
     `<RepObject id="${id}" label="${id}"><Group${ids(innerId)}><Chassis${ids("3")}><parameters><f id="length" value="${length}"/>` +
-      `<array id="axleGroups"><map><f id="centreX" value="-3000"/><i id="axles" value="1"/></map><map><f id="centreX" value="3000"/><i id="axles" value="2"/><enum id="bogie" value="wobbly"/></map></array>` +
+      `<array id="axleGroups"><map><f id="centreX" value="-3000"/><i id="axles" value="1"/></map><map><f id="centreX" value="3000"/><i id="axles" value="2"/><s id="bogie" value="wobbly"/></map></array>` +
       `</parameters></Chassis></Group></RepObject>`,
   )!;
 }

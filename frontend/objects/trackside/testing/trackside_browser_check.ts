@@ -1,20 +1,8 @@
 // The track-side scene drawn by WebGL against the software 3-D golden
 // picture, for the browser test in chromium (answers plain values).
-import { CLEAR_COLOR } from "../../../render/testing/golden_images";
-import { smallSceneLights } from "../../../render/testing/small_scene";
-import { canvas, difference, dispose, pixelsOf, pngPixels, WEBGL_VS_SOFTWARE, type Difference } from "../../../render/webgl/testing/browser_checks";
-import { WebGlRenderer } from "../../../render/webgl/webgl_renderer";
+import { sceneAgainstSoftware, type Difference } from "../../../render/webgl/testing/browser_checks";
 import { tracksidePose, tracksideScene } from "./trackside_scene";
 
-export async function tracksideAgainstSoftware(goldenBase64: string): Promise<Difference> {
-  const c = canvas();
-  const renderer = new WebGlRenderer({ log() {}, warn() {}, error() {} });
-  renderer.setScene(tracksideScene());
-  renderer.setLights(smallSceneLights());
-  renderer.setClearColor(CLEAR_COLOR);
-  if (!(await renderer.initialize(c))) throw new Error("WebGL did not start");
-  renderer.render(tracksidePose());
-  const result = difference(pixelsOf(c), await pngPixels(goldenBase64), WEBGL_VS_SOFTWARE.tolerance);
-  dispose(renderer, c);
-  return result;
+export function tracksideAgainstSoftware(goldenBase64: string): Promise<Difference> {
+  return sceneAgainstSoftware(tracksideScene(), tracksidePose(), goldenBase64);
 }

@@ -6,19 +6,12 @@
 // WebAssembly module in node, the shell's native `mesh_op` in the window.
 import { Pose } from "../../../platform/core/pose";
 import { Vec3 } from "../../../platform/core/vec3";
-import { createElementContext } from "../../../document/elements/element_context";
-import { PrimitiveHostKind, ParametricKind } from "../../../editor/kinds/parametric_kind";
-import { SolidKind } from "../../../editor/kinds/solid_kinds";
-import { SoftwareRenderer } from "../../../render/cpu/software_renderer";
 import type { CameraPose } from "../../../render/scene/camera";
-import { Scene } from "../../../render/scene/scene";
-import { CLEAR_COLOR, GOLDEN_HEIGHT, GOLDEN_WIDTH } from "../../../render/testing/golden_images";
-import { bareCanvas, smallSceneLights } from "../../../render/testing/small_scene";
 import { HandleEditor } from "../../framework/handle_editor";
 import { ParametricObject } from "../../framework/parametric_object";
-import { SolidEvaluator, type EvaluatorClock } from "../../solids/solid_evaluator";
 import type { SolidJobs } from "../../solids/solid_source";
-import { SolidPrimitive } from "../../solids/solid_primitive";
+import { boxHosting, carvedHostDrawing } from "../../solids/testing/carved_host_picture";
+import type { SolidPrimitive } from "../../solids/solid_primitive";
 import { CHIMNEY } from "../chimney";
 
 export const CHIMNEY_GOLDEN = "objects/types/testdata/chimney_in_box_software_3d.png";
@@ -32,18 +25,11 @@ export interface ChimneyInBox {
 
 /** The box and the chimney standing in the middle of its top, installed into it. */
 export function chimneyInBox(): ChimneyInBox {
-  const context = createElementContext({ scale: 1 });
-  const box = new SolidPrimitive();
-  box.id = "box";
-  box.context = context;
-  box.kind = "box";
-  for (const [name, value] of Object.entries(BOX)) box.parameters.set(name, "f", value);
   const chimney = new ParametricObject(CHIMNEY);
   chimney.id = "chimney";
-  chimney.context = context;
   // The default stack is 900 x 600: its centre on the box's axis.
   chimney.setPoseParts(new Pose(new Vec3(-450, -300, BOX.sizeZ)));
-  box.addChildren([chimney]);
+  const box = boxHosting(BOX, chimney);
   return { box, chimney };
 }
 
@@ -53,9 +39,6 @@ export function chimneyCameraPose(): CameraPose {
   const eye = target.add(new Vec3(4600, -5800, 3400));
   return { position: eye, direction: eye.sub(target).normalize(), up: new Vec3(0, 0, 1) };
 }
-
-/** The clock of a pass run outside a page's frame loop: every pass runs at once. */
-const IMMEDIATE: EvaluatorClock = { now: () => performance.now(), frameLoopRunning: () => false, nextFrame: (callback) => void setTimeout(callback, 0) };
 
 /** Drags the chimney's height handle `by` millimetres up, as the handle mode does with a pointer drag. */
 export function dragHeightHandle(chimney: ParametricObject, by: number): void {
@@ -85,41 +68,18 @@ export async function chimneyPicture(
   dragBy?: number,
 ): Promise<{ statuses: string[]; carved: boolean; data: Uint8ClampedArray; drag?: ChimneyDrag }> {
   const { box, chimney } = chimneyInBox();
-  const carved = () => box.carvedMesh() !== undefined;
-  const evaluator = new SolidEvaluator({ jobs, clock: IMMEDIATE, report: (context, error) => console.error(context, error) });
-  const hostKind = new PrimitiveHostKind(evaluator, new SolidKind(evaluator));
-  const chimneyKind = new ParametricKind(evaluator);
+  const drawing = carvedHostDrawing(box, chimney, jobs);
   const statuses = [chimney.status];
-  const draw = (): Scene => {
-    const scene = new Scene();
-    scene.createLayer("plan", {});
-    scene.addObject("plan", hostKind.drawing(box, "normal")!);
-    scene.addObject("plan", chimneyKind.drawing(chimney));
-    return scene;
-  };
-  const settle = async (deadline: number) => {
-    draw();
-    while (!(carved() && chimney.status === "complete") && performance.now() < deadline) {
-      await new Promise((done) => setTimeout(done, 5));
-      draw();
-    }
-  };
-  await settle(performance.now() + timeoutMs);
+  await drawing.settle(performance.now() + timeoutMs);
   statuses.push(chimney.status);
-  const renderer = new SoftwareRenderer();
-  renderer.setScene(draw());
-  renderer.setLights(smallSceneLights());
-  renderer.setClearColor(CLEAR_COLOR);
-  await renderer.initialize(bareCanvas(GOLDEN_WIDTH, GOLDEN_HEIGHT));
-  renderer.render(chimneyCameraPose());
-  const data = renderer.buffer!.data;
+  const data = await drawing.picture(chimneyCameraPose());
+  const carved = drawing.carved;
   if (dragBy === undefined) return { statuses, carved: carved(), data };
   const top = () => chimney.mesh().bounds().upper.z;
   const before = top();
   dragHeightHandle(chimney, dragBy);
-  draw();
   const dragStatuses = [chimney.status];
-  await settle(performance.now() + timeoutMs);
+  await drawing.settle(performance.now() + timeoutMs);
   dragStatuses.push(chimney.status);
   return { statuses, carved: carved(), data, drag: { statuses: dragStatuses, raisedBy: top() - before } };
 }

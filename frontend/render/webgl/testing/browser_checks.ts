@@ -588,3 +588,17 @@ export async function detailLevels(): Promise<Record<"plan" | "planSmall" | "nea
   dispose(renderer, c);
   return result;
 }
+
+/** A scene drawn by WebGL in the small scene's lights against its software 3-D golden picture (base64 PNG). */
+export async function sceneAgainstSoftware(scene: Scene, pose: CameraPose, goldenBase64: string): Promise<Difference> {
+  const c = canvas();
+  const renderer = new WebGlRenderer({ log() {}, warn() {}, error() {} });
+  renderer.setScene(scene);
+  renderer.setLights(smallSceneLights());
+  renderer.setClearColor(CLEAR_COLOR);
+  if (!(await renderer.initialize(c))) throw new Error("WebGL did not start");
+  renderer.render(pose);
+  const result = difference(pixelsOf(c), await pngPixels(goldenBase64), WEBGL_VS_SOFTWARE.tolerance);
+  dispose(renderer, c);
+  return result;
+}
