@@ -4,6 +4,7 @@
 // commands to the active mode, and the keyboard manager's view of the
 // editor's scope.
 import type { PlanElement } from "../../document/elements/plan_element";
+import { tr } from "../../platform/i18n/page_translator";
 import { routedEditCommand } from "../clipboard/clipboard_events";
 import { APPLICATION_COMMANDS } from "../commands/application_commands";
 import { EDITOR_COMMANDS } from "../commands/editor_commands";
@@ -47,7 +48,7 @@ export function editorHandlers(editor: VectorEditor): CommandHandlers {
     duplicate: offered(editor, "duplicate", () => duplicateSelection(editor, editor.router.pointerWorldPoint())),
     group: offered(editor, "group", () => {
       const refused = groupSelection(editor);
-      if (refused !== undefined) editor.ui.notify("warning", refused);
+      if (refused !== undefined) editor.ui.notify("warning", tr("menu/edit-group-refused", refused));
     }),
     ungroup: offered(editor, "ungroup", () => ungroupSelection(editor)),
     enterGroup: offered(editor, "enterGroup", () => void enterGroup(editor)),
