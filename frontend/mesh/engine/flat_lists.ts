@@ -30,7 +30,9 @@ export class FlatLists {
       this.capacity[l] = r;
       used += r;
     }
-    this.items = new Int32Array(Math.max(16, used));
+    // Twice the room at once: lists that outgrow theirs move into the second half without copying the pool, and
+    // its pages cost nothing until written.
+    this.items = new Int32Array(Math.max(16, 2 * used));
     this.used = used;
     this.lists = listCount;
   }
