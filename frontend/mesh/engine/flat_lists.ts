@@ -45,9 +45,9 @@ export class FlatLists {
   addList(): number {
     if (this.lists === this.start.length) {
       const size = 2 * this.lists;
-      this.start = grown(this.start, size);
-      this.length = grown(this.length, size);
-      this.capacity = grown(this.capacity, size);
+      this.start = withRoom(this.start, size);
+      this.length = withRoom(this.length, size);
+      this.capacity = withRoom(this.capacity, size);
     }
     const l = this.lists++;
     this.start[l] = this.used;
@@ -103,7 +103,7 @@ export class FlatLists {
 
   /** Gives list l room for `room` items at the end of the pool. */
   private move(l: number, room: number): void {
-    if (this.used + room > this.items.length) this.items = grown(this.items, Math.max(2 * this.items.length, this.used + room));
+    if (this.used + room > this.items.length) this.items = withRoom(this.items, this.used + room);
     const from = this.start[l]!, n = this.length[l]!;
     this.items.copyWithin(this.used, from, from + n);
     this.start[l] = this.used;
@@ -112,8 +112,9 @@ export class FlatLists {
   }
 }
 
-function grown(array: Int32Array, size: number): Int32Array {
-  const bigger = new Int32Array(size);
-  bigger.set(array.subarray(0, Math.min(array.length, size)));
+/** A copy of the typed array with room for at least `size` elements: twice its length or more. */
+export function withRoom<T extends Int32Array | Float64Array | Uint8Array>(array: T, size: number): T {
+  const bigger = new (array.constructor as new (length: number) => T)(Math.max(size, 2 * array.length));
+  bigger.set(array);
   return bigger;
 }

@@ -69,10 +69,10 @@ export class WeldGrid {
   private readonly toleranceSquared: number;
   private entries = 0;
 
-  /** `positions` holds welded vertex v's coordinates at 3v, 3v + 1 and 3v + 2. */
+  /** `positions` holds welded vertex v's coordinates at 3v, 3v + 1 and 3v + 2 (given anew when its owner grows it). */
   constructor(
     readonly tolerance: number,
-    private readonly positions: ArrayLike<number>,
+    public positions: ArrayLike<number>,
     expectedVertices = 16,
   ) {
     this.inverseCell = 1 / (tolerance + tolerance);
