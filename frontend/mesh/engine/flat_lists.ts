@@ -85,7 +85,9 @@ export class FlatLists {
   /** Removes the i-th item, keeping the order of the rest. */
   removeAt(l: number, i: number): void {
     const from = this.start[l]!, n = this.length[l]!;
-    this.items.copyWithin(from + i, from + i + 1, from + n);
+    // Lists are short: a loop is cheaper than a call of `copyWithin`.
+    const items = this.items;
+    for (let k = from + i + 1; k < from + n; k++) items[k - 1] = items[k]!;
     this.length[l] = n - 1;
   }
 
@@ -104,8 +106,8 @@ export class FlatLists {
   /** Gives list l room for `room` items at the end of the pool. */
   private move(l: number, room: number): void {
     if (this.used + room > this.items.length) this.items = withRoom(this.items, this.used + room);
-    const from = this.start[l]!, n = this.length[l]!;
-    this.items.copyWithin(this.used, from, from + n);
+    const from = this.start[l]!, n = this.length[l]!, to = this.used, items = this.items;
+    for (let k = 0; k < n; k++) items[to + k] = items[from + k]!;
     this.start[l] = this.used;
     this.capacity[l] = room;
     this.used += room;

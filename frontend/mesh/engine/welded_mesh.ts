@@ -627,7 +627,8 @@ export class WeldedMesh {
         }
         this.triangles[3 * t + k] = replacement;
       }
-      this.attach(b, t);
+      // Not in b's list yet: every triangle of c on b was removed above.
+      lists.push(b, t);
     }
     this.kill(c);
   }
