@@ -44,6 +44,17 @@ const SPLIT_INSIDE = 1e-9;
 /** cos 1 degree: how far a collapse may turn a triangle. */
 const COLLAPSE_NORMAL = 0.9998477;
 
+/**
+ * A welded vertex's fan as `fanInto` writes it: its neighbours and, at the
+ * same index, how many of its triangles each is on; the first `count` of
+ * each are in use. Reused from call to call (no array per vertex).
+ */
+export class Fan {
+  neighbours = new Int32Array(16);
+  shares = new Int32Array(16);
+  count = 0;
+}
+
 export class WeldedMesh {
   /** The source's box over all its positions; never recomputed. */
   readonly bounds: Box3;
@@ -369,8 +380,7 @@ export class WeldedMesh {
   private marks = new Int32Array(0);
   private markCounts = new Int32Array(0);
   private markRound = 0;
-  private readonly scratchNeighbours: number[] = [];
-  private readonly scratchShares: number[] = [];
+  private readonly scratchFan = new Fan();
 
   /** A fresh mark round covering every welded vertex. */
   private nextMarkRound(): number {
@@ -388,21 +398,21 @@ export class WeldedMesh {
 
   /** Every neighbour shared by exactly two of the vertex's triangles, and at least one neighbour. */
   isInterior(w: number): boolean {
-    return this.fanInto(w, this.scratchNeighbours, this.scratchShares);
+    return this.fanInto(w, this.scratchFan);
   }
 
-  /**
-   * w's neighbours in first-seen order into `neighbours`, and into `shares`
-   * at the same index the number of w's triangles each is on (both emptied
-   * first); answers whether w is interior.
-   */
-  fanInto(w: number, neighbours: number[], shares: number[]): boolean {
+  /** w's neighbours in first-seen order into `fan`, each with the number of w's triangles it is on; answers whether w is interior. */
+  fanInto(w: number, fan: Fan): boolean {
     const round = this.nextMarkRound();
     const marks = this.marks, counts = this.markCounts;
-    // Written by index and cut to length at the end: emptying an array first gives its storage up, and every
-    // call would allocate it anew.
-    let found = 0;
     const items = this.weldedTriangles.items, from = this.weldedTriangles.start[w]!, n = this.weldedTriangles.length[w]!;
+    // At most two new neighbours per triangle.
+    if (fan.neighbours.length < 2 * n) {
+      fan.neighbours = withRoom(fan.neighbours, 2 * n);
+      fan.shares = withRoom(fan.shares, 2 * n);
+    }
+    const neighbours = fan.neighbours, shares = fan.shares;
+    let found = 0;
     for (let i = 0; i < n; i++) {
       const t = items[from + i]!;
       for (let k = 0; k < 3; k++) {
@@ -416,10 +426,9 @@ export class WeldedMesh {
         }
       }
     }
-    neighbours.length = found;
-    shares.length = found;
-    let interior = neighbours.length > 0;
-    for (let i = 0; i < neighbours.length; i++) {
+    fan.count = found;
+    let interior = found > 0;
+    for (let i = 0; i < found; i++) {
       const count = counts[neighbours[i]!]!;
       shares[i] = count;
       if (count !== 2) interior = false;
