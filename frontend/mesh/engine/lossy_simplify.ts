@@ -161,18 +161,32 @@ export function simplifyLossy(mesh: WeldedMesh, options: LossyOptions = {}): num
   };
   const found = new Candidate();
   const costs = new Float64Array(2);
-  // Per triangle slot the round it was last marked in: the triangles both ends of an edge share, counted without a nested search.
-  const triangleMarks = new Int32Array(mesh.triangleSlots);
+  // The triangles both ends of an edge share: their two lists compared item by item while that is short (both lists
+  // are read anyway; nothing per triangle), else through marks per triangle slot, made when first needed.
+  let triangleMarks: Int32Array | undefined;
   let markRound = 0;
   const sharedCount = (a: number, b: number): number => {
+    const items = lists.items, fromA = lists.start[a]!, endA = fromA + lists.length[a]!, fromB = lists.start[b]!, endB = fromB + lists.length[b]!;
+    let shared = 0;
+    if ((endA - fromA) * (endB - fromB) <= 256) {
+      for (let i = fromA; i < endA; i++) {
+        const t = items[i]!;
+        for (let j = fromB; j < endB; j++) {
+          if (items[j] === t) {
+            shared++;
+            break;
+          }
+        }
+      }
+      return shared;
+    }
+    triangleMarks ??= new Int32Array(mesh.triangleSlots);
     if (++markRound === 0x7fffffff) {
       triangleMarks.fill(0);
       markRound = 1;
     }
     const round = markRound;
-    const items = lists.items, fromA = lists.start[a]!, endA = fromA + lists.length[a]!, fromB = lists.start[b]!, endB = fromB + lists.length[b]!;
     for (let i = fromA; i < endA; i++) triangleMarks[items[i]!] = round;
-    let shared = 0;
     for (let i = fromB; i < endB; i++) if (triangleMarks[items[i]!] === round) shared++;
     return shared;
   };
