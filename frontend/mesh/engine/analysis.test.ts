@@ -39,7 +39,7 @@ describe("welded mesh analysis", () => {
   it("reads NaN and -0 as +0 and never welds an infinite corner", () => {
     const mesh = meshOf([[NaN, 0, 0], [1, -0, 0], [0, 1, 0], [Infinity, 0, 0], [Infinity, 0, 0]], [[0, 1, 2]]);
     const welded = WeldedMesh.fromMesh(mesh);
-    expect(welded.cornerPositions.slice(0, 6)).toEqual([0, 0, 0, 1, 0, 0]);
+    expect([...welded.cornerPositions.slice(0, 6)]).toEqual([0, 0, 0, 1, 0, 0]);
     expect(Object.is(welded.cornerPositions[4], -0)).toBe(false);
     expect(welded.weldedCount).toBe(5);
     expect(classify(mesh).bounds.upper.x).toBe(Infinity);
@@ -98,6 +98,6 @@ describe("welded mesh edits for the mesh editor", () => {
     expect(welded.quantize(1e-6)).toBe(0);
     expect(welded.liveCount).toBe(2);
     expect(analyse(welded).duplicateTriangleCount).toBe(1);
-    expect([welded.dead[3], welded.cornerWeld[3], welded.cornerPositions[9]]).toEqual([true, 0, 0]);
+    expect([welded.dead[3], welded.cornerWeld[3], welded.cornerPositions[9]]).toEqual([1, 0, 0]);
   });
 });

@@ -369,46 +369,48 @@ export function isOrientable(mesh: WeldedMesh, edges: EdgeMap = mesh.edgeMap()):
 
 /** Pairs of live, non-collapsed triangles that cross under the weld tolerance. */
 export function selfIntersectionPairs(mesh: WeldedMesh, limit = Infinity): [number, number][] {
-  const items: number[] = [];
-  for (let t = 0; t < mesh.triangleSlots; t++) if (mesh.isLive(t) && !mesh.isCollapsed(t)) items.push(t);
+  let count = 0;
+  for (let t = 0; t < mesh.triangleSlots; t++) if (mesh.isLive(t) && !mesh.isCollapsed(t)) count++;
   const pairs: [number, number][] = [];
-  if (items.length < 2) return pairs;
-  // Corners nine numbers per item in one array; each test copies its two triangles into scratch.
-  const corners = new Float64Array(9 * items.length);
-  const boxes = new Float64Array(6 * items.length);
+  if (count < 2) return pairs;
+  const items = new Int32Array(count);
+  for (let t = 0, i = 0; t < mesh.triangleSlots; t++) if (mesh.isLive(t) && !mesh.isCollapsed(t)) items[i++] = t;
+  // Each test reads its two triangles' corners into scratch straight from the corner positions: a copy of all
+  // corners would be 72 bytes of fresh memory per triangle, and fresh pages are slow to first write.
   const cp = mesh.cornerPositions, triangles = mesh.triangles;
-  for (let i = 0; i < items.length; i++) {
-    const t = items[i]!, o = 9 * i;
+  const load = (i: number, out: Float64Array): void => {
+    const t = items[i]!;
     for (let k = 0; k < 3; k++) {
       const c = 3 * triangles[3 * t + k]!;
-      corners[o + 3 * k] = cp[c]!;
-      corners[o + 3 * k + 1] = cp[c + 1]!;
-      corners[o + 3 * k + 2] = cp[c + 2]!;
+      out[3 * k] = cp[c]!;
+      out[3 * k + 1] = cp[c + 1]!;
+      out[3 * k + 2] = cp[c + 2]!;
     }
-    for (let a = 0; a < 3; a++) {
-      boxes[6 * i + a] = Math.min(corners[o + a]!, corners[o + 3 + a]!, corners[o + 6 + a]!);
-      boxes[6 * i + 3 + a] = Math.max(corners[o + a]!, corners[o + 3 + a]!, corners[o + 6 + a]!);
-    }
-  }
-  const tree = new BoxTree(boxes);
-  const t = mesh.tolerance;
+  };
   const first = new Float64Array(9), second = new Float64Array(9);
-  const frames = new FrameTable(items.length);
-  for (let i = 0; i < items.length; i++) {
-    for (let a = 0; a < 9; a++) first[a] = corners[9 * i + a]!;
+  const boxes = new Float64Array(6 * count);
+  const t = mesh.tolerance;
+  const frames = new FrameTable(count);
+  for (let i = 0; i < count; i++) {
+    load(i, first);
+    for (let a = 0; a < 3; a++) {
+      boxes[6 * i + a] = Math.min(first[a]!, first[3 + a]!, first[6 + a]!);
+      boxes[6 * i + 3 + a] = Math.max(first[a]!, first[3 + a]!, first[6 + a]!);
+    }
     frames.set(i, crossingFrame(first, t));
   }
+  const tree = new BoxTree(boxes);
   const frameA = scratchFrame(), frameB = scratchFrame();
   const candidates: number[] = [];
-  for (let k = 0; k < items.length && pairs.length < limit; k++) {
+  for (let k = 0; k < count && pairs.length < limit; k++) {
     if (!frames.hasPlane(k)) continue;
     const o = 6 * k;
     tree.query(boxes[o]!, boxes[o + 1]!, boxes[o + 2]!, boxes[o + 3]!, boxes[o + 4]!, boxes[o + 5]!, candidates);
-    for (let a = 0; a < 9; a++) first[a] = corners[9 * k + a]!;
+    load(k, first);
     const fa = frames.load(k, frameA.frame, frameA.plane);
     for (const c of candidates) {
       if (items[k]! >= items[c]!) continue;
-      for (let a = 0; a < 9; a++) second[a] = corners[9 * c + a]!;
+      load(c, second);
       if (framedTrianglesCross(first, fa, second, frames.load(c, frameB.frame, frameB.plane), t)) pairs.push([items[k]!, items[c]!]);
     }
   }

@@ -30,7 +30,9 @@ export class FlatLists {
       this.capacity[l] = r;
       used += r;
     }
-    this.items = new Int32Array(Math.max(16, used));
+    // Twice the room at once: lists that outgrow theirs move into the second half without copying the pool, and
+    // its pages cost nothing until written.
+    this.items = new Int32Array(Math.max(16, 2 * used));
     this.used = used;
     this.lists = listCount;
   }
@@ -43,9 +45,9 @@ export class FlatLists {
   addList(): number {
     if (this.lists === this.start.length) {
       const size = 2 * this.lists;
-      this.start = grown(this.start, size);
-      this.length = grown(this.length, size);
-      this.capacity = grown(this.capacity, size);
+      this.start = withRoom(this.start, size);
+      this.length = withRoom(this.length, size);
+      this.capacity = withRoom(this.capacity, size);
     }
     const l = this.lists++;
     this.start[l] = this.used;
@@ -83,7 +85,9 @@ export class FlatLists {
   /** Removes the i-th item, keeping the order of the rest. */
   removeAt(l: number, i: number): void {
     const from = this.start[l]!, n = this.length[l]!;
-    this.items.copyWithin(from + i, from + i + 1, from + n);
+    // Lists are short: a loop is cheaper than a call of `copyWithin`.
+    const items = this.items;
+    for (let k = from + i + 1; k < from + n; k++) items[k - 1] = items[k]!;
     this.length[l] = n - 1;
   }
 
@@ -101,17 +105,18 @@ export class FlatLists {
 
   /** Gives list l room for `room` items at the end of the pool. */
   private move(l: number, room: number): void {
-    if (this.used + room > this.items.length) this.items = grown(this.items, Math.max(2 * this.items.length, this.used + room));
-    const from = this.start[l]!, n = this.length[l]!;
-    this.items.copyWithin(this.used, from, from + n);
+    if (this.used + room > this.items.length) this.items = withRoom(this.items, this.used + room);
+    const from = this.start[l]!, n = this.length[l]!, to = this.used, items = this.items;
+    for (let k = 0; k < n; k++) items[to + k] = items[from + k]!;
     this.start[l] = this.used;
     this.capacity[l] = room;
     this.used += room;
   }
 }
 
-function grown(array: Int32Array, size: number): Int32Array {
-  const bigger = new Int32Array(size);
-  bigger.set(array.subarray(0, Math.min(array.length, size)));
+/** A copy of the typed array with room for at least `size` elements: twice its length or more. */
+export function withRoom<T extends Int32Array | Float64Array | Uint8Array>(array: T, size: number): T {
+  const bigger = new (array.constructor as new (length: number) => T)(Math.max(size, 2 * array.length));
+  bigger.set(array);
   return bigger;
 }

@@ -12,7 +12,7 @@
 // and pushed back when its cost rose by more than 1e-12, unless the entry
 // pushed anew for its edge is still the same (the push would only repeat it).
 import { MinHeap } from "./min_heap";
-import { sq, unitNormalInto, type WeldedMesh } from "./welded_mesh";
+import { Fan, sq, unitNormalInto, type WeldedMesh } from "./welded_mesh";
 
 export interface LossyOptions {
   target?: number;
@@ -122,19 +122,18 @@ export function simplifyLossy(mesh: WeldedMesh, options: LossyOptions = {}): num
   }
   // Edges are read from the fans of their smaller ends (no edge map: for a large mesh the fans are cheaper than
   // the map's memory): per welded vertex its neighbours and the number of its triangles each is on.
-  const around: number[] = [];
-  const shares: number[] = [];
+  const fan = new Fan();
   // Per welded vertex whether it is interior: 1 yes, 0 no, -1 not known (a collapse changed its fan).
   const interior = new Int8Array(mesh.weldedCount);
   // Boundary edges (on one triangle) as their side 3t + k of that triangle and their two ends.
   const boundary: number[] = [];
   for (let w = 0; w < mesh.weldedCount; w++) {
     if (!mesh.hasTriangles(w)) continue;
-    interior[w] = mesh.fanInto(w, around, shares) ? 1 : 0;
+    interior[w] = mesh.fanInto(w, fan) ? 1 : 0;
     if (!keepBoundary) continue;
-    for (let i = 0; i < around.length; i++) {
-      const n = around[i]!;
-      if (n > w && shares[i] === 1) boundary.push(sideOf(mesh, w, n), w, n);
+    for (let i = 0; i < fan.count; i++) {
+      const n = fan.neighbours[i]!;
+      if (n > w && fan.shares[i] === 1) boundary.push(sideOf(mesh, w, n), w, n);
     }
   }
   if (keepBoundary) {
@@ -162,18 +161,32 @@ export function simplifyLossy(mesh: WeldedMesh, options: LossyOptions = {}): num
   };
   const found = new Candidate();
   const costs = new Float64Array(2);
-  // Per triangle slot the round it was last marked in: the triangles both ends of an edge share, counted without a nested search.
-  const triangleMarks = new Int32Array(mesh.triangleSlots);
+  // The triangles both ends of an edge share: their two lists compared item by item while that is short (both lists
+  // are read anyway; nothing per triangle), else through marks per triangle slot, made when first needed.
+  let triangleMarks: Int32Array | undefined;
   let markRound = 0;
   const sharedCount = (a: number, b: number): number => {
+    const items = lists.items, fromA = lists.start[a]!, endA = fromA + lists.length[a]!, fromB = lists.start[b]!, endB = fromB + lists.length[b]!;
+    let shared = 0;
+    if ((endA - fromA) * (endB - fromB) <= 256) {
+      for (let i = fromA; i < endA; i++) {
+        const t = items[i]!;
+        for (let j = fromB; j < endB; j++) {
+          if (items[j] === t) {
+            shared++;
+            break;
+          }
+        }
+      }
+      return shared;
+    }
+    triangleMarks ??= new Int32Array(mesh.triangleSlots);
     if (++markRound === 0x7fffffff) {
       triangleMarks.fill(0);
       markRound = 1;
     }
     const round = markRound;
-    const items = lists.items, fromA = lists.start[a]!, endA = fromA + lists.length[a]!, fromB = lists.start[b]!, endB = fromB + lists.length[b]!;
     for (let i = fromA; i < endA; i++) triangleMarks[items[i]!] = round;
-    let shared = 0;
     for (let i = fromB; i < endB; i++) if (triangleMarks[items[i]!] === round) shared++;
     return shared;
   };
@@ -212,10 +225,10 @@ export function simplifyLossy(mesh: WeldedMesh, options: LossyOptions = {}): num
   // Every edge's candidate, in no order: the heap is ordered once all are in.
   for (let w = 0; w < mesh.weldedCount; w++) {
     if (!alive[w]) continue;
-    mesh.fanInto(w, around, shares);
-    for (let i = 0; i < around.length; i++) {
-      const n = around[i]!;
-      if (n > w && candidate(w, n, shares[i]!) && found.cost <= bound) heap.append(found.cost, found.keep, found.remove);
+    mesh.fanInto(w, fan);
+    for (let i = 0; i < fan.count; i++) {
+      const n = fan.neighbours[i]!;
+      if (n > w && candidate(w, n, fan.shares[i]!) && found.cost <= bound) heap.append(found.cost, found.keep, found.remove);
     }
   }
   heap.restore();
@@ -282,9 +295,9 @@ export function simplifyLossy(mesh: WeldedMesh, options: LossyOptions = {}): num
     count -= shared;
     keptAt[keep] = collapses;
     for (let i = 0; i < 10; i++) q[STRIDE * keep + i] += q[STRIDE * remove + i]!;
-    interior[keep] = mesh.fanInto(keep, around, shares) ? 1 : 0;
-    for (let i = 0; i < around.length; i++) {
-      if (candidate(keep, around[i]!, shares[i]!) && found.cost <= bound) heap.push(found.cost, found.keep, found.remove);
+    interior[keep] = mesh.fanInto(keep, fan) ? 1 : 0;
+    for (let i = 0; i < fan.count; i++) {
+      if (candidate(keep, fan.neighbours[i]!, fan.shares[i]!) && found.cost <= bound) heap.push(found.cost, found.keep, found.remove);
     }
   }
   return mesh.liveCount;

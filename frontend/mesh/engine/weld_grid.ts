@@ -27,6 +27,19 @@ function axisHash(c: number, multiplier: number): number {
   return Math.imul(wrapped | 0, multiplier | 0);
 }
 
+/** Half a cell squared (the tolerance in cell units), with room for the rounding of k x t. */
+const REACH_SQUARED = 0.25 * (1 + 1e-12);
+
+/**
+ * The squared distance, in cell units, from scaled coordinate s to the face
+ * of its cell c toward the neighbour `find` probes, less a bound on the
+ * rounding of s and of a vertex's scaled coordinate; 0 when not a number.
+ */
+function gapSquared(s: number, c: number): number {
+  const gap = (s >= c ? c + 0.5 - s : s - (c - 0.5)) - (1e-9 + 1e-15 * Math.abs(s));
+  return gap > 0 ? gap * gap : 0;
+}
+
 /** The key of cell (ix, iy, iz): 32-bit wrapping products, xor, masked to 31 bits. */
 export function cellKey(ix: number, iy: number, iz: number): number {
   return (axisHash(ix, MULTIPLIER_X) ^ axisHash(iy, MULTIPLIER_Y) ^ axisHash(iz, MULTIPLIER_Z)) & KEY_MASK;
@@ -56,10 +69,10 @@ export class WeldGrid {
   private readonly toleranceSquared: number;
   private entries = 0;
 
-  /** `positions` holds welded vertex v's coordinates at 3v, 3v + 1 and 3v + 2. */
+  /** `positions` holds welded vertex v's coordinates at 3v, 3v + 1 and 3v + 2 (given anew when its owner grows it). */
   constructor(
     readonly tolerance: number,
-    private readonly positions: ArrayLike<number>,
+    public positions: ArrayLike<number>,
     expectedVertices = 16,
   ) {
     this.inverseCell = 1 / (tolerance + tolerance);
@@ -183,7 +196,7 @@ export class WeldGrid {
     return NONE;
   }
 
-  /** The first vertex strictly closer than t, own cell first, then its seven neighbours; -1 when none. */
+  /** The first vertex strictly closer than t, own cell first, then those of its seven neighbours it can reach; -1 when none. */
   find(x: number, y: number, z: number): number {
     if (this.cellCount === 0) return NONE;
     const k = this.inverseCell;
@@ -192,8 +205,13 @@ export class WeldGrid {
     const hx0 = axisHash(cx, MULTIPLIER_X), hx1 = axisHash(sx >= cx ? cx + 1 : cx - 1, MULTIPLIER_X);
     const hy0 = axisHash(cy, MULTIPLIER_Y), hy1 = axisHash(sy >= cy ? cy + 1 : cy - 1, MULTIPLIER_Y);
     const hz0 = axisHash(cz, MULTIPLIER_Z), hz1 = axisHash(sz >= cz ? cz + 1 : cz - 1, MULTIPLIER_Z);
+    // The squared gaps to the neighbour on each axis, in cell units (t is half a cell): a neighbour whose nearest
+    // point is t or more away holds no vertex closer than t, so it is not probed. Each gap is shortened by a bound
+    // on the rounding of the scaled coordinates; a gap that is not a number (an infinite point) counts as none.
+    const gx = gapSquared(sx, cx), gy = gapSquared(sy, cy), gz = gapSquared(sz, cz);
     // Cell i takes the neighbour on x, y and z where bit 2, 1 and 0 of i is set.
     for (let i = 0; i < 8; i++) {
+      if ((i & 4 ? gx : 0) + (i & 2 ? gy : 0) + (i & 1 ? gz : 0) >= REACH_SQUARED) continue;
       const key = ((i & 4 ? hx1 : hx0) ^ (i & 2 ? hy1 : hy0) ^ (i & 1 ? hz1 : hz0)) & KEY_MASK;
       const found = this.firstWithin(key, x, y, z);
       if (found >= 0) return found;

@@ -10,7 +10,7 @@ import { Vec3 } from "../../platform/core/vec3";
 import type { MaterialList } from "../../render/materials/material_list";
 import { TriMesh, type MeshVertex } from "../../render/mesh/tri_mesh";
 import { checkWeldedVertexCount, EdgeMap } from "./edge_map";
-import { FlatLists } from "./flat_lists";
+import { FlatLists, withRoom } from "./flat_lists";
 import { WeldGrid } from "./weld_grid";
 
 /** NaN and -0 read as +0, as the mesh library reads coordinates. */
@@ -44,6 +44,17 @@ const SPLIT_INSIDE = 1e-9;
 /** cos 1 degree: how far a collapse may turn a triangle. */
 const COLLAPSE_NORMAL = 0.9998477;
 
+/**
+ * A welded vertex's fan as `fanInto` writes it: its neighbours and, at the
+ * same index, how many of its triangles each is on; the first `count` of
+ * each are in use. Reused from call to call (no array per vertex).
+ */
+export class Fan {
+  neighbours = new Int32Array(16);
+  shares = new Int32Array(16);
+  count = 0;
+}
+
 export class WeldedMesh {
   /** The source's box over all its positions; never recomputed. */
   readonly bounds: Box3;
@@ -51,23 +62,28 @@ export class WeldedMesh {
   readonly materials: MaterialList;
   /** The material of a positions-only source. */
   readonly materialIndex: number | undefined;
+  // The corner, triangle and welded vertex arrays are typed arrays with room to grow (doubled when full): half or
+  // less the memory of plain arrays, none of it traced by the garbage collector. Each is replaced when it grows,
+  // so a loop that edits the mesh reads them again after the edit; the counts say how much of each is in use.
   /** Corner positions, x y z per corner. */
-  readonly cornerPositions: number[];
+  cornerPositions: Float64Array;
   /** Per corner (meshes with attributes only). */
   readonly cornerMaterials: number[] = [];
   readonly cornerNormals: (Vec3 | undefined)[] = [];
   readonly cornerUvs: (Vec2 | undefined)[] = [];
-  /** Three corner ids per triangle, removed ones included. */
-  readonly triangles: number[];
+  /** Three corner ids per triangle, removed ones included (`triangleSlots` of them). */
+  triangles: Int32Array;
   readonly removed: BitSet;
   removedCount = 0;
   /** Welded vertex positions, x y z per vertex. */
-  readonly weldedPositions: number[] = [];
+  weldedPositions: Float64Array;
   weldedCorners = new FlatLists(0);
   /** Per welded vertex, its live triangles, each once, in linking order. */
   weldedTriangles = new FlatLists(0);
-  readonly dead: boolean[] = [];
-  readonly cornerWeld: number[] = [];
+  /** Per welded vertex, 1 once it was merged away. */
+  dead = new Uint8Array(16);
+  /** Per corner, its welded vertex (`cornerCount` of them). */
+  cornerWeld: Int32Array;
   /** Welded vertices made by splitting, searched linearly besides the grid. */
   readonly splitVertices: number[] = [];
   readonly tolerance: number;
@@ -78,22 +94,27 @@ export class WeldedMesh {
   private cachedEdges: EdgeMap | undefined;
   private cachedEdgesRevision = -1;
   private readonly splitSet = new Set<number>();
+  private corners: number;
+  private slots: number;
 
   private constructor(source: TriMesh, options: WeldOptions) {
     const count = source.vertexCount;
     const triangles = source.triangles;
     const whole = triangles.length - (triangles.length % 3);
+    this.triangles = new Int32Array(Math.max(48, whole));
     for (let i = 0; i < whole; i++) {
       const corner = triangles[i]!;
       if (!Number.isInteger(corner) || corner < 0 || corner >= count) {
         throw new Error(`welded mesh: triangle ${Math.floor(i / 3)} names corner ${corner}, but the mesh has ${count} corners`);
       }
+      this.triangles[i] = corner;
     }
+    this.slots = whole / 3;
+    this.corners = count;
     this.positionsOnly = source.isSingleMaterial();
     this.materials = source.materials.copy();
     this.materialIndex = source.materialIndex;
-    // Large arrays are given their length first: growing them by pushes costs several times more.
-    this.cornerPositions = sized(3 * count);
+    this.cornerPositions = new Float64Array(3 * Math.max(16, count));
     const cornerPositions = this.cornerPositions;
     const bounds = new Box3();
     let lx = Infinity, ly = Infinity, lz = Infinity, hx = -Infinity, hy = -Infinity, hz = -Infinity;
@@ -119,17 +140,17 @@ export class WeldedMesh {
         this.cornerUvs.push(vertex.uv);
       }
     }
-    this.triangles = triangles.slice(0, whole);
     const triangleCount = whole / 3;
     this.removed = new BitSet(triangleCount + 1024);
     let sum = 0;
     for (let t = 0; t < triangleCount; t++) sum += this.longestEdgeOfCorners(t);
     this.meanLongestEdge = triangleCount === 0 ? 0 : sum / triangleCount;
     this.tolerance = options.tolerance !== undefined && options.tolerance > 0 ? options.tolerance : weldTolerance(bounds, this.meanLongestEdge);
+    // At most one welded vertex per corner: both arrays are made at the corner count.
+    this.weldedPositions = new Float64Array(3 * Math.max(16, count));
+    this.cornerWeld = new Int32Array(Math.max(16, count));
     this.grid = this.emptyGrid();
     const cp = this.cornerPositions, wp = this.weldedPositions, weldOf = this.cornerWeld;
-    wp.length = 3 * count;
-    weldOf.length = count;
     let welded = 0;
     for (let c = 0; c < count; c++) {
       const x = cp[3 * c]!, y = cp[3 * c + 1]!, z = cp[3 * c + 2]!;
@@ -148,8 +169,7 @@ export class WeldedMesh {
       }
       weldOf[c] = w;
     }
-    wp.length = 3 * welded;
-    this.linkAll(triangleCount);
+    this.linkAll(welded, triangleCount);
   }
 
   /**
@@ -157,16 +177,14 @@ export class WeldedMesh {
    * final length (counted first): corners in corner order, triangles in
    * triangle order; collapsed triangles are removed.
    */
-  private linkAll(triangleCount: number): void {
-    const welded = this.weldedPositions.length / 3;
+  private linkAll(welded: number, triangleCount: number): void {
     const counts = new Int32Array(welded);
-    const weldOf = this.cornerWeld;
-    for (let c = 0; c < weldOf.length; c++) counts[weldOf[c]!]!++;
-    this.dead.length = welded;
-    for (let w = 0; w < welded; w++) this.dead[w] = false;
+    const weldOf = this.cornerWeld, cornerCount = this.corners;
+    for (let c = 0; c < cornerCount; c++) counts[weldOf[c]!]!++;
+    this.dead = new Uint8Array(Math.max(16, welded));
     const corners = new FlatLists(welded, counts);
     const cornerItems = corners.items, cornerStart = corners.start, cornerLength = corners.length;
-    for (let c = 0; c < weldOf.length; c++) {
+    for (let c = 0; c < cornerCount; c++) {
       const w = weldOf[c]!;
       cornerItems[cornerStart[w]! + cornerLength[w]!++] = c;
     }
@@ -195,7 +213,7 @@ export class WeldedMesh {
   }
 
   private emptyGrid(): WeldGrid {
-    return new WeldGrid(this.tolerance, this.weldedPositions, this.weldedCorners.listCount || this.cornerWeld.length || this.cornerPositions.length / 3);
+    return new WeldGrid(this.tolerance, this.weldedPositions, this.weldedCorners.listCount || this.corners);
   }
 
   static fromMesh(mesh: TriMesh, options: WeldOptions = {}): WeldedMesh {
@@ -213,9 +231,15 @@ export class WeldedMesh {
 
   private newWelded(x: number, y: number, z: number): number {
     const w = this.weldedCorners.addList();
-    this.weldedPositions.push(x, y, z);
+    if (3 * w + 3 > this.weldedPositions.length) {
+      this.weldedPositions = withRoom(this.weldedPositions, 3 * w + 3);
+      this.grid.positions = this.weldedPositions;
+    }
+    this.weldedPositions[3 * w] = x;
+    this.weldedPositions[3 * w + 1] = y;
+    this.weldedPositions[3 * w + 2] = z;
     this.weldedTriangles.addList();
-    this.dead.push(false);
+    if (w >= this.dead.length) this.dead = withRoom(this.dead, w + 1);
     return w;
   }
 
@@ -232,7 +256,11 @@ export class WeldedMesh {
 
   /** Triangle slots, removed ones included. */
   get triangleSlots(): number {
-    return this.triangles.length / 3;
+    return this.slots;
+  }
+
+  get cornerCount(): number {
+    return this.corners;
   }
 
   get liveCount(): number {
@@ -352,8 +380,7 @@ export class WeldedMesh {
   private marks = new Int32Array(0);
   private markCounts = new Int32Array(0);
   private markRound = 0;
-  private readonly scratchNeighbours: number[] = [];
-  private readonly scratchShares: number[] = [];
+  private readonly scratchFan = new Fan();
 
   /** A fresh mark round covering every welded vertex. */
   private nextMarkRound(): number {
@@ -371,21 +398,21 @@ export class WeldedMesh {
 
   /** Every neighbour shared by exactly two of the vertex's triangles, and at least one neighbour. */
   isInterior(w: number): boolean {
-    return this.fanInto(w, this.scratchNeighbours, this.scratchShares);
+    return this.fanInto(w, this.scratchFan);
   }
 
-  /**
-   * w's neighbours in first-seen order into `neighbours`, and into `shares`
-   * at the same index the number of w's triangles each is on (both emptied
-   * first); answers whether w is interior.
-   */
-  fanInto(w: number, neighbours: number[], shares: number[]): boolean {
+  /** w's neighbours in first-seen order into `fan`, each with the number of w's triangles it is on; answers whether w is interior. */
+  fanInto(w: number, fan: Fan): boolean {
     const round = this.nextMarkRound();
     const marks = this.marks, counts = this.markCounts;
-    // Written by index and cut to length at the end: emptying an array first gives its storage up, and every
-    // call would allocate it anew.
-    let found = 0;
     const items = this.weldedTriangles.items, from = this.weldedTriangles.start[w]!, n = this.weldedTriangles.length[w]!;
+    // At most two new neighbours per triangle.
+    if (fan.neighbours.length < 2 * n) {
+      fan.neighbours = withRoom(fan.neighbours, 2 * n);
+      fan.shares = withRoom(fan.shares, 2 * n);
+    }
+    const neighbours = fan.neighbours, shares = fan.shares;
+    let found = 0;
     for (let i = 0; i < n; i++) {
       const t = items[from + i]!;
       for (let k = 0; k < 3; k++) {
@@ -399,10 +426,9 @@ export class WeldedMesh {
         }
       }
     }
-    neighbours.length = found;
-    shares.length = found;
-    let interior = neighbours.length > 0;
-    for (let i = 0; i < neighbours.length; i++) {
+    fan.count = found;
+    let interior = found > 0;
+    for (let i = 0; i < found; i++) {
       const count = counts[neighbours[i]!]!;
       shares[i] = count;
       if (count !== 2) interior = false;
@@ -439,15 +465,21 @@ export class WeldedMesh {
 
   /** Adds a corner at welded vertex w with the given attributes. */
   addCorner(w: number, material = 0, normal?: Vec3, uv?: Vec2): number {
-    const c = this.cornerWeld.length;
-    const p = this.weldedPositions;
-    this.cornerPositions.push(p[3 * w]!, p[3 * w + 1]!, p[3 * w + 2]!);
+    const c = this.corners++;
+    if (c >= this.cornerWeld.length) {
+      this.cornerWeld = withRoom(this.cornerWeld, c + 1);
+      this.cornerPositions = withRoom(this.cornerPositions, 3 * this.cornerWeld.length);
+    }
+    const p = this.weldedPositions, cp = this.cornerPositions;
+    cp[3 * c] = p[3 * w]!;
+    cp[3 * c + 1] = p[3 * w + 1]!;
+    cp[3 * c + 2] = p[3 * w + 2]!;
     if (!this.positionsOnly) {
       this.cornerMaterials.push(material);
       this.cornerNormals.push(normal);
       this.cornerUvs.push(uv);
     }
-    this.cornerWeld.push(w);
+    this.cornerWeld[c] = w;
     this.weldedCorners.push(w, c);
     return c;
   }
@@ -473,8 +505,12 @@ export class WeldedMesh {
 
   /** Adds a triangle of three corners and links it. */
   addTriangle(a: number, b: number, c: number): number {
-    const t = this.triangleSlots;
-    this.triangles.push(a, b, c);
+    const t = this.slots++;
+    if (3 * t + 3 > this.triangles.length) this.triangles = withRoom(this.triangles, 3 * t + 3);
+    const triangles = this.triangles;
+    triangles[3 * t] = a;
+    triangles[3 * t + 1] = b;
+    triangles[3 * t + 2] = c;
     this.linkTriangle(t);
     return t;
   }
@@ -600,7 +636,8 @@ export class WeldedMesh {
         }
         this.triangles[3 * t + k] = replacement;
       }
-      this.attach(b, t);
+      // Not in b's list yet: every triangle of c on b was removed above.
+      lists.push(b, t);
     }
     this.kill(c);
   }
@@ -610,7 +647,7 @@ export class WeldedMesh {
     else this.grid.retire(c);
     this.weldedCorners.clear(c);
     this.weldedTriangles.clear(c);
-    this.dead[c] = true;
+    this.dead[c] = 1;
   }
 
   /**
@@ -756,18 +793,20 @@ export class WeldedMesh {
         this.grid.insert(w, x, y, z);
       }
     }
-    for (let c = 0; c < this.cornerWeld.length; c++) {
+    for (let c = 0; c < this.corners; c++) {
       const w = target[this.cornerWeld[c]!]!;
       if (w < 0) continue;
       if (w !== this.cornerWeld[c]) this.weldedCorners.push(w, c);
       this.cornerWeld[c] = w;
-      this.cornerPositions.splice(3 * c, 3, p[3 * w]!, p[3 * w + 1]!, p[3 * w + 2]!);
+      this.cornerPositions[3 * c] = p[3 * w]!;
+      this.cornerPositions[3 * c + 1] = p[3 * w + 1]!;
+      this.cornerPositions[3 * c + 2] = p[3 * w + 2]!;
     }
     for (let w = 0; w < this.weldedCount; w++) {
       this.weldedTriangles.clear(w);
       if (target[w] !== w && target[w]! >= 0) {
         this.weldedCorners.clear(w);
-        this.dead[w] = true;
+        this.dead[w] = 1;
       }
     }
     let flipped = 0;
@@ -794,7 +833,7 @@ export class WeldedMesh {
     const mesh = new TriMesh(this.positionsOnly);
     mesh.materials = this.materials.copy();
     mesh.materialIndex = this.materialIndex;
-    const renumber = new Int32Array(this.cornerWeld.length).fill(-1);
+    const renumber = new Int32Array(this.corners).fill(-1);
     const cp = this.cornerPositions;
     const triangles: number[] = [];
     for (let t = 0; t < this.triangleSlots; t++) {
@@ -825,12 +864,6 @@ export class WeldedMesh {
   }
 }
 
-/** An array of n numbers whose elements are written next; cheaper than pushing them one by one. */
-function sized(n: number): number[] {
-  const array: number[] = [];
-  array.length = n;
-  return array;
-}
 
 export function sq(x: number, y: number, z: number): number {
   return x * x + y * y + z * z;
