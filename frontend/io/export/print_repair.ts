@@ -23,11 +23,13 @@ export function repairForPrinting(mesh: TriMesh): PrintRepair {
   for (let t = 0; t < inputSlots; t++) if (welded.isLive(t)) kept++;
   const corners = welded.cornerPositions;
   const positions = welded.weldedPositions;
-  welded.cornerWeld.forEach((w, c) => {
+  const weldOf = welded.cornerWeld;
+  for (let c = 0; c < welded.cornerCount; c++) {
+    const w = weldOf[c]!;
     corners[3 * c] = positions[3 * w]!;
     corners[3 * c + 1] = positions[3 * w + 1]!;
     corners[3 * c + 2] = positions[3 * w + 2]!;
-  });
+  }
   // Input triangles that the weld itself collapsed count as removed too.
   return { mesh: welded.toMesh(), holesClosed: counters.loopsFilled, trianglesRemoved: mesh.triangleCount - kept };
 }
