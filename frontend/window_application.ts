@@ -39,7 +39,7 @@ import { CHIMNEY_TYPE } from "./objects/types/chimney";
 import { legacyObjectConversion, legacyObjectExport } from "./objects/types/legacy_objects";
 import { insertOfKind, type KindDialog } from "./objects/types/insert_of_kind";
 import { TREE } from "./objects/types/tree";
-import { terrainCommandHandlers } from "./sim/terrain/install_terrain";
+import { installTerrain, terrainCommandHandlers } from "./sim/terrain/install_terrain";
 import { BUILDING } from "./objects/types/building";
 import { POLE } from "./objects/trackside/pole";
 import { installTrackside, tracksideCommandHandlers } from "./objects/trackside/install_trackside";
@@ -414,6 +414,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
   const imports = windowImport({ editor: frame.editor, files, textures: textures.store, libraries, bridge, analyzer: solids.jobs });
   importCommand = imports.importCommand;
   installParametricObjects(frame.editor, solids.evaluator);
+  installTerrain(frame.editor, settings);
   installLoftEditor(frame.editor);
   installMultipartEditor(frame.editor);
   const pageConditions = { refresh: () => trains.session.refreshConditions(), holds: (condition: string) => trains.session.conditions.evaluate(condition) };

@@ -35,6 +35,9 @@ export async function savePlan(page, path) {
   return page.evaluate((path) => new TextDecoder().decode(window.__fakeShell.files.files.get(path)), path);
 }
 
+/** The sum of the block's heights (its grid as the model holds it now). */
+const heightSum = (page, id) => page.evaluate((id) => window.quarn.frame.editor.model.find(id).heights().values.reduce((a, b) => a + b, 0), id);
+
 const terrains = (page) =>
   page.evaluate(() => window.quarn.frame.editor.model.elements.filter((e) => e.type === "ParametricTerrain").map((e) => ({ id: e.id, palette: e.parameters.get("surfacePalette", "enum") })));
 
@@ -53,6 +56,47 @@ export const tests = [
       assert.equal(placed[0].palette, "alpine");
       const saved = await savePlan(page, "/home/user/Documents/hills.qzf");
       assert.match(saved, /id="heightsRes"[^>]*value="64x64"|value="64x64"[^>]*id="heightsRes"/);
+      assert.deepEqual(errors, []);
+    },
+  },
+  {
+    name: "Sculpt terrain… from the context menu opens the sculpting tools; a drag with Raise terrain lifts the block in one undo step, Ctrl+Z takes the whole stroke back",
+    async run(page, baseUrl) {
+      const errors = await startWithHost(page, baseUrl, {}, ["menu"]);
+      const view = await canvasBox(page);
+      const corner = { x: view.x - 200, y: view.y + 150 };
+      await dropTerrain(page, corner);
+      const [{ id }] = await terrains(page);
+      const inside = { x: corner.x + 150, y: corner.y - 150 };
+      await page.keyboard.press("Control+a");
+      await page.waitForFunction(() => window.__quarn_state().selectionCount === 1);
+      await page.mouse.click(inside.x, inside.y, { button: "right" });
+      await page.click('.popup-menu [data-id="terrain-sculpt"]');
+      const panel = page.locator(".instrument-panel .terrain-sculptor");
+      await panel.waitFor();
+      assert.equal(await page.locator(".instrument-panel-title-text").textContent(), "Terrain sculpting tools");
+      assert.equal(await panel.locator(".terrain-strength span").textContent(), "Rise per stroke");
+      await panel.locator('[data-brush="smooth"]').click();
+      assert.equal(await panel.locator(".terrain-strength span").textContent(), "Smoothing rate");
+      await panel.locator('[data-brush="raise"]').click();
+      // The block's cells are 781 mm wide: a brush of 2 m reaches several grid points.
+      await panel.locator(".terrain-radius input").fill("2000");
+      await panel.locator(".terrain-radius input").press("Tab");
+      const before = await heightSum(page, id);
+      await page.mouse.move(inside.x, inside.y);
+      await page.mouse.down();
+      await page.mouse.move(inside.x + 40, inside.y, { steps: 6 });
+      await page.mouse.up();
+      const raised = await heightSum(page, id);
+      assert.ok(raised > before + 10, `the stroke raised the block (${before} -> ${raised})`);
+      await page.keyboard.press("Control+z");
+      await page.waitForFunction(([id, before]) => Math.abs(window.quarn.frame.editor.model.find(id).heights().values.reduce((a, b) => a + b, 0) - before) < 1e-3, [id, before]);
+      // Once more on the block the undo brought back: the mode follows it.
+      await page.mouse.move(inside.x, inside.y);
+      await page.mouse.down();
+      await page.mouse.move(inside.x, inside.y - 30, { steps: 3 });
+      await page.mouse.up();
+      assert.ok((await heightSum(page, id)) > before + 5, "a stroke after the undo raises the block again");
       assert.deepEqual(errors, []);
     },
   },

@@ -1,6 +1,6 @@
 // `ParametricTerrain` (kind "terrain_grid"): a rectangular height field in
-// the plan, drawn in 3-D as a closed block and in the plan view as its
-// outline and contour lines. Lengths are model millimetres. The heights live
+// the plan, drawn in 3-D as a closed block and in the plan view as a faint
+// area with its outline and contour lines. Lengths are model millimetres. The heights live
 // in the hidden `heights` parameter; the element keeps the decoded grid with
 // a pending flag (changed, written back when the element is written) and a
 // fallback flag (the stored data was invalid: the default hill is shown and
@@ -38,6 +38,7 @@ export const MAX_TERRAIN_SIZE = 20000000;
 
 const GREY = { color: { r: 0.8, g: 0.8, b: 0.8, a: 1 }, metalness: 0, roughness: 1 };
 const BLACK: Rgba = { r: 0, g: 0, b: 0, a: 1 };
+const AREA: Rgba = { r: 0.45, g: 0.55, b: 0.4, a: 0.12 };
 
 const DECLARATIONS: readonly ParameterDeclaration[] = [
   declare.length("sizeX", "Size X", 50000, { min: 1, max: MAX_TERRAIN_SIZE }),
@@ -127,7 +128,8 @@ function planShapes(view: ParameterView): PlanShape[] {
   const color = view.color("contourColor");
   const x = view.boundedFloat("sizeX");
   const y = view.boundedFloat("sizeY");
-  const shapes: PlanShape[] = [];
+  // A faint fill marks the block's area, so that a click anywhere on it picks it.
+  const shapes: PlanShape[] = [{ points: [{ x: 0, y: 0 }, { x, y: 0 }, { x, y }, { x: 0, y }], color: AREA }];
   if (view.bool("showOutline")) {
     shapes.push({ points: [{ x: 0, y: 0 }, { x, y: 0 }, { x, y }, { x: 0, y }, { x: 0, y: 0 }], color, open: true });
   }
