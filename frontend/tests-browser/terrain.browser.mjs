@@ -100,4 +100,31 @@ export const tests = [
       assert.deepEqual(errors, []);
     },
   },
+  {
+    name: "Split terrain… cuts a block into two with the dialog, Merge 2 terrains joins them again, Ctrl+Z brings the two back",
+    async run(page, baseUrl) {
+      const errors = await startWithHost(page, baseUrl, {}, ["menu"]);
+      const view = await canvasBox(page);
+      const corner = { x: view.x - 200, y: view.y + 150 };
+      await dropTerrain(page, corner);
+      const contextEntry = async (id) => {
+        await page.keyboard.press("Control+a");
+        await page.mouse.click(corner.x + 150, corner.y - 150, { button: "right" });
+        await page.click(`.popup-menu [data-id="${id}"]`);
+      };
+      await contextEntry("terrain-split");
+      const dialog = page.locator(".vukla-dialog", { has: page.locator(".vukla-dialog-title", { hasText: "Split terrain" }) });
+      await dialog.locator(".terrain-split-across input").fill("2");
+      await dialog.locator(".terrain-split-down input").fill("1");
+      assert.match(await dialog.locator(".terrain-split-summary").textContent(), /^2 × 1 = 2; largest 25000 mm × 50000 mm, 32 × 64 cells$/);
+      await dialog.locator('button[data-result="OK"]').click();
+      await page.waitForFunction(() => window.__quarn_state().types.ParametricTerrain === 2);
+      await page.keyboard.press("Escape");
+      await contextEntry("terrain-merge");
+      await page.waitForFunction(() => window.__quarn_state().types.ParametricTerrain === 1);
+      await page.keyboard.press("Control+z");
+      await page.waitForFunction(() => window.__quarn_state().types.ParametricTerrain === 2);
+      assert.deepEqual(errors, []);
+    },
+  },
 ];

@@ -4,6 +4,7 @@ import { Ray } from "../../platform/core/geometry3";
 import { ParametricTerrain } from "./parametric_terrain";
 import { applyBrush, brushWeight, findSeams, reconcileSeams, sculptBlock, shiftBlocks, type StrokeStep } from "./sculpting";
 import { terrainRayHit } from "./terrain_ray";
+import { blocksFor, mergeTerrains, shareCells, splitTerrain } from "./split_merge";
 
 /** A flat block of the cells and size at a place, all heights `height`. */
 function block(resX: number, resY: number, sizeX: number, sizeY: number, x = 0, y = 0, height = 100): ParametricTerrain {
@@ -86,5 +87,35 @@ describe("terrain ray test", () => {
     expect(terrainRayHit(terrain, new Ray(new Vec3(2000, 500, 1000), new Vec3(0, 0, -1)))).toBeUndefined();
     terrain.setHeights(new Float32Array(121));
     expect(terrainRayHit(terrain, new Ray(new Vec3(500, 500, 1000), new Vec3(0, 0, -1)))).toBeUndefined();
+  });
+});
+
+describe("terrain split and merge", () => {
+  it("shares 63 cells out to blocks of 32 and 31, keeping each height at its place", () => {
+    const wide = block(63, 4, 6300, 400, 1000, 2000);
+    const values = wide.heights().values.map((_, n) => 10 + (n % 64));
+    wide.setHeights(values);
+    const parts = splitTerrain(wide, 2, 1);
+    expect(parts.map((p) => [p.heights().resX, p.heights().resY, p.view().float("sizeX")])).toEqual([[32, 4, 3200], [31, 4, 3100]]);
+    expect(parts.map((p) => [p.position.x, p.position.y])).toEqual([[1000, 2000], [4200, 2000]]);
+    expect(parts[1]!.heights().values[0]).toBe(10 + 32);
+    const merged = mergeTerrains(parts) as ParametricTerrain;
+    expect([merged.heights().resX, merged.position.x, [...merged.heights().values]]).toEqual([63, 1000, [...values]]);
+  });
+
+  it("finds the block counts for the largest printed block", () => {
+    expect(shareCells(10, 3)).toEqual([4, 3, 3]);
+    expect(blocksFor(1000, 64, 1000 / 64, 300)).toBe(4);
+    expect(blocksFor(1000, 3, 1000 / 3, 300)).toBe(3);
+  });
+
+  const refused: [string, () => ParametricTerrain[], string][] = [
+    ["a gap", () => [block(4, 4, 400, 400), block(4, 4, 400, 400, 500, 0)], "gap"],
+    ["an overlap", () => [block(4, 4, 400, 400), block(4, 4, 400, 400, 200, 0)], "overlap"],
+    ["other cell sizes", () => [block(4, 4, 400, 400), block(2, 4, 400, 400, 400, 0)], "cell sizes"],
+    ["an offset off the grid", () => [block(4, 4, 400, 400), block(4, 4, 400, 400, 450, 0)], "off the cell grid"],
+  ];
+  it.each(refused)("refuses to merge blocks with %s", (_name, made, reason) => {
+    expect(mergeTerrains(made())).toContain(reason);
   });
 });
