@@ -414,7 +414,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
   const imports = windowImport({ editor: frame.editor, files, textures: textures.store, libraries, bridge, analyzer: solids.jobs });
   importCommand = imports.importCommand;
   installParametricObjects(frame.editor, solids.evaluator);
-  installTerrain(frame.editor, settings);
+  installTerrain(frame.editor, settings, () => bridge.loadFile([{ name: "PNG", extensions: ["png"] }], false));
   installLoftEditor(frame.editor);
   installMultipartEditor(frame.editor);
   const pageConditions = { refresh: () => trains.session.refreshConditions(), holds: (condition: string) => trains.session.conditions.evaluate(condition) };

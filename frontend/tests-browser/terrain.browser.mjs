@@ -2,8 +2,28 @@
 // Terrain…" hangs a block at the pointer, a click drops it and the plan view
 // draws its outline and contours; the saved plan holds its height grid.
 import assert from "node:assert/strict";
+import { crc32, deflateSync } from "node:zlib";
 import { canvasBox } from "./mesh_solids.browser.mjs";
 import { startWithHost } from "./page_helpers.mjs";
+
+/** An 8-bit RGB PNG of the size, every pixel the colour. */
+function flatPng(width, height, rgb) {
+  const chunk = (type, data) => {
+    const length = Buffer.alloc(4);
+    length.writeUInt32BE(data.length);
+    const body = Buffer.concat([Buffer.from(type, "latin1"), data]);
+    const crc = Buffer.alloc(4);
+    crc.writeUInt32BE(crc32(body));
+    return Buffer.concat([length, body, crc]);
+  };
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(width, 0);
+  header.writeUInt32BE(height, 4);
+  header.set([8, 2, 0, 0, 0], 8);
+  const rows = Buffer.alloc((1 + 3 * width) * height);
+  for (let y = 0; y < height; y++) for (let x = 0; x < width; x++) rows.set(rgb, y * (1 + 3 * width) + 1 + 3 * x);
+  return Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 13, 10, 26, 10]), chunk("IHDR", header), chunk("IDAT", deflateSync(rows)), chunk("IEND", Buffer.alloc(0))]);
+}
 
 /** The drawn pixels in a square around the point, as a buffer. */
 const around = (page, at, half = 40) => page.screenshot({ clip: { x: at.x - half, y: at.y - half, width: 2 * half, height: 2 * half } });
@@ -124,6 +144,50 @@ export const tests = [
       await page.waitForFunction(() => window.__quarn_state().types.ParametricTerrain === 1);
       await page.keyboard.press("Control+z");
       await page.waitForFunction(() => window.__quarn_state().types.ParametricTerrain === 2);
+      assert.deepEqual(errors, []);
+    },
+  },
+  {
+    name: "Import heightmap… in the sculpting tools reads a Terrarium picture into the block (grid, size and heights) in one undo step; a broken picture says so",
+    async run(page, baseUrl) {
+      const errors = await startWithHost(page, baseUrl, {}, ["menu"]);
+      const view = await canvasBox(page);
+      const corner = { x: view.x - 200, y: view.y + 150 };
+      await dropTerrain(page, corner);
+      const [{ id }] = await terrains(page);
+      // The host's disk holds a 9 x 5 picture at 100.5 m everywhere and a broken one.
+      await page.evaluate(([good, bad]) => {
+        window.__fakeShell.files.addFile("/home/user/Documents/hill.png", Uint8Array.from(good));
+        window.__fakeShell.files.addFile("/home/user/Documents/broken.png", Uint8Array.from(bad));
+      }, [[...flatPng(9, 5, [128, 100, 128])], [...flatPng(9, 5, [1, 2, 3]).subarray(0, 40)]]);
+      await page.keyboard.press("Control+a");
+      await page.mouse.click(corner.x + 150, corner.y - 150, { button: "right" });
+      await page.click('.popup-menu [data-id="terrain-sculpt"]');
+      await page.click(".instrument-panel .terrain-import-heightmap");
+      const dialog = page.locator(".vukla-dialog", { has: page.locator(".vukla-dialog-title", { hasText: "Import Heightmap" }) });
+      const ok = dialog.locator('button[data-result="OK"]');
+      assert.equal(await ok.isDisabled(), true, "no picture yet");
+      await page.evaluate(() => window.__fakeShell.dialogAnswers.open.push("/home/user/Documents/broken.png"));
+      await dialog.locator(".heightmap-choose").click();
+      await dialog.locator(".heightmap-status", { hasText: "Failed to load height map image." }).waitFor();
+      await page.evaluate(() => window.__fakeShell.dialogAnswers.open.push("/home/user/Documents/hill.png"));
+      await dialog.locator(".heightmap-choose").click();
+      await dialog.locator(".heightmap-status", { hasText: "hill.png: 9 × 5" }).waitFor();
+      await dialog.locator(".heightmap-encoding").selectOption("terrarium");
+      await dialog.locator(".heightmap-ground input").fill("100");
+      await dialog.locator(".heightmap-width input").fill("1000");
+      await ok.click();
+      await page.waitForFunction((id) => window.quarn.frame.editor.model.find(id).heights().resX === 8, id);
+      const imported = await page.evaluate((id) => {
+        const terrain = window.quarn.frame.editor.model.find(id);
+        const { resX, resY, values } = terrain.heights();
+        return { resX, resY, corner: values[0], middle: values[2 * 9 + 4], sizeY: terrain.parameters.get("sizeY", "f") };
+      }, id);
+      assert.deepEqual([imported.resX, imported.resY, imported.corner], [8, 4, 0]);
+      assert.ok(Math.abs(imported.middle - 1005) < 1e-3, `100.5 m at 10 mm a metre (${imported.middle})`);
+      assert.ok(Math.abs(imported.sizeY - 5000 / 9) < 1e-6);
+      await page.keyboard.press("Control+z");
+      await page.waitForFunction((id) => window.quarn.frame.editor.model.find(id).heights().resX === 64, id);
       assert.deepEqual(errors, []);
     },
   },

@@ -62,10 +62,12 @@ export function pictureResolution(image: HeightMapImage): { resX: number; resY: 
   return { resX: clamp(image.width), resY: clamp(image.height), finer: image.width - 1 > MAX_TERRAIN_RESOLUTION || image.height - 1 > MAX_TERRAIN_RESOLUTION };
 }
 
-/** The warning for a grid whose block has many triangles; none below 10,000. */
-export function triangleWarning(resX: number, resY: number): string | undefined {
+export const SLOW_WARNING = "⚠ {0} triangles — may be slow.";
+
+/** The warning (its template filled with the count) for a grid whose block has more than 10,000 triangles; none below. */
+export function triangleWarning(resX: number, resY: number, template = SLOW_WARNING): string | undefined {
   const count = terrainTriangleBound(resX, resY);
-  return count > SLOW_TRIANGLES ? `⚠ ${count} triangles — may be slow.` : undefined;
+  return count > SLOW_TRIANGLES ? template.replace("{0}", String(count)) : undefined;
 }
 
 export interface ImportedGrid {

@@ -4,7 +4,8 @@
 // every move while pressed (one redraw per animation frame) and ends on
 // release as one undo step; seams between the blocks are made when the mode
 // starts and kept after every stroke. Its instrument panel offers the
-// brushes, radius, strength, aiming, shift and the palette match; the
+// brushes, radius, strength, aiming, shift, the heightmap import and the
+// palette match; the
 // settings are hidden settings of the group "editing", in brush units.
 import { Ray } from "../../platform/core/geometry3";
 import type { Vec2 } from "../../platform/core/vec2";
@@ -18,6 +19,7 @@ import { ParametricTerrain } from "./parametric_terrain";
 import { terrainRayHit } from "./terrain_ray";
 import { applyBrush, brushUnit, findSeams, matchColours, reconcileSeams, sculptBlock, shiftBlocks, surfaceHeightAt, type Brush, type SculptBlock, type Seam } from "./sculpting";
 import { isPalette } from "./terrain_mesh";
+import { importHeightmap, type LoadedPicture } from "./heightmap_dialog";
 
 export const SCULPTOR_MODE = "terrain-sculptor";
 export const SCULPTOR_HELP = "terrain-editing";
@@ -84,6 +86,7 @@ export class TerrainSculptor extends EditorMode {
     private readonly editor: VectorEditor,
     private readonly settings: SettingsRegistry,
     terrains: readonly ParametricTerrain[],
+    private readonly loadPicture: () => Promise<LoadedPicture[]>,
   ) {
     super();
     this.terrains = [...terrains];
@@ -210,11 +213,13 @@ export class TerrainSculptor extends EditorMode {
     const down = this.button("▼", () => this.shift(-1));
     down.className = "terrain-shift-down";
     down.title = tr("terrain-sculptor/shift-down", "Shift the terrain down by this amount");
+    const importButton = this.button(tr("terrain-sculptor/import-heightmap", "Import heightmap…"), () => void this.importHeightmap());
+    importButton.className = "terrain-import-heightmap";
     const match = this.button(tr("terrain-sculptor/match-colours", "Match colours to terrain"), () => this.matchColours());
     match.className = "terrain-match-colours";
     match.title = tr("terrain-sculptor/match-colours-hint", "Set the palette height band from the heights of every selected patch");
     match.disabled = !this.terrains.some((terrain) => isPalette(terrain.view().choice("surfacePalette")));
-    container.append(brushes, radius, strength, aim, shift, up, down, match);
+    container.append(brushes, radius, strength, aim, shift, up, down, importButton, match);
   }
 
   private button(text: string, action: () => void): HTMLButtonElement {
@@ -277,6 +282,21 @@ export class TerrainSculptor extends EditorMode {
     const amount = direction * this.settings.getFloat(SETTINGS.shift) * this.unit();
     shiftBlocks(this.terrains, amount);
     this.commit(this.terrains);
+  }
+
+  /** "Import heightmap…" for the first block: its size and resolution where they changed, then the heights; seams made anew and kept. */
+  async importHeightmap(): Promise<void> {
+    this.followModel();
+    const terrain = this.terrains[0];
+    if (terrain === undefined) return;
+    const result = await importHeightmap(terrain, this.loadPicture, this.editor.model.context.scale ?? 1);
+    if (result === undefined || this.editor.model.find(terrain.id) !== terrain) return;
+    const view = terrain.view();
+    for (const [name, value] of [["resX", result.resX], ["resY", result.resY]] as const) if (view.int(name) !== value) view.setInt(name, value);
+    for (const [name, value] of [["sizeX", result.sizeX], ["sizeY", result.sizeY]] as const) if (Math.abs(view.float(name) - value) > 1) view.setFloat(name, value);
+    terrain.setHeights(result.values);
+    this.takeBlocks();
+    this.commit([terrain, ...reconcileSeams(this.seams)]);
   }
 
   matchColours(): void {
