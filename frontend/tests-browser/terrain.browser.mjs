@@ -2,28 +2,8 @@
 // Terrain…" hangs a block at the pointer, a click drops it and the plan view
 // draws its outline and contours; the saved plan holds its height grid.
 import assert from "node:assert/strict";
-import { crc32, deflateSync } from "node:zlib";
 import { canvasBox } from "./mesh_solids.browser.mjs";
-import { startWithHost } from "./page_helpers.mjs";
-
-/** An 8-bit RGB PNG of the size, every pixel the colour. */
-function flatPng(width, height, rgb) {
-  const chunk = (type, data) => {
-    const length = Buffer.alloc(4);
-    length.writeUInt32BE(data.length);
-    const body = Buffer.concat([Buffer.from(type, "latin1"), data]);
-    const crc = Buffer.alloc(4);
-    crc.writeUInt32BE(crc32(body));
-    return Buffer.concat([length, body, crc]);
-  };
-  const header = Buffer.alloc(13);
-  header.writeUInt32BE(width, 0);
-  header.writeUInt32BE(height, 4);
-  header.set([8, 2, 0, 0, 0], 8);
-  const rows = Buffer.alloc((1 + 3 * width) * height);
-  for (let y = 0; y < height; y++) for (let x = 0; x < width; x++) rows.set(rgb, y * (1 + 3 * width) + 1 + 3 * x);
-  return Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 13, 10, 26, 10]), chunk("IHDR", header), chunk("IDAT", deflateSync(rows)), chunk("IEND", Buffer.alloc(0))]);
-}
+import { flatPng, startWithHost } from "./page_helpers.mjs";
 
 /** The drawn pixels in a square around the point, as a buffer. */
 const around = (page, at, half = 40) => page.screenshot({ clip: { x: at.x - half, y: at.y - half, width: 2 * half, height: 2 * half } });
@@ -58,6 +38,26 @@ export async function savePlan(page, path) {
 /** The sum of the block's heights (its grid as the model holds it now). */
 const heightSum = (page, id) => page.evaluate((id) => window.quarn.frame.editor.model.find(id).heights().values.reduce((a, b) => a + b, 0), id);
 
+/**
+ * The page under the fake host with a terrain dropped left of the view's
+ * centre; `entry(id)` selects everything and runs a context-menu entry over the block.
+ */
+async function startWithTerrain(page, baseUrl) {
+  const errors = await startWithHost(page, baseUrl, {}, ["menu"]);
+  const view = await canvasBox(page);
+  const corner = { x: view.x - 200, y: view.y + 150 };
+  await dropTerrain(page, corner);
+  const [{ id }] = await terrains(page);
+  const inside = { x: corner.x + 150, y: corner.y - 150 };
+  const entry = async (entryId) => {
+    await page.keyboard.press("Control+a");
+    await page.waitForFunction(() => window.__quarn_state().selectionCount > 0);
+    await page.mouse.click(inside.x, inside.y, { button: "right" });
+    await page.click(`.popup-menu [data-id="${entryId}"]`);
+  };
+  return { errors, id, inside, entry };
+}
+
 const terrains = (page) =>
   page.evaluate(() => window.quarn.frame.editor.model.elements.filter((e) => e.type === "ParametricTerrain").map((e) => ({ id: e.id, palette: e.parameters.get("surfacePalette", "enum") })));
 
@@ -82,16 +82,8 @@ export const tests = [
   {
     name: "Sculpt terrain… from the context menu opens the sculpting tools; a drag with Raise terrain lifts the block in one undo step, Ctrl+Z takes the whole stroke back",
     async run(page, baseUrl) {
-      const errors = await startWithHost(page, baseUrl, {}, ["menu"]);
-      const view = await canvasBox(page);
-      const corner = { x: view.x - 200, y: view.y + 150 };
-      await dropTerrain(page, corner);
-      const [{ id }] = await terrains(page);
-      const inside = { x: corner.x + 150, y: corner.y - 150 };
-      await page.keyboard.press("Control+a");
-      await page.waitForFunction(() => window.__quarn_state().selectionCount === 1);
-      await page.mouse.click(inside.x, inside.y, { button: "right" });
-      await page.click('.popup-menu [data-id="terrain-sculpt"]');
+      const { errors, id, inside, entry } = await startWithTerrain(page, baseUrl);
+      await entry("terrain-sculpt");
       const panel = page.locator(".instrument-panel .terrain-sculptor");
       await panel.waitFor();
       assert.equal(await page.locator(".instrument-panel-title-text").textContent(), "Terrain sculpting tools");
@@ -123,16 +115,8 @@ export const tests = [
   {
     name: "Split terrain… cuts a block into two with the dialog, Merge 2 terrains joins them again, Ctrl+Z brings the two back",
     async run(page, baseUrl) {
-      const errors = await startWithHost(page, baseUrl, {}, ["menu"]);
-      const view = await canvasBox(page);
-      const corner = { x: view.x - 200, y: view.y + 150 };
-      await dropTerrain(page, corner);
-      const contextEntry = async (id) => {
-        await page.keyboard.press("Control+a");
-        await page.mouse.click(corner.x + 150, corner.y - 150, { button: "right" });
-        await page.click(`.popup-menu [data-id="${id}"]`);
-      };
-      await contextEntry("terrain-split");
+      const { errors, entry } = await startWithTerrain(page, baseUrl);
+      await entry("terrain-split");
       const dialog = page.locator(".vukla-dialog", { has: page.locator(".vukla-dialog-title", { hasText: "Split terrain" }) });
       await dialog.locator(".terrain-split-across input").fill("2");
       await dialog.locator(".terrain-split-down input").fill("1");
@@ -140,7 +124,7 @@ export const tests = [
       await dialog.locator('button[data-result="OK"]').click();
       await page.waitForFunction(() => window.__quarn_state().types.ParametricTerrain === 2);
       await page.keyboard.press("Escape");
-      await contextEntry("terrain-merge");
+      await entry("terrain-merge");
       await page.waitForFunction(() => window.__quarn_state().types.ParametricTerrain === 1);
       await page.keyboard.press("Control+z");
       await page.waitForFunction(() => window.__quarn_state().types.ParametricTerrain === 2);
@@ -150,19 +134,13 @@ export const tests = [
   {
     name: "Import heightmap… in the sculpting tools reads a Terrarium picture into the block (grid, size and heights) in one undo step; a broken picture says so",
     async run(page, baseUrl) {
-      const errors = await startWithHost(page, baseUrl, {}, ["menu"]);
-      const view = await canvasBox(page);
-      const corner = { x: view.x - 200, y: view.y + 150 };
-      await dropTerrain(page, corner);
-      const [{ id }] = await terrains(page);
+      const { errors, id, entry } = await startWithTerrain(page, baseUrl);
       // The host's disk holds a 9 x 5 picture at 100.5 m everywhere and a broken one.
       await page.evaluate(([good, bad]) => {
         window.__fakeShell.files.addFile("/home/user/Documents/hill.png", Uint8Array.from(good));
         window.__fakeShell.files.addFile("/home/user/Documents/broken.png", Uint8Array.from(bad));
       }, [[...flatPng(9, 5, [128, 100, 128])], [...flatPng(9, 5, [1, 2, 3]).subarray(0, 40)]]);
-      await page.keyboard.press("Control+a");
-      await page.mouse.click(corner.x + 150, corner.y - 150, { button: "right" });
-      await page.click('.popup-menu [data-id="terrain-sculpt"]');
+      await entry("terrain-sculpt");
       await page.click(".instrument-panel .terrain-import-heightmap");
       const dialog = page.locator(".vukla-dialog", { has: page.locator(".vukla-dialog-title", { hasText: "Import Heightmap" }) });
       const ok = dialog.locator('button[data-result="OK"]');

@@ -8,6 +8,7 @@ import { openDialog } from "../../platform/ui/dialog";
 import { decodeHeightMapPng, type HeightMapImage } from "../../render/textures/png_heightmap";
 import { encodingFault, encodingOf, ENCODINGS, gridFromPicture, pictureResolution, pictureSizeFault, SLOW_WARNING, triangleWarning, type ImportOptions } from "./heightmap_import";
 import { MAX_TERRAIN_SIZE, type ParametricTerrain } from "./parametric_terrain";
+import { labelledField, numberInput } from "./terrain_fields";
 
 export const PICTURE_FAILED = "Failed to load height map image.";
 
@@ -29,23 +30,6 @@ const ENCODING_LABELS: Readonly<Record<string, [string, string]>> = {
   mapbox: ["heightmap/encoding-mapbox", "Mapbox RGB"],
   terrarium: ["heightmap/encoding-terrarium", "Terrarium RGB"],
 };
-
-function field(className: string, label: string, input: HTMLElement): HTMLElement {
-  const row = document.createElement("label");
-  row.className = className;
-  const text = document.createElement("span");
-  text.textContent = label;
-  row.append(text, input);
-  return row;
-}
-
-function numberInput(value: number): HTMLInputElement {
-  const input = document.createElement("input");
-  input.type = "number";
-  input.step = "any";
-  input.value = String(value);
-  return input;
-}
 
 function checkbox(checked: boolean): HTMLInputElement {
   const input = document.createElement("input");
@@ -106,18 +90,18 @@ export async function importHeightmap(terrain: ParametricTerrain, loadPicture: (
     choose,
     status,
     heading(tr("heightmap/encoding", "Height encoding")),
-    field("heightmap-encoding-row", tr("heightmap/encoding", "Height encoding"), encoding),
-    field("heightmap-peak", tr("heightmap/peak", "Peak height (mm)"), peak),
-    field("heightmap-ground", tr("heightmap/ground-width", "Ground width (m)"), ground),
-    field("heightmap-exaggeration", tr("heightmap/exaggeration", "Vertical exaggeration"), exaggeration),
-    field("heightmap-threshold", tr("heightmap/void-threshold", "Void threshold (m)"), threshold),
+    labelledField("heightmap-encoding-row", tr("heightmap/encoding", "Height encoding"), encoding),
+    labelledField("heightmap-peak", tr("heightmap/peak", "Peak height (mm)"), peak),
+    labelledField("heightmap-ground", tr("heightmap/ground-width", "Ground width (m)"), ground),
+    labelledField("heightmap-exaggeration", tr("heightmap/exaggeration", "Vertical exaggeration"), exaggeration),
+    labelledField("heightmap-threshold", tr("heightmap/void-threshold", "Void threshold (m)"), threshold),
     heading(tr("heightmap/size", "Size in the model")),
-    field("heightmap-width", tr("heightmap/model-width", "Model width (mm)"), width),
+    labelledField("heightmap-width", tr("heightmap/model-width", "Model width (mm)"), width),
     matchScale,
-    field("heightmap-aspect", tr("heightmap/aspect", "Match the picture’s aspect"), aspect),
+    labelledField("heightmap-aspect", tr("heightmap/aspect", "Match the picture’s aspect"), aspect),
     heading(tr("heightmap/grid", "Grid settings")),
-    field("heightmap-zero-boundary", tr("heightmap/zero-boundary", "Zero boundary"), zeroBoundary),
-    field("heightmap-normalise", tr("heightmap/normalise", "Normalise"), normalise),
+    labelledField("heightmap-zero-boundary", tr("heightmap/zero-boundary", "Zero boundary"), zeroBoundary),
+    labelledField("heightmap-normalise", tr("heightmap/normalise", "Normalise"), normalise),
     message,
   );
   let picture: HeightMapImage | undefined;

@@ -7,20 +7,14 @@ import { openDialog } from "../../platform/ui/dialog";
 import { PositionedElement } from "../../document/elements/positioned_element";
 import type { ParametricTerrain } from "./parametric_terrain";
 import { blocksFor, shareCells } from "./split_merge";
+import { labelledField, numberInput } from "./terrain_fields";
 
 const mm = (value: number) => `${Math.round(value * 10) / 10} mm`;
 
 function numberRow(className: string, label: string, value: number): { row: HTMLElement; input: HTMLInputElement } {
-  const row = document.createElement("label");
-  row.className = className;
-  const text = document.createElement("span");
-  text.textContent = label;
-  const input = document.createElement("input");
-  input.type = "number";
+  const input = numberInput(value);
   input.min = "1";
-  input.value = String(value);
-  row.append(text, input);
-  return { row, input };
+  return { row: labelledField(className, label, input), input };
 }
 
 /** The installed elements of a terrain: its positioned children. */

@@ -17,6 +17,17 @@ function cellSize(terrain: ParametricTerrain): { x: number; y: number; resX: num
   return { x: view.boundedFloat("sizeX") / resX, y: view.boundedFloat("sizeY") / resY, resX, resY };
 }
 
+/** A copy of the terrain with the cell counts and their size; children hold installed elements and link slots, and a copy has neither. */
+function bareCopy(terrain: ParametricTerrain, resX: number, resY: number, cell: { x: number; y: number }): ParametricTerrain {
+  const copy = terrain.clone() as ParametricTerrain;
+  copy.children = undefined;
+  copy.parameters.set("resX", "i", resX);
+  copy.parameters.set("resY", "i", resY);
+  copy.parameters.set("sizeX", "f", resX * cell.x);
+  copy.parameters.set("sizeY", "f", resY * cell.y);
+  return copy;
+}
+
 /** The cell counts of n blocks sharing `cells`: the first cells mod n get one more. */
 export function shareCells(cells: number, n: number): number[] {
   const base = Math.floor(cells / n);
@@ -41,13 +52,7 @@ export function splitTerrain(terrain: ParametricTerrain, nx: number, ny: number)
   for (const rows of down) {
     let i0 = 0;
     for (const columns of across) {
-      const block = terrain.clone() as ParametricTerrain;
-      // Children hold installed elements and link slots: a block has neither.
-      block.children = undefined;
-      block.parameters.set("resX", "i", columns);
-      block.parameters.set("resY", "i", rows);
-      block.parameters.set("sizeX", "f", columns * cell.x);
-      block.parameters.set("sizeY", "f", rows * cell.y);
+      const block = bareCopy(terrain, columns, rows, cell);
       const part = new Float32Array((columns + 1) * (rows + 1));
       for (let j = 0; j <= rows; j++) for (let i = 0; i <= columns; i++) part[j * (columns + 1) + i] = values[(j0 + j) * (cell.resX + 1) + i0 + i]!;
       block.setHeights(part);
@@ -99,12 +104,7 @@ export function mergeTerrains(blocks: readonly ParametricTerrain[]): ParametricT
     }
   }
   if (covered.includes(0)) return "merge: the terrains leave a gap";
-  const merged = first.clone() as ParametricTerrain;
-  merged.children = undefined;
-  merged.parameters.set("resX", "i", width);
-  merged.parameters.set("resY", "i", height);
-  merged.parameters.set("sizeX", "f", width * cell.x);
-  merged.parameters.set("sizeY", "f", height * cell.y);
+  const merged = bareCopy(first, width, height, cell);
   const values = new Float32Array((width + 1) * (height + 1));
   for (const p of placed) {
     const source = p.block.heights().values;

@@ -20,6 +20,7 @@ import { terrainRayHit } from "./terrain_ray";
 import { applyBrush, brushUnit, findSeams, matchColours, reconcileSeams, sculptBlock, shiftBlocks, surfaceHeightAt, type Brush, type SculptBlock, type Seam } from "./sculpting";
 import { isPalette } from "./terrain_mesh";
 import { importHeightmap, type LoadedPicture } from "./heightmap_dialog";
+import { labelledField, numberInput } from "./terrain_fields";
 
 export const SCULPTOR_MODE = "terrain-sculptor";
 export const SCULPTOR_HELP = "terrain-editing";
@@ -231,14 +232,7 @@ export class TerrainSculptor extends EditorMode {
   }
 
   private numberField(className: string, label: string, setting: string): HTMLElement {
-    const field = document.createElement("label");
-    field.className = className;
-    const text = document.createElement("span");
-    text.textContent = label;
-    const input = document.createElement("input");
-    input.type = "number";
-    input.step = "any";
-    input.value = String(this.settings.getFloat(setting));
+    const input = numberInput(this.settings.getFloat(setting));
     input.dataset["setting"] = setting;
     input.addEventListener("change", () => {
       const value = Number(input.value);
@@ -246,8 +240,7 @@ export class TerrainSculptor extends EditorMode {
       if (Number.isFinite(value)) this.settings.setFloat(key, value);
       input.value = String(this.settings.getFloat(key));
     });
-    field.append(text, input);
-    return field;
+    return labelledField(className, label, input);
   }
 
   private chooseBrush(brush: Brush, buttons: HTMLElement): void {
