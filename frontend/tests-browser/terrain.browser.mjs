@@ -113,7 +113,7 @@ export const tests = [
     },
   },
   {
-    name: "Split terrain… cuts a block into two with the dialog, Merge 2 terrains joins them again, Ctrl+Z brings the two back",
+    name: "Split terrain… cuts a block into two with the dialog; sculpting both at their seam moves both and one Ctrl+Z takes it back; Merge 2 terrains joins them again, Ctrl+Z brings the two back",
     async run(page, baseUrl) {
       const { errors, entry } = await startWithTerrain(page, baseUrl);
       await entry("terrain-split");
@@ -123,6 +123,52 @@ export const tests = [
       assert.match(await dialog.locator(".terrain-split-summary").textContent(), /^2 × 1 = 2; largest 25000 mm × 50000 mm, 32 × 64 cells$/);
       await dialog.locator('button[data-result="OK"]').click();
       await page.waitForFunction(() => window.__quarn_state().types.ParametricTerrain === 2);
+      await page.keyboard.press("Escape");
+      // Sculpting both blocks together at their seam (x = 25 m) moves both, and the seam stays closed.
+      const blocks = await terrains(page);
+      const sums = () => Promise.all(blocks.map(({ id }) => heightSum(page, id)));
+      const before = await sums();
+      await entry("terrain-sculpt");
+      const panel = page.locator(".instrument-panel .terrain-sculptor");
+      await panel.locator(".terrain-radius input").fill("4000");
+      await panel.locator(".terrain-radius input").press("Tab");
+      // Zoom out with the wheel until the seam is in view.
+      const seamOnScreen = () =>
+        page.evaluate(() => {
+          const { editor, view } = window.quarn.frame;
+          const rect = view.pointer.canvas.getBoundingClientRect();
+          const scale = rect.width / view.pointer.canvas.width;
+          const block = editor.model.elements.find((e) => e.type === "ParametricTerrain");
+          const screen = editor.worldToScreen(block.worldTransform(true).applyToPoint({ x: 25000, y: 10000, z: 0 }));
+          const point = { x: rect.left + screen.x * scale, y: rect.top + (view.pointer.canvas.height - screen.y) * scale };
+          return { ...point, inside: point.x > rect.left + 20 && point.x < rect.right - 20 && point.y > rect.top + 20 && point.y < rect.bottom - 20 };
+        });
+      let seam = await seamOnScreen();
+      const centre = await canvasBox(page);
+      await page.mouse.move(centre.x, centre.y);
+      for (let i = 0; i < 60 && !seam.inside; i++) {
+        await page.mouse.wheel(0, 400);
+        seam = await seamOnScreen();
+      }
+      assert.ok(seam.inside, "the seam is in view");
+      await page.mouse.move(seam.x, seam.y);
+      await page.mouse.down();
+      await page.mouse.move(seam.x, seam.y - 20, { steps: 4 });
+      await page.mouse.up();
+      const after = await sums();
+      assert.ok(after.every((sum, i) => sum > before[i] + 10), `both blocks rose (${before} -> ${after})`);
+      const gap = await page.evaluate(([a, b]) => {
+        const [left, right] = [a, b].map((id) => window.quarn.frame.editor.model.find(id)).sort((p, q) => p.position.x - q.position.x);
+        let most = 0;
+        for (let y = 0; y <= 50000; y += 781.25) most = Math.max(most, Math.abs(left.heightAt(25000, y) - right.heightAt(0, y)));
+        return most;
+      }, blocks.map((b) => b.id));
+      assert.ok(gap < 1e-3, `the seam stays closed (${gap})`);
+      await page.keyboard.press("Control+z");
+      await page.waitForFunction(
+        ([ids, before]) => ids.every((id, i) => Math.abs(window.quarn.frame.editor.model.find(id).heights().values.reduce((a, b) => a + b, 0) - before[i]) < 1e-3),
+        [blocks.map((b) => b.id), before],
+      );
       await page.keyboard.press("Escape");
       await entry("terrain-merge");
       await page.waitForFunction(() => window.__quarn_state().types.ParametricTerrain === 1);
