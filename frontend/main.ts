@@ -4,6 +4,7 @@ import { elementRegistry } from "./document/elements/element_registry";
 import { installNativeMeshTransport } from "./mesh/client/native_transport";
 import { registerSolidTypes } from "./objects/solids/register_solids";
 import { registerParametricTypes } from "./objects/types/register_types";
+import { registerTerrainType } from "./sim/terrain/install_terrain";
 import { registerElementTypes } from "./document/elements/element_types";
 import { registerPlanTypes } from "./document/plan/plan_types";
 import { applyStartupLanguage, languageChoices } from "./platform/i18n/language_choice";
@@ -73,6 +74,7 @@ void startPage({
     registerPlanTypes(elementRegistry);
     registerSolidTypes(elementRegistry);
     registerParametricTypes(elementRegistry);
+    registerTerrainType(elementRegistry);
   },
   registerGeneralSettings: () => {
     registerSettingGroups(settings);

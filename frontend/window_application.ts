@@ -39,6 +39,7 @@ import { CHIMNEY_TYPE } from "./objects/types/chimney";
 import { legacyObjectConversion, legacyObjectExport } from "./objects/types/legacy_objects";
 import { insertOfKind, type KindDialog } from "./objects/types/insert_of_kind";
 import { TREE } from "./objects/types/tree";
+import { installTerrain, terrainCommandHandlers } from "./sim/terrain/install_terrain";
 import { BUILDING } from "./objects/types/building";
 import { POLE } from "./objects/trackside/pole";
 import { installTrackside, tracksideCommandHandlers } from "./objects/trackside/install_trackside";
@@ -377,6 +378,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
       "add-loft": (): void => void addParametricObject(frame.editor, LOFT_TYPE),
       "add-chassis": (): void => void addParametricObject(frame.editor, CHASSIS_TYPE),
       ...kindDialogHandlers((): ApplicationFrame => frame),
+      ...terrainCommandHandlers((): VectorEditor => frame.editor),
       newBridge: (): void => void insertBridge(frame.editor, frame.newElementMemory),
       ...Object.fromEntries(PATH_OBJECT_COMMANDS.map(({ command, typeName }) => [command, (): void => void addPathObject(frame.editor, typeName)])),
       ...csgCommandHandlers((): VectorEditor => frame.editor),
@@ -430,6 +432,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
   const imports = windowImport({ editor: frame.editor, files, textures: textures.store, libraries, bridge, analyzer: solids.jobs });
   importCommand = imports.importCommand;
   installParametricObjects(frame.editor, solids.evaluator);
+  installTerrain(frame.editor, settings, () => bridge.loadFile([{ name: "PNG", extensions: ["png"] }], false));
   installLoftEditor(frame.editor);
   installMultipartEditor(frame.editor);
   const pageConditions = { refresh: () => trains.session.refreshConditions(), holds: (condition: string) => trains.session.conditions.evaluate(condition) };

@@ -122,6 +122,7 @@ export const APPLICATION_COMMANDS: readonly CommandDefinition[] = [
   command("add-chassis", undefined, [], "Add Chassis…"),
   command("add-tree", undefined, [], "Add Tree…"),
   command("add-building", undefined, [], "Add Building…"),
+  command("add-terrain", undefined, [], "Add Terrain…"),
   command("setAllSpawnsHere", NAV, [], "Store everything as it is now as the start"),
   command("model-inspector", NAV, ["mod+i"], "Open model inspector", devel),
   command("testimport", NAV, ["shift+g"], "Test 3DS import", devel),

@@ -31,8 +31,8 @@ function setup(platform: ShortcutPlatform = "other") {
 describe("the command tables", () => {
   it("hold 39 editor and 105 application commands whose default keys do not clash within a scope", () => {
     const { log, manager } = setup();
-    expect([EDITOR_COMMANDS.length, APPLICATION_COMMANDS.length]).toEqual([39, 105]);
-    expect(manager.commands).toHaveLength(144);
+    expect([EDITOR_COMMANDS.length, APPLICATION_COMMANDS.length]).toEqual([39, 106]);
+    expect(manager.commands).toHaveLength(145);
     expect(log.warn).not.toHaveBeenCalledWith(expect.stringContaining("is already taken"));
   });
 

@@ -204,7 +204,7 @@ check(
       Railway: ["Add Signal…", "Add Pole…", "Add barrier…", "Add Chassis…", "Add Bridge…"],
       Buildings: ["Add Building…"],
       Parts: ["Add Chimney…"],
-      Scenery: ["Add Tree…", "Add 3D shape…", "Add compass…", "Add Body…"],
+      Scenery: ["Add Terrain…", "Add Tree…", "Add 3D shape…", "Add compass…", "Add Body…"],
     }),
   JSON.stringify(result.insertGroups),
 );

@@ -1,0 +1,218 @@
+// Terrain blocks in chromium with real input only: Insert > Scenery > "Add
+// Terrain…" hangs a block at the pointer, a click drops it and the plan view
+// draws its outline and contours; the saved plan holds its height grid.
+import assert from "node:assert/strict";
+import { canvasBox } from "./mesh_solids.browser.mjs";
+import { flatPng, startWithHost } from "./page_helpers.mjs";
+
+/** The drawn pixels in a square around the point, as a buffer. */
+const around = (page, at, half = 40) => page.screenshot({ clip: { x: at.x - half, y: at.y - half, width: 2 * half, height: 2 * half } });
+
+/** Waits until the pixels around the point differ from `before`. */
+async function waitForChange(page, at, before) {
+  for (let i = 0; i < 40; i++) {
+    if (!before.equals(await around(page, at))) return true;
+    await page.waitForTimeout(50);
+  }
+  return false;
+}
+
+/** Insert > Scenery > Add Terrain…, dropped with a click at the point. */
+export async function dropTerrain(page, at) {
+  await page.click('.menu-bar-item[data-menu-id="insert"]');
+  await page.click('.popup-menu [data-id="scenery"]');
+  await page.click('.popup-menu [data-id="add-terrain"]');
+  await page.mouse.move(at.x + 10, at.y + 10, { steps: 3 });
+  await page.mouse.move(at.x, at.y, { steps: 3 });
+  await page.mouse.click(at.x, at.y);
+}
+
+/** Ctrl+S into the path the fake host's save dialog answers; the saved text. */
+export async function savePlan(page, path) {
+  await page.evaluate((path) => window.__fakeShell.dialogAnswers.save.push(path), path);
+  await page.keyboard.press("Control+s");
+  await page.waitForFunction((path) => window.__fakeShell.files.files.has(path), path);
+  return page.evaluate((path) => new TextDecoder().decode(window.__fakeShell.files.files.get(path)), path);
+}
+
+/** The sum of the block's heights (its grid as the model holds it now). */
+const heightSum = (page, id) => page.evaluate((id) => window.quarn.frame.editor.model.find(id).heights().values.reduce((a, b) => a + b, 0), id);
+
+/**
+ * The page under the fake host with a terrain dropped left of the view's
+ * centre; `entry(id)` selects everything and runs a context-menu entry over the block.
+ */
+async function startWithTerrain(page, baseUrl) {
+  const errors = await startWithHost(page, baseUrl, {}, ["menu"]);
+  const view = await canvasBox(page);
+  const corner = { x: view.x - 200, y: view.y + 150 };
+  await dropTerrain(page, corner);
+  const [{ id }] = await terrains(page);
+  const inside = { x: corner.x + 150, y: corner.y - 150 };
+  const entry = async (entryId) => {
+    await page.keyboard.press("Control+a");
+    await page.waitForFunction(() => window.__quarn_state().selectionCount > 0);
+    await page.mouse.click(inside.x, inside.y, { button: "right" });
+    await page.click(`.popup-menu [data-id="${entryId}"]`);
+  };
+  return { errors, id, inside, entry };
+}
+
+const terrains = (page) =>
+  page.evaluate(() => window.quarn.frame.editor.model.elements.filter((e) => e.type === "ParametricTerrain").map((e) => ({ id: e.id, palette: e.parameters.get("surfacePalette", "enum") })));
+
+export const tests = [
+  {
+    name: "Insert > Scenery > Add Terrain… drops an alpine terrain block with a click; the plan view draws it and the saved plan holds its 64x64 grid",
+    async run(page, baseUrl) {
+      const errors = await startWithHost(page, baseUrl, {}, ["menu"]);
+      const view = await canvasBox(page);
+      const at = { x: view.x, y: view.y };
+      const before = await around(page, at);
+      await dropTerrain(page, at);
+      assert.ok(await waitForChange(page, at, before), "the terrain is drawn where it was dropped");
+      const placed = await terrains(page);
+      assert.equal(placed.length, 1);
+      assert.equal(placed[0].palette, "alpine");
+      const saved = await savePlan(page, "/home/user/Documents/hills.qzf");
+      assert.match(saved, /id="heightsRes"[^>]*value="64x64"|value="64x64"[^>]*id="heightsRes"/);
+      assert.deepEqual(errors, []);
+    },
+  },
+  {
+    name: "Sculpt terrain… from the context menu opens the sculpting tools; a drag with Raise terrain lifts the block in one undo step, Ctrl+Z takes the whole stroke back",
+    async run(page, baseUrl) {
+      const { errors, id, inside, entry } = await startWithTerrain(page, baseUrl);
+      await entry("terrain-sculpt");
+      const panel = page.locator(".instrument-panel .terrain-sculptor");
+      await panel.waitFor();
+      assert.equal(await page.locator(".instrument-panel-title-text").textContent(), "Terrain sculpting tools");
+      assert.equal(await panel.locator(".terrain-strength span").textContent(), "Rise per stroke");
+      await panel.locator('[data-brush="smooth"]').click();
+      assert.equal(await panel.locator(".terrain-strength span").textContent(), "Smoothing rate");
+      await panel.locator('[data-brush="raise"]').click();
+      // The block's cells are 781 mm wide: a brush of 2 m reaches several grid points.
+      await panel.locator(".terrain-radius input").fill("2000");
+      await panel.locator(".terrain-radius input").press("Tab");
+      const before = await heightSum(page, id);
+      await page.mouse.move(inside.x, inside.y);
+      await page.mouse.down();
+      await page.mouse.move(inside.x + 40, inside.y, { steps: 6 });
+      await page.mouse.up();
+      const raised = await heightSum(page, id);
+      assert.ok(raised > before + 10, `the stroke raised the block (${before} -> ${raised})`);
+      await page.keyboard.press("Control+z");
+      await page.waitForFunction(([id, before]) => Math.abs(window.quarn.frame.editor.model.find(id).heights().values.reduce((a, b) => a + b, 0) - before) < 1e-3, [id, before]);
+      // Once more on the block the undo brought back: the mode follows it.
+      await page.mouse.move(inside.x, inside.y);
+      await page.mouse.down();
+      await page.mouse.move(inside.x, inside.y - 30, { steps: 3 });
+      await page.mouse.up();
+      assert.ok((await heightSum(page, id)) > before + 5, "a stroke after the undo raises the block again");
+      assert.deepEqual(errors, []);
+    },
+  },
+  {
+    name: "Split terrain… cuts a block into two with the dialog; sculpting both at their seam moves both and one Ctrl+Z takes it back; Merge 2 terrains joins them again, Ctrl+Z brings the two back",
+    async run(page, baseUrl) {
+      const { errors, entry } = await startWithTerrain(page, baseUrl);
+      await entry("terrain-split");
+      const dialog = page.locator(".vukla-dialog", { has: page.locator(".vukla-dialog-title", { hasText: "Split terrain" }) });
+      await dialog.locator(".terrain-split-across input").fill("2");
+      await dialog.locator(".terrain-split-down input").fill("1");
+      assert.match(await dialog.locator(".terrain-split-summary").textContent(), /^2 × 1 = 2; largest 25000 mm × 50000 mm, 32 × 64 cells$/);
+      await dialog.locator('button[data-result="OK"]').click();
+      await page.waitForFunction(() => window.__quarn_state().types.ParametricTerrain === 2);
+      await page.keyboard.press("Escape");
+      // Sculpting both blocks together at their seam (x = 25 m) moves both, and the seam stays closed.
+      const blocks = await terrains(page);
+      const sums = () => Promise.all(blocks.map(({ id }) => heightSum(page, id)));
+      const before = await sums();
+      await entry("terrain-sculpt");
+      const panel = page.locator(".instrument-panel .terrain-sculptor");
+      await panel.locator(".terrain-radius input").fill("4000");
+      await panel.locator(".terrain-radius input").press("Tab");
+      // Zoom out with the wheel until the seam is in view.
+      const seamOnScreen = () =>
+        page.evaluate(() => {
+          const { editor, view } = window.quarn.frame;
+          const rect = view.pointer.canvas.getBoundingClientRect();
+          const scale = rect.width / view.pointer.canvas.width;
+          const block = editor.model.elements.find((e) => e.type === "ParametricTerrain");
+          const screen = editor.worldToScreen(block.worldTransform(true).applyToPoint({ x: 25000, y: 10000, z: 0 }));
+          const point = { x: rect.left + screen.x * scale, y: rect.top + (view.pointer.canvas.height - screen.y) * scale };
+          return { ...point, inside: point.x > rect.left + 20 && point.x < rect.right - 20 && point.y > rect.top + 20 && point.y < rect.bottom - 20 };
+        });
+      let seam = await seamOnScreen();
+      const centre = await canvasBox(page);
+      await page.mouse.move(centre.x, centre.y);
+      for (let i = 0; i < 60 && !seam.inside; i++) {
+        await page.mouse.wheel(0, 400);
+        seam = await seamOnScreen();
+      }
+      assert.ok(seam.inside, "the seam is in view");
+      await page.mouse.move(seam.x, seam.y);
+      await page.mouse.down();
+      await page.mouse.move(seam.x, seam.y - 20, { steps: 4 });
+      await page.mouse.up();
+      const after = await sums();
+      assert.ok(after.every((sum, i) => sum > before[i] + 10), `both blocks rose (${before} -> ${after})`);
+      const gap = await page.evaluate(([a, b]) => {
+        const [left, right] = [a, b].map((id) => window.quarn.frame.editor.model.find(id)).sort((p, q) => p.position.x - q.position.x);
+        let most = 0;
+        for (let y = 0; y <= 50000; y += 781.25) most = Math.max(most, Math.abs(left.heightAt(25000, y) - right.heightAt(0, y)));
+        return most;
+      }, blocks.map((b) => b.id));
+      assert.ok(gap < 1e-3, `the seam stays closed (${gap})`);
+      await page.keyboard.press("Control+z");
+      await page.waitForFunction(
+        ([ids, before]) => ids.every((id, i) => Math.abs(window.quarn.frame.editor.model.find(id).heights().values.reduce((a, b) => a + b, 0) - before[i]) < 1e-3),
+        [blocks.map((b) => b.id), before],
+      );
+      await page.keyboard.press("Escape");
+      await entry("terrain-merge");
+      await page.waitForFunction(() => window.__quarn_state().types.ParametricTerrain === 1);
+      await page.keyboard.press("Control+z");
+      await page.waitForFunction(() => window.__quarn_state().types.ParametricTerrain === 2);
+      assert.deepEqual(errors, []);
+    },
+  },
+  {
+    name: "Import heightmap… in the sculpting tools reads a Terrarium picture into the block (grid, size and heights) in one undo step; a broken picture says so",
+    async run(page, baseUrl) {
+      const { errors, id, entry } = await startWithTerrain(page, baseUrl);
+      // The host's disk holds a 9 x 5 picture at 100.5 m everywhere and a broken one.
+      await page.evaluate(([good, bad]) => {
+        window.__fakeShell.files.addFile("/home/user/Documents/hill.png", Uint8Array.from(good));
+        window.__fakeShell.files.addFile("/home/user/Documents/broken.png", Uint8Array.from(bad));
+      }, [[...flatPng(9, 5, [128, 100, 128])], [...flatPng(9, 5, [1, 2, 3]).subarray(0, 40)]]);
+      await entry("terrain-sculpt");
+      await page.click(".instrument-panel .terrain-import-heightmap");
+      const dialog = page.locator(".vukla-dialog", { has: page.locator(".vukla-dialog-title", { hasText: "Import Heightmap" }) });
+      const ok = dialog.locator('button[data-result="OK"]');
+      assert.equal(await ok.isDisabled(), true, "no picture yet");
+      await page.evaluate(() => window.__fakeShell.dialogAnswers.open.push("/home/user/Documents/broken.png"));
+      await dialog.locator(".heightmap-choose").click();
+      await dialog.locator(".heightmap-status", { hasText: "Failed to load height map image." }).waitFor();
+      await page.evaluate(() => window.__fakeShell.dialogAnswers.open.push("/home/user/Documents/hill.png"));
+      await dialog.locator(".heightmap-choose").click();
+      await dialog.locator(".heightmap-status", { hasText: "hill.png: 9 × 5" }).waitFor();
+      await dialog.locator(".heightmap-encoding").selectOption("terrarium");
+      await dialog.locator(".heightmap-ground input").fill("100");
+      await dialog.locator(".heightmap-width input").fill("1000");
+      await ok.click();
+      await page.waitForFunction((id) => window.quarn.frame.editor.model.find(id).heights().resX === 8, id);
+      const imported = await page.evaluate((id) => {
+        const terrain = window.quarn.frame.editor.model.find(id);
+        const { resX, resY, values } = terrain.heights();
+        return { resX, resY, corner: values[0], middle: values[2 * 9 + 4], sizeY: terrain.parameters.get("sizeY", "f") };
+      }, id);
+      assert.deepEqual([imported.resX, imported.resY, imported.corner], [8, 4, 0]);
+      assert.ok(Math.abs(imported.middle - 1005) < 1e-3, `100.5 m at 10 mm a metre (${imported.middle})`);
+      assert.ok(Math.abs(imported.sizeY - 5000 / 9) < 1e-6);
+      await page.keyboard.press("Control+z");
+      await page.waitForFunction((id) => window.quarn.frame.editor.model.find(id).heights().resX === 64, id);
+      assert.deepEqual(errors, []);
+    },
+  },
+];
