@@ -15,6 +15,8 @@ import { OPEN_MODULE_DIALOG_AT_START, registerFrameSettings } from "./editor/fra
 import { setUpLoadedPlan, setUpNewPlan, writeViewRecords } from "./editor/frame/plan_setup";
 import { loadPlanInProcessing } from "./editor/frame/indefinite_processing";
 import { installTrackModes } from "./editor/frame/track_mode_hookup";
+import { AccountMirror } from "./editor/frame/account_mirror";
+import { deviceInventoryStores } from "./editor/track_modes/inventory_dialog";
 import { installClock } from "./editor/frame/clock_hookup";
 import { RailInfoPanel } from "./editor/frame/rail_info_panel";
 import { ArrangePanel } from "./editor/controls/arrange_panel";
@@ -284,9 +286,10 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
   const textures = createPageTextureStore();
   textures.catalogueLoaded.catch((error: unknown) => console.warn("The texture catalogue could not be loaded:", error));
 
+  const moduleStorage = new SyncedModuleStorage();
   const libraries: ModuleRegistry = new ModuleRegistry({
     fetchAsset: fetchPageAsset,
-    storage: new SyncedModuleStorage(),
+    storage: moduleStorage,
     ui: {
       confirm: async ({ title, text, note, button }) => (await confirmDialog(text, { title, secondLine: note, okText: button })) === "OK",
       notify: (level, message) => notify(level, message),
@@ -310,6 +313,18 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
   const files = new DocumentFiles({ session, document: windowDocument, settings, bridge, checkBackupRescue: () => backups.checkRescue() });
   const status = new SessionStatus(session, settings, () => void files.rename());
   const account = parts.account;
+  const inventoryOnDevice = deviceInventoryStores(store);
+  // The module library and the inventory in the account while signed in.
+  const accountMirror =
+    account === undefined
+      ? null
+      : new AccountMirror({
+          session: account,
+          modules: { mirrorTo: (side) => moduleStorage.mirrorTo(side), stopMirroring: (side) => moduleStorage.stopMirroring(side), rescan: () => librariesStarted.then(() => libraries.scanUserModules()) },
+          inventory: inventoryOnDevice,
+          notify,
+        });
+  void accountMirror?.follow();
   const serverPlans = account === undefined ? null : new ServerPlanFiles({ client: () => account.client, files, bridge, serialize: () => windowDocument.serialize() });
   if (serverPlans !== null) {
     files.serverSave = (handle, bytes) => serverPlans.saveTo(handle, bytes);
@@ -393,7 +408,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
     saveSettings: () => void saveTheSettings(),
     newElementStore: new UserFileCollection("new-elements"),
   });
-  installTrackModes(frame, () => session.nameShown);
+  installTrackModes(frame, () => session.nameShown, () => accountMirror?.inventoryStores() ?? inventoryOnDevice);
   showOverrides = installRailDisplay({
     frame,
     settings,

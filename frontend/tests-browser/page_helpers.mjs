@@ -99,3 +99,12 @@ export async function openThroughChooser(page, name, bytes) {
   const [chooser] = await Promise.all([page.waitForEvent("filechooser"), page.click(".toolbar-load")]);
   await chooser.setFiles({ name, mimeType: "application/octet-stream", buffer: Buffer.from(bytes) });
 }
+
+/** Waits until `check()` (run in node, e.g. on a stand-in's state) is true, failing with `what` after `timeoutMs`. */
+export async function waitForCondition(check, what, timeoutMs = 10_000) {
+  const until = Date.now() + timeoutMs;
+  while (!(await check())) {
+    if (Date.now() > until) throw new Error(`timed out waiting for ${what}`);
+    await new Promise((resolve) => setTimeout(resolve, 25));
+  }
+}

@@ -9,10 +9,11 @@
 // are refused in their dialogs; the update bar announces a newer version and
 // "Ignore this version" keeps it away after a restart; feedback with a
 // screenshot is sent once the description holds more than the diagnostics;
-// a rename onto a taken name is refused and a folder is shared.
+// a rename onto a taken name is refused and a folder is shared; signing in
+// mirrors the user's modules and the inventory to the account and back.
 import assert from "node:assert/strict";
 import { startStandIn } from "../testing/service_stand_in.mjs";
-import { probe, startWithService } from "./page_helpers.mjs";
+import { probe, startWithService, waitForCondition } from "./page_helpers.mjs";
 
 /** Runs `body` with a fresh stand-in, closed afterwards. */
 async function withStandIn(body) {
@@ -211,6 +212,43 @@ export const tests = [
         await page.click('.vukla-dialog:has(.server-share-dialog) button[data-result="OK"]');
         await page.waitForFunction(() => [...document.querySelectorAll(".toast-text")].some((t) => t.textContent.startsWith("Invitation recorded.")));
         assert.deepEqual(standIn.state.shares.map((share) => [share.root, share.grants.map((g) => [g.userId, g.mode])]), [["projects", [["u2", "rw"]]]]);
+      });
+    },
+  },
+  {
+    name: "signing in mirrors the module library and the inventory between this device and the account",
+    async run(page, baseUrl) {
+      await withStandIn(async (standIn) => {
+        const module = (name) => Buffer.from(`<Module name="${name}" modified="1700000000000"><Rail name="s1" kind="straight"/></Module>`);
+        const data = "/home/user/.local/share/quarn5/user-files/modules";
+        standIn.state.files.set("u1", new Map([
+          ["quarn_modules/modules/remote.qzf", { bytes: module("Remote"), modified: 1 }],
+          ["quarn_data/inventory/inventory.json", { bytes: Buffer.from(JSON.stringify({ savedAt: 5, items: [{ module: "Remote", name: "R1", available: 7 }] })), modified: 1 }],
+        ]));
+        standIn.state.folders.set("u1", new Set(["quarn_modules", "quarn_modules/modules", "quarn_data", "quarn_data/inventory"]));
+        const files = { [`${data}/local.qzf`]: module("Local").toString("utf8") };
+        const errors = await startWithService(page, baseUrl, standIn.url, files);
+        await signIn(page, "ann@example.com", "correct-horse");
+        // The device's module goes up, the account's comes down.
+        await page.waitForFunction((path) => window.__fakeShell.files.files.has(path), `${data}/remote.qzf`);
+        await waitForCondition(() => standIn.state.files.get("u1").has("quarn_modules/modules/local.qzf"), "the device's module in the account");
+        assert.match(standIn.state.files.get("u1").get("quarn_modules/modules/local.qzf").bytes.toString("utf8"), /name="Local"/);
+
+        // The inventory shows the account's count; an edit goes back to the account when the dialog closes.
+        await page.click('.menu-bar-item[data-menu-id="view"]');
+        await page.click('.popup-menu [data-id="showInventory"]');
+        await page.waitForSelector(".inventory-dialog");
+        await page.click(".inventory-settings-button");
+        await page.click(".inventory-show-unused");
+        const available = page.locator(".inventory-row", { hasText: "R1" }).locator(".inventory-available");
+        assert.equal(await available.inputValue(), "7");
+        await available.fill("9");
+        await page.keyboard.press("Tab");
+        await page.click('.vukla-dialog:has(.inventory-dialog) button[data-result="CLOSE"]');
+        const accountCopy = () => JSON.parse(standIn.state.files.get("u1").get("quarn_data/inventory/inventory.json").bytes.toString("utf8"));
+        await waitForCondition(() => accountCopy().items.some((item) => item.name === "R1" && item.available === 9), "the edited inventory in the account");
+        assert.ok(accountCopy().savedAt > 5);
+        assert.deepEqual(errors, []);
       });
     },
   },

@@ -30,6 +30,8 @@ export interface SideReport {
 export interface SyncReport {
   conflicts: string[];
   failed: string[];
+  /** The failure of the first name that failed. */
+  firstError?: unknown;
 }
 
 type Tombstones = Map<string, number>;
@@ -174,6 +176,21 @@ export class SyncedCollection {
     return report;
   }
 
+  // ---- sides ----
+
+  /** Adds a side (the account's while logged in; saving and deleting reach it from now on) and syncs the local side with it. */
+  async mirrorTo(side: SyncSide): Promise<SyncReport> {
+    const local = this.sides[0];
+    if (!this.sides.includes(side)) this.sides.push(side);
+    return local === undefined || local === side ? { conflicts: [], failed: [] } : this.sync(local, side);
+  }
+
+  /** Removes a side that `mirrorTo` added. */
+  stopMirroring(side: SyncSide): void {
+    const at = this.sides.indexOf(side);
+    if (at > 0) this.sides.splice(at, 1);
+  }
+
   // ---- syncing ----
 
   /** Brings two sides to the same files; see the file comment. */
@@ -185,12 +202,14 @@ export class SyncedCollection {
     const namesA = await a.files.list();
     const namesB = await b.files.list();
     const report: SyncReport = { conflicts: [], failed: [] };
+    const listedA = new Set(namesA);
+    const listedB = new Set(namesB);
     for (const name of new Set([...namesA, ...namesB])) {
       try {
-        await this.syncName(name, a, b, tombstones, report);
+        await this.syncName(name, listedA.has(name) ? a : null, listedB.has(name) ? b : null, a, b, tombstones, report);
       } catch (error) {
         console.error(`Failed syncing ${quoted(name)}`, error);
-        report.failed.push(name);
+        if (report.failed.push(name) === 1) report.firstError = error;
       }
     }
     if (!tombstonesEqual(tombstones, ownA)) await this.writeTombstones(a, tombstones);
@@ -198,10 +217,11 @@ export class SyncedCollection {
     return report;
   }
 
-  private async syncName(name: string, a: SyncSide, b: SyncSide, tombstones: Tombstones, report: SyncReport): Promise<void> {
+  /** `inA` and `inB` are the sides whose listing holds the name: only those are read (one request less per file on a remote side). */
+  private async syncName(name: string, inA: SyncSide | null, inB: SyncSide | null, a: SyncSide, b: SyncSide, tombstones: Tombstones, report: SyncReport): Promise<void> {
     const stamp = this.stamp();
-    const bytesA = await a.files.read(name);
-    const bytesB = await b.files.read(name);
+    const bytesA = inA === null ? null : await inA.files.read(name);
+    const bytesB = inB === null ? null : await inB.files.read(name);
     const deletedAt = tombstones.get(name);
     if (deletedAt !== undefined) {
       const versions = [bytesA, bytesB].filter((bytes) => bytes !== null).map((bytes) => this.versionOf(bytes));

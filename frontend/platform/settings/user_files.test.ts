@@ -59,8 +59,10 @@ class MemoryStore implements FileStore {
     this.check("list");
     return [...this.files.keys()];
   }
+  reads = 0;
   async read(name: string) {
     this.check("read");
+    this.reads++;
     return this.files.get(name) ?? null;
   }
   async write(name: string, data: Uint8Array) {
@@ -181,6 +183,23 @@ describe("synchronised collections", () => {
     const second = await new SyncedCollection(versionOf, [local, remote]).sync(local, remote);
     expect(second.failed).toEqual(["new.qzf"]);
     expect(error).toHaveBeenCalledWith('Failed syncing "new.qzf"', expect.any(Error));
+  });
+
+  it("a mirrored side is synced once, then saved to until it stops; a name its listing lacks is not read there", async () => {
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    const local = side("modules");
+    const remote = side("server");
+    local.files.files.set("a.qzf", bytes("v1:a"));
+    remote.files.files.set("b.qzf", bytes("v1:b"));
+    const collection = new SyncedCollection(versionOf, [local]);
+    remote.files.failing.add("write");
+    const report = await collection.mirrorTo(remote);
+    expect([report.failed, (report.firstError as Error).message, remote.files.reads, textOf(local.files.files.get("b.qzf"))]).toEqual([["a.qzf"], "server write failed", 1, "v1:b"]);
+    remote.files.failing.clear();
+    expect((await collection.save("c.qzf", bytes("v2:c"))).total).toBe(2);
+    collection.stopMirroring(remote);
+    await collection.save("d.qzf", bytes("v3:d"));
+    expect([[...remote.files.files.keys()].sort(), collection.sides]).toEqual([["b.qzf", "c.qzf"], [local]]);
   });
 
   it("loads every local file, one load after the other, logging the ones that fail", async () => {
