@@ -18,8 +18,8 @@ function unavailable(what: string, error: unknown): UserFileError {
 }
 
 export class ServerKeyValueStore {
-  /** Collections whose folder this store object created (once each). */
-  private readonly created = new Set<string>();
+  /** The folder creation of each collection, asked for once per store object. */
+  private readonly created = new Map<string, Promise<boolean>>();
 
   constructor(
     private readonly client: () => ServerClient,
@@ -55,11 +55,9 @@ export class ServerKeyValueStore {
       read,
       write: async (name, bytes) => {
         const client = this.client();
-        if (!this.created.has(collection)) {
-          // The folder may exist already: a refusal here shows in the upload's answer.
-          await client.createFolder(folder);
-          this.created.add(collection);
-        }
+        // The folder may exist already: a refusal here shows in the upload's answer.
+        if (!this.created.has(collection)) this.created.set(collection, client.createFolder(folder));
+        await this.created.get(collection);
         const result = await client.uploadFile(`${folder}/${name}`, bytes);
         if (result.status !== "ok") throw new UserFileError(`Upload failed (${result.status}, http ${result.http}): ${name}`, result.status, result.details);
       },

@@ -11,6 +11,8 @@ import { UserFileCollection, type FileStore } from "./user_file_collection";
 
 export const TRASH_COPIES_KEPT = 10;
 export const TOMBSTONE_FILE = "deleted.json";
+/** How many names one sync works on at the same time. */
+const SYNC_NAMES_AT_ONCE = 6;
 
 export interface SyncSide {
   files: FileStore;
@@ -204,14 +206,23 @@ export class SyncedCollection {
     const report: SyncReport = { conflicts: [], failed: [] };
     const listedA = new Set(namesA);
     const listedB = new Set(namesB);
-    for (const name of new Set([...namesA, ...namesB])) {
-      try {
-        await this.syncName(name, listedA.has(name) ? a : null, listedB.has(name) ? b : null, a, b, tombstones, report);
-      } catch (error) {
-        console.error(`Failed syncing ${quoted(name)}`, error);
-        if (report.failed.push(name) === 1) report.firstError = error;
+    const names = [...new Set([...namesA, ...namesB])];
+    // Names are independent of each other: a few at a time, so that a remote side's round trips overlap.
+    let next = 0;
+    const worker = async () => {
+      while (next < names.length) {
+        const name = names[next++]!;
+        try {
+          await this.syncName(name, listedA.has(name) ? a : null, listedB.has(name) ? b : null, a, b, tombstones, report);
+        } catch (error) {
+          console.error(`Failed syncing ${quoted(name)}`, error);
+          if (report.failed.push(name) === 1) report.firstError = error;
+        }
       }
-    }
+    };
+    await Promise.all(Array.from({ length: Math.min(SYNC_NAMES_AT_ONCE, names.length) }, worker));
+    report.conflicts.sort();
+    report.failed.sort();
     if (!tombstonesEqual(tombstones, ownA)) await this.writeTombstones(a, tombstones);
     if (!tombstonesEqual(tombstones, ownB)) await this.writeTombstones(b, tombstones);
     return report;
