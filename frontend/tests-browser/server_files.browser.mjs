@@ -10,7 +10,9 @@
 // "Ignore this version" keeps it away after a restart; feedback with a
 // screenshot is sent once the description holds more than the diagnostics;
 // a rename onto a taken name is refused and a folder is shared; signing in
-// mirrors the user's modules and the inventory to the account and back.
+// mirrors the user's modules and the inventory to the account and back;
+// files dropped over the quota offer the storage dialog, and emptying the
+// trash there lets the upload go on.
 import assert from "node:assert/strict";
 import { startStandIn } from "../testing/service_stand_in.mjs";
 import { probe, startWithService, waitForCondition } from "./page_helpers.mjs";
@@ -249,6 +251,38 @@ export const tests = [
         await waitForCondition(() => accountCopy().items.some((item) => item.name === "R1" && item.available === 9), "the edited inventory in the account");
         assert.ok(accountCopy().savedAt > 5);
         assert.deepEqual(errors, []);
+      });
+    },
+  },
+  {
+    name: "files dropped over the storage quota open the storage dialog; emptying the trash there lets the upload go on",
+    async run(page, baseUrl) {
+      await withStandIn(async (standIn) => {
+        const space = standIn.state.files.get("u1");
+        space.set(".trash/old.qzf", { bytes: Buffer.alloc(5000), modified: 1 });
+        const used = [...space.values()].reduce((sum, file) => sum + file.bytes.length, 0);
+        standIn.state.quota.bytes = used + 100;
+        await startWithService(page, baseUrl, standIn.url);
+        await signIn(page, "ann@example.com", "correct-horse");
+        await page.waitForFunction(() => window.__fakeShell.secrets.has("server-bearer-token"));
+        await fileMenu(page, "loadFromServer");
+        await rowOf(page, "plans").dblclick();
+        await rowOf(page, "yard.qzf").waitFor();
+        // Files dragged in from the desktop: the drop carries them in its data transfer.
+        const transfer = await page.evaluateHandle(() => {
+          const data = new DataTransfer();
+          for (const name of ["one.qzf", "two.qzf"]) data.items.add(new File([new Uint8Array(400)], name));
+          return data;
+        });
+        await page.dispatchEvent(".server-table-box", "dragover", { dataTransfer: transfer });
+        await page.dispatchEvent(".server-table-box", "drop", { dataTransfer: transfer });
+        await page.waitForSelector(".server-quota-dialog");
+        assert.match(await page.textContent(".quota-explanation"), /You have reached your storage quota/);
+        assert.equal(await page.locator(".server-quota-dialog .quota-hint", { hasText: "export the file" }).count(), 0);
+        await page.click(".quota-empty-trash");
+        await page.waitForFunction(() => [...document.querySelectorAll(".toast-text")].some((t) => t.textContent === "Uploaded. one.qzf, two.qzf"));
+        assert.ok(space.has("plans/one.qzf") && space.has("plans/two.qzf") && !space.has(".trash/old.qzf"));
+        await rowOf(page, "two.qzf").waitFor();
       });
     },
   },

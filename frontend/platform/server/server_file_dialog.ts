@@ -15,6 +15,7 @@ import { showToast } from "../ui/toasts";
 import { notify } from "../notices";
 import { accountMessage } from "./account_dialogs";
 import { showShareDialog } from "./share_dialog";
+import { showStorageQuotaDialog } from "./quota_dialogs";
 import type { AccessibleShare, ServerClient, ServerEntry } from "./server_client";
 
 export type ServerFileDialogMode = "load" | "save";
@@ -349,7 +350,8 @@ export async function openServerFileDialog(client: ServerClient, options: Server
     if (dropped.length === 0) return;
     if (target !== "" && !(await client.createFolder(target))) console.warn("Could not create the folder before uploading:", target);
     const done: string[] = [];
-    for (const file of dropped) {
+    for (let i = 0; i < dropped.length; i++) {
+      const file = dropped[i]!;
       const toast = showToast("info", file.name);
       const result = await client.uploadFile(join(target, file.name), new Uint8Array(await file.arrayBuffer()));
       toast.close();
@@ -363,6 +365,11 @@ export async function openServerFileDialog(client: ServerClient, options: Server
       }
       if (result.status === "quota_exceeded") {
         notify("error", tr("upload-quota", "Upload failed: quota exceeded.", "server-file-dialog"));
+        // The storage dialog offers room (the trash, a bigger plan, the file manager); once the trash is emptied the upload goes on with this file.
+        if (result.details !== null && (await showStorageQuotaDialog(client, result.details, { exportHint: false })) === "trash_emptied") {
+          i--;
+          continue;
+        }
         break;
       }
       notify("error", `${tr("upload-failed", "Upload failed.", "server-file-dialog")} ${file.name}`);
