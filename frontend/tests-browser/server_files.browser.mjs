@@ -12,7 +12,8 @@
 // a rename onto a taken name is refused and a folder is shared; signing in
 // mirrors the user's modules and the inventory to the account and back;
 // files dropped over the quota offer the storage dialog, and emptying the
-// trash there lets the upload go on.
+// trash there lets the upload go on; a folder of 1,000 plans builds only the
+// rows in view, and the wheel brings the last one.
 import assert from "node:assert/strict";
 import { startStandIn } from "../testing/service_stand_in.mjs";
 import { probe, startWithService, waitForCondition } from "./page_helpers.mjs";
@@ -283,6 +284,31 @@ export const tests = [
         await page.waitForFunction(() => [...document.querySelectorAll(".toast-text")].some((t) => t.textContent === "Uploaded. one.qzf, two.qzf"));
         assert.ok(space.has("plans/one.qzf") && space.has("plans/two.qzf") && !space.has(".trash/old.qzf"));
         await rowOf(page, "two.qzf").waitFor();
+      });
+    },
+  },
+  {
+    name: "a folder of 1,000 plans builds only the rows in view; scrolling with the wheel brings the last one, which can be chosen",
+    async run(page, baseUrl) {
+      await withStandIn(async (standIn) => {
+        const space = standIn.state.files.get("u1");
+        for (let i = 0; i < 1000; i += 1) space.set(`many/plan-${String(i).padStart(4, "0")}.qzf`, { bytes: Buffer.alloc(10), modified: 1700000000000 - i * 60_000 });
+        standIn.state.folders.get("u1").add("many");
+        await startWithService(page, baseUrl, standIn.url);
+        await signIn(page, "ann@example.com", "correct-horse");
+        await page.waitForFunction(() => window.__fakeShell.secrets.has("server-bearer-token"));
+        await fileMenu(page, "loadFromServer");
+        await rowOf(page, "many").dblclick();
+        await rowOf(page, "plan-0000.qzf").waitFor();
+        assert.ok((await page.locator(".server-file-row").count()) < 150);
+        const box = await page.locator(".server-table-box").boundingBox();
+        await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+        const last = rowOf(page, "plan-0999.qzf");
+        for (let turn = 0; turn < 400 && (await last.count()) === 0; turn += 1) await page.mouse.wheel(0, 2000);
+        await last.click();
+        assert.ok((await page.locator(".server-file-row").count()) < 150);
+        await page.click('.vukla-dialog button[data-result="OK"]');
+        await waitForCondition(() => standIn.state.log.includes("GET /quarn/fs/api/file/many/plan-0999.qzf"), "the chosen plan's download");
       });
     },
   },
