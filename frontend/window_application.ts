@@ -8,7 +8,7 @@ import type { LegacyTrackFactory } from "./document/legacy/legacy_plan";
 import { openLegacyPlan } from "./document/plan/legacy_plan_open";
 import { PlanDocument, encodePlanDocument, encodePlanDocumentSliced, pageMeasuringDevice, readPlanDocument, writePlanDocument } from "./document/plan/plan_document";
 import { PlanModel } from "./document/plan/plan_model";
-import type { PlanElement } from "./document/elements/plan_element";
+import type { PlanElement, WriteOptions } from "./document/elements/plan_element";
 import { elementRegistry } from "./document/elements/element_registry";
 import { ApplicationFrame } from "./editor/frame/application_frame";
 import { OPEN_MODULE_DIALOG_AT_START, registerFrameSettings } from "./editor/frame/frame_settings";
@@ -128,9 +128,9 @@ export class PlanWindowDocument implements WindowDocument {
     private readonly legacyTracks: LegacyTrackFactory,
   ) {}
 
-  serialize(): Uint8Array {
+  serialize(options: WriteOptions = {}): Uint8Array {
     this.hooks.beforeWrite?.();
-    return encodePlanDocument(this.plan);
+    return encodePlanDocument(this.plan, options);
   }
 
   async prepare(bytes: Uint8Array, _name: string, format: PlanFormat): Promise<() => Promise<void>> {
@@ -325,9 +325,18 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
           notify,
         });
   void accountMirror?.follow();
-  const serverPlans = account === undefined ? null : new ServerPlanFiles({ client: () => account.client, files, bridge, serialize: () => windowDocument.serialize() });
+  const serverPlans =
+    account === undefined
+      ? null
+      : new ServerPlanFiles({
+          client: () => account.client,
+          files,
+          bridge,
+          serialize: (withSolidMeshes) => windowDocument.serialize(withSolidMeshes ? {} : { meshCachePolicy: "none" }),
+          storeSolidMeshes: () => settings.isRegisteredAs("cloudSaveStoreCache", "BOOLEAN") && settings.getBoolean("cloudSaveStoreCache"),
+        });
   if (serverPlans !== null) {
-    files.serverSave = (handle, bytes) => serverPlans.saveTo(handle, bytes);
+    files.serverSave = (handle) => serverPlans.save(handle);
     files.serverRename = (handle, name) => serverPlans.rename(handle, name);
   }
   const backups = installPageBackups({

@@ -16,8 +16,10 @@ export interface ServerPlanDeps {
   client: () => ServerClient;
   files: DocumentFiles;
   bridge: PlatformBridge;
-  /** The plan's bytes as saved to the service. */
-  serialize(): Uint8Array;
+  /** The plan's bytes; `withSolidMeshes` false leaves the computed solid meshes out. */
+  serialize(withSolidMeshes: boolean): Uint8Array;
+  /** The setting `cloudSaveStoreCache`: whether plans saved to the service keep their computed solid meshes. */
+  storeSolidMeshes(): boolean;
 }
 
 /** The hash of a window that opens a server plan; the path is encoded so that "&", "#" or "%" in names survive. */
@@ -62,8 +64,18 @@ export class ServerPlanFiles {
     else await this.openHere(path);
   }
 
-  /** Uploads the plan to the handle's path; answers whether it was saved (used by "Save" for server plans). */
-  async saveTo(handle: FileHandle, bytes: Uint8Array): Promise<boolean> {
+  /** The plan as saved to the service: without the computed solid meshes unless `cloudSaveStoreCache` is on. */
+  private bytes(): Uint8Array {
+    return this.deps.serialize(this.deps.storeSolidMeshes());
+  }
+
+  /** "Save" of a server plan: the plan uploaded to the handle's path; answers whether it was saved. */
+  save(handle: FileHandle): Promise<boolean> {
+    return this.saveTo(handle, this.bytes());
+  }
+
+  /** Uploads the bytes to the handle's path; answers whether they were saved. */
+  private async saveTo(handle: FileHandle, bytes: Uint8Array): Promise<boolean> {
     const result = await this.deps.client().uploadFile(handle.path, bytes);
     if (result.status === "ok") {
       notify("info", tr("server/saved", "Saved {0} as version 5").replace("{0}", handle.name));
@@ -86,7 +98,7 @@ export class ServerPlanFiles {
     if (path === null) return false;
     const version = files.session.contentVersion();
     const target: FileHandle = { serviceId: "server", path, name: baseName(path) };
-    if (!(await this.saveTo(target, this.deps.serialize()))) return false;
+    if (!(await this.saveTo(target, this.bytes()))) return false;
     files.session.setHandle(target);
     files.session.markSaved(version);
     return true;

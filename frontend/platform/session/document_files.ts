@@ -73,7 +73,7 @@ export class DocumentFiles {
   private readonly checkBackupRescue: () => void;
   private loading = false;
   /** Saves a plan whose handle is on the web service (installed with the web-service session); answers whether it saved. */
-  serverSave: ((handle: FileHandle, bytes: Uint8Array) => Promise<boolean>) | null = null;
+  serverSave: ((handle: FileHandle) => Promise<boolean>) | null = null;
   /** Renames a plan on the web service to `name` in its folder (installed with the web-service session). */
   serverRename: ((handle: FileHandle, name: string) => Promise<RenameResult>) | null = null;
 
@@ -204,7 +204,7 @@ export class DocumentFiles {
     const handle = this.session.handle;
     if (handle?.serviceId === "server" && this.serverSave !== null) {
       const version = this.session.contentVersion();
-      if (!(await this.serverSave(handle, this.document.serialize()))) return false;
+      if (!(await this.serverSave(handle))) return false;
       this.session.markSaved(version);
       return true;
     }
