@@ -41,18 +41,23 @@ export class ServerKeyValueStore {
         throw unavailable(name, error);
       }
     };
+    // Size and time of each file as the latest listing gave them.
+    const stamps = new Map<string, string>();
     return {
       name: `${this.store}:${collection}`,
       list: async () => {
         try {
-          const entries = await this.client().listFolder(folder);
-          return entries.filter((entry) => !entry.isDirectory && !entry.name.startsWith(TEMPORARY_PREFIX)).map((entry) => entry.name);
+          const entries = (await this.client().listFolder(folder)).filter((entry) => !entry.isDirectory && !entry.name.startsWith(TEMPORARY_PREFIX));
+          stamps.clear();
+          for (const entry of entries) if (entry.modified !== null) stamps.set(entry.name, `${entry.size}:${entry.modified.getTime()}`);
+          return entries.map((entry) => entry.name);
         } catch (error) {
           if (error instanceof ServerError && error.status === 404) return [];
           throw unavailable(`list ${collection}`, error);
         }
       },
       read,
+      stampOf: (name) => stamps.get(name),
       write: async (name, bytes) => {
         const client = this.client();
         // The folder may exist already: a refusal here shows in the upload's answer.

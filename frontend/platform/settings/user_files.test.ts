@@ -75,6 +75,25 @@ class MemoryStore implements FileStore {
   }
 }
 
+/** A store like the web service's: every write gives the file a new stamp, seen by the next listing. */
+class StampedStore extends MemoryStore {
+  private writes = 0;
+  private readonly written = new Map<string, number>();
+  private listed = new Map<string, number>();
+  override async list() {
+    this.listed = new Map(this.written);
+    return super.list();
+  }
+  override async write(name: string, data: Uint8Array) {
+    await super.write(name, data);
+    this.written.set(name, ++this.writes);
+  }
+  stampOf(name: string) {
+    const stamp = this.listed.get(name);
+    return stamp === undefined ? undefined : String(stamp);
+  }
+}
+
 function side(label: string): SyncSide & { files: MemoryStore; trash: MemoryStore; meta: MemoryStore } {
   return { files: new MemoryStore(label), trash: new MemoryStore(`${label}-trash`), meta: new MemoryStore(`${label}-deleted`) };
 }
@@ -200,6 +219,31 @@ describe("synchronised collections", () => {
     collection.stopMirroring(remote);
     await collection.save("d.qzf", bytes("v3:d"));
     expect([[...remote.files.files.keys()].sort(), collection.sides]).toEqual([["b.qzf", "c.qzf"], [local]]);
+  });
+
+  it("with a stamped side, files unchanged on both sides since the last sync are not read there; a changed one costs one request", async () => {
+    const local = side("modules");
+    const remote = { files: new StampedStore("server"), trash: new MemoryStore("server-trash"), meta: new MemoryStore("server-deleted") };
+    for (const name of ["a.qzf", "b.qzf", "c.qzf"]) local.files.files.set(name, bytes(`v1:${name}`));
+    const collection = new SyncedCollection(versionOf, [local]);
+    await collection.mirrorTo(remote);
+    expect([...remote.files.files.keys()].sort()).toEqual(["a.qzf", "b.qzf", "c.qzf"]);
+    const counts = () => [remote.files.reads, [...remote.files.files.keys()].length];
+    remote.files.reads = 0;
+    await collection.sync(local, remote);
+    expect(counts()).toEqual([0, 3]);
+    // Edited here: read there once (its trash copy), then written.
+    local.files.files.set("a.qzf", bytes("v2:a edited"));
+    await collection.sync(local, remote);
+    expect([remote.files.reads, textOf(remote.files.files.get("a.qzf")), [...remote.trash.files.keys()].map((n) => n.split("~")[0])]).toEqual([1, "v2:a edited", ["a.qzf"]]);
+    remote.files.reads = 0;
+    // Edited there: its stamp changed, so it is read once and comes here.
+    await remote.files.write("b.qzf", bytes("v3:b there"));
+    await collection.sync(local, remote);
+    expect([remote.files.reads, textOf(local.files.files.get("b.qzf"))]).toEqual([1, "v3:b there"]);
+    remote.files.reads = 0;
+    await collection.sync(local, remote);
+    expect(remote.files.reads).toBe(0);
   });
 
   it("loads every local file, one load after the other, logging the ones that fail", async () => {
