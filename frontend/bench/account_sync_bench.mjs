@@ -8,7 +8,7 @@
 // 5 s on loopback), the page heap and the peak memory of this process.
 // Usage: node bench/account_sync_bench.mjs [modules]
 import { startStandIn } from "../testing/service_stand_in.mjs";
-import { startWithService, waitForCondition } from "../tests-browser/page_helpers.mjs";
+import { startWithService, typeSignIn, waitForCondition } from "../tests-browser/page_helpers.mjs";
 import { printPeakMemory, servedApplication } from "./bench_support.mjs";
 
 const count = Number(process.argv[2] ?? 500);
@@ -33,13 +33,7 @@ log.push = (line) => ((arrivals[log.length] = performance.now()), logLine(line))
 const INVENTORY_READ = "GET /quarn/fs/api/file/quarn_data/inventory/inventory.json";
 
 async function signInTimed(label) {
-  await page.waitForFunction(() => window.__appMenuEntries?.some((m) => m.children?.some((e) => e.id === "signIn")));
-  await page.click('.menu-bar-item[data-menu-id="file"]');
-  await page.click('.popup-menu [data-id="signIn"]');
-  await page.click(".server-login-dialog .account-email input");
-  await page.keyboard.type("ann@example.com");
-  await page.keyboard.press("Enter");
-  await page.keyboard.type("correct-horse");
+  await typeSignIn(page, "ann@example.com", "correct-horse");
   const before = standIn.state.log.length;
   const start = performance.now();
   await page.keyboard.press("Enter");

@@ -6,7 +6,7 @@
 // requests made and the peak memory of the page and of this process.
 // Usage: node bench/server_bench.mjs [entries]
 import { startStandIn } from "../testing/service_stand_in.mjs";
-import { startWithService } from "../tests-browser/page_helpers.mjs";
+import { startWithService, typeSignIn } from "../tests-browser/page_helpers.mjs";
 import { printPeakMemory, servedApplication } from "./bench_support.mjs";
 
 const entries = Number(process.argv[2] ?? 2000);
@@ -19,13 +19,7 @@ const app = await servedApplication("server_bench");
 const page = await app.browser.newPage();
 await page.addInitScript(`localStorage.setItem("quarn5/settings.json", '{"openModuleDialogAtStart": false, "disableAllTrainings": true}')`);
 await startWithService(page, app.baseUrl, standIn.url);
-await page.waitForFunction(() => window.__appMenuEntries?.some((m) => m.children?.some((e) => e.id === "signIn")));
-await page.click('.menu-bar-item[data-menu-id="file"]');
-await page.click('.popup-menu [data-id="signIn"]');
-await page.click(".server-login-dialog .account-email input");
-await page.keyboard.type("ann@example.com");
-await page.keyboard.press("Enter");
-await page.keyboard.type("correct-horse");
+await typeSignIn(page, "ann@example.com", "correct-horse");
 await page.keyboard.press("Enter");
 await page.waitForFunction(() => window.__fakeShell.secrets.has("server-bearer-token"));
 

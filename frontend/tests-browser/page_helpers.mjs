@@ -108,3 +108,14 @@ export async function waitForCondition(check, what, timeoutMs = 10_000) {
     await new Promise((resolve) => setTimeout(resolve, 25));
   }
 }
+
+/** File > "Sign in…" once it is offered, then the address and the password typed into the sign-in dialog; the caller presses Enter. */
+export async function typeSignIn(page, email, password) {
+  await page.waitForFunction(() => window.__appMenuEntries?.some((m) => m.children?.some((e) => e.id === "signIn")));
+  await page.click('.menu-bar-item[data-menu-id="file"]');
+  await page.click('.popup-menu [data-id="signIn"]');
+  await page.click(".server-login-dialog .account-email input");
+  await page.keyboard.type(email);
+  await page.keyboard.press("Enter");
+  await page.keyboard.type(password);
+}

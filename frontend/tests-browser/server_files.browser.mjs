@@ -16,7 +16,7 @@
 // rows in view, and the wheel brings the last one.
 import assert from "node:assert/strict";
 import { startStandIn } from "../testing/service_stand_in.mjs";
-import { probe, startWithService, waitForCondition } from "./page_helpers.mjs";
+import { probe, startWithService, typeSignIn, waitForCondition } from "./page_helpers.mjs";
 
 /** Runs `body` with a fresh stand-in, closed afterwards. */
 async function withStandIn(body) {
@@ -34,16 +34,20 @@ async function fileMenu(page, entry) {
 }
 
 async function signIn(page, email, password) {
-  await page.waitForFunction(() => window.__appMenuEntries?.some((m) => m.children?.some((e) => e.id === "signIn")));
-  await fileMenu(page, "signIn");
-  await page.click(".server-login-dialog .account-email input");
-  await page.keyboard.type(email);
-  await page.keyboard.press("Enter");
-  await page.keyboard.type(password);
+  await typeSignIn(page, email, password);
   await page.keyboard.press("Enter");
 }
 
 const rowOf = (page, name) => page.locator(`.server-file-row[data-name="${name}"]`);
+
+/** Starts against the stand-in, signs Ann in and opens `folder` in "Load from Server". */
+async function browseServerFolder(page, baseUrl, standIn, folder) {
+  await startWithService(page, baseUrl, standIn.url);
+  await signIn(page, "ann@example.com", "correct-horse");
+  await page.waitForFunction(() => window.__fakeShell.secrets.has("server-bearer-token"));
+  await fileMenu(page, "loadFromServer");
+  await rowOf(page, folder).dblclick();
+}
 const toastTexts = (page) => page.$$eval(".toast-text", (items) => items.map((item) => item.textContent));
 
 export const tests = [
@@ -263,11 +267,7 @@ export const tests = [
         space.set(".trash/old.qzf", { bytes: Buffer.alloc(5000), modified: 1 });
         const used = [...space.values()].reduce((sum, file) => sum + file.bytes.length, 0);
         standIn.state.quota.bytes = used + 100;
-        await startWithService(page, baseUrl, standIn.url);
-        await signIn(page, "ann@example.com", "correct-horse");
-        await page.waitForFunction(() => window.__fakeShell.secrets.has("server-bearer-token"));
-        await fileMenu(page, "loadFromServer");
-        await rowOf(page, "plans").dblclick();
+        await browseServerFolder(page, baseUrl, standIn, "plans");
         await rowOf(page, "yard.qzf").waitFor();
         // Files dragged in from the desktop: the drop carries them in its data transfer.
         const transfer = await page.evaluateHandle(() => {
@@ -294,11 +294,7 @@ export const tests = [
         const space = standIn.state.files.get("u1");
         for (let i = 0; i < 1000; i += 1) space.set(`many/plan-${String(i).padStart(4, "0")}.qzf`, { bytes: Buffer.alloc(10), modified: 1700000000000 - i * 60_000 });
         standIn.state.folders.get("u1").add("many");
-        await startWithService(page, baseUrl, standIn.url);
-        await signIn(page, "ann@example.com", "correct-horse");
-        await page.waitForFunction(() => window.__fakeShell.secrets.has("server-bearer-token"));
-        await fileMenu(page, "loadFromServer");
-        await rowOf(page, "many").dblclick();
+        await browseServerFolder(page, baseUrl, standIn, "many");
         await rowOf(page, "plan-0000.qzf").waitFor();
         assert.ok((await page.locator(".server-file-row").count()) < 150);
         const box = await page.locator(".server-table-box").boundingBox();
