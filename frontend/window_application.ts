@@ -11,11 +11,13 @@ import { PlanModel } from "./document/plan/plan_model";
 import type { PlanElement, WriteOptions } from "./document/elements/plan_element";
 import { elementRegistry } from "./document/elements/element_registry";
 import { ApplicationFrame } from "./editor/frame/application_frame";
-import { OPEN_MODULE_DIALOG_AT_START, registerFrameSettings } from "./editor/frame/frame_settings";
+import { EXAMPLE_PLANS_FOLDER, OPEN_MODULE_DIALOG_AT_START, registerFrameSettings } from "./editor/frame/frame_settings";
 import { setUpLoadedPlan, setUpNewPlan, writeViewRecords } from "./editor/frame/plan_setup";
 import { loadPlanInProcessing } from "./editor/frame/indefinite_processing";
 import { installTrackModes } from "./editor/frame/track_mode_hookup";
 import { AccountMirror } from "./editor/frame/account_mirror";
+import { AssetPackLoader } from "./document/libraries/asset_pack_loader";
+import { openExamplePlansDialog, type ExamplePlan } from "./editor/dialogs/example_plans_dialog";
 import { deviceInventoryStores } from "./editor/track_modes/inventory_dialog";
 import { installClock } from "./editor/frame/clock_hookup";
 import { RailInfoPanel } from "./editor/frame/rail_info_panel";
@@ -247,6 +249,20 @@ function kindDialogHandlers(frame: () => ApplicationFrame): Record<string, () =>
 }
 
 /** The file menu's web-service block: sign in while signed out; load, save and sign out while signed in; nothing while the service is not reached. */
+/** Opens an example plan here or in a new window (as `loadInNewTabBehavior` says); here it is marked saved, its handle naming the entry. */
+async function openExamplePlan(files: DocumentFiles, plan: ExamplePlan, bytes: Uint8Array): Promise<void> {
+  try {
+    await files.loadHereOrInNewWindow({ name: plan.planName, bytes, path: "" }, async () => {
+      await files.loadHere(bytes, plan.planName, "layout");
+      files.session.setHandle({ serviceId: "example", path: plan.id, name: plan.planName });
+      files.session.markUnmodified();
+    });
+  } catch (error) {
+    console.error("Failed to open the plan:", error);
+    notify("error", "Could not open the plan", { key: "loader/plan-load-failed", detail: `${plan.planName}: ${error instanceof Error ? error.message : String(error)}` });
+  }
+}
+
 function serverMenuEntries(account: AccountSession, plans: ServerPlanFiles, developer: () => boolean): MainMenuEntry[] {
   const entry = (id: string, title: string, key: string, action: () => void): MainMenuEntry => ({ id, title, namespace: "app", prefix: "menu", key, action });
   if (account.state === "logged_out") return [entry("signIn", "Sign in…", "file-sign-in", () => void account.signIn())];
@@ -312,6 +328,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
   model.onChange(() => connections.planChanged());
   const files = new DocumentFiles({ session, document: windowDocument, settings, bridge, checkBackupRescue: () => backups.checkRescue() });
   const status = new SessionStatus(session, settings, () => void files.rename());
+  const examplePlans = new AssetPackLoader();
   const account = parts.account;
   const inventoryOnDevice = deviceInventoryStores(store);
   // The module library and the inventory in the account while signed in.
@@ -370,7 +387,20 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
     platform: bridge.isMac ? "mac" : "other",
     rendererFactories: rendererFactories(),
     textures: textures.store,
-    toolbarHandlers: { load: () => files.openPlan(), save: () => files.save() },
+    toolbarHandlers: {
+      "example plans": () =>
+        openExamplePlansDialog({
+          loader: examplePlans,
+          folder: () => settings.getString(EXAMPLE_PLANS_FOLDER),
+          setFolder: (category) => {
+            settings.setString(EXAMPLE_PLANS_FOLDER, category);
+            void saveTheSettings();
+          },
+          open: (plan, bytes) => openExamplePlan(files, plan, bytes),
+        }),
+      load: () => files.openPlan(),
+      save: () => files.save(),
+    },
     commandHandlers: {
       saveCurrent: () => void files.save(),
       savePlanAs: () => void files.saveAs(),
