@@ -303,10 +303,8 @@ export async function openServerFileDialog(client: ServerClient, options: Server
     body.replaceChildren(...(start > 0 ? [spacer(start, height)] : []), ...shownRows.slice(start, end).map(row), ...(end < shownRows.length ? [spacer(shownRows.length - end, height)] : []));
   };
   // Shown or resized: the rows in view change (and the row height can be measured).
-  new ResizeObserver(() => {
-    windowStart = -1;
-    renderWindow();
-  }).observe(tableBox);
+  const resized = typeof ResizeObserver === "function" ? new ResizeObserver(() => ((windowStart = -1), renderWindow())) : undefined;
+  resized?.observe(tableBox);
   let windowFrame = 0;
   tableBox.addEventListener("scroll", () => {
     if (windowFrame !== 0 || shownRows.length <= WINDOWED_ROWS_FROM) return;
@@ -517,5 +515,6 @@ export async function openServerFileDialog(client: ServerClient, options: Server
       },
     },
   );
+  resized?.disconnect();
   return result === "OK" ? chosen : null;
 }
