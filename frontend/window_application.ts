@@ -329,6 +329,16 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
   const files = new DocumentFiles({ session, document: windowDocument, settings, bridge, checkBackupRescue: () => backups.checkRescue() });
   const status = new SessionStatus(session, settings, () => void files.rename());
   const examplePlans = new AssetPackLoader();
+  const showExamplePlans = () =>
+    openExamplePlansDialog({
+      loader: examplePlans,
+      folder: () => settings.getString(EXAMPLE_PLANS_FOLDER),
+      setFolder: (category) => {
+        settings.setString(EXAMPLE_PLANS_FOLDER, category);
+        void saveTheSettings();
+      },
+      open: (plan, bytes) => openExamplePlan(files, plan, bytes),
+    });
   const account = parts.account;
   const inventoryOnDevice = deviceInventoryStores(store);
   // The module library and the inventory in the account while signed in.
@@ -388,16 +398,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
     rendererFactories: rendererFactories(),
     textures: textures.store,
     toolbarHandlers: {
-      "example plans": () =>
-        openExamplePlansDialog({
-          loader: examplePlans,
-          folder: () => settings.getString(EXAMPLE_PLANS_FOLDER),
-          setFolder: (category) => {
-            settings.setString(EXAMPLE_PLANS_FOLDER, category);
-            void saveTheSettings();
-          },
-          open: (plan, bytes) => openExamplePlan(files, plan, bytes),
-        }),
+      "example plans": () => showExamplePlans(),
       load: () => files.openPlan(),
       save: () => files.save(),
     },
@@ -530,6 +531,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
     saveSettings: () => void saveTheSettings(),
     actions: {
       newPlan: () => files.newPlan(),
+      openExamplePlans: () => showExamplePlans(),
       loadPlanLocally: () => files.openPlan(),
       saveCurrent: () => void files.save(),
       savePlanLocally: () => void files.saveAs(),

@@ -1,5 +1,5 @@
 // The example plans in headless chromium, with real input only: the toolbar's
-// "Example Plans…" lists the shipped catalogue by category, a chosen entry
+// and the File menu's "Example Plans…" list the shipped catalogue by category, a chosen entry
 // opens under its name (the file name, or the title for an entry with titles)
 // and the category chosen last is offered again.
 import assert from "node:assert/strict";
@@ -23,7 +23,8 @@ export const tests = [
       await page.waitForFunction(() => window.__quarn_state().fileName === "trains_meeting.qzf");
       assert.ok((await probe(page)).elementCount > 0);
 
-      await page.click(".toolbar-example-plans");
+      // File > Example Plans…: the File menu is the host's native menu here, its click comes from the host.
+      await page.evaluate(() => window.__fakeShell.clickMenu("openExamplePlans"));
       await page.waitForSelector(".example-plans-dialog .example-plan");
       assert.equal(await page.inputValue(".example-plans-category"), "trains");
       await page.selectOption(".example-plans-category", "signals");
