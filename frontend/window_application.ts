@@ -17,7 +17,8 @@ import { loadPlanInProcessing } from "./editor/frame/indefinite_processing";
 import { installTrackModes } from "./editor/frame/track_mode_hookup";
 import { AccountMirror } from "./editor/frame/account_mirror";
 import { AssetPackLoader } from "./document/libraries/asset_pack_loader";
-import { openExamplePlansDialog, type ExamplePlan } from "./editor/dialogs/example_plans_dialog";
+import { openExamplePlansDialog } from "./editor/dialogs/example_plans_dialog";
+import { openPlanGalleryDialog } from "./platform/server/plan_gallery_dialog";
 import { deviceInventoryStores } from "./editor/track_modes/inventory_dialog";
 import { installClock } from "./editor/frame/clock_hookup";
 import { RailInfoPanel } from "./editor/frame/rail_info_panel";
@@ -249,17 +250,17 @@ function kindDialogHandlers(frame: () => ApplicationFrame): Record<string, () =>
 }
 
 /** The file menu's web-service block: sign in while signed out; load, save and sign out while signed in; nothing while the service is not reached. */
-/** Opens an example plan here or in a new window (as `loadInNewTabBehavior` says); here it is marked saved, its handle naming the entry. */
-async function openExamplePlan(files: DocumentFiles, plan: ExamplePlan, bytes: Uint8Array): Promise<void> {
+/** Opens a plan of the shipped examples or the gallery here or in a new window (as `loadInNewTabBehavior` says); here it is marked saved under `handle`. */
+async function openFetchedPlan(files: DocumentFiles, bytes: Uint8Array, handle: FileHandle): Promise<void> {
   try {
-    await files.loadHereOrInNewWindow({ name: plan.planName, bytes, path: "" }, async () => {
-      await files.loadHere(bytes, plan.planName, "layout");
-      files.session.setHandle({ serviceId: "example", path: plan.id, name: plan.planName });
+    await files.loadHereOrInNewWindow({ name: handle.name, bytes, path: "" }, async () => {
+      await files.loadHere(bytes, handle.name, "layout");
+      files.session.setHandle(handle);
       files.session.markUnmodified();
     });
   } catch (error) {
     console.error("Failed to open the plan:", error);
-    notify("error", "Could not open the plan", { key: "loader/plan-load-failed", detail: `${plan.planName}: ${error instanceof Error ? error.message : String(error)}` });
+    notify("error", "Could not open the plan", { key: "loader/plan-load-failed", detail: `${handle.name}: ${error instanceof Error ? error.message : String(error)}` });
   }
 }
 
@@ -337,7 +338,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
         settings.setString(EXAMPLE_PLANS_FOLDER, category);
         void saveTheSettings();
       },
-      open: (plan, bytes) => openExamplePlan(files, plan, bytes),
+      open: (plan, bytes) => openFetchedPlan(files, bytes, { serviceId: "example", path: plan.id, name: plan.planName }),
     });
   const account = parts.account;
   const inventoryOnDevice = deviceInventoryStores(store);
@@ -532,6 +533,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
     actions: {
       newPlan: () => files.newPlan(),
       openExamplePlans: () => showExamplePlans(),
+      ...(account === undefined ? {} : { openPlanGallery: () => openPlanGalleryDialog(account.client, { open: (bytes, name) => openFetchedPlan(files, bytes, { serviceId: "local", path: name, name }) }) }),
       loadPlanLocally: () => files.openPlan(),
       saveCurrent: () => void files.save(),
       savePlanLocally: () => void files.saveAs(),

@@ -13,7 +13,8 @@
 // mirrors the user's modules and the inventory to the account and back;
 // files dropped over the quota offer the storage dialog, and emptying the
 // trash there lets the upload go on; a folder of 1,000 plans builds only the
-// rows in view, and the wheel brings the last one.
+// rows in view, and the wheel brings the last one; the plan gallery lists
+// the newest and the best plans and opens one.
 import assert from "node:assert/strict";
 import { startStandIn } from "../testing/service_stand_in.mjs";
 import { probe, startWithService, typeSignIn, waitForCondition } from "./page_helpers.mjs";
@@ -305,6 +306,34 @@ export const tests = [
         assert.ok((await page.locator(".server-file-row").count()) < 150);
         await page.click('.vukla-dialog button[data-result="OK"]');
         await waitForCondition(() => standIn.state.log.includes("GET /quarn/fs/api/file/many/plan-0999.qzf"), "the chosen plan's download");
+      });
+    },
+  },
+  {
+    name: "File > Online Plan Gallery… lists the newest and the best plans as text and opens the chosen one under its title",
+    async run(page, baseUrl) {
+      await withStandIn(async (standIn) => {
+        const plan = (count) => `<?xml version="1.0" encoding="UTF-8"?>\n<Plan version="5">${Array.from({ length: count }, (_, i) => `<Polygon id="${i + 1}" pos="${10 * i},0,0"/>`).join("")}</Plan>`;
+        const gallery = standIn.state.gallery;
+        gallery.set("lists/index.json", JSON.stringify({ newest: ["newest-1.json"], best: ["best-1.json", "missing.json"] }));
+        gallery.set("lists/newest-1.json", JSON.stringify({ entries: [{ id: "1", title: "<b>Yard</b>", authorName: "Ann", license: "cc0", planPath: "/gallery/plans/1.qzf", up: 3, down: 0 }] }));
+        gallery.set("lists/best-1.json", JSON.stringify({ entries: [{ id: "2", title: "Harbour", authorName: "Ben", license: "cc-by", planPath: "plans/2.qzf", up: 9, down: 1 }] }));
+        gallery.set("plans/1.qzf", Buffer.from(plan(1)));
+        gallery.set("plans/2.qzf", Buffer.from(plan(3)));
+        const errors = await startWithService(page, baseUrl, standIn.url);
+        await page.waitForFunction(() => window.__appMenuEntries?.some((m) => m.children?.some((e) => e.id === "signIn")));
+        await fileMenu(page, "openPlanGallery");
+        await page.waitForSelector(".plan-gallery-entry");
+        const texts = () => page.$$eval(".plan-gallery-entry", (rows) => rows.map((row) => [row.querySelector(".plan-gallery-entry-title").textContent, row.querySelector(".plan-gallery-entry-info").textContent]));
+        assert.deepEqual(await texts(), [["<b>Yard</b>", "by Ann · CC0"]]);
+        assert.equal(await page.locator(".plan-gallery-entry-title b").count(), 0);
+        await page.selectOption(".plan-gallery-group", "best");
+        await page.waitForSelector('.plan-gallery-entry[data-id="2"]');
+        assert.deepEqual(await texts(), [["Harbour", "by Ben · CC BY 4.0"]]);
+        await page.click('.plan-gallery-entry[data-id="2"]');
+        await page.waitForFunction(() => window.__quarn_state().fileName === "Harbour.qzf");
+        assert.equal((await probe(page)).elementCount, 3);
+        assert.deepEqual(errors, []);
       });
     },
   },

@@ -5,7 +5,8 @@
 import type { AssetEntry, AssetPackLoader } from "../../document/libraries/asset_pack_loader";
 import { formatByteSize } from "../../platform/core/format";
 import { currentLanguage, tr } from "../../platform/i18n/page_translator";
-import { closeTopDialog, openDialog } from "../../platform/ui/dialog";
+import { openDialog } from "../../platform/ui/dialog";
+import { catalogueRow, fetchAndOpen } from "../../platform/ui/plan_catalogue";
 import { element } from "../../platform/ui/element";
 import { notify } from "../../platform/notices";
 
@@ -79,42 +80,15 @@ export async function openExamplePlansDialog(options: ExamplePlansOptions): Prom
   const list = element("div", "example-plans-list");
   content.append(selector, list);
 
-  const choose = async (plan: ExamplePlan) => {
-    let bytes: Uint8Array;
-    try {
-      bytes = await loader.get(plan.id);
-    } catch (error) {
-      console.error("Failed to load example plan", error);
-      notify("error", t("load-failed", "The example plan could not be loaded."));
-      return;
-    }
-    await closeTopDialog("CLOSE");
-    await options.open(plan, bytes);
-  };
-
   const render = () => {
     const shown = plans.filter((plan) => plan.category === selector.value).sort((a, b) => a.category.localeCompare(b.category) || a.title.localeCompare(b.title));
     list.replaceChildren(
       ...shown.map((plan) => {
-        const row = element("button", "example-plan");
-        row.type = "button";
-        row.dataset.id = plan.id;
-        if (plan.entry.image !== undefined) {
-          const picture = document.createElement("img");
-          picture.className = "example-plan-thumbnail";
-          picture.width = 96;
-          picture.height = 60;
-          picture.alt = "";
-          picture.addEventListener("error", () => picture.remove());
-          picture.src = loader.address(plan.entry.image);
-          row.append(picture);
-        }
         const info = [plan.entry.scale === undefined ? "" : `1:${plan.entry.scale}`, plan.entry.author ?? "", plan.entry.size === undefined ? "" : formatByteSize(plan.entry.size)].filter((part) => part !== "");
-        const texts = element("div", "example-plan-texts");
-        texts.append(element("div", "example-plan-title", plan.title), element("div", "example-plan-info", info.join(" · ")), element("div", "example-plan-description", plan.description));
-        row.append(texts);
-        row.addEventListener("click", () => void choose(plan));
-        return row;
+        const image = plan.entry.image;
+        return catalogueRow({ className: "example-plan", id: plan.id, ...(image === undefined ? {} : { picture: loader.address(image) }), title: plan.title, info: info.join(" · "), description: plan.description }, () =>
+          void fetchAndOpen(() => loader.get(plan.id), { log: "Failed to load example plan", text: t("load-failed", "The example plan could not be loaded.") }, (bytes) => options.open(plan, bytes)),
+        );
       }),
     );
   };

@@ -27,6 +27,7 @@ export interface MainMenuEntry extends MenuTreeEntry {
 export type MenuActionId =
   | "newPlan"
   | "openExamplePlans"
+  | "openPlanGallery"
   | "loadPlanLocally"
   | "savePlanLocally"
   | "saveCurrent"
@@ -166,6 +167,7 @@ export function buildMainMenu(context: MainMenuContext): MainMenuEntry[] {
   const file = [
     ...own({ id: "newPlan", title: "New Plan", key: "file-new-plan", noShortcut: true }),
     ...own({ id: "openExamplePlans", title: "Example Plans…", key: "file-example-plans", noShortcut: true }),
+    ...own({ id: "openPlanGallery", title: "Online Plan Gallery…", key: "file-plan-gallery", noShortcut: true }),
     ...own({ id: "loadPlanLocally", title: "Open…", key: "file-open-plan", command: "loadPlan" }),
     ...own({ id: "saveCurrent", title: "Save", key: "file-save" }),
     ...own({ id: "savePlanLocally", title: "Save As…", key: "file-download-plan", command: "savePlanAs" }),

@@ -6,7 +6,7 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { HostFetchInit, HostResponse } from "../host_interface";
 import { fakeResponse } from "../testing/fake_host";
 import { acquireLoginToken, oldestOwnToken } from "./login_tokens";
-import { encodeServerPath, isHttpsOrLoopback, ServerClient, TOKEN_LABEL, withLanguage, type ServerFetch } from "./server_client";
+import { encodeServerPath, galleryBaseOf, isHttpsOrLoopback, ServerClient, TOKEN_LABEL, withLanguage, type ServerFetch } from "./server_client";
 import { ServerKeyValueStore } from "./server_stores";
 import { startStandIn } from "../../testing/service_stand_in.mjs";
 
@@ -242,6 +242,14 @@ describe("addresses", () => {
     c.setToken("secret-token");
     await c.refreshState();
     expect(JSON.stringify(seen)).not.toContain("secret-token");
+  });
+
+  it.each([
+    ["https://quarn.app/quarn/", "https://quarn.app/gallery/"],
+    ["http://127.0.0.1:9090/quarn", "http://127.0.0.1:9090/gallery/"],
+    ["https://example.org/service/", "/gallery/"],
+  ])("the gallery base of %s is %s", (address, expected) => {
+    expect(galleryBaseOf(address)).toBe(expected);
   });
 
   it.each([
