@@ -11,10 +11,15 @@ import { PlanModel } from "./document/plan/plan_model";
 import type { MeshCachePolicy, PlanElement, WriteOptions } from "./document/elements/plan_element";
 import { elementRegistry } from "./document/elements/element_registry";
 import { ApplicationFrame } from "./editor/frame/application_frame";
-import { OPEN_MODULE_DIALOG_AT_START, registerFrameSettings } from "./editor/frame/frame_settings";
+import { EXAMPLE_PLANS_FOLDER, OPEN_MODULE_DIALOG_AT_START, registerFrameSettings } from "./editor/frame/frame_settings";
 import { setUpLoadedPlan, setUpNewPlan, writeViewRecords } from "./editor/frame/plan_setup";
 import { loadPlanInProcessing } from "./editor/frame/indefinite_processing";
 import { installTrackModes } from "./editor/frame/track_mode_hookup";
+import { AccountMirror } from "./editor/frame/account_mirror";
+import { AssetPackLoader } from "./document/libraries/asset_pack_loader";
+import { openExamplePlansDialog } from "./editor/dialogs/example_plans_dialog";
+import { openPlanGalleryDialog } from "./platform/server/plan_gallery_dialog";
+import { deviceInventoryStores } from "./editor/track_modes/inventory_dialog";
 import { installClock } from "./editor/frame/clock_hookup";
 import { RailInfoPanel } from "./editor/frame/rail_info_panel";
 import { ArrangePanel } from "./editor/controls/arrange_panel";
@@ -250,6 +255,20 @@ function kindDialogHandlers(frame: () => ApplicationFrame): Record<string, () =>
 }
 
 /** The file menu's web-service block: sign in while signed out; load, save and sign out while signed in; nothing while the service is not reached. */
+/** Opens a plan of the shipped examples or the gallery here or in a new window (as `loadInNewTabBehavior` says); here it is marked saved under `handle`. */
+async function openFetchedPlan(files: DocumentFiles, bytes: Uint8Array, handle: FileHandle): Promise<void> {
+  try {
+    await files.loadHereOrInNewWindow({ name: handle.name, bytes, path: "" }, async () => {
+      await files.loadHere(bytes, handle.name, "layout");
+      files.session.setHandle(handle);
+      files.session.markUnmodified();
+    });
+  } catch (error) {
+    console.error("Failed to open the plan:", error);
+    notify("error", "Could not open the plan", { key: "loader/plan-load-failed", detail: `${handle.name}: ${error instanceof Error ? error.message : String(error)}` });
+  }
+}
+
 function serverMenuEntries(account: AccountSession, plans: ServerPlanFiles, developer: () => boolean): MainMenuEntry[] {
   const entry = (id: string, title: string, key: string, action: () => void): MainMenuEntry => ({ id, title, namespace: "app", prefix: "menu", key, action });
   if (account.state === "logged_out") return [entry("signIn", "Sign in…", "file-sign-in", () => void account.signIn())];
@@ -289,9 +308,10 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
   const textures = createPageTextureStore();
   textures.catalogueLoaded.catch((error: unknown) => console.warn("The texture catalogue could not be loaded:", error));
 
+  const moduleStorage = new SyncedModuleStorage();
   const libraries: ModuleRegistry = new ModuleRegistry({
     fetchAsset: fetchPageAsset,
-    storage: new SyncedModuleStorage(),
+    storage: moduleStorage,
     ui: {
       confirm: async ({ title, text, note, button }) => (await confirmDialog(text, { title, secondLine: note, okText: button })) === "OK",
       notify: (level, message) => notify(level, message),
@@ -314,8 +334,31 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
   model.onChange(() => connections.planChanged());
   const files = new DocumentFiles({ session, document: windowDocument, settings, bridge, checkBackupRescue: () => backups.checkRescue() });
   const status = new SessionStatus(session, settings, () => void files.rename());
+  const examplePlans = new AssetPackLoader();
+  const showExamplePlans = () =>
+    openExamplePlansDialog({
+      loader: examplePlans,
+      folder: () => settings.getString(EXAMPLE_PLANS_FOLDER),
+      setFolder: (category) => {
+        settings.setString(EXAMPLE_PLANS_FOLDER, category);
+        void saveTheSettings();
+      },
+      open: (plan, bytes) => openFetchedPlan(files, bytes, { serviceId: "example", path: plan.id, name: plan.planName }),
+    });
   const account = parts.account;
   windowDocument.meshCachePolicy = () => settings.getSingleSelect("csgStoreCache") as MeshCachePolicy;
+  const inventoryOnDevice = deviceInventoryStores(store);
+  // The module library and the inventory in the account while signed in.
+  const accountMirror =
+    account === undefined
+      ? null
+      : new AccountMirror({
+          session: account,
+          modules: { mirrorTo: (side) => moduleStorage.mirrorTo(side), stopMirroring: (side) => moduleStorage.stopMirroring(side), rescan: () => librariesStarted.then(() => libraries.scanUserModules()) },
+          inventory: inventoryOnDevice,
+          notify,
+        });
+  void accountMirror?.follow();
   const serverPlans =
     account === undefined
       ? null
@@ -365,7 +408,11 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
     platform: bridge.isMac ? "mac" : "other",
     rendererFactories: rendererFactories(),
     textures: textures.store,
-    toolbarHandlers: { load: () => files.openPlan(), save: () => files.save() },
+    toolbarHandlers: {
+      "example plans": () => showExamplePlans(),
+      load: () => files.openPlan(),
+      save: () => files.save(),
+    },
     commandHandlers: {
       saveCurrent: () => void files.save(),
       savePlanAs: () => void files.saveAs(),
@@ -413,7 +460,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
     saveSettings: () => void saveTheSettings(),
     newElementStore: new UserFileCollection("new-elements"),
   });
-  installTrackModes(frame, () => session.nameShown);
+  installTrackModes(frame, () => session.nameShown, () => accountMirror?.inventoryStores() ?? inventoryOnDevice);
   showOverrides = installRailDisplay({
     frame,
     settings,
@@ -497,6 +544,8 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
     saveSettings: () => void saveTheSettings(),
     actions: {
       newPlan: () => files.newPlan(),
+      openExamplePlans: () => showExamplePlans(),
+      ...(account === undefined ? {} : { openPlanGallery: () => openPlanGalleryDialog(account.client, { open: (bytes, name) => openFetchedPlan(files, bytes, { serviceId: "local", path: name, name }) }) }),
       loadPlanLocally: () => files.openPlan(),
       saveCurrent: () => void files.save(),
       savePlanLocally: () => void files.saveAs(),

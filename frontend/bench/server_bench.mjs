@@ -1,12 +1,12 @@
 // Server file dialog benchmark against the loopback service stand-in: a
 // folder of 2,000 plans listed in the "Load from Server" dialog of the built
 // application in headless chromium. Prints the time from opening the folder
-// to its rows on screen (listing request included), the time of one full
-// render of the table (goal: under 100 ms), the requests made and the peak
-// memory of the page and of this process.
+// to its rows on screen (listing request included), the time of one render
+// of the table (goal: under 100 ms; only the rows in view are built), the
+// requests made and the peak memory of the page and of this process.
 // Usage: node bench/server_bench.mjs [entries]
 import { startStandIn } from "../testing/service_stand_in.mjs";
-import { startWithService } from "../tests-browser/page_helpers.mjs";
+import { startWithService, typeSignIn } from "../tests-browser/page_helpers.mjs";
 import { printPeakMemory, servedApplication } from "./bench_support.mjs";
 
 const entries = Number(process.argv[2] ?? 2000);
@@ -19,13 +19,7 @@ const app = await servedApplication("server_bench");
 const page = await app.browser.newPage();
 await page.addInitScript(`localStorage.setItem("quarn5/settings.json", '{"openModuleDialogAtStart": false, "disableAllTrainings": true}')`);
 await startWithService(page, app.baseUrl, standIn.url);
-await page.waitForFunction(() => window.__appMenuEntries?.some((m) => m.children?.some((e) => e.id === "signIn")));
-await page.click('.menu-bar-item[data-menu-id="file"]');
-await page.click('.popup-menu [data-id="signIn"]');
-await page.click(".server-login-dialog .account-email input");
-await page.keyboard.type("ann@example.com");
-await page.keyboard.press("Enter");
-await page.keyboard.type("correct-horse");
+await typeSignIn(page, "ann@example.com", "correct-horse");
 await page.keyboard.press("Enter");
 await page.waitForFunction(() => window.__fakeShell.secrets.has("server-bearer-token"));
 
@@ -33,18 +27,19 @@ await page.click('.menu-bar-item[data-menu-id="file"]');
 await page.click('.popup-menu [data-id="loadFromServer"]');
 await page.waitForSelector('.server-file-row[data-name="many"]');
 // In the page: from the double click to the first frame after the rows are in the document.
-await page.evaluate((count) => {
+await page.evaluate(() => {
   window.__opened = new Promise((resolve) => {
     let clicked = 0;
     document.addEventListener("dblclick", () => (clicked = performance.now()), { capture: true, once: true });
     const observer = new MutationObserver(() => {
-      if (document.querySelectorAll(".server-file-row").length !== count + 1) return;
+      // Long listings build only the rows in view: the first listed plan row is enough.
+      if (document.querySelector('.server-file-row[data-name^="plan-"]') === null) return;
       observer.disconnect();
       requestAnimationFrame(() => resolve(performance.now() - clicked));
     });
     observer.observe(document.querySelector(".server-file-table tbody"), { childList: true });
   });
-}, entries);
+});
 const requestsBefore = standIn.state.log.length;
 await page.dblclick('.server-file-row[data-name="many"]');
 const openMs = await page.evaluate(() => window.__opened);
@@ -62,7 +57,7 @@ const renders = await page.evaluate(() => {
   return { best: Math.min(...times), rows: document.querySelectorAll(".server-file-row").length, heap: performance.memory?.usedJSHeapSize ?? 0 };
 });
 
-console.log(`entries: ${entries}, rows shown: ${renders.rows}`);
+console.log(`entries: ${entries}, rows built: ${renders.rows}`);
 console.log(`open folder to rows on screen: ${openMs.toFixed(0)} ms (${standIn.state.log.length - requestsBefore} requests)`);
 console.log(`one render of the table: ${renders.best.toFixed(1)} ms (goal: under 100 ms)`);
 console.log(`page heap in use: ${(renders.heap / 1048576).toFixed(0)} MiB`);

@@ -2,9 +2,9 @@
 // account (sign-in by session cookie, sign-up, password reset, scheduled
 // deletion), login tokens with a quota, the per-user file space with byte and
 // file quotas and a trash, folder shares, key-value stores, feedback reports
-// (multipart, daily limit) and the version files of the update check. Node
-// only, no dependencies; all state lives in memory and can be changed by the
-// test that started it (`standIn.state`).
+// (multipart, daily limit), the plan gallery's files and the version files
+// of the update check. Node only, no dependencies; all state lives in memory
+// and can be changed by the test that started it (`standIn.state`).
 //
 //   node testing/service_stand_in.mjs [--port 9090]   (127.0.0.1 and ::1)
 import { randomBytes } from "node:crypto";
@@ -12,6 +12,7 @@ import { createServer } from "node:http";
 import { pathToFileURL } from "node:url";
 
 export const BASE_PATH = "/quarn/";
+export const GALLERY_PATH = "/gallery/";
 export const TOKEN_LABEL = "Quarn Host login";
 const MiB = 1024 * 1024;
 
@@ -38,6 +39,8 @@ export function fixtureState() {
     resets: [],
     /** Version files by channel folder ("latest", "latest-beta", "latest-alpha") and file name. */
     versions: new Map(),
+    /** The plan gallery's files by path below "/gallery/" ("lists/index.json", list files, plans, pictures). */
+    gallery: new Map(),
     /** Requests seen, as "METHOD path" (for request counts). */
     log: [],
   };
@@ -184,6 +187,12 @@ async function handle(state, request, origin) {
     const [folder, file] = url.pathname.slice("/static/quarn5/".length).split("/");
     const value = state.versions.get(`${folder}/${file}`);
     return value === undefined ? { status: 404, body: Buffer.from("not found"), headers: { "content-type": "text/plain" } } : json(200, value);
+  }
+  // The plan gallery: its lists, plans and pictures, as files.
+  if (url.pathname.startsWith(GALLERY_PATH) && method === "GET") {
+    const file = state.gallery.get(decodeURIComponent(url.pathname.slice(GALLERY_PATH.length)));
+    if (file === undefined) return { status: 404, body: Buffer.from("not found"), headers: { "content-type": "text/plain" } };
+    return typeof file === "string" ? { status: 200, body: Buffer.from(file), headers: { "content-type": "application/json" } } : { status: 200, body: file, headers: { "content-type": "application/octet-stream" } };
   }
   if (!url.pathname.startsWith(BASE_PATH)) return { status: 404, body: Buffer.from("not found"), headers: { "content-type": "text/plain" } };
   const route = url.pathname.slice(BASE_PATH.length);

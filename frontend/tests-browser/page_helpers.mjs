@@ -171,3 +171,23 @@ export function flatPng(width, height, rgb) {
   for (let y = 0; y < height; y++) for (let x = 0; x < width; x++) rows.set(rgb, y * (1 + 3 * width) + 1 + 3 * x);
   return Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 13, 10, 26, 10]), chunk("IHDR", header), chunk("IDAT", deflateSync(rows)), chunk("IEND", Buffer.alloc(0))]);
 }
+
+/** Waits until `check()` (run in node, e.g. on a stand-in's state) is true, failing with `what` after `timeoutMs`. */
+export async function waitForCondition(check, what, timeoutMs = 10_000) {
+  const until = Date.now() + timeoutMs;
+  while (!(await check())) {
+    if (Date.now() > until) throw new Error(`timed out waiting for ${what}`);
+    await new Promise((resolve) => setTimeout(resolve, 25));
+  }
+}
+
+/** File > "Sign in…" once it is offered, then the address and the password typed into the sign-in dialog; the caller presses Enter. */
+export async function typeSignIn(page, email, password) {
+  await page.waitForFunction(() => window.__appMenuEntries?.some((m) => m.children?.some((e) => e.id === "signIn")));
+  await page.click('.menu-bar-item[data-menu-id="file"]');
+  await page.click('.popup-menu [data-id="signIn"]');
+  await page.click(".server-login-dialog .account-email input");
+  await page.keyboard.type(email);
+  await page.keyboard.press("Enter");
+  await page.keyboard.type(password);
+}

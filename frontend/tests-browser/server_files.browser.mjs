@@ -9,10 +9,15 @@
 // are refused in their dialogs; the update bar announces a newer version and
 // "Ignore this version" keeps it away after a restart; feedback with a
 // screenshot is sent once the description holds more than the diagnostics;
-// a rename onto a taken name is refused and a folder is shared.
+// a rename onto a taken name is refused and a folder is shared; signing in
+// mirrors the user's modules and the inventory to the account and back;
+// files dropped over the quota offer the storage dialog, and emptying the
+// trash there lets the upload go on; a folder of 1,000 plans builds only the
+// rows in view, and the wheel brings the last one; the plan gallery lists
+// the newest and the best plans and opens one.
 import assert from "node:assert/strict";
 import { startStandIn } from "../testing/service_stand_in.mjs";
-import { probe, startWithService } from "./page_helpers.mjs";
+import { probe, startWithService, typeSignIn, waitForCondition } from "./page_helpers.mjs";
 
 /** Runs `body` with a fresh stand-in, closed afterwards. */
 export async function withStandIn(body) {
@@ -30,16 +35,20 @@ export async function fileMenu(page, entry) {
 }
 
 export async function signIn(page, email, password) {
-  await page.waitForFunction(() => window.__appMenuEntries?.some((m) => m.children?.some((e) => e.id === "signIn")));
-  await fileMenu(page, "signIn");
-  await page.click(".server-login-dialog .account-email input");
-  await page.keyboard.type(email);
-  await page.keyboard.press("Enter");
-  await page.keyboard.type(password);
+  await typeSignIn(page, email, password);
   await page.keyboard.press("Enter");
 }
 
 const rowOf = (page, name) => page.locator(`.server-file-row[data-name="${name}"]`);
+
+/** Starts against the stand-in, signs Ann in and opens `folder` in "Load from Server". */
+async function browseServerFolder(page, baseUrl, standIn, folder) {
+  await startWithService(page, baseUrl, standIn.url);
+  await signIn(page, "ann@example.com", "correct-horse");
+  await page.waitForFunction(() => window.__fakeShell.secrets.has("server-bearer-token"));
+  await fileMenu(page, "loadFromServer");
+  await rowOf(page, folder).dblclick();
+}
 const toastTexts = (page) => page.$$eval(".toast-text", (items) => items.map((item) => item.textContent));
 
 export const tests = [
@@ -211,6 +220,120 @@ export const tests = [
         await page.click('.vukla-dialog:has(.server-share-dialog) button[data-result="OK"]');
         await page.waitForFunction(() => [...document.querySelectorAll(".toast-text")].some((t) => t.textContent.startsWith("Invitation recorded.")));
         assert.deepEqual(standIn.state.shares.map((share) => [share.root, share.grants.map((g) => [g.userId, g.mode])]), [["projects", [["u2", "rw"]]]]);
+      });
+    },
+  },
+  {
+    name: "signing in mirrors the module library and the inventory between this device and the account",
+    async run(page, baseUrl) {
+      await withStandIn(async (standIn) => {
+        const module = (name) => Buffer.from(`<Module name="${name}" modified="1700000000000"><Rail name="s1" kind="straight"/></Module>`);
+        const data = "/home/user/.local/share/quarn5/user-files/modules";
+        standIn.state.files.set("u1", new Map([
+          ["quarn_modules/modules/remote.qzf", { bytes: module("Remote"), modified: 1 }],
+          ["quarn_data/inventory/inventory.json", { bytes: Buffer.from(JSON.stringify({ savedAt: 5, items: [{ module: "Remote", name: "R1", available: 7 }] })), modified: 1 }],
+        ]));
+        standIn.state.folders.set("u1", new Set(["quarn_modules", "quarn_modules/modules", "quarn_data", "quarn_data/inventory"]));
+        const files = { [`${data}/local.qzf`]: module("Local").toString("utf8") };
+        const errors = await startWithService(page, baseUrl, standIn.url, files);
+        await signIn(page, "ann@example.com", "correct-horse");
+        // The device's module goes up, the account's comes down.
+        await page.waitForFunction((path) => window.__fakeShell.files.files.has(path), `${data}/remote.qzf`);
+        await waitForCondition(() => standIn.state.files.get("u1").has("quarn_modules/modules/local.qzf"), "the device's module in the account");
+        assert.match(standIn.state.files.get("u1").get("quarn_modules/modules/local.qzf").bytes.toString("utf8"), /name="Local"/);
+
+        // The inventory shows the account's count; an edit goes back to the account when the dialog closes.
+        await page.click('.menu-bar-item[data-menu-id="view"]');
+        await page.click('.popup-menu [data-id="showInventory"]');
+        await page.waitForSelector(".inventory-dialog");
+        await page.click(".inventory-settings-button");
+        await page.click(".inventory-show-unused");
+        const available = page.locator(".inventory-row", { hasText: "R1" }).locator(".inventory-available");
+        assert.equal(await available.inputValue(), "7");
+        await available.fill("9");
+        await page.keyboard.press("Tab");
+        await page.click('.vukla-dialog:has(.inventory-dialog) button[data-result="CLOSE"]');
+        const accountCopy = () => JSON.parse(standIn.state.files.get("u1").get("quarn_data/inventory/inventory.json").bytes.toString("utf8"));
+        await waitForCondition(() => accountCopy().items.some((item) => item.name === "R1" && item.available === 9), "the edited inventory in the account");
+        assert.ok(accountCopy().savedAt > 5);
+        assert.deepEqual(errors, []);
+      });
+    },
+  },
+  {
+    name: "files dropped over the storage quota open the storage dialog; emptying the trash there lets the upload go on",
+    async run(page, baseUrl) {
+      await withStandIn(async (standIn) => {
+        const space = standIn.state.files.get("u1");
+        space.set(".trash/old.qzf", { bytes: Buffer.alloc(5000), modified: 1 });
+        const used = [...space.values()].reduce((sum, file) => sum + file.bytes.length, 0);
+        standIn.state.quota.bytes = used + 100;
+        await browseServerFolder(page, baseUrl, standIn, "plans");
+        await rowOf(page, "yard.qzf").waitFor();
+        // Files dragged in from the desktop: the drop carries them in its data transfer.
+        const transfer = await page.evaluateHandle(() => {
+          const data = new DataTransfer();
+          for (const name of ["one.qzf", "two.qzf"]) data.items.add(new File([new Uint8Array(400)], name));
+          return data;
+        });
+        await page.dispatchEvent(".server-table-box", "dragover", { dataTransfer: transfer });
+        await page.dispatchEvent(".server-table-box", "drop", { dataTransfer: transfer });
+        await page.waitForSelector(".server-quota-dialog");
+        assert.match(await page.textContent(".quota-explanation"), /You have reached your storage quota/);
+        assert.equal(await page.locator(".server-quota-dialog .quota-hint", { hasText: "export the file" }).count(), 0);
+        await page.click(".quota-empty-trash");
+        await page.waitForFunction(() => [...document.querySelectorAll(".toast-text")].some((t) => t.textContent === "Uploaded. one.qzf, two.qzf"));
+        assert.ok(space.has("plans/one.qzf") && space.has("plans/two.qzf") && !space.has(".trash/old.qzf"));
+        await rowOf(page, "two.qzf").waitFor();
+      });
+    },
+  },
+  {
+    name: "a folder of 1,000 plans builds only the rows in view; scrolling with the wheel brings the last one, which can be chosen",
+    async run(page, baseUrl) {
+      await withStandIn(async (standIn) => {
+        const space = standIn.state.files.get("u1");
+        for (let i = 0; i < 1000; i += 1) space.set(`many/plan-${String(i).padStart(4, "0")}.qzf`, { bytes: Buffer.alloc(10), modified: 1700000000000 - i * 60_000 });
+        standIn.state.folders.get("u1").add("many");
+        await browseServerFolder(page, baseUrl, standIn, "many");
+        await rowOf(page, "plan-0000.qzf").waitFor();
+        assert.ok((await page.locator(".server-file-row").count()) < 150);
+        const box = await page.locator(".server-table-box").boundingBox();
+        await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+        const last = rowOf(page, "plan-0999.qzf");
+        for (let turn = 0; turn < 400 && (await last.count()) === 0; turn += 1) await page.mouse.wheel(0, 2000);
+        await last.click();
+        assert.ok((await page.locator(".server-file-row").count()) < 150);
+        await page.click('.vukla-dialog button[data-result="OK"]');
+        await waitForCondition(() => standIn.state.log.includes("GET /quarn/fs/api/file/many/plan-0999.qzf"), "the chosen plan's download");
+      });
+    },
+  },
+  {
+    name: "File > Online Plan Gallery… lists the newest and the best plans as text and opens the chosen one under its title",
+    async run(page, baseUrl) {
+      await withStandIn(async (standIn) => {
+        const plan = (count) => `<?xml version="1.0" encoding="UTF-8"?>\n<Plan version="5">${Array.from({ length: count }, (_, i) => `<Polygon id="${i + 1}" pos="${10 * i},0,0"/>`).join("")}</Plan>`;
+        const gallery = standIn.state.gallery;
+        gallery.set("lists/index.json", JSON.stringify({ newest: ["newest-1.json"], best: ["best-1.json", "missing.json"] }));
+        gallery.set("lists/newest-1.json", JSON.stringify({ entries: [{ id: "1", title: "<b>Yard</b>", authorName: "Ann", license: "cc0", planPath: "/gallery/plans/1.qzf", up: 3, down: 0 }] }));
+        gallery.set("lists/best-1.json", JSON.stringify({ entries: [{ id: "2", title: "Harbour", authorName: "Ben", license: "cc-by", planPath: "plans/2.qzf", up: 9, down: 1 }] }));
+        gallery.set("plans/1.qzf", Buffer.from(plan(1)));
+        gallery.set("plans/2.qzf", Buffer.from(plan(3)));
+        const errors = await startWithService(page, baseUrl, standIn.url);
+        await page.waitForFunction(() => window.__appMenuEntries?.some((m) => m.children?.some((e) => e.id === "signIn")));
+        await fileMenu(page, "openPlanGallery");
+        await page.waitForSelector(".plan-gallery-entry");
+        const texts = () => page.$$eval(".plan-gallery-entry", (rows) => rows.map((row) => [row.querySelector(".plan-gallery-entry-title").textContent, row.querySelector(".plan-gallery-entry-info").textContent]));
+        assert.deepEqual(await texts(), [["<b>Yard</b>", "by Ann · CC0"]]);
+        assert.equal(await page.locator(".plan-gallery-entry-title b").count(), 0);
+        await page.selectOption(".plan-gallery-group", "best");
+        await page.waitForSelector('.plan-gallery-entry[data-id="2"]');
+        assert.deepEqual(await texts(), [["Harbour", "by Ben · CC BY 4.0"]]);
+        await page.click('.plan-gallery-entry[data-id="2"]');
+        await page.waitForFunction(() => window.__quarn_state().fileName === "Harbour.qzf");
+        assert.equal((await probe(page)).elementCount, 3);
+        assert.deepEqual(errors, []);
       });
     },
   },

@@ -26,6 +26,8 @@ export interface MainMenuEntry extends MenuTreeEntry {
 /** The actions of the entries that are not commands of the command tables, by entry id. */
 export type MenuActionId =
   | "newPlan"
+  | "openExamplePlans"
+  | "openPlanGallery"
   | "loadPlanLocally"
   | "savePlanLocally"
   | "saveCurrent"
@@ -164,6 +166,8 @@ export function buildMainMenu(context: MainMenuContext): MainMenuEntry[] {
 
   const file = [
     ...own({ id: "newPlan", title: "New Plan", key: "file-new-plan", noShortcut: true }),
+    ...own({ id: "openExamplePlans", title: "Example Plans…", key: "file-example-plans", noShortcut: true }),
+    ...own({ id: "openPlanGallery", title: "Online Plan Gallery…", key: "file-plan-gallery", noShortcut: true }),
     ...own({ id: "loadPlanLocally", title: "Open…", key: "file-open-plan", command: "loadPlan" }),
     ...own({ id: "saveCurrent", title: "Save", key: "file-save" }),
     ...own({ id: "savePlanLocally", title: "Save As…", key: "file-download-plan", command: "savePlanAs" }),

@@ -37,6 +37,8 @@ export interface StorageQuotaOptions {
   title?: string;
   /** The caller's local save; answers whether it saved. */
   saveLocally?: () => Promise<boolean>;
+  /** Without a local save, whether to advise exporting the work first (not for files that are on this device already). */
+  exportHint?: boolean;
 }
 
 /** The storage-quota dialog; answers how it ended. */
@@ -62,7 +64,7 @@ export async function showStorageQuotaDialog(client: ServerClient, details: Quot
     action("quota-save-local", tr("save-local", "Save to a local file", "server-quota-dialog"), tr("save-local-hint", "Your changes will not be lost — store the file on this device.", "server-quota-dialog"), async () => {
       if (await saveLocally()) finish("saved_locally");
     }, true);
-  } else {
+  } else if (options.exportHint !== false) {
     content.append(element("div", "quota-hint", tr("export-hint", "To avoid losing your work, export the file using your application's local save option before continuing.", "server-quota-dialog")));
   }
   if (details.trashBytes > 0 || details.trashFiles > 0) {

@@ -6,7 +6,8 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { HostFetchInit, HostResponse } from "../host_interface";
 import { fakeResponse } from "../testing/fake_host";
 import { acquireLoginToken, oldestOwnToken } from "./login_tokens";
-import { encodeServerPath, isHttpsOrLoopback, ServerClient, TOKEN_LABEL, withLanguage, type ServerFetch } from "./server_client";
+import { encodeServerPath, galleryBaseOf, isHttpsOrLoopback, ServerClient, TOKEN_LABEL, withLanguage, type ServerFetch } from "./server_client";
+import { ServerKeyValueStore } from "./server_stores";
 import { startStandIn } from "../../testing/service_stand_in.mjs";
 
 interface StandIn {
@@ -184,6 +185,44 @@ describe("files", () => {
   });
 });
 
+describe("the key-value stores", () => {
+  const bytes = (text: string) => new TextEncoder().encode(text);
+
+  it("write, list, read and delete map onto store/collection/file; a missing folder lists [] and a missing file reads null", async () => {
+    const c = await signedIn();
+    const store = new ServerKeyValueStore(() => c, "quarn_data");
+    const files = store.collection("kv-test");
+    expect(await files.list()).toEqual([]);
+    expect(await files.read("a b#1.json")).toBeNull();
+    await files.write("a b#1.json", bytes("one"));
+    await files.write("two.json", bytes("two"));
+    await c.uploadFile("quarn_data/kv-test/.tmp-partial", bytes("x"));
+    expect((await files.list()).sort()).toEqual(["a b#1.json", "two.json"]);
+    expect(new TextDecoder().decode((await files.read("a b#1.json"))!)).toBe("one");
+    await files.delete("a b#1.json");
+    await files.delete("never-there.json");
+    expect(await files.list()).toEqual(["two.json"]);
+    expect(standIn.state.log.filter((line) => line === "POST /quarn/fs/api/directory/quarn_data/kv-test")).toHaveLength(1);
+  });
+
+  it.each([
+    ["files", { bytes: 1e9, files: 1 }],
+    ["bytes", { bytes: 10, files: 1000 }],
+  ] as const)("a write over the %s quota fails as quota_exceeded with the details", async (reason, quota) => {
+    const c = await signedIn();
+    const saved = { ...standIn.state.quota };
+    Object.assign(standIn.state.quota, quota);
+    const failure = await new ServerKeyValueStore(() => c, "quarn_modules").collection("modules").write("big.xml", new Uint8Array(100)).catch((error: unknown) => error);
+    Object.assign(standIn.state.quota, saved);
+    expect(failure).toMatchObject({ name: "UserFileError", message: "Upload failed (quota_exceeded, http 413): big.xml", reason: "quota_exceeded", details: { reason } });
+  });
+
+  it("signed out, a listing fails as a user-file failure naming the collection", async () => {
+    const failure = await new ServerKeyValueStore(() => client(), "quarn_modules").collection("modules").list().catch((error: unknown) => error);
+    expect(failure).toMatchObject({ name: "UserFileError", reason: "failed", message: "Server user files unavailable (list modules): could not list quarn_modules/modules (http 401)" });
+  });
+});
+
 describe("addresses", () => {
   it.each([
     ["https://quarn.app/quarn/", true],
@@ -203,6 +242,14 @@ describe("addresses", () => {
     c.setToken("secret-token");
     await c.refreshState();
     expect(JSON.stringify(seen)).not.toContain("secret-token");
+  });
+
+  it.each([
+    ["https://quarn.app/quarn/", "https://quarn.app/gallery/"],
+    ["http://127.0.0.1:9090/quarn", "http://127.0.0.1:9090/gallery/"],
+    ["https://example.org/service/", "/gallery/"],
+  ])("the gallery base of %s is %s", (address, expected) => {
+    expect(galleryBaseOf(address)).toBe(expected);
   });
 
   it.each([

@@ -13,6 +13,8 @@ export const TOKEN_LABEL = "Quarn Host login";
 export const LIST_PATH = "fs/api/list/";
 export const FILE_PATH = "fs/api/file/";
 export const LOGIN_SERVICE = "login";
+/** The product's last path part of the service base address. */
+const PRODUCT_PATH = "quarn";
 /** How long a request may take before it counts as not sent. */
 export const REQUEST_TIMEOUT_MS = 20_000;
 /** Uploads and downloads carry whole plans. */
@@ -199,6 +201,12 @@ function bodyMessage(body: unknown): string | undefined {
 }
 
 /** Whether an address of the service may get the bearer token or be opened as a link: https, or plain http to the loopback interface only. */
+/** The gallery base of a service base address (see `ServerClient.galleryBase`). */
+export function galleryBaseOf(baseAddress: string): string {
+  const base = baseAddress.endsWith("/") ? baseAddress : `${baseAddress}/`;
+  return base.endsWith(`/${PRODUCT_PATH}/`) ? `${base.slice(0, -PRODUCT_PATH.length - 1)}gallery/` : "/gallery/";
+}
+
 export function isHttpsOrLoopback(baseAddress: string): boolean {
   let url: URL;
   try {
@@ -596,6 +604,29 @@ export class ServerClient {
     this.check(response.status);
     if (response.status === 429) return { ok: false, rateLimited: true, message: "Daily feedback limit reached - the report was not sent, try again tomorrow" };
     return { ok: false, rateLimited: false, message: bodyMessage(body) ?? `HTTP ${response.status}` };
+  }
+
+  /** The plan gallery's base: the base address with its last path part ("quarn/") replaced by "gallery/", else "/gallery/". */
+  get galleryBase(): string {
+    return galleryBaseOf(this.baseAddress);
+  }
+
+  /** A file of the plan gallery (a list, a plan, a picture): a path below the gallery base, or one beginning "/gallery/". */
+  async galleryFile(path: string): Promise<Uint8Array> {
+    // "/gallery/…" keeps the base's origin; other paths are below the base.
+    const address = new URL(path, new URL(this.galleryBase, globalThis.location?.href)).href;
+    const controller = new AbortController();
+    const timer = setTimeout(() => controller.abort(), TRANSFER_TIMEOUT_MS);
+    let response: HostResponse;
+    try {
+      response = await this.send(address, { credentials: "same-origin", signal: controller.signal });
+    } catch {
+      throw new ServerError(`gallery: ${path} not reached`, 0);
+    } finally {
+      clearTimeout(timer);
+    }
+    if (!response.ok) throw new ServerError(`gallery: ${path} (http ${response.status})`, response.status);
+    return new Uint8Array(await response.arrayBuffer());
   }
 
   /** The account page: the base's origin + "/account/#" + section, with the language parameter. */

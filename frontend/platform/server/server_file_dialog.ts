@@ -15,9 +15,16 @@ import { showToast } from "../ui/toasts";
 import { notify } from "../notices";
 import { accountMessage } from "./account_dialogs";
 import { showShareDialog } from "./share_dialog";
+import { showStorageQuotaDialog } from "./quota_dialogs";
 import type { AccessibleShare, ServerClient, ServerEntry } from "./server_client";
 
 export type ServerFileDialogMode = "load" | "save";
+
+/** Listings longer than this build only the rows in view. */
+const WINDOWED_ROWS_FROM = 200;
+/** Rows built above and below the ones in view. */
+const WINDOW_MARGIN_ROWS = 20;
+const FALLBACK_ROW_HEIGHT = 26;
 
 export interface ServerFileDialogOptions {
   mode: ServerFileDialogMode;
@@ -259,9 +266,56 @@ export async function openServerFileDialog(client: ServerClient, options: Server
       sortKey,
       ascending,
     );
-    const rows = folder === "" ? [] : [row({ name: "..", size: 0, isDirectory: true, kind: "folder", modified: null })];
-    body.replaceChildren(...rows, ...shown.map(row));
+    shownRows = folder === "" ? shown : [{ name: "..", size: 0, isDirectory: true, kind: "folder", modified: null }, ...shown];
+    windowStart = -1;
+    renderWindow();
   };
+
+  // Long listings build only the rows in view (and a margin); spacer rows keep the scroll height of the rest.
+  let shownRows: ServerEntry[] = [];
+  let windowStart = -1;
+  let windowEnd = -1;
+  let rowHeight = 0;
+  const spacer = (rows: number, height: number): HTMLTableRowElement => {
+    const tr_ = element("tr", "server-row-spacer");
+    const cell = element("td", "");
+    cell.colSpan = headers.length;
+    cell.style.height = `${rows * height}px`;
+    tr_.append(cell);
+    return tr_;
+  };
+  const renderWindow = () => {
+    if (shownRows.length <= WINDOWED_ROWS_FROM) {
+      body.replaceChildren(...shownRows.map(row));
+      return;
+    }
+    if (rowHeight === 0) {
+      // Measured on an entry row once the table is on screen (before that it has no height).
+      const probe = row(shownRows[1]!);
+      body.replaceChildren(probe);
+      rowHeight = probe.getBoundingClientRect().height;
+    }
+    const height = rowHeight || FALLBACK_ROW_HEIGHT;
+    const top = Math.max(0, tableBox.scrollTop - head.offsetHeight);
+    const inView = Math.ceil((tableBox.clientHeight || 600) / height);
+    const start = Math.max(0, Math.floor(top / height) - WINDOW_MARGIN_ROWS);
+    const end = Math.min(shownRows.length, start + inView + 2 * WINDOW_MARGIN_ROWS);
+    if (start === windowStart && end === windowEnd) return;
+    windowStart = start;
+    windowEnd = end;
+    body.replaceChildren(...(start > 0 ? [spacer(start, height)] : []), ...shownRows.slice(start, end).map(row), ...(end < shownRows.length ? [spacer(shownRows.length - end, height)] : []));
+  };
+  // Shown or resized: the rows in view change (and the row height can be measured).
+  const resized = typeof ResizeObserver === "function" ? new ResizeObserver(() => ((windowStart = -1), renderWindow())) : undefined;
+  resized?.observe(tableBox);
+  let windowFrame = 0;
+  tableBox.addEventListener("scroll", () => {
+    if (windowFrame !== 0 || shownRows.length <= WINDOWED_ROWS_FROM) return;
+    windowFrame = requestAnimationFrame(() => {
+      windowFrame = 0;
+      renderWindow();
+    });
+  });
 
   const load = async (): Promise<boolean> => {
     try {
@@ -352,7 +406,8 @@ export async function openServerFileDialog(client: ServerClient, options: Server
     if (dropped.length === 0) return;
     if (target !== "" && !(await client.createFolder(target))) console.warn("Could not create the folder before uploading:", target);
     const done: string[] = [];
-    for (const file of dropped) {
+    for (let i = 0; i < dropped.length; i++) {
+      const file = dropped[i]!;
       const toast = showToast("info", file.name);
       const result = await client.uploadFile(join(target, file.name), new Uint8Array(await file.arrayBuffer()));
       toast.close();
@@ -366,6 +421,11 @@ export async function openServerFileDialog(client: ServerClient, options: Server
       }
       if (result.status === "quota_exceeded") {
         notify("error", tr("upload-quota", "Upload failed: quota exceeded.", "server-file-dialog"));
+        // The storage dialog offers room (the trash, a bigger plan, the file manager); once the trash is emptied the upload goes on with this file.
+        if (result.details !== null && (await showStorageQuotaDialog(client, result.details, { exportHint: false })) === "trash_emptied") {
+          i--;
+          continue;
+        }
         break;
       }
       notify("error", `${tr("upload-failed", "Upload failed.", "server-file-dialog")} ${file.name}`);
@@ -458,5 +518,6 @@ export async function openServerFileDialog(client: ServerClient, options: Server
       },
     },
   );
+  resized?.disconnect();
   return result === "OK" ? chosen : null;
 }

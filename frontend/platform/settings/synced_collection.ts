@@ -7,10 +7,15 @@
 // reports files whose versions are equal (or cannot be told) but whose bytes
 // differ as conflicts.
 // Failures are logged and the work goes on.
+import { sha256, toHex } from "../sha256";
 import { UserFileCollection, type FileStore } from "./user_file_collection";
 
 export const TRASH_COPIES_KEPT = 10;
 export const TOMBSTONE_FILE = "deleted.json";
+/** In the local side's meta store: per stamped side, the files both held alike at the last sync. */
+export const SYNC_RECORD_FILE = "synced.json";
+/** How many names one sync works on at the same time. */
+const SYNC_NAMES_AT_ONCE = 6;
 
 export interface SyncSide {
   files: FileStore;
@@ -30,6 +35,8 @@ export interface SideReport {
 export interface SyncReport {
   conflicts: string[];
   failed: string[];
+  /** The failure of the first name that failed. */
+  firstError?: unknown;
 }
 
 type Tombstones = Map<string, number>;
@@ -93,9 +100,9 @@ export class SyncedCollection {
   // ---- trash ----
 
   /** Keeps the current content of a file in the trash and prunes its trash to the newest copies; never fails. */
-  private async keepTrashCopy(side: SyncSide, name: string, stamp: number): Promise<void> {
+  private async keepTrashCopy(side: SyncSide, name: string, stamp: number, known?: Uint8Array): Promise<void> {
     try {
-      const current = await side.files.read(name);
+      const current = known ?? (await side.files.read(name));
       if (current === null) return;
       await side.trash.write(`${name}~${stamp}`, current);
       const prefix = `${name}~`;
@@ -174,6 +181,21 @@ export class SyncedCollection {
     return report;
   }
 
+  // ---- sides ----
+
+  /** Adds a side (the account's while logged in; saving and deleting reach it from now on) and syncs the local side with it. */
+  async mirrorTo(side: SyncSide): Promise<SyncReport> {
+    const local = this.sides[0];
+    if (!this.sides.includes(side)) this.sides.push(side);
+    return local === undefined || local === side ? { conflicts: [], failed: [] } : this.sync(local, side);
+  }
+
+  /** Removes a side that `mirrorTo` added. */
+  stopMirroring(side: SyncSide): void {
+    const at = this.sides.indexOf(side);
+    if (at > 0) this.sides.splice(at, 1);
+  }
+
   // ---- syncing ----
 
   /** Brings two sides to the same files; see the file comment. */
@@ -184,25 +206,53 @@ export class SyncedCollection {
     for (const [name, time] of ownB) tombstones.set(name, Math.max(time, tombstones.get(name) ?? time));
     const namesA = await a.files.list();
     const namesB = await b.files.list();
-    const report: SyncReport = { conflicts: [], failed: [] };
-    for (const name of new Set([...namesA, ...namesB])) {
-      try {
-        await this.syncName(name, a, b, tombstones, report);
-      } catch (error) {
-        console.error(`Failed syncing ${quoted(name)}`, error);
-        report.failed.push(name);
+    const stamped = b.files.stampOf !== undefined;
+    const synced = stamped ? await this.readSyncRecord(a, b) : new Map<string, SyncedFile>();
+    const run: NameSync = { a, b, tombstones, report: { conflicts: [], failed: [] }, synced, wroteB: false, settled: new Map() };
+    const listedA = new Set(namesA);
+    const listedB = new Set(namesB);
+    const names = [...new Set([...namesA, ...namesB])];
+    // Names are independent of each other: a few at a time, so that a remote side's round trips overlap.
+    let next = 0;
+    const worker = async () => {
+      while (next < names.length) {
+        const name = names[next++]!;
+        try {
+          await this.syncName(name, listedA.has(name), listedB.has(name), run);
+        } catch (error) {
+          console.error(`Failed syncing ${quoted(name)}`, error);
+          if (run.report.failed.push(name) === 1) run.report.firstError = error;
+        }
       }
-    }
+    };
+    await Promise.all(Array.from({ length: Math.min(SYNC_NAMES_AT_ONCE, names.length) }, worker));
+    const report = run.report;
+    report.conflicts.sort();
+    report.failed.sort();
     if (!tombstonesEqual(tombstones, ownA)) await this.writeTombstones(a, tombstones);
     if (!tombstonesEqual(tombstones, ownB)) await this.writeTombstones(b, tombstones);
+    if (stamped) await this.keepSyncRecord(run);
     return report;
   }
 
-  private async syncName(name: string, a: SyncSide, b: SyncSide, tombstones: Tombstones, report: SyncReport): Promise<void> {
+  /**
+   * One name of a sync; `inA` and `inB` tell whether each side's listing holds
+   * it (a side is read only then). A name both sides held alike at the last
+   * sync, unchanged on the local side and with the remote stamp of then, is
+   * not read on the remote side at all.
+   */
+  private async syncName(name: string, inA: boolean, inB: boolean, run: NameSync): Promise<void> {
+    const { a, b, tombstones, report } = run;
     const stamp = this.stamp();
-    const bytesA = await a.files.read(name);
-    const bytesB = await b.files.read(name);
+    const bytesA = inA ? await a.files.read(name) : null;
     const deletedAt = tombstones.get(name);
+    const stampB = inB ? b.files.stampOf?.(name) : undefined;
+    const known = run.synced.get(name);
+    if (bytesA !== null && deletedAt === undefined && stampB !== undefined && known?.stamp === stampB && known.hash === hashOf(bytesA)) {
+      run.settled.set(name, known.hash);
+      return;
+    }
+    const bytesB = inB ? await b.files.read(name) : null;
     if (deletedAt !== undefined) {
       const versions = [bytesA, bytesB].filter((bytes) => bytes !== null).map((bytes) => this.versionOf(bytes));
       if (versions.length > 0 && Math.max(...versions) > deletedAt) {
@@ -210,30 +260,99 @@ export class SyncedCollection {
       } else {
         for (const [side, bytes] of [[a, bytesA], [b, bytesB]] as const) {
           if (bytes === null) continue;
-          await this.keepTrashCopy(side, name, stamp);
+          await this.keepTrashCopy(side, name, stamp, bytes);
           await side.files.delete(name);
         }
         return;
       }
     }
     if (bytesA !== null && bytesB !== null) {
-      if (sameBytes(bytesA, bytesB)) return;
+      if (sameBytes(bytesA, bytesB)) {
+        run.settled.set(name, hashOf(bytesA));
+        return;
+      }
       const versionA = this.versionOf(bytesA);
       const versionB = this.versionOf(bytesB);
       if (versionA === versionB || !Number.isFinite(versionA) || !Number.isFinite(versionB)) {
         report.conflicts.push(name);
         return;
       }
-      const [newer, older] = versionA > versionB ? [bytesA, b] : [bytesB, a];
-      await this.keepTrashCopy(older, name, stamp);
+      const [newer, older, olderBytes] = versionA > versionB ? [bytesA, b, bytesB] : [bytesB, a, bytesA];
+      await this.keepTrashCopy(older, name, stamp, olderBytes);
       await older.files.write(name, newer);
+      if (older === b) run.wroteB = true;
+      run.settled.set(name, hashOf(newer));
     } else if (bytesA !== null) {
       await b.files.write(name, bytesA);
+      run.wroteB = true;
+      run.settled.set(name, hashOf(bytesA));
     } else if (bytesB !== null) {
       await a.files.write(name, bytesB);
+      run.settled.set(name, hashOf(bytesB));
+    }
+  }
+
+  // ---- the record of the last sync with a stamped side ----
+
+  private async readSyncRecord(a: SyncSide, b: SyncSide): Promise<Map<string, SyncedFile>> {
+    const record = new Map<string, SyncedFile>();
+    try {
+      const bytes = await a.meta.read(SYNC_RECORD_FILE);
+      const stores: unknown = bytes === null ? {} : JSON.parse(new TextDecoder().decode(bytes));
+      const files: unknown = typeof stores === "object" && stores !== null ? (stores as Record<string, unknown>)[b.files.name] : undefined;
+      if (typeof files !== "object" || files === null) return record;
+      for (const [name, entry] of Object.entries(files)) {
+        const { stamp, hash } = (entry ?? {}) as Partial<SyncedFile>;
+        if (typeof stamp === "string" && typeof hash === "string") record.set(name, { stamp, hash });
+      }
+    } catch (error) {
+      // Without the record every file is compared by its bytes.
+      console.warn(`Unreadable record of the last sync in ${a.meta.name}`, error);
+    }
+    return record;
+  }
+
+  /** Notes each name both sides now hold alike with the remote side's stamp (listed again when this sync wrote there). */
+  private async keepSyncRecord(run: NameSync): Promise<void> {
+    const { a, b } = run;
+    try {
+      if (run.wroteB) await b.files.list();
+      const files: Record<string, SyncedFile> = {};
+      for (const [name, hash] of [...run.settled].sort(([x], [y]) => (x < y ? -1 : 1))) {
+        const stamp = b.files.stampOf?.(name);
+        if (stamp !== undefined) files[name] = { stamp, hash };
+      }
+      const before = await a.meta.read(SYNC_RECORD_FILE);
+      const stores: Record<string, unknown> = before === null ? {} : (JSON.parse(new TextDecoder().decode(before)) as Record<string, unknown>);
+      if (JSON.stringify(stores[b.files.name]) === JSON.stringify(files)) return;
+      stores[b.files.name] = files;
+      await a.meta.write(SYNC_RECORD_FILE, new TextEncoder().encode(JSON.stringify(stores)));
+    } catch (error) {
+      console.warn(`Could not keep the record of the sync with ${b.files.name}`, error);
     }
   }
 }
+
+/** A file both sides held alike after a sync: the remote side's stamp then and the SHA-256 of the bytes. */
+interface SyncedFile {
+  stamp: string;
+  hash: string;
+}
+
+/** The state of one sync shared by its names. */
+interface NameSync {
+  a: SyncSide;
+  b: SyncSide;
+  tombstones: Tombstones;
+  report: SyncReport;
+  synced: Map<string, SyncedFile>;
+  /** Whether the sync wrote a file on side b (its stamps changed). */
+  wroteB: boolean;
+  /** Names both sides hold alike now, with the hash of their bytes. */
+  settled: Map<string, string>;
+}
+
+const hashOf = (bytes: Uint8Array) => toHex(sha256(bytes));
 
 /** The local side of a kind ("modules", "vehicles", "decisions"): its user files, "-trash" and "-deleted" collections. */
 export function localSide(kind: string): SyncSide {

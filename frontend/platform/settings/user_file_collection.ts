@@ -18,6 +18,8 @@ export interface FileStore {
   write(name: string, bytes: Uint8Array): Promise<void>;
   /** Removes the file when it exists. */
   delete(name: string): Promise<void>;
+  /** A text that changes with every write of the file, as of the latest `list()`; stores that know one (the web service: size and time). */
+  stampOf?(name: string): string | undefined;
 }
 
 /** Counts the user-file writes of the page, for unique temporary names. */

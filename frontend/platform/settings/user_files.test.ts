@@ -59,8 +59,10 @@ class MemoryStore implements FileStore {
     this.check("list");
     return [...this.files.keys()];
   }
+  reads = 0;
   async read(name: string) {
     this.check("read");
+    this.reads++;
     return this.files.get(name) ?? null;
   }
   async write(name: string, data: Uint8Array) {
@@ -70,6 +72,25 @@ class MemoryStore implements FileStore {
   async delete(name: string) {
     this.check("delete");
     this.files.delete(name);
+  }
+}
+
+/** A store like the web service's: every write gives the file a new stamp, seen by the next listing. */
+class StampedStore extends MemoryStore {
+  private writes = 0;
+  private readonly written = new Map<string, number>();
+  private listed = new Map<string, number>();
+  override async list() {
+    this.listed = new Map(this.written);
+    return super.list();
+  }
+  override async write(name: string, data: Uint8Array) {
+    await super.write(name, data);
+    this.written.set(name, ++this.writes);
+  }
+  stampOf(name: string) {
+    const stamp = this.listed.get(name);
+    return stamp === undefined ? undefined : String(stamp);
   }
 }
 
@@ -181,6 +202,48 @@ describe("synchronised collections", () => {
     const second = await new SyncedCollection(versionOf, [local, remote]).sync(local, remote);
     expect(second.failed).toEqual(["new.qzf"]);
     expect(error).toHaveBeenCalledWith('Failed syncing "new.qzf"', expect.any(Error));
+  });
+
+  it("a mirrored side is synced once, then saved to until it stops; a name its listing lacks is not read there", async () => {
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    const local = side("modules");
+    const remote = side("server");
+    local.files.files.set("a.qzf", bytes("v1:a"));
+    remote.files.files.set("b.qzf", bytes("v1:b"));
+    const collection = new SyncedCollection(versionOf, [local]);
+    remote.files.failing.add("write");
+    const report = await collection.mirrorTo(remote);
+    expect([report.failed, (report.firstError as Error).message, remote.files.reads, textOf(local.files.files.get("b.qzf"))]).toEqual([["a.qzf"], "server write failed", 1, "v1:b"]);
+    remote.files.failing.clear();
+    expect((await collection.save("c.qzf", bytes("v2:c"))).total).toBe(2);
+    collection.stopMirroring(remote);
+    await collection.save("d.qzf", bytes("v3:d"));
+    expect([[...remote.files.files.keys()].sort(), collection.sides]).toEqual([["b.qzf", "c.qzf"], [local]]);
+  });
+
+  it("with a stamped side, files unchanged on both sides since the last sync are not read there; a changed one costs one request", async () => {
+    const local = side("modules");
+    const remote = { files: new StampedStore("server"), trash: new MemoryStore("server-trash"), meta: new MemoryStore("server-deleted") };
+    for (const name of ["a.qzf", "b.qzf", "c.qzf"]) local.files.files.set(name, bytes(`v1:${name}`));
+    const collection = new SyncedCollection(versionOf, [local]);
+    await collection.mirrorTo(remote);
+    expect([...remote.files.files.keys()].sort()).toEqual(["a.qzf", "b.qzf", "c.qzf"]);
+    const counts = () => [remote.files.reads, [...remote.files.files.keys()].length];
+    remote.files.reads = 0;
+    await collection.sync(local, remote);
+    expect(counts()).toEqual([0, 3]);
+    // Edited here: read there once (its trash copy), then written.
+    local.files.files.set("a.qzf", bytes("v2:a edited"));
+    await collection.sync(local, remote);
+    expect([remote.files.reads, textOf(remote.files.files.get("a.qzf")), [...remote.trash.files.keys()].map((n) => n.split("~")[0])]).toEqual([1, "v2:a edited", ["a.qzf"]]);
+    remote.files.reads = 0;
+    // Edited there: its stamp changed, so it is read once and comes here.
+    await remote.files.write("b.qzf", bytes("v3:b there"));
+    await collection.sync(local, remote);
+    expect([remote.files.reads, textOf(local.files.files.get("b.qzf"))]).toEqual([1, "v3:b there"]);
+    remote.files.reads = 0;
+    await collection.sync(local, remote);
+    expect(remote.files.reads).toBe(0);
   });
 
   it("loads every local file, one load after the other, logging the ones that fail", async () => {

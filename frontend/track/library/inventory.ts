@@ -1,6 +1,7 @@
 // The user's inventory of track pieces: the record and its JSON text, the
 // old ".inv" import, the "inventory.json" export, and loading and saving
 // with the device store and, when logged in, the account's copy.
+import type { FileStore } from "../../platform/settings/user_file_collection";
 import { fixRailName } from "../model/rail_kinds";
 
 export interface InventoryItem {
@@ -78,6 +79,20 @@ export interface InventoryStore {
   read(): Promise<string | null>;
   write(text: string): Promise<void>;
 }
+
+/** The account's copy: the file "inventory.json" of the account store's collection "inventory". */
+export function accountInventoryStore(inventory: FileStore): InventoryStore {
+  return {
+    read: async () => {
+      const bytes = await inventory.read(INVENTORY_FILE);
+      return bytes === null ? null : new TextDecoder().decode(bytes);
+    },
+    write: (text) => inventory.write(INVENTORY_FILE, new TextEncoder().encode(text)),
+  };
+}
+
+export const INVENTORY_COLLECTION = "inventory";
+const INVENTORY_FILE = "inventory.json";
 
 export interface InventoryStores {
   device: InventoryStore;

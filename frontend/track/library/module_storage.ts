@@ -1,7 +1,7 @@
 // The user's module library on this device: the user-file collection
 // "modules" with its trash ("modules-trash") and deleted list
 // ("modules-deleted"), kept as one synchronised collection.
-import { localSide, SyncedCollection, type SideReport, type SyncSide } from "../../platform/settings/synced_collection";
+import { localSide, SyncedCollection, type SideReport, type SyncReport, type SyncSide } from "../../platform/settings/synced_collection";
 import type { EarlierVersion, ModuleLibraryStorage, StorageFailure, StorageReport } from "./library_services";
 
 const MODULES = "modules";
@@ -48,6 +48,15 @@ export class SyncedModuleStorage implements ModuleLibraryStorage {
 
   async delete(fileName: string): Promise<StorageReport> {
     return storageReport(await this.collection.delete(fileName));
+  }
+
+  /** Mirrors the library to a side (the account's while logged in): synced now, saved and deleted on from then on. */
+  mirrorTo(side: SyncSide): Promise<SyncReport> {
+    return this.collection.mirrorTo(side);
+  }
+
+  stopMirroring(side: SyncSide): void {
+    this.collection.stopMirroring(side);
   }
 
   /** The trash copies of the file ("name~time"), newest first. */
