@@ -1,6 +1,7 @@
 // The material dialog in chromium with real input only: a chimney's shaft
-// material row opens it; its preview turns with a drag and zooms with the
-// wheel; "Wood" as the special material shows its "Special
+// material row opens it; its preview shows the chimney ("Element preview"),
+// redrawn with a preset chosen, and the cube of "Standard preview"; it turns
+// with a drag and zooms with the wheel; "Wood" as the special material shows its "Special
 // Parameters", where a typed ring scale is taken; closing with that change
 // (Escape, Close) asks "Modified Item": Cancel goes back to the dialog,
 // Discard drops the change, Save keeps it as OK would, and reopening shows
@@ -88,9 +89,21 @@ export const tests = [
       const turned = await preview.screenshot();
       assert.ok(!turned.equals(before), "a drag turns the preview");
       await page.mouse.wheel(0, 300);
-      assert.ok(!(await preview.screenshot()).equals(turned), "the wheel zooms the preview");
+      const zoomed = await preview.screenshot();
+      assert.ok(!zoomed.equals(turned), "the wheel zooms the preview");
+      // The element preview draws the chimney in the edited material; the standard preview a cube.
+      const mode = page.locator(".material-dialog-preview-mode");
+      assert.equal(await mode.inputValue(), "element");
+      assert.deepEqual(await mode.locator("option").allTextContents(), ["Element preview", "Standard preview"]);
+      await page.locator(".material-dialog-preset").selectOption("gold");
+      const gold = await preview.screenshot();
+      assert.ok(!gold.equals(zoomed), "a preset redraws the element preview");
+      await mode.selectOption("standard");
+      assert.ok(!(await preview.screenshot()).equals(gold), "the standard preview draws another shape");
       await page.keyboard.press("Escape");
+      await answerQuestion(page, "Discard");
       await page.locator(MATERIAL_DIALOG).waitFor({ state: "detached" });
+      assert.equal(await storedProgram(page), null);
 
       const { dialog, ring } = await editRingScale(page, shaft, "1.5");
       const difference = await goldenPictureDifference(page, dialog, MATERIAL_GOLDEN);
