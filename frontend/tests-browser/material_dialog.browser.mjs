@@ -12,7 +12,7 @@
 import assert from "node:assert/strict";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
-import { addChimneyAtCentre, goldenPictureDifference, startPage } from "./page_helpers.mjs";
+import { addChimneyAtCentre, answerSaveOrDiscard, goldenPictureDifference, startPage } from "./page_helpers.mjs";
 
 const root = join(dirname(fileURLToPath(import.meta.url)), "..");
 const MATERIAL_GOLDEN = join(root, "io", "widgets", "testdata", "material_dialog_wood.png");
@@ -48,18 +48,12 @@ async function editRingScale(page, shaft, text) {
 }
 
 /** The save-or-discard question: its title and button texts (and its golden picture when asked), then the chosen button. */
-async function answerQuestion(page, button, golden = false) {
-  const question = page.locator(QUESTION_DIALOG);
-  await question.waitFor();
-  const seen = [await question.locator(".vukla-dialog-title").textContent(), await question.locator(".vukla-dialog-footer button").allTextContents()];
-  if (golden) {
+const answerQuestion = (page, button, golden = false) =>
+  answerSaveOrDiscard(page, button, async (question) => {
+    if (!golden) return;
     const difference = await goldenPictureDifference(page, question, QUESTION_GOLDEN);
     assert.ok(difference <= GOLDEN_TOLERANCE, `the question differs from its golden picture: ${difference}`);
-  }
-  await question.locator(".vukla-dialog-footer button", { hasText: button }).click();
-  await question.waitFor({ state: "detached" });
-  return seen;
-}
+  });
 
 export const tests = [
   {

@@ -5,7 +5,7 @@
 // Cancel goes back to the dialog, Discard leaves the plan's text as it was,
 // Save writes the typed text as OK would; closed unchanged it asks nothing.
 import assert from "node:assert/strict";
-import { openThroughChooser, startPage } from "./page_helpers.mjs";
+import { answerSaveOrDiscard, openThroughChooser, startPage } from "./page_helpers.mjs";
 
 /** A plan holding one text box, large enough to fill the middle of the view. */
 const TEXT_PLAN =
@@ -26,16 +26,6 @@ async function openTextDialog(page, at) {
   const dialog = page.locator(TEXT_DIALOG);
   await dialog.waitFor();
   return dialog;
-}
-
-/** Answers the save-or-discard question with the button; gives its title and buttons. */
-async function answerQuestion(page, button) {
-  const question = page.locator(QUESTION_DIALOG);
-  await question.waitFor();
-  const seen = [await question.locator(".vukla-dialog-title").textContent(), await question.locator(".vukla-dialog-footer button").allTextContents()];
-  await question.locator(".vukla-dialog-footer button", { hasText: button }).click();
-  await question.waitFor({ state: "detached" });
-  return seen;
 }
 
 export const tests = [
@@ -59,12 +49,12 @@ export const tests = [
       await page.keyboard.press("Escape");
       await page.waitForFunction(() => document.activeElement?.dataset.result === "OK");
       await page.keyboard.press("Escape");
-      assert.deepEqual(await answerQuestion(page, "Cancel"), ["Modified Item", ["Cancel", "Discard", "Save"]]);
+      assert.deepEqual(await answerSaveOrDiscard(page, "Cancel"), ["Modified Item", ["Cancel", "Discard", "Save"]]);
       assert.equal(await dialog.count(), 1, "Cancel goes back to the text dialog");
       assert.equal(await planText(page), "Depot");
       // Close asks again; Discard leaves the plan's text as it was.
       await dialog.locator('.vukla-dialog-footer button[data-result="CLOSE"]').click();
-      await answerQuestion(page, "Discard");
+      await answerSaveOrDiscard(page, "Discard");
       await dialog.waitFor({ state: "detached" });
       assert.equal(await planText(page), "Depot");
 
@@ -72,7 +62,7 @@ export const tests = [
       await openTextDialog(page, middle);
       await page.keyboard.type("Yard");
       await dialog.locator('.vukla-dialog-footer button[data-result="CLOSE"]').click();
-      await answerQuestion(page, "Save");
+      await answerSaveOrDiscard(page, "Save");
       await dialog.waitFor({ state: "detached" });
       await page.waitForFunction(() => window.quarn.frame.editor.model.elements.find((e) => e.type === "TextRect").richText().plainString().startsWith("Yard"));
       assert.equal(await planText(page), "Yard");
