@@ -137,7 +137,7 @@ describe("material dialog", () => {
     expect([(await answered)?.metalness, asked]).toEqual([expected, [true]]);
   });
 
-  it("builds the element preview with each edited material, keeps the cube of the standard preview, and falls back to the cube when the build fails", () => {
+  it("builds the element preview with each edited material, keeps the cube of the standard preview, and shows the cube with the failure when the build fails", () => {
     const built: (string | undefined)[] = [];
     let fail = false;
     const elementMesh = (material: MaterialData) => {
@@ -162,6 +162,11 @@ describe("material dialog", () => {
     mode.value = "element";
     mode.dispatchEvent(new Event("change"));
     expect(built).toEqual([undefined, "gold", "brass"]);
+    const failure = f.element.querySelector<HTMLElement>(".material-dialog-preview-failure")!;
+    expect([failure.hidden, failure.textContent]).toEqual([false, "Building the element failed: no parts"]);
+    mode.value = "standard";
+    mode.dispatchEvent(new Event("change"));
+    expect(failure.hidden).toBe(true);
     expect(new MaterialForm(newMaterialData(), { title: "Body", pickColor: undefined, textures: undefined }).element.querySelector(".material-dialog-preview-mode")).toBeNull();
   });
 

@@ -36,6 +36,8 @@ export class MaterialPreview {
   private readonly viewer: SceneViewer;
   private readonly orbit = new OrbitCamera(new Vec3(0, 0, 0), 2.2 * SIDE, 1.4 * SIDE, -Math.PI / 3);
   private object: RenderGroup | undefined;
+  /** Why the element preview shows the cube instead. */
+  private readonly failure = element("div", "material-dialog-preview-failure");
   private mode: PreviewMode;
   private shown: MaterialData | undefined;
   /** The mode the camera was last fitted for: a new shape refits it, an edit of the material keeps the user's view. */
@@ -50,7 +52,8 @@ export class MaterialPreview {
     canvas.style.height = `${CANVAS_HEIGHT}px`;
     canvas.title = tr("preview-hint", "Drag to rotate, scroll to zoom.", NS);
     this.orbit.multiplicativeWheel = true;
-    this.element.append(this.modeControl(), canvas);
+    this.failure.hidden = true;
+    this.element.append(this.modeControl(), canvas, this.failure);
     this.viewer = new SceneViewer(canvas, this.scene, "software-3d", { log: { log() {}, warn: console.warn, error: console.error } });
     this.viewer.setClearColor({ r: 0.93, g: 0.93, b: 0.93, a: 1 });
     void this.viewer.ready.then(() => this.draw());
@@ -89,15 +92,23 @@ export class MaterialPreview {
     return select;
   }
 
+  /** The element built with the material, or the cube (also where the element builds no triangles or fails, said below the picture). */
   private mesh(material: MaterialData): TriMesh {
+    let failure: string | undefined;
     if (this.mode === "element" && this.elementMesh !== undefined) {
       try {
         const built = this.elementMesh(material);
-        if (built.triangleCount > 0) return built;
+        if (built.triangleCount > 0) {
+          this.failure.hidden = true;
+          return built;
+        }
+        failure = tr("preview-element-empty", "The element has no surfaces to show.", NS);
       } catch (error) {
-        console.warn(`Material preview: building the element failed: ${error instanceof Error ? error.message : String(error)}`);
+        failure = `${tr("preview-element-failed", "Building the element failed:", NS)} ${error instanceof Error ? error.message : String(error)}`;
       }
     }
+    this.failure.hidden = failure === undefined;
+    this.failure.textContent = failure ?? "";
     return boxMesh(new Vec3(0, 0, 0), SIDE, SIDE, SIDE, materialFromData(material));
   }
 
