@@ -24,9 +24,25 @@ async function settle(memory) {
   memory.collect();
 }
 
-async function measure(run, memory) {
+/** The bytes of the typed arrays a 3MF result's meshes keep (vertex attributes and indices): the least heap such a result can hold. */
+function meshArrayBytes(result) {
+  let bytes = 0;
+  const visit = (group) => {
+    for (const mesh of group.meshes) {
+      for (const array of Object.values(mesh.typedVertices() ?? {})) bytes += array.byteLength;
+      const triangles = mesh.readTriangles();
+      bytes += ArrayBuffer.isView(triangles) ? triangles.byteLength : 8 * triangles.length;
+    }
+    group.children.forEach(visit);
+  };
+  result.roots.forEach(visit);
+  return bytes;
+}
+
+async function measure(run, memory, arrayBytes) {
   let best = Infinity;
   let heap = 0;
+  let arrays = 0;
   for (let i = 0; i < 3; i++) {
     await settle(memory);
     const before = memory.used();
@@ -35,9 +51,10 @@ async function measure(run, memory) {
     best = Math.min(best, performance.now() - start);
     await settle(memory);
     heap = Math.max(heap, memory.used() - before);
+    if (arrayBytes) arrays = arrayBytes(kept);
     kept = undefined;
   }
-  return { ms: best, heap };
+  return { ms: best, heap, arrays };
 }
 
 /** A height field of `side` x `side` cells, two triangles each: every inner corner is shared by six triangles, as in real files. */
@@ -127,7 +144,8 @@ export async function runCases(scale, memory, withDom) {
   const encoder = new TextEncoder();
   const model = encoder.encode(threeMfModel(Math.round(1_500_000 * scale)));
   const threeMf = zipSync({ "3D/3dmodel.model": model, "[Content_Types].xml": encoder.encode(CONTENT_TYPES), "_rels/.rels": encoder.encode(RELS) }, { level: 6 });
-  const threeMfRow = { label: "3MF", bytes: threeMf.length, ours: await measure(() => readThreeMf(threeMf), memory), note: `model part ${(model.length / 1e6).toFixed(1)} MB` };
+  const ours = await measure(() => readThreeMf(threeMf), memory, meshArrayBytes);
+  const threeMfRow = { label: "3MF", bytes: threeMf.length, ours, note: `model part ${(model.length / 1e6).toFixed(1)} MB, the meshes' own arrays ${(ours.arrays / threeMf.length).toFixed(2)} x file` };
   if (withDom) threeMfRow.three = await measure(() => new ThreeMFLoader().parse(threeMf.buffer.slice(threeMf.byteOffset, threeMf.byteOffset + threeMf.byteLength)), memory);
   rows.push(threeMfRow);
 

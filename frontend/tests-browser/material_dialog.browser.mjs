@@ -1,6 +1,7 @@
 // The material dialog in chromium with real input only: a chimney's shaft
-// material row opens it; its preview turns with a drag and zooms with the
-// wheel; "Wood" as the special material shows its "Special
+// material row opens it; its preview shows the chimney ("Element preview"),
+// redrawn with a preset chosen, and the cube of "Standard preview"; it turns
+// with a drag and zooms with the wheel; "Wood" as the special material shows its "Special
 // Parameters", where a typed ring scale is taken; closing with that change
 // (Escape, Close) asks "Modified Item": Cancel goes back to the dialog,
 // Discard drops the change, Save keeps it as OK would, and reopening shows
@@ -11,7 +12,7 @@
 import assert from "node:assert/strict";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
-import { addChimneyAtCentre, goldenPictureDifference, startPage } from "./page_helpers.mjs";
+import { addChimneyAtCentre, answerSaveOrDiscard, goldenPictureDifference, startPage } from "./page_helpers.mjs";
 
 const root = join(dirname(fileURLToPath(import.meta.url)), "..");
 const MATERIAL_GOLDEN = join(root, "io", "widgets", "testdata", "material_dialog_wood.png");
@@ -47,18 +48,12 @@ async function editRingScale(page, shaft, text) {
 }
 
 /** The save-or-discard question: its title and button texts (and its golden picture when asked), then the chosen button. */
-async function answerQuestion(page, button, golden = false) {
-  const question = page.locator(QUESTION_DIALOG);
-  await question.waitFor();
-  const seen = [await question.locator(".vukla-dialog-title").textContent(), await question.locator(".vukla-dialog-footer button").allTextContents()];
-  if (golden) {
+const answerQuestion = (page, button, golden = false) =>
+  answerSaveOrDiscard(page, button, async (question) => {
+    if (!golden) return;
     const difference = await goldenPictureDifference(page, question, QUESTION_GOLDEN);
     assert.ok(difference <= GOLDEN_TOLERANCE, `the question differs from its golden picture: ${difference}`);
-  }
-  await question.locator(".vukla-dialog-footer button", { hasText: button }).click();
-  await question.waitFor({ state: "detached" });
-  return seen;
-}
+  });
 
 export const tests = [
   {
@@ -88,9 +83,21 @@ export const tests = [
       const turned = await preview.screenshot();
       assert.ok(!turned.equals(before), "a drag turns the preview");
       await page.mouse.wheel(0, 300);
-      assert.ok(!(await preview.screenshot()).equals(turned), "the wheel zooms the preview");
+      const zoomed = await preview.screenshot();
+      assert.ok(!zoomed.equals(turned), "the wheel zooms the preview");
+      // The element preview draws the chimney in the edited material; the standard preview a cube.
+      const mode = page.locator(".material-dialog-preview-mode");
+      assert.equal(await mode.inputValue(), "element");
+      assert.deepEqual(await mode.locator("option").allTextContents(), ["Element preview", "Standard preview"]);
+      await page.locator(".material-dialog-preset").selectOption("gold");
+      const gold = await preview.screenshot();
+      assert.ok(!gold.equals(zoomed), "a preset redraws the element preview");
+      await mode.selectOption("standard");
+      assert.ok(!(await preview.screenshot()).equals(gold), "the standard preview draws another shape");
       await page.keyboard.press("Escape");
+      await answerQuestion(page, "Discard");
       await page.locator(MATERIAL_DIALOG).waitFor({ state: "detached" });
+      assert.equal(await storedProgram(page), null);
 
       const { dialog, ring } = await editRingScale(page, shaft, "1.5");
       const difference = await goldenPictureDifference(page, dialog, MATERIAL_GOLDEN);

@@ -191,3 +191,18 @@ export async function typeSignIn(page, email, password) {
   await page.keyboard.press("Enter");
   await page.keyboard.type(password);
 }
+
+/**
+ * Answers the window's save-or-discard question ("Modified Item") with the
+ * button's text once it shows; `check(question)`, when given, looks at the
+ * question's locator first. Answers its title and its buttons' texts.
+ */
+export async function answerSaveOrDiscard(page, button, check) {
+  const question = page.locator(".vukla-dialog:has(.save-or-discard)");
+  await question.waitFor();
+  const seen = [await question.locator(".vukla-dialog-title").textContent(), await question.locator(".vukla-dialog-footer button").allTextContents()];
+  await check?.(question);
+  await question.locator(".vukla-dialog-footer button", { hasText: button }).click();
+  await question.waitFor({ state: "detached" });
+  return seen;
+}

@@ -328,7 +328,13 @@ export class ParameterEditor {
       const target = this.host.element();
       const manager = target.context?.data.get("textureManager") as Partial<TextureCatalogue> | undefined;
       const textures = manager?.textureIds !== undefined && manager.texturePicture !== undefined ? (manager as TextureCatalogue) : undefined;
-      void pickMaterial({ title: label, material: materialData(target.view(), declaration), pickColor: this.host.pickColor, textures, guardChanges: saveOrDiscardVeto }).then((chosen) => {
+      // The preview builds a copy of the element with the edited material; the element itself changes only on OK.
+      const elementMesh = (material: MaterialData) => {
+        const copy = target.clone() as ParametricObject;
+        copy.view().setMaterial(declaration.name, material);
+        return copy.ownMesh();
+      };
+      void pickMaterial({ title: label, material: materialData(target.view(), declaration), pickColor: this.host.pickColor, textures, guardChanges: saveOrDiscardVeto, elementMesh }).then((chosen) => {
         if (chosen !== undefined) this.write((edited) => edited.view().setMaterial(declaration.name, chosen));
       });
     });

@@ -10,6 +10,8 @@ import { closeTopDialog, openDialogCount } from "../../platform/ui/dialog";
 import { MaterialForm, pickMaterial, specialProgram } from "./material_dialog";
 import { chooseTexture, listedTextures, type TextureCatalogue } from "./texture_selector";
 import { generatedId } from "./generated_texture_dialog";
+import { Vec3 } from "../../platform/core/vec3";
+import { boxMesh } from "../../render/mesh/box_builder";
 
 const flush = async () => {
   for (let i = 0; i < 20; i++) await Promise.resolve();
@@ -133,6 +135,39 @@ describe("material dialog", () => {
     input.dispatchEvent(new Event("change"));
     document.querySelector<HTMLButtonElement>('.vukla-dialog-footer [data-result="CLOSE"]')!.click();
     expect([(await answered)?.metalness, asked]).toEqual([expected, [true]]);
+  });
+
+  it("builds the element preview with each edited material, keeps the cube of the standard preview, and shows the cube with the failure when the build fails", () => {
+    const built: (string | undefined)[] = [];
+    let fail = false;
+    const elementMesh = (material: MaterialData) => {
+      built.push(material.id);
+      if (fail) throw new Error("no parts");
+      return boxMesh(new Vec3(0, 0, 0), 10, 10, 40);
+    };
+    const f = new MaterialForm(newMaterialData(), { title: "Body", pickColor: undefined, textures: undefined, elementMesh });
+    const mode = f.element.querySelector<HTMLSelectElement>(".material-dialog-preview-mode")!;
+    expect([...mode.options].map((o) => [o.value, o.textContent])).toEqual([["element", "Element preview"], ["standard", "Standard preview"]]);
+    expect(mode.value).toBe("element");
+    const preset = f.element.querySelector<HTMLSelectElement>(".material-dialog-preset")!;
+    preset.value = "gold";
+    preset.dispatchEvent(new Event("change"));
+    expect(built).toEqual([undefined, "gold"]);
+    mode.value = "standard";
+    mode.dispatchEvent(new Event("change"));
+    preset.value = "brass";
+    preset.dispatchEvent(new Event("change"));
+    expect(built).toEqual([undefined, "gold"]);
+    fail = true;
+    mode.value = "element";
+    mode.dispatchEvent(new Event("change"));
+    expect(built).toEqual([undefined, "gold", "brass"]);
+    const failure = f.element.querySelector<HTMLElement>(".material-dialog-preview-failure")!;
+    expect([failure.hidden, failure.textContent]).toEqual([false, "Building the element failed: no parts"]);
+    mode.value = "standard";
+    mode.dispatchEvent(new Event("change"));
+    expect(failure.hidden).toBe(true);
+    expect(new MaterialForm(newMaterialData(), { title: "Body", pickColor: undefined, textures: undefined }).element.querySelector(".material-dialog-preview-mode")).toBeNull();
   });
 
   it("answers the edited material on OK and nothing on Close", async () => {

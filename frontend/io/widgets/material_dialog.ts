@@ -4,7 +4,7 @@
 // the texture selector), "Surface" (metalness, roughness, emission) and
 // "Advanced" (tile size in metres, "Tile", the special material), and the
 // special program's own values under "Special Parameters", beside a 3-D
-// preview of the material. OK answers the edited material; Close answers
+// preview of the material (on the element it is edited for, or on a cube). OK answers the edited material; Close answers
 // nothing.
 import { Vec2 } from "../../platform/core/vec2";
 import { tr } from "../../platform/i18n/page_translator";
@@ -18,7 +18,7 @@ import { colorHex } from "./color_model";
 import { colorSwatch } from "./color_swatch";
 import { CollapsibleSection } from "./collapsible_section";
 import { NumberInput } from "./number_input";
-import { MaterialPreview } from "./material_preview";
+import { MaterialPreview, type ElementMesh } from "./material_preview";
 import { SpecialParameters } from "./special_parameters";
 import { chooseTexture, type TextureCatalogue } from "./texture_selector";
 
@@ -66,6 +66,8 @@ export interface MaterialDialogRequest {
   textures: TextureCatalogue | undefined;
   /** Asked when the dialog closes other than by OK (the window's save-or-discard question); without it Close drops the changes. */
   guardChanges?: ChangesGuard;
+  /** The element the material is edited for, built with a material: the preview then offers "Element preview". */
+  elementMesh?: ElementMesh;
 }
 
 function sameColor(a: MaterialData["color"], b: MaterialData["color"]): boolean {
@@ -116,10 +118,11 @@ export class MaterialForm {
   private readonly special = element("select", "material-dialog-special");
   private readonly specialParameters = new SpecialParameters((name, value) => this.edit(() => this.data.program?.parameters.set(name, value)));
   private readonly specialSection = new CollapsibleSection(tr("special-parameters", "Special Parameters", NS), { open: false });
-  private readonly preview = new MaterialPreview();
+  private readonly preview: MaterialPreview;
 
   constructor(material: MaterialData, private readonly request: Omit<MaterialDialogRequest, "material">) {
     this.data = copyMaterialData(material);
+    this.preview = new MaterialPreview(request.elementMesh);
     const unit = (value: number, change: (value: number) => void, maximum = 1) =>
       new NumberInput({ value, minimum: 0, maximum, step: 0.05, decimals: 2, onChange: (v) => this.edit(() => change(v)) });
     this.metalness = unit(this.data.metalness, (v) => (this.data.metalness = v));
