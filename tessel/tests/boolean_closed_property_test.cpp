@@ -182,6 +182,24 @@ TEST(BooleanClosedPropertyTest, TheBenchmarksLargestSphereSubtractionIsClosed) {
   EXPECT_NEAR(rest, balls, 2e-4 * balls);
 }
 
+// Seeds of a longer sweep that once failed, with their most segments.
+struct KnownSeed {
+  int seed;
+  int most_segments;
+};
+
+constexpr KnownSeed kKnownSeeds[] = {
+    // An 81-sided cone's apex pokes through a flat torus quad; the cone's
+    // face planes, cut in scattered order, crossed just outside the small
+    // polygon of the cut, within a weld tolerance of its corners, and the
+    // weld folded the quad there (a pinched vertex in the union).
+    {253, 200},
+};
+
+TEST(BooleanClosedPropertyTest, SeedsOfLongerSweepsGiveClosedResultsWithConsistentVolumes) {
+  for (const KnownSeed& known : kKnownSeeds) check_pair(known.seed, known.most_segments);
+}
+
 TEST(BooleanClosedPropertyTest, CoarsePairsGiveClosedResultsWithConsistentVolumes) {
   for (int seed = 0; seed < coarse_seeds(); ++seed) check_pair(seed, kCoarseSegments);
 }

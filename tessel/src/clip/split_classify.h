@@ -35,7 +35,7 @@ struct PendingPiece {
 // one cut and, per fan triangle (c0, cj, cj+1) of the piece under test, its
 // plane when it is not degenerate; for the pieces that get lists of their
 // own, the candidates' boxes (made when the first such list is) and the
-// positions 0, 1, ... of the candidate list.
+// positions 0, 1, ... of the candidate list; the fragment's own corners.
 struct SplitScratch {
   std::vector<std::uint32_t> candidates;
   std::vector<std::optional<PlanedTriangle>> candidate_planes;
@@ -44,6 +44,7 @@ struct SplitScratch {
   std::vector<std::optional<PlanedTriangle>> fan;
   std::vector<Aabb> candidate_boxes;
   std::vector<std::uint32_t> all_positions;
+  std::vector<Corner> outline;
 };
 
 // keep_inside 1 keeps the pieces inside the other operand, 0 those outside.
