@@ -39,7 +39,7 @@ struct Splitter {
 
   Mesh mesh;
   OperandCache cache;
-  SplitScratch scratch{{99, 98}, {}, {}, {}, {}, {}, {}};  // leftovers of an earlier call
+  SplitScratch scratch{{99, 98}, {}, {}, {}, {}, {}, {}, {}, {}};  // leftovers of an earlier call
 };
 
 // A square in the plane z = 0.5 reaching from x = -1 to x = 1 through the cube's face x = 0.

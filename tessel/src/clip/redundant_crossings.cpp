@@ -4,9 +4,8 @@
 // sorted by a pseudo-angle of their first ray; they fill all around X when
 // each sector's last ray is the next one's first, and a straight half when
 // exactly one pair of them is opposite instead. Positions are taken in the
-// outline's plane with one axis dropped, so the tests use no rounding beyond
-// that of differences, products and sums (the same bits natively and in
-// WebAssembly). A pass removes the crossings whose triangles are all
+// outline's plane with one axis dropped, and the tests use only the
+// correctly rounded operations (the same bits natively and in WebAssembly). A pass removes the crossings whose triangles are all
 // untouched in it; passes repeat while any crossing goes.
 #include "clip/redundant_crossings.h"
 
@@ -31,16 +30,18 @@ constexpr double kCrossingFillSine = 1e-9;
 // twice (the weld joins them): the rim keeps the first.
 constexpr double kCrossingTwinDistance = 1e-12;
 
-// The outline's plane with its normal's largest axis dropped, the other two
-// in the order that keeps counter-clockwise turns counter-clockwise.
+// The outline's plane by its normal's dominant-axis projection, mirrored
+// when that turns the outline clockwise, so that counter-clockwise turns
+// stay counter-clockwise.
 struct CrossingFrame {
-  int first;
-  int second;
+  DroppedAxis dropped;
+  bool mirrored;
 };
 
-double axis_of(Point3 p, int axis) { return axis == 0 ? p.x : axis == 1 ? p.y : p.z; }
-
-Point2 in_frame(const CrossingFrame& frame, Point3 p) { return {axis_of(p, frame.first), axis_of(p, frame.second)}; }
+Point2 in_frame(const CrossingFrame& frame, Point3 p) {
+  const Point2 q = project(p, frame.dropped);
+  return frame.mirrored ? Point2{q.y, q.x} : q;
+}
 
 std::optional<CrossingFrame> crossing_frame(std::span<const Corner> outline) {
   if (outline.size() < 3) return std::nullopt;
@@ -49,12 +50,15 @@ std::optional<CrossingFrame> crossing_frame(std::span<const Corner> outline) {
   for (std::size_t j = 1; j + 1 < outline.size(); ++j) {
     n = n + cross(outline[j].position - o, outline[j + 1].position - o);
   }
-  const double ax = std::fabs(n.x), ay = std::fabs(n.y), az = std::fabs(n.z);
-  if (!(ax > 0 || ay > 0 || az > 0)) return std::nullopt;
-  const int axis = ax >= ay && ax >= az ? 0 : ay >= az ? 1 : 2;
-  const bool negative = axis_of(n, axis) < 0;
-  const int first = (axis + 1) % 3, second = (axis + 2) % 3;
-  return negative ? CrossingFrame{second, first} : CrossingFrame{first, second};
+  CrossingFrame frame{dominant_axis(n), false};
+  double turn = 0;
+  const Point2 o2 = in_frame(frame, o);
+  for (std::size_t j = 1; j + 1 < outline.size(); ++j) {
+    turn += cross(in_frame(frame, outline[j].position) - o2, in_frame(frame, outline[j + 1].position) - o2);
+  }
+  if (!(turn != 0)) return std::nullopt;
+  frame.mirrored = turn < 0;
+  return frame;
 }
 
 // Increases with the counter-clockwise angle from +x, over [0, 4).
@@ -74,12 +78,6 @@ double turn_sine(Point2 u, Point2 v) {
 
 bool on_one_line(Point2 u, Point2 v) { return std::fabs(turn_sine(u, v)) <= kCrossingRaySine; }
 
-struct CornerAt {
-  Point3 position;
-  std::uint32_t triangle;  // index into the fragment's triangles
-  std::uint32_t slot;
-};
-
 bool position_less(Point3 a, Point3 b) {
   if (a.x != b.x) return a.x < b.x;
   if (a.y != b.y) return a.y < b.y;
@@ -98,23 +96,17 @@ bool on_outline(const CrossingFrame& frame, std::span<const Corner> outline, Poi
   return false;
 }
 
-struct Sector {
-  double angle;  // pseudo-angle of the first ray
-  Corner a, b;
-  Point2 da, db;
-};
-
 // The rim of the hole that removing the crossing at x leaves, counter-
 // clockwise, or none when its triangles do not fill all or a straight half
 // around it (or the straight half lies on the outline).
 std::optional<std::vector<Corner>> hole_rim(const CrossingFrame& frame, std::span<const Corner> outline,
-                                            std::vector<Sector>& sectors, Point2 x) {
+                                            std::vector<CrossingSector>& sectors, Point2 x) {
   const std::size_t m = sectors.size();
   if (m < 2) return std::nullopt;
-  for (const Sector& s : sectors) {
+  for (const CrossingSector& s : sectors) {
     if (!(turn_sine(s.da, s.db) > kCrossingFillSine)) return std::nullopt;
   }
-  std::sort(sectors.begin(), sectors.end(), [](const Sector& u, const Sector& v) { return u.angle < v.angle; });
+  std::sort(sectors.begin(), sectors.end(), [](const CrossingSector& u, const CrossingSector& v) { return u.angle < v.angle; });
   std::optional<std::size_t> gap;
   for (std::size_t k = 0; k < m; ++k) {
     const Point2 end = sectors[k].db, next = sectors[(k + 1) % m].da;
@@ -125,7 +117,7 @@ std::optional<std::vector<Corner>> hole_rim(const CrossingFrame& frame, std::spa
   }
   if (gap && on_outline(frame, outline, x)) return std::nullopt;
   double size = 0;
-  for (const Sector& s : sectors) size = std::max({size, length_2d(s.da), length_2d(s.db)});
+  for (const CrossingSector& s : sectors) size = std::max({size, length_2d(s.da), length_2d(s.db)});
   const double twin = kCrossingTwinDistance * size;
   const auto twins = [&frame, twin](const Corner& u, const Corner& v) {
     return length_2d(in_frame(frame, u.position) - in_frame(frame, v.position)) <= twin;
@@ -133,7 +125,7 @@ std::optional<std::vector<Corner>> hole_rim(const CrossingFrame& frame, std::spa
   const std::size_t first = gap ? (*gap + 1) % m : 0;
   std::vector<Corner> rim;
   for (std::size_t j = 0; j < m; ++j) {
-    const Sector& s = sectors[(first + j) % m];
+    const CrossingSector& s = sectors[(first + j) % m];
     if (rim.empty() || !twins(rim.back(), s.a)) rim.push_back(s.a);
     if (!twins(rim.back(), s.b)) rim.push_back(s.b);
   }
@@ -168,16 +160,18 @@ std::optional<std::size_t> fan_corner(const CrossingFrame& frame, const std::vec
 
 }  // namespace
 
-void remove_redundant_crossings(std::span<const Corner> outline, std::vector<Fragment>& out, std::size_t start) {
+void remove_redundant_crossings(std::span<const Corner> outline, std::vector<Fragment>& out, std::size_t start,
+                                CrossingScratch& scratch) {
   if (out.size() < start + 2) return;
   const std::optional<CrossingFrame> frame = crossing_frame(outline);
   if (!frame) return;
   for (std::size_t i = start; i < out.size(); ++i) {
     if (out[i].corners.size() != 3) return;
   }
-  std::vector<std::uint8_t> dead(out.size() - start, 0);
-  std::vector<CornerAt> corners;
-  std::vector<Sector> sectors;
+  std::vector<std::uint8_t>& dead = scratch.dead;
+  std::vector<CrossingCorner>& corners = scratch.corners;
+  std::vector<CrossingSector>& sectors = scratch.sectors;
+  dead.assign(out.size() - start, 0);
   bool removed = false;
   for (int pass = 0; pass < kCrossingPasses; ++pass) {
     // Triangles made in this pass are not among the sorted corners.
@@ -189,7 +183,7 @@ void remove_redundant_crossings(std::span<const Corner> outline, std::vector<Fra
         corners.push_back({out[i].corners[k].position, static_cast<std::uint32_t>(i - start), k});
       }
     }
-    std::sort(corners.begin(), corners.end(), [](const CornerAt& u, const CornerAt& v) {
+    std::sort(corners.begin(), corners.end(), [](const CrossingCorner& u, const CrossingCorner& v) {
       if (!same_position(u.position, v.position)) return position_less(u.position, v.position);
       return u.triangle != v.triangle ? u.triangle < v.triangle : u.slot < v.slot;
     });

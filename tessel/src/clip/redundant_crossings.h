@@ -15,8 +15,31 @@
 #include <vector>
 
 #include "clip/fragment.h"
+#include "geom2d/point2.h"
 
 namespace tessel {
+
+// A corner of one of the fragment's triangles, by position.
+struct CrossingCorner {
+  Point3 position;
+  std::uint32_t triangle;  // index among the fragment's triangles
+  std::uint32_t slot;
+};
+
+// A triangle (x, a, b) around a crossing x, with its rays from x in the
+// outline's plane and a pseudo-angle of the first.
+struct CrossingSector {
+  double angle;
+  Corner a, b;
+  Point2 da, db;
+};
+
+// The removal's working lists, reused across fragments for their capacity.
+struct CrossingScratch {
+  std::vector<std::uint8_t> dead;
+  std::vector<CrossingCorner> corners;
+  std::vector<CrossingSector> sectors;
+};
 
 // out[start, end) are the kept triangles of one fragment with this outline,
 // counter-clockwise seen from its normal. Each redundant crossing (a corner
@@ -26,6 +49,7 @@ namespace tessel {
 // a fan from one corner of the hole's rim that sees the whole rim, when one
 // does: no corner moves and the triangles cover the same region. Live
 // triangles keep their order; the fills follow them.
-void remove_redundant_crossings(std::span<const Corner> outline, std::vector<Fragment>& out, std::size_t start);
+void remove_redundant_crossings(std::span<const Corner> outline, std::vector<Fragment>& out, std::size_t start,
+                                CrossingScratch& scratch);
 
 }  // namespace tessel

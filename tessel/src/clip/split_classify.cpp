@@ -27,7 +27,6 @@
 
 #include "clip/coplanar_split.h"
 #include "clip/plane_split.h"
-#include "clip/redundant_crossings.h"
 #include "predicates/contact.h"
 #include "seeded_hash.h"
 
@@ -234,7 +233,7 @@ void split_and_classify_fragments(const OperandCache& other, Fragment fragment, 
     }
     if (!split) finish_piece(other, std::move(piece.corners), fan, piece.coplanar_kept, keep_inside, out);
   }
-  if (any_split) remove_redundant_crossings(scratch.outline, out, first_out);
+  if (any_split) remove_redundant_crossings(scratch.outline, out, first_out, scratch.crossings);
 }
 
 }  // namespace tessel
