@@ -106,7 +106,10 @@ std::optional<std::vector<Corner>> hole_rim(const CrossingFrame& frame, std::spa
   for (const CrossingSector& s : sectors) {
     if (!(turn_sine(s.da, s.db) > kCrossingFillSine)) return std::nullopt;
   }
-  std::sort(sectors.begin(), sectors.end(), [](const CrossingSector& u, const CrossingSector& v) { return u.angle < v.angle; });
+  // A total order, so that every standard library sorts alike.
+  std::sort(sectors.begin(), sectors.end(), [](const CrossingSector& u, const CrossingSector& v) {
+    return u.angle != v.angle ? u.angle < v.angle : u.order < v.order;
+  });
   std::optional<std::size_t> gap;
   for (std::size_t k = 0; k < m; ++k) {
     const Point2 end = sectors[k].db, next = sectors[(k + 1) % m].da;
@@ -165,8 +168,12 @@ void remove_redundant_crossings(std::span<const Corner> outline, std::vector<Fra
   if (out.size() < start + 2) return;
   const std::optional<CrossingFrame> frame = crossing_frame(outline);
   if (!frame) return;
+  // Positions are sorted, which needs them finite.
   for (std::size_t i = start; i < out.size(); ++i) {
     if (out[i].corners.size() != 3) return;
+    for (const Corner& c : out[i].corners) {
+      if (!std::isfinite(c.position.x) || !std::isfinite(c.position.y) || !std::isfinite(c.position.z)) return;
+    }
   }
   std::vector<std::uint8_t>& dead = scratch.dead;
   std::vector<CrossingCorner>& corners = scratch.corners;
@@ -209,7 +216,7 @@ void remove_redundant_crossings(std::span<const Corner> outline, std::vector<Fra
           const Corner& a = t[(corners[k].slot + 1) % 3];
           const Corner& b = t[(corners[k].slot + 2) % 3];
           const Point2 da = in_frame(*frame, a.position) - x2, db = in_frame(*frame, b.position) - x2;
-          sectors.push_back({pseudo_angle(da), a, b, da, db});
+          sectors.push_back({pseudo_angle(da), static_cast<std::uint32_t>(k - g), a, b, da, db});
         }
         rim = hole_rim(*frame, outline, sectors, x2);
       }

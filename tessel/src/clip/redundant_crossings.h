@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -27,9 +28,11 @@ struct CrossingCorner {
 };
 
 // A triangle (x, a, b) around a crossing x, with its rays from x in the
-// outline's plane and a pseudo-angle of the first.
+// outline's plane, a pseudo-angle of the first and its place among the
+// crossing's triangles.
 struct CrossingSector {
   double angle;
+  std::uint32_t order;
   Corner a, b;
   Point2 da, db;
 };
