@@ -6,7 +6,8 @@
 // vol(A u B) + vol(A n B) = vol(A) + vol(B) and vol(A - B) = vol(A) - vol(A n B).
 // One large pair stands beside them: the boolean benchmark's UV sphere of
 // 200,000 triangles minus its translated copy, whose thin cuts along the
-// long curved rim a repair of the clean-up once left pinched.
+// long curved rim a repair of the clean-up once left pinched, and so do the
+// seeds of longer sweeps that once failed.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -4,9 +4,10 @@
 // sorted by a pseudo-angle of their first ray; they fill all around X when
 // each sector's last ray is the next one's first, and a straight half when
 // exactly one pair of them is opposite instead. Positions are taken in the
-// outline's plane with one axis dropped, and the tests use only the
-// correctly rounded operations (the same bits natively and in WebAssembly). A pass removes the crossings whose triangles are all
-// untouched in it; passes repeat while any crossing goes.
+// outline's plane with one axis dropped, and the tests use only correctly
+// rounded operations (the same bits natively and in WebAssembly). A pass
+// removes the crossings whose triangles are all untouched in it; passes
+// repeat while any crossing goes.
 #include "clip/redundant_crossings.h"
 
 #include <algorithm>
