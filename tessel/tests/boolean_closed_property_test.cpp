@@ -6,7 +6,8 @@
 // vol(A u B) + vol(A n B) = vol(A) + vol(B) and vol(A - B) = vol(A) - vol(A n B).
 // One large pair stands beside them: the boolean benchmark's UV sphere of
 // 200,000 triangles minus its translated copy, whose thin cuts along the
-// long curved rim a repair of the clean-up once left pinched.
+// long curved rim a repair of the clean-up once left pinched, and so do the
+// seeds of longer sweeps that once failed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -180,6 +181,24 @@ TEST(BooleanClosedPropertyTest, TheBenchmarksLargestSphereSubtractionIsClosed) {
   const double d = std::sqrt(0.5 * 0.5 + 0.25 * 0.25 + 0.125 * 0.125);
   const double balls = 4 * std::numbers::pi / 3 - std::numbers::pi * (4 + d) * (2 - d) * (2 - d) / 12;
   EXPECT_NEAR(rest, balls, 2e-4 * balls);
+}
+
+// Seeds of a longer sweep that once failed, with their most segments.
+struct KnownSeed {
+  int seed;
+  int most_segments;
+};
+
+constexpr KnownSeed kKnownSeeds[] = {
+    // An 81-sided cone's apex pokes through a flat torus quad; the cone's
+    // face planes, cut in scattered order, crossed just outside the small
+    // polygon of the cut, within a weld tolerance of its corners, and the
+    // weld folded the quad there (a pinched vertex in the union).
+    {253, 200},
+};
+
+TEST(BooleanClosedPropertyTest, SeedsOfLongerSweepsGiveClosedResultsWithConsistentVolumes) {
+  for (const KnownSeed& known : kKnownSeeds) check_pair(known.seed, known.most_segments);
 }
 
 TEST(BooleanClosedPropertyTest, CoarsePairsGiveClosedResultsWithConsistentVolumes) {

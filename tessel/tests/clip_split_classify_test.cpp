@@ -2,6 +2,9 @@
 // triangles of another operand.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <numbers>
+
 #include "boolean_fixtures.h"
 #include "clip/split_classify.h"
 
@@ -36,7 +39,7 @@ struct Splitter {
 
   Mesh mesh;
   OperandCache cache;
-  SplitScratch scratch{{99, 98}, {}, {}, {}, {}, {}, {}};  // leftovers of an earlier call
+  SplitScratch scratch{{99, 98}, {}, {}, {}, {}, {}, {}, {}, {}};  // leftovers of an earlier call
 };
 
 // A square in the plane z = 0.5 reaching from x = -1 to x = 1 through the cube's face x = 0.
@@ -141,6 +144,30 @@ TEST(ClipSplitClassifyTest, CoplanarContactGoesToTheCoplanarSplit) {
   EXPECT_NEAR(area(kept), 1.0, 1e-12);  // the rest is outside the open "solid"
   const FragmentSource drop_same{std::nullopt, 1, 1, 0};
   EXPECT_NEAR(area(other.run(f, 0, drop_same)), 0.875, 1e-12);
+}
+
+TEST(ClipSplitClassifyTest, CutsCrossingOffTheOtherSurfaceLeaveNoCorner) {
+  // An 81-sided cone's apex pokes 2e-3 through a square: its face planes,
+  // cut in scattered order, cross all over the square, and such crossings
+  // just outside the small 81-gon of the cut lay within a weld tolerance of
+  // its corners. The kept pieces have no corner but the square's, its
+  // edges' cuts and the 81-gon's.
+  Splitter cone(testing::cone_mesh(1, -1, 1, 81));
+  const double r = 1e-3;  // the 81-gon's circumradius at z = 0.998
+  const Fragment f = polygon({{-1, -1, 0.998}, {1, -1, 0.998}, {1, 1, 0.998}, {-1, 1, 0.998}});
+  const std::vector<Fragment> outside = cone.run(f, 0);
+  const double gon = 81 * r * r * std::sin(2 * std::numbers::pi / 81) / 2;
+  EXPECT_NEAR(area(outside), 4 - gon, 1e-12);
+  EXPECT_NEAR(area(cone.run(f, 1)), gon, 1e-12);
+  std::size_t off = 0;
+  for (const Fragment& piece : outside) {
+    for (const Corner& c : piece.corners) {
+      const Point3 p = c.position;
+      const bool on_square = std::fabs(p.x) == 1 || std::fabs(p.y) == 1;
+      off += !on_square && std::hypot(p.x, p.y) > r * (1 + 1e-9) ? 1 : 0;
+    }
+  }
+  EXPECT_EQ(off, 0u);
 }
 
 TEST(ClipSplitClassifyTest, PiecesOfTheFirstSplitComeFirst) {

@@ -154,6 +154,9 @@ void split_and_classify_fragments(const OperandCache& other, Fragment fragment, 
   for (const std::uint32_t t : candidates) candidate_planes.push_back(planed_triangle(other.triangle(t)));
 
   scratch.candidate_boxes.clear();
+  scratch.outline = fragment.corners;
+  const std::size_t first_out = out.size();
+  bool any_split = false;
   std::vector<PendingPiece>& stack = scratch.stack;
   std::vector<Fragment>& pieces = scratch.pieces;
   std::vector<std::uint32_t>& all_positions = scratch.all_positions;
@@ -226,9 +229,11 @@ void split_and_classify_fragments(const OperandCache& other, Fragment fragment, 
         }
       }
       split = true;
+      any_split = true;
     }
     if (!split) finish_piece(other, std::move(piece.corners), fan, piece.coplanar_kept, keep_inside, out);
   }
+  if (any_split) remove_redundant_crossings(scratch.outline, out, first_out, scratch.crossings);
 }
 
 }  // namespace tessel

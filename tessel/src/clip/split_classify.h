@@ -4,7 +4,8 @@
 // or along its edges when the fragment lies in its plane, and each finished
 // piece is kept or dropped by the point-in-solid test of its test point (a
 // piece already decided on a coplanar face skips the test). Kept pieces are
-// appended as fans of triangles.
+// appended as fans of triangles, and the crossings of cuts that bound no
+// piece taken out of them (clip/redundant_crossings.h).
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,7 @@
 
 #include "cache/operand_cache.h"
 #include "clip/fragment.h"
+#include "clip/redundant_crossings.h"
 #include "predicates/triangle.h"
 
 namespace tessel {
@@ -35,7 +37,8 @@ struct PendingPiece {
 // one cut and, per fan triangle (c0, cj, cj+1) of the piece under test, its
 // plane when it is not degenerate; for the pieces that get lists of their
 // own, the candidates' boxes (made when the first such list is) and the
-// positions 0, 1, ... of the candidate list.
+// positions 0, 1, ... of the candidate list; the fragment's own corners and
+// the removal of redundant crossings among its kept triangles.
 struct SplitScratch {
   std::vector<std::uint32_t> candidates;
   std::vector<std::optional<PlanedTriangle>> candidate_planes;
@@ -44,12 +47,15 @@ struct SplitScratch {
   std::vector<std::optional<PlanedTriangle>> fan;
   std::vector<Aabb> candidate_boxes;
   std::vector<std::uint32_t> all_positions;
+  std::vector<Corner> outline;
+  CrossingScratch crossings;
 };
 
 // keep_inside 1 keeps the pieces inside the other operand, 0 those outside.
 // Triangles of the skip set never act as candidates. Appends to out, in the
-// depth-first order of the pieces. The fragment is taken over, so that its
-// corner list can become a piece's.
+// depth-first order of the pieces (the fills of removed crossings after
+// them). The fragment is taken over, so that its corner list can become a
+// piece's.
 void split_and_classify_fragments(const OperandCache& other, Fragment fragment, std::uint8_t keep_inside,
                                   const FragmentSource& source, const TriangleSet* skip, SplitScratch& scratch,
                                   std::vector<Fragment>& out);

@@ -1,0 +1,250 @@
+// The crossings are found by sorting the triangles' corners by position: the
+// cuts give each crossing to every piece around it as the same bits. Around
+// a candidate X the triangles (X, a, b) are sectors from ray a to ray b,
+// sorted by a pseudo-angle of their first ray; they fill all around X when
+// each sector's last ray is the next one's first, and a straight half when
+// exactly one pair of them is opposite instead. Positions are taken in the
+// outline's plane with one axis dropped, and the tests use only correctly
+// rounded operations (the same bits natively and in WebAssembly). A pass
+// removes the crossings whose triangles are all untouched in it; passes
+// repeat while any crossing goes.
+#include "clip/redundant_crossings.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+
+#include "predicates/triangle.h"
+
+namespace tessel {
+namespace {
+
+constexpr int kCrossingPasses = 8;
+// Two directions from a crossing lie on one line when the sine of their angle
+// is at most this; so does a crossing with an outline edge.
+constexpr double kCrossingRaySine = 1e-10;
+// Every fill triangle's sine at its fan corner, and every removed triangle's
+// at the crossing, exceeds this.
+constexpr double kCrossingFillSine = 1e-9;
+// Rim corners closer than this times the hole's size are one point computed
+// twice (the weld joins them): the rim keeps the first.
+constexpr double kCrossingTwinDistance = 1e-12;
+
+// The outline's plane by its normal's dominant-axis projection, mirrored
+// when that turns the outline clockwise, so that counter-clockwise turns
+// stay counter-clockwise.
+struct CrossingFrame {
+  DroppedAxis dropped;
+  bool mirrored;
+};
+
+Point2 in_frame(const CrossingFrame& frame, Point3 p) {
+  const Point2 q = project(p, frame.dropped);
+  return frame.mirrored ? Point2{q.y, q.x} : q;
+}
+
+std::optional<CrossingFrame> crossing_frame(std::span<const Corner> outline) {
+  if (outline.size() < 3) return std::nullopt;
+  Point3 n{};
+  const Point3 o = outline[0].position;
+  for (std::size_t j = 1; j + 1 < outline.size(); ++j) {
+    n = n + cross(outline[j].position - o, outline[j + 1].position - o);
+  }
+  CrossingFrame frame{dominant_axis(n), false};
+  double turn = 0;
+  const Point2 o2 = in_frame(frame, o);
+  for (std::size_t j = 1; j + 1 < outline.size(); ++j) {
+    turn += cross(in_frame(frame, outline[j].position) - o2, in_frame(frame, outline[j + 1].position) - o2);
+  }
+  if (!(turn != 0)) return std::nullopt;
+  frame.mirrored = turn < 0;
+  return frame;
+}
+
+// Increases with the counter-clockwise angle from +x, over [0, 4).
+double pseudo_angle(Point2 d) {
+  const double sum = std::fabs(d.x) + std::fabs(d.y);
+  if (!(sum > 0)) return 0;
+  const double t = d.y / sum;
+  if (d.x < 0) return 2 - t;
+  return d.y >= 0 ? t : 4 + t;
+}
+
+// The sine of the angle from u to v, 0 for a zero vector.
+double turn_sine(Point2 u, Point2 v) {
+  const double scale = length_2d(u) * length_2d(v);
+  return scale > 0 ? cross(u, v) / scale : 0;
+}
+
+bool on_one_line(Point2 u, Point2 v) { return std::fabs(turn_sine(u, v)) <= kCrossingRaySine; }
+
+bool position_less(Point3 a, Point3 b) {
+  if (a.x != b.x) return a.x < b.x;
+  if (a.y != b.y) return a.y < b.y;
+  return a.z < b.z;
+}
+
+bool same_position(Point3 a, Point3 b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+
+// Whether the point lies on an outline edge, or is an outline corner.
+bool on_outline(const CrossingFrame& frame, std::span<const Corner> outline, Point2 x) {
+  for (std::size_t i = 0; i < outline.size(); ++i) {
+    const Point2 p = in_frame(frame, outline[i].position);
+    const Point2 q = in_frame(frame, outline[(i + 1) % outline.size()].position);
+    if (on_one_line(q - p, x - p)) return true;
+  }
+  return false;
+}
+
+// The rim of the hole that removing the crossing at x leaves, counter-
+// clockwise, or none when its triangles do not fill all or a straight half
+// around it (or the straight half lies on the outline).
+std::optional<std::vector<Corner>> hole_rim(const CrossingFrame& frame, std::span<const Corner> outline,
+                                            std::vector<CrossingSector>& sectors, Point2 x) {
+  const std::size_t m = sectors.size();
+  if (m < 2) return std::nullopt;
+  for (const CrossingSector& s : sectors) {
+    if (!(turn_sine(s.da, s.db) > kCrossingFillSine)) return std::nullopt;
+  }
+  // A total order, so that every standard library sorts alike.
+  std::sort(sectors.begin(), sectors.end(), [](const CrossingSector& u, const CrossingSector& v) {
+    return u.angle != v.angle ? u.angle < v.angle : u.order < v.order;
+  });
+  std::optional<std::size_t> gap;
+  for (std::size_t k = 0; k < m; ++k) {
+    const Point2 end = sectors[k].db, next = sectors[(k + 1) % m].da;
+    if (!on_one_line(end, next)) return std::nullopt;
+    if (dot(end, next) > 0) continue;
+    if (gap) return std::nullopt;
+    gap = k;
+  }
+  if (gap && on_outline(frame, outline, x)) return std::nullopt;
+  double size = 0;
+  for (const CrossingSector& s : sectors) size = std::max({size, length_2d(s.da), length_2d(s.db)});
+  const double twin = kCrossingTwinDistance * size;
+  const auto twins = [&frame, twin](const Corner& u, const Corner& v) {
+    return length_2d(in_frame(frame, u.position) - in_frame(frame, v.position)) <= twin;
+  };
+  const std::size_t first = gap ? (*gap + 1) % m : 0;
+  std::vector<Corner> rim;
+  for (std::size_t j = 0; j < m; ++j) {
+    const CrossingSector& s = sectors[(first + j) % m];
+    if (rim.empty() || !twins(rim.back(), s.a)) rim.push_back(s.a);
+    if (!twins(rim.back(), s.b)) rim.push_back(s.b);
+  }
+  if (!gap && rim.size() > 1 && twins(rim.back(), rim.front())) rim.pop_back();
+  if (rim.size() < 3) return std::nullopt;
+  return rim;
+}
+
+// The rim corner from which a fan fills the rim with the largest least sine
+// at the fan corner, when that sine exceeds kCrossingFillSine and no fill
+// triangle is degenerate.
+std::optional<std::size_t> fan_corner(const CrossingFrame& frame, const std::vector<Corner>& rim) {
+  const std::size_t n = rim.size();
+  std::vector<Point2> p(n);
+  for (std::size_t i = 0; i < n; ++i) p[i] = in_frame(frame, rim[i].position);
+  std::optional<std::size_t> best;
+  double best_sine = kCrossingFillSine;
+  for (std::size_t i = 0; i < n; ++i) {
+    double least = 1;
+    for (std::size_t j = 1; j + 1 < n && least > best_sine; ++j) {
+      const Point2 u = p[(i + j) % n] - p[i], v = p[(i + j + 1) % n] - p[i];
+      least = std::min(least, turn_sine(u, v));
+      if (is_degenerate_triangle(rim[i].position, rim[(i + j) % n].position, rim[(i + j + 1) % n].position)) least = 0;
+    }
+    if (least > best_sine) {
+      best_sine = least;
+      best = i;
+    }
+  }
+  return best;
+}
+
+}  // namespace
+
+void remove_redundant_crossings(std::span<const Corner> outline, std::vector<Fragment>& out, std::size_t start,
+                                CrossingScratch& scratch) {
+  if (out.size() < start + 2) return;
+  const std::optional<CrossingFrame> frame = crossing_frame(outline);
+  if (!frame) return;
+  // Positions are sorted, which needs them finite.
+  for (std::size_t i = start; i < out.size(); ++i) {
+    if (out[i].corners.size() != 3) return;
+    for (const Corner& c : out[i].corners) {
+      if (!std::isfinite(c.position.x) || !std::isfinite(c.position.y) || !std::isfinite(c.position.z)) return;
+    }
+  }
+  std::vector<std::uint8_t>& dead = scratch.dead;
+  std::vector<CrossingCorner>& corners = scratch.corners;
+  std::vector<CrossingSector>& sectors = scratch.sectors;
+  dead.assign(out.size() - start, 0);
+  bool removed = false;
+  for (int pass = 0; pass < kCrossingPasses; ++pass) {
+    // Triangles made in this pass are not among the sorted corners.
+    const std::size_t sorted_end = out.size();
+    corners.clear();
+    for (std::size_t i = start; i < sorted_end; ++i) {
+      if (dead[i - start]) continue;
+      for (std::uint32_t k = 0; k < 3; ++k) {
+        corners.push_back({out[i].corners[k].position, static_cast<std::uint32_t>(i - start), k});
+      }
+    }
+    std::sort(corners.begin(), corners.end(), [](const CrossingCorner& u, const CrossingCorner& v) {
+      if (!same_position(u.position, v.position)) return position_less(u.position, v.position);
+      return u.triangle != v.triangle ? u.triangle < v.triangle : u.slot < v.slot;
+    });
+    bool changed = false;
+    for (std::size_t g = 0; g < corners.size();) {
+      std::size_t e = g + 1;
+      while (e < corners.size() && same_position(corners[e].position, corners[g].position)) ++e;
+      const Point3 x = corners[g].position;
+      // A boundary between pieces kept on a coplanar face and pieces kept by
+      // the point test is the other surface's rim: its corners stay.
+      const std::uint8_t kept = out[start + corners[g].triangle].coplanar_kept;
+      bool usable = e - g >= 2;
+      for (std::size_t k = g; k < e && usable; ++k) {
+        usable = !dead[corners[k].triangle] && out[start + corners[k].triangle].coplanar_kept == kept;
+      }
+      for (const Corner& c : outline) usable = usable && !same_position(c.position, x);
+      std::optional<std::vector<Corner>> rim;
+      if (usable) {
+        const Point2 x2 = in_frame(*frame, x);
+        sectors.clear();
+        for (std::size_t k = g; k < e; ++k) {
+          const std::vector<Corner>& t = out[start + corners[k].triangle].corners;
+          const Corner& a = t[(corners[k].slot + 1) % 3];
+          const Corner& b = t[(corners[k].slot + 2) % 3];
+          const Point2 da = in_frame(*frame, a.position) - x2, db = in_frame(*frame, b.position) - x2;
+          sectors.push_back({pseudo_angle(da), static_cast<std::uint32_t>(k - g), a, b, da, db});
+        }
+        rim = hole_rim(*frame, outline, sectors, x2);
+      }
+      std::optional<std::size_t> apex;
+      if (rim) apex = fan_corner(*frame, *rim);
+      if (apex) {
+        for (std::size_t k = g; k < e; ++k) dead[corners[k].triangle] = 1;
+        const std::size_t n = rim->size();
+        for (std::size_t j = 1; j + 1 < n; ++j) {
+          out.push_back(Fragment{{(*rim)[*apex], (*rim)[(*apex + j) % n], (*rim)[(*apex + j + 1) % n]}, kept});
+          dead.push_back(0);
+        }
+        changed = true;
+      }
+      g = e;
+    }
+    removed |= changed;
+    if (!changed) break;
+  }
+  if (!removed) return;
+  std::size_t write = start;
+  for (std::size_t i = start; i < out.size(); ++i) {
+    if (dead[i - start]) continue;
+    if (write != i) out[write] = std::move(out[i]);
+    ++write;
+  }
+  out.resize(write);
+}
+
+}  // namespace tessel
