@@ -1,27 +1,12 @@
-import { execFileSync } from "node:child_process";
-import { mkdtempSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
-import { join } from "node:path";
 import { describe, expect, it } from "vitest";
 import { Vec2 } from "../../platform/core/vec2";
 import { zlibDecode } from "../../platform/archive/zlib";
 import { PdfDocument, POINTS_PER_MM, baseFontOf, pdfDate } from "./pdf_document";
 import { PdfPageDrawing, type PdfPageFrame } from "./pdf_drawing";
 import { pdfNumber, pdfString } from "./pdf_objects";
+import { qpdfCheck } from "./testing/pdf_tools";
 
 const latin1 = (bytes: Uint8Array) => Buffer.from(bytes).toString("latin1");
-
-/** `qpdf --check` of the bytes: its report, or the failure's output. */
-function qpdfCheck(bytes: Uint8Array): string {
-  const file = join(mkdtempSync(join(tmpdir(), "pdf-")), "out.pdf");
-  writeFileSync(file, bytes);
-  try {
-    return execFileSync("qpdf", ["--check", file], { encoding: "utf8" });
-  } catch (error) {
-    const failed = error as { stdout?: string; stderr?: string };
-    throw new Error(`qpdf --check failed:\n${failed.stdout ?? ""}${failed.stderr ?? ""}`);
-  }
-}
 
 /** A page frame at 1:1 on A4 with 15 mm margins; text pictures are solid 4 x 2 blocks. */
 function a4Frame(): PdfPageFrame {

@@ -14,6 +14,12 @@ export type TextRasterizer = (text: string, pixelHeight: number, color: Rgba, ma
 /** Reads a picture's pixels at the drawn size in pixels; answers nothing when it cannot. */
 export type PictureReader = (source: CanvasImageSource | string, width: number, height: number) => PdfPicture | undefined;
 
+/** Operators drawn over a page in page points, with the font resources they name. */
+export interface PageOverlay {
+  operators: readonly string[];
+  fonts: readonly string[];
+}
+
 export interface PdfPageFrame {
   /** The printable area in points: lower-left corner and size. */
   clip: { x: number; y: number; width: number; height: number };
@@ -54,9 +60,9 @@ export class PdfPageDrawing implements DrawingTarget {
     this.lines.push(`${frame.transform.map((value) => fixed(value, 6)).join(" ")} cm`);
   }
 
-  /** The page's operators and resources; `overlay` operators (the info box, in page points) follow the drawing. */
-  content(overlay: readonly string[] = []): PageContent {
-    return { operators: [...this.lines, "Q", ...overlay].join("\n"), fonts: this.fonts, images: this.images };
+  /** The page's operators and resources; the `overlay` (the info box, in page points) follows the drawing. */
+  content(overlay: PageOverlay = { operators: [], fonts: [] }): PageContent {
+    return { operators: [...this.lines, "Q", ...overlay.operators].join("\n"), fonts: new Set([...this.fonts, ...overlay.fonts]), images: this.images };
   }
 
   polyline(points: readonly Vec2[], stroke?: StrokeLook): void {
