@@ -111,7 +111,8 @@ export function infoBoxOverlay(
   const left = corner.endsWith("left") ? area.x + SIDE : area.x + area.width - SIDE - width;
   const bottom = corner.startsWith("top") ? area.y + area.height - TOP - height : area.y + BOTTOM;
   const top = bottom + height;
-  const ops = ["q", "1 1 1 sc", `${n(left)} ${n(bottom)} ${n(width)} ${n(height)} re f`, "0.800 0.800 0.800 SC", "0.5 w"];
+  // The page drawing's colour spaces ended with it.
+  const ops = ["q", "/DeviceRGB cs", "/DeviceRGB CS", "1 1 1 sc", `${n(left)} ${n(bottom)} ${n(width)} ${n(height)} re f`, "0.800 0.800 0.800 SC", "0.5 w"];
   // The separators: between the columns and between the rows.
   ops.push(`${n(left + labelWidth)} ${n(bottom)} m ${n(left + labelWidth)} ${n(top)} l S`);
   let y = top;

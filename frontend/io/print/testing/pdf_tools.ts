@@ -1,6 +1,6 @@
 // The PDF tests' outside checks: qpdf's structure check, and poppler's text
 // extraction and rasterising of a written file.
-import { execFileSync } from "node:child_process";
+import { spawnSync } from "node:child_process";
 import { mkdtempSync, readFileSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -11,9 +11,12 @@ function written(bytes: Uint8Array): string {
   return file;
 }
 
+/** The command's output; its failure, or any error it reports while reading the file, is the test's failure. */
 function run(command: string, args: string[]): string {
   try {
-    return execFileSync(command, args, { encoding: "utf8" });
+    const result = spawnSync(command, args, { encoding: "utf8" });
+    if (result.status !== 0 || /error/i.test(result.stderr)) throw Object.assign(new Error(command), { stdout: result.stdout, stderr: result.stderr });
+    return result.stdout;
   } catch (error) {
     const failed = error as { stdout?: string; stderr?: string };
     throw new Error(`${command} failed:\n${failed.stdout ?? ""}${failed.stderr ?? ""}`);

@@ -1,0 +1,59 @@
+// The plan print in headless chromium with real input: a plan of a 100 mm
+// square and a label goes through File > Print… ("Fit on page", a typed scale,
+// the page count, the info box corner) and "Save as PDF" to a download that
+// qpdf checks and in whose text pdftotext finds the label and the info box.
+import assert from "node:assert/strict";
+import { execFileSync, spawnSync } from "node:child_process";
+import { openThroughChooser, startPage } from "./page_helpers.mjs";
+
+const PLAN = [
+  '<?xml version="1.0" encoding="UTF-8"?>',
+  '<Plan version="5">',
+  '\t<Polygon id="1" closed="true"><P pos="0,0,0"/><P pos="100,0,0"/><P pos="100,100,0"/><P pos="0,100,0"/></Polygon>',
+  '\t<Text id="2" pos="10,40,0" text="Depot East" size="-12.00"/>',
+  "</Plan>",
+].join("\n");
+
+export const tests = [
+  {
+    name: "File > Print… fits the plan on a page, takes a typed scale and an info box corner, and Save as PDF downloads a PDF qpdf accepts with the label and the info box as text",
+    async run(page, baseUrl) {
+      const errors = await startPage(page, baseUrl);
+      await openThroughChooser(page, "depot.qzf", Buffer.from(PLAN));
+      await page.waitForFunction(() => document.title === "Quarn - depot.qzf");
+      await page.click('.menu-bar-item[data-menu-id="file"]');
+      await page.click('.popup-menu [data-id="print"]');
+      const dialog = page.locator(".vukla-dialog", { has: page.locator(".vukla-dialog-title", { hasText: "Print" }) });
+      await dialog.waitFor();
+      assert.match(await dialog.locator(".print-plan-width").textContent(), /^Width: 100/);
+      assert.equal(await dialog.locator(".print-pages").textContent(), "Pages: 1 (1 x 1)");
+      // At 1:1 on A6 landscape the square needs two rows of pages; "Fit on page" comes back to one.
+      const scale = dialog.locator("input.print-scale");
+      await scale.fill("1");
+      await scale.press("Enter");
+      await dialog.locator("select.page-format").selectOption("A6");
+      await dialog.locator("select.page-orientation").selectOption("landscape");
+      assert.equal(await dialog.locator(".print-pages").textContent(), "Pages: 2 (1 x 2)");
+      await dialog.locator("button.print-fit").click();
+      assert.equal(await scale.inputValue(), "2.00");
+      assert.equal(await dialog.locator(".print-pages").textContent(), "Pages: 1 (1 x 1)");
+      await dialog.locator("select.print-info-corner").selectOption("top-left");
+
+      const [download] = await Promise.all([page.waitForEvent("download"), dialog.locator('button[data-result="OK"]', { hasText: "Save as PDF" }).click()]);
+      assert.equal(download.suggestedFilename(), "depot.pdf");
+      const file = await download.path();
+      assert.match(execFileSync("qpdf", ["--check", file], { encoding: "utf8" }), /No syntax or stream encoding errors found/);
+      const extracted = spawnSync("pdftotext", [file, "-"], { encoding: "utf8" });
+      assert.equal(extracted.stderr, "", "pdftotext reads the pages without errors");
+      const text = extracted.stdout;
+      assert.match(text, /Depot East/);
+      assert.match(text, /Plan\s+depot\.qzf/);
+      assert.match(text, /Scale\s+1:2/);
+      const info = execFileSync("pdfinfo", [file], { encoding: "utf8" });
+      assert.match(info, /Title:\s+Quarn - depot\.qzf/);
+      assert.match(info, /Pages:\s+1\n/);
+      assert.match(info, /Page size:\s+419\.5\d* x 297\.6\d* pts/);
+      assert.deepEqual(errors, []);
+    },
+  },
+];
