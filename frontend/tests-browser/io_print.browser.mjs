@@ -1,9 +1,11 @@
 // The plan print in headless chromium with real input: a plan of a 100 mm
 // square and a label goes through File > Print… ("Fit on page", a typed scale,
 // the page count, the info box corner) and "Save as PDF" to a download that
-// qpdf checks and in whose text pdftotext finds the label and the info box.
+// qpdf checks and in whose text pdftotext finds the label and the info box;
+// "Export (html)" then saves the printable document with the kept paper.
 import assert from "node:assert/strict";
 import { execFileSync, spawnSync } from "node:child_process";
+import { readFileSync } from "node:fs";
 import { openThroughChooser, startPage } from "./page_helpers.mjs";
 
 const PLAN = [
@@ -53,6 +55,22 @@ export const tests = [
       assert.match(info, /Title:\s+Quarn - depot\.qzf/);
       assert.match(info, /Pages:\s+1\n/);
       assert.match(info, /Page size:\s+419\.5\d* x 297\.6\d* pts/);
+
+      // The paper is kept; "Export (html)" saves the printable document, its texts escaped, under a policy without scripts.
+      await page.click('.menu-bar-item[data-menu-id="file"]');
+      await page.click('.popup-menu [data-id="print"]');
+      await dialog.waitFor();
+      assert.deepEqual([await dialog.locator("select.page-format").inputValue(), await dialog.locator("select.page-orientation").inputValue()], ["A6", "landscape"]);
+      assert.equal(await dialog.locator('button[data-result="YES"]').count(), 0, "no system browser in a plain browser");
+      await scale.fill("1");
+      await scale.press("Enter");
+      const [html] = await Promise.all([page.waitForEvent("download"), dialog.locator('button[data-result="NO"]', { hasText: "Export (html)" }).click()]);
+      assert.equal(html.suggestedFilename(), "depot.html");
+      const document = readFileSync(await html.path(), "utf8");
+      assert.match(document, /<meta http-equiv="Content-Security-Policy" content="default-src 'none'; style-src 'unsafe-inline'; img-src data:">/);
+      assert.match(document, /@page \{ size: 148\.000mm 105\.000mm;/);
+      assert.match(document, />Depot East<\/text>/);
+      assert.equal(document.split('<div class="page">').length - 1, 2, "two sheets at 1:1");
       assert.deepEqual(errors, []);
     },
   },

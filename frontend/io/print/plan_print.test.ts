@@ -14,6 +14,8 @@ import { fitPixels } from "./canvas_pictures";
 import { chooseFormat, chooseOrientation, editMargins, editSize, readPageDescription, registerPrintSettings, storedMetres } from "./page_settings";
 import { planPdf, type PlanPrintJob } from "./plan_pdf";
 import { fitOnPageScale, infoBoxCell, infoEntries, pageGrid, scaleText, wrapWords } from "./print_layout";
+import { planHtml, PRINT_POLICY } from "./printable_html";
+import { withPrintScript } from "../../platform/print_handoff";
 import { pdfPageGray, pdfText, qpdfCheck } from "./testing/pdf_tools";
 
 const LABELS = { plan: "Plan", scale: "Scale", author: "Author", description: "Description" };
@@ -164,5 +166,30 @@ describe("the plan's PDF", () => {
     expect(texts.map((text) => text.includes("big <plan>.qzf"))).toEqual([false, false, false, true, false, false]);
     expect(texts[3]).toContain("A (B)");
     expect(texts[3]).toMatch(/a description long enough to be wrapped\s*\n\s*onto more than one line/);
+  });
+});
+
+describe("the plan's printable HTML", () => {
+  it("holds one page block per grid cell under a policy without scripts, the paper as its page rule, and plan texts escaped", () => {
+    const plan = drawnPlan(new Vec2(0, 0), new Vec2(400, 100), (target) => {
+      target.polyline([new Vec2(0, 0), new Vec2(400, 100)], { color: BLACK, width: 0.5 });
+      target.text("<b>Depot</b>", new Vec2(5, 5), 5);
+    });
+    const hostile = "<img src=x onerror=alert(1)>";
+    const info = infoEntries({ plan: "yard.qzf", scale: "1:1", author: hostile, description: "" }, LABELS);
+    const html = planHtml({ fileName: `${hostile}.qzf`, ...plan, page: a4, scale: 1, info, infoCorner: "bottom-right" });
+    expect(html).toContain(`<meta http-equiv="Content-Security-Policy" content="${PRINT_POLICY}">`);
+    expect(html).toContain("<title>Quarn - &lt;img src=x onerror=alert(1)&gt;.qzf</title>");
+    expect(html).toContain("@page { size: 210.000mm 297.000mm; margin: 15.000mm 15.000mm 15.000mm 15.000mm; }");
+    expect(html).not.toContain("<img");
+    expect(html).not.toContain("<b>");
+    const pages = html.split('<div class="page">').slice(1);
+    expect(pages).toHaveLength(3);
+    // The third page shows the plan from 360 mm on, and holds the info table at its lower right.
+    expect(pages[2]).toMatch(/<div class="plan" style="left: -360\.000mm; top: [\d.-]+mm; width: 400\.000mm; height: 100\.000mm;">/);
+    expect(pages.map((page) => page.includes('class="print-info" style="bottom: 8mm; right: 6mm;"'))).toEqual([false, false, true]);
+    expect(pages[2]).toContain("<th>Author</th><td>&lt;img src=x onerror=alert(1)&gt;</td>");
+    // The system-browser route adds its print script, allowed by its hash alone.
+    expect(withPrintScript(html)).toMatch(/content="default-src 'none'; style-src 'unsafe-inline'; img-src data:; script-src 'sha256-[A-Za-z0-9+/]{43}='"/);
   });
 });

@@ -6,7 +6,10 @@ import { replaceExtension } from "../../platform/core/paths";
 import { notify } from "../../platform/notices";
 import type { PlatformBridge } from "../../platform/platform_bridge";
 import type { SettingsRegistry } from "../../platform/settings/settings_registry";
-import { closeTopDialog, openDialog } from "../../platform/ui/dialog";
+import { hostInterface } from "../../platform/host_interface";
+import { printViaBrowser } from "../../platform/print_handoff";
+import { closeTopDialog, manualHeaderIcon, openDialog, type DialogResult } from "../../platform/ui/dialog";
+import type { PlanElement } from "../../document/elements/plan_element";
 import { element } from "../../platform/ui/element";
 import type { VectorEditor } from "../../editor/core/vector_editor";
 import { userLengthUnit } from "../../editor/units/length_format";
@@ -18,6 +21,9 @@ import { PageFormatWidget } from "./page_format_widget";
 import { pictureSources, planBox, planPdf } from "./plan_pdf";
 import { fitOnPageScale, infoEntries, pageGrid, scaleText, type TextMeasure } from "./print_layout";
 import { printText } from "./print_texts";
+import { planHtml } from "./printable_html";
+
+export const PRINT_HELP_TOPIC = "printing";
 
 export interface PlanPrintParts {
   editor: VectorEditor;
@@ -58,8 +64,7 @@ function checkBox(className: string, text: string, checked: boolean, changed: (o
 /** Opens the dialog; "Save as PDF" closes it and saves the PDF. */
 export async function openPlanPrintDialog(parts: PlanPrintParts): Promise<void> {
   const { editor, settings } = parts;
-  const visible = (e: Parameters<VectorEditor["isVisible"]>[0]) => editor.isVisible(e);
-  const box = planBox(editor.model.elements, editor.kinds, visible);
+  const box = planBox(editor.model.elements, editor.kinds, (e) => editor.isVisible(e));
   const planWidth = box.isEmpty() ? 0 : box.size().x;
   const planHeight = box.isEmpty() ? 0 : box.size().y;
   const unit = userLengthUnit(settings);
@@ -124,18 +129,62 @@ export async function openPlanPrintDialog(parts: PlanPrintParts): Promise<void> 
   cornerRow.append(corner);
 
   content.append(dimensions, section(printText("paper", "Paper Options"), paper.element), section(printText("scale", "Scale Factor"), scaleRow), pictures, section(printText("info-box", "Info box"), cornerRow));
-  const answer = await openDialog(printText("title", "Print"), content, ["CLOSE", "OK"], {
-    texts: { OK: printText("save-pdf", "Save as PDF"), CLOSE: printText("cancel", "Cancel") },
-    onOpen: (ok) => {
-      if (ok !== null) ok.title = printText("save-pdf-hint", "A PDF at exactly this scale, without the browser's header and footer");
+  // The footer: "Export (html)", on the desktop "Print via System Browser", and "Save as PDF".
+  const desktop = hostInterface()?.opener !== undefined;
+  const hints: Partial<Record<DialogResult, string>> = {
+    NO: printText("export-html-hint", "Printable html file"),
+    YES: printText("browser-hint", "Print via system browser"),
+    OK: printText("save-pdf-hint", "A PDF at exactly this scale, without the browser's header and footer"),
+  };
+  const answer = await openDialog(printText("title", "Print"), content, desktop ? ["CLOSE", "NO", "YES", "OK"] : ["CLOSE", "NO", "OK"], {
+    texts: { OK: printText("save-pdf", "Save as PDF"), NO: printText("export-html", "Export (html)"), YES: printText("browser", "Print via System Browser"), CLOSE: printText("cancel", "Cancel") },
+    headerIcons: [manualHeaderIcon(PRINT_HELP_TOPIC)],
+    onOpen: () => {
+      for (const [result, hint] of Object.entries(hints)) {
+        const button = content.closest(".vukla-dialog")?.querySelector<HTMLElement>(`button[data-result="${result}"]`);
+        if (button) button.title = hint;
+      }
     },
   });
   if (answer === "OK") await savePlanPdf(parts, scale.value);
+  else if (answer === "NO" || answer === "YES") await printPlanHtml(parts, scale.value, answer === "NO" ? "file" : "browser");
+}
+
+/** The print job of the plan at 1:N as the settings and plan properties describe it. */
+function planJob(parts: PlanPrintParts, scale: number) {
+  const { editor, settings } = parts;
+  const name = parts.planName();
+  const properties = editor.model.properties();
+  const info = infoEntries(
+    { plan: name, scale: scaleText(scale), author: properties.author(), description: properties.description().map((run) => run.text).join("") },
+    { plan: printText("info-plan", "Plan"), scale: printText("info-scale", "Scale"), author: printText("info-author", "Author"), description: printText("info-description", "Description") },
+  );
+  return {
+    fileName: name,
+    elements: editor.model.elements,
+    kinds: editor.kinds,
+    visible: (e: PlanElement) => editor.isVisible(e),
+    page: readPageDescription(settings),
+    scale,
+    info,
+    infoCorner: settings.getSingleSelect(INFO_BOX_SETTING) as InfoBoxCorner,
+  };
+}
+
+/** "Export (html)" saves the printable HTML as the plan's name with ".html"; the system-browser route prints it there. */
+async function printPlanHtml(parts: PlanPrintParts, scale: number, to: "file" | "browser"): Promise<void> {
+  try {
+    const html = planHtml(planJob(parts, scale));
+    if (to === "browser") await printViaBrowser(html);
+    else await parts.bridge.saveFileAs("html", replaceExtension(parts.planName() || "plan.qzf", "html"), new TextEncoder().encode(html));
+  } catch (error) {
+    notify("error", printText("failed", "Printing failed"), { detail: error instanceof Error ? error.message : String(error) });
+  }
 }
 
 /** Writes the PDF under "Generating Print Layout" and saves it as the plan's name with ".pdf". */
 async function savePlanPdf(parts: PlanPrintParts, scale: number): Promise<void> {
-  const { editor, settings } = parts;
+  const { settings } = parts;
   const wait = element("div", "print-generating", printText("generating-text", "Please wait while generating the print layout…"));
   let open = true;
   const waiting = openDialog(printText("generating", "Generating Print Layout"), wait, [], { modal: true }).then(() => (open = false));
@@ -146,17 +195,10 @@ async function savePlanPdf(parts: PlanPrintParts, scale: number): Promise<void> 
   try {
     // The waiting dialog shows before the pages are drawn.
     await new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
-    const visible = (e: Parameters<VectorEditor["isVisible"]>[0]) => editor.isVisible(e);
-    const loaded = await loadPictures(pictureSources(editor.model.elements, editor.kinds, visible));
-    const name = parts.planName();
-    const properties = editor.model.properties();
-    const corner = settings.getSingleSelect(INFO_BOX_SETTING) as InfoBoxCorner;
-    const info = infoEntries(
-      { plan: name, scale: scaleText(scale), author: properties.author(), description: properties.description().map((run) => run.text).join("") },
-      { plan: printText("info-plan", "Plan"), scale: printText("info-scale", "Scale"), author: printText("info-author", "Author"), description: printText("info-description", "Description") },
-    );
+    const job = planJob(parts, scale);
+    const loaded = await loadPictures(pictureSources(job.elements, job.kinds, job.visible));
     const pdf = planPdf(
-      { title: `Quarn - ${name}`, elements: editor.model.elements, kinds: editor.kinds, visible, page: readPageDescription(settings), scale, info, infoCorner: corner },
+      { ...job, title: `Quarn - ${job.fileName}` },
       {
         textPictures: canvasTextRasterizer,
         pictures: canvasPictureReader({ jpeg: settings.getBoolean("printImagesJpeg"), downsample: settings.getBoolean("printImagesDownsample") }, loaded),
@@ -164,7 +206,7 @@ async function savePlanPdf(parts: PlanPrintParts, scale: number): Promise<void> 
       },
     );
     await stopWaiting();
-    await parts.bridge.saveFileAs("pdf", replaceExtension(name || "plan.qzf", "pdf"), pdf);
+    await parts.bridge.saveFileAs("pdf", replaceExtension(job.fileName || "plan.qzf", "pdf"), pdf);
   } catch (error) {
     await stopWaiting();
     notify("error", printText("failed", "Printing failed"), { detail: error instanceof Error ? error.message : String(error) });
