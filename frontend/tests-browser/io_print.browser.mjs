@@ -2,11 +2,16 @@
 // square and a label goes through File > Print… ("Fit on page", a typed scale,
 // the page count, the info box corner) and "Save as PDF" to a download that
 // qpdf checks and in whose text pdftotext finds the label and the info box;
-// "Export (html)" then saves the printable document with the kept paper.
+// "Export (html)" then saves the printable document with the kept paper. In
+// the desktop window on Linux "Print" hands the PDF to the shell; when that
+// fails, the error is shown with the system-browser route, which writes the
+// printable document under an unguessable name and opens it.
 import assert from "node:assert/strict";
 import { execFileSync, spawnSync } from "node:child_process";
-import { readFileSync } from "node:fs";
-import { openThroughChooser, startPage } from "./page_helpers.mjs";
+import { mkdtempSync, readFileSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { openThroughChooser, startPage, startWithHost } from "./page_helpers.mjs";
 
 const PLAN = [
   '<?xml version="1.0" encoding="UTF-8"?>',
@@ -71,6 +76,40 @@ export const tests = [
       assert.match(document, /@page \{ size: 148\.000mm 105\.000mm;/);
       assert.match(document, />Depot East<\/text>/);
       assert.equal(document.split('<div class="page">').length - 1, 2, "two sheets at 1:1");
+      assert.deepEqual(errors, []);
+    },
+  },
+  {
+    name: "in the desktop window on Linux Print sends the PDF to the shell; a failed print shows its error and prints through the system browser instead",
+    async run(page, baseUrl) {
+      const errors = await startWithHost(page, baseUrl, {}, ["menu"]);
+      const dialog = page.locator(".vukla-dialog", { has: page.locator(".vukla-dialog-title", { hasText: "Print" }) });
+      const print = async () => {
+        await page.click('.menu-bar-item[data-menu-id="file"]');
+        await page.click('.popup-menu [data-id="print"]');
+        await dialog.locator('button[data-result="YES"]', { hasText: "Print" }).click();
+      };
+      await print();
+      await page.waitForFunction(() => window.__fakeShell.printedPdfs.length === 1);
+      const body = Buffer.from(await page.evaluate(() => Array.from(window.__fakeShell.printedPdfs[0])));
+      const header = JSON.parse(body.subarray(4, 4 + body.readUInt32LE(0)).toString("utf8"));
+      assert.match(header.title, /^Quarn - .*unnamed\.qzf$/);
+      assert.deepEqual([header.widthMm, header.heightMm], [210, 297]);
+      const file = join(mkdtempSync(join(tmpdir(), "print-")), "shell.pdf");
+      writeFileSync(file, body.subarray(4 + body.readUInt32LE(0)));
+      assert.match(execFileSync("qpdf", ["--check", file], { encoding: "utf8" }), /No syntax or stream encoding errors found/);
+
+      await page.evaluate(() => window.__fakeShell.failCommand("print_pdf", "no printer"));
+      await print();
+      const failed = page.locator(".vukla-dialog", { has: page.locator(".print-failed-message", { hasText: /The plan could not be printed: .*no printer/ }) });
+      await failed.locator('button[data-result="YES"]', { hasText: "Print via System Browser" }).click();
+      await page.waitForFunction(() => window.__fakeShell.opened.paths.length === 1);
+      const [opened, text] = await page.evaluate(() => {
+        const path = window.__fakeShell.opened.paths[0];
+        return [path, new TextDecoder().decode(window.__fakeShell.files.files.get(path))];
+      });
+      assert.match(opened, /\/quarn_\d{14}_[0-9a-f]{32}\.html$/);
+      assert.match(text, /script-src 'sha256-[A-Za-z0-9+/]{43}='/);
       assert.deepEqual(errors, []);
     },
   },

@@ -7,7 +7,7 @@ import { notify } from "../../platform/notices";
 import type { PlatformBridge } from "../../platform/platform_bridge";
 import type { SettingsRegistry } from "../../platform/settings/settings_registry";
 import { hostInterface } from "../../platform/host_interface";
-import { printViaBrowser } from "../../platform/print_handoff";
+import { printPdf, printViaBrowser } from "../../platform/print_handoff";
 import { closeTopDialog, manualHeaderIcon, openDialog, type DialogResult } from "../../platform/ui/dialog";
 import type { PlanElement } from "../../document/elements/plan_element";
 import { element } from "../../platform/ui/element";
@@ -129,15 +129,22 @@ export async function openPlanPrintDialog(parts: PlanPrintParts): Promise<void> 
   cornerRow.append(corner);
 
   content.append(dimensions, section(printText("paper", "Paper Options"), paper.element), section(printText("scale", "Scale Factor"), scaleRow), pictures, section(printText("info-box", "Info box"), cornerRow));
-  // The footer: "Export (html)", on the desktop "Print via System Browser", and "Save as PDF".
+  // The footer: "Export (html)", on the desktop "Print via System Browser" (on Linux "Print", the shell
+  // printing the PDF), and "Save as PDF".
   const desktop = hostInterface()?.opener !== undefined;
+  const shellPrints = desktop && parts.bridge.system === "linux";
   const hints: Partial<Record<DialogResult, string>> = {
     NO: printText("export-html-hint", "Printable html file"),
-    YES: printText("browser-hint", "Print via system browser"),
+    YES: shellPrints ? printText("print-hint", "Print the plan at exactly this scale") : printText("browser-hint", "Print via system browser"),
     OK: printText("save-pdf-hint", "A PDF at exactly this scale, without the browser's header and footer"),
   };
   const answer = await openDialog(printText("title", "Print"), content, desktop ? ["CLOSE", "NO", "YES", "OK"] : ["CLOSE", "NO", "OK"], {
-    texts: { OK: printText("save-pdf", "Save as PDF"), NO: printText("export-html", "Export (html)"), YES: printText("browser", "Print via System Browser"), CLOSE: printText("cancel", "Cancel") },
+    texts: {
+      OK: printText("save-pdf", "Save as PDF"),
+      NO: printText("export-html", "Export (html)"),
+      YES: shellPrints ? printText("print", "Print") : printText("browser", "Print via System Browser"),
+      CLOSE: printText("cancel", "Cancel"),
+    },
     headerIcons: [manualHeaderIcon(PRINT_HELP_TOPIC)],
     onOpen: () => {
       for (const [result, hint] of Object.entries(hints)) {
@@ -147,6 +154,7 @@ export async function openPlanPrintDialog(parts: PlanPrintParts): Promise<void> 
     },
   });
   if (answer === "OK") await savePlanPdf(parts, scale.value);
+  else if (answer === "YES" && shellPrints) await printPlanPdf(parts, scale.value);
   else if (answer === "NO" || answer === "YES") await printPlanHtml(parts, scale.value, answer === "NO" ? "file" : "browser");
 }
 
@@ -182,8 +190,32 @@ async function printPlanHtml(parts: PlanPrintParts, scale: number, to: "file" | 
   }
 }
 
-/** Writes the PDF under "Generating Print Layout" and saves it as the plan's name with ".pdf". */
-async function savePlanPdf(parts: PlanPrintParts, scale: number): Promise<void> {
+/** "Save as PDF": the PDF as the plan's name with ".pdf". */
+function savePlanPdf(parts: PlanPrintParts, scale: number): Promise<void> {
+  return withPlanPdf(parts, scale, (pdf, job) => parts.bridge.saveFileAs("pdf", replaceExtension(job.fileName || "plan.qzf", "pdf"), pdf).then(() => {}));
+}
+
+/**
+ * Printing through the shell, which prints PDFs on Linux. A failure shows its
+ * error and offers the system-browser route instead (it used to end the print
+ * without a way on).
+ */
+function printPlanPdf(parts: PlanPrintParts, scale: number): Promise<void> {
+  return withPlanPdf(parts, scale, async (pdf, job) => {
+    try {
+      await printPdf(pdf, `Quarn - ${job.fileName}`, { widthMm: job.page.widthMm, heightMm: job.page.heightMm });
+    } catch (error) {
+      const message = element("div", "print-failed-message", `${printText("pdf-failed", "The plan could not be printed:")} ${error instanceof Error ? error.message : String(error)}`);
+      const answer = await openDialog(printText("title", "Print"), message, ["CLOSE", "YES"], {
+        texts: { YES: printText("browser", "Print via System Browser"), CLOSE: printText("cancel", "Cancel") },
+      });
+      if (answer === "YES") await printPlanHtml(parts, scale, "browser");
+    }
+  });
+}
+
+/** Writes the PDF under "Generating Print Layout" and hands it on. */
+async function withPlanPdf(parts: PlanPrintParts, scale: number, deliver: (pdf: Uint8Array, job: ReturnType<typeof planJob>) => Promise<void>): Promise<void> {
   const { settings } = parts;
   const wait = element("div", "print-generating", printText("generating-text", "Please wait while generating the print layout…"));
   let open = true;
@@ -206,7 +238,7 @@ async function savePlanPdf(parts: PlanPrintParts, scale: number): Promise<void> 
       },
     );
     await stopWaiting();
-    await parts.bridge.saveFileAs("pdf", replaceExtension(job.fileName || "plan.qzf", "pdf"), pdf);
+    await deliver(pdf, job);
   } catch (error) {
     await stopWaiting();
     notify("error", printText("failed", "Printing failed"), { detail: error instanceof Error ? error.message : String(error) });
