@@ -13,9 +13,10 @@ import { PdfPageDrawing, type PictureReader, type TextRasterizer } from "./pdf_d
 import { printableHeight, printableWidth, type InfoBoxCorner, type PageDescription } from "./page_settings";
 import { infoBoxCell, infoBoxOverlay, pageGrid, type InfoEntry, type TextMeasure } from "./print_layout";
 
+/** A print of the plan at 1:N, for the PDF and the printable HTML alike. */
 export interface PlanPrintJob {
-  /** The document title ("Quarn - " and the file name). */
-  title: string;
+  /** The plan's file name (the document title is "Quarn - " and it). */
+  fileName: string;
   elements: readonly PlanElement[];
   kinds: ElementKinds;
   visible: (element: PlanElement) => boolean;
@@ -77,7 +78,7 @@ export function planPdf(job: PlanPrintJob, parts: PlanPrintParts, created = new 
   const areaWidth = printableWidth(page);
   const areaHeight = printableHeight(page);
   const grid = pageGrid(areaWidth, areaHeight, size.x, size.y, scale);
-  const document = new PdfDocument(job.title, created);
+  const document = new PdfDocument(`Quarn - ${job.fileName}`, created);
   const k = POINTS_PER_MM / scale;
   const clip = { x: page.marginLeftMm * POINTS_PER_MM, y: page.marginBottomMm * POINTS_PER_MM, width: areaWidth * POINTS_PER_MM, height: areaHeight * POINTS_PER_MM };
   const infoCell = infoBoxCell(job.infoCorner, grid);

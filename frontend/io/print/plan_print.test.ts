@@ -133,7 +133,7 @@ describe("the plan's PDF", () => {
       target.text("Depot East", new Vec2(10, 110), 5);
     });
     const info = infoEntries({ plan: "yard.qzf", scale: "1:1", author: "", description: "" }, LABELS);
-    const pdf = planPdf({ title: "Quarn - yard.qzf", ...plan, page: a4, scale: 1, info, infoCorner: "top-right" }, parts);
+    const pdf = planPdf({ fileName: "yard.qzf", ...plan, page: a4, scale: 1, info, infoCorner: "top-right" }, parts);
     expect(qpdfCheck(pdf)).toMatch(/No syntax or stream encoding errors found/);
     const page = pdfPageGray(pdf, 1, 72);
     expect(page.height).toBe(842);
@@ -158,7 +158,7 @@ describe("the plan's PDF", () => {
       target.text("upperright", new Vec2(370, 290), 5);
     });
     const info = infoEntries({ plan: "big <plan>.qzf", scale: "1:1", author: "A (B)", description: "a description long enough to be wrapped onto more than one line of the value column" }, LABELS);
-    const pdf = planPdf({ title: "Quarn - big", ...plan, page: a4, scale: 1, info, infoCorner: "bottom-left" }, parts);
+    const pdf = planPdf({ fileName: "big.qzf", ...plan, page: a4, scale: 1, info, infoCorner: "bottom-left" }, parts);
     expect(qpdfCheck(pdf)).toMatch(/No syntax or stream encoding errors found/);
     const texts = Array.from({ length: 6 }, (_, i) => pdfText(pdf, i + 1));
     expect(texts.map((text) => text.includes("lowerleft"))).toEqual([false, false, false, true, false, false]);

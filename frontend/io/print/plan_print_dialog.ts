@@ -18,7 +18,7 @@ import { NumberInput } from "../widgets/number_input";
 import { canvasPictureReader, canvasTextRasterizer, loadPictures } from "./canvas_pictures";
 import { INFO_BOX_CORNERS, INFO_BOX_SETTING, printableHeight, printableWidth, readPageDescription, type InfoBoxCorner } from "./page_settings";
 import { PageFormatWidget } from "./page_format_widget";
-import { pictureSources, planBox, planPdf } from "./plan_pdf";
+import { pictureSources, planBox, planPdf, type PlanPrintJob } from "./plan_pdf";
 import { fitOnPageScale, infoEntries, pageGrid, scaleText, type TextMeasure } from "./print_layout";
 import { printText } from "./print_texts";
 import { planHtml } from "./printable_html";
@@ -159,7 +159,7 @@ export async function openPlanPrintDialog(parts: PlanPrintParts): Promise<void> 
 }
 
 /** The print job of the plan at 1:N as the settings and plan properties describe it. */
-function planJob(parts: PlanPrintParts, scale: number) {
+function planJob(parts: PlanPrintParts, scale: number): PlanPrintJob {
   const { editor, settings } = parts;
   const name = parts.planName();
   const properties = editor.model.properties();
@@ -215,7 +215,7 @@ function printPlanPdf(parts: PlanPrintParts, scale: number): Promise<void> {
 }
 
 /** Writes the PDF under "Generating Print Layout" and hands it on. */
-async function withPlanPdf(parts: PlanPrintParts, scale: number, deliver: (pdf: Uint8Array, job: ReturnType<typeof planJob>) => Promise<void>): Promise<void> {
+async function withPlanPdf(parts: PlanPrintParts, scale: number, deliver: (pdf: Uint8Array, job: PlanPrintJob) => Promise<void>): Promise<void> {
   const { settings } = parts;
   const wait = element("div", "print-generating", printText("generating-text", "Please wait while generating the print layout…"));
   let open = true;
@@ -230,7 +230,7 @@ async function withPlanPdf(parts: PlanPrintParts, scale: number, deliver: (pdf: 
     const job = planJob(parts, scale);
     const loaded = await loadPictures(pictureSources(job.elements, job.kinds, job.visible));
     const pdf = planPdf(
-      { ...job, title: `Quarn - ${job.fileName}` },
+      job,
       {
         textPictures: canvasTextRasterizer,
         pictures: canvasPictureReader({ jpeg: settings.getBoolean("printImagesJpeg"), downsample: settings.getBoolean("printImagesDownsample") }, loaded),

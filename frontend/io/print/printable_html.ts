@@ -3,13 +3,11 @@
 // block per printed page. The plan's pages each show their cell of one SVG
 // drawing of the plan at 1:N; the info table sits on its corner's page.
 import { escapeHtml } from "../../platform/core/html_text";
-import type { PlanElement } from "../../document/elements/plan_element";
-import type { ElementKinds } from "../../editor/core/element_kinds";
 import { drawElements } from "../formats/vector/export_target";
 import { SvgWriter } from "../formats/vector/svg_write";
 import { printableHeight, printableWidth, type InfoBoxCorner, type PageDescription } from "./page_settings";
 import { infoBoxCell, pageGrid, type InfoEntry } from "./print_layout";
-import { planBox } from "./plan_pdf";
+import { planBox, type PlanPrintJob } from "./plan_pdf";
 
 /** Kept free at the foot of each page block, so that rounding never pushes a block onto a further sheet. */
 export const FOOT_RESERVE_MM = 2;
@@ -56,19 +54,8 @@ export function printableHtml(fileName: string, page: PageDescription, pages: re
   ].join("\n");
 }
 
-export interface PlanHtmlJob {
-  fileName: string;
-  elements: readonly PlanElement[];
-  kinds: ElementKinds;
-  visible: (element: PlanElement) => boolean;
-  page: PageDescription;
-  scale: number;
-  info: readonly InfoEntry[];
-  infoCorner: InfoBoxCorner;
-}
-
 /** The plan's printable HTML: its SVG drawing at 1:N in every cell of the page grid, rows from the top. */
-export function planHtml(job: PlanHtmlJob): string {
+export function planHtml(job: PlanPrintJob): string {
   const { page, scale } = job;
   const writer = new SvgWriter({ title: "", wrapInHtml: false, zoomPanScript: false, precision: 3, absoluteCoordinates: true });
   drawElements(job.elements, job.kinds, writer, job.visible);
