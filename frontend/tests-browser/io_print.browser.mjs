@@ -61,9 +61,8 @@ export const tests = [
       assert.match(info, /Pages:\s+1\n/);
       assert.match(info, /Page size:\s+419\.5\d* x 297\.6\d* pts/);
 
-      // The paper is kept; "Export (html)" saves the printable document, its texts escaped, under a policy without scripts.
-      await page.click('.menu-bar-item[data-menu-id="file"]');
-      await page.click('.popup-menu [data-id="print"]');
+      // Ctrl+P opens it again with the paper kept; "Export (html)" saves the printable document, its texts escaped, under a policy without scripts.
+      await page.keyboard.press("Control+p");
       await dialog.waitFor();
       assert.deepEqual([await dialog.locator("select.page-format").inputValue(), await dialog.locator("select.page-orientation").inputValue()], ["A6", "landscape"]);
       assert.equal(await dialog.locator('button[data-result="YES"]').count(), 0, "no system browser in a plain browser");
