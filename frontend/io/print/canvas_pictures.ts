@@ -5,7 +5,7 @@ import { decodeBase64 } from "../../platform/core/base64";
 import type { Rgba } from "../../document/syntax/attribute_texts";
 import type { PdfPicture } from "./pdf_document";
 import type { PictureReader, TextRasterizer } from "./pdf_drawing";
-import { TEXT_PICTURE_PIXELS } from "./pdf_drawing";
+import { TEXT_DESCENT, TEXT_PICTURE_PIXELS } from "./pdf_drawing";
 
 /** The font texts are drawn in, as on the plan's canvas pictures. */
 const TEXT_FONT = "Arial, sans-serif";
@@ -30,14 +30,14 @@ export const canvasTextRasterizer: TextRasterizer = (text: string, pixelHeight: 
   const measure = context(1, 1);
   if (measure === undefined) return undefined;
   measure.font = `${pixelHeight}px ${TEXT_FONT}`;
-  const wanted = { width: Math.max(1, Math.ceil(measure.measureText(text).width)), height: pixelHeight };
+  const wanted = { width: Math.max(1, Math.ceil(measure.measureText(text).width)), height: Math.ceil(pixelHeight * (1 + TEXT_DESCENT)) };
   const { width, height } = fitPixels(wanted.width, wanted.height, maxPixels);
   const c = context(width, height);
   if (c === undefined) return undefined;
   c.scale(width / wanted.width, height / wanted.height);
   c.font = `${pixelHeight}px ${TEXT_FONT}`;
   c.fillStyle = "#000";
-  // The picture stands on the baseline, as the text's box does in the plan.
+  // The baseline lies the descenders' depth above the picture's foot.
   c.fillText(text, 0, pixelHeight);
   const data = c.getImageData(0, 0, width, height).data;
   const rgb = new Uint8Array(width * height * 3);

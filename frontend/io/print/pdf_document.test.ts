@@ -118,6 +118,8 @@ describe("PdfDocument", () => {
     expect(curves.slice(-2).map((line) => line.split(" ").slice(4, 6).join(" "))).toEqual(["10.000 10.000", "0.000 20.000"]);
     // One picture for the same text at the same size, under invisible words.
     expect(lines.filter((line) => line === "/Im1 Do")).toHaveLength(2);
+    // The 4 x 2 text picture of a 4 high text: 5 high with the descenders, a quarter of the text below the baseline.
+    expect(lines).toContain("10.000000 0 0 5.000000 5.000000 4.000000 cm");
     expect(lines).toEqual(expect.arrayContaining(["3 Tr", "/F1 4 Tf", "5.000 5.000 Td", "(Depot) Tj", "/Im2 Do"]));
     expect(text.match(/\/Subtype \/Image/g)).toHaveLength(3);
     expect(text).toContain("/SMask");

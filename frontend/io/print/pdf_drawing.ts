@@ -8,7 +8,10 @@ import { DEFAULT_FILL, DEFAULT_STROKE, type DrawingTarget, type HatchLook, type 
 import { pdfNumber, pdfString } from "./pdf_objects";
 import type { PageContent, PdfDocument, PdfPicture } from "./pdf_document";
 
-/** Renders a text at a pixel height; answers the picture (at most `maxPixels`) or nothing when it cannot. */
+/**
+ * Renders a text with a font of a pixel height; answers the picture (at most `maxPixels`) or nothing when it
+ * cannot. The picture holds the font's height above the baseline and `TEXT_DESCENT` of it below.
+ */
 export type TextRasterizer = (text: string, pixelHeight: number, color: Rgba, maxPixels: number) => PdfPicture | undefined;
 
 /** Reads a picture's pixels at the drawn size in pixels; answers nothing when it cannot. */
@@ -28,6 +31,9 @@ export interface PdfPageFrame {
   textPictures: TextRasterizer;
   pictures: PictureReader;
 }
+
+/** How far text pictures reach below the baseline, in font heights (descenders such as "g" and "p"). */
+export const TEXT_DESCENT = 0.25;
 
 /** Text pictures are rendered at 300 dots per inch of the page. */
 const TEXT_DPI = 300;
@@ -131,7 +137,11 @@ export class PdfPageDrawing implements DrawingTarget {
       const picture = this.frame.textPictures(text, pixelHeight, look, TEXT_PICTURE_PIXELS);
       return picture !== undefined && picture.width > 0 && picture.height > 0 ? picture : undefined;
     });
-    if (image !== undefined) this.placeImage(image.name, position, (height * image.picture.width) / image.picture.height, height);
+    if (image !== undefined) {
+      // The picture reaches below the baseline by the descenders' depth.
+      const drawn = height * (1 + TEXT_DESCENT);
+      this.placeImage(image.name, position.sub(new Vec2(0, height * TEXT_DESCENT)), (drawn * image.picture.width) / image.picture.height, drawn);
+    }
     const font = this.document.font({ family: "sans-serif" });
     this.fonts.add(font);
     // The words themselves, invisible (render mode 3), over the picture.
