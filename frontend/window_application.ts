@@ -106,6 +106,8 @@ import { followThemeSetting, followWindowHeight } from "./platform/ui/theme";
 import { confirmDialog } from "./platform/ui/message_dialogs";
 import { presentNoticesAsToasts, presentReportedErrorsAsToasts, setToastHost } from "./platform/ui/toasts";
 import { windowExports } from "./io/export/window_exports";
+import { registerPrintSettings } from "./io/print/page_settings";
+import { openPlanPrintDialog } from "./io/print/plan_print_dialog";
 import { clipboardSvg } from "./io/export/clipboard_svg";
 import { windowImport } from "./io/import/window_import";
 import { saveOption } from "./io/import/save_option";
@@ -299,6 +301,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
   installExternalLinks(settings, saveTheSettings);
 
   registerFrameSettings(settings);
+  registerPrintSettings(settings);
   registerDialogSettings(settings);
   registerRailDisplaySettings(settings);
   registerSettingsDialogSettings(settings);
@@ -456,6 +459,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
       exportGLTF: () => void exports?.exportGLTF(),
       exportSVG: () => void exports?.exportSVG(),
       exportVersion4: () => void exports?.exportVersion4(),
+      print: () => void openPlanPrintDialog({ editor: frame.editor, bridge, settings, saveSettings: () => void saveTheSettings(), planName: () => session.nameShown }),
     },
     saveSettings: () => void saveTheSettings(),
     newElementStore: new UserFileCollection("new-elements"),

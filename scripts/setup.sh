@@ -10,7 +10,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libtbb-dev nlohmann-json3-dev libbrotli-dev libpng-dev
   libgtk-4-dev libwebkitgtk-6.0-dev libsoup-3.0-dev libsecret-1-dev libsecret-tools gnome-keyring
-  nodejs chromium xvfb xauth xclip dbus dbus-x11 libgl1-mesa-dri libglib2.0-bin desktop-file-utils shared-mime-info qpdf unzip xdotool
+  nodejs chromium xvfb xauth xclip dbus dbus-x11 libgl1-mesa-dri libglib2.0-bin desktop-file-utils shared-mime-info qpdf poppler-utils unzip xdotool
   fonts-liberation2 fonts-noto-cjk
 )
 

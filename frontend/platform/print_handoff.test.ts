@@ -1,6 +1,7 @@
 // @vitest-environment happy-dom
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { encodePrintPdf, printHtml, printPdf, withPrintScript } from "./print_handoff";
+import { createHash } from "node:crypto";
+import { encodePrintPdf, PRINT_SCRIPT, printHtml, printPdf, temporaryPrintName, withPrintScript } from "./print_handoff";
 import { runPrintWindow, showPrintDocument } from "./print_window";
 import { FakeShell, installFakeHost } from "./testing/fake_host";
 
@@ -19,7 +20,7 @@ const flush = async () => {
 };
 
 function tempPrintFile(shell: FakeShell): [string, string] | undefined {
-  const entry = [...shell.files.files].find(([path]) => /^\/tmp\/quarn_\d{14}\.html$/.test(path));
+  const entry = [...shell.files.files].find(([path]) => /^\/tmp\/quarn_\d{14}_[0-9a-f]{32}\.html$/.test(path));
   return entry && [entry[0], new TextDecoder().decode(entry[1])];
 }
 
@@ -75,6 +76,21 @@ describe("printHtml", () => {
 
   it("adds the print script at the end of a document without a body tag", () => {
     expect(withPrintScript("<p>x</p>")).toMatch(/^<p>x<\/p><script>/);
+  });
+
+  it("allows exactly the print script by its hash in a document whose policy allows no script", () => {
+    const html = `<html><head><meta http-equiv="Content-Security-Policy" content="default-src 'none'; style-src 'unsafe-inline'; img-src data:"></head><body></body></html>`;
+    const hash = createHash("sha256").update(PRINT_SCRIPT).digest("base64");
+    const printed = withPrintScript(html);
+    expect(printed).toContain(`content="default-src 'none'; style-src 'unsafe-inline'; img-src data:; script-src 'sha256-${hash}'"`);
+    expect(printed).toContain(`<script>${PRINT_SCRIPT}</script></body>`);
+  });
+
+  it("names the temporary file by the time and 128 random bits", () => {
+    const date = new Date(Date.UTC(2026, 11, 17, 9, 5, 3));
+    const [first, second] = [temporaryPrintName(date), temporaryPrintName(date)];
+    expect(first).toMatch(/^quarn_20261217090503_[0-9a-f]{32}\.html$/);
+    expect(second).not.toBe(first);
   });
 });
 

@@ -1,10 +1,12 @@
 // The print hand-off: printable HTML goes to the print-preview window of the
 // desktop shell, else to the system browser through a temporary file; on Linux
 // plan prints may go to the shell as PDF.
+import { encodeBase64 } from "./core/base64";
 import { ByteWriter } from "./core/bytes";
 import { hostInterface } from "./host_interface";
 import { canCreateWindows, createAppWindow } from "./host_windows";
 import { invokeCommand } from "./invoke";
+import { sha256, toHex } from "./sha256";
 import { PRINT_WINDOW_LABEL } from "./window_role";
 
 export const PRINT_WINDOW_PAGE = "print-window.html";
@@ -35,13 +37,24 @@ function utcStamp(date: Date): string {
   return `${date.getUTCFullYear()}${two(date.getUTCMonth() + 1)}${two(date.getUTCDate())}${two(date.getUTCHours())}${two(date.getUTCMinutes())}${two(date.getUTCSeconds())}`;
 }
 
-/** The HTML with a script that prints it on load and closes the page 100 ms after printing ends. */
+/** The script that prints the page on load and closes it 100 ms after printing ends. */
+export const PRINT_SCRIPT = "addEventListener('load',function(){print();});addEventListener('afterprint',function(){setTimeout(function(){close();},100);});";
+
+/** The policy source that allows exactly the print script: its SHA-256 in base64. */
+export const PRINT_SCRIPT_SOURCE = `'sha256-${encodeBase64(sha256(PRINT_SCRIPT))}'`;
+
+const POLICY = /(<meta\s+http-equiv=["']Content-Security-Policy["']\s+content=")([^"]*)(")/i;
+
+/**
+ * The HTML with the print script before its closing body tag. The printable
+ * document's policy allows no script, so the script's hash is added to it as
+ * its only script source (an inline script is not run otherwise).
+ */
 export function withPrintScript(html: string): string {
-  const script =
-    "<script>addEventListener('load',function(){print();});" +
-    "addEventListener('afterprint',function(){setTimeout(function(){close();},100);});</script>";
-  const end = html.toLowerCase().lastIndexOf("</body>");
-  return end < 0 ? html + script : html.slice(0, end) + script + html.slice(end);
+  const script = `<script>${PRINT_SCRIPT}</script>`;
+  const allowed = html.replace(POLICY, (_, start: string, policy: string, end: string) => `${start}${policy.replace(/;?\s*$/, "")}; script-src ${PRINT_SCRIPT_SOURCE}${end}`);
+  const end = allowed.toLowerCase().lastIndexOf("</body>");
+  return end < 0 ? allowed + script : allowed.slice(0, end) + script + allowed.slice(end);
 }
 
 /** Prints in the page itself through a hidden frame (a plain browser has no system browser to hand over to). */
@@ -58,14 +71,24 @@ async function printInFrame(html: string): Promise<void> {
   frame.remove();
 }
 
-/** Writes the HTML as "quarn_" + UTC time + ".html" to the temporary folder and opens it with the system opener. */
+/**
+ * "quarn_" + UTC time + "_" + 32 random hex digits + ".html": the shared
+ * temporary folder is open to every local user, and a name made of the time
+ * alone could be taken or read ahead by someone else.
+ */
+export function temporaryPrintName(date: Date): string {
+  const random = crypto.getRandomValues(new Uint8Array(16));
+  return `quarn_${utcStamp(date)}_${toHex(random)}.html`;
+}
+
+/** Writes the HTML under a temporary print name in the temporary folder and opens it with the system opener. */
 export async function printViaBrowser(html: string): Promise<void> {
   const host = hostInterface();
   if (!host?.fs || !host.path || !host.opener) {
     await printInFrame(html);
     return;
   }
-  const path = await host.path.join(await host.path.tempDir(), `quarn_${utcStamp(new Date())}.html`);
+  const path = await host.path.join(await host.path.tempDir(), temporaryPrintName(new Date()));
   await host.fs.writeTextFile(path, withPrintScript(html));
   await host.opener.openPath(path);
 }

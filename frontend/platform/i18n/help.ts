@@ -71,7 +71,7 @@ export async function openHelp(help: HelpWindow): Promise<void> {
 }
 
 /** The pages the manual has in every language (its contents in doc/manual.json). */
-export const MANUAL_PAGES: readonly string[] = ["index", "getting-started", "laying-track", "advanced-tools", "inventory-dialog", "opening-and-saving", "export-version4", "backup-and-recovery", "settings-dialog", "work-plane-and-coordinates", "rail-display-settings", "account-and-server", "terrain-editing"];
+export const MANUAL_PAGES: readonly string[] = ["index", "getting-started", "laying-track", "advanced-tools", "inventory-dialog", "opening-and-saving", "export-version4", "printing", "backup-and-recovery", "settings-dialog", "work-plane-and-coordinates", "rail-display-settings", "account-and-server", "terrain-editing"];
 
 /** The page itself when the manual has it, else its index: an address of no page would be answered by the application's page. */
 export function manualPage(page: string): string {

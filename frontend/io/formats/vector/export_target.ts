@@ -18,6 +18,9 @@ export interface ExportTarget extends DrawingTarget {
   result(): Uint8Array;
 }
 
+/** What `drawElements` draws onto: a drawing target told where each element's drawings begin and end. */
+export type ElementTarget = Omit<ExportTarget, "result">;
+
 /** One polyline as the line writers keep it. */
 export interface ExportLine {
   points: Vec2[];
@@ -96,7 +99,7 @@ export abstract class LineCollector implements ExportTarget {
 export function drawElements(
   elements: readonly PlanElement[],
   kinds: ElementKinds,
-  target: ExportTarget,
+  target: ElementTarget,
   visible: (element: PlanElement) => boolean = () => true,
   groupLayer?: string,
 ): void {

@@ -73,6 +73,11 @@ export class SvgWriter implements ExportTarget {
   private readonly items: Item[] = [];
   private readonly box = new Box2();
 
+  /** The drawn area in plan coordinates: the SVG's view box, its top-left at the box's upper-left corner. */
+  get drawnBox(): Box2 {
+    return this.box;
+  }
+
   constructor(private readonly options: SvgWriteOptions = DEFAULT_SVG_OPTIONS) {}
 
   beginElement(): void {
