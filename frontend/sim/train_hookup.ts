@@ -12,7 +12,8 @@
 // "toggleNextSwitchableInCockpit", and a click on a standing train's coupling
 // in a 3-D view, which uncouples the train there; the vehicle entries of the
 // context menu that save a vehicle built in the plan to the user's vehicles,
-// and the list of the user's vehicles in the right panel.
+// the list of the user's vehicles in the right panel and below it the train
+// panel, whose "Edit composition" enters the composition editor.
 import { tr } from "../platform/i18n/page_translator";
 import { Vec3 } from "../platform/core/vec3";
 import { PositionedElement } from "../document/elements/positioned_element";
@@ -21,13 +22,13 @@ import type { SettingsRegistry } from "../platform/settings/settings_registry";
 import { drawTrains } from "./drawing/train_drawing";
 import { smokeAndFire, SmokeLooks } from "./drawing/smoke_drawing";
 import { VehicleBodies } from "./drawing/body_drawing";
-import { CRASH_FIRE_SETTING } from "./train_settings";
+import { CRASH_FIRE_SETTING, SPEED_DISPLAY_SETTING } from "./train_settings";
 import { updateDetailLevels } from "./drawing/detail_levels";
 import { lightSources } from "./trains/joints_and_lamps";
 import { headlight } from "../editor/views/view_lights";
 import { VEHICLE_DETAIL_SETTING } from "../editor/views/graphics_quality";
 import { UserVehicles } from "./vehicles/user_vehicles";
-import { shippedVehicle, type VehicleDefinition } from "./vehicles/vehicle_definitions";
+import { SHIPPED_VEHICLES, shippedVehicle, type VehicleDefinition } from "./vehicles/vehicle_definitions";
 import { readRollingStock, ROLLING_STOCK_ASSET } from "./vehicles/rolling_stock";
 import { fetchPageAsset } from "../track/library/library_services";
 import { TrainSession, type TrainFailure } from "./train_session";
@@ -35,6 +36,8 @@ import type { RunningTrain } from "./trains/running_train";
 import type { TrainNotice } from "./trains/train_manager";
 import { installVehicleMenu } from "./vehicle_saving";
 import { VehicleList } from "./vehicle_list";
+import { TrainPanel } from "./driving/train_panel";
+import { TrainCompositionEditor } from "./driving/composition_editor";
 
 export const TRAINS_LAYER = "trains";
 /** The shipped rolling stock is loaded this long (ms) after start, out of the way of the start-up itself. */
@@ -93,8 +96,38 @@ export function installTrains(frame: ApplicationFrame, settings: SettingsRegistr
     for (const body of bodies.placed(session.trains, editor.model.context.scale)) scene.addInstance(body.object, body.transform, undefined, false, TRAINS_LAYER);
     for (const look of smokeAndFire(session.trains, looks)) scene.addInstance(look.object, look.transform, undefined, true, TRAINS_LAYER);
   };
+  const trainPanel = new TrainPanel({
+    trains: () => session.trains,
+    selected: () => session.activeTrain(),
+    select: (train) => {
+      session.select(train);
+      trainPanel.update();
+    },
+    display: () => (settings.getBoolean(SPEED_DISPLAY_SETTING) ? "model" : "real"),
+    stop: (train) => {
+      session.stop(train);
+      outcome(train);
+    },
+    setSpeed: (train, speed, final) => {
+      train.speed = speed;
+      if (final) session.store(train);
+      outcome(train);
+    },
+    turnAround: (train) => {
+      session.select(train);
+      outcome(session.turnAround());
+    },
+    editComposition: (train) => {
+      if (train.elementId === undefined) return;
+      const available = () => [...SHIPPED_VEHICLES.map((definition) => ({ key: definition.key, label: definition.label })), ...userVehicles.list().map((name) => ({ key: name, label: name }))];
+      editor.enterMode(new TrainCompositionEditor(session, train.elementId, available));
+    },
+  });
+  frame.rightPanel.append(trainPanel.element);
   session.onTrainsChanged = () => {
     redrawTrains();
+    trainPanel.update();
+    if (editor.mode instanceof TrainCompositionEditor) editor.mode.trainsChanged();
     frame.offerRiding();
     editor.requestRedraw();
   };
@@ -120,6 +153,7 @@ export function installTrains(frame: ApplicationFrame, settings: SettingsRegistr
     before?.(elapsed);
   };
   const keepDrawing = () => {
+    trainPanel.refresh();
     if (session.moving()) editor.requestRedraw();
     else if (updateDetail()) {
       redrawTrains();
@@ -149,6 +183,7 @@ export function installTrains(frame: ApplicationFrame, settings: SettingsRegistr
       editor.ui.notify("info", tr(key, text));
     }
     redrawTrains();
+    trainPanel.update();
     frame.offerRiding();
     editor.requestRedraw();
   };
@@ -181,6 +216,7 @@ export function installTrains(frame: ApplicationFrame, settings: SettingsRegistr
       stopFollowingVehicles();
       removeVehicleMenu();
       vehicleList.destroy();
+      trainPanel.destroy();
       scene.deleteLayer(TRAINS_LAYER);
       session.destroy();
     },
