@@ -28,7 +28,7 @@ async function darkPixels(page, clip) {
 }
 
 /** Opens a plan of that name and text with Load under the fake host; answers the page errors. */
-async function openPlan(page, baseUrl, name, text) {
+export async function openPlan(page, baseUrl, name, text) {
   const path = `/home/user/plans/${name}.qzf`;
   const errors = await startWithHost(page, baseUrl, { [path]: text });
   await page.evaluate((p) => window.__fakeShell.dialogAnswers.open.push(p), path);
@@ -37,7 +37,7 @@ async function openPlan(page, baseUrl, name, text) {
   return errors;
 }
 
-const MEETING = new URL("../assets/examples/trains_meeting.qzf", import.meta.url);
+export const MEETING = new URL("../assets/examples/trains_meeting.qzf", import.meta.url);
 
 const chassisLength = (page) =>
   page.evaluate(() => {

@@ -6,7 +6,7 @@
 // the available vehicles with "Add wagon". Each change recomposes the train
 // (one undo step). The mode follows its train by its element through undo
 // and redo and rebuilds the cards only when the vehicle list changed; it
-// leaves when the train is gone. Names are set as text.
+// leaves when the train is gone; undo and redo keep it open. Names are set as text.
 import { tr } from "../../platform/i18n/page_translator";
 import { element } from "../../platform/ui/element";
 import { EditorMode, type ModeContext, type ModeViewKind } from "../../editor/modes/editor_mode";
@@ -67,6 +67,17 @@ export class TrainCompositionEditor extends EditorMode {
 
   leave(): void {
     this.shown = "";
+  }
+
+  /** Undo and redo stay in the editor, which follows the train (and leaves once it is gone). */
+  override undo(): boolean {
+    this.context?.planModel().undo();
+    return true;
+  }
+
+  override redo(): boolean {
+    this.context?.planModel().redo();
+    return true;
   }
 
   private train(): RunningTrain | undefined {

@@ -1,0 +1,84 @@
+// Driving and composing trains with real input, on the example plan of two
+// trains (both standing): the train panel in the right panel lists them with
+// their speeds; a click selects a row; the slider pushed to its end with the
+// keyboard runs the train at its top speed (400 km/h as the prototype would,
+// stored), "Stop train" stops it. "Edit composition" opens the composition
+// editor, whose buttons duplicate, move, turn and add vehicles, each one undo
+// step on the train's element and its running train.
+import assert from "node:assert/strict";
+import { readFileSync } from "node:fs";
+import { MEETING, openPlan } from "./trains.browser.mjs";
+
+/** The example plan with Local standing too. */
+const standingPlan = () => readFileSync(MEETING, "utf8").replace('speed="0.05"', 'speed="0"');
+
+/** A train's element and running train: speed, wagons (key, definition, "~" when turned). */
+const train = (page, name) =>
+  page.evaluate((name) => {
+    const element = window.quarn.frame.editor.model.allElements().find((e) => e.type === "Train" && e.getAttribute("trainName") === name);
+    const running = window.quarn.trains.trains.find((t) => t.name === name);
+    return {
+      speed: Number(element.getAttribute("speed")),
+      wagons: (element.children ?? []).map((w) => `${w.getAttribute("key")}:${w.getAttribute("bodyRef")}${w.getAttribute("reversed") === "1" ? "~" : ""}`),
+      running: running.vehicles.map((v) => `${v.wagonKey}:${v.definitionKey}${v.reversed ? "~" : ""}`),
+      derailed: running.isDerailed(),
+    };
+  }, name);
+
+const cards = (page) => page.locator(".train-composition-editor .wagon-card-title").allTextContents();
+
+export const tests = [
+  {
+    name: "the train panel lists the trains; the slider at its end runs the selected one at 400 km/h and Stop train stops it",
+    async run(page, baseUrl) {
+      const errors = await openPlan(page, baseUrl, "trains_meeting", standingPlan());
+      await page.locator(".train-panel .driveable-row").nth(1).waitFor();
+      assert.deepEqual(await page.locator(".driveable-name").allTextContents(), ["Goods", "Local"]);
+      assert.deepEqual(await page.locator(".driveable-value").allTextContents(), ["0.00 km/h", "0.00 km/h"]);
+      await page.locator(".driveable-row", { hasText: "Goods" }).click();
+      await page.locator(".driveable-row.selected", { hasText: "Goods" }).waitFor();
+      assert.equal(await page.locator(".driveable-detail-name").textContent(), "Goods");
+      await page.locator(".driveable-speed-slider").focus();
+      await page.keyboard.press("End");
+      await page.locator(".driveable-row", { hasText: "Goods" }).locator(".driveable-value", { hasText: "400.00 km/h" }).waitFor();
+      const running = await train(page, "Goods");
+      assert.ok(Math.abs(running.speed - 400 / 3.6 / (1435 / 16.5)) < 1e-3, `stored ${running.speed}`);
+      await page.locator(".driveable-row", { hasText: "Goods" }).locator(".driveable-stop").click();
+      assert.equal((await train(page, "Goods")).speed, 0);
+      assert.equal(await page.locator(".driveable-speed-field").inputValue(), "0.00");
+      assert.deepEqual(errors, []);
+    },
+  },
+  {
+    name: "Edit composition opens the composition editor: duplicate, move backward, turn around and Add wagon recompose the train, each undone by Ctrl+Z",
+    async run(page, baseUrl) {
+      const errors = await openPlan(page, baseUrl, "trains_meeting", standingPlan());
+      await page.locator(".driveable-row", { hasText: "Local" }).click();
+      await page.locator(".train-edit-composition").click();
+      assert.equal(await page.locator(".composition-title").textContent(), "Composition: Local");
+      assert.deepEqual(await cards(page), ["Tank locomotive", "Coach"]);
+      const start = ["w4:quarn.tankLocomotive", "w5:quarn.coach"];
+      assert.deepEqual((await train(page, "Local")).wagons, start);
+      // The only new key free in the plan after w1..w5.
+      await page.locator(".wagon-card").nth(1).locator(".wagon-duplicate").click();
+      await page.waitForFunction(() => document.querySelectorAll(".wagon-card").length === 3);
+      await page.locator(".wagon-card").nth(0).locator(".wagon-backward").click();
+      await page.locator(".wagon-card").nth(2).locator(".wagon-turn").click();
+      await page.locator(".wagon-add-choice").selectOption("quarn.freightWagon");
+      await page.locator(".wagon-add").click();
+      await page.waitForFunction(() => document.querySelectorAll(".wagon-card").length === 4);
+      const composed = ["w5:quarn.coach", "w4:quarn.tankLocomotive", "w6:quarn.coach~", "w7:quarn.freightWagon"];
+      const after = await train(page, "Local");
+      assert.deepEqual([after.wagons, after.running, after.derailed], [composed, composed, false]);
+      assert.deepEqual(await cards(page), ["Coach", "Tank locomotive", "Coach", "Freight wagon"]);
+      assert.equal(await page.locator(".wagon-card").nth(0).locator(".wagon-forward").isDisabled(), true);
+      // Each change was one step: four Ctrl+Z give the train back as it was, the cards following.
+      for (let i = 0; i < 4; i++) await page.keyboard.press("Control+z");
+      await page.waitForFunction(() => document.querySelectorAll(".wagon-card").length === 2);
+      const undone = await train(page, "Local");
+      assert.deepEqual([undone.wagons, undone.running], [start, start]);
+      assert.deepEqual(await cards(page), ["Tank locomotive", "Coach"]);
+      assert.deepEqual(errors, []);
+    },
+  },
+];
