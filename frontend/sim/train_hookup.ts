@@ -13,7 +13,10 @@
 // in a 3-D view, which uncouples the train there; the vehicle entries of the
 // context menu that save a vehicle built in the plan to the user's vehicles,
 // the list of the user's vehicles in the right panel and below it the train
-// panel, whose "Edit composition" enters the composition editor.
+// panel, whose "Edit composition" enters the composition editor; while a
+// train is ridden, the held driving keys ("cockpitSpeedUp", "cockpitSpeedDown",
+// "cockpitRun") and the thumb sticks over the plan drive it (its speed is
+// stored when the throttle is let go) and the left stick turns the look.
 import { tr } from "../platform/i18n/page_translator";
 import { Vec3 } from "../platform/core/vec3";
 import { PositionedElement } from "../document/elements/positioned_element";
@@ -38,6 +41,10 @@ import { installVehicleMenu } from "./vehicle_saving";
 import { VehicleList } from "./vehicle_list";
 import { TrainPanel } from "./driving/train_panel";
 import { TrainCompositionEditor } from "./driving/composition_editor";
+import { drivingInput, NOTHING_HELD, type HeldDriving } from "./driving/driving_input";
+import { isTouchDevice, RidingSticks, RIDING_STICKS_SETTING, sticksShown } from "./driving/riding_sticks";
+import { Vec2 } from "../platform/core/vec2";
+import { isRidingView } from "../editor/views/view_kinds";
 
 export const TRAINS_LAYER = "trains";
 /** The shipped rolling stock is loaded this long (ms) after start, out of the way of the start-up itself. */
@@ -152,8 +159,30 @@ export function installTrains(frame: ApplicationFrame, settings: SettingsRegistr
     }
     before?.(elapsed);
   };
+  // Driving what is ridden: the held keys and the thumb sticks.
+  const held: HeldDriving = { ...NOTHING_HELD };
+  let sticks = { left: new Vec2(0, 0), right: new Vec2(0, 0) };
+  const drive = () => {
+    const input = drivingInput(held, sticks.left, sticks.right, { lift: false, steersItself: true }, "plane");
+    frame.riding.stickLook(input.lookYaw, input.lookPitch);
+    const train = frame.riding.riding ? session.activeTrain() : undefined;
+    if (train === undefined) return;
+    const driving = train.throttle !== 0;
+    train.setThrottle(input.throttle);
+    train.boost = input.boost;
+    if (driving && train.throttle === 0) session.store(train);
+    editor.requestRedraw();
+  };
+  const ridingSticks = new RidingSticks((left, right) => {
+    sticks = { left, right };
+    drive();
+  });
+  (frame.view.pointer.canvas.parentElement ?? frame.rightPanel).append(ridingSticks.element);
+  const showSticks = () =>
+    ridingSticks.show(session.trains.length > 0 && isRidingView(editor.kind) && sticksShown(settings.getSingleSelect(RIDING_STICKS_SETTING), frame.riding.riding, isTouchDevice()));
   const keepDrawing = () => {
     trainPanel.refresh();
+    showSticks();
     if (session.moving()) editor.requestRedraw();
     else if (updateDetail()) {
       redrawTrains();
@@ -187,6 +216,19 @@ export function installTrains(frame: ApplicationFrame, settings: SettingsRegistr
     frame.offerRiding();
     editor.requestRedraw();
   };
+  const holding = (input: keyof HeldDriving) => (active: boolean) => {
+    held[input] = active;
+    drive();
+  };
+  const heldActions: Record<string, (active: boolean) => void> = {
+    cockpitSpeedUp: holding("speedUp"),
+    cockpitSpeedDown: holding("speedDown"),
+    cockpitRun: holding("run"),
+  };
+  for (const [id, action] of Object.entries(heldActions)) {
+    const command = frame.keyboard.find(id);
+    if (command !== undefined) command.setActive = action;
+  }
   const actions: Record<string, () => void> = {
     placeTrain: () => outcome(session.placeOn(editor.selectedElements())),
     startStopTrain: () => outcome(session.startOrStop()),
@@ -206,6 +248,11 @@ export function installTrains(frame: ApplicationFrame, settings: SettingsRegistr
         const command = frame.keyboard.find(id);
         if (command !== undefined) delete command.action;
       }
+      for (const id of Object.keys(heldActions)) {
+        const command = frame.keyboard.find(id);
+        if (command !== undefined) delete command.setActive;
+      }
+      ridingSticks.destroy();
       editor.callbacks.clockTick = before;
       editor.callbacks.click3d = beforeClick;
       frame.viewer.afterDraw.splice(frame.viewer.afterDraw.indexOf(keepDrawing), 1);

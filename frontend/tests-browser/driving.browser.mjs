@@ -4,7 +4,10 @@
 // keyboard runs the train at its top speed (400 km/h as the prototype would,
 // stored), "Stop train" stops it. "Edit composition" opens the composition
 // editor, whose buttons duplicate, move, turn and add vehicles, each one undo
-// step on the train's element and its running train.
+// step on the train's element and its running train. Riding a train's cab,
+// ArrowUp held speeds it up and the speed is stored when let go; with the
+// thumb sticks on, the right stick pushed up drives it the same way, and the
+// sticks hide outside the riding views.
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { MEETING, openPlan } from "./trains.browser.mjs";
@@ -27,7 +30,51 @@ const train = (page, name) =>
 
 const cards = (page) => page.locator(".train-composition-editor .wagon-card-title").allTextContents();
 
+/** The user's settings with the thumb sticks always shown. */
+const STICKS_ON = { "/home/user/.config/quarn5/settings.json": '{"openModuleDialogAtStart": false, "disableAllTrainings": true, "ridingSticks": "on"}' };
+
+const goods = (page) =>
+  page.evaluate(() => {
+    const running = window.quarn.trains.trains.find((t) => t.name === "Goods");
+    const element = window.quarn.frame.editor.model.allElements().find((e) => e.type === "Train" && e.getAttribute("trainName") === "Goods");
+    return { speed: running.speed, throttle: running.throttle, stored: Number(element.getAttribute("speed")) };
+  });
+
 export const tests = [
+  {
+    name: "riding a train's cab: ArrowUp held speeds it up and the speed is stored on release; the right thumb stick pushed up drives it too; the sticks hide in 2D",
+    async run(page, baseUrl) {
+      // Goods runs away from Local, which stands behind it.
+      const errors = await openPlan(page, baseUrl, "trains_meeting", standingPlan(), STICKS_ON);
+      await page.locator(".driveable-row", { hasText: "Goods" }).click();
+      assert.equal(await page.locator(".riding-sticks").isHidden(), true);
+      await page.click('[class~="cockpit-button"]');
+      await page.waitForFunction(() => window.quarn.frame.editor.kind === "3d_camera");
+      await page.locator(".riding-sticks .riding-stick-right").waitFor();
+      assert.equal(await page.evaluate(() => document.body.classList.contains("riding-sticks-shown")), true);
+      await page.keyboard.down("ArrowUp");
+      await page.waitForFunction(() => window.quarn.trains.trains.find((t) => t.name === "Goods").speed > 0.05);
+      await page.keyboard.up("ArrowUp");
+      const released = await goods(page);
+      assert.equal(released.throttle, 0);
+      assert.ok(released.speed > 0.05 && Math.abs(released.stored - released.speed) < 1e-6, `the speed is stored when the key is let go (${JSON.stringify(released)})`);
+      const stick = await page.locator(".riding-stick-right").boundingBox();
+      await page.mouse.move(stick.x + stick.width / 2, stick.y + stick.height / 2);
+      await page.mouse.down();
+      await page.mouse.move(stick.x + stick.width / 2, stick.y + 2, { steps: 3 });
+      await page.waitForFunction((before) => window.quarn.trains.trains.find((t) => t.name === "Goods").speed > before + 0.05, released.speed);
+      assert.ok((await goods(page)).throttle > 0.9, "the stick near its top edge gives nearly full throttle");
+      await page.mouse.up();
+      const let_go = await goods(page);
+      assert.equal(let_go.throttle, 0);
+      assert.ok(Math.abs(let_go.stored - let_go.speed) < 1e-6, `stored when the stick is let go (${JSON.stringify(let_go)})`);
+      await page.keyboard.press("v");
+      await page.waitForFunction(() => window.quarn.frame.editor.kind === "2d");
+      await page.locator(".riding-sticks").waitFor({ state: "hidden" });
+      assert.equal(await page.evaluate(() => document.body.classList.contains("riding-sticks-shown")), false);
+      assert.deepEqual(errors, []);
+    },
+  },
   {
     name: "the train panel lists the trains; the slider at its end runs the selected one at 400 km/h and Stop train stops it",
     async run(page, baseUrl) {
