@@ -16,7 +16,9 @@
 // panel, whose "Edit composition" enters the composition editor; while a
 // train is ridden, the held driving keys ("cockpitSpeedUp", "cockpitSpeedDown",
 // "cockpitRun") and the thumb sticks over the plan drive it (its speed is
-// stored when the throttle is let go) and the left stick turns the look.
+// stored when the throttle is let go) and the left stick turns the look;
+// "Create tunnel…" for selected track, its width proposed from the sweep of
+// the vehicle templates.
 import { tr } from "../platform/i18n/page_translator";
 import { Vec3 } from "../platform/core/vec3";
 import { PositionedElement } from "../document/elements/positioned_element";
@@ -39,6 +41,7 @@ import type { RunningTrain } from "./trains/running_train";
 import type { TrainNotice } from "./trains/train_manager";
 import { installVehicleMenu } from "./vehicle_saving";
 import { VehicleList } from "./vehicle_list";
+import { installTunnelTool } from "./tunnel_tool";
 import { TrainPanel } from "./driving/train_panel";
 import { TrainCompositionEditor } from "./driving/composition_editor";
 import { drivingInput, NOTHING_HELD, type HeldDriving } from "./driving/driving_input";
@@ -87,6 +90,7 @@ export function installTrains(frame: ApplicationFrame, settings: SettingsRegistr
     const near = group instanceof PositionedElement ? editor.kinds.bounds(group).center() : new Vec3();
     outcome(session.placeNear(near, [name]));
   });
+  const removeTunnelTool = installTunnelTool(editor);
   const vehicleList = new VehicleList(userVehicles);
   frame.rightPanel.append(vehicleList.element);
   const scene = editor.scene;
@@ -262,6 +266,7 @@ export function installTrains(frame: ApplicationFrame, settings: SettingsRegistr
       clearTimeout(loadRollingStock);
       stopFollowingVehicles();
       removeVehicleMenu();
+      removeTunnelTool();
       vehicleList.destroy();
       trainPanel.destroy();
       scene.deleteLayer(TRAINS_LAYER);

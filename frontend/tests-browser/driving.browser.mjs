@@ -7,10 +7,13 @@
 // step on the train's element and its running train. Riding a train's cab,
 // ArrowUp held speeds it up and the speed is stored when let go; with the
 // thumb sticks on, the right stick pushed up drives it the same way, and the
-// sticks hide outside the riding views.
+// sticks hide outside the riding views. "Create tunnel…" on a selected
+// straight proposes the 3150 mm the vehicle templates sweep there and adds
+// the tunnel of the chosen cross-section in one undo step.
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { MEETING, openPlan } from "./trains.browser.mjs";
+import { pieces } from "./main_road.browser.mjs";
 
 /** The example plan with Local standing too. */
 const standingPlan = () => readFileSync(MEETING, "utf8").replace('speed="0.05"', 'speed="0"');
@@ -40,7 +43,37 @@ const goods = (page) =>
     return { speed: running.speed, throttle: running.throttle, stored: Number(element.getAttribute("speed")) };
   });
 
+const tunnels = (page) =>
+  page.evaluate(() =>
+    window.quarn.frame.editor.model
+      .allElements()
+      .filter((e) => e.type === "ParamTunnel")
+      .map((e) => ({ shape: e.parameters.get("archShape", "s"), closed: e.parameters.get("closedBottom", "b"), width: e.parameters.get("innerWidth", "f"), floor: e.parameters.get("floorBelowTrack", "f") })),
+  );
+
 export const tests = [
+  {
+    name: "Create tunnel… on a selected straight proposes an inner width of 3150 and adds a rectangular tunnel along it in one undo step",
+    async run(page, baseUrl) {
+      const errors = await openPlan(page, baseUrl, "trains_meeting", standingPlan());
+      const [a, b] = (await pieces(page)).find((p) => p.id === "3").connectors;
+      const middle = { x: (a.x + b.x) / 2, y: (a.y + b.y) / 2 };
+      await page.mouse.click(middle.x, middle.y);
+      await page.mouse.click(middle.x, middle.y, { button: "right" });
+      await page.click('.popup-menu [data-id="tunnel_create"]');
+      assert.equal(await page.locator(".vukla-dialog-title").last().textContent(), "Create Tunnel");
+      assert.equal(await page.locator(".create-tunnel-width").inputValue(), "3150");
+      await page.locator(".create-tunnel-preset").selectOption("rect");
+      await page.click('.vukla-dialog-footer [data-result="OK"]');
+      await page.waitForFunction(() => window.quarn.frame.editor.model.allElements().some((e) => e.type === "ParamTunnel"));
+      const [tunnel] = await tunnels(page);
+      assert.deepEqual([tunnel.shape, tunnel.closed, tunnel.width], ["rect", true, 3150]);
+      assert.ok(tunnel.floor > 0, `the floor lies below the bed (${tunnel.floor})`);
+      await page.keyboard.press("Control+z");
+      await page.waitForFunction(() => !window.quarn.frame.editor.model.allElements().some((e) => e.type === "ParamTunnel"));
+      assert.deepEqual(errors, []);
+    },
+  },
   {
     name: "riding a train's cab: ArrowUp held speeds it up and the speed is stored on release; the right thumb stick pushed up drives it too; the sticks hide in 2D",
     async run(page, baseUrl) {
