@@ -16,7 +16,8 @@
 // panel, whose "Edit composition" enters the composition editor; while a
 // train is ridden, the held driving keys ("cockpitSpeedUp", "cockpitSpeedDown",
 // "cockpitRun") and the thumb sticks over the plan drive it (its speed is
-// stored when the throttle is let go) and the left stick turns the look;
+// stored when the throttle is let go) and the left stick turns the look; the
+// driving bar while a train's cab is ridden (after "quarn.cockpitBar");
 // "Create tunnel…" for selected track, its width proposed from the sweep of
 // the vehicle templates.
 import { tr } from "../platform/i18n/page_translator";
@@ -27,7 +28,7 @@ import type { SettingsRegistry } from "../platform/settings/settings_registry";
 import { drawTrains } from "./drawing/train_drawing";
 import { smokeAndFire, SmokeLooks } from "./drawing/smoke_drawing";
 import { VehicleBodies } from "./drawing/body_drawing";
-import { CRASH_FIRE_SETTING, SPEED_DISPLAY_SETTING } from "./train_settings";
+import { COCKPIT_BAR_SETTING, CRASH_FIRE_SETTING, SPEED_DISPLAY_SETTING } from "./train_settings";
 import { updateDetailLevels } from "./drawing/detail_levels";
 import { lightSources } from "./trains/joints_and_lamps";
 import { headlight } from "../editor/views/view_lights";
@@ -42,6 +43,7 @@ import type { TrainNotice } from "./trains/train_manager";
 import { installVehicleMenu } from "./vehicle_saving";
 import { VehicleList } from "./vehicle_list";
 import { installTunnelTool } from "./tunnel_tool";
+import { DrivingBar } from "./driving/driving_bar";
 import { TrainPanel } from "./driving/train_panel";
 import { TrainCompositionEditor } from "./driving/composition_editor";
 import { drivingInput, NOTHING_HELD, type HeldDriving } from "./driving/driving_input";
@@ -66,8 +68,8 @@ const NOTICES: Record<TrainNotice, [string, string]> = {
   "over-speed": ["trains/over-speed", "A train is over the speed limit"],
 };
 
-/** Installs the trains into the frame; answers the session and the remover. */
-export function installTrains(frame: ApplicationFrame, settings: SettingsRegistry): { session: TrainSession; remove: () => void } {
+/** Installs the trains into the frame (`saveSettings` stores a setting the trains' controls changed); answers the session and the remover. */
+export function installTrains(frame: ApplicationFrame, settings: SettingsRegistry, saveSettings?: () => void): { session: TrainSession; remove: () => void } {
   const editor = frame.editor;
   const userVehicles = new UserVehicles();
   // The shipped vehicles as their library has them (bodies included) once it is loaded, until then as built in.
@@ -107,6 +109,7 @@ export function installTrains(frame: ApplicationFrame, settings: SettingsRegistr
     for (const body of bodies.placed(session.trains, editor.model.context.scale)) scene.addInstance(body.object, body.transform, undefined, false, TRAINS_LAYER);
     for (const look of smokeAndFire(session.trains, looks)) scene.addInstance(look.object, look.transform, undefined, true, TRAINS_LAYER);
   };
+  const speedDisplay = () => (settings.getBoolean(SPEED_DISPLAY_SETTING) ? "model" : "real");
   const trainPanel = new TrainPanel({
     trains: () => session.trains,
     selected: () => session.activeTrain(),
@@ -114,7 +117,7 @@ export function installTrains(frame: ApplicationFrame, settings: SettingsRegistr
       session.select(train);
       trainPanel.update();
     },
-    display: () => (settings.getBoolean(SPEED_DISPLAY_SETTING) ? "model" : "real"),
+    display: () => speedDisplay(),
     stop: (train) => {
       session.stop(train);
       outcome(train);
@@ -181,12 +184,46 @@ export function installTrains(frame: ApplicationFrame, settings: SettingsRegistr
     sticks = { left, right };
     drive();
   });
-  (frame.view.pointer.canvas.parentElement ?? frame.rightPanel).append(ridingSticks.element);
+  const planArea = frame.view.pointer.canvas.parentElement ?? frame.rightPanel;
+  planArea.append(ridingSticks.element);
+  const drivingBar = new DrivingBar({
+    stop: (train) => {
+      session.stop(train);
+      outcome(train);
+    },
+    toggleHeadlight: (train) => {
+      train.headlight = !train.headlight;
+      train.vehiclesChanged();
+      session.store(train);
+      outcome(train);
+    },
+    switchAhead: () => actions["toggleNextSwitchableInCockpit"]?.(),
+    backToStart: () => actions["respawnRidden"]?.(),
+    setDriveMode: (train, mode) => {
+      train.driveMode = mode;
+      session.store(train);
+      outcome(train);
+    },
+    hide: () => {
+      settings.setBoolean(COCKPIT_BAR_SETTING, false);
+      saveSettings?.();
+    },
+  });
+  planArea.append(drivingBar.element);
+  const showDrivingBar = () => {
+    const ridden = editor.kind === "3d_camera" && frame.riding.riding && settings.getBoolean(COCKPIT_BAR_SETTING) ? session.activeTrain() : undefined;
+    const plan = ridden === undefined ? undefined : frame.view.pointer.canvas.getBoundingClientRect();
+    drivingBar.update(ridden, speedDisplay(), plan);
+    // The sticks stand above the bar: by its height and 10, while they still fit in the plan.
+    const clearance = plan === undefined ? 0 : Math.max(0, Math.min(drivingBar.element.offsetHeight + 10, plan.height - ridingSticks.height - 22));
+    ridingSticks.element.style.setProperty("--riding-sticks-clearance", `${clearance}px`);
+  };
   const showSticks = () =>
     ridingSticks.show(session.trains.length > 0 && isRidingView(editor.kind) && sticksShown(settings.getSingleSelect(RIDING_STICKS_SETTING), frame.riding.riding, isTouchDevice()));
   const keepDrawing = () => {
     trainPanel.refresh();
     showSticks();
+    showDrivingBar();
     if (session.moving()) editor.requestRedraw();
     else if (updateDetail()) {
       redrawTrains();
@@ -257,6 +294,7 @@ export function installTrains(frame: ApplicationFrame, settings: SettingsRegistr
         if (command !== undefined) delete command.setActive;
       }
       ridingSticks.destroy();
+      drivingBar.destroy();
       editor.callbacks.clockTick = before;
       editor.callbacks.click3d = beforeClick;
       frame.viewer.afterDraw.splice(frame.viewer.afterDraw.indexOf(keepDrawing), 1);

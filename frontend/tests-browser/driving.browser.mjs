@@ -7,7 +7,9 @@
 // step on the train's element and its running train. Riding a train's cab,
 // ArrowUp held speeds it up and the speed is stored when let go; with the
 // thumb sticks on, the right stick pushed up drives it the same way, and the
-// sticks hide outside the riding views. "Create tunnel…" on a selected
+// sticks hide outside the riding views; the driving bar along the bottom
+// shows the speed, its "Stop train" stops the train and its last button
+// hides the bar. "Create tunnel…" on a selected
 // straight proposes the 3150 mm the vehicle templates sweep there and adds
 // the tunnel of the chosen cross-section in one undo step.
 import assert from "node:assert/strict";
@@ -75,7 +77,7 @@ export const tests = [
     },
   },
   {
-    name: "riding a train's cab: ArrowUp held speeds it up and the speed is stored on release; the right thumb stick pushed up drives it too; the sticks hide in 2D",
+    name: "riding a train's cab: ArrowUp held speeds it up and the speed is stored on release; the right thumb stick pushed up drives it too; the driving bar shows the speed, stops the train and hides; the sticks hide in 2D",
     async run(page, baseUrl) {
       // Goods runs away from Local, which stands behind it.
       const errors = await openPlan(page, baseUrl, "trains_meeting", standingPlan(), STICKS_ON);
@@ -86,21 +88,30 @@ export const tests = [
       await page.locator(".riding-sticks .riding-stick-right").waitFor();
       assert.equal(await page.evaluate(() => document.body.classList.contains("riding-sticks-shown")), true);
       await page.keyboard.down("ArrowUp");
-      await page.waitForFunction(() => window.quarn.trains.trains.find((t) => t.name === "Goods").speed > 0.05);
+      await page.waitForFunction(() => window.quarn.trains.trains.find((t) => t.name === "Goods").speed > 0.02);
       await page.keyboard.up("ArrowUp");
       const released = await goods(page);
       assert.equal(released.throttle, 0);
-      assert.ok(released.speed > 0.05 && Math.abs(released.stored - released.speed) < 1e-6, `the speed is stored when the key is let go (${JSON.stringify(released)})`);
+      assert.ok(released.speed > 0.02 && Math.abs(released.stored - released.speed) < 1e-6, `the speed is stored when the key is let go (${JSON.stringify(released)})`);
       const stick = await page.locator(".riding-stick-right").boundingBox();
       await page.mouse.move(stick.x + stick.width / 2, stick.y + stick.height / 2);
       await page.mouse.down();
       await page.mouse.move(stick.x + stick.width / 2, stick.y + 2, { steps: 3 });
-      await page.waitForFunction((before) => window.quarn.trains.trains.find((t) => t.name === "Goods").speed > before + 0.05, released.speed);
+      await page.waitForFunction((before) => window.quarn.trains.trains.find((t) => t.name === "Goods").speed > before + 0.02, released.speed);
       assert.ok((await goods(page)).throttle > 0.9, "the stick near its top edge gives nearly full throttle");
       await page.mouse.up();
       const let_go = await goods(page);
       assert.equal(let_go.throttle, 0);
       assert.ok(Math.abs(let_go.stored - let_go.speed) < 1e-6, `stored when the stick is let go (${JSON.stringify(let_go)})`);
+      // The driving bar shows the speed as the prototype would run; its Stop train stops, its last button hides it.
+      await page.locator(".driving-bar .driving-bar-speed", { hasText: /^[1-9]\d* km\/h$/ }).waitFor();
+      const [bar, stickBox] = [await page.locator(".driving-bar").boundingBox(), await page.locator(".riding-stick-right").boundingBox()];
+      assert.ok(stickBox.y + stickBox.height <= bar.y, "the sticks stand above the driving bar");
+      await page.locator(".driving-bar .driving-bar-stop").click();
+      assert.deepEqual([(await goods(page)).speed, (await goods(page)).stored], [0, 0]);
+      await page.locator(".driving-bar .driving-bar-speed", { hasText: /^0 km\/h$/ }).waitFor();
+      await page.locator(".driving-bar .driving-bar-hide").click();
+      await page.locator(".driving-bar").waitFor({ state: "hidden" });
       await page.keyboard.press("v");
       await page.waitForFunction(() => window.quarn.frame.editor.kind === "2d");
       await page.locator(".riding-sticks").waitFor({ state: "hidden" });

@@ -3,7 +3,8 @@
 // the riding views ("3d_camera", "3d_follow") while something is ridden and
 // the setting "ridingSticks" is "on", or "auto" on a touch device; the page
 // then has the class "riding-sticks-shown". Hiding them releases both (their
-// values go back to 0).
+// values go back to 0). The CSS variable "--riding-sticks-clearance" lifts
+// them above the driving bar.
 import { Vec2 } from "../../platform/core/vec2";
 import { element } from "../../platform/ui/element";
 import { Joystick } from "../../editor/controls/joystick";
@@ -34,6 +35,11 @@ export class RidingSticks {
     this.right.element.classList.add("riding-stick-right");
     this.element.append(this.left.element, this.right.element);
     this.element.hidden = true;
+  }
+
+  /** A stick's height on screen, px. */
+  get height(): number {
+    return this.right.element.offsetHeight;
   }
 
   show(shown: boolean): void {
