@@ -6,7 +6,7 @@
 // editor, whose buttons duplicate, move, turn and add vehicles, each one undo
 // step on the train's element and its running train. Riding a train's cab,
 // ArrowUp held speeds it up and the speed is stored when let go; with the
-// thumb sticks on, the right stick pushed up drives it the same way, and the
+// thumb sticks on, the right stick pulled down slows it the same way, and the
 // sticks hide outside the riding views; the driving bar along the bottom
 // shows the speed, its "Stop train" stops the train and its last button
 // hides the bar. "Create tunnel…" on a selected
@@ -34,6 +34,9 @@ const train = (page, name) =>
   }, name);
 
 const cards = (page) => page.locator(".train-composition-editor .wagon-card-title").allTextContents();
+
+/** Both trains standing farther back: Local on the third piece, Goods on the sixth with a metre of track ahead. */
+const farBackPlan = () => standingPlan().replace('instance="6" from="c0" to="c1" into="60"', 'instance="3" from="c0" to="c1" into="200"').replace('instance="8"', 'instance="6"');
 
 /** The user's settings with the thumb sticks always shown. */
 const STICKS_ON = { "/home/user/.config/quarn5/settings.json": '{"openModuleDialogAtStart": false, "disableAllTrainings": true, "ridingSticks": "on"}' };
@@ -77,10 +80,10 @@ export const tests = [
     },
   },
   {
-    name: "riding a train's cab: ArrowUp held speeds it up and the speed is stored on release; the right thumb stick pushed up drives it too; the driving bar shows the speed, stops the train and hides; the sticks hide in 2D",
+    name: "riding a train's cab: ArrowUp held speeds it up and the speed is stored on release; the right thumb stick pulled down slows it; the driving bar shows the speed, stops the train and hides; the sticks hide in 2D",
     async run(page, baseUrl) {
       // Goods runs away from Local, which stands behind it.
-      const errors = await openPlan(page, baseUrl, "trains_meeting", standingPlan(), STICKS_ON);
+      const errors = await openPlan(page, baseUrl, "trains_meeting", farBackPlan(), STICKS_ON);
       await page.locator(".driveable-row", { hasText: "Goods" }).click();
       assert.equal(await page.locator(".riding-sticks").isHidden(), true);
       await page.click('[class~="cockpit-button"]');
@@ -93,20 +96,23 @@ export const tests = [
       const released = await goods(page);
       assert.equal(released.throttle, 0);
       assert.ok(released.speed > 0.02 && Math.abs(released.stored - released.speed) < 1e-6, `the speed is stored when the key is let go (${JSON.stringify(released)})`);
-      const stick = await page.locator(".riding-stick-right").boundingBox();
-      await page.mouse.move(stick.x + stick.width / 2, stick.y + stick.height / 2);
+      // The driving bar shows the speed as the prototype would run, the sticks above it.
+      await page.locator(".driving-bar .driving-bar-speed", { hasText: /^[1-9]\d* km\/h$/ }).waitFor();
+      const [bar, stickBox] = [await page.locator(".driving-bar").boundingBox(), await page.locator(".riding-stick-right").boundingBox()];
+      assert.ok(stickBox.y + stickBox.height <= bar.y, "the sticks stand above the driving bar");
+      // The right stick pulled halfway down slows the train (no boost), and is stored when let go.
+      const centre = { x: stickBox.x + stickBox.width / 2, y: stickBox.y + stickBox.height / 2 };
+      await page.mouse.move(centre.x, centre.y);
       await page.mouse.down();
-      await page.mouse.move(stick.x + stick.width / 2, stick.y + 2, { steps: 3 });
-      await page.waitForFunction((before) => window.quarn.trains.trains.find((t) => t.name === "Goods").speed > before + 0.02, released.speed);
-      assert.ok((await goods(page)).throttle > 0.9, "the stick near its top edge gives nearly full throttle");
+      await page.mouse.move(centre.x, centre.y + 0.59 * (stickBox.height / 2), { steps: 3 });
+      await page.waitForFunction((before) => window.quarn.trains.trains.find((t) => t.name === "Goods").speed < before - 0.01, released.speed);
+      const braking = await goods(page);
+      assert.ok(braking.throttle < -0.4 && braking.throttle > -0.6, `half down gives half throttle backwards (${braking.throttle})`);
       await page.mouse.up();
       const let_go = await goods(page);
       assert.equal(let_go.throttle, 0);
       assert.ok(Math.abs(let_go.stored - let_go.speed) < 1e-6, `stored when the stick is let go (${JSON.stringify(let_go)})`);
-      // The driving bar shows the speed as the prototype would run; its Stop train stops, its last button hides it.
-      await page.locator(".driving-bar .driving-bar-speed", { hasText: /^[1-9]\d* km\/h$/ }).waitFor();
-      const [bar, stickBox] = [await page.locator(".driving-bar").boundingBox(), await page.locator(".riding-stick-right").boundingBox()];
-      assert.ok(stickBox.y + stickBox.height <= bar.y, "the sticks stand above the driving bar");
+      // Stop train on the bar stops it, its last button hides the bar.
       await page.locator(".driving-bar .driving-bar-stop").click();
       assert.deepEqual([(await goods(page)).speed, (await goods(page)).stored], [0, 0]);
       await page.locator(".driving-bar .driving-bar-speed", { hasText: /^0 km\/h$/ }).waitFor();
