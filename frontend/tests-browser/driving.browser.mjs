@@ -8,8 +8,8 @@
 // ArrowUp held speeds it up and the speed is stored when let go; with the
 // thumb sticks on, the right stick pulled down slows it the same way, and the
 // sticks hide outside the riding views; the driving bar along the bottom
-// shows the speed, its "Stop train" stops the train and its last button
-// hides the bar. "Create tunnel…" on a selected
+// shows the speed, its "Stop train" stops the train, "Headlight" and
+// "Manual" change and store it, and its last button hides the bar. "Create tunnel…" on a selected
 // straight proposes the 3150 mm the vehicle templates sweep there and adds
 // the tunnel of the chosen cross-section in one undo step.
 import assert from "node:assert/strict";
@@ -80,7 +80,7 @@ export const tests = [
     },
   },
   {
-    name: "riding a train's cab: ArrowUp held speeds it up and the speed is stored on release; the right thumb stick pulled down slows it; the driving bar shows the speed, stops the train and hides; the sticks hide in 2D",
+    name: "riding a train's cab: ArrowUp held speeds it up and the speed is stored on release; the right thumb stick pulled down slows it; the driving bar shows the speed, stops the train, switches its headlight and drive mode and hides; the sticks hide in 2D",
     async run(page, baseUrl) {
       // Goods runs away from Local, which stands behind it.
       const errors = await openPlan(page, baseUrl, "trains_meeting", farBackPlan(), STICKS_ON);
@@ -116,6 +116,17 @@ export const tests = [
       await page.locator(".driving-bar .driving-bar-stop").click();
       assert.deepEqual([(await goods(page)).speed, (await goods(page)).stored], [0, 0]);
       await page.locator(".driving-bar .driving-bar-speed", { hasText: /^0 km\/h$/ }).waitFor();
+      // Headlight and the drive-mode pair change the train and store it.
+      const attributes = () =>
+        page.evaluate(() => {
+          const element = window.quarn.frame.editor.model.allElements().find((e) => e.type === "Train" && e.getAttribute("trainName") === "Goods");
+          return [element.getAttribute("headlight") ?? "", element.getAttribute("driveMode") ?? ""];
+        });
+      assert.deepEqual(await attributes(), ["1", ""]);
+      await page.locator(".driving-bar .driving-bar-headlight").click();
+      await page.locator(".driving-bar .driving-bar-mode.free").click();
+      assert.deepEqual(await attributes(), ["", "free"]);
+      await page.locator(".driving-bar .driving-bar-mode.free.selected").waitFor();
       await page.locator(".driving-bar .driving-bar-hide").click();
       await page.locator(".driving-bar").waitFor({ state: "hidden" });
       await page.keyboard.press("v");
