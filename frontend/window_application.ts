@@ -473,7 +473,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
     overridesStore: new UserFileCollection(DISPLAY_OVERRIDES_COLLECTION),
   }).showDisplayOverrides;
   installScaleTool(frame.editor);
-  const trains = installTrains(frame, settings);
+  const trains = installTrains(frame, settings, () => void saveTheSettings());
   const clock = installClock(frame, () => toggleEnvironmentTool(true));
   sky.catalogue.onChange(() => frame.editor.requestRedraw());
   toggleEnvironmentTool = environmentToolToggle({ frame, settings, saveSettings: () => void saveTheSettings(), clockChanged: () => clock.refresh(), sky: sky.environment });

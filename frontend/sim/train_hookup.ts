@@ -12,7 +12,14 @@
 // "toggleNextSwitchableInCockpit", and a click on a standing train's coupling
 // in a 3-D view, which uncouples the train there; the vehicle entries of the
 // context menu that save a vehicle built in the plan to the user's vehicles,
-// and the list of the user's vehicles in the right panel.
+// the list of the user's vehicles in the right panel and below it the train
+// panel, whose "Edit composition" enters the composition editor; while a
+// train is ridden, the held driving keys ("cockpitSpeedUp", "cockpitSpeedDown",
+// "cockpitRun") and the thumb sticks over the plan drive it (its speed is
+// stored when the throttle is let go) and the left stick turns the look; the
+// driving bar while a train's cab is ridden (after "quarn.cockpitBar");
+// "Create tunnel…" for selected track, its width proposed from the sweep of
+// the vehicle templates.
 import { tr } from "../platform/i18n/page_translator";
 import { Vec3 } from "../platform/core/vec3";
 import { PositionedElement } from "../document/elements/positioned_element";
@@ -21,13 +28,13 @@ import type { SettingsRegistry } from "../platform/settings/settings_registry";
 import { drawTrains } from "./drawing/train_drawing";
 import { smokeAndFire, SmokeLooks } from "./drawing/smoke_drawing";
 import { VehicleBodies } from "./drawing/body_drawing";
-import { CRASH_FIRE_SETTING } from "./train_settings";
+import { COCKPIT_BAR_SETTING, CRASH_FIRE_SETTING, SPEED_DISPLAY_SETTING } from "./train_settings";
 import { updateDetailLevels } from "./drawing/detail_levels";
 import { lightSources } from "./trains/joints_and_lamps";
 import { headlight } from "../editor/views/view_lights";
 import { VEHICLE_DETAIL_SETTING } from "../editor/views/graphics_quality";
 import { UserVehicles } from "./vehicles/user_vehicles";
-import { shippedVehicle, type VehicleDefinition } from "./vehicles/vehicle_definitions";
+import { SHIPPED_VEHICLES, shippedVehicle, type VehicleDefinition } from "./vehicles/vehicle_definitions";
 import { readRollingStock, ROLLING_STOCK_ASSET } from "./vehicles/rolling_stock";
 import { fetchPageAsset } from "../track/library/library_services";
 import { TrainSession, type TrainFailure } from "./train_session";
@@ -35,6 +42,14 @@ import type { RunningTrain } from "./trains/running_train";
 import type { TrainNotice } from "./trains/train_manager";
 import { installVehicleMenu } from "./vehicle_saving";
 import { VehicleList } from "./vehicle_list";
+import { installTunnelTool } from "./tunnel_tool";
+import { DrivingBar } from "./driving/driving_bar";
+import { TrainPanel } from "./driving/train_panel";
+import { TrainCompositionEditor } from "./driving/composition_editor";
+import { drivingInput, NOTHING_HELD, type HeldDriving } from "./driving/driving_input";
+import { isTouchDevice, RidingSticks, RIDING_STICKS_SETTING, sticksShown } from "./driving/riding_sticks";
+import { Vec2 } from "../platform/core/vec2";
+import { isRidingView } from "../editor/views/view_kinds";
 
 export const TRAINS_LAYER = "trains";
 /** The shipped rolling stock is loaded this long (ms) after start, out of the way of the start-up itself. */
@@ -53,8 +68,8 @@ const NOTICES: Record<TrainNotice, [string, string]> = {
   "over-speed": ["trains/over-speed", "A train is over the speed limit"],
 };
 
-/** Installs the trains into the frame; answers the session and the remover. */
-export function installTrains(frame: ApplicationFrame, settings: SettingsRegistry): { session: TrainSession; remove: () => void } {
+/** Installs the trains into the frame (`saveSettings` stores a setting the trains' controls changed); answers the session and the remover. */
+export function installTrains(frame: ApplicationFrame, settings: SettingsRegistry, saveSettings?: () => void): { session: TrainSession; remove: () => void } {
   const editor = frame.editor;
   const userVehicles = new UserVehicles();
   // The shipped vehicles as their library has them (bodies included) once it is loaded, until then as built in.
@@ -77,6 +92,7 @@ export function installTrains(frame: ApplicationFrame, settings: SettingsRegistr
     const near = group instanceof PositionedElement ? editor.kinds.bounds(group).center() : new Vec3();
     outcome(session.placeNear(near, [name]));
   });
+  const removeTunnelTool = installTunnelTool(editor);
   const vehicleList = new VehicleList(userVehicles);
   frame.rightPanel.append(vehicleList.element);
   const scene = editor.scene;
@@ -93,8 +109,39 @@ export function installTrains(frame: ApplicationFrame, settings: SettingsRegistr
     for (const body of bodies.placed(session.trains, editor.model.context.scale)) scene.addInstance(body.object, body.transform, undefined, false, TRAINS_LAYER);
     for (const look of smokeAndFire(session.trains, looks)) scene.addInstance(look.object, look.transform, undefined, true, TRAINS_LAYER);
   };
+  const speedDisplay = () => (settings.getBoolean(SPEED_DISPLAY_SETTING) ? "model" : "real");
+  const trainPanel = new TrainPanel({
+    trains: () => session.trains,
+    selected: () => session.activeTrain(),
+    select: (train) => {
+      session.select(train);
+      trainPanel.update();
+    },
+    display: () => speedDisplay(),
+    stop: (train) => {
+      session.stop(train);
+      outcome(train);
+    },
+    setSpeed: (train, speed, final) => {
+      train.speed = speed;
+      if (final) session.store(train);
+      outcome(train);
+    },
+    turnAround: (train) => {
+      session.select(train);
+      outcome(session.turnAround());
+    },
+    editComposition: (train) => {
+      if (train.elementId === undefined) return;
+      const available = () => [...SHIPPED_VEHICLES.map((definition) => ({ key: definition.key, label: definition.label })), ...userVehicles.list().map((name) => ({ key: name, label: name }))];
+      editor.enterMode(new TrainCompositionEditor(session, train.elementId, available));
+    },
+  });
+  frame.rightPanel.append(trainPanel.element);
   session.onTrainsChanged = () => {
     redrawTrains();
+    trainPanel.update();
+    if (editor.mode instanceof TrainCompositionEditor) editor.mode.trainsChanged();
     frame.offerRiding();
     editor.requestRedraw();
   };
@@ -119,7 +166,64 @@ export function installTrains(frame: ApplicationFrame, settings: SettingsRegistr
     }
     before?.(elapsed);
   };
+  // Driving what is ridden: the held keys and the thumb sticks.
+  const held: HeldDriving = { ...NOTHING_HELD };
+  let sticks = { left: new Vec2(0, 0), right: new Vec2(0, 0) };
+  const drive = () => {
+    const input = drivingInput(held, sticks.left, sticks.right, { lift: false, steersItself: true }, "plane");
+    frame.riding.stickLook(input.lookYaw, input.lookPitch);
+    const train = frame.riding.riding ? session.activeTrain() : undefined;
+    if (train === undefined) return;
+    const driving = train.throttle !== 0;
+    train.setThrottle(input.throttle);
+    train.boost = input.boost;
+    if (driving && train.throttle === 0) session.store(train);
+    editor.requestRedraw();
+  };
+  const ridingSticks = new RidingSticks((left, right) => {
+    sticks = { left, right };
+    drive();
+  });
+  const planArea = frame.view.pointer.canvas.parentElement ?? frame.rightPanel;
+  planArea.append(ridingSticks.element);
+  const drivingBar = new DrivingBar({
+    stop: (train) => {
+      session.stop(train);
+      outcome(train);
+    },
+    toggleHeadlight: (train) => {
+      train.headlight = !train.headlight;
+      train.vehiclesChanged();
+      session.store(train);
+      outcome(train);
+    },
+    switchAhead: () => actions["toggleNextSwitchableInCockpit"]?.(),
+    backToStart: () => actions["respawnRidden"]?.(),
+    setDriveMode: (train, mode) => {
+      train.driveMode = mode;
+      session.store(train);
+      outcome(train);
+    },
+    hide: () => {
+      settings.setBoolean(COCKPIT_BAR_SETTING, false);
+      saveSettings?.();
+    },
+  });
+  planArea.append(drivingBar.element);
+  const showDrivingBar = () => {
+    const ridden = editor.kind === "3d_camera" && frame.riding.riding && settings.getBoolean(COCKPIT_BAR_SETTING) ? session.activeTrain() : undefined;
+    const plan = ridden === undefined ? undefined : frame.view.pointer.canvas.getBoundingClientRect();
+    drivingBar.update(ridden, speedDisplay(), plan);
+    // The sticks stand above the bar: by its height and 10, while they still fit in the plan.
+    const clearance = plan === undefined ? 0 : Math.max(0, Math.min(drivingBar.element.offsetHeight + 10, plan.height - ridingSticks.height - 22));
+    ridingSticks.element.style.setProperty("--riding-sticks-clearance", `${clearance}px`);
+  };
+  const showSticks = () =>
+    ridingSticks.show(session.trains.length > 0 && isRidingView(editor.kind) && sticksShown(settings.getSingleSelect(RIDING_STICKS_SETTING), frame.riding.riding, isTouchDevice()));
   const keepDrawing = () => {
+    trainPanel.refresh();
+    showSticks();
+    showDrivingBar();
     if (session.moving()) editor.requestRedraw();
     else if (updateDetail()) {
       redrawTrains();
@@ -149,9 +253,23 @@ export function installTrains(frame: ApplicationFrame, settings: SettingsRegistr
       editor.ui.notify("info", tr(key, text));
     }
     redrawTrains();
+    trainPanel.update();
     frame.offerRiding();
     editor.requestRedraw();
   };
+  const holding = (input: keyof HeldDriving) => (active: boolean) => {
+    held[input] = active;
+    drive();
+  };
+  const heldActions: Record<string, (active: boolean) => void> = {
+    cockpitSpeedUp: holding("speedUp"),
+    cockpitSpeedDown: holding("speedDown"),
+    cockpitRun: holding("run"),
+  };
+  for (const [id, action] of Object.entries(heldActions)) {
+    const command = frame.keyboard.find(id);
+    if (command !== undefined) command.setActive = action;
+  }
   const actions: Record<string, () => void> = {
     placeTrain: () => outcome(session.placeOn(editor.selectedElements())),
     startStopTrain: () => outcome(session.startOrStop()),
@@ -171,6 +289,12 @@ export function installTrains(frame: ApplicationFrame, settings: SettingsRegistr
         const command = frame.keyboard.find(id);
         if (command !== undefined) delete command.action;
       }
+      for (const id of Object.keys(heldActions)) {
+        const command = frame.keyboard.find(id);
+        if (command !== undefined) delete command.setActive;
+      }
+      ridingSticks.destroy();
+      drivingBar.destroy();
       editor.callbacks.clockTick = before;
       editor.callbacks.click3d = beforeClick;
       frame.viewer.afterDraw.splice(frame.viewer.afterDraw.indexOf(keepDrawing), 1);
@@ -180,7 +304,9 @@ export function installTrains(frame: ApplicationFrame, settings: SettingsRegistr
       clearTimeout(loadRollingStock);
       stopFollowingVehicles();
       removeVehicleMenu();
+      removeTunnelTool();
       vehicleList.destroy();
+      trainPanel.destroy();
       scene.deleteLayer(TRAINS_LAYER);
       session.destroy();
     },

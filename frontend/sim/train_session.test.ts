@@ -35,6 +35,34 @@ async function planWithOval(): Promise<{ model: PlanModel; pieces: RefExt[] }> {
 }
 
 describe("the trains of a plan", () => {
+  it("recomposes a train in one undo step: kept wagons keep their vehicles, a turned one runs reversed, the head stays put; duplicate keys change nothing", async () => {
+    const { model, pieces } = await planWithOval();
+    const session = new TrainSession(model);
+    session.placeOn([pieces[1]!]);
+    const running = session.trains[0]!;
+    const [loco, coach] = running.vehicles;
+    const head = running.headPlace();
+    const wagons = (t: PlanElement) => (t.children ?? []).map((w) => `${w.getAttribute("key")}:${w.getAttribute("bodyRef")}${w.getAttribute("reversed") === "1" ? "~" : ""}`);
+    const element = () => model.find(running.elementId!)!;
+    const before = wagons(element());
+    expect(session.recompose(running, [{ key: "w1", definitionKey: "quarn.tankLocomotive", reversed: false }, { key: "w1", definitionKey: "quarn.coach", reversed: false }])).toBe(false);
+    const changed = [
+      { key: "w2", definitionKey: "quarn.coach", reversed: true },
+      { key: "w1", definitionKey: "quarn.tankLocomotive", reversed: false },
+      { key: "w4", definitionKey: "quarn.freightWagon", reversed: false },
+    ];
+    expect(session.recompose(running, changed)).toBe(true);
+    expect(running.vehicles[0]).toBe(coach);
+    expect(running.vehicles[1]).toBe(loco);
+    expect(running.vehicles.map((v) => v.reversed)).toEqual([true, false, false]);
+    expect(running.headPlace()).toEqual(head);
+    expect(running.isDerailed()).toBe(false);
+    expect(wagons(element())).toEqual(["w2:quarn.coach~", "w1:quarn.tankLocomotive", "w4:quarn.freightWagon"]);
+    model.undo();
+    expect(wagons(model.elements.flatMap((e) => e.children ?? []).find((t) => t.type === "Train")!)).toEqual(before);
+    expect(session.trains[0]!.vehicles.map((v) => v.wagonKey)).toEqual(["w1", "w2", "w3"]);
+  });
+
   it("puts a train on a selected piece as one undo step, starts it, and loses it again on undo", async () => {
     const { model, pieces } = await planWithOval();
     const session = new TrainSession(model);

@@ -21,7 +21,7 @@ import { TrainBlocks } from "./trains/train_blocks";
 import { ConditionState } from "../document/links/conditions";
 import { updateConditionSources } from "../document/links/condition_sources";
 import { touchedIds, touchedTypes, type ChangeRecord } from "../document/plan/change_record";
-import { buildRunningTrain, replaceDefinitions, storedPlace, trainAttributes, TRAIN_TYPE, WAGON_TYPE, wagonElements } from "./vehicles/train_documents";
+import { buildRunningTrain, replaceDefinitions, vehicleFor, type WagonEntry, storedPlace, trainAttributes, TRAIN_TYPE, WAGON_TYPE, wagonElements } from "./vehicles/train_documents";
 import { DEFAULT_COMPOSITION, shippedVehicle, type VehicleDefinition } from "./vehicles/vehicle_definitions";
 
 /** Changes of elements of this type change the track. */
@@ -157,7 +157,8 @@ export class TrainSession {
     return this.manager.moving();
   }
 
-  private wagonKeys(): Set<string> {
+  /** Every wagon key of the plan's trains. */
+  wagonKeys(): Set<string> {
     const keys = new Set<string>();
     for (const train of this.trainElements()) for (const wagon of train.children ?? []) keys.add(wagon.getAttribute("key") ?? "");
     return keys;
@@ -320,6 +321,44 @@ export class TrainSession {
     this.model.inChangeGroup(() => this.model.setAttribute([piece], "setting", setting));
     train.trackChanged = true;
     return train;
+  }
+
+  /** Makes the train the one the commands act on. */
+  select(train: RunningTrain): void {
+    if (this.trains.includes(train)) this.active = train;
+  }
+
+  /** Stops the train and stores it. */
+  stop(train: RunningTrain): void {
+    train.speed = 0;
+    this.store(train);
+  }
+
+  /**
+   * Gives the train the wagons in order (the composition editor's list): a
+   * wagon it already has keeps its vehicle, turned when its turn flag
+   * differs; a new one is built from its definition. The keys must be unique
+   * and the list not empty, else nothing happens (false). The train is put
+   * back on the track where its head stands (or at its start) and stored: one
+   * undo step.
+   */
+  recompose(train: RunningTrain, wagons: readonly WagonEntry[]): boolean {
+    if (wagons.length === 0 || new Set(wagons.map((wagon) => wagon.key)).size !== wagons.length) return false;
+    const head = train.headPlace() ?? this.startOf(train);
+    const gauge = train.gauge;
+    const had = new Map(train.vehicles.map((vehicle) => [vehicle.wagonKey, vehicle]));
+    for (const vehicle of train.vehicles) vehicle.shareFrontWith(undefined);
+    train.vehicles = wagons.map((entry) => {
+      const vehicle = had.get(entry.key);
+      if (vehicle === undefined || vehicle.definitionKey !== entry.definitionKey) return vehicleFor(entry, gauge, this.definitions);
+      if (vehicle.reversed !== entry.reversed) vehicle.turn();
+      return vehicle;
+    });
+    train.vehiclesChanged();
+    if (head !== undefined && !train.rerail(head)) console.warn("Failed to rerail in place:", train.name);
+    this.store(train);
+    this.onTrainsChanged?.();
+    return true;
   }
 
   /**

@@ -27,17 +27,17 @@ async function darkPixels(page, clip) {
   }, (await page.screenshot({ clip })).toString("base64"));
 }
 
-/** Opens a plan of that name and text with Load under the fake host; answers the page errors. */
-async function openPlan(page, baseUrl, name, text) {
+/** Opens a plan of that name and text with Load under the fake host (its files besides it: `files`); answers the page errors. */
+export async function openPlan(page, baseUrl, name, text, files = {}) {
   const path = `/home/user/plans/${name}.qzf`;
-  const errors = await startWithHost(page, baseUrl, { [path]: text });
+  const errors = await startWithHost(page, baseUrl, { ...files, [path]: text });
   await page.evaluate((p) => window.__fakeShell.dialogAnswers.open.push(p), path);
   await page.click(".toolbar-load");
   await page.waitForFunction((name) => document.title.includes(name), name);
   return errors;
 }
 
-const MEETING = new URL("../assets/examples/trains_meeting.qzf", import.meta.url);
+export const MEETING = new URL("../assets/examples/trains_meeting.qzf", import.meta.url);
 
 const chassisLength = (page) =>
   page.evaluate(() => {

@@ -74,7 +74,8 @@ export class Joystick {
     this.set(joystickValue(offset, rect.width / 2));
   }
 
-  private release(): void {
+  /** Lets go: the value returns to (0, 0). */
+  release(): void {
     if (!this.pressed) return;
     this.pressed = false;
     this.set(new Vec2(0, 0));

@@ -1,7 +1,7 @@
 // The riding views of a plan view: what the riding camera rides when "3d_camera"
 // or "3d_follow" is entered, the camera pose it gives each animation frame, and
 // the inputs that turn its look: a Shift-drag or two-finger drag, and the held
-// look keys ("cockpitLookUp", "cockpitLookDown").
+// look keys ("cockpitLookUp", "cockpitLookDown") or a thumb stick.
 import type { CameraPose } from "../../render/scene/camera";
 import type { FollowSurroundings, FollowTarget } from "./follow_camera";
 import { RidingCamera } from "./riding_camera";
@@ -30,6 +30,9 @@ export class RidingView {
   private dragging = false;
   private lookUp = false;
   private lookDown = false;
+  /** The look rates of a thumb stick. */
+  private stickYaw = 0;
+  private stickPitch = 0;
 
   constructor(private readonly options: RidingViewOptions) {
     this.cameraScale = options.planScale();
@@ -110,8 +113,16 @@ export class RidingView {
     this.applyLookKeys();
   }
 
+  /** The look rates a thumb stick gives (each within [-1, 1]); held look keys win for the pitch. */
+  stickLook(yaw: number, pitch: number): void {
+    this.stickYaw = Number.isFinite(yaw) ? Math.min(Math.max(yaw, -1), 1) : 0;
+    this.stickPitch = Number.isFinite(pitch) ? Math.min(Math.max(pitch, -1), 1) : 0;
+    this.applyLookKeys();
+  }
+
   private applyLookKeys(): void {
-    this.camera.setLookRates(this.kind, 0, (this.lookUp ? 1 : 0) - (this.lookDown ? 1 : 0));
+    const keys = (this.lookUp ? 1 : 0) - (this.lookDown ? 1 : 0);
+    this.camera.setLookRates(this.kind, this.stickYaw, keys !== 0 ? keys : this.stickPitch);
   }
 }
 

@@ -40,7 +40,7 @@ export function registerApplicationSettings(registry: SettingsRegistry, options:
   r.registerFloat("panningTimeout", "interaction-advanced", "Panning delay", "How long a press waits before it starts panning", 0.1, 0.01, 1, "time", "ms");
   bool("selectConnectedElementsOnDoubleClick", "interaction", "Double click selects connected", "A double click selects everything connected to the element", true);
   bool("enableLongPress", "interaction", "Long press", "A long press opens the context menu", true);
-  r.registerSingleSelect("ridingSticks", choices(["auto", "Automatic"], ["on", "On"], ["off", "Off"]), "interaction", "Riding sticks", "On-screen sticks while driving and walking", "auto");
+  r.registerSingleSelect("ridingSticks", choices(["auto", "On touch devices"], ["on", "Always"], ["off", "Never"]), "interaction", "On-screen sticks for driving", "Thumb sticks over the plan for driving a train or walker.", "auto");
   r.registerSingleSelect("flyingImpact", choices(["bump", "Bump"], ["fatal", "Crash"]), "interaction", "Flying impact", "What happens when a flyer hits something", "bump");
   r.registerSingleSelect("flyingStyle", choices(["plane", "Plane"], ["drone", "Drone"]), "interaction", "Flying style", "How the flyer is steered", "plane");
   r.registerFloat("heightDraggingPrecisionM", "interaction-advanced", "Height dragging precision", "The step of heights set by dragging", 0.0005, 0, undefined, "length", "mm");
