@@ -128,6 +128,13 @@ export interface FsOptions {
   baseDir?: BaseDirectoryValue;
 }
 
+export interface WriteFileOptions extends FsOptions {
+  /** Creates the file exclusively: the write fails when anything is already at the path. */
+  createNew?: boolean;
+  /** The new file's permissions with `createNew` (0o600 when not given). */
+  mode?: number;
+}
+
 export interface DirEntry {
   name: string;
   isFile: boolean;
@@ -143,9 +150,9 @@ export interface FileInfo {
 export interface HostFs {
   exists(path: string, options?: FsOptions): Promise<boolean>;
   readFile(path: string, options?: FsOptions): Promise<Uint8Array>;
-  writeFile(path: string, data: Uint8Array, options?: FsOptions): Promise<void>;
+  writeFile(path: string, data: Uint8Array, options?: WriteFileOptions): Promise<void>;
   readTextFile(path: string, options?: FsOptions): Promise<string>;
-  writeTextFile(path: string, text: string, options?: FsOptions): Promise<void>;
+  writeTextFile(path: string, text: string, options?: WriteFileOptions): Promise<void>;
   mkdir(path: string, options?: FsOptions & { recursive?: boolean }): Promise<void>;
   remove(path: string, options?: FsOptions & { recursive?: boolean }): Promise<void>;
   readDir(path: string, options?: FsOptions): Promise<DirEntry[]>;

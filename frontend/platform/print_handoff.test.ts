@@ -53,6 +53,8 @@ describe("printHtml", () => {
     expect(warn).toHaveBeenCalledWith("Printing through the system browser instead:", "the print window did not ask for the document");
     const [path, text] = tempPrintFile(shell)!;
     expect(shell.opened.paths).toEqual([path]);
+    // Made exclusively, readable by the user alone (the temporary folder is shared).
+    expect(shell.files.modes.get(path)).toBe(0o600);
     expect(text).toContain("print();");
     expect(text.indexOf("<script>")).toBeLessThan(text.indexOf("</body>"));
     expect(shell.windows.has("preview")).toBe(false);

@@ -89,7 +89,8 @@ export async function printViaBrowser(html: string): Promise<void> {
     return;
   }
   const path = await host.path.join(await host.path.tempDir(), temporaryPrintName(new Date()));
-  await host.fs.writeTextFile(path, withPrintScript(html));
+  // Made exclusively and readable by the user alone: the temporary folder is shared.
+  await host.fs.writeTextFile(path, withPrintScript(html), { createNew: true, mode: 0o600 });
   await host.opener.openPath(path);
 }
 

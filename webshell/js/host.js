@@ -324,16 +324,23 @@
 
   const at = (path, options) =>
     options && options.baseDir !== undefined ? { path, baseDir: options.baseDir } : { path };
+  // A write's arguments: the path's, and createNew (exclusive creation) with its mode when asked for.
+  const writeAt = (path, options) => {
+    const args = at(path, options);
+    if (options && options.createNew) args.createNew = true;
+    if (options && options.mode !== undefined) args.mode = options.mode;
+    return args;
+  };
   const fsCall = (command, args) => invoke(`plugin:fs|${command}`, args);
   const nothing = () => {};
 
   const fs = Object.freeze({
     exists: (path, options) => fsCall("exists", at(path, options)),
     readFile: async (path, options) => new Uint8Array(await fsCall("read_file", at(path, options))),
-    writeFile: (path, data, options) => fsCall("write_file", framed(at(path, options), bytesOf(data))).then(nothing),
+    writeFile: (path, data, options) => fsCall("write_file", framed(writeAt(path, options), bytesOf(data))).then(nothing),
     readTextFile: async (path, options) => new TextDecoder().decode(await fsCall("read_text_file", at(path, options))),
     writeTextFile: (path, text, options) =>
-      fsCall("write_text_file", framed(at(path, options), new TextEncoder().encode(String(text)))).then(nothing),
+      fsCall("write_text_file", framed(writeAt(path, options), new TextEncoder().encode(String(text)))).then(nothing),
     mkdir: (path, options) => fsCall("mkdir", { ...at(path, options), recursive: Boolean(options && options.recursive) }).then(nothing),
     remove: (path, options) => fsCall("remove", { ...at(path, options), recursive: Boolean(options && options.recursive) }).then(nothing),
     readDir: (path, options) => fsCall("read_dir", at(path, options)),

@@ -226,5 +226,25 @@ TEST_F(FsPlugin, AFailedWriteLeavesThePreviousFileAndNoPartOfTheNewOne) {
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 
+TEST_F(FsPlugin, AnExclusiveWriteMakesANewFileWithItsModeAndTouchesNothingThatIsThere) {
+  const fs::path target = path("temp/quarn_print.html");
+  ASSERT_FALSE(write("write_text_file", {{"path", target.string()}, {"createNew", true}, {"mode", 0600}}, "<p>1</p>").rejection);
+  EXPECT_EQ(read_text(target), "<p>1</p>");
+  EXPECT_EQ(fs::status(target).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+
+  // A file or a link already at the name (another user's, in a shared folder) is neither replaced nor followed.
+  EXPECT_EQ(write("write_text_file", {{"path", target.string()}, {"createNew", true}}, "<p>2</p>").rejection,
+            "write_text_file: " + target.string() + ": the file exists");
+  EXPECT_EQ(read_text(target), "<p>1</p>");
+  write_text(path("temp/victim.txt"), "keep");
+  fs::create_symlink(path("temp/victim.txt"), path("temp/planted.html"));
+  EXPECT_TRUE(write("write_file", {{"path", path("temp/planted.html")}, {"createNew", true}}, "x").rejection);
+  EXPECT_EQ(read_text(path("temp/victim.txt")), "keep");
+
+  EXPECT_EQ(write("write_file", {{"path", path("temp/m.html")}, {"createNew", true}, {"mode", 0.5}}, "x").rejection,
+            "write_file: mode must be a whole number from 0 to 0o7777");
+  EXPECT_FALSE(fs::exists(path("temp/m.html")));
+}
+
 }  // namespace
 }  // namespace webshell

@@ -1,6 +1,6 @@
 // An in-memory file system with folders, for the fake host: POSIX paths, the
 // base folders 13 (configuration) and 14 (data), and failures as error texts.
-import type { DirEntry, FileInfo, FsOptions, HostFs } from "../host_interface";
+import type { DirEntry, FileInfo, FsOptions, HostFs, WriteFileOptions } from "../host_interface";
 
 /** Resolves "." and ".." and repeated slashes of an absolute POSIX path. */
 export function normalizePath(path: string): string {
@@ -22,6 +22,8 @@ export function parentOf(path: string): string {
 export class MemoryFileSystem {
   readonly files = new Map<string, Uint8Array>();
   readonly folders = new Set<string>(["/"]);
+  /** The permissions files were made with by an exclusive write. */
+  readonly modes = new Map<string, number>();
 
   constructor(private readonly baseFolders: Readonly<Record<number, string>>) {}
 
@@ -57,10 +59,14 @@ export class MemoryFileSystem {
   /** The file-system plugin's interface over this store. */
   plugin(): HostFs {
     const at = (path: string, options?: FsOptions) => this.resolve(path, options?.baseDir);
-    const write = (operation: string, path: string, options: FsOptions | undefined, data: Uint8Array) => {
+    const write = (operation: string, path: string, options: WriteFileOptions | undefined, data: Uint8Array) => {
       const target = at(path, options);
       if (this.folders.has(target)) throw `${operation}: ${target} is a folder`;
       if (!this.folders.has(parentOf(target))) throw `${operation}: no such folder: ${parentOf(target)}`;
+      if (options?.createNew) {
+        if (this.files.has(target)) throw `${operation}: ${target}: the file exists`;
+        this.modes.set(target, options.mode ?? 0o600);
+      }
       this.files.set(target, data.slice());
     };
     const read = (operation: string, path: string, options?: FsOptions) => {

@@ -148,6 +148,20 @@ tessel::Status write_atomic(const std::string& path, std::span<const std::uint8_
   return tessel::ok_status();
 }
 
+tessel::Status write_new(const std::string& path, std::span<const std::uint8_t> data, mode_t mode) {
+  const int raw_fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode & 07777);
+  if (raw_fd < 0) return errno == EEXIST ? tessel::fail("the file exists") : system_error();
+  FileDescriptor fd(raw_fd);
+  TemporaryFile created(path);
+  // The creation mask may have taken bits the caller asked for.
+  if (::fchmod(fd.get(), mode & 07777) != 0) return step_error("cannot set the file's permissions");
+  if (!write_all(fd.get(), data)) return system_error();
+  if (::fsync(fd.get()) != 0) return system_error();
+  if (!fd.close()) return system_error();
+  created.commit();
+  return tessel::ok_status();
+}
+
 tessel::Status make_folder(const std::string& path, bool recursive) {
   if (!recursive) {
     if (::mkdir(path.c_str(), 0777) != 0) return system_error();

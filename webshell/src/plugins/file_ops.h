@@ -5,6 +5,8 @@
 // full disk leaves either the old file or the new one, never a part.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <span>
 #include <string>
@@ -33,6 +35,10 @@ tessel::Result<Bytes> read(const std::string& path);
 // Replaces the file (through a symbolic link: the file it points to) with
 // the bytes; an existing file keeps its permissions.
 tessel::Status write_atomic(const std::string& path, std::span<const std::uint8_t> data);
+// Creates the file with the bytes and the permissions `mode`; fails when
+// anything (a symbolic link included) is already at the path, so no one
+// else's file is written.
+tessel::Status write_new(const std::string& path, std::span<const std::uint8_t> data, mode_t mode);
 // Recursive: the missing parents too, and an existing folder is fine.
 tessel::Status make_folder(const std::string& path, bool recursive);
 // Recursive: a folder with everything in it (links are removed, not

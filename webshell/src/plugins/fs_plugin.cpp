@@ -165,8 +165,10 @@ class FsPlugin final : public ServicePlugin {
     });
   }
 
-  // write_file and write_text_file: a framed raw body of {path, baseDir?}
-  // and the file's bytes.
+  // write_file and write_text_file: a framed raw body of {path, baseDir?,
+  // createNew?, mode?} and the file's bytes. With createNew the file is made
+  // exclusively (nothing may be at the path) with `mode` (default 0600);
+  // otherwise it is replaced atomically.
   static void write(PluginCall& call) {
     const std::string command(call.command);
     if (!call.invoke.body.is_raw()) {
@@ -184,15 +186,30 @@ class FsPlugin final : public ServicePlugin {
       call.invoke.reply.reject(args.error());
       return;
     }
+    std::optional<bool> create_new;
+    std::optional<double> mode;
+    ArgReader options(*named);
+    options.optional_boolean("createNew", create_new).optional_number("mode", mode);
+    if (!options.ok()) {
+      call.invoke.reply.reject(options.error());
+      return;
+    }
+    if (mode && (*mode < 0 || *mode > 07777 || *mode != static_cast<double>(static_cast<int>(*mode)))) {
+      call.invoke.reply.reject(command + ": mode must be a whole number from 0 to 0o7777");
+      return;
+    }
+    const bool exclusive = create_new.value_or(false);
+    const mode_t new_mode = static_cast<mode_t>(mode.value_or(0600));
     auto invoke = std::make_shared<Invoke>(std::move(*named));
-    call.runtime.spawn([&access = call.access, command, invoke, args = std::move(*args), data] {
+    call.runtime.spawn([&access = call.access, command, invoke, args = std::move(*args), data, exclusive, new_mode] {
       const PathResolver paths(access, *invoke, command);
       auto path = paths.resolve(args.path, args.base);
       if (!path) {
         invoke->reply.reject(path.error());
         return;
       }
-      send(invoke->reply, status_reply(file_ops::write_atomic(*path, *data), paths, *path));
+      const auto written = exclusive ? file_ops::write_new(*path, *data, new_mode) : file_ops::write_atomic(*path, *data);
+      send(invoke->reply, status_reply(written, paths, *path));
     });
   }
 
