@@ -10,7 +10,7 @@
 // Usage: node bench/train_bench.mjs [straights per side]
 import { importEntry, LIBRARY_ENTRY, loadShippedLibrary, printPeakMemory } from "./bench_support.mjs";
 
-const perSide = Number(process.argv[2] ?? 988);
+const perSide = Number(process.argv[2] ?? 994);
 const FRAME = 1000 / 60;
 
 const entry = `${LIBRARY_ENTRY}
@@ -27,7 +27,7 @@ const CURVE = "QH 2301 Curve R1 30°";
 
 export function makeRun(modules, perSide) {
   const plan = new TrackPlan(modules);
-  plan.layOval("Quillmore H0", STRAIGHT, CURVE, perSide, 12);
+  plan.layOval("Quillmore H0", STRAIGHT, CURVE, perSide, 6);
   const markers = [];
   for (let k = 0; k < 20; k++) {
     const marker = new TrackAnnotation();
