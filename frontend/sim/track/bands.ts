@@ -27,8 +27,21 @@ export interface BandGroup {
   anchorIds: string[];
   /** Every walk of the group ended at a marker facing back. */
   closed: boolean;
-  /** Route key → merged intervals in sorted orientation. */
-  intervals: Map<string, Interval[]>;
+  /** Route key → merged intervals in sorted orientation (gathered when first read). */
+  readonly intervals: ReadonlyMap<string, Interval[]>;
+}
+
+/**
+ * Each group's merged intervals on one route, worked out without gathering
+ * all its routes (a table made after an edit asks only for the routes trains
+ * are on); groups without one answer from `intervals`.
+ */
+const routeLookups = new WeakMap<BandGroup, (key: string) => Interval[] | undefined>();
+
+/** The group's merged intervals on the route with that key. */
+export function groupIntervalsOn(group: BandGroup, key: string): Interval[] | undefined {
+  const lookup = routeLookups.get(group);
+  return lookup === undefined ? group.intervals.get(key) : lookup(key);
 }
 
 /** One route of a piece, the same for both ways of taking it. */
@@ -37,6 +50,8 @@ interface RouteSlot {
   pieceId: string;
   /** The one-interval list of the whole route, shared by every walk that covers it whole (never written). */
   whole: Interval[] | undefined;
+  /** Its legs: the route taken either way. */
+  legs: Leg[];
 }
 
 /** A route taken one way, with what a band walk asks of it worked out once. */
@@ -63,8 +78,6 @@ interface Leg {
  */
 interface Chain {
   legs: Leg[];
-  /** Piece → the places of its legs on the chain. */
-  pieces: Map<string, number[]>;
   /** Still made of the legs the track has (a change of the track on it ends it). */
   valid: boolean;
 }
@@ -90,11 +103,17 @@ export class BandTrack {
     if (leg === undefined) {
       const key = routeKey(path.elementId, path.entry, path.exit);
       let slot = this.slots.get(key);
-      if (slot === undefined) this.slots.set(key, (slot = { key, pieceId: path.elementId, whole: undefined }));
+      if (slot === undefined) this.slots.set(key, (slot = { key, pieceId: path.elementId, whole: undefined, legs: [] }));
       leg = { name, path, length: handleLength(path), slot, beyond: undefined, before: undefined, chain: undefined, index: 0 };
+      slot.legs.push(leg);
       this.legs.set(name, leg);
     }
     return leg;
+  }
+
+  /** The route with that key, as the track stands. */
+  slot(key: string): RouteSlot | undefined {
+    return this.slots.get(key);
   }
 
   beyond(leg: Leg): Leg[] {
@@ -126,15 +145,12 @@ export class BandTrack {
       if (previous === undefined || previous === leg || previous.chain !== undefined || !this.follows(previous, first)) break;
       first = previous;
     }
-    const chain: Chain = { legs: [], pieces: new Map(), valid: true };
+    const chain: Chain = { legs: [], valid: true };
     for (let next: Leg | undefined = first; next !== undefined; ) {
       const current: Leg = next;
       current.chain = chain;
       current.index = chain.legs.length;
       chain.legs.push(current);
-      const places = chain.pieces.get(current.path.elementId);
-      if (places === undefined) chain.pieces.set(current.path.elementId, [current.index]);
-      else places.push(current.index);
       const beyond = this.beyond(current);
       next = beyond.length === 1 && beyond[0]!.chain === undefined && this.follows(current, beyond[0]!) ? beyond[0] : undefined;
     }
@@ -300,6 +316,11 @@ export function routesBeyond(path: RouteHandle, find: FindElement): RouteHandle[
   return routesAtJoint(path.elementId, path.exit, find, true);
 }
 
+/** The leg's place on the chain, −1 when it is not on it. */
+function placeOn(leg: Leg, chain: Chain): number {
+  return leg.chain === chain && chain.legs[leg.index] === leg ? leg.index : -1;
+}
+
 /** The whole-route list of a leg, none when it is too short to count. */
 function wholeOf(leg: Leg): Interval[] | undefined {
   if (leg.length < BAND_TOLERANCE) return undefined;
@@ -394,7 +415,10 @@ function walkFrom(start: Anchor, byPiece: ReadonlyMap<string, Anchor[]>, track: 
       const marks = coverOf(chain);
       let to = marks.indexOf(1, leg.index + 1);
       if (to < 0) to = chain.legs.length;
-      for (const pieceId of byPiece.keys()) for (const place of chain.pieces.get(pieceId) ?? []) if (place > leg.index && place < to) to = place;
+      // Only a marker on the same route, either way, can end a walk on a leg.
+      for (const anchors of byPiece.values()) {
+        for (const anchor of anchors) for (const other of anchor.leg.slot.legs) if (placeOn(other, chain) > leg.index && other.index < to) to = other.index;
+      }
       marks.fill(1, leg.index, to);
       walk.runs.push({ chain, from: leg.index, to });
       chains.add(chain);
@@ -507,7 +531,47 @@ function merged(lists: Interval[][]): Interval[] {
   return out;
 }
 
-function groupsOf(walks: readonly Walk[]): BandGroup[] {
+/** The group of one walk: its intervals gathered when first read, one route's worked out alone. */
+function oneWalkGroup(walk: Walk, anchorIds: string[], closed: boolean, track: BandTrack): BandGroup {
+  let all: Map<string, Interval[]> | undefined;
+  const group: BandGroup = {
+    anchorIds,
+    closed,
+    get intervals() {
+      if (all !== undefined) return all;
+      all = new Map();
+      for (const [slot, list] of walk.intervals) all.set(slot.key, merged([list]));
+      for (const { chain, from, to } of walk.runs) {
+        for (let i = from; i < to; i++) {
+          const leg = chain.legs[i]!;
+          const whole = wholeOf(leg);
+          if (whole === undefined) continue;
+          const list = all.get(leg.slot.key);
+          all.set(leg.slot.key, list === undefined ? whole : merged([list, whole]));
+        }
+      }
+      return all;
+    },
+  };
+  const partial = new Map([...walk.intervals].map(([slot, list]) => [slot.key, list]));
+  routeLookups.set(group, (key) => {
+    if (all !== undefined) return all.get(key);
+    const lists: Interval[][] = [];
+    const own = partial.get(key);
+    if (own !== undefined) lists.push(own);
+    for (const leg of track.slot(key)?.legs ?? []) {
+      for (const { chain, from, to } of walk.runs) {
+        const place = placeOn(leg, chain);
+        const whole = place >= from && place < to ? wholeOf(leg) : undefined;
+        if (whole !== undefined) lists.push(whole);
+      }
+    }
+    return lists.length === 0 ? undefined : merged(lists);
+  });
+  return group;
+}
+
+function groupsOf(walks: readonly Walk[], track: BandTrack): BandGroup[] {
   const parent = walks.map((_, i) => i);
   const root = (i: number): number => (parent[i] === i ? i : (parent[i] = root(parent[i]!)));
   // Walks of a region with several markers are compared route by route.
@@ -524,25 +588,13 @@ function groupsOf(walks: readonly Walk[]): BandGroup[] {
     const walks = members.map((member) => member.walk);
     const anchorIds: string[] = [];
     for (const id of [...walks.map((w) => w.start.annotation.id), ...walks.flatMap((w) => w.met)]) if (!anchorIds.includes(id)) anchorIds.push(id);
+    const closed = walks.every((w) => w.closed);
+    if (members.length === 1) return oneWalkGroup(walks[0]!, anchorIds, closed, track);
     const intervals = new Map<string, Interval[]>();
-    if (members.length === 1) {
-      const walk = walks[0]!;
-      for (const [slot, list] of walk.intervals) intervals.set(slot.key, merged([list]));
-      for (const { chain, from, to } of walk.runs) {
-        for (let i = from; i < to; i++) {
-          const leg = chain.legs[i]!;
-          const whole = wholeOf(leg);
-          if (whole === undefined) continue;
-          const list = intervals.get(leg.slot.key);
-          intervals.set(leg.slot.key, list === undefined ? whole : merged([list, whole]));
-        }
-      }
-    } else {
-      const spreads = members.map((member) => member.intervals!);
-      const slots = new Set(spreads.flatMap((w) => [...w.keys()]));
-      for (const slot of slots) intervals.set(slot.key, merged(spreads.map((w) => w.get(slot) ?? [])));
-    }
-    return { anchorIds, closed: walks.every((w) => w.closed), intervals };
+    const spreads = members.map((member) => member.intervals!);
+    const slots = new Set(spreads.flatMap((w) => [...w.keys()]));
+    for (const slot of slots) intervals.set(slot.key, merged(spreads.map((w) => w.get(slot) ?? [])));
+    return { anchorIds, closed, intervals };
   });
 }
 
@@ -571,7 +623,7 @@ export function bands(elements: Iterable<unknown>, kind: AnnotationKind, find: F
     const pieces = new Set<string>();
     const chains = new Set<Chain>();
     const walks = anchors.map((anchor) => walkFrom(anchor, byPiece, track, pieces, chains));
-    return { groups: groupsOf(walks), pieces, chains };
+    return { groups: groupsOf(walks, track), pieces, chains };
   });
 }
 
@@ -599,7 +651,7 @@ export class BandIntervals<T> {
     let list = this.byKey.get(key);
     if (list === undefined) {
       list = [];
-      for (const { group, value } of this.carrying) for (const interval of group.intervals.get(key) ?? []) list.push({ min: interval.min, max: interval.max, value });
+      for (const { group, value } of this.carrying) for (const interval of groupIntervalsOn(group, key) ?? []) list.push({ min: interval.min, max: interval.max, value });
       this.byKey.set(key, list);
     }
     return list;
