@@ -91,23 +91,25 @@ interface Chain {
  * change of the track needs a new one.
  */
 export class BandTrack {
-  private readonly legs = new Map<string, Leg>();
+  /** Piece id → its legs (a few routes each way). */
+  private readonly legs = new Map<string, Leg[]>();
   private readonly slots = new Map<string, RouteSlot>();
   private readonly regions = new Map<string, { anchors: string; groups: BandGroup[]; pieces: ReadonlySet<string>; chains: ReadonlySet<Chain> }>();
 
   constructor(private readonly find: FindElement) {}
 
   leg(path: RouteHandle): Leg {
+    // Found by the piece's id and a scan of its few legs: no name is made and hashed for a leg already known.
+    let legs = this.legs.get(path.elementId);
+    if (legs === undefined) this.legs.set(path.elementId, (legs = []));
+    for (const leg of legs) if (leg.path.entry === path.entry && leg.path.exit === path.exit) return leg;
+    const key = routeKey(path.elementId, path.entry, path.exit);
+    let slot = this.slots.get(key);
+    if (slot === undefined) this.slots.set(key, (slot = { key, pieceId: path.elementId, whole: undefined, legs: [] }));
     const name = `${path.elementId}\u0000${path.entry}\u0000${path.exit}`;
-    let leg = this.legs.get(name);
-    if (leg === undefined) {
-      const key = routeKey(path.elementId, path.entry, path.exit);
-      let slot = this.slots.get(key);
-      if (slot === undefined) this.slots.set(key, (slot = { key, pieceId: path.elementId, whole: undefined, legs: [] }));
-      leg = { name, path, length: handleLength(path), slot, beyond: undefined, before: undefined, chain: undefined, index: 0 };
-      slot.legs.push(leg);
-      this.legs.set(name, leg);
-    }
+    const leg: Leg = { name, path, length: handleLength(path), slot, beyond: undefined, before: undefined, chain: undefined, index: 0 };
+    slot.legs.push(leg);
+    legs.push(leg);
     return leg;
   }
 
@@ -175,18 +177,19 @@ export class BandTrack {
       }
     }
     // Pieces deleted inside a deleted group are not named by the change: they no longer resolve.
-    for (const leg of this.legs.values()) if (this.find(leg.path.elementId) === undefined) pieces.add(leg.path.elementId);
+    for (const id of this.legs.keys()) if (this.find(id) === undefined) pieces.add(id);
     const removed = new Set<Leg>();
     const ended = new Set<Chain>();
-    for (const [name, leg] of this.legs) {
-      if (!pieces.has(leg.path.elementId)) continue;
-      removed.add(leg);
-      if (leg.chain !== undefined) ended.add(leg.chain);
-      this.legs.delete(name);
+    for (const id of pieces) {
+      for (const leg of this.legs.get(id) ?? []) {
+        removed.add(leg);
+        if (leg.chain !== undefined) ended.add(leg.chain);
+      }
+      this.legs.delete(id);
     }
     for (const [key, slot] of this.slots) if (pieces.has(slot.pieceId)) this.slots.delete(key);
     if (removed.size > 0) {
-      for (const leg of this.legs.values()) {
+      for (const leg of [...this.legs.values()].flat()) {
         const beyondGone = leg.beyond?.some((next) => removed.has(next)) === true;
         const beforeGone = leg.before?.some((previous) => removed.has(previous)) === true;
         if (!beyondGone && !beforeGone) continue;
