@@ -119,7 +119,7 @@ describe("running on laid track", () => {
     look(-0.05, 5);
     look(0.05, 5);
     // On through the switch onto a branch, which ends open.
-    look(0.3, 40);
+    look(0.3, 60);
     expect(seen).toEqual([fixture.turnout.id, undefined, fixture.turnout.id, undefined]);
     expect([...fixture.branches.values()].map((branch) => branch.id)).toContain(train.headPlace()?.elementId);
   });
