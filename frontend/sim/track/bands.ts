@@ -74,7 +74,8 @@ interface Leg {
  * Legs that follow one another without a branch: each but the last has the
  * next as its only leg beyond, each but the first has the one before as its
  * only leg leading onto it. A walk entering a chain covers it whole up to
- * the first leg on a piece with a marker of the walk's kind and region.
+ * the first leg of a route with a marker of the walk's kind and region, or a
+ * leg it took already.
  */
 interface Chain {
   legs: Leg[];
@@ -162,10 +163,10 @@ export class BandTrack {
   /**
    * The track changed at these elements (pieces or groups of them, added,
    * changed, moved, relinked or deleted): the legs of their pieces and of the
-   * pieces joined to them are taken
-   * afresh, the ways on from the legs that led onto them worked out again,
-   * and the regions whose walks went over any of them walked again. The rest
-   * of the track and the other regions' groups are kept.
+   * pieces joined to them are taken afresh, the ways on and back from the
+   * legs next to them worked out again, the chains over any of them laid
+   * anew, and the regions whose walks went over any of them walked again.
+   * The rest of the track and the other regions' groups are kept.
    */
   forget(changed: ReadonlySet<string>): void {
     const pieces = new Set(changed);
