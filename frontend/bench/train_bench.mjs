@@ -5,12 +5,13 @@
 // one edit (dropped, then asked once by every train): an edit beside the track
 // and one moving a speed-limit marker (the walked legs of track kept, only the
 // marker's region walked again), an edit of the track (all walked anew), and
-// edits of one piece (only the regions whose walks went over it walked again).
+// an edit of one piece (only the regions whose walks went over it walked
+// again: on the closed oval every region's walk goes once round it).
 // Peak memory is printed.
 // Usage: node bench/train_bench.mjs [straights per side]
 import { importEntry, LIBRARY_ENTRY, loadShippedLibrary, printPeakMemory } from "./bench_support.mjs";
 
-const perSide = Number(process.argv[2] ?? 988);
+const perSide = Number(process.argv[2] ?? 994);
 const FRAME = 1000 / 60;
 
 const entry = `${LIBRARY_ENTRY}
@@ -27,7 +28,7 @@ const CURVE = "QH 2301 Curve R1 30°";
 
 export function makeRun(modules, perSide) {
   const plan = new TrackPlan(modules);
-  plan.layOval("Quillmore H0", STRAIGHT, CURVE, perSide, 12);
+  plan.layOval("Quillmore H0", STRAIGHT, CURVE, perSide, 6);
   const markers = [];
   for (let k = 0; k < 20; k++) {
     const marker = new TrackAnnotation();
@@ -90,9 +91,7 @@ const rebuild = (trackChanged, edit = () => {}, touched = undefined) => {
 const besideTrack = rebuild(false);
 const ofMarker = rebuild(false, moveMarker);
 const ofTrack = rebuild(true);
-// Each region's walk runs from its marker to the end of the track: the tenth piece lies on the first region's walk only, the last on all.
 const ofOnePiece = rebuild(true, undefined, new Set([pieceId(10)]));
-const ofLastPiece = rebuild(true, undefined, new Set([pieceId(-1)]));
 const derailed = manager.trains.filter((train) => train.isDerailed()).length;
 console.log(`pieces: ${pieces} (loop closed: ${closed}), trains: ${manager.trains.length} of 20 vehicles, derailed: ${derailed}`);
 console.log(`TrainManager step: p50 ${p50.toFixed(2)} ms (${(p50 / FRAME).toFixed(3)} of a 60 Hz frame), p95 ${p95.toFixed(2)} ms (${(p95 / FRAME).toFixed(3)})`);
@@ -100,7 +99,6 @@ for (const [what, ms] of [
   ["beside the track", besideTrack],
   ["moving a marker", ofMarker],
   ["of the track (all walked anew)", ofTrack],
-  ["of one piece on one region's walk", ofOnePiece],
-  ["of one piece on all 20 regions' walks", ofLastPiece],
+  ["of one piece (on all 20 regions' walks)", ofOnePiece],
 ]) console.log(`track-side tables rebuilt after an edit ${what}: ${ms.toFixed(1)} ms (${(ms / FRAME).toFixed(2)} of a frame)`);
 printPeakMemory();

@@ -33,6 +33,15 @@ export interface WiredPole {
   path: RouteHandle;
   /** From the route's first connector. */
   position: number;
+  /** The route's key. */
+  key: string;
+}
+
+/** A route beyond a route end, with its key and length worked out once. */
+interface RouteBeyond {
+  path: RouteHandle;
+  key: string;
+  length: number;
 }
 
 export interface WireNetwork {
@@ -52,11 +61,12 @@ function wiredPole(element: ParametricElement, find: FindElement): WiredPole | u
   if (path === undefined) return undefined;
   const length = handleLength(path);
   const position = Math.min(Math.max(sortedPosition(address.from, address.to, address.distance, length), 0), length);
-  return { element, path, position };
+  return { element, path, position, key: routeKey(path.elementId, path.entry, path.exit) };
 }
 
 interface KeptPlace {
-  anchor: string;
+  pieceId: string | undefined;
+  address: string | undefined;
   piece: unknown;
   routes: unknown;
   pole: WiredPole | undefined;
@@ -70,7 +80,7 @@ interface KeptPlace {
  */
 export class WireNetworkCache {
   private places = new WeakMap<ParametricElement, KeptPlace>();
-  private beyond = new WeakMap<RouteHandle, RouteHandle[]>();
+  private beyond = new WeakMap<RouteHandle, RouteBeyond[]>();
 
   /** The track changed: every place and every way beyond it is worked out afresh. */
   trackChanged(): void {
@@ -80,20 +90,19 @@ export class WireNetworkCache {
 
   place(element: ParametricElement, find: FindElement): WiredPole | undefined {
     const anchor = anchorOf(element);
-    const text = anchor === undefined ? "" : `${anchor.pieceId}\u0000${anchor.address}`;
     const piece = anchor === undefined ? undefined : find(anchor.pieceId);
     const routes = piece instanceof RefExt ? piece.placedRoutes() : undefined;
     const kept = this.places.get(element);
-    if (kept !== undefined && kept.anchor === text && kept.piece === piece && kept.routes === routes) return kept.pole;
+    if (kept !== undefined && kept.pieceId === anchor?.pieceId && kept.address === anchor?.address && kept.piece === piece && kept.routes === routes) return kept.pole;
     const pole = wiredPole(element, find);
-    this.places.set(element, { anchor: text, piece, routes, pole });
+    this.places.set(element, { pieceId: anchor?.pieceId, address: anchor?.address, piece, routes, pole });
     return pole;
   }
 
-  routesBeyond(path: RouteHandle, find: FindElement): RouteHandle[] {
+  routesBeyond(path: RouteHandle, find: FindElement): RouteBeyond[] {
     const kept = this.beyond.get(path);
     if (kept !== undefined) return kept;
-    const routes = routesBeyond(path, find);
+    const routes = routesBeyond(path, find).map((route) => ({ path: route, key: routeKey(route.elementId, route.entry, route.exit), length: handleLength(route) }));
     this.beyond.set(path, routes);
     return routes;
   }
@@ -110,9 +119,8 @@ export function polesByRoute(
   for (const element of poles) {
     const pole = wired(element) ? cache.place(element, find) : undefined;
     if (pole === undefined) continue;
-    const key = routeKey(pole.path.elementId, pole.path.entry, pole.path.exit);
-    const group = groups.get(key);
-    if (group === undefined) groups.set(key, [pole]);
+    const group = groups.get(pole.key);
+    if (group === undefined) groups.set(pole.key, [pole]);
     else group.push(pole);
   }
   for (const group of groups.values()) group.sort((a, b) => a.position - b.position);
@@ -120,18 +128,16 @@ export function polesByRoute(
 }
 
 /** The poles a search leaving `path` at its exit offers within its budget: on each route met, the one nearest to the entered end. */
-function searchBeyond(path: RouteHandle, budget: number, groups: ReadonlyMap<string, WiredPole[]>, find: FindElement, cache: WireNetworkCache): WiredPole[] {
+function searchBeyond(path: RouteHandle, key: string, budget: number, groups: ReadonlyMap<string, WiredPole[]>, find: FindElement, cache: WireNetworkCache): WiredPole[] {
   const found: WiredPole[] = [];
   if (!(budget >= 0)) return found;
-  const visited = new Set<string>([routeKey(path.elementId, path.entry, path.exit)]);
+  const visited = new Set<string>([key]);
   const queue: { path: RouteHandle; budget: number }[] = [{ path, budget }];
   for (let next = 0; next < queue.length; next++) {
     const visit = queue[next]!;
-    for (const route of cache.routesBeyond(visit.path, find)) {
-      const key = routeKey(route.elementId, route.entry, route.exit);
+    for (const { path: route, key, length } of cache.routesBeyond(visit.path, find)) {
       if (visited.has(key)) continue;
       visited.add(key);
-      const length = handleLength(route);
       const group = groups.get(key);
       if (group !== undefined) {
         const fromFirst = route.entry <= route.exit;
@@ -174,8 +180,8 @@ export function wireNetwork(
     for (let i = 1; i < group.length; i++) if (group[i]!.position - group[i - 1]!.position <= limit) link(group[i - 1]!, group[i]!);
     const first = group[0]!;
     const last = group[group.length - 1]!;
-    for (const met of searchBeyond(reversedPath(first.path), limit - first.position, groups, find, cache)) link(first, met);
-    for (const met of searchBeyond(last.path, limit - (handleLength(last.path) - last.position), groups, find, cache)) link(last, met);
+    for (const met of searchBeyond(reversedPath(first.path), first.key, limit - first.position, groups, find, cache)) link(first, met);
+    for (const met of searchBeyond(last.path, last.key, limit - (handleLength(last.path) - last.position), groups, find, cache)) link(last, met);
   }
   const parity = new Map<string, 0 | 1>();
   for (const group of groups.values()) {

@@ -6,6 +6,7 @@ import { bandIntervals, bands, BandTrack } from "./bands";
 import { lookAhead } from "./look_ahead";
 import { routeKey, sortedPosition } from "./route_keys";
 import { pathOn } from "./track_paths";
+import { handleLength } from "../../track/placed/route_handle";
 import { modelSpeed, TrackSide } from "./track_side";
 
 let nextId = 100;
@@ -109,6 +110,25 @@ describe("bands", () => {
     const after = bands([far], "speedLimit", find, track);
     expect(after).toEqual(bands([far], "speedLimit", find));
     expect(after[0]!.intervals.has(routeKey(pieces[4]!.id, "c0", "c1"))).toBe(false);
+  });
+
+  it("goes once round a loop without branches, back to its marker's route, and again so after an edit of one piece of it", async () => {
+    const { plan, pieces } = await oval();
+    const start = marker("speedLimit", pieces[3]!.id, "c0,c1,20");
+    const find = finder(plan.find, [start]);
+    const track = new BandTrack(find);
+    const expectRound = (groups: ReturnType<typeof bands>) => {
+      expect(groups).toHaveLength(1);
+      expect(groups[0]!.closed).toBe(true);
+      expect(groups[0]!.intervals.size).toBe(pieces.length);
+      expect(groups[0]!.intervals.get(routeKey(pieces[3]!.id, "c0", "c1"))).toEqual([{ min: 20, max: handleLength(pathOn(pieces[3], "c0", "c1")!) }]);
+      expect(groups[0]!.intervals.get(routeKey(pieces[2]!.id, "c0", "c1"))).toEqual([{ min: 0, max: handleLength(pathOn(pieces[2], "c0", "c1")!) }]);
+    };
+    expectRound(bands([start], "speedLimit", find, track));
+    track.forget(new Set([pieces[9]!.id]));
+    const after = bands([start], "speedLimit", find, track);
+    expectRound(after);
+    expect(after).toEqual(bands([start], "speedLimit", find));
   });
 
   it("drops groups the pick gives nothing for", async () => {

@@ -4,7 +4,9 @@
 // until it meets another marker of the kind (one facing back closes the band
 // there, one facing the same way leaves it open) or the track ends. Walks that
 // overlap, or touch two routes of one piece, form one band group. Kinds that
-// group by region bound each other only within one `regionId`.
+// group by region bound each other only within one `regionId`. Walks step
+// over whole chains of track (legs that follow one another without a branch
+// in or out) at once; the chains are worked out once and shared by all walks.
 import { TrackAnnotation, type AnnotationKind } from "../../track/drawing/track_annotation";
 import { parseTrackAddress } from "../../track/placed/track_address";
 import { RefExt } from "../../track/placed/ref_ext";
@@ -25,8 +27,21 @@ export interface BandGroup {
   anchorIds: string[];
   /** Every walk of the group ended at a marker facing back. */
   closed: boolean;
-  /** Route key → merged intervals in sorted orientation. */
-  intervals: Map<string, Interval[]>;
+  /** Route key → merged intervals in sorted orientation (gathered when first read). */
+  readonly intervals: ReadonlyMap<string, Interval[]>;
+}
+
+/**
+ * Each group's merged intervals on one route, worked out without gathering
+ * all its routes (a table made after an edit asks only for the routes trains
+ * are on); groups without one answer from `intervals`.
+ */
+const routeLookups = new WeakMap<BandGroup, (key: string) => Interval[] | undefined>();
+
+/** The group's merged intervals on the route with that key. */
+export function groupIntervalsOn(group: BandGroup, key: string): Interval[] | undefined {
+  const lookup = routeLookups.get(group);
+  return lookup === undefined ? group.intervals.get(key) : lookup(key);
 }
 
 /** One route of a piece, the same for both ways of taking it. */
@@ -35,6 +50,8 @@ interface RouteSlot {
   pieceId: string;
   /** The one-interval list of the whole route, shared by every walk that covers it whole (never written). */
   whole: Interval[] | undefined;
+  /** Its legs: the route taken either way. */
+  legs: Leg[];
 }
 
 /** A route taken one way, with what a band walk asks of it worked out once. */
@@ -46,6 +63,24 @@ interface Leg {
   slot: RouteSlot;
   /** The legs beyond its exit, once asked. */
   beyond: Leg[] | undefined;
+  /** The legs leading onto its entry, once asked. */
+  before: Leg[] | undefined;
+  /** The chain it lies on and its place there, once asked. */
+  chain: Chain | undefined;
+  index: number;
+}
+
+/**
+ * Legs that follow one another without a branch: each but the last has the
+ * next as its only leg beyond, each but the first has the one before as its
+ * only leg leading onto it. A walk entering a chain covers it whole up to
+ * the first leg of a route with a marker of the walk's kind and region, or a
+ * leg it took already.
+ */
+interface Chain {
+  legs: Leg[];
+  /** Still made of the legs the track has (a change of the track on it ends it). */
+  valid: boolean;
 }
 
 /**
@@ -57,23 +92,31 @@ interface Leg {
  * change of the track needs a new one.
  */
 export class BandTrack {
-  private readonly legs = new Map<string, Leg>();
+  /** Piece id → its legs (a few routes each way). */
+  private readonly legs = new Map<string, Leg[]>();
   private readonly slots = new Map<string, RouteSlot>();
-  private readonly regions = new Map<string, { anchors: string; groups: BandGroup[]; pieces: ReadonlySet<string> }>();
+  private readonly regions = new Map<string, { anchors: string; groups: BandGroup[]; pieces: ReadonlySet<string>; chains: ReadonlySet<Chain> }>();
 
   constructor(private readonly find: FindElement) {}
 
   leg(path: RouteHandle): Leg {
+    // Found by the piece's id and a scan of its few legs: no name is made and hashed for a leg already known.
+    let legs = this.legs.get(path.elementId);
+    if (legs === undefined) this.legs.set(path.elementId, (legs = []));
+    for (const leg of legs) if (leg.path.entry === path.entry && leg.path.exit === path.exit) return leg;
+    const key = routeKey(path.elementId, path.entry, path.exit);
+    let slot = this.slots.get(key);
+    if (slot === undefined) this.slots.set(key, (slot = { key, pieceId: path.elementId, whole: undefined, legs: [] }));
     const name = `${path.elementId}\u0000${path.entry}\u0000${path.exit}`;
-    let leg = this.legs.get(name);
-    if (leg === undefined) {
-      const key = routeKey(path.elementId, path.entry, path.exit);
-      let slot = this.slots.get(key);
-      if (slot === undefined) this.slots.set(key, (slot = { key, pieceId: path.elementId, whole: undefined }));
-      leg = { name, path, length: handleLength(path), slot, beyond: undefined };
-      this.legs.set(name, leg);
-    }
+    const leg: Leg = { name, path, length: handleLength(path), slot, beyond: undefined, before: undefined, chain: undefined, index: 0 };
+    slot.legs.push(leg);
+    legs.push(leg);
     return leg;
+  }
+
+  /** The route with that key, as the track stands. */
+  slot(key: string): RouteSlot | undefined {
+    return this.slots.get(key);
   }
 
   beyond(leg: Leg): Leg[] {
@@ -81,13 +124,49 @@ export class BandTrack {
     return leg.beyond;
   }
 
+  /** The legs leading onto the leg's entry. */
+  private before(leg: Leg): Leg[] {
+    leg.before ??= routesAtJoint(leg.path.elementId, leg.path.entry, this.find, false).map((path) => this.leg(path));
+    return leg.before;
+  }
+
+  /** Whether `next` follows `leg` on a chain: the one leg beyond it, and `leg` the one leg leading onto it. */
+  private follows(leg: Leg, next: Leg): boolean {
+    const beyond = this.beyond(leg);
+    if (beyond.length !== 1 || beyond[0] !== next) return false;
+    const before = this.before(next);
+    return before.length === 1 && before[0] === leg;
+  }
+
+  /** The chain the leg lies on: found back to its first leg, then laid forward (round a loop without branches, once). */
+  chainOf(leg: Leg): Chain {
+    if (leg.chain !== undefined) return leg.chain;
+    let first = leg;
+    for (;;) {
+      const before = this.before(first);
+      const previous = before.length === 1 ? before[0]! : undefined;
+      if (previous === undefined || previous === leg || previous.chain !== undefined || !this.follows(previous, first)) break;
+      first = previous;
+    }
+    const chain: Chain = { legs: [], valid: true };
+    for (let next: Leg | undefined = first; next !== undefined; ) {
+      const current: Leg = next;
+      current.chain = chain;
+      current.index = chain.legs.length;
+      chain.legs.push(current);
+      const beyond = this.beyond(current);
+      next = beyond.length === 1 && beyond[0]!.chain === undefined && this.follows(current, beyond[0]!) ? beyond[0] : undefined;
+    }
+    return chain;
+  }
+
   /**
    * The track changed at these elements (pieces or groups of them, added,
    * changed, moved, relinked or deleted): the legs of their pieces and of the
-   * pieces joined to them are taken
-   * afresh, the ways on from the legs that led onto them worked out again,
-   * and the regions whose walks went over any of them walked again. The rest
-   * of the track and the other regions' groups are kept.
+   * pieces joined to them are taken afresh, the ways on and back from the
+   * legs next to them worked out again, the chains over any of them laid
+   * anew, and the regions whose walks went over any of them walked again.
+   * The rest of the track and the other regions' groups are kept.
    */
   forget(changed: ReadonlySet<string>): void {
     const pieces = new Set(changed);
@@ -99,20 +178,42 @@ export class BandTrack {
       }
     }
     // Pieces deleted inside a deleted group are not named by the change: they no longer resolve.
-    for (const leg of this.legs.values()) if (this.find(leg.path.elementId) === undefined) pieces.add(leg.path.elementId);
+    for (const id of this.legs.keys()) if (this.find(id) === undefined) pieces.add(id);
     const removed = new Set<Leg>();
-    for (const [name, leg] of this.legs) {
-      if (!pieces.has(leg.path.elementId)) continue;
-      removed.add(leg);
-      this.legs.delete(name);
+    const ended = new Set<Chain>();
+    for (const id of pieces) {
+      for (const leg of this.legs.get(id) ?? []) {
+        removed.add(leg);
+        if (leg.chain !== undefined) ended.add(leg.chain);
+      }
+      this.legs.delete(id);
     }
     for (const [key, slot] of this.slots) if (pieces.has(slot.pieceId)) this.slots.delete(key);
-    if (removed.size > 0) for (const leg of this.legs.values()) if (leg.beyond?.some((next) => removed.has(next))) leg.beyond = undefined;
-    for (const [name, region] of this.regions) if ([...pieces].some((id) => region.pieces.has(id))) this.regions.delete(name);
+    if (removed.size > 0) {
+      for (const leg of [...this.legs.values()].flat()) {
+        const beyondGone = leg.beyond?.some((next) => removed.has(next)) === true;
+        const beforeGone = leg.before?.some((previous) => removed.has(previous)) === true;
+        if (!beyondGone && !beforeGone) continue;
+        if (beyondGone) leg.beyond = undefined;
+        if (beforeGone) leg.before = undefined;
+        if (leg.chain !== undefined) ended.add(leg.chain);
+      }
+    }
+    for (const chain of ended) {
+      chain.valid = false;
+      for (const leg of chain.legs) leg.chain = undefined;
+    }
+    for (const [name, region] of this.regions) {
+      if ([...pieces].some((id) => region.pieces.has(id)) || [...region.chains].some((chain) => !chain.valid)) this.regions.delete(name);
+    }
   }
 
   /** The groups of a kind's regions: kept where the region's anchors are the same as last time, else made with the pieces their walks went over. */
-  regionGroups(kind: string, regions: ReadonlyMap<string, Anchor[]>, make: (anchors: Anchor[]) => { groups: BandGroup[]; pieces: ReadonlySet<string> }): BandGroup[] {
+  regionGroups(
+    kind: string,
+    regions: ReadonlyMap<string, Anchor[]>,
+    make: (anchors: Anchor[]) => { groups: BandGroup[]; pieces: ReadonlySet<string>; chains: ReadonlySet<Chain> },
+  ): BandGroup[] {
     const out: BandGroup[] = [];
     const seen = new Set<string>();
     for (const [region, anchors] of regions) {
@@ -142,7 +243,10 @@ interface Walk {
   start: Anchor;
   met: string[];
   closed: boolean;
+  /** What it covers leg by leg. */
   intervals: Map<RouteSlot, Interval[]>;
+  /** The stretches of chains it covers whole: legs `from` up to (not with) `to`. */
+  runs: { chain: Chain; from: number; to: number }[];
 }
 
 function anchorOf(annotation: TrackAnnotation, track: BandTrack, find: FindElement): Anchor | undefined {
@@ -174,44 +278,165 @@ function addInterval(walk: Walk, leg: Leg, from: number, to: number): void {
   else list.push(interval);
 }
 
-/** The routes of the piece joined at the path's exit, each entered from the joint. */
-export function routesBeyond(path: RouteHandle, find: FindElement): RouteHandle[] {
-  const piece = find(path.elementId);
-  if (!(piece instanceof RefExt)) return [];
-  const neighbourId = piece.connections.get(path.exit);
+/** The piece joined at a connector of a piece and its connector there; none at an open end. */
+function jointAt(pieceId: string, connector: string, find: FindElement): { neighbour: RefExt; joined: string } | undefined {
+  const piece = find(pieceId);
+  if (!(piece instanceof RefExt)) return undefined;
+  const neighbourId = piece.connections.get(connector);
   const neighbour = neighbourId === undefined ? undefined : find(neighbourId);
-  if (!(neighbour instanceof RefExt)) return [];
+  if (!(neighbour instanceof RefExt)) return undefined;
   const candidates: string[] = [];
   for (const [name, to] of neighbour.connections) if (to === piece.id) candidates.push(name);
   let joined: string | undefined = candidates.length === 1 ? candidates[0] : undefined;
   if (candidates.length > 1) {
     // Several connectors of the neighbour point back here: the one nearest to this end.
-    const here = piece.connectorPose(path.exit);
-    if (here === undefined) return [];
+    const here = piece.connectorPose(connector);
+    if (here === undefined) return undefined;
     let best = Infinity;
     for (const name of candidates) {
       const distance = neighbour.connectorPose(name)?.position.distance(here.position) ?? Infinity;
       if (distance < best) [best, joined] = [distance, name];
     }
   }
-  if (joined === undefined) return [];
+  return joined === undefined ? undefined : { neighbour, joined };
+}
+
+/** The routes of the piece joined at a connector, each taken away from the joint (`away`) or towards it. */
+function routesAtJoint(pieceId: string, connector: string, find: FindElement, away: boolean): RouteHandle[] {
+  const joint = jointAt(pieceId, connector, find);
+  if (joint === undefined) return [];
+  const { neighbour, joined } = joint;
   return neighbour
     .placedRoutes()
     .filter((route) => route.from === joined || route.to === joined)
-    .flatMap((route) => pathOn(neighbour, joined!, route.from === joined ? route.to : route.from) ?? []);
+    .flatMap((route) => {
+      const other = route.from === joined ? route.to : route.from;
+      return (away ? pathOn(neighbour, joined, other) : pathOn(neighbour, other, joined)) ?? [];
+    });
 }
 
-/** The walk from a marker; every piece it goes over is added to `pieces`. */
-function walkFrom(start: Anchor, byPiece: ReadonlyMap<string, Anchor[]>, track: BandTrack, pieces: Set<string>): Walk {
-  const walk: Walk = { start, met: [], closed: true, intervals: new Map() };
-  // The legs to walk and where on each the walk starts.
-  const queue: Leg[] = [start.leg];
-  const starts: number[] = [start.s];
-  const queued = new Set<Leg>([start.leg]);
-  for (let next = 0; next < queue.length; next++) {
-    const leg = queue[next]!;
-    const s = starts[next]!;
+/** The routes of the piece joined at the path's exit, each entered from the joint. */
+export function routesBeyond(path: RouteHandle, find: FindElement): RouteHandle[] {
+  return routesAtJoint(path.elementId, path.exit, find, true);
+}
+
+/** The leg's place on the chain, −1 when it is not on it. */
+function placeOn(leg: Leg, chain: Chain): number {
+  return leg.chain === chain && chain.legs[leg.index] === leg ? leg.index : -1;
+}
+
+/** The whole-route list of a leg, none when it is too short to count. */
+function wholeOf(leg: Leg): Interval[] | undefined {
+  if (leg.length < BAND_TOLERANCE) return undefined;
+  leg.slot.whole ??= [{ min: 0, max: leg.length }];
+  return leg.slot.whole;
+}
+
+/**
+ * The legs a walk still has to take, nearest first (counted in legs from the
+ * start, as a walk leg by leg would take them); a leg is queued once, and
+ * again only when a shorter way to it turns up before it is taken.
+ */
+class LegQueue {
+  private readonly heap: { leg: Leg; s: number; level: number; order: number }[] = [];
+  private readonly waiting = new Map<Leg, number>();
+  private count = 0;
+
+  constructor(private readonly claim: (leg: Leg) => boolean) {}
+
+  add(leg: Leg, s: number, level: number): void {
+    const known = this.waiting.get(leg);
+    if (known === undefined ? !this.claim(leg) : known <= level) return;
+    this.waiting.set(leg, level);
+    const heap = this.heap;
+    heap.push({ leg, s, level, order: this.count++ });
+    for (let i = heap.length - 1; i > 0; ) {
+      const up = (i - 1) >> 1;
+      if (!before(heap[i]!, heap[up]!)) break;
+      [heap[i], heap[up]] = [heap[up]!, heap[i]!];
+      i = up;
+    }
+  }
+
+  next(): { leg: Leg; s: number; level: number } | undefined {
+    const heap = this.heap;
+    while (heap.length > 0) {
+      const top = heap[0]!;
+      const last = heap.pop()!;
+      if (heap.length > 0) {
+        heap[0] = last;
+        for (let i = 0; ; ) {
+          const l = 2 * i + 1;
+          const r = l + 1;
+          let m = i;
+          if (l < heap.length && before(heap[l]!, heap[m]!)) m = l;
+          if (r < heap.length && before(heap[r]!, heap[m]!)) m = r;
+          if (m === i) break;
+          [heap[i], heap[m]] = [heap[m]!, heap[i]!];
+          i = m;
+        }
+      }
+      // A leg queued again on a shorter way is taken once, at its nearest.
+      if (this.waiting.get(top.leg) !== top.level) continue;
+      this.waiting.delete(top.leg);
+      return top;
+    }
+    return undefined;
+  }
+}
+
+function before(a: { level: number; order: number }, b: { level: number; order: number }): boolean {
+  return a.level < b.level || (a.level === b.level && a.order < b.order);
+}
+
+/**
+ * The walk from a marker; every piece it goes over leg by leg is added to
+ * `pieces`, every chain it covers in a stretch to `chains`. Legs on pieces
+ * with markers of the region are taken one by one, the others a chain's
+ * stretch at a time.
+ */
+function walkFrom(start: Anchor, byPiece: ReadonlyMap<string, Anchor[]>, track: BandTrack, pieces: Set<string>, chains: Set<Chain>): Walk {
+  const walk: Walk = { start, met: [], closed: true, intervals: new Map(), runs: [] };
+  const covered = new Map<Chain, Uint8Array>();
+  const coverOf = (chain: Chain): Uint8Array => {
+    let marks = covered.get(chain);
+    if (marks === undefined) covered.set(chain, (marks = new Uint8Array(chain.legs.length)));
+    return marks;
+  };
+  const queue = new LegQueue((leg) => {
+    const marks = coverOf(track.chainOf(leg));
+    if (marks[leg.index] === 1) return false;
+    marks[leg.index] = 1;
+    return true;
+  });
+  queue.add(start.leg, start.s, 0);
+  for (let item = queue.next(); item !== undefined; item = queue.next()) {
+    const { leg, s, level } = item;
     const path = leg.path;
+    const chain = track.chainOf(leg);
+    if (leg !== start.leg && !byPiece.has(path.elementId)) {
+      // A stretch of the chain: up to its end, a leg already taken or a leg on a piece with a marker.
+      const marks = coverOf(chain);
+      let to = marks.indexOf(1, leg.index + 1);
+      if (to < 0) to = chain.legs.length;
+      // Only a marker on the same route, either way, can end a walk on a leg.
+      for (const anchors of byPiece.values()) {
+        for (const anchor of anchors) for (const other of anchor.leg.slot.legs) if (placeOn(other, chain) > leg.index && other.index < to) to = other.index;
+      }
+      marks.fill(1, leg.index, to);
+      walk.runs.push({ chain, from: leg.index, to });
+      chains.add(chain);
+      const reached = level + to - leg.index;
+      if (to < chain.legs.length) {
+        // The next leg lies on a piece with a marker (taken on its own) or was taken already (the queue refuses it).
+        queue.add(chain.legs[to]!, 0, reached);
+        continue;
+      }
+      const beyond = track.beyond(chain.legs[to - 1]!);
+      if (beyond.length === 0) walk.closed = false;
+      for (const route of beyond) queue.add(route, 0, reached);
+      continue;
+    }
     const length = leg.length;
     pieces.add(path.elementId);
     let nearest: { anchor: Anchor; at: number; sameWay: boolean } | undefined;
@@ -233,14 +458,25 @@ function walkFrom(start: Anchor, byPiece: ReadonlyMap<string, Anchor[]>, track: 
     addInterval(walk, leg, s, length);
     const beyond = track.beyond(leg);
     if (beyond.length === 0) walk.closed = false;
-    for (const route of beyond) {
-      if (queued.has(route)) continue;
-      queued.add(route);
-      queue.push(route);
-      starts.push(0);
-    }
+    for (const route of beyond) queue.add(route, 0, level + 1);
   }
   return walk;
+}
+
+/** Each route the walk covers and its intervals there, leg by leg and the chains' stretches together. */
+function spread(walk: Walk): Map<RouteSlot, Interval[]> {
+  if (walk.runs.length === 0) return walk.intervals;
+  const out = new Map(walk.intervals);
+  for (const { chain, from, to } of walk.runs) {
+    for (let i = from; i < to; i++) {
+      const leg = chain.legs[i]!;
+      const whole = wholeOf(leg);
+      if (whole === undefined) continue;
+      const list = out.get(leg.slot);
+      out.set(leg.slot, list === undefined ? whole : [...list, ...whole]);
+    }
+  }
+  return out;
 }
 
 function overlapping(a: readonly Interval[], b: readonly Interval[]): boolean {
@@ -252,11 +488,11 @@ function overlapping(a: readonly Interval[], b: readonly Interval[]): boolean {
  * touch two different routes of one piece (both found through an index of
  * the routes and pieces each walk covers, so walks far apart are never compared).
  */
-function related(walks: readonly Walk[], join: (a: number, b: number) => void): void {
+function related(walks: readonly Map<RouteSlot, Interval[]>[], join: (a: number, b: number) => void): void {
   const bySlot = new Map<RouteSlot, number[]>();
   const byPiece = new Map<string, Map<number, Set<RouteSlot>>>();
   walks.forEach((walk, i) => {
-    for (const slot of walk.intervals.keys()) {
+    for (const slot of walk.keys()) {
       const list = bySlot.get(slot);
       if (list === undefined) bySlot.set(slot, [i]);
       else list.push(i);
@@ -269,7 +505,7 @@ function related(walks: readonly Walk[], join: (a: number, b: number) => void): 
   });
   for (const [slot, list] of bySlot) {
     for (let x = 0; x < list.length; x++) {
-      for (let y = x + 1; y < list.length; y++) if (overlapping(walks[list[x]!]!.intervals.get(slot)!, walks[list[y]!]!.intervals.get(slot)!)) join(list[x]!, list[y]!);
+      for (let y = x + 1; y < list.length; y++) if (overlapping(walks[list[x]!]!.get(slot)!, walks[list[y]!]!.get(slot)!)) join(list[x]!, list[y]!);
     }
   }
   for (const touching of byPiece.values()) {
@@ -299,27 +535,70 @@ function merged(lists: Interval[][]): Interval[] {
   return out;
 }
 
-function groupsOf(walks: readonly Walk[]): BandGroup[] {
+/** The group of one walk: its intervals gathered when first read, one route's worked out alone. */
+function oneWalkGroup(walk: Walk, anchorIds: string[], closed: boolean, track: BandTrack): BandGroup {
+  let all: Map<string, Interval[]> | undefined;
+  const group: BandGroup = {
+    anchorIds,
+    closed,
+    get intervals() {
+      if (all !== undefined) return all;
+      all = new Map();
+      for (const [slot, list] of walk.intervals) all.set(slot.key, merged([list]));
+      for (const { chain, from, to } of walk.runs) {
+        for (let i = from; i < to; i++) {
+          const leg = chain.legs[i]!;
+          const whole = wholeOf(leg);
+          if (whole === undefined) continue;
+          const list = all.get(leg.slot.key);
+          all.set(leg.slot.key, list === undefined ? whole : merged([list, whole]));
+        }
+      }
+      return all;
+    },
+  };
+  const partial = new Map([...walk.intervals].map(([slot, list]) => [slot.key, list]));
+  routeLookups.set(group, (key) => {
+    if (all !== undefined) return all.get(key);
+    const lists: Interval[][] = [];
+    const own = partial.get(key);
+    if (own !== undefined) lists.push(own);
+    for (const leg of track.slot(key)?.legs ?? []) {
+      for (const { chain, from, to } of walk.runs) {
+        const place = placeOn(leg, chain);
+        const whole = place >= from && place < to ? wholeOf(leg) : undefined;
+        if (whole !== undefined) lists.push(whole);
+      }
+    }
+    return lists.length === 0 ? undefined : merged(lists);
+  });
+  return group;
+}
+
+function groupsOf(walks: readonly Walk[], track: BandTrack): BandGroup[] {
   const parent = walks.map((_, i) => i);
   const root = (i: number): number => (parent[i] === i ? i : (parent[i] = root(parent[i]!)));
-  if (walks.length > 1) related(walks, (a, b) => void (parent[root(a)] = root(b)));
-  const byRoot = new Map<number, Walk[]>();
+  // Walks of a region with several markers are compared route by route.
+  const spreads = walks.length > 1 ? walks.map(spread) : [];
+  if (walks.length > 1) related(spreads, (a, b) => void (parent[root(a)] = root(b)));
+  const byRoot = new Map<number, { walk: Walk; intervals: Map<RouteSlot, Interval[]> | undefined }[]>();
   walks.forEach((walk, i) => {
+    const member = { walk, intervals: spreads[i] };
     const members = byRoot.get(root(i));
-    if (members === undefined) byRoot.set(root(i), [walk]);
-    else members.push(walk);
+    if (members === undefined) byRoot.set(root(i), [member]);
+    else members.push(member);
   });
   return [...byRoot.values()].map((members) => {
+    const walks = members.map((member) => member.walk);
     const anchorIds: string[] = [];
-    for (const id of [...members.map((w) => w.start.annotation.id), ...members.flatMap((w) => w.met)]) if (!anchorIds.includes(id)) anchorIds.push(id);
+    for (const id of [...walks.map((w) => w.start.annotation.id), ...walks.flatMap((w) => w.met)]) if (!anchorIds.includes(id)) anchorIds.push(id);
+    const closed = walks.every((w) => w.closed);
+    if (members.length === 1) return oneWalkGroup(walks[0]!, anchorIds, closed, track);
     const intervals = new Map<string, Interval[]>();
-    if (members.length === 1) {
-      for (const [slot, list] of members[0]!.intervals) intervals.set(slot.key, merged([list]));
-    } else {
-      const slots = new Set(members.flatMap((w) => [...w.intervals.keys()]));
-      for (const slot of slots) intervals.set(slot.key, merged(members.map((w) => w.intervals.get(slot) ?? [])));
-    }
-    return { anchorIds, closed: members.every((w) => w.closed), intervals };
+    const spreads = members.map((member) => member.intervals!);
+    const slots = new Set(spreads.flatMap((w) => [...w.keys()]));
+    for (const slot of slots) intervals.set(slot.key, merged(spreads.map((w) => w.get(slot) ?? [])));
+    return { anchorIds, closed, intervals };
   });
 }
 
@@ -346,8 +625,9 @@ export function bands(elements: Iterable<unknown>, kind: AnnotationKind, find: F
       else list.push(anchor);
     }
     const pieces = new Set<string>();
-    const walks = anchors.map((anchor) => walkFrom(anchor, byPiece, track, pieces));
-    return { groups: groupsOf(walks), pieces };
+    const chains = new Set<Chain>();
+    const walks = anchors.map((anchor) => walkFrom(anchor, byPiece, track, pieces, chains));
+    return { groups: groupsOf(walks, track), pieces, chains };
   });
 }
 
@@ -375,7 +655,7 @@ export class BandIntervals<T> {
     let list = this.byKey.get(key);
     if (list === undefined) {
       list = [];
-      for (const { group, value } of this.carrying) for (const interval of group.intervals.get(key) ?? []) list.push({ min: interval.min, max: interval.max, value });
+      for (const { group, value } of this.carrying) for (const interval of groupIntervalsOn(group, key) ?? []) list.push({ min: interval.min, max: interval.max, value });
       this.byKey.set(key, list);
     }
     return list;

@@ -52,18 +52,35 @@ function routesAt(piece: RefExt, connector: string): number {
   return piece.placedRoutes().filter((route) => route.from === connector || route.to === connector).length;
 }
 
+export interface SwitchWalk {
+  next: SwitchAhead | undefined;
+  /**
+   * The routes walked before the answer (from the start on), from each of
+   * which the walk gives the same answer; none when the walk stopped at its
+   * limit, from whose routes a walk would see farther.
+   */
+  walked: ReadonlySet<RouteHandle> | undefined;
+}
+
 /** The next switch facing the train (or turntable) from its leading axle's path; none within 2000 pieces. */
 export function nextSwitchAhead(path: RouteHandle, find: FindElement): SwitchAhead | undefined {
+  return nextSwitchWalk(path, find).next;
+}
+
+/** `nextSwitchAhead` with the routes it walked. */
+export function nextSwitchWalk(path: RouteHandle, find: FindElement): SwitchWalk {
   const own = find(path.elementId);
-  if (own instanceof RefExt && own.turntable() !== undefined) return { pieceId: own.id, connector: path.entry };
+  if (own instanceof RefExt && own.turntable() !== undefined) return { next: { pieceId: own.id, connector: path.entry }, walked: undefined };
+  const walked = new Set<RouteHandle>([path]);
   const seen = new Set<string>([path.elementId]);
   let current = pathAfter(path, find);
   for (let step = 0; current !== undefined && step < MAX_SWITCH_WALK; step++) {
     const piece = find(current.elementId);
-    if (!(piece instanceof RefExt) || seen.has(piece.id)) return undefined;
+    if (!(piece instanceof RefExt) || seen.has(piece.id)) return { next: undefined, walked };
     seen.add(piece.id);
-    if (piece.turntable() !== undefined || routesAt(piece, current.entry) > 1) return { pieceId: piece.id, connector: current.entry };
+    if (piece.turntable() !== undefined || routesAt(piece, current.entry) > 1) return { next: { pieceId: piece.id, connector: current.entry }, walked };
+    walked.add(current);
     current = pathAfter(current, find);
   }
-  return undefined;
+  return { next: undefined, walked: current === undefined ? walked : undefined };
 }

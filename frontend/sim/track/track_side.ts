@@ -39,7 +39,7 @@ export interface SignalAhead {
 
 export interface Block {
   name: string;
-  intervals: Map<string, Interval[]>;
+  intervals: ReadonlyMap<string, Interval[]>;
 }
 
 export class TrackSide {

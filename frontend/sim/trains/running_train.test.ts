@@ -105,6 +105,25 @@ describe("running on laid track", () => {
     expect(aligned.followers[0]!.position.path?.elementId).toBe(table.id);
   });
 
+  it("tells the next facing switch ahead as it runs, turns and passes it", async () => {
+    const fixture = await turnout();
+    const train = trainOf(fixture.plan, ["quarn.tankLocomotive"]);
+    train.rerail(place(fixture.lead, 200));
+    const seen: (string | undefined)[] = [];
+    const look = (speed: number, frames: number) => {
+      train.speed = speed;
+      run(train, frames);
+      seen.push(train.nextSwitch?.pieceId);
+    };
+    look(0.05, 5);
+    look(-0.05, 5);
+    look(0.05, 5);
+    // On through the switch onto a branch, which ends open.
+    look(0.3, 60);
+    expect(seen).toEqual([fixture.turnout.id, undefined, fixture.turnout.id, undefined]);
+    expect([...fixture.branches.values()].map((branch) => branch.id)).toContain(train.headPlace()?.elementId);
+  });
+
   it("takes a negative or overlong frame interval as 0 and 200 ms", async () => {
     const { plan, pieces } = await oval();
     const train = trainOf(plan, ["quarn.coach"]);

@@ -10,7 +10,7 @@ import type { CameraPose } from "../../render/scene/camera";
 import type { FollowTarget, FramingBox } from "../../editor/views/follow_camera";
 import { handleLength } from "../../track/placed/route_handle";
 import { RefExt } from "../../track/placed/ref_ext";
-import { nextSwitchAhead, type SwitchAhead } from "../track/look_ahead";
+import { nextSwitchWalk, type SwitchAhead } from "../track/look_ahead";
 import { modelSpeed, type TrackSide } from "../track/track_side";
 import { pathOn, reversedPath, type FindElement, type RouteHandle } from "../track/track_paths";
 import { relaxChain, type ChainLink } from "./chain";
@@ -122,6 +122,8 @@ export class RunningTrain implements FollowTarget {
   private chain: Chain;
   private random: () => number;
   private lastLeadPath = "";
+  /** The routes the last search for the next switch went over. */
+  private switchWalk: ReadonlySet<RouteHandle> | undefined;
 
   constructor(
     public name: string,
@@ -474,10 +476,16 @@ export class RunningTrain implements FollowTarget {
   private updateNextSwitch(force: boolean): void {
     const lead = this.leadingFollower();
     const path = lead?.position.path;
-    const key = path === undefined ? "" : `${path.elementId}|${path.entry}|${path.exit}`;
+    // The way of travel counts: turned on the same route, the train faces other switches.
+    const key = path === undefined ? "" : `${path.elementId}|${path.entry}|${path.exit}|${this.movingForward() ? 1 : -1}`;
     if (!force && key === this.lastLeadPath) return;
     this.lastLeadPath = key;
-    const next = path === undefined ? undefined : nextSwitchAhead(this.movingForward() ? path : reversedPath(path), this.find);
+    const ahead = path === undefined ? undefined : this.movingForward() ? path : reversedPath(path);
+    // On a route the last walk went over the answer stands: no walk again (on a loop without switches, round it).
+    if (!force && ahead !== undefined && this.switchWalk?.has(ahead) === true) return;
+    const walk = ahead === undefined ? undefined : nextSwitchWalk(ahead, this.find);
+    this.switchWalk = walk?.walked;
+    const next = walk?.next;
     const changed = next?.pieceId !== this.nextSwitch?.pieceId || next?.connector !== this.nextSwitch?.connector;
     this.nextSwitch = next;
     if (changed) this.nextSwitchListener?.(next);
