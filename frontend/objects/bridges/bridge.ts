@@ -59,19 +59,13 @@ function structure(view: ParameterView): MovingStructure {
   return raised(built, layout.H);
 }
 
-/** Moves the mesh's positions up by the height, in place (the builders' meshes are new and not shared). */
-function raiseInPlace(mesh: TriMesh, height: number): TriMesh {
-  if (mesh.positions) mesh.positions = mesh.positions.map((p) => new Vec3(p.x, p.y, p.z + height));
-  else for (const vertex of mesh.vertices!) vertex.position = new Vec3(vertex.position.x, vertex.position.y, vertex.position.z + height);
-  mesh.changed();
-  return mesh;
-}
-
 /** The structure lifted from the builders' frame so that the ground is at z = 0. */
 function raised(built: MovingStructure, height: number): MovingStructure {
   const up = Mat4.translation(0, 0, height);
   const down = Mat4.translation(0, 0, -height);
-  const lift = (meshes: TriMesh[]) => meshes.filter((mesh) => mesh.triangleCount > 0).map((mesh) => raiseInPlace(mesh, height));
+  // The builders' meshes are new and not shared: they are moved in place.
+  const lift = (meshes: TriMesh[]) =>
+    meshes.filter((mesh) => mesh.triangleCount > 0).map((mesh) => (mesh.translate(0, 0, height), mesh));
   return {
     fixed: lift(built.fixed),
     moving: built.moving.map((part): MovingPart => ({ label: part.label, meshes: lift(part.meshes), placement: (u) => up.multiply(part.placement(u)).multiply(down) })),

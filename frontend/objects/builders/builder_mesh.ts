@@ -45,9 +45,7 @@ export class BuilderMesh {
   }
 
   vertex(position: Point3Like, normal?: Point3Like, uv?: Point2Like, material = this.material): number {
-    const index = this.mesh.addVertex(position, material, normal);
-    if (uv) this.mesh.setUv(index, uv);
-    return index;
+    return this.mesh.addVertex(position, material, normal, uv);
   }
 
   triangle(a: number, b: number, c: number): void {

@@ -45,10 +45,13 @@ class WorldTriangles {
     this.corners = new Float64Array(9 * this.count);
     this.water = new Uint8Array(this.count);
     const positions = Array.from({ length: mesh.vertexCount }, (_, i) => world.applyToPoint(mesh.position(i)));
+    const corners = mesh.readTriangles();
     for (let t = 0; t < this.count; t++) {
       for (let k = 0; k < 3; k++) {
-        const p = positions[mesh.triangles[3 * t + k]!]!;
-        this.corners.set([p.x, p.y, p.z], 9 * t + 3 * k);
+        const p = positions[corners[3 * t + k]!]!;
+        this.corners[9 * t + 3 * k] = p.x;
+        this.corners[9 * t + 3 * k + 1] = p.y;
+        this.corners[9 * t + 3 * k + 2] = p.z;
       }
       const program = mesh.materials.get(mesh.triangleMaterial(t))?.program?.name;
       this.water[t] = program !== undefined && WATER_PROGRAMS.has(program) ? 1 : 0;

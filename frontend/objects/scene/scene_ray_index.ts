@@ -69,6 +69,10 @@ export class SceneRayIndex implements PlanProbe {
     for (const visit of this.built().rayWalk(ray, maxDistance)) {
       if (best !== undefined && visit.entry > best.distance) break;
       for (const surface of visit.items) {
+        // A surface lies inside its bounds: one the ray misses, or enters past the best hit, is not asked
+        // (most would make their world triangles only to find nothing).
+        const entry = ray.intersectBox(surface.bounds);
+        if (entry === null || entry > (best?.distance ?? maxDistance)) continue;
         const hit = surface.nearest(ray, best?.distance ?? maxDistance);
         if (hit !== undefined) best = { surface, ...hit };
       }

@@ -30,19 +30,22 @@ export class Ray {
   /** The entry parameter into the box (0 when the origin is inside), or null when it misses. */
   intersectBox(box: Box3): number | null {
     if (box.isEmpty()) return null;
+    // Axis by axis without arrays: rays walk box trees node by node.
+    const { origin: o, direction: d } = this;
+    const { lower, upper } = box;
     let near = 0;
     let far = Infinity;
-    const o = [this.origin.x, this.origin.y, this.origin.z];
-    const d = [this.direction.x, this.direction.y, this.direction.z];
-    const lo = [box.lower.x, box.lower.y, box.lower.z];
-    const hi = [box.upper.x, box.upper.y, box.upper.z];
     for (let axis = 0; axis < 3; axis++) {
-      if (Math.abs(d[axis]!) < HIT_EPSILON) {
-        if (o[axis]! < lo[axis]! || o[axis]! > hi[axis]!) return null;
+      const oa = axis === 0 ? o.x : axis === 1 ? o.y : o.z;
+      const da = axis === 0 ? d.x : axis === 1 ? d.y : d.z;
+      const lo = axis === 0 ? lower.x : axis === 1 ? lower.y : lower.z;
+      const hi = axis === 0 ? upper.x : axis === 1 ? upper.y : upper.z;
+      if (Math.abs(da) < HIT_EPSILON) {
+        if (oa < lo || oa > hi) return null;
         continue;
       }
-      let t0 = (lo[axis]! - o[axis]!) / d[axis]!;
-      let t1 = (hi[axis]! - o[axis]!) / d[axis]!;
+      let t0 = (lo - oa) / da;
+      let t1 = (hi - oa) / da;
       if (t0 > t1) [t0, t1] = [t1, t0];
       near = Math.max(near, t0);
       far = Math.min(far, t1);

@@ -20,8 +20,8 @@ export function representativeMaterial(mesh: TriMesh): Material {
     if (!material || material.id === "none") return;
     if (!used.some((m) => materialsEqual(m, material))) used.push(material);
   };
-  if (mesh.positions) note(mesh.materialIndex ?? 0);
-  else for (const vertex of mesh.vertices!) note(vertex.material);
+  if (mesh.isSingleMaterial()) note(mesh.materialIndex ?? 0);
+  else for (let i = 0; i < mesh.vertexCount; i++) note(mesh.vertexMaterial(i));
   return used.length === 1 ? used[0]!.clone() : defaultMaterial();
 }
 

@@ -7,43 +7,34 @@ import { TriMesh, copyVertex } from "./tri_mesh";
 
 /** Appends `source` (transformed by `transform` when given) to `target` and answers `target`. */
 export function appendMesh(target: TriMesh, source: TriMesh, transform?: Mat4): TriMesh {
-  let from = transform ? source.transformed(transform) : source;
-  let privateCopy = from !== source;
-  const offset = target.vertexCount;
-  target.changed();
-  if (target.positions && from.positions) {
-    if (target.positions.length === 0) {
+  const from = transform ? source.transformed(transform) : source;
+  if (target.isSingleMaterial() && from.isSingleMaterial()) {
+    if (target.vertexCount === 0) {
       const material = from.material();
       if (material) target.setMaterial(material);
     }
     const a = target.material();
     const b = from.material();
     if (a && b && materialsEqual(a, b)) {
-      target.positions.push(...from.positions);
-      for (const index of from.triangles) target.triangles.push(index + offset);
+      target.appendPositionsOf(from);
       return target;
     }
   }
   target.toPerVertex();
-  if (from.positions) {
-    if (!privateCopy) from = from.clone();
-    privateCopy = true;
-    from.toPerVertex();
-  }
   const map = from.materials.entries.map((material) => target.materials.add(material));
-  for (const vertex of from.vertices!) {
-    const copy = copyVertex(vertex);
-    copy.material = map[vertex.material] ?? target.materials.add(defaultMaterial());
-    target.vertices!.push(copy);
-  }
-  for (const index of from.triangles) target.triangles.push(index + offset);
+  target.appendVerticesOf(from, (index) => map[index] ?? target.materials.add(defaultMaterial()));
   return target;
 }
 
 /** A new per-vertex mesh holding every non-empty mesh of the list, in order. */
 export function mergeMeshes(meshes: readonly (TriMesh | undefined)[]): TriMesh {
   const merged = new TriMesh(false);
-  for (const mesh of meshes) if (mesh && !mesh.isEmpty()) appendMesh(merged, mesh);
+  const parts = meshes.filter((mesh): mesh is TriMesh => mesh !== undefined && !mesh.isEmpty());
+  merged.reserve(
+    parts.reduce((sum, mesh) => sum + mesh.vertexCount, 0),
+    parts.reduce((sum, mesh) => sum + mesh.triangleCount, 0),
+  );
+  for (const mesh of parts) appendMesh(merged, mesh);
   return merged;
 }
 

@@ -13,22 +13,33 @@ const shortest = (value: number | undefined) => (value === undefined || Number.i
 
 /** Writes the mesh's attributes and material children into `node`. */
 export function writeMeshAttributes(mesh: TriMesh, node: DocumentNode): void {
-  node["triangles"] = mesh.triangles.join(",");
+  // Read through the accessors: writing leaves a mesh in the form it has.
+  node["triangles"] = Array.prototype.join.call(mesh.readTriangles(), ",");
   const count = mesh.vertexCount;
+  const corners = Array.from({ length: count }, (_, i) => i);
   const positions: string[] = [];
   for (let i = 0; i < count; i++) {
     const p = mesh.position(i);
     positions.push(shortest(p.x), shortest(p.y), shortest(p.z));
   }
   node["positions"] = positions.join(",");
-  if (mesh.vertices) {
-    const vertices = mesh.vertices;
-    node["materials"] = vertices.map((v) => String(v.material ?? 0)).join(",");
+  if (!mesh.isSingleMaterial()) {
+    node["materials"] = corners.map((i) => String(mesh.vertexMaterial(i) ?? 0)).join(",");
     if (mesh.hasNormals()) {
-      node["normals"] = vertices.map((v) => `${v.normal!.x.toFixed(3)},${v.normal!.y.toFixed(3)},${v.normal!.z.toFixed(3)}`).join(",");
+      node["normals"] = corners
+        .map((i) => {
+          const n = mesh.normal(i)!;
+          return `${n.x.toFixed(3)},${n.y.toFixed(3)},${n.z.toFixed(3)}`;
+        })
+        .join(",");
     }
     if (mesh.materials.hasTexture()) {
-      node["uvs"] = vertices.map((v) => `${(v.uv?.x ?? 0).toFixed(5)},${(v.uv?.y ?? 0).toFixed(5)}`).join(",");
+      node["uvs"] = corners
+        .map((i) => {
+          const uv = mesh.uv(i);
+          return `${(uv?.x ?? 0).toFixed(5)},${(uv?.y ?? 0).toFixed(5)}`;
+        })
+        .join(",");
     }
   }
   const children = mesh.materials.entries.map(materialElement);

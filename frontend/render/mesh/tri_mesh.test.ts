@@ -311,3 +311,98 @@ describe("typed corner storage", () => {
     expect(again.positions).not.toBe(mesh.typedVertices()!.positions);
   });
 });
+
+describe("growing typed stores", () => {
+  /** The mesh moved to its object lists (the form every mesh took before it had stores). */
+  const inLists = (mesh: TriMesh): TriMesh => (void mesh.positions, void mesh.triangles, mesh);
+
+  function withNormals(form: (mesh: TriMesh) => TriMesh, material = brick()): TriMesh {
+    const mesh = form(new TriMesh(false));
+    const m = mesh.materials.add(material);
+    const corners = [new Vec3(0, 0, 0), new Vec3(3, 0, 0), new Vec3(0, 2, 1)].map((p, i) => mesh.addVertex(p, m, new Vec3(0, i, 1).normalize(), new Vec2(i, 1 - i)));
+    mesh.addTriangle(corners[0]!, corners[1]!, corners[2]!);
+    return mesh;
+  }
+
+  function bare(form: (mesh: TriMesh) => TriMesh): TriMesh {
+    const mesh = form(new TriMesh(false));
+    mesh.addTriangle(mesh.addVertex(new Vec3(1, 1, 1)), mesh.addVertex(new Vec3(2, 1, 1)), mesh.addVertex(new Vec3(1, 2, 1)));
+    return mesh;
+  }
+
+  /** What callers see: accessors, the plain form and then the object lists. */
+  function seen(mesh: TriMesh) {
+    const count = mesh.vertexCount;
+    return {
+      single: mesh.isSingleMaterial(),
+      normals: mesh.hasNormals(),
+      corners: Array.from({ length: count }, (_, i) => [String(mesh.position(i)), mesh.vertexMaterial(i), mesh.normal(i)?.toString(), mesh.uv(i)?.toString()]),
+      triangles: Array.from(mesh.readTriangles()),
+      table: mesh.materials.entries.map((m) => m.id),
+      bounds: [String(mesh.bounds().lower), String(mesh.bounds().upper)],
+      plain: toPlainMesh(mesh),
+      lists: [mesh.positions?.map(String), mesh.vertices?.map((v) => [String(v.position), v.material, String(v.normal), String(v.uv)])],
+    };
+  }
+
+  it.each<[string, (form: (mesh: TriMesh) => TriMesh) => TriMesh[]]>([
+    [
+      "vertices with and without normals and uvs, a uv set afterwards",
+      (form) => {
+        const mesh = withNormals(form);
+        mesh.addTriangle(mesh.addVertex(new Vec3(5, 5, 5)), 0, mesh.addVertex(new Vec3(6, 5, 5), 0, new Vec3(1, 0, 0)));
+        mesh.setUv(3, new Vec2(0.25, 0.75));
+        return [mesh];
+      },
+    ],
+    [
+      "a clone and its original growing apart, one uv changed in the clone",
+      (form) => {
+        const original = withNormals(form);
+        const copy = original.clone();
+        original.addTriangle(original.addVertex(new Vec3(9, 0, 0), 0, new Vec3(0, 0, 1), new Vec2(1, 1)), 0, 1);
+        copy.addTriangle(copy.addVertex(new Vec3(0, 9, 0), 0, new Vec3(0, 1, 0)), 1, 2);
+        copy.setUv(0, new Vec2(7, 7));
+        return [original, copy];
+      },
+    ],
+    [
+      "merging parts with normals, bare parts and single-material ones",
+      (form) => {
+        const single = form(singleTriangle(oak()));
+        return [mergeMeshes([withNormals(form), bare(form), single, withNormals(form, oak()), bare(form)])];
+      },
+    ],
+    [
+      "appending to a single-material mesh, moved, then moving the whole in place",
+      (form) => {
+        const target = form(singleTriangle(brick()));
+        appendMesh(target, form(singleTriangle(brick())), Mat4.translation(0, 0, 2));
+        appendMesh(target, withNormals(form, oak()), Mat4.fromRows([[0, -2, 0, 1], [1, 0, 0, 0], [0, 0, -1, 0], [0, 0, 0, 1]]));
+        target.translate(0, 0, 10);
+        return [target, target.transformed(Mat4.translation(1, 1, 1))];
+      },
+    ],
+    [
+      "a clone of a part grows after its original was moved in place",
+      (form) => {
+        const original = withNormals(form);
+        const copy = original.clone();
+        original.translate(5, 0, 0);
+        copy.addTriangle(copy.addVertex(new Vec3(4, 4, 4), 0, new Vec3(0, 0, 1), new Vec2(0, 0)), 0, 1);
+        return [original, copy];
+      },
+    ],
+  ])("%s: the stores give what the object lists give", (_name, operate) => {
+    expect(operate((mesh) => mesh).map(seen)).toEqual(operate(inLists).map(seen));
+  });
+
+  it("a store of many vertices keeps them all, and the typed arrays are cut to the count", () => {
+    const mesh = new TriMesh(false);
+    for (let i = 0; i < 1000; i++) mesh.addVertex(new Vec3(i, -i, 0.5 * i), undefined, new Vec3(0, 0, 1), new Vec2(i, 0));
+    for (let i = 0; i + 2 < 1000; i += 3) mesh.addTriangle(i, i + 1, i + 2);
+    const typed = mesh.typedVertices()!;
+    expect([typed.positions.length, typed.normals!.length, typed.uvs!.length, typed.materials!.length, mesh.readTriangles().length]).toEqual([3000, 3000, 2000, 1000, 999]);
+    expect([String(mesh.position(999)), mesh.bounds().lower.y, mesh.triangleMaterial(332)]).toEqual([String(new Vec3(999, -999, 499.5)), -999, 0]);
+  });
+});

@@ -1,6 +1,6 @@
 // `TriMesh`: the page's indexed triangle mesh with its material table, in one of two
 // modes: single-material (bare positions, one material for the whole mesh) or
-// per-vertex (vertex records with material index, optional normal and uv).
+// per-vertex (vertices with material index, optional normal and uv).
 import { Box3 } from "../../platform/core/box";
 import { Mat4 } from "../../platform/core/mat4";
 import { Triangle3 } from "../../platform/core/geometry3";
@@ -8,6 +8,7 @@ import { Vec2, type Point2Like } from "../../platform/core/vec2";
 import { Vec3, type Point3Like } from "../../platform/core/vec3";
 import { defaultMaterial, type Material } from "../materials/material";
 import { MaterialList } from "../materials/material_list";
+import { IndexStore, VertexStore, type TypedVertices } from "./vertex_store";
 
 export interface MeshVertex {
   position: Vec3;
@@ -17,28 +18,19 @@ export interface MeshVertex {
   uv?: Vec2;
 }
 
-/**
- * Vertex attributes in flat typed arrays: x, y, z per vertex; per-vertex mode has
- * one material index per vertex and may have normals (x, y, z) and uvs (u, v) for
- * every vertex. A mesh never writes them once it holds them, so copies share them.
- */
-export interface TypedVertices {
-  readonly positions: Float64Array;
-  /** Per-vertex mode only. */
-  readonly materials?: Uint32Array;
-  readonly normals?: Float64Array;
-  readonly uvs?: Float64Array;
-}
+export type { TypedVertices };
 
 export class TriMesh {
   materials = new MaterialList();
   /** Single-material mode: the material of the whole mesh; per-vertex mode: the material of vertices added without one. */
   materialIndex: number | undefined;
-  // Meshes that come from files and mesh operations keep their corners in typed
-  // arrays; the object lists below are made from them the first time a caller
-  // takes `positions`, `vertices` or `triangles` (callers edit those in place).
-  private typed: TypedVertices | undefined;
-  private typedIndices: Uint32Array | undefined;
+  // A mesh keeps its corners in typed stores: new meshes, builders, copies, moved
+  // copies and merges never make an object per vertex. The object lists below
+  // are made from the stores the first time a caller takes `positions`,
+  // `vertices` or `triangles` (callers edit those in place); from then on the
+  // mesh works on the lists.
+  private store: VertexStore | undefined;
+  private indexStore: IndexStore | undefined;
   private positionList: Vec3[] | undefined;
   private vertexList: MeshVertex[] | undefined;
   private triangleList: number[] | undefined;
@@ -46,30 +38,26 @@ export class TriMesh {
 
   /** An empty mesh: single-material mode (`paper_white`) when `geometric`, else per-vertex mode. */
   constructor(geometric = false) {
-    this.triangleList = [];
-    if (geometric) {
-      this.positionList = [];
-      this.materialIndex = this.materials.add(defaultMaterial());
-    } else {
-      this.vertexList = [];
-    }
+    this.indexStore = new IndexStore();
+    this.store = new VertexStore(!geometric);
+    if (geometric) this.materialIndex = this.materials.add(defaultMaterial());
   }
 
   /** Three vertex indices per triangle, counter-clockwise seen from outside. */
   get triangles(): number[] {
     if (this.triangleList === undefined) {
-      const indices = this.typedIndices!;
+      const indices = this.indexStore!.read();
       const list = new Array<number>(indices.length);
       for (let i = 0; i < indices.length; i++) list[i] = indices[i]!;
       this.triangleList = list;
-      this.typedIndices = undefined;
+      this.indexStore = undefined;
     }
     return this.triangleList;
   }
 
   set triangles(list: number[]) {
     this.triangleList = list;
-    this.typedIndices = undefined;
+    this.indexStore = undefined;
   }
 
   /** Single-material mode only. */
@@ -94,14 +82,19 @@ export class TriMesh {
     this.vertexList = list;
   }
 
-  /** The typed vertex arrays while the mesh holds its vertices in that form (read only). */
+  /**
+   * The vertex attributes in flat typed arrays while the mesh holds them so and
+   * every vertex or none has a normal (and a uv); read only: x, y, z per vertex,
+   * per-vertex mode with one material index per vertex and normals and uvs when
+   * every vertex has one. Copies share them; the mesh never writes them again.
+   */
   typedVertices(): TypedVertices | undefined {
-    return this.typed;
+    return this.store?.typed();
   }
 
   /** The index list for reading, in whichever form the mesh holds it (never edit it). */
   readTriangles(): ArrayLike<number> {
-    return this.typedIndices ?? this.triangleList!;
+    return this.indexStore?.read() ?? this.triangleList!;
   }
 
   /**
@@ -110,7 +103,7 @@ export class TriMesh {
    * `materials` present selects per-vertex mode.
    */
   setTyped(vertices: TypedVertices, triangles?: Uint32Array): void {
-    this.typed = vertices;
+    this.store = VertexStore.of(vertices);
     this.positionList = undefined;
     this.vertexList = undefined;
     if (triangles) this.setTypedTriangles(triangles);
@@ -119,46 +112,54 @@ export class TriMesh {
 
   /** The index list becomes the typed array, taken without copying (the caller does not write it afterwards). */
   setTypedTriangles(triangles: Uint32Array): void {
-    this.typedIndices = triangles;
+    this.indexStore = IndexStore.of(triangles);
     this.triangleList = undefined;
     this.changed();
   }
 
-  /** Makes the object lists of the typed vertices. */
+  /** Makes room for that many more vertices and triangles (a hint for builders and merges). */
+  reserve(vertices: number, triangles: number): void {
+    this.store?.reserve(vertices);
+    this.indexStore?.reserve(3 * triangles);
+  }
+
+  /** Makes the object lists of the stored vertices. */
   private unpackVertices(): void {
-    const typed = this.typed;
-    if (typed === undefined) return;
-    this.typed = undefined;
-    const p = typed.positions;
-    const count = p.length / 3;
-    if (typed.materials === undefined) {
+    const store = this.store;
+    if (store === undefined) return;
+    this.store = undefined;
+    const p = store.positions;
+    const count = store.count;
+    if (!store.perVertex) {
       const points = new Array<Vec3>(count);
       for (let i = 0, k = 0; i < count; i++, k += 3) points[i] = new Vec3(p[k], p[k + 1], p[k + 2]);
       this.positionList = points;
       return;
     }
-    const { materials, normals, uvs } = typed;
+    const materials = store.materials!;
+    const normals = store.normals.values;
+    const uvs = store.uvs.values;
     const vertices = new Array<MeshVertex>(count);
     for (let i = 0, k = 0; i < count; i++, k += 3) {
       const vertex: MeshVertex = { position: new Vec3(p[k], p[k + 1], p[k + 2]), material: materials[i]! };
-      if (normals) vertex.normal = new Vec3(normals[k], normals[k + 1], normals[k + 2]);
-      if (uvs) vertex.uv = new Vec2(uvs[i * 2], uvs[i * 2 + 1]);
+      if (store.hasNormal(i)) vertex.normal = new Vec3(normals![k], normals![k + 1], normals![k + 2]);
+      if (store.hasUv(i)) vertex.uv = new Vec2(uvs![i * 2], uvs![i * 2 + 1]);
       vertices[i] = vertex;
     }
     this.vertexList = vertices;
   }
 
   isSingleMaterial(): boolean {
-    return this.typed ? this.typed.materials === undefined : this.positionList !== undefined;
+    return this.store ? !this.store.perVertex : this.positionList !== undefined;
   }
 
   get vertexCount(): number {
-    if (this.typed) return this.typed.positions.length / 3;
+    if (this.store) return this.store.count;
     return this.positionList?.length ?? this.vertexList!.length;
   }
 
   get triangleCount(): number {
-    return Math.floor(this.readTriangles().length / 3);
+    return Math.floor((this.indexStore?.count ?? this.triangleList!.length) / 3);
   }
 
   isEmpty(): boolean {
@@ -169,16 +170,19 @@ export class TriMesh {
     this.cachedBounds = undefined;
   }
 
-  /** Adds a copy of the position (and normal); single-material mode keeps the position only. */
-  addVertex(position: Point3Like, material?: number, normal?: Point3Like): number {
+  /** Adds a copy of the position (and normal and uv); single-material mode keeps the position only. */
+  addVertex(position: Point3Like, material?: number, normal?: Point3Like, uv?: Point2Like): number {
     this.changed();
-    const positions = this.positions;
+    const store = this.store;
+    if (store) return store.add(position.x, position.y, position.z, store.perVertex ? (material ?? this.currentMaterial()) : 0, normal, uv);
+    const positions = this.positionList;
     if (positions) {
       positions.push(Vec3.from(position));
       return positions.length - 1;
     }
     const vertex: MeshVertex = { position: Vec3.from(position), material: material ?? this.currentMaterial() };
     if (normal) vertex.normal = Vec3.from(normal);
+    if (uv) vertex.uv = Vec2.from(uv);
     this.vertexList!.push(vertex);
     return this.vertexList!.length - 1;
   }
@@ -190,13 +194,62 @@ export class TriMesh {
 
   addTriangle(a: number, b: number, c: number): void {
     this.changed();
-    this.triangles.push(a, b, c);
+    if (this.indexStore) this.indexStore.push(a, b, c);
+    else this.triangleList!.push(a, b, c);
   }
 
   /** Per-vertex mode only; copies the pair. */
   setUv(index: number, uv: Point2Like): void {
-    const vertex = this.vertices?.[index];
+    if (this.store) {
+      this.store.setUv(index, uv.x, uv.y);
+      return;
+    }
+    const vertex = this.vertexList?.[index];
     if (vertex) vertex.uv = Vec2.from(uv);
+  }
+
+  /**
+   * Appends the vertices of `source` (per-vertex mode here: its material indices
+   * become `materialOf` of them, a single-material source's vertices
+   * `materialOf` of its material index, without normal or uv) and its triangles
+   * moved past this mesh's vertices.
+   */
+  appendVerticesOf(source: TriMesh, materialOf: (index: number) => number): void {
+    this.changed();
+    const offset = this.vertexCount;
+    const sourceStore = source.store;
+    if (this.store && sourceStore) {
+      this.reserve(sourceStore.count, source.triangleCount);
+      this.store.append(sourceStore, materialOf, source.materialIndex ?? 0);
+    } else {
+      const count = source.vertexCount;
+      const single = source.isSingleMaterial();
+      for (let i = 0; i < count; i++) {
+        const material = materialOf(single ? (source.materialIndex ?? 0) : source.vertexMaterial(i));
+        this.addVertex(source.position(i), material, single ? undefined : source.normal(i), single ? undefined : source.uv(i));
+      }
+    }
+    this.appendTriangles(source.readTriangles(), offset);
+  }
+
+  /** Appends the positions and triangles of a single-material `source` to this single-material mesh. */
+  appendPositionsOf(source: TriMesh): void {
+    this.changed();
+    const offset = this.vertexCount;
+    const sourceStore = source.store;
+    if (this.store && sourceStore) {
+      this.reserve(sourceStore.count, source.triangleCount);
+      this.store.append(sourceStore, () => 0, 0);
+    } else {
+      const count = source.vertexCount;
+      for (let i = 0; i < count; i++) this.addVertex(source.position(i));
+    }
+    this.appendTriangles(source.readTriangles(), offset);
+  }
+
+  private appendTriangles(indices: ArrayLike<number>, offset: number): void {
+    if (this.indexStore) this.indexStore.append(indices, offset);
+    else for (let i = 0; i < indices.length; i++) this.triangleList!.push(indices[i]! + offset);
   }
 
   /** Single-material mode: the table becomes that one material; per-vertex mode: later vertices get it. */
@@ -220,15 +273,15 @@ export class TriMesh {
   }
 
   hasNormals(): boolean {
-    const typed = this.typed;
-    if (typed) return typed.materials !== undefined && (typed.normals !== undefined || typed.positions.length === 0);
+    const store = this.store;
+    if (store) return store.perVertex && store.normals.count === store.count;
     return this.vertexList !== undefined && this.vertexList.every((v) => v.normal !== undefined);
   }
 
   position(index: number): Vec3 {
-    const typed = this.typed;
-    if (typed) {
-      const p = typed.positions;
+    const store = this.store;
+    if (store) {
+      const p = store.positions;
       return new Vec3(p[index * 3], p[index * 3 + 1], p[index * 3 + 2]);
     }
     return this.positionList ? this.positionList[index]! : this.vertexList![index]!.position;
@@ -236,28 +289,30 @@ export class TriMesh {
 
   /** The normal of a vertex; undefined in single-material mode and for vertices without one. */
   normal(index: number): Vec3 | undefined {
-    const typed = this.typed;
-    if (typed) {
-      const n = typed.normals;
-      return n ? new Vec3(n[index * 3], n[index * 3 + 1], n[index * 3 + 2]) : undefined;
+    const store = this.store;
+    if (store) {
+      if (!store.perVertex || !store.hasNormal(index)) return undefined;
+      const n = store.normals.values!;
+      return new Vec3(n[index * 3], n[index * 3 + 1], n[index * 3 + 2]);
     }
     return this.vertexList?.[index]?.normal;
   }
 
   /** The texture coordinates of a vertex; undefined in single-material mode and for vertices without them. */
   uv(index: number): Vec2 | undefined {
-    const typed = this.typed;
-    if (typed) {
-      const uvs = typed.uvs;
-      return uvs ? new Vec2(uvs[index * 2], uvs[index * 2 + 1]) : undefined;
+    const store = this.store;
+    if (store) {
+      if (!store.perVertex || !store.hasUv(index)) return undefined;
+      const uvs = store.uvs.values!;
+      return new Vec2(uvs[index * 2], uvs[index * 2 + 1]);
     }
     return this.vertexList?.[index]?.uv;
   }
 
   /** The material index of a vertex. */
   vertexMaterial(index: number): number {
-    const typed = this.typed;
-    if (typed) return typed.materials ? typed.materials[index]! : (this.materialIndex ?? 0);
+    const store = this.store;
+    if (store) return store.materials ? store.materials[index]! : (this.materialIndex ?? 0);
     return this.positionList ? (this.materialIndex ?? 0) : this.vertexList![index]!.material;
   }
 
@@ -267,7 +322,7 @@ export class TriMesh {
 
   /** The material of a triangle's corners by majority: mb when mb = mc ≠ ma, else ma. */
   triangleMaterial(triangle: number): number {
-    const triangles = this.readTriangles();
+    const triangles = this.indexStore?.data ?? this.triangleList!;
     const ma = this.vertexMaterial(triangles[triangle * 3]!);
     const mb = this.vertexMaterial(triangles[triangle * 3 + 1]!);
     const mc = this.vertexMaterial(triangles[triangle * 3 + 2]!);
@@ -284,9 +339,9 @@ export class TriMesh {
 
   clone(): TriMesh {
     const copy = this.emptyCopy();
-    if (this.typedIndices) copy.setTypedTriangles(this.typedIndices);
+    if (this.indexStore) copy.indexStore = this.indexStore.share();
     else copy.triangles = this.triangleList!.slice();
-    if (this.typed) copy.setTyped(this.typed);
+    if (this.store) copy.store = this.store.share();
     else if (this.positionList) copy.positions = this.positionList.slice();
     else copy.vertices = this.vertexList!.map(copyVertex);
     copy.cachedBounds = this.cachedBounds?.clone();
@@ -303,15 +358,15 @@ export class TriMesh {
     const inverse = hasIdentityLinearPart(transform) ? undefined : transform.inverse();
     const normalMatrix = inverse === undefined ? undefined : inverse === null ? transform : inverse.transpose();
     const mirrored = linearDeterminant(transform) < 0;
-    if (this.typedIndices) {
-      const triangles = this.typedIndices.slice();
+    if (this.indexStore) {
+      const triangles = this.indexStore.read().slice();
       if (mirrored) swapSecondAndThird(triangles);
       copy.setTypedTriangles(triangles);
     } else {
       copy.triangles = this.triangleList!.slice();
       if (mirrored) swapSecondAndThird(copy.triangles);
     }
-    if (this.typed) copy.setTyped(transformedTyped(this.typed, transform, normalMatrix));
+    if (this.store) copy.store = this.store.mapped(transform.m, normalMatrix?.m);
     else if (this.positionList) copy.positions = this.positionList.map((p) => transform.applyToPoint(p));
     else {
       copy.vertices = this.vertexList!.map((vertex) => {
@@ -324,14 +379,27 @@ export class TriMesh {
     return copy;
   }
 
+  /** Moves every vertex by (x, y, z) in place; an axis without offset keeps its coordinates as they are. */
+  translate(x: number, y: number, z: number): void {
+    this.changed();
+    if (this.store) {
+      this.store.translate([x, y, z]);
+      return;
+    }
+    const move = (p: Vec3) => new Vec3(x === 0 ? p.x : p.x + x, y === 0 ? p.y : p.y + y, z === 0 ? p.z : p.z + z);
+    if (this.positionList) this.positionList = this.positionList.map(move);
+    else for (const vertex of this.vertexList!) vertex.position = move(vertex.position);
+  }
+
   bounds(): Box3 {
     if (!this.cachedBounds) {
       const box = new Box3();
-      const typed = this.typed;
-      if (typed) {
-        const p = typed.positions;
+      const store = this.store;
+      if (store) {
+        const p = store.positions;
+        const end = 3 * store.count;
         let [x0, y0, z0, x1, y1, z1] = [Infinity, Infinity, Infinity, -Infinity, -Infinity, -Infinity];
-        for (let k = 0; k < p.length; k += 3) {
+        for (let k = 0; k < end; k += 3) {
           x0 = Math.min(x0, p[k]!);
           y0 = Math.min(y0, p[k + 1]!);
           z0 = Math.min(z0, p[k + 2]!);
@@ -339,7 +407,7 @@ export class TriMesh {
           y1 = Math.max(y1, p[k + 1]!);
           z1 = Math.max(z1, p[k + 2]!);
         }
-        if (p.length > 0) box.addPoint(new Vec3(x0, y0, z0)).addPoint(new Vec3(x1, y1, z1));
+        if (end > 0) box.addPoint(new Vec3(x0, y0, z0)).addPoint(new Vec3(x1, y1, z1));
       } else {
         const count = this.vertexCount;
         for (let i = 0; i < count; i++) box.addPoint(this.position(i));
@@ -353,8 +421,9 @@ export class TriMesh {
   toPerVertex(): void {
     if (!this.isSingleMaterial()) return;
     const material = this.materialIndex ?? 0;
-    if (this.typed) {
-      this.setTyped({ positions: this.typed.positions, materials: new Uint32Array(this.vertexCount).fill(material) });
+    if (this.store) {
+      this.store.toPerVertex(material);
+      this.changed();
       return;
     }
     this.vertexList = this.positionList!.map((position) => ({ position, material }));
@@ -370,7 +439,7 @@ export class TriMesh {
     }
     const firstMaterial = this.vertexCount > 0 ? this.vertexMaterial(0) : undefined;
     const chosen = material ?? (firstMaterial !== undefined ? this.materials.get(firstMaterial) : undefined) ?? defaultMaterial();
-    if (this.typed) this.setTyped({ positions: this.typed.positions });
+    if (this.store) this.store.toSingleMaterial();
     else {
       this.positionList = this.vertexList!.map((v) => v.position);
       this.vertexList = undefined;
@@ -379,43 +448,6 @@ export class TriMesh {
     this.materialIndex = this.materials.add(chosen);
     this.changed();
   }
-}
-
-/** The typed vertices moved by `transform`, normals by `normalMatrix` (renormalised) when given, as `transformed` does it. */
-function transformedTyped(typed: TypedVertices, transform: Mat4, normalMatrix: Mat4 | undefined): TypedVertices {
-  const m = transform.m;
-  const p = typed.positions;
-  const positions = new Float64Array(p.length);
-  for (let k = 0; k < p.length; k += 3) {
-    const [x, y, z] = [p[k]!, p[k + 1]!, p[k + 2]!];
-    const tx = m[0]! * x + m[4]! * y + m[8]! * z + m[12]!;
-    const ty = m[1]! * x + m[5]! * y + m[9]! * z + m[13]!;
-    const tz = m[2]! * x + m[6]! * y + m[10]! * z + m[14]!;
-    const w = m[3]! * x + m[7]! * y + m[11]! * z + m[15]!;
-    const projective = w !== 1 && w !== 0;
-    positions[k] = projective ? tx / w : tx;
-    positions[k + 1] = projective ? ty / w : ty;
-    positions[k + 2] = projective ? tz / w : tz;
-  }
-  const moved: { -readonly [K in keyof TypedVertices]: TypedVertices[K] } = { ...typed, positions };
-  const n = typed.normals;
-  if (n && normalMatrix) {
-    const r = normalMatrix.m;
-    const normals = new Float64Array(n.length);
-    for (let k = 0; k < n.length; k += 3) {
-      const [x, y, z] = [n[k]!, n[k + 1]!, n[k + 2]!];
-      const nx = r[0]! * x + r[4]! * y + r[8]! * z;
-      const ny = r[1]! * x + r[5]! * y + r[9]! * z;
-      const nz = r[2]! * x + r[6]! * y + r[10]! * z;
-      const length = Math.hypot(nx, ny, nz);
-      const unit = length >= Number.EPSILON;
-      normals[k] = unit ? nx / length : 0;
-      normals[k + 1] = unit ? ny / length : 0;
-      normals[k + 2] = unit ? nz / length : 0;
-    }
-    moved.normals = normals;
-  }
-  return moved;
 }
 
 function swapSecondAndThird(t: { [index: number]: number; length: number }): void {

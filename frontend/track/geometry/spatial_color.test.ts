@@ -34,6 +34,18 @@ describe("BoxTree", () => {
     expect(new Set(bulk.containing(p))).toEqual(new Set(boxes.filter((b) => b.containsPoint(p))));
   });
 
+  it("a bulk build reads each box once; empty boxes widen no node and are never met", () => {
+    const boxes = [...randomBoxes(200), new Box3(), new Box3(), ...randomBoxes(40)];
+    const boxOf = vi.fn((b: Box3) => b);
+    const tree = new BoxTree(boxOf, boxes);
+    expect(boxOf).toHaveBeenCalledTimes(boxes.length);
+    const everything = Box3.of([new Vec3(-1e9, -1e9, -1e9), new Vec3(1e9, 1e9, 1e9)]);
+    expect(new Set(tree.overlapping(everything))).toEqual(new Set(boxes.filter((b) => !b.isEmpty())));
+    const ray = new Ray(new Vec3(-10, 50, 5), new Vec3(1, 0.01, 0));
+    const met = [...tree.rayWalk(ray)].flatMap((visit) => visit.items.filter((b) => ray.intersectBox(b) !== null));
+    expect(new Set(met)).toEqual(new Set(boxes.filter((b) => ray.intersectBox(b) !== null)));
+  });
+
   it("walks the nodes hit by a ray in order of entry distance, within the limit", () => {
     const tree = new BoxTree((b: Box3) => b, randomBoxes(300));
     const ray = new Ray(new Vec3(-10, 50, 5), new Vec3(1, 0, 0));

@@ -1,0 +1,413 @@
+// The typed storage of `TriMesh`: vertex attributes and triangle corners in flat
+// typed arrays that grow by doubling, so that building, appending and merging
+// make no object per vertex. Stores of copies share arrays: a store appends past
+// its count only into capacity it alone owns, and writes an existing vertex only
+// when no other store or reader has seen its arrays; otherwise it copies first.
+
+/** Vertex attributes in flat arrays (see `TriMesh.typedVertices`). */
+export interface TypedVertices {
+  readonly positions: Float64Array;
+  /** Per-vertex mode only. */
+  readonly materials?: Uint32Array;
+  readonly normals?: Float64Array;
+  readonly uvs?: Float64Array;
+}
+
+/** Vertices (or corners) a store makes room for first: most builders' parts fit. */
+const FIRST_CAPACITY = 64;
+
+/** The first `used` numbers of the array in a new one of that length (what lies past `used` is never read). */
+function grown<T extends Float64Array | Uint32Array | Uint8Array>(array: T, used: number, next: T): T {
+  next.set(array.length <= next.length ? array : array.subarray(0, used));
+  return next;
+}
+
+function capacityFor(needed: number, current: number, first = FIRST_CAPACITY): number {
+  return Math.max(needed, 2 * current, first);
+}
+
+/**
+ * One optional attribute (normals or uvs) of a store: `width` numbers per
+ * vertex and which vertices have one. `present` marks them once some have one
+ * and some not (it is kept from then on); without it `count` tells: all or none.
+ */
+class Attribute {
+  values: Float64Array | undefined;
+  present: Uint8Array | undefined;
+  /** How many of the store's vertices have one. */
+  count = 0;
+
+  constructor(readonly width: number) {}
+
+  has(index: number, vertexCount: number): boolean {
+    return this.present ? this.present[index] === 1 : this.count > 0 && index < vertexCount;
+  }
+
+  copy(): Attribute {
+    const copy = new Attribute(this.width);
+    copy.values = this.values;
+    copy.present = this.present;
+    copy.count = this.count;
+    return copy;
+  }
+
+  /** The marks of the first `used` vertices, made from the count (all or none have one). */
+  private marks(used: number, capacity: number): Uint8Array {
+    return (this.present ??= new Uint8Array(capacity).fill(this.count > 0 ? 1 : 0, 0, used));
+  }
+
+  private valuesFor(capacity: number): Float64Array {
+    return (this.values ??= new Float64Array(this.width * capacity));
+  }
+
+  /** Records the value (a, b, c: as many as the width) of the new vertex i (the store's count), or that it has none. */
+  appendOne(i: number, capacity: number, has: boolean, a: number, b: number, c: number): void {
+    if (!has) {
+      if (this.count > 0 || this.present) this.marks(i, capacity)[i] = 0;
+      return;
+    }
+    if (this.count < i) this.marks(i, capacity);
+    const values = (this.values ??= new Float64Array(this.width * capacity));
+    const k = this.width * i;
+    values[k] = a;
+    values[k + 1] = b;
+    if (this.width === 3) values[k + 2] = c;
+    if (this.present) this.present[i] = 1;
+    this.count++;
+  }
+
+  /** Sets the value of the existing vertex i of `used`. */
+  setOne(i: number, used: number, capacity: number, value: readonly number[]): void {
+    this.valuesFor(capacity).set(value, this.width * i);
+    if (this.count === used) return;
+    if (this.present === undefined && used === 1) {
+      this.count = 1;
+      return;
+    }
+    const marks = this.marks(used, capacity);
+    if (marks[i] === 0) {
+      marks[i] = 1;
+      this.count++;
+    }
+  }
+
+  /** Appends the attribute of n vertices (`from` undefined: none has one) after the first `offset`. */
+  appendMany(from: Attribute | undefined, offset: number, n: number, capacity: number): void {
+    const some = from !== undefined && from.count > 0;
+    if (some) this.valuesFor(capacity).set(from.values!.subarray(0, this.width * n), this.width * offset);
+    const all = some && from.count === n && from.present === undefined;
+    const wasAll = this.count === offset;
+    if (this.present === undefined && ((all && wasAll) || (!some && this.count === 0))) {
+      this.count += some ? from.count : 0;
+      return;
+    }
+    const marks = this.marks(offset, capacity);
+    if (from?.present) marks.set(from.present.subarray(0, n), offset);
+    else marks.fill(all ? 1 : 0, offset, offset + n);
+    this.count += some ? from.count : 0;
+  }
+}
+
+export class VertexStore {
+  count = 0;
+  positions: Float64Array;
+  /** Per-vertex mode: one material index per vertex. */
+  materials: Uint32Array | undefined;
+  normals = new Attribute(3);
+  uvs = new Attribute(2);
+  /** Whether the capacity past `count` is this store's alone. */
+  private ownsSpare: boolean;
+  /** Whether another store or a reader may hold the arrays (then nothing below `count` is written in place). */
+  private shared: boolean;
+  private views: TypedVertices | undefined;
+
+  constructor(perVertex: boolean, capacity = 0) {
+    this.positions = new Float64Array(3 * capacity);
+    this.materials = perVertex ? new Uint32Array(capacity) : undefined;
+    this.ownsSpare = true;
+    this.shared = false;
+  }
+
+  /** A store of the arrays, taken without copying (they are never written). */
+  static of(vertices: TypedVertices): VertexStore {
+    const store = new VertexStore(vertices.materials !== undefined);
+    const count = Math.floor(vertices.positions.length / 3);
+    store.count = count;
+    store.positions = vertices.positions;
+    store.materials = vertices.materials;
+    for (const [attribute, values] of [
+      [store.normals, vertices.normals],
+      [store.uvs, vertices.uvs],
+    ] as const) {
+      if (values === undefined || vertices.materials === undefined) continue;
+      attribute.values = values;
+      attribute.count = count;
+    }
+    store.ownsSpare = false;
+    store.shared = true;
+    store.views = vertices;
+    return store;
+  }
+
+  get perVertex(): boolean {
+    return this.materials !== undefined;
+  }
+
+  /** A store sharing these arrays: neither writes below the count again, only this one appends into its spare capacity. */
+  share(): VertexStore {
+    const copy = new VertexStore(this.perVertex);
+    copy.count = this.count;
+    copy.positions = this.positions;
+    copy.materials = this.materials;
+    copy.normals = this.normals.copy();
+    copy.uvs = this.uvs.copy();
+    copy.ownsSpare = false;
+    copy.shared = true;
+    copy.views = this.views;
+    this.shared = true;
+    return copy;
+  }
+
+  /** The arrays cut to the count, for reading; the store writes no vertex of them again. */
+  typed(): TypedVertices | undefined {
+    if (this.isMixed(this.normals) || this.isMixed(this.uvs)) return undefined;
+    if (this.views === undefined || this.views.positions.length !== 3 * this.count) {
+      const n = this.count;
+      const cut = <T extends Float64Array | Uint32Array>(array: T, width: number): T => (array.length === width * n ? array : (array.subarray(0, width * n) as T));
+      const views: { -readonly [K in keyof TypedVertices]: TypedVertices[K] } = { positions: cut(this.positions, 3) };
+      if (this.materials) {
+        views.materials = cut(this.materials, 1);
+        if (this.normals.values && this.normals.count === n) views.normals = cut(this.normals.values, 3);
+        if (this.uvs.values && this.uvs.count === n) views.uvs = cut(this.uvs.values, 2);
+      }
+      this.views = views;
+    }
+    this.shared = true;
+    return this.views;
+  }
+
+  private isMixed(attribute: Attribute): boolean {
+    return attribute.count > 0 && attribute.count < this.count;
+  }
+
+  /** Makes room for `more` vertices, copying the arrays when they are shared or full. */
+  reserve(more: number): void {
+    const needed = this.count + more;
+    const capacity = this.positions.length / 3;
+    if (this.ownsSpare && needed <= capacity) return;
+    this.reallocate(capacityFor(needed, this.ownsSpare ? capacity : this.count));
+  }
+
+  private reallocate(capacity: number): void {
+    const n = this.count;
+    this.positions = grown(this.positions, 3 * n, new Float64Array(3 * capacity));
+    if (this.materials) this.materials = grown(this.materials, n, new Uint32Array(capacity));
+    for (const attribute of [this.normals, this.uvs]) {
+      if (attribute.values) attribute.values = grown(attribute.values, attribute.width * n, new Float64Array(attribute.width * capacity));
+      if (attribute.present) attribute.present = grown(attribute.present, n, new Uint8Array(capacity));
+    }
+    this.ownsSpare = true;
+    this.shared = false;
+    this.views = undefined;
+  }
+
+  /** Appends a vertex (material, normal and uv are kept in per-vertex mode only) and answers its index. */
+  add(x: number, y: number, z: number, material: number, normal?: { x: number; y: number; z: number }, uv?: { x: number; y: number }): number {
+    this.reserve(1);
+    const i = this.count;
+    const p = this.positions;
+    p[3 * i] = x;
+    p[3 * i + 1] = y;
+    p[3 * i + 2] = z;
+    if (this.materials) {
+      const capacity = p.length / 3;
+      this.materials[i] = material;
+      if (normal === undefined) this.normals.appendOne(i, capacity, false, 0, 0, 0);
+      else this.normals.appendOne(i, capacity, true, normal.x, normal.y, normal.z);
+      if (uv === undefined) this.uvs.appendOne(i, capacity, false, 0, 0, 0);
+      else this.uvs.appendOne(i, capacity, true, uv.x, uv.y, 0);
+    }
+    this.count = i + 1;
+    return i;
+  }
+
+  /** Sets the uv of an existing vertex (per-vertex mode). */
+  setUv(index: number, u: number, v: number): void {
+    if (!this.materials || !(index >= 0 && index < this.count)) return;
+    if (this.shared) this.reallocate(this.positions.length / 3);
+    this.uvs.setOne(index, this.count, this.positions.length / 3, [u, v]);
+    this.views = undefined;
+  }
+
+  hasNormal(index: number): boolean {
+    return this.normals.has(index, this.count);
+  }
+
+  hasUv(index: number): boolean {
+    return this.uvs.has(index, this.count);
+  }
+
+  /** Appends every vertex of `source` (per-vertex mode here): materials through `materialOf`, normals and uvs where it has them. */
+  append(source: VertexStore, materialOf: (index: number) => number, singleMaterial: number): void {
+    const n = source.count;
+    if (n === 0) return;
+    this.reserve(n);
+    const offset = this.count;
+    this.positions.set(source.positions.subarray(0, 3 * n), 3 * offset);
+    const materials = this.materials;
+    if (materials) {
+      const capacity = this.positions.length / 3;
+      if (source.materials) {
+        let last = -1;
+        let mapped = 0;
+        for (let i = 0; i < n; i++) {
+          const m = source.materials[i]!;
+          if (m !== last) [last, mapped] = [m, materialOf(m)];
+          materials[offset + i] = mapped;
+        }
+      } else materials.fill(materialOf(singleMaterial), offset, offset + n);
+      this.normals.appendMany(source.materials ? source.normals : undefined, offset, n, capacity);
+      this.uvs.appendMany(source.materials ? source.uvs : undefined, offset, n, capacity);
+    }
+    this.count = offset + n;
+  }
+
+  /**
+   * A store of the same vertices with positions mapped by the 4 x 4 matrix `m`
+   * (column-major, as `Mat4.applyToPoint`) and, when `r` is given, normals by
+   * its linear part and renormalised (as `applyToDirection(...).normalize()`).
+   */
+  mapped(m: ArrayLike<number>, r: ArrayLike<number> | undefined): VertexStore {
+    const copy = this.share();
+    const end = 3 * this.count;
+    const p = this.positions;
+    const positions = new Float64Array(end);
+    const m0 = m[0]!, m1 = m[1]!, m2 = m[2]!, m3 = m[3]!, m4 = m[4]!, m5 = m[5]!, m6 = m[6]!, m7 = m[7]!;
+    const m8 = m[8]!, m9 = m[9]!, m10 = m[10]!, m11 = m[11]!, m12 = m[12]!, m13 = m[13]!, m14 = m[14]!, m15 = m[15]!;
+    for (let k = 0; k < end; k += 3) {
+      const x = p[k]!;
+      const y = p[k + 1]!;
+      const z = p[k + 2]!;
+      const tx = m0 * x + m4 * y + m8 * z + m12;
+      const ty = m1 * x + m5 * y + m9 * z + m13;
+      const tz = m2 * x + m6 * y + m10 * z + m14;
+      const w = m3 * x + m7 * y + m11 * z + m15;
+      const affine = w === 1 || w === 0;
+      positions[k] = affine ? tx : tx / w;
+      positions[k + 1] = affine ? ty : ty / w;
+      positions[k + 2] = affine ? tz : tz / w;
+    }
+    copy.positions = positions;
+    const n = this.normals.values;
+    if (r !== undefined && n !== undefined && this.normals.count > 0) {
+      const normals = new Float64Array(end);
+      const r0 = r[0]!, r1 = r[1]!, r2 = r[2]!, r4 = r[4]!, r5 = r[5]!, r6 = r[6]!, r8 = r[8]!, r9 = r[9]!, r10 = r[10]!;
+      for (let k = 0; k < end; k += 3) {
+        const x = n[k]!;
+        const y = n[k + 1]!;
+        const z = n[k + 2]!;
+        const nx = r0 * x + r4 * y + r8 * z;
+        const ny = r1 * x + r5 * y + r9 * z;
+        const nz = r2 * x + r6 * y + r10 * z;
+        const length = Math.hypot(nx, ny, nz);
+        const zero = length < Number.EPSILON;
+        normals[k] = zero ? 0 : nx / length;
+        normals[k + 1] = zero ? 0 : ny / length;
+        normals[k + 2] = zero ? 0 : nz / length;
+      }
+      copy.normals.values = normals;
+    }
+    copy.views = undefined;
+    return copy;
+  }
+
+  /** Moves every position by the offsets, in place; an axis without offset is left as it is. */
+  translate(offsets: readonly [number, number, number]): void {
+    if (this.shared) this.reallocate(this.positions.length / 3);
+    const p = this.positions;
+    const end = 3 * this.count;
+    for (let axis = 0; axis < 3; axis++) {
+      const d = offsets[axis]!;
+      if (d !== 0) for (let k = axis; k < end; k += 3) p[k] += d;
+    }
+  }
+
+  /** Per-vertex mode with every vertex in the material and no normal or uv. */
+  toPerVertex(material: number): void {
+    const capacity = this.positions.length / 3;
+    this.materials = new Uint32Array(this.ownsSpare ? capacity : this.count).fill(material, 0, this.count);
+    this.views = undefined;
+  }
+
+  /** Positions only. */
+  toSingleMaterial(): void {
+    this.materials = undefined;
+    this.normals = new Attribute(3);
+    this.uvs = new Attribute(2);
+    this.views = undefined;
+  }
+}
+
+/** Triangle corners in a growable array, shared between copies as `VertexStore` shares its arrays. */
+export class IndexStore {
+  count = 0;
+  data: Uint32Array;
+  private ownsSpare = true;
+  private view: Uint32Array | undefined;
+
+  constructor(capacity = 0) {
+    this.data = new Uint32Array(capacity);
+  }
+
+  /** A store of the array, taken without copying. */
+  static of(indices: Uint32Array): IndexStore {
+    const store = new IndexStore();
+    store.data = indices;
+    store.count = indices.length;
+    store.ownsSpare = false;
+    return store;
+  }
+
+  share(): IndexStore {
+    const copy = IndexStore.of(this.data);
+    copy.count = this.count;
+    copy.view = this.view;
+    return copy;
+  }
+
+  /** The corners cut to the count, for reading. */
+  read(): Uint32Array {
+    if (this.view === undefined || this.view.length !== this.count) this.view = this.data.length === this.count ? this.data : this.data.subarray(0, this.count);
+    return this.view;
+  }
+
+  reserve(more: number): void {
+    const needed = this.count + more;
+    if (this.ownsSpare && needed <= this.data.length) return;
+    // About two triangles per vertex.
+    const capacity = capacityFor(needed, this.ownsSpare ? this.data.length : this.count, 6 * FIRST_CAPACITY);
+    this.data = grown(this.data, this.count, new Uint32Array(capacity));
+    this.ownsSpare = true;
+    this.view = undefined;
+  }
+
+  push(a: number, b: number, c: number): void {
+    this.reserve(3);
+    const d = this.data;
+    const i = this.count;
+    d[i] = a;
+    d[i + 1] = b;
+    d[i + 2] = c;
+    this.count = i + 3;
+  }
+
+  /** Appends the corners moved by the offset. */
+  append(indices: ArrayLike<number>, offset: number): void {
+    const n = indices.length;
+    this.reserve(n);
+    const d = this.data;
+    const start = this.count;
+    for (let i = 0; i < n; i++) d[start + i] = indices[i]! + offset;
+    this.count = start + n;
+  }
+}
