@@ -1,5 +1,5 @@
 // The rich text dialog in chromium with real input only: a text box of a
-// plan, clicked and right-clicked in the 3-D view, opens in it through "Edit
+// plan, selected and right-clicked in the 3-D view, opens in it through "Edit
 // text…"; a typed change closed with Escape (the first leaves the text for
 // OK) or Close asks "Modified Item":
 // Cancel goes back to the dialog, Discard leaves the plan's text as it was,
@@ -17,9 +17,12 @@ const QUESTION_DIALOG = ".vukla-dialog:has(.save-or-discard)";
 /** The plan's text, as stored. */
 const planText = (page) => page.evaluate(() => window.quarn.frame.editor.model.elements.find((e) => e.type === "TextRect").richText().plainString().replace(/\n$/, ""));
 
-/** Selects the text box at the point with a click, then opens "Edit text…" from its context menu. */
+/**
+ * Selects the text box with Ctrl+A (the plan's one element), then opens "Edit text…" from its context menu at
+ * the point. A click would open the in-place editor when the box is still selected from the last round.
+ */
 async function openTextDialog(page, at) {
-  await page.mouse.click(at.x, at.y);
+  await page.keyboard.press("Control+a");
   await page.waitForFunction(() => window.__quarn_state().selectionCount === 1);
   await page.mouse.click(at.x, at.y, { button: "right" });
   await page.click('.popup-menu [data-id="edit-text"]');
