@@ -220,9 +220,11 @@ describe("themes and external links", () => {
     const stop = installExternalLinks(settings, async () => void saves++);
     document.body.innerHTML = '<a class="external-link" href="https://example.invalid/shop">Shop</a><a class="affiliate-link" href="https://example.invalid/a">A</a>';
     const link = document.querySelector<HTMLAnchorElement>(".external-link")!;
+    // Counted from what is open already: test files share their worker's dialog stack.
+    const before = openDialogCount();
     link.click();
     await flush();
-    expect(openDialogCount()).toBe(1);
+    expect(openDialogCount()).toBe(before + 1);
     const modal = document.querySelector(".vukla-modal")!;
     expect(modal.querySelector(".vukla-dialog-title")!.textContent).toBe("Open external link?");
     expect(Array.from(modal.querySelectorAll(".checkbox-label"), (l) => l.textContent)).toEqual(["Don't ask again", "Don't show external links"]);
@@ -234,7 +236,7 @@ describe("themes and external links", () => {
     expect(saves).toBe(1);
     link.click();
     await flush();
-    expect(openDialogCount()).toBe(0);
+    expect(openDialogCount()).toBe(before);
     expect(shell.opened.urls).toHaveLength(2);
     document.querySelector<HTMLAnchorElement>(".affiliate-link")!.click();
     await flush();
