@@ -15,30 +15,18 @@ import assert from "node:assert/strict";
 import { existsSync, readFileSync, writeFileSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
-import { crc32, deflateSync } from "node:zlib";
+import { crc32 } from "node:zlib";
 import validator from "gltf-validator";
-import { platformScript, probe } from "./page_helpers.mjs";
+import { platformScript, pngBytes, probe } from "./page_helpers.mjs";
 
 const FOLDER = "/home/user/parts";
 
 /** A 4 x 2 RGBA PNG. */
 function png() {
-  const chunk = (type, data) => {
-    const length = Buffer.alloc(4);
-    length.writeUInt32BE(data.length);
-    const body = Buffer.concat([Buffer.from(type, "latin1"), data]);
-    const crc = Buffer.alloc(4);
-    crc.writeUInt32BE(crc32(body));
-    return Buffer.concat([length, body, crc]);
-  };
-  const header = Buffer.alloc(13);
-  header.writeUInt32BE(4, 0);
-  header.writeUInt32BE(2, 4);
-  header.set([8, 6, 0, 0, 0], 8);
   const rows = Buffer.alloc(2 * (1 + 16), 200);
   rows[0] = 0;
   rows[17] = 0;
-  return Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 13, 10, 26, 10]), chunk("IHDR", header), chunk("IDAT", deflateSync(rows)), chunk("IEND", Buffer.alloc(0))]);
+  return pngBytes(4, 2, 6, rows);
 }
 
 const STL = `solid part

@@ -153,8 +153,8 @@ export async function addChimneyAtCentre(page) {
   return at;
 }
 
-/** An 8-bit RGB PNG of the size, every pixel the colour. */
-export function flatPng(width, height, rgb) {
+/** A PNG of 8-bit samples: the size, the colour type (2 RGB, 6 RGBA) and the filtered rows (a filter byte before each). */
+export function pngBytes(width, height, colourType, rows) {
   const chunk = (type, data) => {
     const length = Buffer.alloc(4);
     length.writeUInt32BE(data.length);
@@ -166,10 +166,15 @@ export function flatPng(width, height, rgb) {
   const header = Buffer.alloc(13);
   header.writeUInt32BE(width, 0);
   header.writeUInt32BE(height, 4);
-  header.set([8, 2, 0, 0, 0], 8);
+  header.set([8, colourType, 0, 0, 0], 8);
+  return Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 13, 10, 26, 10]), chunk("IHDR", header), chunk("IDAT", deflateSync(rows)), chunk("IEND", Buffer.alloc(0))]);
+}
+
+/** An 8-bit RGB PNG of the size, every pixel the colour. */
+export function flatPng(width, height, rgb) {
   const rows = Buffer.alloc((1 + 3 * width) * height);
   for (let y = 0; y < height; y++) for (let x = 0; x < width; x++) rows.set(rgb, y * (1 + 3 * width) + 1 + 3 * x);
-  return Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 13, 10, 26, 10]), chunk("IHDR", header), chunk("IDAT", deflateSync(rows)), chunk("IEND", Buffer.alloc(0))]);
+  return pngBytes(width, height, 2, rows);
 }
 
 /** Waits until `check()` (run in node, e.g. on a stand-in's state) is true, failing with `what` after `timeoutMs`. */
