@@ -5,6 +5,7 @@
 // transport instead of computing them at once (the one switch is `built`).
 import type { TriMesh } from "../../render/mesh/tri_mesh";
 import { analyse } from "../engine/analysis";
+import { MeshScratch } from "../engine/mesh_scratch";
 import { runStructureOperation } from "../engine/structure_operations";
 import { WeldedMesh } from "../engine/welded_mesh";
 import type { ClassificationReport } from "../wire/classification_report";
@@ -21,11 +22,32 @@ export interface ScriptMeshEngine {
 
 export const SCRIPT_ENGINE_MISSING = "the script mesh engine is not built yet";
 
-export const scriptMeshEngine: ScriptMeshEngine = {
-  built: false,
-  boolean: () => {
-    throw new Error(SCRIPT_ENGINE_MISSING);
-  },
-  classify: (mesh, searchSelfIntersections) => analyse(WeldedMesh.fromMesh(mesh), searchSelfIntersections),
-  structure: runStructureOperation,
-};
+/**
+ * A script engine whose calls take their working arrays from one scratch
+ * buffer kept between calls, up to `keptBytes` (0: fresh arrays every call).
+ * The mesh worker owns one that keeps its buffer: repeated operations on large
+ * meshes then write into pages already touched instead of fresh ones.
+ */
+export function createScriptMeshEngine(keptBytes = 0): ScriptMeshEngine {
+  const scratch = new MeshScratch(keptBytes);
+  return {
+    built: false,
+    boolean: () => {
+      throw new Error(SCRIPT_ENGINE_MISSING);
+    },
+    classify: (mesh, searchSelfIntersections) => {
+      scratch.begin();
+      return analyse(WeldedMesh.fromMesh(mesh, { scratch }), searchSelfIntersections);
+    },
+    structure: (mesh, op, parameters) => {
+      scratch.begin();
+      return runStructureOperation(mesh, op, parameters, scratch);
+    },
+  };
+}
+
+/** The engine of the page's main thread: it keeps no buffer between calls. */
+export const scriptMeshEngine: ScriptMeshEngine = createScriptMeshEngine();
+
+/** What the mesh worker's engine keeps between calls: enough for the working arrays of a mesh of about a million triangles. */
+export const WORKER_SCRATCH_BYTES = 256 * 2 ** 20;
