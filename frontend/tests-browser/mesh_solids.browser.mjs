@@ -1,7 +1,8 @@
 // The mesh operations in chromium: the mesh worker greets with the
 // WebAssembly engine and unites two half-overlapping unit cubes to volume
-// 1.5; with the module withheld it greets with the script engine and
-// classifies the tetrahedron as the mesh library does; and in the application, two 3-D shapes inserted from the drawing
+// 1.5; with the module withheld it greets with the script engine,
+// classifies the tetrahedron as the mesh library does and unites two small
+// spheres to the volume the module gives; and in the application, two 3-D shapes inserted from the drawing
 // toolbar, selected by click and Ctrl+click and united with the "+" key become one
 // boolean element that shows its first operand as the draft while the worker
 // waits for its module, then its final mesh; "Alt+-" keeps the operands, "/"
@@ -64,6 +65,54 @@ async function classifyTetrahedronInWorker(workerFile) {
   const report = await next();
   worker.terminate();
   return [greeting, report];
+}
+
+/**
+ * Runs in the page: a worker's greeting and its union of two spheres of 250
+ * triangles each (the second moved by half a radius).
+ */
+async function uniteSpheresInWorker(workerFile) {
+  const sphere = (dx) => {
+    const rings = 11, segments = 12;
+    const points = [[0, 0, 1]];
+    for (let r = 1; r < rings; r++)
+      for (let s = 0; s < segments; s++) {
+        const phi = (Math.PI * r) / rings, theta = (2 * Math.PI * s) / segments;
+        points.push([Math.sin(phi) * Math.cos(theta), Math.sin(phi) * Math.sin(theta), Math.cos(phi)]);
+      }
+    points.push([0, 0, -1]);
+    const at = (r, s) => 1 + (r - 1) * segments + (s % segments);
+    const triangles = [];
+    for (let s = 0; s < segments; s++) triangles.push(0, at(1, s), at(1, s + 1), points.length - 1, at(rings - 1, s + 1), at(rings - 1, s));
+    for (let r = 1; r < rings - 1; r++)
+      for (let s = 0; s < segments; s++) triangles.push(at(r, s), at(r + 1, s), at(r + 1, s + 1), at(r, s), at(r + 1, s + 1), at(r, s + 1));
+    return { triangles: new Uint32Array(triangles), positions: new Float64Array(points.flatMap(([x, y, z]) => [x + dx, y + 0.1 * dx, z])), mats: [] };
+  };
+  const worker = new Worker(`/${workerFile}`);
+  const next = () => new Promise((resolve) => worker.addEventListener("message", (event) => resolve(event.data), { once: true }));
+  const greeting = next();
+  const operands = [sphere(0), sphere(0.5)];
+  worker.postMessage({ t: "run", id: 1, op: "union", m: operands });
+  const ready = await greeting;
+  const union = await next();
+  worker.terminate();
+  return { greeting: ready, union: union.m, triangles: operands.map((m) => m.triangles.length / 3) };
+}
+
+/** Runs in the page: the volumes of meshes as a new worker classifies them. */
+async function volumesInWorker([workerFile, meshes]) {
+  const worker = new Worker(`/${workerFile}`);
+  const next = () => new Promise((resolve) => worker.addEventListener("message", (event) => resolve(event.data), { once: true }));
+  const out = [];
+  const greeting = next();
+  worker.postMessage({ t: "classify", id: 1, m: meshes[0], dsi: false });
+  out.push((await greeting).engine);
+  for (let i = 0; i < meshes.length; i++) {
+    const report = i === 0 ? await next() : (worker.postMessage({ t: "classify", id: i + 1, m: meshes[i], dsi: false }), await next());
+    out.push([report.c.wc, report.c.vol]);
+  }
+  worker.terminate();
+  return out;
 }
 
 /** The centre of the plan view: the largest canvas. */
@@ -501,6 +550,23 @@ export const tests = [
         dup: library.duplicateTriangleCount, comp: library.componentCount, selfx: library.selfIntersectionCount, orient: library.isOrientable,
         vol: library.volume, area: library.surfaceArea, aabb: [lower.x, lower.y, lower.z, higher.x, higher.y, higher.z],
       });
+    },
+  },
+  {
+    name: "with the WebAssembly module withheld the mesh worker unites two 250-triangle spheres with the script engine to the module's volume",
+    async run(page, baseUrl) {
+      await page.context().route("**/*.wasm", (route) => route.fulfill({ status: 404, body: "withheld" }));
+      await page.goto(`${baseUrl}/index.html`);
+      const worker = manifest().workers.find((w) => w.name === "tesseloperations_worker");
+      const script = await page.evaluate(uniteSpheresInWorker, worker.file);
+      await page.context().unroute("**/*.wasm");
+      assert.deepEqual([script.greeting.engine, ...script.triangles], ["ts", 240, 240]);
+      const module = await page.evaluate(uniteSpheresInWorker, worker.file);
+      assert.equal(module.greeting.engine, "wasm");
+      // Both unions classified by the module.
+      const [engine, ours, theirs] = await page.evaluate(volumesInWorker, [worker.file, [script.union, module.union]]);
+      assert.deepEqual([engine, ours[0], theirs[0]], ["wasm", "manifold-watertight", "manifold-watertight"]);
+      assert.ok(Math.abs(ours[1] - theirs[1]) < 1e-9 * theirs[1], `script ${ours[1]}, module ${theirs[1]}`);
     },
   },
   {

@@ -23,13 +23,19 @@ const EDGE_MARGIN = 1e-4;
 
 export type InsideMode = "parity" | "winding";
 
+/** Numbers kept per triangle: its first corner, its two edges from it, its normal and the normal's length. */
+const STRIDE = 13;
+
 export class InsideTest {
   private readonly lower = [Infinity, Infinity, Infinity];
   private readonly upper = [-Infinity, -Infinity, -Infinity];
+  /** Per triangle with a normal, STRIDE numbers (edges and normals made once, not per ray). */
+  private readonly data: Float64Array;
+  private readonly count: number;
 
   /** `triangles`: nine numbers per triangle. */
   constructor(
-    private readonly triangles: readonly ArrayLike<number>[],
+    triangles: readonly ArrayLike<number>[],
     private readonly mode: InsideMode = "parity",
   ) {
     for (const p of triangles)
@@ -44,30 +50,40 @@ export class InsideTest {
       this.lower[a] = this.lower[a]! - margin;
       this.upper[a] = this.upper[a]! + margin;
     }
-  }
-
-  /** The vote of one ray: undefined when it is unreliable. */
-  private ray(x: number, y: number, z: number, d: readonly number[]): boolean | undefined {
-    let hits = 0, winding = 0;
-    for (const p of this.triangles) {
+    const data = new Float64Array(STRIDE * triangles.length);
+    let count = 0;
+    for (const p of triangles) {
       const e1x = p[3]! - p[0]!, e1y = p[4]! - p[1]!, e1z = p[5]! - p[2]!;
       const e2x = p[6]! - p[0]!, e2y = p[7]! - p[1]!, e2z = p[8]! - p[2]!;
       const nx = e1y * e2z - e1z * e2y, ny = e1z * e2x - e1x * e2z, nz = e1x * e2y - e1y * e2x;
       const nLength = Math.hypot(nx, ny, nz);
       if (!(nLength > 0)) continue;
-      const hx = d[1]! * e2z - d[2]! * e2y, hy = d[2]! * e2x - d[0]! * e2z, hz = d[0]! * e2y - d[1]! * e2x;
+      data.set([p[0]!, p[1]!, p[2]!, e1x, e1y, e1z, e2x, e2y, e2z, nx, ny, nz, nLength], STRIDE * count++);
+    }
+    this.data = data;
+    this.count = count;
+  }
+
+  /** The vote of one ray: undefined when it is unreliable. */
+  private ray(x: number, y: number, z: number, d: readonly number[]): boolean | undefined {
+    let hits = 0, winding = 0;
+    const data = this.data, dx = d[0]!, dy = d[1]!, dz = d[2]!;
+    for (let o = 0, end = STRIDE * this.count; o < end; o += STRIDE) {
+      const e1x = data[o + 3]!, e1y = data[o + 4]!, e1z = data[o + 5]!;
+      const e2x = data[o + 6]!, e2y = data[o + 7]!, e2z = data[o + 8]!;
+      const hx = dy * e2z - dz * e2y, hy = dz * e2x - dx * e2z, hz = dx * e2y - dy * e2x;
       const det = e1x * hx + e1y * hy + e1z * hz;
-      const facing = (nx * d[0]! + ny * d[1]! + nz * d[2]!) / nLength;
-      const sx = x - p[0]!, sy = y - p[1]!, sz = z - p[2]!;
       if (det === 0) continue;
+      const sx = x - data[o]!, sy = y - data[o + 1]!, sz = z - data[o + 2]!;
       const inverse = 1 / det;
       const u = (sx * hx + sy * hy + sz * hz) * inverse;
       if (u < -EDGE_MARGIN || u > 1 + EDGE_MARGIN) continue;
       const qx = sy * e1z - sz * e1y, qy = sz * e1x - sx * e1z, qz = sx * e1y - sy * e1x;
-      const v = (d[0]! * qx + d[1]! * qy + d[2]! * qz) * inverse;
+      const v = (dx * qx + dy * qy + dz * qz) * inverse;
       if (v < -EDGE_MARGIN || u + v > 1 + EDGE_MARGIN) continue;
       const distance = (e2x * qx + e2y * qy + e2z * qz) * inverse;
       if (!(distance > 0)) continue;
+      const facing = (data[o + 9]! * dx + data[o + 10]! * dy + data[o + 11]! * dz) / data[o + 12]!;
       if (Math.abs(facing) < GRAZING) return undefined;
       if (u < EDGE_MARGIN || v < EDGE_MARGIN || 1 - u - v < EDGE_MARGIN) return undefined;
       hits++;

@@ -108,6 +108,13 @@ describe("MeshJobService", () => {
     expect(finished).not.toHaveBeenCalled();
   });
 
+  it("logs the statistics once small jobs alone have run", async () => {
+    const { service, lines } = setUp({ small: true });
+    await service.submit("a", ":x", "union", [unitCube()]);
+    await flush();
+    expect(lines.filter((line) => line.startsWith("Mesh ops [main-small]: 1 ops"))).toHaveLength(1);
+  });
+
   it("small jobs run at once on the main thread, and cancel their key too", async () => {
     const { service, transports, counters, engine, answer } = setUp({ small: true });
     const slow = service.submit("a", ":x", "union", [unitCube(), ...Array.from({ length: 50 }, () => unitCube())]);

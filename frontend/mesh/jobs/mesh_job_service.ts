@@ -135,6 +135,8 @@ export class MeshJobService implements EditorMeshJobs {
     } catch (error) {
       this.counters.add("main-small", operation, this.now() - start, triangles(operands), 0, true);
       return Promise.reject(error);
+    } finally {
+      this.scheduleStatisticsLine();
     }
   }
 
