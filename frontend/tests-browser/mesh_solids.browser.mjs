@@ -4,8 +4,9 @@
 // classifies the tetrahedron as the mesh library does and unites two small
 // spheres to the volume the module gives; and in the application, two 3-D shapes inserted from the drawing
 // toolbar, selected by click and Ctrl+click and united with the "+" key become one
-// boolean element that shows its first operand as the draft while the worker
-// waits for its module, then its final mesh; "Alt+-" keeps the operands, "/"
+// boolean element: two small boxes combine at once on the main thread, two
+// spheres show the first operand as the draft while the worker waits for its
+// module, then the final mesh; "Alt+-" keeps the operands, "/"
 // intersects, a moved result is not computed again, and a reference is made
 // to it with Ctrl+Shift+D; a chimney from "Add Chimney…" lands on a box, drags
 // a handle and, installed into the box, cuts its hole; in the plan view a
@@ -626,6 +627,52 @@ export const tests = [
       await page.keyboard.press("Control+z");
       state = await probe(page);
       assert.deepEqual([state.types.CsgNode ?? 0, state.types.SolidPrimitive], [0, 2]);
+    },
+  },
+  {
+    name: "two small boxes from \"Add 3D shape…\" united with \"+\" combine at once on the page's main thread, as wide as both together",
+    async run(page, baseUrl) {
+      const { lines, errors } = await startPageWithConsole(page, baseUrl);
+      const view = await canvasBox(page);
+      const centre = { x: view.x, y: view.y };
+      await insertBox(page, { sizeX: 10000, sizeY: 10000, sizeZ: 5000 }, centre);
+      await drag(page, centre, { x: centre.x - 70, y: centre.y });
+      // The second box half over the first, on the ground (Shift: no snapping, no stacking).
+      await page.getByTitle("Add 3D shape…").click();
+      await page.locator(".vukla-dialog .new-element-kind").click();
+      await page.locator(".popup-list [role=option]", { hasText: "Box" }).click();
+      for (const [name, value] of Object.entries({ sizeX: 10000, sizeY: 10000, sizeZ: 5000 })) await page.locator(`.vukla-dialog input[name=${name}]`).fill(String(value));
+      await page.locator('.vukla-dialog button[data-result="OK"]').click();
+      await page.keyboard.down("Shift");
+      await page.mouse.move(centre.x, centre.y, { steps: 3 });
+      await page.mouse.click(centre.x, centre.y);
+      await page.keyboard.up("Shift");
+      await page.waitForTimeout(300);
+      assert.equal((await probe(page)).types.SolidPrimitive, 2);
+      await page.mouse.click(centre.x - 130, centre.y);
+      await page.keyboard.down("Control");
+      await page.mouse.click(centre.x + 80, centre.y);
+      await page.keyboard.up("Control");
+      await page.waitForTimeout(300);
+      assert.equal((await probe(page)).selectionCount, 2);
+      const sizeText = () => page.locator(".status-selection-info").textContent();
+      const width = async () => Number(/^(\d+\.\d) ×/.exec(await sizeText())[1]);
+      const bothWidth = await width();
+      await page.keyboard.press("+");
+      const deadline = Date.now() + 10000;
+      const small = () => lines.some((line) => line.startsWith("Mesh ops [main-small]: 1 ops"));
+      while (!small() && Date.now() < deadline) await page.waitForTimeout(100);
+      assert.ok(small(), lines.filter((l) => l.includes("esh op")).join("\n"));
+      assert.ok(!lines.some((line) => line.startsWith("Mesh ops [worker")), lines.filter((l) => l.includes("esh op")).join("\n"));
+      const state = await probe(page);
+      assert.deepEqual([state.types.CsgNode, state.types.SolidPrimitive ?? 0], [1, 0]);
+      // The node selected afresh shows the size of its result.
+      await page.mouse.click(centre.x + 250, centre.y + 200);
+      await page.waitForTimeout(300);
+      await page.mouse.click(centre.x - 130, centre.y);
+      await page.waitForTimeout(300);
+      assert.ok(Math.abs((await width()) - bothWidth) < 0.2, `union ${await width()} mm, both boxes ${bothWidth} mm`);
+      assert.deepEqual(errors, []);
     },
   },
   {
