@@ -4,7 +4,8 @@
 // classifies the tetrahedron as the mesh library does and unites two small
 // spheres to the volume the module gives; and in the application, two 3-D shapes inserted from the drawing
 // toolbar, selected by click and Ctrl+click and united with the "+" key become one
-// boolean element: two small boxes combine at once on the main thread, two
+// boolean element: two small boxes combine at once on the main thread (drawn
+// with their plan outline), two
 // spheres show the first operand as the draft while the worker waits for its
 // module, then the final mesh; "Alt+-" keeps the operands, "/"
 // intersects, a moved result is not computed again, and a reference is made
@@ -226,6 +227,14 @@ async function chimneyOnBox(page, baseUrl, { view3d = true } = {}) {
   await dropChimney(page, chimneyAt);
   await page.waitForTimeout(800);
   return { lines, errors, view, centre, chimneyAt };
+}
+
+/** The dark pixels of the page in the rectangle (plan outlines: thin lines, drawn smoothed). */
+async function darkPixels(page, clip) {
+  const picture = await pictureOf(page, clip);
+  let count = 0;
+  for (let i = 0; i < picture.length; i += 4) if (Math.max(picture[i], picture[i + 1], picture[i + 2]) < 150) count++;
+  return count;
 }
 
 /** The black pixels of the page in the rectangle (handle outlines over a dark grey chimney). */
@@ -635,6 +644,8 @@ export const tests = [
       const { lines, errors } = await startPageWithConsole(page, baseUrl);
       const view = await canvasBox(page);
       const centre = { x: view.x, y: view.y };
+      const around = { x: centre.x - 220, y: centre.y - 140, width: 440, height: 280 };
+      const darkBefore = await darkPixels(page, around);
       await insertBox(page, { sizeX: 10000, sizeY: 10000, sizeZ: 5000 }, centre);
       await drag(page, centre, { x: centre.x - 70, y: centre.y });
       // The second box half over the first, on the ground (Shift: no snapping, no stacking).
@@ -669,6 +680,9 @@ export const tests = [
       // The node selected afresh shows the size of its result.
       await page.mouse.click(centre.x + 250, centre.y + 200);
       await page.waitForTimeout(300);
+      // Unselected, the union is drawn with its dark plan outline round both boxes (about 800 px long).
+      const darkAfter = await darkPixels(page, around);
+      assert.ok(darkAfter - darkBefore > 400, `dark pixels ${darkBefore} before, ${darkAfter} with the union`);
       await page.mouse.click(centre.x - 130, centre.y);
       await page.waitForTimeout(300);
       assert.ok(Math.abs((await width()) - bothWidth) < 0.2, `union ${await width()} mm, both boxes ${bothWidth} mm`);

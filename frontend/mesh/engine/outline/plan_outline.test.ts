@@ -31,8 +31,12 @@ describe("plan outline", () => {
     for (const y of [1, 3]) expect(ends.some((p) => p.x === 4 && Math.abs(p.y - y) < 1e-6)).toBe(true);
   });
 
-  it("of a sphere is its equator circle alone (no crease over 15 degrees)", () => {
-    const lines = planOutline(sphere(24, 32));
+  it.each([
+    { rings: 24, name: "on its equator" },
+    // With an odd ring count the equator falls inside a band of triangles seen edge-on.
+    { rings: 25, name: "inside a band seen edge-on" },
+  ])("of a sphere whose equator lies $name is its equator circle alone (no crease over 15 degrees)", ({ rings }) => {
+    const lines = planOutline(sphere(rings, 32));
     expect(lines).toHaveLength(1);
     const radii = lines[0]!.map((p) => Math.hypot(p.x, p.y));
     expect(Math.min(...radii)).toBeGreaterThan(0.99);

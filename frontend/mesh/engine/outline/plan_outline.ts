@@ -42,7 +42,6 @@ export function planOutline(mesh: TriMesh): PlanPolyline[] {
     if (length > 0) normals.set([nx / length, ny / length, nz / length], 3 * t);
   }
   const up = (t: number) => normals[3 * t + 2]! > FACING;
-  const down = (t: number) => normals[3 * t + 2]! < -FACING;
   const segments: Segment[] = [];
   for (let e = 0; e < edges.size; e++) {
     const own = Array.from(edges.list(e)).filter((t) => !Number.isNaN(normals[3 * t]!));
@@ -52,7 +51,9 @@ export function planOutline(mesh: TriMesh): PlanPolyline[] {
     else if (own.length === 2) {
       const [s, t] = own as [number, number];
       const dot = normals[3 * s]! * normals[3 * t]! + normals[3 * s + 1]! * normals[3 * t + 1]! + normals[3 * s + 2]! * normals[3 * t + 2]!;
-      kept = (up(s) && down(t)) || (up(t) && down(s)) || dot < CREASE_COS;
+      // A neighbour seen edge-on counts as facing away: a band of vertical triangles (a sphere whose equator
+      // falls between two rings) would otherwise leave its outline out.
+      kept = up(s) !== up(t) || dot < CREASE_COS;
     } else kept = true;
     if (!kept) continue;
     const a = edgeKeyLow(edges.keys[e]!), b = edgeKeyHigh(edges.keys[e]!);
