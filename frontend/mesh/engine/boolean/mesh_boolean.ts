@@ -30,15 +30,14 @@ function cleaned(mesh: TriMesh): TriMesh {
 export function meshBoolean(op: BooleanOperation, operands: readonly (TriMesh | null)[], options: BooleanOptions = {}): TriMesh | null {
   const meshes = operands.filter((m): m is TriMesh => m !== null);
   if (meshes.length === 0) return null;
-  const first = meshes[0]!;
-  const allPositionsOnly = meshes.every((m) => m.isSingleMaterial());
-  let result = withAttributes(first);
+  let result = meshes[0]!;
   for (const next of meshes.slice(1)) {
     const inputs = result.triangleCount + next.triangleCount;
-    result = booleanStep(op, result, withAttributes(next), options);
+    // Positions-only operands take attributes for the step; when both were, the result goes back, with the first's material.
+    const material = result.isSingleMaterial() && next.isSingleMaterial() ? result.material() : undefined;
+    result = booleanStep(op, withAttributes(result), withAttributes(next), options);
+    if (material) result.toSingleMaterial(material);
     if (needsPostBooleanSimplification(result.triangleCount, inputs)) result = simplifiedMinimal(result);
   }
-  if (result.triangleCount > 0) result = cleaned(result);
-  if (allPositionsOnly) result.toSingleMaterial(first.material());
-  return result;
+  return result.triangleCount > 0 ? cleaned(result) : result;
 }
