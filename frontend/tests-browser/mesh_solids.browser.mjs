@@ -128,11 +128,13 @@ export async function canvasBox(page) {
  * Inserts a sphere of the radius from the drawing toolbar's "Add 3D shape…";
  * it is dropped where it appears, at the view centre. With `overlapping` Shift
  * is held while it hangs at the pointer (no snapping, no ground following), so
- * that it stays on the ground plane over another shape.
+ * that it stays on the ground plane over another shape; `segments`, when
+ * given, is typed into the dialog too.
  */
-export async function insertSphere(page, radius, at, { overlapping = false } = {}) {
+export async function insertSphere(page, radius, at, { overlapping = false, segments } = {}) {
   await page.getByTitle("Add 3D shape…").click();
   await page.locator(".vukla-dialog input[name=radius]").fill(String(radius));
+  if (segments !== undefined) await page.locator(".vukla-dialog input[name=segments]").fill(String(segments));
   await page.locator('.vukla-dialog button[data-result="OK"]').click();
   if (overlapping) await page.keyboard.down("Shift");
   await page.mouse.move(at.x, at.y, { steps: 3 });
@@ -141,16 +143,29 @@ export async function insertSphere(page, radius, at, { overlapping = false } = {
   await page.waitForTimeout(300);
 }
 
-/** Inserts a box of the given real-world sizes (mm) from "Add 3D shape…", dropped at the point. */
-export async function insertBox(page, size, at) {
+/** Inserts a box of the given real-world sizes (mm) from "Add 3D shape…", dropped at the point (`overlapping` as for spheres). */
+export async function insertBox(page, size, at, { overlapping = false } = {}) {
   await page.getByTitle("Add 3D shape…").click();
   await page.locator(".vukla-dialog .new-element-kind").click();
   await page.locator('.popup-list [role=option]', { hasText: "Box" }).click();
   for (const [name, value] of Object.entries(size)) await page.locator(`.vukla-dialog input[name=${name}]`).fill(String(value));
   await page.locator('.vukla-dialog button[data-result="OK"]').click();
+  if (overlapping) await page.keyboard.down("Shift");
   await page.mouse.move(at.x, at.y, { steps: 3 });
   await page.mouse.click(at.x, at.y);
+  if (overlapping) await page.keyboard.up("Shift");
   await page.waitForTimeout(300);
+}
+
+/** Two shapes, the first moved 70 px left of the centre and the second half over it: selected with a click and a Ctrl+click. */
+async function selectPair(page, centre) {
+  assert.equal((await probe(page)).types.SolidPrimitive, 2);
+  await page.mouse.click(centre.x - 130, centre.y);
+  await page.keyboard.down("Control");
+  await page.mouse.click(centre.x + 80, centre.y);
+  await page.keyboard.up("Control");
+  await page.waitForTimeout(300);
+  assert.equal((await probe(page)).selectionCount, 2);
 }
 
 /** A new object from the add tool with the title, dropped at the point after a short approach; waits `settle` ms. */
@@ -586,18 +601,12 @@ export const tests = [
       const { lines, errors } = await startPageWithConsole(page, baseUrl);
       const view = await canvasBox(page);
       const centre = { x: view.x, y: view.y };
-      await insertSphere(page, 5000, centre);
+      // 32 segments: two spheres of more triangles than the main thread combines at once.
+      await insertSphere(page, 5000, centre, { segments: 32 });
       // The first shape moves 70 px to the left; the second then lands half over it.
       await drag(page, centre, { x: centre.x - 70, y: centre.y });
-      await insertSphere(page, 5000, centre, { overlapping: true });
-      let state = await probe(page);
-      assert.equal(state.types.SolidPrimitive, 2);
-      await page.mouse.click(centre.x - 130, centre.y);
-      await page.keyboard.down("Control");
-      await page.mouse.click(centre.x + 80, centre.y);
-      await page.keyboard.up("Control");
-      await page.waitForTimeout(300);
-      assert.equal((await probe(page)).selectionCount, 2);
+      await insertSphere(page, 5000, centre, { overlapping: true, segments: 32 });
+      await selectPair(page, centre);
       // The mesh worker's module is held back until the draft has been seen.
       let release;
       const held = new Promise((resolve) => (release = resolve));
@@ -609,7 +618,7 @@ export const tests = [
       const width = async () => Number(/^(\d+\.\d) ×/.exec(await sizeText())[1]);
       const sphereWidth = await width();
       await page.keyboard.press("+");
-      state = await probe(page);
+      let state = await probe(page);
       // The shapes are now the operands inside the boolean element.
       assert.deepEqual([state.types.CsgNode, state.types.SolidPrimitive ?? 0, state.selectionCount], [1, 0, 1]);
       // The draft: the first operand alone, while the union waits in the worker.
@@ -648,24 +657,9 @@ export const tests = [
       const darkBefore = await darkPixels(page, around);
       await insertBox(page, { sizeX: 10000, sizeY: 10000, sizeZ: 5000 }, centre);
       await drag(page, centre, { x: centre.x - 70, y: centre.y });
-      // The second box half over the first, on the ground (Shift: no snapping, no stacking).
-      await page.getByTitle("Add 3D shape…").click();
-      await page.locator(".vukla-dialog .new-element-kind").click();
-      await page.locator(".popup-list [role=option]", { hasText: "Box" }).click();
-      for (const [name, value] of Object.entries({ sizeX: 10000, sizeY: 10000, sizeZ: 5000 })) await page.locator(`.vukla-dialog input[name=${name}]`).fill(String(value));
-      await page.locator('.vukla-dialog button[data-result="OK"]').click();
-      await page.keyboard.down("Shift");
-      await page.mouse.move(centre.x, centre.y, { steps: 3 });
-      await page.mouse.click(centre.x, centre.y);
-      await page.keyboard.up("Shift");
-      await page.waitForTimeout(300);
-      assert.equal((await probe(page)).types.SolidPrimitive, 2);
-      await page.mouse.click(centre.x - 130, centre.y);
-      await page.keyboard.down("Control");
-      await page.mouse.click(centre.x + 80, centre.y);
-      await page.keyboard.up("Control");
-      await page.waitForTimeout(300);
-      assert.equal((await probe(page)).selectionCount, 2);
+      // The second box half over the first, on the ground.
+      await insertBox(page, { sizeX: 10000, sizeY: 10000, sizeZ: 5000 }, centre, { overlapping: true });
+      await selectPair(page, centre);
       const sizeText = () => page.locator(".status-selection-info").textContent();
       const width = async () => Number(/^(\d+\.\d) ×/.exec(await sizeText())[1]);
       const bothWidth = await width();

@@ -39,23 +39,30 @@ export function planOutline(mesh: TriMesh): PlanPolyline[] {
     const ux = p[3]! - p[0]!, uy = p[4]! - p[1]!, uz = p[5]! - p[2]!, vx = p[6]! - p[0]!, vy = p[7]! - p[1]!, vz = p[8]! - p[2]!;
     const nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
     const length = Math.sqrt(nx * nx + ny * ny + nz * nz);
-    if (length > 0) normals.set([nx / length, ny / length, nz / length], 3 * t);
+    if (length > 0) {
+      normals[3 * t] = nx / length;
+      normals[3 * t + 1] = ny / length;
+      normals[3 * t + 2] = nz / length;
+    }
   }
   const up = (t: number) => normals[3 * t + 2]! > FACING;
   const segments: Segment[] = [];
+  const valid = (t: number) => !Number.isNaN(normals[3 * t]!);
   for (let e = 0; e < edges.size; e++) {
-    const own = Array.from(edges.list(e)).filter((t) => !Number.isNaN(normals[3 * t]!));
-    if (own.length === 0) continue;
-    let kept = false;
-    if (own.length === 1) kept = up(own[0]!);
-    else if (own.length === 2) {
-      const [s, t] = own as [number, number];
+    const count = edges.count(e);
+    let kept: boolean;
+    if (count === 2 && valid(edges.triangle(e, 0)) && valid(edges.triangle(e, 1))) {
+      const s = edges.triangle(e, 0), t = edges.triangle(e, 1);
       const dot = normals[3 * s]! * normals[3 * t]! + normals[3 * s + 1]! * normals[3 * t + 1]! + normals[3 * s + 2]! * normals[3 * t + 2]!;
       // A neighbour seen edge-on counts as facing away: a band of vertical triangles (a sphere whose equator
       // falls between two rings) would otherwise leave its outline out.
       kept = up(s) !== up(t) || dot < CREASE_COS;
-    } else kept = true;
+    } else {
+      const own = Array.from(edges.list(e)).filter(valid);
+      kept = own.length === 1 ? up(own[0]!) : own.length > 1;
+    }
     if (!kept) continue;
+    const own = Array.from(edges.list(e)).filter(valid);
     const a = edgeKeyLow(edges.keys[e]!), b = edgeKeyHigh(edges.keys[e]!);
     segments.push({ ax: wp[3 * a]!, ay: wp[3 * a + 1]!, az: wp[3 * a + 2]!, bx: wp[3 * b]!, by: wp[3 * b + 1]!, bz: wp[3 * b + 2]!, own });
   }
@@ -65,57 +72,74 @@ export function planOutline(mesh: TriMesh): PlanPolyline[] {
 
 /** The viewer-facing triangles binned in a grid of floor(sqrt n) + 1 cells per axis over their plan boxes. */
 class FacingGrid {
-  private readonly cells: number[][];
+  /** Per cell, where its triangles start in `items` (cell c: offsets[c] .. offsets[c + 1]). */
+  private readonly offsets: Int32Array;
+  private readonly items: Int32Array;
   private readonly cellsPerAxis: number;
   private readonly lx: number;
   private readonly ly: number;
   private readonly sx: number;
   private readonly sy: number;
+  /** Per cell, the last query that took its triangles (each triangle is answered once per query). */
+  private readonly seen: Int32Array;
+  private query = 0;
 
   constructor(
     readonly corners: Float64Array,
-    readonly triangles: readonly number[],
+    count: number,
   ) {
-    const n = triangles.length;
-    this.cellsPerAxis = Math.floor(Math.sqrt(n)) + 1;
+    this.cellsPerAxis = Math.floor(Math.sqrt(count)) + 1;
     let lx = Infinity, ly = Infinity, hx = -Infinity, hy = -Infinity;
-    for (let i = 0; i < n; i++)
-      for (let k = 0; k < 3; k++) {
-        const x = corners[9 * i + 3 * k]!, y = corners[9 * i + 3 * k + 1]!;
-        lx = Math.min(lx, x);
-        ly = Math.min(ly, y);
-        hx = Math.max(hx, x);
-        hy = Math.max(hy, y);
-      }
+    for (let i = 0; i < 3 * count; i++) {
+      const x = corners[3 * i]!, y = corners[3 * i + 1]!;
+      if (x < lx) lx = x;
+      if (x > hx) hx = x;
+      if (y < ly) ly = y;
+      if (y > hy) hy = y;
+    }
     this.lx = lx;
     this.ly = ly;
     this.sx = hx > lx ? this.cellsPerAxis / (hx - lx) : 0;
     this.sy = hy > ly ? this.cellsPerAxis / (hy - ly) : 0;
-    this.cells = Array.from({ length: this.cellsPerAxis * this.cellsPerAxis }, () => []);
-    for (let i = 0; i < n; i++) {
-      const xs = [0, 1, 2].map((k) => corners[9 * i + 3 * k]!), ys = [0, 1, 2].map((k) => corners[9 * i + 3 * k + 1]!);
-      this.visit(Math.min(...xs), Math.min(...ys), Math.max(...xs), Math.max(...ys), (cell) => this.cells[cell]!.push(i));
-    }
+    const cells = this.cellsPerAxis * this.cellsPerAxis;
+    const offsets = new Int32Array(cells + 1);
+    for (let i = 0; i < count; i++) this.visitTriangle(i, (cell) => offsets[cell + 1]!++);
+    for (let c = 0; c < cells; c++) offsets[c + 1]! += offsets[c]!;
+    const items = new Int32Array(offsets[cells]!);
+    const fill = offsets.slice(0, cells);
+    for (let i = 0; i < count; i++) this.visitTriangle(i, (cell) => (items[fill[cell]!++] = i));
+    this.offsets = offsets;
+    this.items = items;
+    this.seen = new Int32Array(count);
+  }
+
+  private visitTriangle(i: number, into: (cell: number) => void): void {
+    const c = this.corners, o = 9 * i;
+    const x0 = c[o]!, x1 = c[o + 3]!, x2 = c[o + 6]!, y0 = c[o + 1]!, y1 = c[o + 4]!, y2 = c[o + 7]!;
+    this.visit(Math.min(x0, x1, x2), Math.min(y0, y1, y2), Math.max(x0, x1, x2), Math.max(y0, y1, y2), into);
   }
 
   private cell(v: number, low: number, scale: number): number {
     return Math.min(this.cellsPerAxis - 1, Math.max(0, Math.floor((v - low) * scale)));
   }
 
-  visit(lx: number, ly: number, hx: number, hy: number, into: (cell: number) => void): void {
-    if (this.triangles.length === 0) return;
+  private visit(lx: number, ly: number, hx: number, hy: number, into: (cell: number) => void): void {
     const x0 = this.cell(lx, this.lx, this.sx), x1 = this.cell(hx, this.lx, this.sx);
     const y0 = this.cell(ly, this.ly, this.sy), y1 = this.cell(hy, this.ly, this.sy);
     for (let y = y0; y <= y1; y++) for (let x = x0; x <= x1; x++) into(y * this.cellsPerAxis + x);
   }
 
-  /** The facing triangles (by list index) whose cells the box touches, each once. */
-  near(lx: number, ly: number, hx: number, hy: number): Set<number> {
-    const found = new Set<number>();
+  /** Calls `each` once for every facing triangle (by list index) whose cells the box touches. */
+  near(lx: number, ly: number, hx: number, hy: number, each: (i: number) => void): void {
+    const stamp = ++this.query;
     this.visit(lx, ly, hx, hy, (cell) => {
-      for (const i of this.cells[cell]!) found.add(i);
+      for (let k = this.offsets[cell]!, end = this.offsets[cell + 1]!; k < end; k++) {
+        const i = this.items[k]!;
+        if (this.seen[i] === stamp) continue;
+        this.seen[i] = stamp;
+        each(i);
+      }
     });
-    return found;
   }
 }
 
@@ -173,20 +197,20 @@ function visibleStretches(welded: WeldedMesh, normals: Float64Array, segments: r
     welded.cornerCoordinates(t, p);
     corners.set(p, 9 * i);
   });
-  const grid = new FacingGrid(corners, facing);
+  const grid = new FacingGrid(corners, facing.length);
   const b = welded.bounds;
   const tolerance = 1e-9 * Math.max(1, Math.hypot(b.upper.x - b.lower.x, b.upper.y - b.lower.y));
   const out: Segment[] = [];
   for (const s of segments) {
     const hidden: [number, number][] = [];
-    for (const i of grid.near(Math.min(s.ax, s.bx), Math.min(s.ay, s.by), Math.max(s.ax, s.bx), Math.max(s.ay, s.by))) {
+    grid.near(Math.min(s.ax, s.bx), Math.min(s.ay, s.by), Math.max(s.ax, s.bx), Math.max(s.ay, s.by), (i) => {
       const t = facing[i]!;
-      if (s.own.includes(t)) continue;
+      if (s.own.includes(t)) return;
       const inside = intervalInTriangle(corners, i, s, tolerance);
-      if (!inside) continue;
+      if (!inside) return;
       const covered = coveredPart(corners, normals, t, i, s, inside[0], inside[1], tolerance);
       if (covered) hidden.push(covered);
-    }
+    });
     hidden.sort((u, v) => u[0] - v[0]);
     let from = 0;
     const keep = (lo: number, hi: number) => {
