@@ -168,14 +168,14 @@ function manifoldVolume(op: BooleanOperation, a: TriMesh, b: TriMesh): number {
 describe("script booleans against manifold-3d", () => {
   it("agree on the volumes of 50 seeded placements of boxes, cylinders and spheres, every result closed", () => {
     const next = random(51);
-    const shapes = [() => cube(1, [-0.5, -0.5, -0.5]), () => cylinder(16), () => sphere(6, 10)];
+    const shapes = [() => cube(1, [-0.5, -0.5, -0.5]), () => cylinder(12), () => sphere(5, 8)];
     const failures: string[] = [];
     for (let i = 0; i < 50; i++) {
       const a = placed(shapes[i % 3]!(), next), b = placed(shapes[Math.floor(i / 3) % 3]!(), next);
       for (const op of ["union", "subtract", "intersect"] as const) {
         const result = meshBoolean(op, [a, b]);
         const expected = manifoldVolume(op, a, b);
-        const report = result ? classify(result) : undefined;
+        const report = result ? analyse(WeldedMesh.fromMesh(result), false) : undefined;
         const volume = report?.volume ?? 0;
         const closed = !report || report.triangleCount === 0 || report.watertightClass === "manifold-watertight";
         if (Math.abs(volume - expected) > 1e-6 * Math.max(expected, 1e-3) || !closed) failures.push(`${i} ${op}: ${volume} against ${expected}, ${report?.watertightClass}`);
