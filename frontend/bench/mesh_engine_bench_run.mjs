@@ -5,11 +5,12 @@
 // `simplifyLossy` against meshoptimizer's simplifier on the same arrays (with
 // both results' largest distance from the unit sphere the input approximates,
 // at the triangles' centroids), `fillHoles` on a sphere with 100 holes,
-// `repairAll` on 200 k triangles and `simplifyMinimal` on a grid of flat fans.
+// `repairAll` on 200 k triangles and `simplifyMinimal` on a grid of flat fans,
+// all through an engine object that keeps its working arrays, as the worker's.
 import { MeshoptSimplifier } from "meshoptimizer";
 import { WeldedMesh } from "../mesh/engine/welded_mesh";
 import { analyse } from "../mesh/engine/analysis";
-import { runStructureOperation } from "../mesh/engine/structure_operations";
+import { createScriptMeshEngine, WORKER_SCRATCH_BYTES } from "../mesh/client/script_mesh_engine";
 import { sphere } from "../mesh/testing/engine_meshes";
 import { toPlainMesh } from "../render/mesh/plain_mesh";
 import { classifyHeader, writeMeshRequest } from "../mesh/wire/mesh_request";
@@ -30,6 +31,8 @@ export const BENCH_PARTS = ["analysis", "lossy", "fill", "repair", "minimal"];
 export async function runMeshEngineBench({ scale, parts, tesselBytes, log, memory, cpu }) {
   const { module, instance } = await WebAssembly.instantiate(tesselBytes, {});
   const tessel = TesselModule.from(module, instance);
+  // The engine as the mesh worker owns it: its working arrays kept from call to call.
+  const engine = createScriptMeshEngine(WORKER_SCRATCH_BYTES);
 
   /**
    * A warm-up run (the compiler), then the fastest of `repeats` timed runs
@@ -67,7 +70,7 @@ export async function runMeshEngineBench({ scale, parts, tesselBytes, log, memor
         const request = writeMeshRequest(classifyHeader(search), [toPlainMesh(mesh)]);
         const repeats = repeatsFor(mesh.triangleCount);
         const reference = measure(() => JSON.parse(new TextDecoder().decode(tessel.run(request))), repeats);
-        const ours = measure(() => analyse(WeldedMesh.fromMesh(mesh), search), repeats);
+        const ours = measure(() => engine.classify(mesh, search), repeats);
         const same = ours.result.watertightClass === reference.result.watertightClass && ours.result.selfIntersectionCount === reference.result.selfIntersectionCount;
         log(
           `weld + analysis, ${mesh.triangleCount} triangles, search ${search ? "on" : "off"}: script ${fmt(ours)}; module ${fmt(reference)}; ${ratio(ours, reference, 3)}${same ? "" : " — REPORTS DIFFER"}`,
@@ -95,7 +98,7 @@ export async function runMeshEngineBench({ scale, parts, tesselBytes, log, memor
     const reference = measure(() => MeshoptSimplifier.simplify(plain.triangles, positions32, 3, target * 3, 1, ["LockBorder"]));
     const [indices] = reference.result;
     const referenceError = sphereError(indices, plain.positions);
-    const ours = measure(() => runStructureOperation(mesh, "simplifyLossy", { target }));
+    const ours = measure(() => engine.structure(mesh, "simplifyLossy", { target }));
     const ourPlain = toPlainMesh(ours.result);
     log(
       `simplifyLossy ${mesh.triangleCount} -> ${ours.result.triangleCount} triangles: script ${fmt(ours)}, largest distance ${sphereError(ourPlain.triangles, ourPlain.positions).toExponential(2)}; meshoptimizer -> ${indices.length / 3}: ${fmt(reference)}, largest distance ${referenceError.toExponential(2)}; ${ratio(ours, reference, 8)}`,
@@ -114,7 +117,7 @@ export async function runMeshEngineBench({ scale, parts, tesselBytes, log, memor
     const open = new TriMesh(true);
     open.positions = mesh.positions.slice();
     for (let t = 0; t < mesh.triangleCount; t++) if (!dropped.has(t)) open.addTriangle(mesh.triangles[3 * t], mesh.triangles[3 * t + 1], mesh.triangles[3 * t + 2]);
-    const filled = measure(() => runStructureOperation(open, "fillHoles"));
+    const filled = measure(() => engine.structure(open, "fillHoles", {}));
     const report = analyse(WeldedMesh.fromMesh(filled.result), false);
     log(`fillHoles on ${open.triangleCount} triangles with 100 holes: ${fmt(filled)}; result ${report.watertightClass}, ${report.triangleCount} triangles`);
   }
@@ -125,7 +128,7 @@ export async function runMeshEngineBench({ scale, parts, tesselBytes, log, memor
     const open = new TriMesh(true);
     open.positions = mesh.positions.slice();
     for (let t = 2; t < mesh.triangleCount; t++) open.addTriangle(mesh.triangles[3 * t], mesh.triangles[3 * t + 1], mesh.triangles[3 * t + 2]);
-    const repaired = measure(() => runStructureOperation(open, "repairAll"), repeatsFor(open.triangleCount));
+    const repaired = measure(() => engine.structure(open, "repairAll", {}), repeatsFor(open.triangleCount));
     log(`repairAll on ${open.triangleCount} triangles (main-thread blocking time where no worker can be made): ${fmt(repaired)}`);
   }
 
@@ -146,7 +149,7 @@ export async function runMeshEngineBench({ scale, parts, tesselBytes, log, memor
         const centre = vertex(x + 1, y + 1);
         for (let k = 0; k < 8; k++) mesh.addTriangle(centre, ring[k], ring[(k + 1) % 8]);
       }
-    const minimal = measure(() => runStructureOperation(mesh, "simplifyMinimal"), repeatsFor(mesh.triangleCount));
+    const minimal = measure(() => engine.structure(mesh, "simplifyMinimal", {}), repeatsFor(mesh.triangleCount));
     log(`simplifyMinimal on ${mesh.triangleCount} triangles of flat fans: ${fmt(minimal)}; ${minimal.result.triangleCount} triangles left`);
   }
 }

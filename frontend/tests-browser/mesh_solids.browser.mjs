@@ -1,10 +1,13 @@
 // The mesh operations in chromium: the mesh worker greets with the
 // WebAssembly engine and unites two half-overlapping unit cubes to volume
-// 1.5; with the module withheld it greets with the script engine and
-// classifies the tetrahedron as the mesh library does; and in the application, two 3-D shapes inserted from the drawing
+// 1.5; with the module withheld it greets with the script engine,
+// classifies the tetrahedron as the mesh library does and unites two small
+// spheres to the volume the module gives; and in the application, two 3-D shapes inserted from the drawing
 // toolbar, selected by click and Ctrl+click and united with the "+" key become one
-// boolean element that shows its first operand as the draft while the worker
-// waits for its module, then its final mesh; "Alt+-" keeps the operands, "/"
+// boolean element: two small boxes combine at once on the main thread (drawn
+// with their plan outline), two
+// spheres show the first operand as the draft while the worker waits for its
+// module, then the final mesh; "Alt+-" keeps the operands, "/"
 // intersects, a moved result is not computed again, and a reference is made
 // to it with Ctrl+Shift+D; a chimney from "Add Chimney…" lands on a box, drags
 // a handle and, installed into the box, cuts its hole; in the plan view a
@@ -66,6 +69,54 @@ async function classifyTetrahedronInWorker(workerFile) {
   return [greeting, report];
 }
 
+/**
+ * Runs in the page: a worker's greeting and its union of two spheres of 250
+ * triangles each (the second moved by half a radius).
+ */
+async function uniteSpheresInWorker(workerFile) {
+  const sphere = (dx) => {
+    const rings = 11, segments = 12;
+    const points = [[0, 0, 1]];
+    for (let r = 1; r < rings; r++)
+      for (let s = 0; s < segments; s++) {
+        const phi = (Math.PI * r) / rings, theta = (2 * Math.PI * s) / segments;
+        points.push([Math.sin(phi) * Math.cos(theta), Math.sin(phi) * Math.sin(theta), Math.cos(phi)]);
+      }
+    points.push([0, 0, -1]);
+    const at = (r, s) => 1 + (r - 1) * segments + (s % segments);
+    const triangles = [];
+    for (let s = 0; s < segments; s++) triangles.push(0, at(1, s), at(1, s + 1), points.length - 1, at(rings - 1, s + 1), at(rings - 1, s));
+    for (let r = 1; r < rings - 1; r++)
+      for (let s = 0; s < segments; s++) triangles.push(at(r, s), at(r + 1, s), at(r + 1, s + 1), at(r, s), at(r + 1, s + 1), at(r, s + 1));
+    return { triangles: new Uint32Array(triangles), positions: new Float64Array(points.flatMap(([x, y, z]) => [x + dx, y + 0.1 * dx, z])), mats: [] };
+  };
+  const worker = new Worker(`/${workerFile}`);
+  const next = () => new Promise((resolve) => worker.addEventListener("message", (event) => resolve(event.data), { once: true }));
+  const greeting = next();
+  const operands = [sphere(0), sphere(0.5)];
+  worker.postMessage({ t: "run", id: 1, op: "union", m: operands });
+  const ready = await greeting;
+  const union = await next();
+  worker.terminate();
+  return { greeting: ready, union: union.m, triangles: operands.map((m) => m.triangles.length / 3) };
+}
+
+/** Runs in the page: the volumes of meshes as a new worker classifies them. */
+async function volumesInWorker([workerFile, meshes]) {
+  const worker = new Worker(`/${workerFile}`);
+  const next = () => new Promise((resolve) => worker.addEventListener("message", (event) => resolve(event.data), { once: true }));
+  const out = [];
+  const greeting = next();
+  worker.postMessage({ t: "classify", id: 1, m: meshes[0], dsi: false });
+  out.push((await greeting).engine);
+  for (let i = 0; i < meshes.length; i++) {
+    const report = i === 0 ? await next() : (worker.postMessage({ t: "classify", id: i + 1, m: meshes[i], dsi: false }), await next());
+    out.push([report.c.wc, report.c.vol]);
+  }
+  worker.terminate();
+  return out;
+}
+
 /** The centre of the plan view: the largest canvas. */
 export async function canvasBox(page) {
   const boxes = await Promise.all((await page.locator("canvas").all()).map((c) => c.boundingBox()));
@@ -77,11 +128,13 @@ export async function canvasBox(page) {
  * Inserts a sphere of the radius from the drawing toolbar's "Add 3D shape…";
  * it is dropped where it appears, at the view centre. With `overlapping` Shift
  * is held while it hangs at the pointer (no snapping, no ground following), so
- * that it stays on the ground plane over another shape.
+ * that it stays on the ground plane over another shape; `segments`, when
+ * given, is typed into the dialog too.
  */
-export async function insertSphere(page, radius, at, { overlapping = false } = {}) {
+export async function insertSphere(page, radius, at, { overlapping = false, segments } = {}) {
   await page.getByTitle("Add 3D shape…").click();
   await page.locator(".vukla-dialog input[name=radius]").fill(String(radius));
+  if (segments !== undefined) await page.locator(".vukla-dialog input[name=segments]").fill(String(segments));
   await page.locator('.vukla-dialog button[data-result="OK"]').click();
   if (overlapping) await page.keyboard.down("Shift");
   await page.mouse.move(at.x, at.y, { steps: 3 });
@@ -90,16 +143,29 @@ export async function insertSphere(page, radius, at, { overlapping = false } = {
   await page.waitForTimeout(300);
 }
 
-/** Inserts a box of the given real-world sizes (mm) from "Add 3D shape…", dropped at the point. */
-export async function insertBox(page, size, at) {
+/** Inserts a box of the given real-world sizes (mm) from "Add 3D shape…", dropped at the point (`overlapping` as for spheres). */
+export async function insertBox(page, size, at, { overlapping = false } = {}) {
   await page.getByTitle("Add 3D shape…").click();
   await page.locator(".vukla-dialog .new-element-kind").click();
   await page.locator('.popup-list [role=option]', { hasText: "Box" }).click();
   for (const [name, value] of Object.entries(size)) await page.locator(`.vukla-dialog input[name=${name}]`).fill(String(value));
   await page.locator('.vukla-dialog button[data-result="OK"]').click();
+  if (overlapping) await page.keyboard.down("Shift");
   await page.mouse.move(at.x, at.y, { steps: 3 });
   await page.mouse.click(at.x, at.y);
+  if (overlapping) await page.keyboard.up("Shift");
   await page.waitForTimeout(300);
+}
+
+/** Two shapes, the first moved 70 px left of the centre and the second half over it: selected with a click and a Ctrl+click. */
+async function selectPair(page, centre) {
+  assert.equal((await probe(page)).types.SolidPrimitive, 2);
+  await page.mouse.click(centre.x - 130, centre.y);
+  await page.keyboard.down("Control");
+  await page.mouse.click(centre.x + 80, centre.y);
+  await page.keyboard.up("Control");
+  await page.waitForTimeout(300);
+  assert.equal((await probe(page)).selectionCount, 2);
 }
 
 /** A new object from the add tool with the title, dropped at the point after a short approach; waits `settle` ms. */
@@ -176,6 +242,14 @@ async function chimneyOnBox(page, baseUrl, { view3d = true } = {}) {
   await dropChimney(page, chimneyAt);
   await page.waitForTimeout(800);
   return { lines, errors, view, centre, chimneyAt };
+}
+
+/** The dark pixels of the page in the rectangle (plan outlines: thin lines, drawn smoothed). */
+async function darkPixels(page, clip) {
+  const picture = await pictureOf(page, clip);
+  let count = 0;
+  for (let i = 0; i < picture.length; i += 4) if (Math.max(picture[i], picture[i + 1], picture[i + 2]) < 150) count++;
+  return count;
 }
 
 /** The black pixels of the page in the rectangle (handle outlines over a dark grey chimney). */
@@ -504,24 +578,35 @@ export const tests = [
     },
   },
   {
+    name: "with the WebAssembly module withheld the mesh worker unites two 250-triangle spheres with the script engine to the module's volume",
+    async run(page, baseUrl) {
+      await page.context().route("**/*.wasm", (route) => route.fulfill({ status: 404, body: "withheld" }));
+      await page.goto(`${baseUrl}/index.html`);
+      const worker = manifest().workers.find((w) => w.name === "tesseloperations_worker");
+      const script = await page.evaluate(uniteSpheresInWorker, worker.file);
+      await page.context().unroute("**/*.wasm");
+      assert.deepEqual([script.greeting.engine, ...script.triangles], ["ts", 240, 240]);
+      const module = await page.evaluate(uniteSpheresInWorker, worker.file);
+      assert.equal(module.greeting.engine, "wasm");
+      // Both unions classified by the module.
+      const [engine, ours, theirs] = await page.evaluate(volumesInWorker, [worker.file, [script.union, module.union]]);
+      assert.deepEqual([engine, ours[0], theirs[0]], ["wasm", "manifold-watertight", "manifold-watertight"]);
+      assert.ok(Math.abs(ours[1] - theirs[1]) < 1e-9 * theirs[1], `script ${ours[1]}, module ${theirs[1]}`);
+    },
+  },
+  {
     name: "two shapes from \"Add 3D shape…\", selected with a click and a Ctrl+click and united with \"+\", become one boolean element: its first operand as the draft while the worker is busy, then its final mesh",
     async run(page, baseUrl) {
       // A plain browser page: without the desktop host the booleans run in the mesh workers.
       const { lines, errors } = await startPageWithConsole(page, baseUrl);
       const view = await canvasBox(page);
       const centre = { x: view.x, y: view.y };
-      await insertSphere(page, 5000, centre);
+      // 32 segments: two spheres of more triangles than the main thread combines at once.
+      await insertSphere(page, 5000, centre, { segments: 32 });
       // The first shape moves 70 px to the left; the second then lands half over it.
       await drag(page, centre, { x: centre.x - 70, y: centre.y });
-      await insertSphere(page, 5000, centre, { overlapping: true });
-      let state = await probe(page);
-      assert.equal(state.types.SolidPrimitive, 2);
-      await page.mouse.click(centre.x - 130, centre.y);
-      await page.keyboard.down("Control");
-      await page.mouse.click(centre.x + 80, centre.y);
-      await page.keyboard.up("Control");
-      await page.waitForTimeout(300);
-      assert.equal((await probe(page)).selectionCount, 2);
+      await insertSphere(page, 5000, centre, { overlapping: true, segments: 32 });
+      await selectPair(page, centre);
       // The mesh worker's module is held back until the draft has been seen.
       let release;
       const held = new Promise((resolve) => (release = resolve));
@@ -533,7 +618,7 @@ export const tests = [
       const width = async () => Number(/^(\d+\.\d) ×/.exec(await sizeText())[1]);
       const sphereWidth = await width();
       await page.keyboard.press("+");
-      state = await probe(page);
+      let state = await probe(page);
       // The shapes are now the operands inside the boolean element.
       assert.deepEqual([state.types.CsgNode, state.types.SolidPrimitive ?? 0, state.selectionCount], [1, 0, 1]);
       // The draft: the first operand alone, while the union waits in the worker.
@@ -560,6 +645,42 @@ export const tests = [
       await page.keyboard.press("Control+z");
       state = await probe(page);
       assert.deepEqual([state.types.CsgNode ?? 0, state.types.SolidPrimitive], [0, 2]);
+    },
+  },
+  {
+    name: "two small boxes from \"Add 3D shape…\" united with \"+\" combine at once on the page's main thread, as wide as both together",
+    async run(page, baseUrl) {
+      const { lines, errors } = await startPageWithConsole(page, baseUrl);
+      const view = await canvasBox(page);
+      const centre = { x: view.x, y: view.y };
+      const around = { x: centre.x - 220, y: centre.y - 140, width: 440, height: 280 };
+      const darkBefore = await darkPixels(page, around);
+      await insertBox(page, { sizeX: 10000, sizeY: 10000, sizeZ: 5000 }, centre);
+      await drag(page, centre, { x: centre.x - 70, y: centre.y });
+      // The second box half over the first, on the ground.
+      await insertBox(page, { sizeX: 10000, sizeY: 10000, sizeZ: 5000 }, centre, { overlapping: true });
+      await selectPair(page, centre);
+      const sizeText = () => page.locator(".status-selection-info").textContent();
+      const width = async () => Number(/^(\d+\.\d) ×/.exec(await sizeText())[1]);
+      const bothWidth = await width();
+      await page.keyboard.press("+");
+      const deadline = Date.now() + 10000;
+      const small = () => lines.some((line) => line.startsWith("Mesh ops [main-small]: 1 ops"));
+      while (!small() && Date.now() < deadline) await page.waitForTimeout(100);
+      assert.ok(small(), lines.filter((l) => l.includes("esh op")).join("\n"));
+      assert.ok(!lines.some((line) => line.startsWith("Mesh ops [worker")), lines.filter((l) => l.includes("esh op")).join("\n"));
+      const state = await probe(page);
+      assert.deepEqual([state.types.CsgNode, state.types.SolidPrimitive ?? 0], [1, 0]);
+      // The node selected afresh shows the size of its result.
+      await page.mouse.click(centre.x + 250, centre.y + 200);
+      await page.waitForTimeout(300);
+      // Unselected, the union is drawn with its dark plan outline round both boxes (about 800 px long).
+      const darkAfter = await darkPixels(page, around);
+      assert.ok(darkAfter - darkBefore > 400, `dark pixels ${darkBefore} before, ${darkAfter} with the union`);
+      await page.mouse.click(centre.x - 130, centre.y);
+      await page.waitForTimeout(300);
+      assert.ok(Math.abs((await width()) - bothWidth) < 0.2, `union ${await width()} mm, both boxes ${bothWidth} mm`);
+      assert.deepEqual(errors, []);
     },
   },
   {

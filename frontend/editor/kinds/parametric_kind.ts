@@ -268,6 +268,6 @@ export function registerParametricKinds(
 ): ParametricKind {
   const kind = new ParametricKind(evaluator, view);
   kinds.register(kind);
-  kinds.register(new PrimitiveHostKind(evaluator, new SolidKind(evaluator)));
+  kinds.register(new PrimitiveHostKind(evaluator, new SolidKind(evaluator, view)));
   return kind;
 }

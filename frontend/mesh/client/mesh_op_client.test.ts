@@ -10,7 +10,6 @@ import { MeshOpClient, TERMINATED } from "./mesh_op_client";
 import { MeshOpCounters } from "./mesh_op_counters";
 import type { MeshTransport } from "./mesh_transport";
 import { NativeMeshTransport } from "./native_transport";
-import { SCRIPT_ENGINE_MISSING } from "./script_mesh_engine";
 
 function setUp(transport: MeshTransport | undefined) {
   const logs: string[] = [];
@@ -134,9 +133,11 @@ describe("MeshOpClient with a fake transport", () => {
     expect([await sent, worker.transport.terminated, worker.counters.transports.size]).toEqual([{ error: TERMINATED }, true, 0]);
   });
 
-  it("without the script booleans, a local boolean rejects with its text", async () => {
+  it("without a transport, the script engine unites on the main thread", async () => {
     const client = new MeshOpClient({ transport: () => undefined, counters: new MeshOpCounters() });
-    await expect(client.union([unitCube()])).rejects.toThrow(SCRIPT_ENGINE_MISSING);
+    const united = await client.union([unitCube(), unitCube(0.5, 0, 0)]);
+    expect(united!.bounds().upper.x).toBe(1.5);
+    expect((await client.classify(united!)).volume).toBeCloseTo(1.5, 12);
   });
 
   it("on the main thread the script engine classifies and repairs", async () => {

@@ -140,9 +140,9 @@ export function holeLoops(mesh: WeldedMesh, stretches: readonly UncoveredStretch
 /** The triangles in visiting order, each component a run of them from its start (seeds in edge order); the last start is the end. */
 function componentRuns(mesh: WeldedMesh, edges: EdgeMap): { order: Int32Array; starts: number[] } {
   const slots = mesh.triangleSlots;
-  const visited = new Uint8Array(slots);
-  const order = new Int32Array(slots);
-  const stack = new Int32Array(slots);
+  const visited = mesh.scratch.uint8(slots);
+  const order = mesh.scratch.int32(slots, false);
+  const stack = mesh.scratch.int32(slots, false);
   const starts: number[] = [];
   let placed = 0;
   for (let e = 0; e < edges.size; e++) {
@@ -205,8 +205,8 @@ class LinkTest {
   private branches = false;
 
   constructor(private readonly mesh: WeldedMesh) {
-    this.stamp = new Int32Array(mesh.weldedCount);
-    this.node = new Int32Array(mesh.weldedCount);
+    this.stamp = mesh.scratch.int32(mesh.weldedCount);
+    this.node = mesh.scratch.int32(mesh.weldedCount, false);
   }
 
   private nodeOf(v: number, w: number): number {
@@ -373,7 +373,7 @@ export function selfIntersectionPairs(mesh: WeldedMesh, limit = Infinity): [numb
   for (let t = 0; t < mesh.triangleSlots; t++) if (mesh.isLive(t) && !mesh.isCollapsed(t)) count++;
   const pairs: [number, number][] = [];
   if (count < 2) return pairs;
-  const items = new Int32Array(count);
+  const items = mesh.scratch.int32(count, false);
   for (let t = 0, i = 0; t < mesh.triangleSlots; t++) if (mesh.isLive(t) && !mesh.isCollapsed(t)) items[i++] = t;
   // Each test reads its two triangles' corners into scratch straight from the corner positions: a copy of all
   // corners would be 72 bytes of fresh memory per triangle, and fresh pages are slow to first write.
@@ -388,9 +388,9 @@ export function selfIntersectionPairs(mesh: WeldedMesh, limit = Infinity): [numb
     }
   };
   const first = new Float64Array(9), second = new Float64Array(9);
-  const boxes = new Float64Array(6 * count);
+  const boxes = mesh.scratch.float64(6 * count, false);
   const t = mesh.tolerance;
-  const frames = new FrameTable(count);
+  const frames = new FrameTable(count, mesh.scratch);
   for (let i = 0; i < count; i++) {
     load(i, first);
     for (let a = 0; a < 3; a++) {

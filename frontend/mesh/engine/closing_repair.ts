@@ -1,8 +1,9 @@
 // The closing repair of a mesh: the hole filler, then, when that does not
 // give a solid, a second round with the minimal simplifier guarded by the
-// volume, and finally the self-intersection resolution when one is given.
+// volume, and finally the self-intersection resolution.
 import type { TriMesh } from "../../render/mesh/tri_mesh";
 import { volumeAndArea } from "./analysis";
+import { resolveSelfIntersections } from "./boolean/self_intersection";
 import { MeshRepair } from "./mesh_repair";
 import { Simplifier } from "./simplify";
 import { WeldedMesh } from "./welded_mesh";
@@ -15,7 +16,7 @@ export function isSolidMesh(mesh: TriMesh): boolean {
 }
 
 /** A solid version of the mesh, or undefined when none was found. */
-export function closingRepair(mesh: TriMesh, resolve?: SelfIntersectionResolver): TriMesh | undefined {
+export function closingRepair(mesh: TriMesh, resolve: SelfIntersectionResolver = resolveSelfIntersections): TriMesh | undefined {
   if (mesh.triangleCount === 0) return undefined;
   const welded = WeldedMesh.fromMesh(mesh);
   const repair = new MeshRepair(welded);
@@ -39,7 +40,6 @@ export function closingRepair(mesh: TriMesh, resolve?: SelfIntersectionResolver)
     }
   }
   if (solid) return result;
-  if (!resolve) return undefined;
   const resolved = resolve(result);
   return resolved !== result && isSolidMesh(resolved) ? resolved : undefined;
 }

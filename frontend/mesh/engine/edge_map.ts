@@ -58,9 +58,10 @@ export class EdgeMap {
     const triangles = mesh.triangles, weldOf = mesh.cornerWeld;
     const lists = mesh.weldedTriangles, items = lists.items, listStart = lists.start, listLength = lists.length;
     // Per side: -1, or (after the walks) the edge's smallest side, then (after numbering) the edge.
-    const edgeOfSide = new Int32Array(sides).fill(-1);
+    const scratch = mesh.scratch;
+    const edgeOfSide = scratch.int32(sides, false).fill(-1);
     // Per larger vertex: 1 + the smaller vertex whose list it was last seen in, and the edge's smallest side there.
-    const seenIn = new Int32Array(welded), firstSide = new Int32Array(welded);
+    const seenIn = scratch.int32(welded), firstSide = scratch.int32(welded, false);
     let size = 0, used = 0;
     for (let lo = 0; lo < welded; lo++) {
       const from = listStart[lo]!, end = from + listLength[lo]!;
@@ -87,8 +88,8 @@ export class EdgeMap {
       }
     }
     // Numbering in side order; a side's smallest side comes before it, so it already holds its edge number.
-    const keys = new Float64Array(size);
-    const offsets = new Int32Array(size + 1);
+    const keys = scratch.float64(size, false);
+    const offsets = scratch.int32(size + 1);
     let e = 0;
     for (let h = 0; h < sides; h++) {
       const first = edgeOfSide[h]!;
@@ -107,7 +108,7 @@ export class EdgeMap {
     // offsets[e] is first the end of edge e's run; filling backwards leaves it at the start, triangles ascending.
     for (let i = 1; i < size; i++) offsets[i]! += offsets[i - 1]!;
     offsets[size] = used;
-    const flat = new Int32Array(used);
+    const flat = scratch.int32(used, false);
     for (let h = sides - 1; h >= 0; h--) {
       const edge = edgeOfSide[h]!;
       if (edge >= 0) flat[--offsets[edge]!] = (h / 3) | 0;

@@ -8,6 +8,8 @@
 // Hot loops read `items`, `start` and `length` directly; those arrays are
 // replaced when the pool grows, so they are read again after any edit.
 
+import type { MeshScratch } from "./mesh_scratch";
+
 export class FlatLists {
   items: Int32Array;
   start: Int32Array;
@@ -18,11 +20,11 @@ export class FlatLists {
   private used = 0;
 
   /** `listCount` lists, list l with room for `room[l]` items (all empty). */
-  constructor(listCount: number, room?: ArrayLike<number>) {
+  constructor(listCount: number, room?: ArrayLike<number>, scratch?: MeshScratch) {
     const capacity = Math.max(16, listCount);
-    this.start = new Int32Array(capacity);
-    this.length = new Int32Array(capacity);
-    this.capacity = new Int32Array(capacity);
+    this.start = scratch ? scratch.int32(capacity, false) : new Int32Array(capacity);
+    this.length = scratch ? scratch.int32(capacity) : new Int32Array(capacity);
+    this.capacity = scratch ? scratch.int32(capacity, false) : new Int32Array(capacity);
     let used = 0;
     for (let l = 0; l < listCount; l++) {
       const r = room === undefined ? 0 : room[l]!;
@@ -32,7 +34,7 @@ export class FlatLists {
     }
     // Twice the room at once: lists that outgrow theirs move into the second half without copying the pool, and
     // its pages cost nothing until written.
-    this.items = new Int32Array(Math.max(16, 2 * used));
+    this.items = scratch ? scratch.int32(Math.max(16, 2 * used), false) : new Int32Array(Math.max(16, 2 * used));
     this.used = used;
     this.lists = listCount;
   }

@@ -95,7 +95,7 @@ export function simplifyLossy(mesh: WeldedMesh, options: LossyOptions = {}): num
   const keepBoundary = options.keepBoundary ?? true;
   const maxCollapses = options.maxCollapses ?? start;
   // Quadrics and positions (collapses move no vertex).
-  const q = new Float64Array(STRIDE * mesh.weldedCount);
+  const q = mesh.scratch.float64(STRIDE * mesh.weldedCount);
   const normal = new Float64Array(3);
   const triangles = mesh.triangles, cp = mesh.cornerPositions, wp = mesh.weldedPositions, weldOf = mesh.cornerWeld;
   // Per welded vertex its triangles (the pool's arrays are read afresh after every merge: merging may move them).
@@ -180,7 +180,7 @@ export function simplifyLossy(mesh: WeldedMesh, options: LossyOptions = {}): num
       }
       return shared;
     }
-    triangleMarks ??= new Int32Array(mesh.triangleSlots);
+    triangleMarks ??= mesh.scratch.int32(mesh.triangleSlots);
     if (++markRound === 0x7fffffff) {
       triangleMarks.fill(0);
       markRound = 1;
@@ -215,9 +215,9 @@ export function simplifyLossy(mesh: WeldedMesh, options: LossyOptions = {}): num
     }
     return found.found;
   };
-  const heap = new MinHeap(3 * mesh.liveCount);
+  const heap = new MinHeap(3 * mesh.liveCount, mesh.scratch);
   // Per welded vertex whether it has triangles, kept up to date through the collapses (read for every popped entry).
-  const alive = new Uint8Array(mesh.weldedCount);
+  const alive = mesh.scratch.uint8(mesh.weldedCount, false);
   for (let w = 0; w < mesh.weldedCount; w++) alive[w] = mesh.hasTriangles(w) ? 1 : 0;
   // Corners of the removed vertex's triangles, written by index (an emptied array would give its storage up).
   const touched: number[] = [];
@@ -240,8 +240,8 @@ export function simplifyLossy(mesh: WeldedMesh, options: LossyOptions = {}): num
   // the kept vertex: while neither end's flag changed since the later end last kept a collapse, the candidate is
   // the entry pushed for the edge then, and that entry is still in the heap (an older entry whose cost rose was
   // popped before it).
-  const keptAt = new Int32Array(mesh.weldedCount);
-  const touchedAt = new Int32Array(mesh.weldedCount);
+  const keptAt = mesh.scratch.int32(mesh.weldedCount);
+  const touchedAt = mesh.scratch.int32(mesh.weldedCount);
   /** Whether the candidate in `found` for edge (a, b), whose cost rose, is already in the heap. */
   const inHeapAlready = (a: number, b: number, shared: number): boolean => {
     const later = keptAt[a]! > keptAt[b]! ? keptAt[a]! : keptAt[b]!;
@@ -321,8 +321,8 @@ class CollapseCheck {
     private readonly mesh: WeldedMesh,
     private readonly q: Float64Array,
   ) {
-    this.keepNeighbour = new Int32Array(mesh.weldedCount);
-    this.third = new Int32Array(mesh.weldedCount);
+    this.keepNeighbour = mesh.scratch.int32(mesh.weldedCount);
+    this.third = mesh.scratch.int32(mesh.weldedCount);
   }
 
   allowed(keep: number, remove: number): boolean {

@@ -9,6 +9,8 @@
 // on when they were pushed, and `compact` may drop entries and rebuild the
 // heap without changing the order of the rest.
 
+import type { MeshScratch } from "./mesh_scratch";
+
 /** a and b are packed as a x SPAN + b. */
 const SPAN = 2 ** 26;
 /** Node i is stored at slot i + ROOT_SLOT (two numbers per slot). */
@@ -22,9 +24,10 @@ export class MinHeap {
   a = 0;
   b = 0;
 
-  /** Room for `capacity` entries before the first growth. */
-  constructor(capacity = 64) {
-    this.slots = new Float64Array(2 * (ROOT_SLOT + Math.max(1, capacity)));
+  /** Room for `capacity` entries before the first growth (from the scratch when given). */
+  constructor(capacity = 64, scratch?: MeshScratch) {
+    const size = 2 * (ROOT_SLOT + Math.max(1, capacity));
+    this.slots = scratch ? scratch.float64(size, false) : new Float64Array(size);
   }
 
   get size(): number {

@@ -49,10 +49,18 @@ export class Simplifier {
     return this.normals.get(t);
   }
 
+  /** Per material index, its class (the key is a long text: made once per index). */
+  private readonly materialClasses = new Map<number, string>();
+
   private materialClass(corner: number): string {
     const index = this.mesh.cornerMaterials[corner]!;
-    const material = this.mesh.materials.get(index);
-    return material ? materialKey(material) : String(index);
+    let key = this.materialClasses.get(index);
+    if (key === undefined) {
+      const material = this.mesh.materials.get(index);
+      key = material ? materialKey(material) : String(index);
+      this.materialClasses.set(index, key);
+    }
+    return key;
   }
 
   /** Triangles of one vertex grouped by normal (each joins the first group whose first normal is within c); triangles without a normal are left out. */

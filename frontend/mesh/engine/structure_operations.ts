@@ -4,11 +4,13 @@ import type { TriMesh } from "../../render/mesh/tri_mesh";
 import type { StructureOperation, StructureParameters } from "../client/mesh_messages";
 import { simplifyLossy } from "./lossy_simplify";
 import { MeshRepair } from "./mesh_repair";
+import type { MeshScratch } from "./mesh_scratch";
 import { Simplifier } from "./simplify";
 import { WeldedMesh } from "./welded_mesh";
 
-export function runStructureOperation(mesh: TriMesh, op: StructureOperation, parameters: StructureParameters = {}): TriMesh {
-  const welded = WeldedMesh.fromMesh(mesh);
+/** `scratch`: the working arrays of the call (its owner has begun the call). */
+export function runStructureOperation(mesh: TriMesh, op: StructureOperation, parameters: StructureParameters = {}, scratch?: MeshScratch): TriMesh {
+  const welded = WeldedMesh.fromMesh(mesh, scratch ? { scratch } : {});
   const repair = new MeshRepair(welded);
   switch (op) {
     case "fillHoles":

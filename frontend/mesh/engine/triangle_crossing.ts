@@ -2,6 +2,7 @@
 // vertices of neither lie all farther than t on one side of the other's
 // plane; triangles within t of each other's plane are tested for overlapping
 // interiors in 2-D, others along the line where their planes meet.
+import type { MeshScratch } from "./mesh_scratch";
 import { nanMax, nanMin, relativeTolerance, sq } from "./welded_mesh";
 
 /** Nine numbers: three corners. */
@@ -69,9 +70,9 @@ export class FrameTable {
   private readonly values: Float64Array;
   private readonly planar: Uint8Array;
 
-  constructor(count: number) {
-    this.values = new Float64Array(5 * count);
-    this.planar = new Uint8Array(count);
+  constructor(count: number, scratch: MeshScratch) {
+    this.values = scratch.float64(5 * count);
+    this.planar = scratch.uint8(count);
   }
 
   set(i: number, frame: CrossingFrame): void {

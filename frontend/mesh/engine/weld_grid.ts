@@ -6,6 +6,8 @@
 // typed array indexed by vertex, so a grid of millions of vertices makes no
 // object per cell or vertex.
 
+import type { MeshScratch } from "./mesh_scratch";
+
 const MULTIPLIER_X = 2376512323;
 const MULTIPLIER_Y = 3625334849;
 const MULTIPLIER_Z = 3407524639;
@@ -74,18 +76,20 @@ export class WeldGrid {
     readonly tolerance: number,
     public positions: ArrayLike<number>,
     expectedVertices = 16,
+    scratch?: MeshScratch,
   ) {
     this.inverseCell = 1 / (tolerance + tolerance);
     this.toleranceSquared = tolerance * tolerance;
     let capacity = 16;
     while (capacity < 2 * expectedVertices) capacity *= 2;
-    this.slotKeys = new Int32Array(capacity).fill(NONE);
-    this.slotHeads = new Int32Array(capacity).fill(NONE);
-    this.slotTails = new Int32Array(capacity).fill(NONE);
+    const int32 = (length: number) => (scratch ? scratch.int32(length, false) : new Int32Array(length));
+    this.slotKeys = int32(capacity).fill(NONE);
+    this.slotHeads = int32(capacity).fill(NONE);
+    this.slotTails = int32(capacity).fill(NONE);
     this.mask = capacity - 1;
-    this.cellOrder = new Int32Array(Math.max(16, expectedVertices));
-    this.nextInCell = new Int32Array(Math.max(16, expectedVertices)).fill(-2);
-    this.retired = new Uint8Array(this.nextInCell.length);
+    this.cellOrder = int32(Math.max(16, expectedVertices));
+    this.nextInCell = int32(Math.max(16, expectedVertices)).fill(-2);
+    this.retired = scratch ? scratch.uint8(this.nextInCell.length) : new Uint8Array(this.nextInCell.length);
   }
 
   private ownKey(x: number, y: number, z: number): number {

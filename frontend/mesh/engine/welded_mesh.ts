@@ -11,6 +11,7 @@ import type { MaterialList } from "../../render/materials/material_list";
 import { TriMesh, type MeshVertex } from "../../render/mesh/tri_mesh";
 import { checkWeldedVertexCount, EdgeMap } from "./edge_map";
 import { FlatLists, withRoom } from "./flat_lists";
+import { MeshScratch } from "./mesh_scratch";
 import { WeldGrid } from "./weld_grid";
 
 /** NaN and -0 read as +0, as the mesh library reads coordinates. */
@@ -36,6 +37,8 @@ export function weldTolerance(bounds: Box3, meanLongestEdge: number): number {
 export interface WeldOptions {
   /** The weld tolerance; 0 or absent = automatic. */
   tolerance?: number;
+  /** Where the mesh's working arrays come from (the engine call's scratch); fresh arrays when absent. */
+  scratch?: MeshScratch;
 }
 
 const UV_EQUAL = 1e-9;
@@ -88,6 +91,8 @@ export class WeldedMesh {
   readonly splitVertices: number[] = [];
   readonly tolerance: number;
   readonly meanLongestEdge: number;
+  /** The working arrays of this mesh and of what runs on it (edge map, analysis, simplifiers). */
+  readonly scratch: MeshScratch;
   private grid: WeldGrid;
   /** Bumped by every edit of the triangles' welded corners or their order, so the edge map is rebuilt only after one. */
   private revision = 0;
@@ -101,7 +106,9 @@ export class WeldedMesh {
     const count = source.vertexCount;
     const triangles = source.triangles;
     const whole = triangles.length - (triangles.length % 3);
-    this.triangles = new Int32Array(Math.max(48, whole));
+    this.scratch = options.scratch ?? new MeshScratch();
+    const scratch = this.scratch;
+    this.triangles = scratch.int32(Math.max(48, whole), false);
     for (let i = 0; i < whole; i++) {
       const corner = triangles[i]!;
       if (!Number.isInteger(corner) || corner < 0 || corner >= count) {
@@ -114,7 +121,7 @@ export class WeldedMesh {
     this.positionsOnly = source.isSingleMaterial();
     this.materials = source.materials.copy();
     this.materialIndex = source.materialIndex;
-    this.cornerPositions = new Float64Array(3 * Math.max(16, count));
+    this.cornerPositions = scratch.float64(3 * Math.max(16, count), false);
     const cornerPositions = this.cornerPositions;
     const bounds = new Box3();
     let lx = Infinity, ly = Infinity, lz = Infinity, hx = -Infinity, hy = -Infinity, hz = -Infinity;
@@ -147,8 +154,8 @@ export class WeldedMesh {
     this.meanLongestEdge = triangleCount === 0 ? 0 : sum / triangleCount;
     this.tolerance = options.tolerance !== undefined && options.tolerance > 0 ? options.tolerance : weldTolerance(bounds, this.meanLongestEdge);
     // At most one welded vertex per corner: both arrays are made at the corner count.
-    this.weldedPositions = new Float64Array(3 * Math.max(16, count));
-    this.cornerWeld = new Int32Array(Math.max(16, count));
+    this.weldedPositions = scratch.float64(3 * Math.max(16, count), false);
+    this.cornerWeld = scratch.int32(Math.max(16, count), false);
     this.grid = this.emptyGrid();
     const cp = this.cornerPositions, wp = this.weldedPositions, weldOf = this.cornerWeld;
     let welded = 0;
@@ -178,11 +185,12 @@ export class WeldedMesh {
    * triangle order; collapsed triangles are removed.
    */
   private linkAll(welded: number, triangleCount: number): void {
-    const counts = new Int32Array(welded);
+    const scratch = this.scratch;
+    const counts = scratch.int32(welded);
     const weldOf = this.cornerWeld, cornerCount = this.corners;
     for (let c = 0; c < cornerCount; c++) counts[weldOf[c]!]!++;
-    this.dead = new Uint8Array(Math.max(16, welded));
-    const corners = new FlatLists(welded, counts);
+    this.dead = scratch.uint8(Math.max(16, welded));
+    const corners = new FlatLists(welded, counts, scratch);
     const cornerItems = corners.items, cornerStart = corners.start, cornerLength = corners.length;
     for (let c = 0; c < cornerCount; c++) {
       const w = weldOf[c]!;
@@ -196,7 +204,7 @@ export class WeldedMesh {
       counts[this.weldedCorner(t, 1)]!++;
       counts[this.weldedCorner(t, 2)]!++;
     }
-    const lists = new FlatLists(welded, counts);
+    const lists = new FlatLists(welded, counts, scratch);
     const items = lists.items, start = lists.start, length = lists.length;
     for (let t = 0; t < triangleCount; t++) {
       if (this.isCollapsed(t)) {
@@ -213,7 +221,7 @@ export class WeldedMesh {
   }
 
   private emptyGrid(): WeldGrid {
-    return new WeldGrid(this.tolerance, this.weldedPositions, this.weldedCorners.listCount || this.corners);
+    return new WeldGrid(this.tolerance, this.weldedPositions, this.weldedCorners.listCount || this.corners, this.scratch);
   }
 
   static fromMesh(mesh: TriMesh, options: WeldOptions = {}): WeldedMesh {
@@ -833,7 +841,7 @@ export class WeldedMesh {
     const mesh = new TriMesh(this.positionsOnly);
     mesh.materials = this.materials.copy();
     mesh.materialIndex = this.materialIndex;
-    const renumber = new Int32Array(this.corners).fill(-1);
+    const renumber = this.scratch.int32(this.corners, false).fill(-1);
     const cp = this.cornerPositions;
     const triangles: number[] = [];
     for (let t = 0; t < this.triangleSlots; t++) {

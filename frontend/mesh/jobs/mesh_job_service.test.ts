@@ -8,13 +8,15 @@ import { recordingEngine, unitCube } from "../testing/solids";
 import { MeshJobService } from "./mesh_job_service";
 import { combineSolids } from "./solid_combination";
 
-function setUp(options: { poolSize?: number; built?: boolean } = {}) {
+/** `small`: whether small jobs run on the main thread (else every job goes through a transport). */
+function setUp(options: { poolSize?: number; small?: boolean } = {}) {
   const transports: FakeTransport[] = [];
   const counters = new MeshOpCounters();
-  const engine = { ...recordingEngine(), built: options.built ?? false };
+  const engine = recordingEngine();
   const lines: string[] = [];
   const service = new MeshJobService({
     poolSize: options.poolSize ?? 2,
+    ...(options.small ? {} : { smallJobLimit: 0 }),
     engine,
     counters,
     log: (line) => lines.push(line),
@@ -106,8 +108,15 @@ describe("MeshJobService", () => {
     expect(finished).not.toHaveBeenCalled();
   });
 
-  it("small jobs run at once on the main thread when the script implementation exists, and cancel their key too", async () => {
-    const { service, transports, counters, engine, answer } = setUp({ built: true });
+  it("logs the statistics once small jobs alone have run", async () => {
+    const { service, lines } = setUp({ small: true });
+    await service.submit("a", ":x", "union", [unitCube()]);
+    await flush();
+    expect(lines.filter((line) => line.startsWith("Mesh ops [main-small]: 1 ops"))).toHaveLength(1);
+  });
+
+  it("small jobs run at once on the main thread, and cancel their key too", async () => {
+    const { service, transports, counters, engine, answer } = setUp({ small: true });
     const slow = service.submit("a", ":x", "union", [unitCube(), ...Array.from({ length: 50 }, () => unitCube())]);
     const small = await service.submit("a", ":x", "union", [unitCube()]);
     expect(small?.triangleCount).toBe(12);

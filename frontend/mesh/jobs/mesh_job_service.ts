@@ -103,7 +103,7 @@ export class MeshJobService implements EditorMeshJobs {
     const fullKey = owner + key;
     // Small jobs cancel their key too, so that a slower earlier job never delivers after them.
     if (options.cancelSameKey !== false) this.cancelWhere((job) => job.key === fullKey);
-    if (this.engine.built && triangles(operands) < this.smallJobLimit) return this.runSmall(operation, operands, options.ph);
+    if (triangles(operands) < this.smallJobLimit) return this.runSmall(operation, operands, options.ph);
     return new Promise((resolve, reject) => {
       this.queue.push({
         owner,
@@ -135,6 +135,8 @@ export class MeshJobService implements EditorMeshJobs {
     } catch (error) {
       this.counters.add("main-small", operation, this.now() - start, triangles(operands), 0, true);
       return Promise.reject(error);
+    } finally {
+      this.scheduleStatisticsLine();
     }
   }
 

@@ -16,7 +16,6 @@ export interface RecordingEngine extends ScriptMeshEngine {
 export function recordingEngine(): RecordingEngine {
   const calls: string[] = [];
   return {
-    built: true,
     calls,
     boolean(op, meshes) {
       calls.push(op);

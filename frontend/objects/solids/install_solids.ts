@@ -20,7 +20,7 @@ export function installSolids(editor: VectorEditor, workerUrl: string | undefine
   editor.setMeshJobs(jobs);
   // The status bar shows the jobs while they run and wait, not only when one has finished.
   jobs.onStatus(() => editor.callbacks.meshJobStatus?.(undefined, undefined));
-  registerSolidKinds(editor.kinds, evaluator);
+  registerSolidKinds(editor.kinds, evaluator, () => (editor.kind === "2d" ? "2d" : "3d"));
   editor.model.onReset(() => evaluator.clear());
   const frameEntries = editor.menuSources.frame;
   editor.menuSources.frame = () => [...(frameEntries?.() ?? []), ...solidMenuEntries(editor)];

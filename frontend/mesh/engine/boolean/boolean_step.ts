@@ -1,0 +1,98 @@
+// One step of a boolean (A op B): the merged material table, the operand
+// caches, the clip of each operand against the other, and the assembly of
+// the kept fragments into a mesh with three fresh vertices per triangle.
+import { defaultMaterial, type Material } from "../../../render/materials/material";
+import { MaterialList } from "../../../render/materials/material_list";
+import { TriMesh } from "../../../render/mesh/tri_mesh";
+import type { BooleanOperation } from "../../wire/mesh_request";
+import type { InsideMode } from "../inside_test";
+import { clipOperand, type ClipSpecification } from "./clip_operand";
+import { fanTriangleNormal, fanTriangles, type Fragment } from "./fragment";
+import { OperandCache, operandTriangles } from "./operand";
+
+export interface BooleanOptions {
+  /** "auto" or "polygon" resolve coplanar faces; any other value leaves them to the inside test. */
+  planeHandling?: string;
+  insideMode?: InsideMode;
+}
+
+/** The only distinct material other than "none" the mesh's corners use, else the default material. */
+function representative(mesh: TriMesh): Material {
+  const used = new Set<number>();
+  for (let i = 0; i < mesh.vertexCount; i++) used.add(mesh.vertexMaterial(i));
+  const list = new MaterialList();
+  for (const index of used) {
+    const material = mesh.materials.get(index);
+    if (material && material.id !== "none") list.add(material);
+  }
+  return list.length === 1 ? list.get(0)! : defaultMaterial();
+}
+
+/**
+ * The merged table: A's materials ("none" replaced by B's representative),
+ * then B's ("none" replaced by A's representative) mapped to an equal entry
+ * or appended. Answers the table and each operand's map into it.
+ */
+function mergedMaterials(a: TriMesh, b: TriMesh): { table: MaterialList; mapA: number[]; mapB: number[] } {
+  const table = new MaterialList();
+  const forA = representative(b), forB = representative(a);
+  const mapA = a.materials.entries.map((m) => {
+    table.entries.push((m.id === "none" ? forA : m).clone());
+    return table.entries.length - 1;
+  });
+  const mapB = b.materials.entries.map((m) => table.add(m.id === "none" ? forB : m));
+  return { table, mapA, mapB };
+}
+
+function hasNormalEverywhere(mesh: TriMesh): boolean {
+  if (mesh.vertexCount === 0) return false;
+  for (let i = 0; i < mesh.vertexCount; i++) if (!mesh.normal(i)) return false;
+  return true;
+}
+
+/** The operand with per-vertex attributes (a copy when it was positions-only). */
+export function withAttributes(mesh: TriMesh): TriMesh {
+  if (!mesh.isSingleMaterial()) return mesh;
+  const copy = mesh.clone();
+  copy.toPerVertex();
+  return copy;
+}
+
+const SPECIFICATIONS: Record<BooleanOperation, { first: "A" | "B"; a: ClipSpecification; b: ClipSpecification; keepInsideA: boolean; keepInsideB: boolean }> = {
+  union: { first: "B", b: { dropSameFacing: false, dropOppositeFacing: true, flip: false }, a: { dropSameFacing: true, dropOppositeFacing: true, flip: false }, keepInsideA: false, keepInsideB: false },
+  intersect: { first: "B", b: { dropSameFacing: false, dropOppositeFacing: true, flip: false }, a: { dropSameFacing: true, dropOppositeFacing: true, flip: false }, keepInsideA: true, keepInsideB: true },
+  subtract: { first: "A", a: { dropSameFacing: true, dropOppositeFacing: true, flip: false }, b: { dropSameFacing: true, dropOppositeFacing: false, flip: true }, keepInsideA: false, keepInsideB: true },
+};
+
+/** A op B for two meshes with per-vertex attributes. */
+export function booleanStep(op: BooleanOperation, a: TriMesh, b: TriMesh, options: BooleanOptions = {}): TriMesh {
+  const { table, mapA, mapB } = mergedMaterials(a, b);
+  const wantNormals = hasNormalEverywhere(a) || hasNormalEverywhere(b);
+  const mode = options.insideMode ?? "parity";
+  const trianglesA = operandTriangles(a, mapA), trianglesB = operandTriangles(b, mapB);
+  const cacheA = new OperandCache(trianglesA, mode), cacheB = new OperandCache(trianglesB, mode);
+  const plan = SPECIFICATIONS[op];
+  const clipA = () => clipOperand(trianglesA, cacheB, plan.keepInsideA, plan.a);
+  const clipB = () => clipOperand(trianglesB, cacheA, plan.keepInsideB, plan.b);
+  const fragments = plan.first === "B" ? [...clipB(), ...clipA()] : [...clipA(), ...clipB()];
+  return assemble(fragments, table, wantNormals);
+}
+
+/** Every fragment triangle with three fresh vertices; corners without a normal take the triangle's (when normals are wanted). */
+function assemble(fragments: readonly Fragment[], materials: MaterialList, wantNormals: boolean): TriMesh {
+  const mesh = new TriMesh();
+  mesh.materials = materials;
+  for (const fragment of fragments) {
+    for (const triangle of fanTriangles(fragment.corners)) {
+      const face = fanTriangleNormal(triangle[0], triangle[1], triangle[2])!;
+      const length = Math.hypot(face[0], face[1], face[2]);
+      const fallback = length > 0 ? { x: face[0] / length, y: face[1] / length, z: face[2] / length } : { x: 0, y: 0, z: 1 };
+      const ids = triangle.map((c) => {
+        const normal = wantNormals ? (c.normal ? { x: c.normal[0], y: c.normal[1], z: c.normal[2] } : fallback) : undefined;
+        return mesh.addVertex({ x: c.x, y: c.y, z: c.z }, c.material, normal, c.uv ? { x: c.uv[0], y: c.uv[1] } : undefined);
+      });
+      mesh.addTriangle(ids[0]!, ids[1]!, ids[2]!);
+    }
+  }
+  return mesh;
+}
