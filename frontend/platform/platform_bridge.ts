@@ -230,7 +230,7 @@ export class PlatformBridge {
   }
 
   writeClipboard(parts: ClipboardParts): Promise<void> {
-    return writeClipboard(parts, this.system);
+    return writeClipboard(parts);
   }
 
   readClipboard(): Promise<ClipboardContent> {
@@ -284,7 +284,7 @@ export class PlatformBridge {
     const host = hostInterface();
     const desktop = host !== undefined;
     return {
-      richClipboard: desktop ? this.system !== "linux" : typeof ClipboardItem === "function",
+      richClipboard: desktop || typeof ClipboardItem === "function",
       printsThroughPdf: desktop && this.system === "linux",
       printViaSystemBrowser: desktop,
       saveInPlace: desktop && host?.fs !== undefined,
