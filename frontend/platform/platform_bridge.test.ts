@@ -144,7 +144,7 @@ describe("clipboard, browser and capabilities", () => {
     await bridge.writeClipboard({ text: "plain" });
     expect(shell.clipboard).toEqual({ text: "plain" });
     expect(await bridge.readClipboard()).toEqual({ text: "plain" });
-    expect(bridge.capabilities()).toMatchObject({ richClipboard: true, printsThroughPdf: true });
+    expect(bridge.capabilities()).toMatchObject({ richClipboard: false, printsThroughPdf: true });
   });
 
   it("opens addresses through the opener, else the shell, else a browser window", async () => {

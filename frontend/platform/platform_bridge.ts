@@ -284,7 +284,7 @@ export class PlatformBridge {
     const host = hostInterface();
     const desktop = host !== undefined;
     return {
-      richClipboard: desktop || typeof ClipboardItem === "function",
+      richClipboard: desktop ? this.system !== "linux" : typeof ClipboardItem === "function",
       printsThroughPdf: desktop && this.system === "linux",
       printViaSystemBrowser: desktop,
       saveInPlace: desktop && host?.fs !== undefined,

@@ -15,6 +15,7 @@ export interface ApplicationSettingsOptions {
 
 export function registerApplicationSettings(registry: SettingsRegistry, options: ApplicationSettingsOptions): void {
   const onMac = options.platform.toLowerCase().includes("mac");
+  const onLinux = options.platform.toLowerCase().includes("linux");
   const r = registry;
   const bool = (key: string, group: string, title: string, description: string, value: boolean) =>
     r.registerBoolean(key, group, title, description, value);
@@ -96,7 +97,7 @@ export function registerApplicationSettings(registry: SettingsRegistry, options:
 
   // Clipboard
   bool("clipboardCopySvg", "clipboard", "Copy SVG", "Copies the selection as SVG too", false);
-  bool("clipboardCopyPng", "clipboard", "Copy PNG", "Copies the selection as a picture too", false);
+  bool("clipboardCopyPng", "clipboard", "Copy PNG", "Copies the selection as a picture too", true).hidden(onLinux);
   r.registerInteger("clipboardCopyMaxWidth", "clipboard", "Largest picture width", "In pixels", 1920, 128, 7680);
   r.registerInteger("clipboardCopyMaxHeight", "clipboard", "Largest picture height", "In pixels", 1080, 128, 4320);
 

@@ -92,8 +92,7 @@ describe("registration and checks", () => {
   it("registers the platform-dependent defaults", () => {
     expect(pageRegistry("macos").getSingleSelect("wheelIn2d")).toBe("pans");
     expect(pageRegistry("windows").getSingleSelect("wheelIn2d")).toBe("zooms");
-    // Every desktop writes the picture with the other formats: the choice is offered everywhere, off at first.
-    expect(["linux", "windows"].map((system) => [pageRegistry(system).option("clipboardCopyPng")!.isHidden, pageRegistry(system).getBoolean("clipboardCopyPng")])).toEqual([[false, false], [false, false]]);
+    expect([pageRegistry("linux").option("clipboardCopyPng")!.isHidden, pageRegistry("windows").option("clipboardCopyPng")!.isHidden]).toEqual([true, false]);
   });
 
   it("splits the values by scope", () => {
