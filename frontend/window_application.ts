@@ -110,6 +110,8 @@ import { registerPrintSettings } from "./io/print/page_settings";
 import { openPlanPrintDialog } from "./io/print/plan_print_dialog";
 import { clipboardSvg } from "./io/export/clipboard_svg";
 import { windowImport } from "./io/import/window_import";
+import { installWindowPaste } from "./io/clipboard/window_paste";
+import { openTablePrintDialog } from "./io/print/table_print_dialog";
 import { saveOption } from "./io/import/save_option";
 import { meshCacheCost } from "./document/plan/mesh_cache_cost";
 import type { AccountSession } from "./platform/server/account_session";
@@ -464,7 +466,12 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
     saveSettings: () => void saveTheSettings(),
     newElementStore: new UserFileCollection("new-elements"),
   });
-  installTrackModes(frame, () => session.nameShown, () => accountMirror?.inventoryStores() ?? inventoryOnDevice);
+  installTrackModes(
+    frame,
+    () => session.nameShown,
+    () => accountMirror?.inventoryStores() ?? inventoryOnDevice,
+    (html, name, fileName) => openTablePrintDialog({ bridge, settings, saveSettings: () => void saveTheSettings() }, { html, name, fileName }),
+  );
   showOverrides = installRailDisplay({
     frame,
     settings,
@@ -482,6 +489,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
   const solids = installSolids(frame.editor, WORKER_FILES["tesseloperations_worker"]);
   const imports = windowImport({ editor: frame.editor, files, textures: textures.store, libraries, bridge, analyzer: solids.jobs });
   importCommand = imports.importCommand;
+  installWindowPaste({ editor: frame.editor, importFiles: imports.target.importFiles });
   installParametricObjects(frame.editor, solids.evaluator);
   installTerrain(frame.editor, settings, () => bridge.loadFile([{ name: "PNG", extensions: ["png"] }], false));
   installLoftEditor(frame.editor);

@@ -5,13 +5,15 @@
 // cases are in io_bench_cases.mjs). Prints MB/s, the ratio of our time to
 // theirs (goal: at most 1.5) and the heap the result holds against the file
 // size (goal: at most 3 times), then the peak memory of the node process.
-// Usage: node --expose-gc bench/io_bench.mjs [scale] [node|chromium]   (scale 0.1 makes every file a tenth)
+// Usage: node --expose-gc bench/io_bench.mjs [scale] [node|chromium|both] [STL|OBJ|3MF|DXF]
+// (scale 0.1 makes every file a tenth; a label runs that case alone)
 import { chromium } from "playwright-core";
 import { bundleScript } from "../build/page_script.mjs";
 import { importEntry, printPeakMemory, root } from "./bench_support.mjs";
 
 const scale = Number(process.argv[2] ?? 1);
 const where = process.argv[3] ?? "both";
+const only = process.argv[4];
 const ENTRY = `export { runCases } from "./bench/io_bench_cases.mjs";`;
 
 function report(rows) {
@@ -29,7 +31,7 @@ if (where !== "chromium") {
   const api = await importEntry(ENTRY, "io-bench");
   const memory = { collect: () => globalThis.gc?.(), used: () => process.memoryUsage().heapUsed };
   console.log("node (typed arrays are not counted in the heap):");
-  report(await api.runCases(scale, memory, false));
+  report(await api.runCases(scale, memory, false, only));
   printPeakMemory();
 }
 if (where !== "node") {
@@ -43,8 +45,8 @@ if (where !== "node") {
     await page.setContent("<!doctype html><title>io bench</title><body></body>");
     await page.addScriptTag({ content: script });
     const rows = await page.evaluate(
-      (s) => globalThis.IoBench.runCases(s, { collect: () => globalThis.gc?.(), used: () => performance.memory.usedJSHeapSize }, true),
-      scale,
+      ([s, o]) => globalThis.IoBench.runCases(s, { collect: () => globalThis.gc?.(), used: () => performance.memory.usedJSHeapSize }, true, o),
+      [scale, only],
     );
     console.log("chromium (JS heap):");
     report(rows);

@@ -3,7 +3,7 @@
 // part deflates to about 20 MB, a DXF of 100,000 entities at scale 1) read by
 // our readers and, on the same bytes, by three's STLLoader, OBJLoader and
 // 3MFLoader (the last needs the page's DOMParser, so it runs in chromium
-// only). Each result: best time of three and the most heap a result held.
+// only). Each result: best time of five rounds (ours and theirs take turns) and the most heap a result held.
 import { zipSync } from "fflate";
 import { STLLoader } from "three/examples/jsm/loaders/STLLoader.js";
 import { OBJLoader } from "three/examples/jsm/loaders/OBJLoader.js";
@@ -39,22 +39,44 @@ function meshArrayBytes(result) {
   return bytes;
 }
 
-async function measure(run, memory, arrayBytes) {
-  let best = Infinity;
-  let heap = 0;
-  let arrays = 0;
-  for (let i = 0; i < 3; i++) {
-    await settle(memory);
-    const before = memory.used();
-    const start = performance.now();
-    kept = await run();
-    best = Math.min(best, performance.now() - start);
-    await settle(memory);
-    heap = Math.max(heap, memory.used() - before);
-    if (arrayBytes) arrays = arrayBytes(kept);
-    kept = undefined;
+/** One timed run: its time and the heap its result holds (and, with `arrayBytes`, its arrays' bytes). */
+async function timedRun(run, memory, arrayBytes) {
+  await settle(memory);
+  const before = memory.used();
+  const start = performance.now();
+  kept = await run();
+  const ms = performance.now() - start;
+  await settle(memory);
+  const heap = memory.used() - before;
+  const arrays = arrayBytes ? arrayBytes(kept) : 0;
+  kept = undefined;
+  return { ms, heap, arrays };
+}
+
+const ROUNDS = 5;
+
+/**
+ * Best time and most heap of each reader over the rounds; the readers take
+ * turns within a round, so a busy moment of a shared machine falls on both.
+ */
+async function measureEach(runs, memory, arrayBytes) {
+  const results = runs.map(() => ({ ms: Infinity, heap: 0, arrays: 0 }));
+  for (let round = 0; round < ROUNDS; round++) {
+    for (const [i, run] of runs.entries()) {
+      const { ms, heap, arrays } = await timedRun(run, memory, i === 0 ? arrayBytes : undefined);
+      const result = results[i];
+      result.ms = Math.min(result.ms, ms);
+      result.heap = Math.max(result.heap, heap);
+      result.arrays = arrays;
+    }
   }
-  return { ms: best, heap, arrays };
+  return results;
+}
+
+/** Ours and, when given, theirs on the same bytes: {ours, three?}. */
+async function measure(ours, memory, three, arrayBytes) {
+  const [oursResult, threeResult] = await measureEach(three === undefined ? [ours] : [ours, three], memory, arrayBytes);
+  return threeResult === undefined ? { ours: oursResult } : { ours: oursResult, three: threeResult };
 }
 
 /** A height field of `side` x `side` cells, two triangles each: every inner corner is shared by six triangles, as in real files. */
@@ -129,27 +151,33 @@ const RELS =
   '<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Target="/3D/3dmodel.model" Id="rel0" Type="http://schemas.microsoft.com/3dmanufacturing/2013/01/3dmodel"/></Relationships>';
 
 /**
- * Rows {label, bytes, ours, three?, note?}; `memory` gives {collect(), used()}
- * and `withDom` says whether three's 3MFLoader can run.
+ * Rows {label, bytes, ours, three?, note?}; `memory` gives {collect(), used()},
+ * `withDom` says whether three's 3MFLoader can run and `only` (a label such as
+ * "STL", or none for all) picks one case.
  */
-export async function runCases(scale, memory, withDom) {
+export async function runCases(scale, memory, withDom, only) {
   const rows = [];
-  const stl = binaryStl(Math.round(1_000_000 * scale));
-  rows.push({ label: "STL", bytes: stl.length, ours: await measure(() => stlToMesh(readStl(stl)), memory), three: await measure(() => new STLLoader().parse(stl.buffer), memory) });
-
-  const obj = objText(100_000_000 * scale);
-  const objBytes = new TextEncoder().encode(obj).length;
-  rows.push({ label: "OBJ", bytes: objBytes, ours: await measure(() => readObj(obj), memory), three: await measure(() => new OBJLoader().parse(obj), memory) });
-
+  const wanted = (label) => only === undefined || only === label;
+  if (wanted("STL")) {
+    const stl = binaryStl(Math.round(1_000_000 * scale));
+    rows.push({ label: "STL", bytes: stl.length, ...(await measure(() => stlToMesh(readStl(stl)), memory, () => new STLLoader().parse(stl.buffer))) });
+  }
+  if (wanted("OBJ")) {
+    const obj = objText(100_000_000 * scale);
+    const objBytes = new TextEncoder().encode(obj).length;
+    rows.push({ label: "OBJ", bytes: objBytes, ...(await measure(() => readObj(obj), memory, () => new OBJLoader().parse(obj))) });
+  }
   const encoder = new TextEncoder();
-  const model = encoder.encode(threeMfModel(Math.round(1_500_000 * scale)));
-  const threeMf = zipSync({ "3D/3dmodel.model": model, "[Content_Types].xml": encoder.encode(CONTENT_TYPES), "_rels/.rels": encoder.encode(RELS) }, { level: 6 });
-  const ours = await measure(() => readThreeMf(threeMf), memory, meshArrayBytes);
-  const threeMfRow = { label: "3MF", bytes: threeMf.length, ours, note: `model part ${(model.length / 1e6).toFixed(1)} MB, the meshes' own arrays ${(ours.arrays / threeMf.length).toFixed(2)} x file` };
-  if (withDom) threeMfRow.three = await measure(() => new ThreeMFLoader().parse(threeMf.buffer.slice(threeMf.byteOffset, threeMf.byteOffset + threeMf.byteLength)), memory);
-  rows.push(threeMfRow);
-
-  const dxf = dxfText(Math.round(100_000 * scale));
-  rows.push({ label: "DXF", bytes: encoder.encode(dxf).length, ours: await measure(() => dxfToGroup(readDxf(dxf), "bench"), memory) });
+  if (wanted("3MF")) {
+    const model = encoder.encode(threeMfModel(Math.round(1_500_000 * scale)));
+    const threeMf = zipSync({ "3D/3dmodel.model": model, "[Content_Types].xml": encoder.encode(CONTENT_TYPES), "_rels/.rels": encoder.encode(RELS) }, { level: 6 });
+    const theirs = withDom ? () => new ThreeMFLoader().parse(threeMf.buffer.slice(threeMf.byteOffset, threeMf.byteOffset + threeMf.byteLength)) : undefined;
+    const measured = await measure(() => readThreeMf(threeMf), memory, theirs, meshArrayBytes);
+    rows.push({ label: "3MF", bytes: threeMf.length, ...measured, note: `model part ${(model.length / 1e6).toFixed(1)} MB, the meshes' own arrays ${(measured.ours.arrays / threeMf.length).toFixed(2)} x file` });
+  }
+  if (wanted("DXF")) {
+    const dxf = dxfText(Math.round(100_000 * scale));
+    rows.push({ label: "DXF", bytes: encoder.encode(dxf).length, ...(await measure(() => dxfToGroup(readDxf(dxf), "bench"), memory)) });
+  }
   return rows;
 }

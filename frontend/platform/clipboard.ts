@@ -1,5 +1,6 @@
-// The clipboard of the desktop host: several formats written at once, text and
-// images read back. In a plain browser the asynchronous clipboard serves.
+// The clipboard of the desktop host: several formats written at once through
+// `clipboard_write`, text and images read back. In a plain browser the
+// asynchronous clipboard serves.
 import { ByteWriter } from "./core/bytes";
 import { hostInterface, type WindowSize } from "./host_interface";
 import { invokeCommand } from "./invoke";
@@ -13,6 +14,7 @@ export interface ClipboardParts {
 
 export interface ClipboardContent {
   text: string;
+  html?: string;
   png?: Uint8Array;
 }
 
@@ -20,27 +22,29 @@ export type HostSystem = "windows" | "linux" | "macos";
 
 const RECORD_KINDS = { text: 0, html: 1, svg: 2, png: 3 } as const;
 
-/** The record list of `clipboard_write`: per part a u8 kind, a u32 little-endian length and the bytes. */
+/**
+ * The record list of `clipboard_write`: per part a u8 kind, a u32
+ * little-endian length and the bytes; the text always and first, then HTML
+ * (the SVG when there is no HTML), SVG and PNG.
+ */
 export function encodeClipboardRecords(parts: ClipboardParts): Uint8Array {
   const writer = new ByteWriter();
   const encoder = new TextEncoder();
   const add = (kind: number, bytes: Uint8Array) => writer.u8(kind).u32(bytes.length).bytes(bytes);
   add(RECORD_KINDS.text, encoder.encode(parts.text ?? ""));
-  if (parts.html !== undefined) add(RECORD_KINDS.html, encoder.encode(parts.html));
+  const html = parts.html ?? parts.svg;
+  if (html !== undefined) add(RECORD_KINDS.html, encoder.encode(html));
   if (parts.svg !== undefined) add(RECORD_KINDS.svg, encoder.encode(parts.svg));
   if (parts.png !== undefined) add(RECORD_KINDS.png, parts.png);
   return writer.toBytes();
-}
-
-function svgAsHtml(svg: string): string {
-  return `<!DOCTYPE html><html><body>${svg}</body></html>`;
 }
 
 async function writeBrowserClipboard(parts: ClipboardParts): Promise<void> {
   const clipboard = navigator.clipboard;
   if (typeof ClipboardItem === "function" && typeof clipboard?.write === "function") {
     const items: Record<string, Blob> = { "text/plain": new Blob([parts.text ?? ""], { type: "text/plain" }) };
-    if (parts.html !== undefined) items["text/html"] = new Blob([parts.html], { type: "text/html" });
+    const html = parts.html ?? parts.svg;
+    if (html !== undefined) items["text/html"] = new Blob([html], { type: "text/html" });
     if (parts.png !== undefined) items["image/png"] = new Blob([parts.png as BlobPart], { type: "image/png" });
     await clipboard.write([new ClipboardItem(items)]);
     return;
@@ -48,21 +52,13 @@ async function writeBrowserClipboard(parts: ClipboardParts): Promise<void> {
   await clipboard.writeText(parts.text ?? "");
 }
 
-/** Writes all parts at once: on Windows and macOS through `clipboard_write`, on Linux as HTML with its text. */
-export async function writeClipboard(parts: ClipboardParts, system: HostSystem): Promise<void> {
-  const host = hostInterface();
-  if (system !== "linux" && typeof host?.core?.invoke === "function") {
+/** Writes all parts at once: on the desktop through `clipboard_write`, in a browser through its clipboard. */
+export async function writeClipboard(parts: ClipboardParts): Promise<void> {
+  if (typeof hostInterface()?.core?.invoke === "function") {
     await invokeCommand("clipboard_write", encodeClipboardRecords(parts));
     return;
   }
-  const clipboard = host?.clipboardManager;
-  if (!clipboard) {
-    await writeBrowserClipboard(parts);
-    return;
-  }
-  const html = parts.html ?? (parts.svg !== undefined ? svgAsHtml(parts.svg) : undefined);
-  if (html !== undefined) await clipboard.writeHtml(html, parts.text ?? "");
-  else await clipboard.writeText(parts.text ?? "");
+  await writeBrowserClipboard(parts);
 }
 
 /** PNG bytes of an RGBA image, drawn through a canvas. */
@@ -86,11 +82,29 @@ export async function readClipboardText(): Promise<string> {
   return navigator.clipboard.readText();
 }
 
-/** The clipboard's text ("" when it cannot be read) and image as PNG (none when it cannot be read). */
+/** The browser clipboard's first HTML and first PNG; none of either when it holds none or cannot be read. */
+async function browserClipboardEntries(): Promise<{ html?: string; png?: Uint8Array }> {
+  if (typeof navigator.clipboard?.read !== "function") return {};
+  try {
+    const found: { html?: string; png?: Uint8Array } = {};
+    for (const item of await navigator.clipboard.read()) {
+      if (found.html === undefined && item.types.includes("text/html")) found.html = await (await item.getType("text/html")).text();
+      if (found.png === undefined && item.types.includes("image/png")) found.png = new Uint8Array(await (await item.getType("image/png")).arrayBuffer());
+    }
+    return found;
+  } catch {
+    return {};
+  }
+}
+
+/**
+ * The clipboard's text ("" when it cannot be read), its HTML and its image as
+ * PNG (each none when the clipboard holds none or it cannot be read).
+ */
 export async function readClipboard(): Promise<ClipboardContent> {
   const text = await readClipboardText().catch(() => "");
   const clipboard = hostInterface()?.clipboardManager;
-  if (!clipboard) return { text };
+  if (!clipboard) return { text, ...(await browserClipboardEntries()) };
   try {
     const image = await clipboard.readImage();
     return { text, png: await rgbaToPng(await image.rgba(), await image.size()) };

@@ -1,5 +1,6 @@
 // @vitest-environment happy-dom
 import { afterEach, describe, expect, it, vi } from "vitest";
+import { encodeClipboardRecords } from "./clipboard";
 import { setNoticePresenter } from "./notices";
 import { PlatformBridge } from "./platform_bridge";
 import { FakeShell, installFakeHost } from "./testing/fake_host";
@@ -124,11 +125,22 @@ describe("clipboard, browser and capabilities", () => {
     expect(bridge.capabilities()).toMatchObject({ richClipboard: true, printsThroughPdf: false, renameLocalFiles: true, revealInFolder: true });
   });
 
-  it("writes HTML (or SVG wrapped as HTML) with its text on Linux", async () => {
+  it("lists the records text, HTML (the SVG), SVG and PNG in that order", () => {
+    const bytes = encodeClipboardRecords({ text: "t", svg: "<s/>", png: Uint8Array.of(9) });
+    const kinds: [number, string][] = [];
+    for (let at = 0; at < bytes.length; ) {
+      const length = new DataView(bytes.buffer, bytes.byteOffset).getUint32(at + 1, true);
+      kinds.push([bytes[at]!, new TextDecoder().decode(bytes.subarray(at + 5, at + 5 + length))]);
+      at += 5 + length;
+    }
+    expect(kinds).toEqual([[0, "t"], [1, "<s/>"], [2, "<s/>"], [3, "\t"]]);
+  });
+
+  it("writes every part through clipboard_write on Linux too, the SVG as the HTML when there is no HTML", async () => {
     const shell = new FakeShell();
     const bridge = await bridgeOn(shell);
-    await bridge.writeClipboard({ text: "t", svg: "<svg/>" });
-    expect(shell.clipboard).toEqual({ text: "t", html: "<!DOCTYPE html><html><body><svg/></body></html>" });
+    await bridge.writeClipboard({ text: "t", svg: "<svg/>", png: Uint8Array.of(137, 80) });
+    expect(shell.clipboard).toEqual({ text: "t", html: "<svg/>", svg: "<svg/>", png: Uint8Array.of(137, 80) });
     await bridge.writeClipboard({ text: "plain" });
     expect(shell.clipboard).toEqual({ text: "plain" });
     expect(await bridge.readClipboard()).toEqual({ text: "plain" });

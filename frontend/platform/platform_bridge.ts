@@ -230,7 +230,7 @@ export class PlatformBridge {
   }
 
   writeClipboard(parts: ClipboardParts): Promise<void> {
-    return writeClipboard(parts, this.system);
+    return writeClipboard(parts);
   }
 
   readClipboard(): Promise<ClipboardContent> {

@@ -112,4 +112,30 @@ export const tests = [
       assert.deepEqual(errors, []);
     },
   },
+  {
+    name: "the inventory's Print inventory opens the table Print dialog: A5 in Paper Options, Export (html) saves the printable table, Print hands it to the print window",
+    async run(page, baseUrl) {
+      const errors = await startWithHost(page, baseUrl);
+      await page.evaluate(() => window.__fakeShell.clickMenu("showInventory"));
+      await page.waitForSelector(".inventory-dialog");
+      await page.click(".inventory-print");
+      const dialog = page.locator(".table-print-dialog");
+      await dialog.waitFor();
+      await dialog.locator("select.page-format").selectOption("A5");
+      await page.evaluate(() => window.__fakeShell.dialogAnswers.save.push("/home/user/inventory.html"));
+      await page.locator(".vukla-dialog", { has: dialog }).locator('button[data-result="NO"]', { hasText: "Export (html)" }).click();
+      await page.waitForFunction(() => window.__fakeShell.files.files.has("/home/user/inventory.html"));
+      const html = await page.evaluate(() => new TextDecoder().decode(window.__fakeShell.files.files.get("/home/user/inventory.html")));
+      assert.match(html, /<title>Quarn - Inventory<\/title>/);
+      assert.match(html, /@page \{ size: 148\.000mm 210\.000mm;/);
+      assert.match(html, /content="default-src 'none'; style-src 'unsafe-inline'; img-src data:"/);
+      assert.match(html, /<h1>Inventory<\/h1>/);
+
+      await page.click(".inventory-print");
+      await dialog.waitFor();
+      await page.locator(".vukla-dialog", { has: dialog }).locator('button[data-result="OK"]', { hasText: "Print" }).click();
+      await page.waitForFunction(() => window.__fakeShell.windows.has("preview"));
+      assert.deepEqual(errors, []);
+    },
+  },
 ];

@@ -1,12 +1,14 @@
 // The plan editor as a component of the page's edit routing: copy and cut
 // give the editor's payload (text, the element JSON and, when drawn, SVG),
-// paste hands the clipboard's text and JSON to the editor, and the other
+// paste hands what the paste event holds (text, JSON, SVG, HTML, files) to
+// the editor, and the other
 // edit commands go to the editor's own actions. The routing asks the editor
 // only when the focus is not in a field or editor that answers itself.
 import { editRouting, registerEditComponent, type EditCommand, type EditTarget } from "../../platform/ui/edit_routing";
 import type { VectorEditor } from "../core/vector_editor";
 
 export const JSON_TYPE = "text/json";
+export const SVG_TYPE = "image/svg+xml";
 
 const editorTargets = new WeakSet<EditTarget>();
 
@@ -22,11 +24,19 @@ export function editorEditTarget(editor: VectorEditor): EditTarget {
     copyPayload() {
       if (!editor.canPerform("copy")) return undefined;
       const payload = editor.copyPayloadNow();
-      return { text: payload.text, formats: { [JSON_TYPE]: payload.json, ...(payload.svg === undefined ? {} : { "image/svg+xml": payload.svg }) } };
+      return { text: payload.text, formats: { [JSON_TYPE]: payload.json, ...(payload.svg === undefined ? {} : { [SVG_TYPE]: payload.svg }) } };
     },
     pasteClipboard(clipboard) {
       const json = clipboard.formats?.[JSON_TYPE];
-      return editor.pasteClipboard(json === undefined ? { text: clipboard.text } : { text: clipboard.text, json });
+      const svg = clipboard.formats?.[SVG_TYPE];
+      return editor.pasteClipboard({
+        text: clipboard.text,
+        from: "event",
+        ...(json === undefined ? {} : { json }),
+        ...(svg === undefined ? {} : { svg }),
+        ...(clipboard.html === undefined ? {} : { html: clipboard.html }),
+        ...(clipboard.files === undefined || clipboard.files.length === 0 ? {} : { files: clipboard.files }),
+      });
     },
   };
   editorTargets.add(target);

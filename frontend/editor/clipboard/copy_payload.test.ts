@@ -63,6 +63,7 @@ describe("the copy payload", () => {
     ["not JSON", "{", /^paste: the clipboard holds no element data/],
     ["not a list", "{}", /not a list/],
     ["a list without element records", "[1, {\"a\": 2}]", /no element records/],
+    ["more records than one paste inserts", JSON.stringify(Array.from({ length: 100_000 }, () => ({ _type: "Group" }))), /holds 100000 element records, more than the 20000/],
   ])("refuses a paste that is %s", (_name, text, message) => {
     expect(readElementRecords(text)).toMatch(message);
   });

@@ -11,6 +11,9 @@ import type { DocumentNode } from "../../document/syntax/document_node";
 import type { VectorEditor } from "../core/vector_editor";
 import { MATERIALS_RECORD } from "./copy_payload";
 
+/** The most element records one paste inserts: a larger paste inserts nothing, so a runaway clipboard cannot stall the page. */
+export const MAX_PASTED_RECORDS = 20_000;
+
 function isNode(value: unknown): value is DocumentNode {
   return typeof value === "object" && value !== null && typeof (value as { _type?: unknown })._type === "string";
 }
@@ -26,6 +29,7 @@ export function readElementRecords(json: string): DocumentNode[] | string {
   if (!Array.isArray(parsed)) return "paste: the clipboard holds no element data (not a list)";
   const nodes = parsed.filter(isNode).filter((node) => node._type !== MATERIALS_RECORD);
   if (nodes.length === 0) return "paste: the clipboard holds no element records";
+  if (nodes.length > MAX_PASTED_RECORDS) return `paste: the clipboard holds ${nodes.length} element records, more than the ${MAX_PASTED_RECORDS} one paste inserts`;
   return nodes;
 }
 

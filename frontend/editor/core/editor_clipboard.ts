@@ -1,7 +1,7 @@
 // The editor's clipboard operations: the copy payload of the selection (in
 // the plan's tree order) with the clipboard settings, writing it through the page's clipboard, and
 // handing pasted content to the frame's paste handler.
-import { readClipboard, writeClipboard, type HostSystem } from "../../platform/clipboard";
+import { readClipboard, writeClipboard } from "../../platform/clipboard";
 import { PositionedElement } from "../../document/elements/positioned_element";
 import { copyPayload, copyPayloadNow, type CopyPayload, type SelectionSvgWriter } from "../clipboard/copy_payload";
 import { bounds2d, encodeSelectionPng, pictureSize } from "../clipboard/selection_png";
@@ -46,10 +46,10 @@ export function selectionPayloadNow(editor: VectorEditor): CopyPayload {
 }
 
 /** Writes the payload through the page's clipboard; a cut deletes the selection after. */
-export async function copyToClipboard(editor: VectorEditor, cut: boolean, system: HostSystem, clipboardTakesImages: boolean): Promise<void> {
+export async function copyToClipboard(editor: VectorEditor, cut: boolean, clipboardTakesImages: boolean): Promise<void> {
   try {
     const payload = await selectionPayload(editor, clipboardTakesImages);
-    await writeClipboard({ text: payload.text, ...(payload.svg !== undefined ? { svg: payload.svg } : {}), ...(payload.png !== undefined ? { png: payload.png } : {}) }, system);
+    await writeClipboard({ text: payload.text, ...(payload.svg !== undefined ? { svg: payload.svg } : {}), ...(payload.png !== undefined ? { png: payload.png } : {}) });
     if (cut) editor.deleteSelection();
   } catch (error) {
     editor.log.error("Copy failed", error);
@@ -81,8 +81,8 @@ export async function pasteInto(editor: VectorEditor, clipboard: ClipboardInput)
   return handler(clipboard);
 }
 
-/** Reads the page's clipboard and pastes it. */
+/** Reads the page's clipboard and pastes what it holds. */
 export async function pasteFromClipboard(editor: VectorEditor): Promise<boolean> {
   const content = await readClipboard();
-  return pasteInto(editor, { text: content.text, json: content.text });
+  return pasteInto(editor, { ...content, from: "desktop" });
 }

@@ -8,7 +8,6 @@ import { Box2, Box3 } from "../../platform/core/box";
 import { Plane3, type Ray } from "../../platform/core/geometry3";
 import { Vec2 } from "../../platform/core/vec2";
 import { Vec3, type Point3Like } from "../../platform/core/vec3";
-import type { HostSystem } from "../../platform/clipboard";
 import type { SettingsRegistry } from "../../platform/settings/settings_registry";
 import type { ColorPicker } from "../../platform/ui/dialog";
 import type { MenuTreeEntry } from "../../platform/ui/menu_tree";
@@ -91,9 +90,17 @@ export interface EditorCallbacks extends DragCallbacks {
 }
 
 /** What a paste hands to the editor. */
+/** What a paste hands the paste handler. */
 export interface ClipboardInput {
   text: string;
+  /** The page's own element data ("text/json"). */
   json?: string;
+  html?: string;
+  svg?: string;
+  png?: Uint8Array;
+  files?: readonly File[];
+  /** "event": the page's paste event; "desktop": read from the clipboard by the paste command. */
+  from?: "event" | "desktop";
 }
 
 export interface VectorEditorOptions {
@@ -684,7 +691,7 @@ export class VectorEditor {
     return this.diagnostics.run(action, () => {
       if (action === "copy" || action === "cut") {
         if (!this.hasSelection()) return false;
-        void copyToClipboard(this, action === "cut", this.hostSystem, this.clipboardTakesImages);
+        void copyToClipboard(this, action === "cut", this.clipboardTakesImages);
         return true;
       }
       if (action === "paste") {
@@ -731,9 +738,8 @@ export class VectorEditor {
     return this.startDrag([element], false, pose.position);
   }
 
-  /** Whether the host's clipboard takes pictures, and which system it is. */
+  /** Whether the host's clipboard takes pictures. */
   clipboardTakesImages = true;
-  hostSystem: HostSystem = "linux";
 
   /** The copy payload of the selection (the mode is left first). */
   copyPayload(): Promise<CopyPayload> {

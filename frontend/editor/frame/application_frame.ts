@@ -204,7 +204,6 @@ export class ApplicationFrame {
     };
     followTextsIn3d();
     settings.addListener(followTextsIn3d);
-    editor.hostSystem = options.platform === "mac" ? "macos" : editor.hostSystem;
 
     this.modes = new FrameModes({
       editor,

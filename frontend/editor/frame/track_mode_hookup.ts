@@ -7,7 +7,7 @@ import { EditorFlexSplitter } from "../track_modes/flex_split";
 import { measureSelection } from "../track_modes/measure_command";
 import { closeGapMenuEntries, openCloseGapDialog } from "../track_modes/close_gap_command";
 import { openHelixDialog } from "../track_modes/helix_command";
-import { deviceInventoryStores, openInventoryDialog } from "../track_modes/inventory_dialog";
+import { deviceInventoryStores, openInventoryDialog, type InventoryDialogOptions } from "../track_modes/inventory_dialog";
 import type { InventoryStores } from "../../track/library/inventory";
 import { openParallelTrackDialog, parallelTrackMenuEntries } from "../track_modes/parallel_track_command";
 import { pathBooleanCommand, pathMenuEntries } from "../track_modes/path_commands";
@@ -19,7 +19,12 @@ import type { ApplicationFrame } from "./application_frame";
  * printouts; `inventoryStores` gives where the inventory is kept now: the
  * device, and the account while signed in); answers the remover.
  */
-export function installTrackModes(frame: ApplicationFrame, planName: () => string = () => "", inventoryStores: () => InventoryStores = deviceInventoryStores): () => void {
+export function installTrackModes(
+  frame: ApplicationFrame,
+  planName: () => string = () => "",
+  inventoryStores: () => InventoryStores = deviceInventoryStores,
+  printTable?: InventoryDialogOptions["printTable"],
+): () => void {
   const editor = frame.editor;
   const removers = [
     frame.modes.register("inserting_rails", (context) => TRACK_MODE_FACTORIES.inserting_rails(context)),
@@ -40,7 +45,7 @@ export function installTrackModes(frame: ApplicationFrame, planName: () => strin
   const active = () => frame.activeLibraries;
   editor.menuSources.frame = () => [...pathMenuEntries(editor), ...closeGapMenuEntries(editor, active), ...parallelTrackMenuEntries(editor, active), ...(frameBefore?.() ?? [])];
   const restoreKeys = offerPathBooleanKeys(frame);
-  const restoreTools = offerTrackToolCommands(frame, planName, inventoryStores);
+  const restoreTools = offerTrackToolCommands(frame, planName, inventoryStores, printTable);
   return () => {
     removers.forEach((remove) => remove());
     editor.menuSources.element = before;
@@ -70,12 +75,12 @@ function offerPathBooleanKeys(frame: ApplicationFrame): () => void {
 }
 
 /** The track tools' commands: each opens its dialog for the selection. */
-function offerTrackToolCommands(frame: ApplicationFrame, planName: () => string, inventoryStores: () => InventoryStores): () => void {
+function offerTrackToolCommands(frame: ApplicationFrame, planName: () => string, inventoryStores: () => InventoryStores, printTable: InventoryDialogOptions["printTable"]): () => void {
   const tools: Record<string, () => unknown> = {
     createHelix: () => openHelixDialog(frame.editor),
     closeGap: () => openCloseGapDialog(frame.editor, frame.activeLibraries),
     parallelTrack: () => openParallelTrackDialog(frame.editor, frame.activeLibraries),
-    showInventory: () => openInventoryDialog(frame.editor, { planName, stores: inventoryStores() }),
+    showInventory: () => openInventoryDialog(frame.editor, { planName, stores: inventoryStores(), ...(printTable === undefined ? {} : { printTable }) }),
   };
   const restores = Object.entries(tools).flatMap(([id, run]) => {
     const command = frame.keyboard.find(id, "navigation");

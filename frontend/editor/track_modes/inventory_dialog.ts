@@ -88,6 +88,8 @@ export interface InventoryDialogOptions {
   stores?: InventoryStores;
   /** The plan's name for the printout. */
   planName?: () => string;
+  /** The window's table print dialog; without it the printout goes straight to the print window. */
+  printTable?: (html: string, name: string, fileName: string) => Promise<void>;
 }
 
 /** Opens the dialog; answers when it is closed and the inventory saved. */
@@ -206,8 +208,7 @@ export async function openInventoryDialog(editor: VectorEditor, options: Invento
       preview,
       texts: t,
     });
-    return platformBridge()
-      .printHtml(html)
+    return (options.printTable?.(html, t("title", "Inventory"), "inventory.html") ?? platformBridge().printHtml(html))
       .catch((error: unknown) => editor.ui.notify("error", `${t("print-failed", "The inventory could not be printed:")} ${String(error)}`));
   });
   button("inventory-export", t("export-data", "Export inventory data"), () => {

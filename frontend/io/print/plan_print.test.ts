@@ -14,7 +14,7 @@ import { fitPixels } from "./canvas_pictures";
 import { chooseFormat, chooseOrientation, editMargins, editSize, readPageDescription, registerPrintSettings, storedMetres } from "./page_settings";
 import { planPdf, type PlanPrintJob } from "./plan_pdf";
 import { fitOnPageScale, infoBoxCell, infoEntries, pageGrid, scaleText, wrapWords } from "./print_layout";
-import { planHtml, PRINT_POLICY } from "./printable_html";
+import { planHtml, PRINT_POLICY, tableHtml } from "./printable_html";
 import { withPrintScript } from "../../platform/print_handoff";
 import { pdfPageGray, pdfText, qpdfCheck } from "./testing/pdf_tools";
 
@@ -191,5 +191,18 @@ describe("the plan's printable HTML", () => {
     expect(pages[2]).toContain("<th>Author</th><td>&lt;img src=x onerror=alert(1)&gt;</td>");
     // The system-browser route adds its print script, allowed by its hash alone.
     expect(withPrintScript(html)).toMatch(/content="default-src 'none'; style-src 'unsafe-inline'; img-src data:; script-src 'sha256-[A-Za-z0-9+/]{43}='"/);
+  });
+});
+
+describe("a table's printable HTML", () => {
+  it("keeps the table's content in the same frame with the plain table style and its name escaped in the title", () => {
+    const html = tableHtml("<Inventory>", a4, '<table class="list"><tr><th>Element</th></tr></table>');
+    expect(html).toContain(`<meta http-equiv="Content-Security-Policy" content="${PRINT_POLICY}">`);
+    expect(html).toContain("<title>Quarn - &lt;Inventory&gt;</title>");
+    expect(html).toContain("@page { size: 210.000mm 297.000mm;");
+    expect(html).toContain("th, td { padding: 8px; border-bottom: 1px solid #ddd; text-align: left; }");
+    expect(html).toContain("th { background: #f2f2f2; }");
+    expect(html).toContain('<body>\n<table class="list"><tr><th>Element</th></tr></table>\n</body>');
+    expect(html).not.toContain('class="page"');
   });
 });

@@ -25,13 +25,27 @@ export function infoTableHtml(entries: readonly InfoEntry[], corner: Exclude<Inf
   return `<table class="print-info" style="${vertical} ${side}">${rows}</table>`;
 }
 
-/** The whole document: "Quarn - " and the file name as its title, the page rule, the pages' blocks (their HTML as given). */
+/** The document around a body: "Quarn - " and the file name as its title, the policy, the page rule and the style rules. */
+function printableDocument(fileName: string, page: PageDescription, rules: readonly string[], body: readonly string[]): string {
+  const style = [`@page { size: ${mm(page.widthMm)} ${mm(page.heightMm)}; margin: ${mm(page.marginTopMm)} ${mm(page.marginRightMm)} ${mm(page.marginBottomMm)} ${mm(page.marginLeftMm)}; }`, "html, body { margin: 0; padding: 0; }", ...rules].join("\n");
+  return [
+    "<!DOCTYPE html>",
+    '<html><head><meta charset="utf-8">',
+    `<meta http-equiv="Content-Security-Policy" content="${PRINT_POLICY}">`,
+    `<title>${escapeHtml(`Quarn - ${fileName}`)}</title>`,
+    `<style>\n${style}\n</style>`,
+    "</head><body>",
+    ...body,
+    "</body></html>",
+    "",
+  ].join("\n");
+}
+
+/** The whole document of a plan: the pages' blocks (their HTML as given) and the info table's style. */
 export function printableHtml(fileName: string, page: PageDescription, pages: readonly string[]): string {
   const width = printableWidth(page);
   const height = printableHeight(page) - FOOT_RESERVE_MM;
-  const style = [
-    `@page { size: ${mm(page.widthMm)} ${mm(page.heightMm)}; margin: ${mm(page.marginTopMm)} ${mm(page.marginRightMm)} ${mm(page.marginBottomMm)} ${mm(page.marginLeftMm)}; }`,
-    "html, body { margin: 0; padding: 0; }",
+  const rules = [
     `.page { position: relative; overflow: hidden; width: ${mm(width)}; height: ${mm(height)}; break-after: page; }`,
     ".page:last-child { break-after: auto; }",
     ".page .plan { position: absolute; }",
@@ -40,18 +54,19 @@ export function printableHtml(fileName: string, page: PageDescription, pages: re
     ".print-info th, .print-info td { padding: 1mm 2mm; border: 1px solid #ccc; text-align: left; vertical-align: top; }",
     ".print-info th { font-weight: 600; white-space: nowrap; }",
     ".print-info td { max-width: 70mm; }",
-  ].join("\n");
-  return [
-    "<!DOCTYPE html>",
-    '<html><head><meta charset="utf-8">',
-    `<meta http-equiv="Content-Security-Policy" content="${PRINT_POLICY}">`,
-    `<title>${escapeHtml(`Quarn - ${fileName}`)}</title>`,
-    `<style>\n${style}\n</style>`,
-    "</head><body>",
-    ...pages.map((content) => `<div class="page">${content}</div>`),
-    "</body></html>",
-    "",
-  ].join("\n");
+  ];
+  return printableDocument(fileName, page, rules, pages.map((content) => `<div class="page">${content}</div>`));
+}
+
+/** A table document (titled "Quarn - " and its name) in the same frame with a plain table style; its content flows over as many sheets as it needs. */
+export function tableHtml(name: string, page: PageDescription, content: string): string {
+  const rules = [
+    "body { font-family: Arial, sans-serif; }",
+    "table { width: 100%; border-collapse: collapse; }",
+    "th, td { padding: 8px; border-bottom: 1px solid #ddd; text-align: left; }",
+    "th { background: #f2f2f2; }",
+  ];
+  return printableDocument(name, page, rules, [content]);
 }
 
 /** The plan's printable HTML: its SVG drawing at 1:N in every cell of the page grid, rows from the top. */

@@ -14,10 +14,12 @@ export interface ClipboardText {
   html?: string;
   /** Further formats by MIME type (the plan editor's element JSON, SVG). */
   formats?: Record<string, string>;
+  /** Files the paste event carries (a picture copied in another program comes as one). */
+  files?: readonly File[];
 }
 
 /** The further formats a paste reads from the clipboard event. */
-export const PASTED_FORMATS: readonly string[] = ["text/json"];
+export const PASTED_FORMATS: readonly string[] = ["text/json", "image/svg+xml"];
 
 /** What a registered editor or component offers the routing. */
 export interface EditTarget {
@@ -184,7 +186,11 @@ export class EditRouting {
         const value = data.getData(type);
         if (value !== "") formats[type] = value;
       }
-      void target.pasteClipboard({ text: data.getData("text/plain"), ...(html === "" ? {} : { html }), ...(Object.keys(formats).length > 0 ? { formats } : {}) }, false);
+      const files = Array.from(data.files ?? []);
+      void target.pasteClipboard(
+        { text: data.getData("text/plain"), ...(html === "" ? {} : { html }), ...(Object.keys(formats).length > 0 ? { formats } : {}), ...(files.length > 0 ? { files } : {}) },
+        false,
+      );
     };
     const prevent = (command: EditCommand) => (event: Event) => {
       if (this.target(command) !== undefined) event.preventDefault();

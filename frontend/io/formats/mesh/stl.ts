@@ -146,24 +146,28 @@ function readBinary(bytes: Uint8Array): StlReadResult {
   // The count is bounded by the bytes that are there, never trusted for an allocation.
   const available = Math.floor((bytes.length - HEADER_BYTES - 4) / RECORD_BYTES);
   const count = Math.min(announced, available);
-  // Distinct colours by their 15 colour bits (-1 for none): counting them needs no text per triangle.
-  const kinds = new Set<number>();
+  // Whether the colours differ is told by the first triangle's 15 colour bits (-1 for none) and one flag:
+  // no set, text or object per triangle while no triangle has a colour.
+  const marked = result.colorMode === 1 ? 0x8000 : 0;
   const corners = new Float64Array(count * 9);
   let colors: (Rgba | undefined)[] | undefined;
-  for (let i = 0, k = 0; i < count; i++) {
-    const at = HEADER_BYTES + 4 + i * RECORD_BYTES + 12;
+  let firstKind: number | undefined;
+  let kindsDiffer = false;
+  for (let i = 0, k = 0, at = HEADER_BYTES + 4 + 12; i < count; i++, at += RECORD_BYTES) {
     for (let q = 0; q < 36; q += 4, k++) corners[k] = view.getFloat32(at + q, true);
     const attribute = view.getUint16(at + 36, true);
-    const color = attributeColor(attribute, result.colorMode);
-    if (color) {
+    const colored = (attribute & 0x8000) === marked;
+    if (colored) {
       colors ??= new Array<Rgba | undefined>(count).fill(undefined);
-      colors[i] = color;
+      colors[i] = attributeColor(attribute, result.colorMode);
     }
-    if (kinds.size < 2) kinds.add(color ? attribute & 0x7fff : -1);
+    const kind = colored ? attribute & 0x7fff : -1;
+    firstKind ??= kind;
+    if (kind !== firstKind) kindsDiffer = true;
   }
   result.corners = corners;
   if (colors) result.colors = colors;
-  result.colorsUsed = colors !== undefined && kinds.size > 1;
+  result.colorsUsed = colors !== undefined && kindsDiffer;
   result.ok = count > 0;
   if (count < announced) result.message = `Less triangles found than announced. Announced ${announced} found ${count}.`;
   else if (count === 0) result.message = "No triangles.";

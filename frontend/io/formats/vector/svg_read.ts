@@ -346,3 +346,15 @@ export function readSvg(text: string, label: string): SvgReadResult {
     return { group: undefined, log: reader.log };
   }
 }
+
+/** The element records a copied drawing carries URI-encoded in its root's data-qzf; none when it carries none or is no SVG. */
+export function svgPlanData(text: string): string | undefined {
+  try {
+    const xml = new XmlReader({ warn: () => undefined, error: () => undefined }).readText(withoutDoctype(text));
+    if (xml === undefined || localName(xml.root.tag) !== "svg") return undefined;
+    const data = xml.root.attributes.get("data-qzf");
+    return data === undefined ? undefined : decodeURIComponent(data);
+  } catch {
+    return undefined;
+  }
+}
