@@ -10,11 +10,8 @@ import { handleLength } from "../../track/placed/route_handle";
 import { lookAhead } from "./look_ahead";
 import type { FindElement, RouteHandle } from "./track_paths";
 
-/** A mark on a route, at a distance from the route's entry (in the way of travel). */
-export interface Mark<T> {
-  position: number;
-  value: T;
-}
+/** Gives each mark on a route taken in the way of travel: its distance from the route's entry and its value. */
+export type MarksOn<T> = (path: RouteHandle, mark: (position: number, value: T) => void) => void;
 
 interface MarkAhead<T> {
   /** Distance from the entry of the route the walk started on. */
@@ -36,8 +33,7 @@ export class AheadIndex<T> {
     private readonly find: FindElement,
     /** How far ahead of a position marks count. */
     private readonly reach: number,
-    /** The marks on a route taken in the way of travel. */
-    private readonly marksOn: (path: RouteHandle) => Iterable<Mark<T>>,
+    private readonly marksOn: MarksOn<T>,
   ) {}
 
   /**
@@ -61,12 +57,25 @@ export class AheadIndex<T> {
     const known = this.routes.get(path);
     if (known !== undefined) return known;
     const marks: MarkAhead<T>[] = [];
+    // Beyond the starting route every mark lies ahead of any position on it, so
+    // only the nearest mark of each value can answer there: a band running on
+    // over many routes is kept once, not at both ends of every route.
+    const seen = new Set<T>();
     let lasting = true;
     // From the entry, the walk reaches the reach beyond any position on the route.
     lookAhead(path, 0, this.reach + handleLength(path), this.find, (visit) => {
       const piece = this.find(visit.path.elementId);
       if (piece instanceof RefExt && piece.isMoving()) lasting = false;
-      for (const mark of this.marksOn(visit.path)) marks.push({ at: visit.distanceTo(mark.position), routeStart: visit.covered, value: mark.value });
+      const first = visit.path === path;
+      const nearest = new Map<T, number>();
+      this.marksOn(visit.path, (position, value) => {
+        if (first) marks.push({ at: visit.distanceTo(position), routeStart: 0, value });
+        else if (!seen.has(value)) nearest.set(value, Math.min(position, nearest.get(value) ?? Infinity));
+      });
+      for (const [value, position] of nearest) {
+        seen.add(value);
+        marks.push({ at: visit.distanceTo(position), routeStart: visit.covered, value });
+      }
       return undefined;
     });
     // Stable: marks at the same distance keep the order the walk met them in.

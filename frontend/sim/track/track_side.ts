@@ -96,9 +96,9 @@ export class TrackSide {
     this.signals ??= signalIndex(this.elements(), this.find);
     const index = this.signals;
     if (index.size === 0) return undefined;
-    this.signalsAhead ??= new AheadIndex(this.find, LOOK_AHEAD, (route) =>
-      (index.get(routeKey(route.elementId, route.entry, route.exit)) ?? []).filter((signal) => signal.path.exit === route.exit).map((signal) => ({ position: signal.s, value: signal })),
-    );
+    this.signalsAhead ??= new AheadIndex<TrackSignal>(this.find, LOOK_AHEAD, (route, mark) => {
+      for (const signal of index.get(routeKey(route.elementId, route.entry, route.exit)) ?? []) if (signal.path.exit === route.exit) mark(signal.s, signal);
+    });
     const nearest = this.signalsAhead.nearest(path, s, (signal) => !this.holds(signal.clearWhen));
     return nearest === undefined ? undefined : { distance: nearest.distance, signal: nearest.value };
   }
@@ -130,11 +130,12 @@ export class TrackSide {
     const table = this.limitTable();
     if (table.isEmpty()) return undefined;
     // Both ends of every band on a route: whichever lies ahead and nearer is the band's near end.
-    this.limitsAhead ??= new AheadIndex(this.find, LOOK_AHEAD, (route) => {
+    this.limitsAhead ??= new AheadIndex<SpeedLimit>(this.find, LOOK_AHEAD, (route, mark) => {
       const length = handleLength(route);
-      return table.get(routeKey(route.elementId, route.entry, route.exit)).flatMap((interval) =>
-        [interval.min, interval.max].map((x) => ({ position: sortedPosition(route.entry, route.exit, x, length), value: interval.value })),
-      );
+      for (const interval of table.get(routeKey(route.elementId, route.entry, route.exit))) {
+        mark(sortedPosition(route.entry, route.exit, interval.min, length), interval.value);
+        mark(sortedPosition(route.entry, route.exit, interval.max, length), interval.value);
+      }
     });
     const nearest = this.limitsAhead.nearest(path, s, (value) => modelSpeed(value.kmh, prototypeFactor) < limit);
     return nearest === undefined ? undefined : { distance: nearest.distance, speed: modelSpeed(nearest.value.kmh, prototypeFactor) };
