@@ -50,6 +50,8 @@ interface KeptPoints {
   parameterRevision: number;
   planScale: number;
   sign: 1 | -1;
+  /** The pose's parts of a pole standing on its own, whose world frame they alone make. */
+  parts: readonly Vec3[] | undefined;
   world: Float64Array;
   points: PoleWirePoints | undefined;
 }
@@ -66,13 +68,17 @@ export class WireDrawingCache {
 
   pointsOf(pole: ParametricElement, network: WireNetwork): PoleWirePoints | undefined {
     if (!(pole instanceof TracksideObject)) return undefined;
-    const world = pole.worldTransform(true).m;
     const sign = staggerSign(network, pole.id);
     const planScale = pole.planScale();
     const kept = this.poles.get(pole);
-    if (kept !== undefined && kept.parameterRevision === pole.parameterRevision && kept.planScale === planScale && kept.sign === sign && sameValues(kept.world, world)) return kept.points;
+    const stands = kept !== undefined && kept.parameterRevision === pole.parameterRevision && kept.planScale === planScale && kept.sign === sign;
+    // Standing on its own, a pole's frame is its pose (vectors are never changed in place); inside a group the frame is compared.
+    const alone = pole.positionedParent() === undefined;
+    if (stands && alone && kept.parts !== undefined && kept.parts[0] === pole.position && kept.parts[1] === pole.direction && kept.parts[2] === pole.up) return kept.points;
+    const world = pole.worldTransform(true).m;
+    if (stands && sameValues(kept.world, world)) return kept.points;
     const points = wirePoints(pole, network);
-    this.poles.set(pole, { parameterRevision: pole.parameterRevision, planScale, sign, world, points });
+    this.poles.set(pole, { parameterRevision: pole.parameterRevision, planScale, sign, parts: alone ? [pole.position, pole.direction, pole.up] : undefined, world, points });
     return points;
   }
 

@@ -230,15 +230,18 @@ export function wireNetwork(
   const limit = SPAN_LIMIT / (planScale > 0 ? planScale : 1);
   const groups = polesByRoute(poles, find, wired, cache);
   const spans: [ParametricElement, ParametricElement][] = [];
-  const partners = new Map<string, ParametricElement[]>();
+  const partners = new Map<ParametricElement, ParametricElement[]>();
+  const partnersOf = (element: ParametricElement) => {
+    let list = partners.get(element);
+    if (list === undefined) partners.set(element, (list = []));
+    return list;
+  };
   const link = (a: WiredPole, b: WiredPole) => {
-    if (a.element === b.element || partners.get(a.element.id)?.includes(b.element) === true) return;
+    const fromA = partnersOf(a.element);
+    if (a.element === b.element || fromA.includes(b.element)) return;
     spans.push([a.element, b.element]);
-    for (const [from, to] of [[a, b], [b, a]] as const) {
-      const list = partners.get(from.element.id);
-      if (list === undefined) partners.set(from.element.id, [to.element]);
-      else list.push(to.element);
-    }
+    fromA.push(b.element);
+    partnersOf(b.element).push(a.element);
   };
   for (const { pairs } of cache.linksOf(groups, limit, (group) => linkGroup(group, limit, groups, find, cache))) for (const [a, b] of pairs) link(a, b);
   const parity = new Map<string, 0 | 1>();
@@ -247,10 +250,10 @@ export function wireNetwork(
       if (parity.has(start.element.id)) continue;
       parity.set(start.element.id, 0);
       const queue = [start.element];
-      while (queue.length > 0) {
-        const pole = queue.shift()!;
+      for (let taken = 0; taken < queue.length; taken++) {
+        const pole = queue[taken]!;
         const next = parity.get(pole.id) === 0 ? 1 : 0;
-        for (const partner of partners.get(pole.id) ?? []) {
+        for (const partner of partners.get(pole) ?? []) {
           if (parity.has(partner.id)) continue;
           parity.set(partner.id, next);
           queue.push(partner);
