@@ -120,8 +120,33 @@ export class BandTrack {
   }
 
   beyond(leg: Leg): Leg[] {
-    leg.beyond ??= routesBeyond(leg.path, this.find).map((path) => this.leg(path));
-    return leg.beyond;
+    if (leg.beyond !== undefined) return leg.beyond;
+    const beyond = routesBeyond(leg.path, this.find).map((path) => this.leg(path));
+    leg.beyond = beyond;
+    // The ways back from the legs beyond are the routes of this piece that end at this joint, taken towards it.
+    const back = beyond.some((next) => next.before === undefined) ? this.routesInto(leg, beyond) : undefined;
+    if (back !== undefined) for (const next of beyond) next.before ??= back;
+    return beyond;
+  }
+
+  /**
+   * The legs of the leg's piece that end at its exit, when that joint is the
+   * only one between the piece and those beyond (else the way back is found
+   * from the far side).
+   */
+  private routesInto(leg: Leg, beyond: readonly Leg[]): Leg[] | undefined {
+    const piece = this.find(leg.path.elementId);
+    if (!(piece instanceof RefExt) || beyond.length === 0) return undefined;
+    const neighbourId = beyond[0]!.path.elementId;
+    let joints = 0;
+    for (const to of piece.connections.values()) if (to === neighbourId) joints++;
+    if (joints !== 1) return undefined;
+    const joint = leg.path.exit;
+    return piece
+      .placedRoutes()
+      .filter((route) => route.from === joint || route.to === joint)
+      .flatMap((route) => pathOn(piece, route.from === joint ? route.to : route.from, joint) ?? [])
+      .map((path) => this.leg(path));
   }
 
   /** The legs leading onto the leg's entry. */
