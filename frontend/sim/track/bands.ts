@@ -123,36 +123,46 @@ export class BandTrack {
     if (leg.beyond !== undefined) return leg.beyond;
     const beyond = routesBeyond(leg.path, this.find).map((path) => this.leg(path));
     leg.beyond = beyond;
-    // The ways back from the legs beyond are the routes of this piece that end at this joint, taken towards it.
-    const back = beyond.some((next) => next.before === undefined) ? this.routesInto(leg, beyond) : undefined;
-    if (back !== undefined) for (const next of beyond) next.before ??= back;
+    // The ways back from the legs beyond: this piece's routes ending at this joint.
+    if (beyond.some((next) => next.before === undefined)) {
+      const back = this.legsAt(leg.path.elementId, leg.path.exit, beyond[0]!.path.elementId, false);
+      if (back !== undefined) for (const next of beyond) next.before ??= back;
+    }
     return beyond;
-  }
-
-  /**
-   * The legs of the leg's piece that end at its exit, when that joint is the
-   * only one between the piece and those beyond (else the way back is found
-   * from the far side).
-   */
-  private routesInto(leg: Leg, beyond: readonly Leg[]): Leg[] | undefined {
-    const piece = this.find(leg.path.elementId);
-    if (!(piece instanceof RefExt) || beyond.length === 0) return undefined;
-    const neighbourId = beyond[0]!.path.elementId;
-    let joints = 0;
-    for (const to of piece.connections.values()) if (to === neighbourId) joints++;
-    if (joints !== 1) return undefined;
-    const joint = leg.path.exit;
-    return piece
-      .placedRoutes()
-      .filter((route) => route.from === joint || route.to === joint)
-      .flatMap((route) => pathOn(piece, route.from === joint ? route.to : route.from, joint) ?? [])
-      .map((path) => this.leg(path));
   }
 
   /** The legs leading onto the leg's entry. */
   private before(leg: Leg): Leg[] {
-    leg.before ??= routesAtJoint(leg.path.elementId, leg.path.entry, this.find, false).map((path) => this.leg(path));
-    return leg.before;
+    if (leg.before !== undefined) return leg.before;
+    const before = routesAtJoint(leg.path.elementId, leg.path.entry, this.find, false).map((path) => this.leg(path));
+    leg.before = before;
+    // The ways on from the legs before: this piece's routes starting at this joint.
+    if (before.some((previous) => previous.beyond === undefined)) {
+      const on = this.legsAt(leg.path.elementId, leg.path.entry, before[0]!.path.elementId, true);
+      if (on !== undefined) for (const previous of before) previous.beyond ??= on;
+    }
+    return before;
+  }
+
+  /**
+   * The legs of a piece at one of its connectors, taken away from it or
+   * towards it, when that connector is the piece's only joint with the
+   * neighbour (else the way is found from the far side).
+   */
+  private legsAt(pieceId: string, connector: string, neighbourId: string, away: boolean): Leg[] | undefined {
+    const piece = this.find(pieceId);
+    if (!(piece instanceof RefExt)) return undefined;
+    let joints = 0;
+    for (const to of piece.connections.values()) if (to === neighbourId) joints++;
+    if (joints !== 1) return undefined;
+    return piece
+      .placedRoutes()
+      .filter((route) => route.from === connector || route.to === connector)
+      .flatMap((route) => {
+        const other = route.from === connector ? route.to : route.from;
+        return (away ? pathOn(piece, connector, other) : pathOn(piece, other, connector)) ?? [];
+      })
+      .map((path) => this.leg(path));
   }
 
   /** Whether `next` follows `leg` on a chain: the one leg beyond it, and `leg` the one leg leading onto it. */
