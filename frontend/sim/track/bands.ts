@@ -56,8 +56,6 @@ interface RouteSlot {
 
 /** A route taken one way, with what a band walk asks of it worked out once. */
 interface Leg {
-  /** The piece, entry and exit. */
-  name: string;
   path: RouteHandle;
   length: number;
   slot: RouteSlot;
@@ -100,15 +98,14 @@ export class BandTrack {
   constructor(private readonly find: FindElement) {}
 
   leg(path: RouteHandle): Leg {
-    // Found by the piece's id and a scan of its few legs: no name is made and hashed for a leg already known.
+    // Found by the piece's id and a scan of its few legs: no key is made and hashed for a leg already known.
     let legs = this.legs.get(path.elementId);
     if (legs === undefined) this.legs.set(path.elementId, (legs = []));
     for (const leg of legs) if (leg.path.entry === path.entry && leg.path.exit === path.exit) return leg;
     const key = routeKey(path.elementId, path.entry, path.exit);
     let slot = this.slots.get(key);
     if (slot === undefined) this.slots.set(key, (slot = { key, pieceId: path.elementId, whole: undefined, legs: [] }));
-    const name = `${path.elementId}\u0000${path.entry}\u0000${path.exit}`;
-    const leg: Leg = { name, path, length: handleLength(path), slot, beyond: undefined, before: undefined, chain: undefined, index: 0 };
+    const leg: Leg = { path, length: handleLength(path), slot, beyond: undefined, before: undefined, chain: undefined, index: 0 };
     slot.legs.push(leg);
     legs.push(leg);
     return leg;
@@ -254,7 +251,7 @@ export class BandTrack {
     for (const [region, anchors] of regions) {
       const name = `${kind}\u0000${region}`;
       seen.add(name);
-      const fingerprint = anchors.map((anchor) => `${anchor.annotation.id}\u0001${anchor.leg.name}\u0001${anchor.s}`).join("\u0002");
+      const fingerprint = anchors.map((anchor) => `${anchor.annotation.id}\u0001${anchor.leg.path.elementId}\u0000${anchor.leg.path.entry}\u0000${anchor.leg.path.exit}\u0001${anchor.s}`).join("\u0002");
       let kept = this.regions.get(name);
       if (kept === undefined || kept.anchors !== fingerprint) {
         kept = { anchors: fingerprint, ...make(anchors) };
