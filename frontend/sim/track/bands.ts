@@ -152,14 +152,7 @@ export class BandTrack {
     let joints = 0;
     for (const to of piece.connections.values()) if (to === neighbourId) joints++;
     if (joints !== 1) return undefined;
-    return piece
-      .placedRoutes()
-      .filter((route) => route.from === connector || route.to === connector)
-      .flatMap((route) => {
-        const other = route.from === connector ? route.to : route.from;
-        return (away ? pathOn(piece, connector, other) : pathOn(piece, other, connector)) ?? [];
-      })
-      .map((path) => this.leg(path));
+    return routesAt(piece, connector, away).map((path) => this.leg(path));
   }
 
   /** Whether `next` follows `leg` on a chain: the one leg beyond it, and `leg` the one leg leading onto it. */
@@ -336,14 +329,17 @@ function jointAt(pieceId: string, connector: string, find: FindElement): { neigh
 /** The routes of the piece joined at a connector, each taken away from the joint (`away`) or towards it. */
 function routesAtJoint(pieceId: string, connector: string, find: FindElement, away: boolean): RouteHandle[] {
   const joint = jointAt(pieceId, connector, find);
-  if (joint === undefined) return [];
-  const { neighbour, joined } = joint;
-  return neighbour
+  return joint === undefined ? [] : routesAt(joint.neighbour, joint.joined, away);
+}
+
+/** The routes of a piece touching a connector, each taken away from it (`away`) or towards it. */
+function routesAt(piece: RefExt, connector: string, away: boolean): RouteHandle[] {
+  return piece
     .placedRoutes()
-    .filter((route) => route.from === joined || route.to === joined)
+    .filter((route) => route.from === connector || route.to === connector)
     .flatMap((route) => {
-      const other = route.from === joined ? route.to : route.from;
-      return (away ? pathOn(neighbour, joined, other) : pathOn(neighbour, other, joined)) ?? [];
+      const other = route.from === connector ? route.to : route.from;
+      return (away ? pathOn(piece, connector, other) : pathOn(piece, other, connector)) ?? [];
     });
 }
 
