@@ -7,7 +7,8 @@
 // marker's region walked again), an edit of the track (all walked anew), and
 // an edit of one piece (only the regions whose walks went over it walked
 // again: on the closed oval every region's walk goes once round it).
-// Peak memory is printed.
+// The CPU time a step takes (all threads, mean over the 600) is printed too,
+// and peak memory.
 // Usage: node bench/train_bench.mjs [straights per side]
 import { importEntry, LIBRARY_ENTRY, loadShippedLibrary, printPeakMemory } from "./bench_support.mjs";
 
@@ -65,11 +66,15 @@ const modules = await loadShippedLibrary(api);
 const { pieces, closed, manager, side, moveMarker, pieceId } = api.makeRun(modules, perSide);
 for (let i = 0; i < 30; i++) manager.step(FRAME);
 const times = [];
+// The process's CPU time as well: on a loaded machine it says more than the wall clock.
+const cpuBefore = process.cpuUsage();
 for (let i = 0; i < 600; i++) {
   const start = performance.now();
   manager.step(FRAME);
   times.push(performance.now() - start);
 }
+const cpu = process.cpuUsage(cpuBefore);
+const cpuPerStep = (cpu.user + cpu.system) / 1000 / 600;
 times.sort((a, b) => a - b);
 const p50 = times[Math.floor(times.length * 0.5)];
 const p95 = times[Math.floor(times.length * 0.95)];
@@ -94,7 +99,7 @@ const ofTrack = rebuild(true);
 const ofOnePiece = rebuild(true, undefined, new Set([pieceId(10)]));
 const derailed = manager.trains.filter((train) => train.isDerailed()).length;
 console.log(`pieces: ${pieces} (loop closed: ${closed}), trains: ${manager.trains.length} of 20 vehicles, derailed: ${derailed}`);
-console.log(`TrainManager step: p50 ${p50.toFixed(2)} ms (${(p50 / FRAME).toFixed(3)} of a 60 Hz frame), p95 ${p95.toFixed(2)} ms (${(p95 / FRAME).toFixed(3)})`);
+console.log(`TrainManager step: p50 ${p50.toFixed(2)} ms (${(p50 / FRAME).toFixed(3)} of a 60 Hz frame), p95 ${p95.toFixed(2)} ms (${(p95 / FRAME).toFixed(3)}); CPU time ${cpuPerStep.toFixed(2)} ms a step`);
 for (const [what, ms] of [
   ["beside the track", besideTrack],
   ["moving a marker", ofMarker],

@@ -1,8 +1,9 @@
 // Wire network benchmark: 1,000 catenary poles, one on every second straight
 // of a 2,000-piece oval of the shipped H0 library at 1:87, the wire network
 // rebuilt and drawn after one edit (a pole moved along its piece), as the
-// window does after every change of the poles (keeping each pole's place and
-// the ways beyond route ends while the track stands): median and worst of 20
+// window does after every change of the poles (keeping each pole's place, the
+// ways beyond route ends, each pole's wire points and each span's lines while
+// what they stem from stands): median and worst of 20
 // rebuilds as a share of a 60 Hz frame, then the median after an edit of the
 // track, which works everything out afresh. Peak memory is printed.
 // Usage: node bench/wire_network_bench.mjs [straights per side]
@@ -19,7 +20,7 @@ import { POLE, POLE_BEHAVIOUR } from "./objects/trackside/pole";
 import { setAnchor } from "./objects/trackside/track_anchoring";
 import { TracksideObject } from "./objects/trackside/trackside_object";
 import { wireNetwork, WireNetworkCache } from "./objects/trackside/wire_network";
-import { drawWires } from "./objects/trackside/wire_drawing";
+import { drawWires, WireDrawingCache } from "./objects/trackside/wire_drawing";
 
 const STRAIGHT = "QH 2230 Straight 230 mm";
 const CURVE = "QH 2301 Curve R1 30°";
@@ -42,12 +43,13 @@ export function makeRun(modules, perSide, scale) {
   const wired = () => true;
   // The window keeps each pole's place and the ways beyond route ends while the track stands.
   const cache = new WireNetworkCache();
+  const drawing = new WireDrawingCache();
   const rebuild = (trackChanged = false) => {
     const start = performance.now();
     if (trackChanged) cache.trackChanged();
     const network = wireNetwork(poles, plan.find, scale, wired, cache);
     const built = performance.now();
-    const lines = drawWires(network, scale).indexCount / 2;
+    const lines = drawWires(network, scale, drawing).indexCount / 2;
     return { spans: network.spans.length, lines, networkMs: built - start, drawMs: performance.now() - built };
   };
   const edit = (k) => {

@@ -22,7 +22,7 @@ import { SIGNAL_TYPE } from "./signal";
 import { TracksideKind } from "./trackside_kind";
 import type { PageConditions } from "../framework/parametric_animation";
 import { TracksideObject } from "./trackside_object";
-import { drawWires } from "./wire_drawing";
+import { drawWires, WireDrawingCache } from "./wire_drawing";
 import { wireNetwork, WireNetworkCache, type WireNetwork } from "./wire_network";
 import { touchedTypes, type ChangeRecord } from "../../document/plan/change_record";
 import { PROPERTIES_TYPE } from "../../document/plan/properties";
@@ -104,9 +104,10 @@ export function installTrackside(editor: VectorEditor, evaluator: SolidEvaluator
   const scene = editor.scene;
   scene.createLayer(WIRES_LAYER, { notPickable: true });
   const wires = new WireNetworkCache();
+  const wireDrawing = new WireDrawingCache();
   const redrawWires = () => {
     scene.clearLayer(WIRES_LAYER);
-    const mesh = drawWires(planWireNetwork(model, wires), model.context.scale);
+    const mesh = drawWires(planWireNetwork(model, wires), model.context.scale, wireDrawing);
     if (mesh.indexCount > 0) scene.addObject(WIRES_LAYER, new RenderGroup([mesh]));
   };
   const planChanged = (historyMove: boolean, record: ChangeRecord) => {

@@ -4,7 +4,10 @@
 // q × 4v(1 − v), with a dropper from each inner messenger point down to the
 // contact wire. A pole's wire point, in its frame, is (`anchorDistance` + its
 // stagger, 0, `wireHeight` + `verticalOffset`); its messenger point is
-// `systemHeight` higher.
+// `systemHeight` higher. A `WireDrawingCache` keeps each pole's points while
+// its parameters, world frame, plan scale and stagger stand, and each span's
+// lines while both its poles' points stand, so that after one edit only what
+// changed is worked out again.
 import { Vec3 } from "../../platform/core/vec3";
 import type { Rgba } from "../../document/syntax/attribute_texts";
 import { LINES, RenderMesh } from "../../render/scene/render_mesh";
@@ -43,31 +46,84 @@ export function messengerPieces(distance: number, planScale: number): number {
   return Math.min(MAX_PIECES, Math.max(MIN_PIECES, Math.round((distance * planScale) / PIECE_LENGTH)));
 }
 
-/** The lines of every span of the network. */
-export function drawWires(network: WireNetwork, planScale: number): RenderMesh {
+interface KeptPoints {
+  parameterRevision: number;
+  planScale: number;
+  sign: 1 | -1;
+  /** The pose's parts of a pole standing on its own, whose world frame they alone make. */
+  parts: readonly Vec3[] | undefined;
+  world: Float64Array;
+  points: PoleWirePoints | undefined;
+}
+
+function sameValues(a: Float64Array, b: Float64Array): boolean {
+  for (let i = 0; i < a.length; i++) if (a[i] !== b[i]) return false;
+  return true;
+}
+
+/** The poles' wire points and the spans' lines of the last drawing, for the next. */
+export class WireDrawingCache {
+  private readonly poles = new WeakMap<ParametricElement, KeptPoints>();
+  private readonly spans = new WeakMap<PoleWirePoints, WeakMap<PoleWirePoints, { planScale: number; lines: Vec3[][] }>>();
+
+  pointsOf(pole: ParametricElement, network: WireNetwork): PoleWirePoints | undefined {
+    if (!(pole instanceof TracksideObject)) return undefined;
+    const sign = staggerSign(network, pole.id);
+    const planScale = pole.planScale();
+    const kept = this.poles.get(pole);
+    const stands = kept !== undefined && kept.parameterRevision === pole.parameterRevision && kept.planScale === planScale && kept.sign === sign;
+    // Standing on its own, a pole's frame is its pose (vectors are never changed in place); inside a group the frame is compared.
+    const alone = pole.positionedParent() === undefined;
+    if (stands && alone && kept.parts !== undefined && kept.parts[0] === pole.position && kept.parts[1] === pole.direction && kept.parts[2] === pole.up) return kept.points;
+    const world = pole.worldTransform(true).m;
+    if (stands && sameValues(kept.world, world)) return kept.points;
+    const points = wirePoints(pole, network);
+    this.poles.set(pole, { parameterRevision: pole.parameterRevision, planScale, sign, parts: alone ? [pole.position, pole.direction, pole.up] : undefined, world, points });
+    return points;
+  }
+
+  linesOf(a: PoleWirePoints, b: PoleWirePoints, planScale: number): Vec3[][] {
+    let byPartner = this.spans.get(a);
+    if (byPartner === undefined) this.spans.set(a, (byPartner = new WeakMap()));
+    const kept = byPartner.get(b);
+    if (kept !== undefined && kept.planScale === planScale) return kept.lines;
+    const lines = spanLines(a, b, planScale);
+    byPartner.set(b, { planScale, lines });
+    return lines;
+  }
+}
+
+/** The polylines of one span: the contact wire; for "catenary" also the droppers and the sagging messenger. */
+function spanLines(a: PoleWirePoints, b: PoleWirePoints, planScale: number): Vec3[][] {
+  const lines = [[a.contact, b.contact]];
+  if (a.wires.system !== "catenary") return lines;
+  const distance = a.contact.distance(b.contact);
+  const pieces = messengerPieces(distance, planScale);
+  const sag = Math.min(0.02 * distance, (0.75 * Math.min(a.wires.systemHeight, b.wires.systemHeight)) / planScale);
+  const messenger: Vec3[] = [];
+  for (let i = 0; i <= pieces; i++) {
+    const v = i / pieces;
+    const point = a.messenger.lerp(b.messenger, v).sub(new Vec3(0, 0, sag * 4 * v * (1 - v)));
+    messenger.push(point);
+    if (i > 0 && i < pieces) lines.push([point, a.contact.lerp(b.contact, v)]);
+  }
+  lines.push(messenger);
+  return lines;
+}
+
+/** The lines of every span of the network; `cache` keeps the points and lines for the next drawing. */
+export function drawWires(network: WireNetwork, planScale: number, cache = new WireDrawingCache()): RenderMesh {
   const mesh = new RenderMesh(LINES);
   const points = new Map<ParametricElement, PoleWirePoints | undefined>();
   const pointsOf = (pole: ParametricElement) => {
-    if (!points.has(pole)) points.set(pole, wirePoints(pole, network));
+    if (!points.has(pole)) points.set(pole, cache.pointsOf(pole, network));
     return points.get(pole);
   };
   for (const [owner, partner] of network.spans) {
     const a = pointsOf(owner);
     const b = pointsOf(partner);
     if (a === undefined || b === undefined) continue;
-    linePath([a.contact, b.contact], WIRE_COLOR, false, mesh);
-    if (a.wires.system !== "catenary") continue;
-    const distance = a.contact.distance(b.contact);
-    const pieces = messengerPieces(distance, planScale);
-    const sag = Math.min(0.02 * distance, (0.75 * Math.min(a.wires.systemHeight, b.wires.systemHeight)) / planScale);
-    const messenger: Vec3[] = [];
-    for (let i = 0; i <= pieces; i++) {
-      const v = i / pieces;
-      const point = a.messenger.lerp(b.messenger, v).sub(new Vec3(0, 0, sag * 4 * v * (1 - v)));
-      messenger.push(point);
-      if (i > 0 && i < pieces) linePath([point, a.contact.lerp(b.contact, v)], WIRE_COLOR, false, mesh);
-    }
-    linePath(messenger, WIRE_COLOR, false, mesh);
+    for (const line of cache.linesOf(a, b, planScale)) linePath(line, WIRE_COLOR, false, mesh);
   }
   return mesh;
 }

@@ -7,7 +7,7 @@ import { LINES } from "../../render/scene/render_mesh";
 import { POLE, POLE_BEHAVIOUR, poleWires } from "./pole";
 import { setAnchor } from "./track_anchoring";
 import { TracksideObject } from "./trackside_object";
-import { drawWires, messengerPieces, wirePoints } from "./wire_drawing";
+import { drawWires, messengerPieces, WireDrawingCache, wirePoints } from "./wire_drawing";
 import { wireNetwork, WireNetworkCache } from "./wire_network";
 
 const SCALE = 87;
@@ -82,6 +82,36 @@ describe("the overhead wire network", () => {
     pieces[2]!.connections.delete("c0");
     cache.trackChanged();
     expect(spans(wireNetwork(poles, plan.find, SCALE, wired, cache))).toEqual([[poles[0]!.id, poles[1]!.id]]);
+  });
+
+  it("kept links and drawings after each edit equal a network and drawing made from nothing", async () => {
+    const { plan, pieces } = await deadEnd(8);
+    const poles = [0, 1, 2, 4, 5, 7].map((i) => pole(plan, pieces[i]!, 60));
+    const cache = new WireNetworkCache();
+    const drawing = new WireDrawingCache();
+    const edits: [string, () => void][] = [
+      ["a pole moves along its piece", () => setAnchor(poles[1]!, pieces[1]!.id, { from: "c0", to: "c1", distance: 200, centre: false })],
+      ["a pole moves onto an empty piece", () => setAnchor(poles[3]!, pieces[3]!.id, { from: "c0", to: "c1", distance: 20, centre: false })],
+      ["a pole loses its wires", () => poles[4]!.parameters.set("wireSystem", "s", "none")],
+      ["a pole is added", () => poles.push(pole(plan, pieces[6]!, 100))],
+      ["a pole is removed", () => poles.splice(0, 1)],
+      ["a pole is raised", () => poles[2]!.parameters.set("verticalOffset", "f", 500)],
+    ];
+    const shape = (network: ReturnType<typeof wireNetwork>, positions: Float32Array, count: number) => ({
+      spans: network.spans.map(([a, b]) => [a.id, b.id]),
+      parity: [...network.parity],
+      points: [...positions.subarray(0, count * 3)],
+    });
+    wireNetwork(poles, plan.find, SCALE, wired, cache);
+    for (const [what, edit] of edits) {
+      edit();
+      for (const p of poles) p.follow(plan.find);
+      const kept = wireNetwork(poles, plan.find, SCALE, wired, cache);
+      const keptMesh = drawWires(kept, SCALE, drawing);
+      const fresh = wireNetwork(poles, plan.find, SCALE, wired);
+      const freshMesh = drawWires(fresh, SCALE);
+      expect(shape(kept, keptMesh.positions, keptMesh.vertexCount), what).toEqual(shape(fresh, freshMesh.positions, freshMesh.vertexCount));
+    }
   });
 
   it("a search passes through a switch into both branches; a pole without a wire system takes no part", async () => {

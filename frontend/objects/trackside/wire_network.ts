@@ -15,6 +15,12 @@
 // 4. Each pair is recorded once, under the pole met first.
 // 5. A breadth-first walk from every pole not yet reached (parity 0) gives
 //    each newly reached pole the opposite parity of the one it came from.
+//
+// Between rebuilds the cache keeps each route group's pairs (steps 2 and 3)
+// with the routes its searches looked at: a group is linked again only when
+// its own poles changed or a route its searches met gained, lost or moved a
+// pole. Steps 4 and 5 run over all kept pairs in group order, so the result
+// is the one a rebuild from nothing gives.
 import type { ParametricElement } from "../../document/elements/parametric_element";
 import { parseTrackAddress } from "../../track/placed/track_address";
 import { handleLength } from "../../track/placed/route_handle";
@@ -64,6 +70,13 @@ function wiredPole(element: ParametricElement, find: FindElement): WiredPole | u
   return { element, path, position, key: routeKey(path.elementId, path.entry, path.exit) };
 }
 
+/** A route group's pairs in the order it links them, and the route keys its searches looked at. */
+interface GroupLinks {
+  poles: readonly WiredPole[];
+  pairs: [WiredPole, WiredPole][];
+  visited: ReadonlySet<string>;
+}
+
 interface KeptPlace {
   pieceId: string | undefined;
   address: string | undefined;
@@ -76,16 +89,43 @@ interface KeptPlace {
  * What the network keeps from one rebuild to the next while the track stands:
  * each pole's place (worked out again when its anchor, its piece or the
  * piece's routes change) and the routes beyond each route end met by the
- * searches. A change of the track drops both.
+ * searches, and each route group's links. A change of the track drops all.
  */
 export class WireNetworkCache {
   private places = new WeakMap<ParametricElement, KeptPlace>();
   private beyond = new WeakMap<RouteHandle, RouteBeyond[]>();
+  private groupLinks = new Map<string, GroupLinks>();
+  private linkLimit = NaN;
 
   /** The track changed: every place and every way beyond it is worked out afresh. */
   trackChanged(): void {
     this.places = new WeakMap();
     this.beyond = new WeakMap();
+    this.groupLinks = new Map();
+  }
+
+  /**
+   * Each group's pairs: kept where neither the group's poles nor those of a
+   * route its searches met changed since the last rebuild (at the same span
+   * limit), else linked again by `link`.
+   */
+  linksOf(groups: ReadonlyMap<string, WiredPole[]>, limit: number, link: (group: WiredPole[]) => GroupLinks): GroupLinks[] {
+    const kept = limit === this.linkLimit ? this.groupLinks : new Map<string, GroupLinks>();
+    const changed = new Set<string>();
+    for (const [key, group] of groups) {
+      const before = kept.get(key)?.poles;
+      if (before === undefined || before.length !== group.length || before.some((pole, i) => pole !== group[i])) changed.add(key);
+    }
+    for (const key of kept.keys()) if (!groups.has(key)) changed.add(key);
+    const next = new Map<string, GroupLinks>();
+    for (const [key, group] of groups) {
+      const old = kept.get(key);
+      const stands = old !== undefined && !changed.has(key) && ![...old.visited].some((met) => changed.has(met));
+      next.set(key, stands ? old : link(group));
+    }
+    this.groupLinks = next;
+    this.linkLimit = limit;
+    return [...next.values()];
   }
 
   place(element: ParametricElement, find: FindElement): WiredPole | undefined {
@@ -127,11 +167,21 @@ export function polesByRoute(
   return groups;
 }
 
-/** The poles a search leaving `path` at its exit offers within its budget: on each route met, the one nearest to the entered end. */
-function searchBeyond(path: RouteHandle, key: string, budget: number, groups: ReadonlyMap<string, WiredPole[]>, find: FindElement, cache: WireNetworkCache): WiredPole[] {
+/**
+ * The poles a search leaving `path` at its exit offers within its budget: on
+ * each route met, the one nearest to the entered end. Every route key met is
+ * added to `visited`.
+ */
+function searchBeyond(
+  path: RouteHandle,
+  budget: number,
+  groups: ReadonlyMap<string, WiredPole[]>,
+  find: FindElement,
+  cache: WireNetworkCache,
+  visited: Set<string>,
+): WiredPole[] {
   const found: WiredPole[] = [];
   if (!(budget >= 0)) return found;
-  const visited = new Set<string>([key]);
   const queue: { path: RouteHandle; budget: number }[] = [{ path, budget }];
   for (let next = 0; next < queue.length; next++) {
     const visit = queue[next]!;
@@ -151,10 +201,24 @@ function searchBeyond(path: RouteHandle, key: string, budget: number, groups: Re
   return found;
 }
 
+/** A route group's pairs: neighbours at most `limit` apart, then what the first pole's and the last pole's searches meet. */
+function linkGroup(group: WiredPole[], limit: number, groups: ReadonlyMap<string, WiredPole[]>, find: FindElement, cache: WireNetworkCache): GroupLinks {
+  const pairs: [WiredPole, WiredPole][] = [];
+  for (let i = 1; i < group.length; i++) if (group[i]!.position - group[i - 1]!.position <= limit) pairs.push([group[i - 1]!, group[i]!]);
+  const first = group[0]!;
+  const last = group[group.length - 1]!;
+  // Each search looks at every route once, its own route not at all.
+  const backwards = new Set([first.key]);
+  const forwards = new Set([last.key]);
+  for (const met of searchBeyond(reversedPath(first.path), limit - first.position, groups, find, cache, backwards)) pairs.push([first, met]);
+  for (const met of searchBeyond(last.path, limit - (handleLength(last.path) - last.position), groups, find, cache, forwards)) pairs.push([last, met]);
+  return { poles: group, pairs, visited: new Set([...backwards, ...forwards]) };
+}
+
 /**
  * The network over the poles; `wired` says whether a pole takes part (its
- * wire system is not none); `cache` keeps the poles' places and the ways
- * beyond route ends for the next rebuild.
+ * wire system is not none); `cache` keeps the poles' places, the ways
+ * beyond route ends and the groups' links for the next rebuild.
  */
 export function wireNetwork(
   poles: Iterable<ParametricElement>,
@@ -166,33 +230,30 @@ export function wireNetwork(
   const limit = SPAN_LIMIT / (planScale > 0 ? planScale : 1);
   const groups = polesByRoute(poles, find, wired, cache);
   const spans: [ParametricElement, ParametricElement][] = [];
-  const partners = new Map<string, ParametricElement[]>();
-  const link = (a: WiredPole, b: WiredPole) => {
-    if (a.element === b.element || partners.get(a.element.id)?.includes(b.element) === true) return;
-    spans.push([a.element, b.element]);
-    for (const [from, to] of [[a, b], [b, a]] as const) {
-      const list = partners.get(from.element.id);
-      if (list === undefined) partners.set(from.element.id, [to.element]);
-      else list.push(to.element);
-    }
+  const partners = new Map<ParametricElement, ParametricElement[]>();
+  const partnersOf = (element: ParametricElement) => {
+    let list = partners.get(element);
+    if (list === undefined) partners.set(element, (list = []));
+    return list;
   };
-  for (const group of groups.values()) {
-    for (let i = 1; i < group.length; i++) if (group[i]!.position - group[i - 1]!.position <= limit) link(group[i - 1]!, group[i]!);
-    const first = group[0]!;
-    const last = group[group.length - 1]!;
-    for (const met of searchBeyond(reversedPath(first.path), first.key, limit - first.position, groups, find, cache)) link(first, met);
-    for (const met of searchBeyond(last.path, last.key, limit - (handleLength(last.path) - last.position), groups, find, cache)) link(last, met);
-  }
+  const link = (a: WiredPole, b: WiredPole) => {
+    const fromA = partnersOf(a.element);
+    if (a.element === b.element || fromA.includes(b.element)) return;
+    spans.push([a.element, b.element]);
+    fromA.push(b.element);
+    partnersOf(b.element).push(a.element);
+  };
+  for (const { pairs } of cache.linksOf(groups, limit, (group) => linkGroup(group, limit, groups, find, cache))) for (const [a, b] of pairs) link(a, b);
   const parity = new Map<string, 0 | 1>();
   for (const group of groups.values()) {
     for (const start of group) {
       if (parity.has(start.element.id)) continue;
       parity.set(start.element.id, 0);
       const queue = [start.element];
-      while (queue.length > 0) {
-        const pole = queue.shift()!;
+      for (let taken = 0; taken < queue.length; taken++) {
+        const pole = queue[taken]!;
         const next = parity.get(pole.id) === 0 ? 1 : 0;
-        for (const partner of partners.get(pole.id) ?? []) {
+        for (const partner of partners.get(pole) ?? []) {
           if (parity.has(partner.id)) continue;
           parity.set(partner.id, next);
           queue.push(partner);

@@ -5,7 +5,7 @@ import { deadEnd, oval, place, run, trainOf, turnout } from "../testing/track_fi
 import { bandIntervals, bands, BandTrack } from "./bands";
 import { lookAhead } from "./look_ahead";
 import { routeKey, sortedPosition } from "./route_keys";
-import { pathOn } from "./track_paths";
+import { pathOn, reversedPath } from "./track_paths";
 import { handleLength } from "../../track/placed/route_handle";
 import { modelSpeed, TrackSide } from "./track_side";
 
@@ -165,6 +165,23 @@ describe("speed limits on the way", () => {
     run(train, 50);
     expect(train.automaticSpeed).toBeCloseTo(modelSpeed(40, train.prototypeFactor), 6);
     expect(train.speed).toBe(0);
+  });
+
+  it("answers from anywhere on a route once its way ahead is known: the near end ahead of a band, never an end behind", async () => {
+    const { plan, pieces } = await oval();
+    const slow = marker("speedLimit", pieces[3]!.id, "c0,c1,100", { speedKmh: 20 });
+    const side = new TrackSide(() => [slow], finder(plan.find, [slow]));
+    const own = pathOn(pieces[3], "c0", "c1")!;
+    const length = handleLength(own);
+    const ahead = (path: typeof own, s: number) => side.speedLimitAhead(path, s, Infinity, 87)?.distance;
+    // Asked in this order the first answer lays the route's list, the others read it.
+    expect(ahead(own, 50)).toBeCloseTo(50, 6);
+    expect(ahead(own, 150)).toBeCloseTo(length - 150, 6);
+    expect(ahead(own, 100)).toBeCloseTo(0, 6);
+    const before = pathOn(pieces[2], "c0", "c1")!;
+    expect(ahead(before, 200)).toBeCloseTo(handleLength(before) - 200 + 100, 6);
+    // Facing the other way both its ends on this route lie behind: the band ahead begins on the next route, 50 on.
+    expect(ahead(reversedPath(own), length - 50)).toBeCloseTo(50, 6);
   });
 
   it("a train slows for a slower band ahead and keeps within the limit inside it", async () => {

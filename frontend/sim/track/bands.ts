@@ -56,8 +56,6 @@ interface RouteSlot {
 
 /** A route taken one way, with what a band walk asks of it worked out once. */
 interface Leg {
-  /** The piece, entry and exit. */
-  name: string;
   path: RouteHandle;
   length: number;
   slot: RouteSlot;
@@ -100,15 +98,14 @@ export class BandTrack {
   constructor(private readonly find: FindElement) {}
 
   leg(path: RouteHandle): Leg {
-    // Found by the piece's id and a scan of its few legs: no name is made and hashed for a leg already known.
+    // Found by the piece's id and a scan of its few legs: no key is made and hashed for a leg already known.
     let legs = this.legs.get(path.elementId);
     if (legs === undefined) this.legs.set(path.elementId, (legs = []));
     for (const leg of legs) if (leg.path.entry === path.entry && leg.path.exit === path.exit) return leg;
     const key = routeKey(path.elementId, path.entry, path.exit);
     let slot = this.slots.get(key);
     if (slot === undefined) this.slots.set(key, (slot = { key, pieceId: path.elementId, whole: undefined, legs: [] }));
-    const name = `${path.elementId}\u0000${path.entry}\u0000${path.exit}`;
-    const leg: Leg = { name, path, length: handleLength(path), slot, beyond: undefined, before: undefined, chain: undefined, index: 0 };
+    const leg: Leg = { path, length: handleLength(path), slot, beyond: undefined, before: undefined, chain: undefined, index: 0 };
     slot.legs.push(leg);
     legs.push(leg);
     return leg;
@@ -120,14 +117,42 @@ export class BandTrack {
   }
 
   beyond(leg: Leg): Leg[] {
-    leg.beyond ??= routesBeyond(leg.path, this.find).map((path) => this.leg(path));
-    return leg.beyond;
+    if (leg.beyond !== undefined) return leg.beyond;
+    const beyond = routesBeyond(leg.path, this.find).map((path) => this.leg(path));
+    leg.beyond = beyond;
+    // The ways back from the legs beyond: this piece's routes ending at this joint.
+    if (beyond.some((next) => next.before === undefined)) {
+      const back = this.legsAt(leg.path.elementId, leg.path.exit, beyond[0]!.path.elementId, false);
+      if (back !== undefined) for (const next of beyond) next.before ??= back;
+    }
+    return beyond;
   }
 
   /** The legs leading onto the leg's entry. */
   private before(leg: Leg): Leg[] {
-    leg.before ??= routesAtJoint(leg.path.elementId, leg.path.entry, this.find, false).map((path) => this.leg(path));
-    return leg.before;
+    if (leg.before !== undefined) return leg.before;
+    const before = routesAtJoint(leg.path.elementId, leg.path.entry, this.find, false).map((path) => this.leg(path));
+    leg.before = before;
+    // The ways on from the legs before: this piece's routes starting at this joint.
+    if (before.some((previous) => previous.beyond === undefined)) {
+      const on = this.legsAt(leg.path.elementId, leg.path.entry, before[0]!.path.elementId, true);
+      if (on !== undefined) for (const previous of before) previous.beyond ??= on;
+    }
+    return before;
+  }
+
+  /**
+   * The legs of a piece at one of its connectors, taken away from it or
+   * towards it, when that connector is the piece's only joint with the
+   * neighbour (else the way is found from the far side).
+   */
+  private legsAt(pieceId: string, connector: string, neighbourId: string, away: boolean): Leg[] | undefined {
+    const piece = this.find(pieceId);
+    if (!(piece instanceof RefExt)) return undefined;
+    let joints = 0;
+    for (const to of piece.connections.values()) if (to === neighbourId) joints++;
+    if (joints !== 1) return undefined;
+    return routesAt(piece, connector, away).map((path) => this.leg(path));
   }
 
   /** Whether `next` follows `leg` on a chain: the one leg beyond it, and `leg` the one leg leading onto it. */
@@ -219,7 +244,7 @@ export class BandTrack {
     for (const [region, anchors] of regions) {
       const name = `${kind}\u0000${region}`;
       seen.add(name);
-      const fingerprint = anchors.map((anchor) => `${anchor.annotation.id}\u0001${anchor.leg.name}\u0001${anchor.s}`).join("\u0002");
+      const fingerprint = anchors.map((anchor) => `${anchor.annotation.id}\u0001${anchor.leg.path.elementId}\u0000${anchor.leg.path.entry}\u0000${anchor.leg.path.exit}\u0001${anchor.s}`).join("\u0002");
       let kept = this.regions.get(name);
       if (kept === undefined || kept.anchors !== fingerprint) {
         kept = { anchors: fingerprint, ...make(anchors) };
@@ -304,14 +329,17 @@ function jointAt(pieceId: string, connector: string, find: FindElement): { neigh
 /** The routes of the piece joined at a connector, each taken away from the joint (`away`) or towards it. */
 function routesAtJoint(pieceId: string, connector: string, find: FindElement, away: boolean): RouteHandle[] {
   const joint = jointAt(pieceId, connector, find);
-  if (joint === undefined) return [];
-  const { neighbour, joined } = joint;
-  return neighbour
+  return joint === undefined ? [] : routesAt(joint.neighbour, joint.joined, away);
+}
+
+/** The routes of a piece touching a connector, each taken away from it (`away`) or towards it. */
+function routesAt(piece: RefExt, connector: string, away: boolean): RouteHandle[] {
+  return piece
     .placedRoutes()
-    .filter((route) => route.from === joined || route.to === joined)
+    .filter((route) => route.from === connector || route.to === connector)
     .flatMap((route) => {
-      const other = route.from === joined ? route.to : route.from;
-      return (away ? pathOn(neighbour, joined, other) : pathOn(neighbour, other, joined)) ?? [];
+      const other = route.from === connector ? route.to : route.from;
+      return (away ? pathOn(piece, connector, other) : pathOn(piece, other, connector)) ?? [];
     });
 }
 

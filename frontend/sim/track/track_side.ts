@@ -9,7 +9,7 @@ import { TrackAnnotation } from "../../track/drawing/track_annotation";
 import { handleLength } from "../../track/placed/route_handle";
 import { BandTrack, bandIntervals, bands, type BandIntervals, type Interval } from "./bands";
 import { signalIndex, type TrackSignal } from "./signals";
-import { lookAhead } from "./look_ahead";
+import { AheadIndex } from "./ahead";
 import { routeKey, sortedPosition } from "./route_keys";
 import type { FindElement, RouteHandle } from "./track_paths";
 
@@ -44,7 +44,9 @@ export interface Block {
 
 export class TrackSide {
   private limits: BandIntervals<SpeedLimit> | undefined;
+  private limitsAhead: AheadIndex<SpeedLimit> | undefined;
   private signals: Map<string, TrackSignal[]> | undefined;
+  private signalsAhead: AheadIndex<TrackSignal> | undefined;
   private blockList: Block[] | undefined;
   private track: BandTrack | undefined;
 
@@ -63,7 +65,9 @@ export class TrackSide {
    */
   drop(trackChanged = true, touched?: ReadonlySet<string>): void {
     this.limits = undefined;
+    this.limitsAhead = undefined;
     this.signals = undefined;
+    this.signalsAhead = undefined;
     this.blockList = undefined;
     if (!trackChanged) return;
     if (touched === undefined) this.track = undefined;
@@ -92,16 +96,11 @@ export class TrackSide {
     this.signals ??= signalIndex(this.elements(), this.find);
     const index = this.signals;
     if (index.size === 0) return undefined;
-    return lookAhead(path, s, LOOK_AHEAD, this.find, (visit) => {
-      let best: SignalAhead | undefined;
-      for (const signal of index.get(routeKey(visit.path.elementId, visit.path.entry, visit.path.exit)) ?? []) {
-        if (signal.path.exit !== visit.path.exit) continue;
-        const distance = visit.distanceTo(signal.s);
-        if (distance < 0 || distance > LOOK_AHEAD || this.holds(signal.clearWhen)) continue;
-        if (best === undefined || distance < best.distance) best = { distance, signal };
-      }
-      return best;
+    this.signalsAhead ??= new AheadIndex<TrackSignal>(this.find, LOOK_AHEAD, (route, mark) => {
+      for (const signal of index.get(routeKey(route.elementId, route.entry, route.exit)) ?? []) if (signal.path.exit === route.exit) mark(signal.s, signal);
     });
+    const nearest = this.signalsAhead.nearest(path, s, (signal) => !this.holds(signal.clearWhen));
+    return nearest === undefined ? undefined : { distance: nearest.distance, signal: nearest.value };
   }
 
   private limitTable(): BandIntervals<SpeedLimit> {
@@ -130,17 +129,15 @@ export class TrackSide {
   speedLimitAhead(path: RouteHandle, s: number, limit: number, prototypeFactor: number): LimitAhead | undefined {
     const table = this.limitTable();
     if (table.isEmpty()) return undefined;
-    return lookAhead(path, s, LOOK_AHEAD, this.find, (visit) => {
-      const length = handleLength(visit.path);
-      let best: LimitAhead | undefined;
-      for (const interval of table.get(routeKey(visit.path.elementId, visit.path.entry, visit.path.exit))) {
-        const speed = modelSpeed(interval.value.kmh, prototypeFactor);
-        if (speed >= limit) continue;
-        const ends = [interval.min, interval.max].map((x) => visit.distanceTo(sortedPosition(visit.path.entry, visit.path.exit, x, length))).filter((d) => d >= 0);
-        const distance = Math.min(...ends);
-        if (distance <= LOOK_AHEAD && (best === undefined || distance < best.distance)) best = { distance, speed };
+    // Both ends of every band on a route: whichever lies ahead and nearer is the band's near end.
+    this.limitsAhead ??= new AheadIndex<SpeedLimit>(this.find, LOOK_AHEAD, (route, mark) => {
+      const length = handleLength(route);
+      for (const interval of table.get(routeKey(route.elementId, route.entry, route.exit))) {
+        mark(sortedPosition(route.entry, route.exit, interval.min, length), interval.value);
+        mark(sortedPosition(route.entry, route.exit, interval.max, length), interval.value);
       }
-      return best;
     });
+    const nearest = this.limitsAhead.nearest(path, s, (value) => modelSpeed(value.kmh, prototypeFactor) < limit);
+    return nearest === undefined ? undefined : { distance: nearest.distance, speed: modelSpeed(nearest.value.kmh, prototypeFactor) };
   }
 }

@@ -39,54 +39,61 @@ function trial(follower: Follower, distance: number, mover: TrainMover): Followe
   return copy;
 }
 
+/** A trial move along the track: how far, the distance error it leaves, and the follower where it ends. */
+interface Trial {
+  move: number;
+  error: number;
+  follower: Follower;
+}
+
 /**
  * Moves `moving` along the track so that its straight distance to `fixed` lies
  * in the link's range. `forward` tells which way along the track brings the
- * moving follower nearer to the fixed one.
+ * moving follower nearer to the fixed one. The trial that is taken is the
+ * follower's new place: it is not moved a second time.
  */
 function satisfy(fixed: Follower, moving: Follower, link: ChainLink, nearerSign: number, mover: TrainMover): void {
   const distance = gap(fixed, moving);
   const excess = outside(distance, link);
   if (Math.abs(excess) <= CHAIN_TOLERANCE) return;
   const target = distance - excess;
-  const error = (candidate: Follower) => gap(fixed, candidate) - target;
-  const search = (sign: number): { move: number; error: number } | undefined => {
+  const attempt = (move: number, sign: number): Trial => {
+    const follower = trial(moving, sign * move, mover);
+    return { move, error: gap(fixed, follower) - target, follower };
+  };
+  const search = (sign: number): Trial | undefined => {
     const limit = 4 * Math.abs(excess) + target + 10 * CHAIN_TOLERANCE;
     let step = Math.min(Math.abs(excess), limit);
-    let best: { move: number; error: number } | undefined;
+    let best: Trial | undefined;
     let inside = 0;
-    for (let attempt = 0; attempt < TRIES; attempt++) {
-      const copy = trial(moving, sign * step, mover);
-      const e = error(copy);
-      if (Math.abs(e) <= CHAIN_TOLERANCE) return { move: step, error: e };
-      if (Math.sign(e) !== Math.sign(excess)) {
+    for (let tries = 0; tries < TRIES; tries++) {
+      const tried = attempt(step, sign);
+      if (Math.abs(tried.error) <= CHAIN_TOLERANCE) return tried;
+      if (Math.sign(tried.error) !== Math.sign(excess)) {
         let low = inside;
         let high = step;
-        best = { move: step, error: e };
+        best = tried;
         for (let k = 0; k < BISECTIONS; k++) {
-          const middle = (low + high) / 2;
-          const em = error(trial(moving, sign * middle, mover));
-          if (Math.abs(em) < Math.abs(best.error)) best = { move: middle, error: em };
-          if (Math.sign(em) === Math.sign(excess)) low = middle;
-          else high = middle;
+          const middle = attempt((low + high) / 2, sign);
+          if (Math.abs(middle.error) < Math.abs(best.error)) best = middle;
+          if (Math.sign(middle.error) === Math.sign(excess)) low = middle.move;
+          else high = middle.move;
         }
         return best;
       }
-      if (Math.abs(e) < Math.abs(best?.error ?? excess)) best = { move: step, error: e };
+      if (Math.abs(tried.error) < Math.abs(best?.error ?? excess)) best = tried;
       inside = step;
-      if (copy.position.blocked || step >= limit) break;
+      if (tried.follower.position.blocked || step >= limit) break;
       step = Math.min(step * GROWTH, limit);
     }
     return best;
   };
   const sign = excess > 0 ? nearerSign : -nearerSign;
   let found = search(sign);
-  let chosen = sign;
-  if ((found === undefined || Math.abs(found.error) >= Math.abs(excess)) && excess > 0) {
-    found = search(-sign);
-    chosen = -sign;
-  }
-  if (found !== undefined && Math.abs(found.error) < Math.abs(excess)) mover.move(moving, chosen * found.move);
+  if ((found === undefined || Math.abs(found.error) >= Math.abs(excess)) && excess > 0) found = search(-sign);
+  if (found === undefined || Math.abs(found.error) >= Math.abs(excess)) return;
+  moving.position.copyFrom(found.follower.position);
+  moving.derailed = found.follower.derailed;
 }
 
 /**
