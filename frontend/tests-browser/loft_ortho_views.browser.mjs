@@ -1,13 +1,20 @@
 // The loft editor's ortho views in chromium, with real input only: "Ortho
 // views" opens the window "Cross-sections" with its side, front and top
-// views; a click near the right station's line in the top view selects that
-// station in the list; the first station's roof marker dragged up in the side
-// view makes the body taller, and one Ctrl+Z takes the drag back. In 3-D
+// views, drawn as their golden picture shows them; a click near the right
+// station's line in the top view selects that station in the list; the
+// first station's roof marker dragged up in the side view makes the body
+// taller, and one Ctrl+Z takes the drag back. In 3-D
 // the body shows faded with its wireframe outline while the editor is open,
 // and whole again after Escape.
 import assert from "node:assert/strict";
+import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
 import { addObject, canvasBox } from "./mesh_solids.browser.mjs";
-import { probe, startPage } from "./page_helpers.mjs";
+import { goldenPictureDifference, probe, startPage } from "./page_helpers.mjs";
+
+const ORTHO_GOLDEN = join(dirname(fileURLToPath(import.meta.url)), "..", "objects", "loft", "testdata", "ortho_views.png");
+/** Share of pixels the window's picture may differ by from its golden picture. */
+const GOLDEN_TOLERANCE = 0.01;
 
 /** The centres of the orange handle markers drawn on a view's canvas, in page pixels. */
 export async function markerCentres(page, view, windowId = "loft-ortho-views") {
@@ -55,6 +62,8 @@ export const tests = [
       await page.getByRole("button", { name: "Ortho views" }).click();
       await page.waitForTimeout(300);
       assert.equal(await page.locator("#loft-ortho-views canvas.ortho-view").count(), 3);
+      const difference = await goldenPictureDifference(page, page.locator("#loft-ortho-views"), ORTHO_GOLDEN);
+      assert.ok(difference <= GOLDEN_TOLERANCE, `the ortho views differ from their golden picture: ${difference}`);
 
       // The top view: the right station's side marker sits at the top of its line; a click a little below it is near the line.
       const top = await markerCentres(page, "top");

@@ -5,7 +5,7 @@
 // ground is built once per drag.
 import type { Box3 } from "../../platform/core/box";
 import { Vec3 } from "../../platform/core/vec3";
-import { BoxTree } from "../../render/scene/box_tree";
+import { BoxTree } from "../../platform/core/box_tree";
 import type { RenderObject } from "../../render/scene/render_object";
 
 const IGNORED_CHANGE = 1e-6;
@@ -36,7 +36,7 @@ export class GroundIndex implements GroundHeights {
   private readonly top: number;
 
   constructor(readonly objects: readonly RenderObject[]) {
-    this.tree = new BoxTree(objects, (o) => o.bounds());
+    this.tree = new BoxTree((o) => o.bounds(), objects);
     this.top = objects.reduce((high, o) => Math.max(high, o.bounds().isEmpty() ? -Infinity : o.bounds().upper.z), -Infinity);
   }
 
@@ -45,10 +45,12 @@ export class GroundIndex implements GroundHeights {
     if (this.objects.length === 0) return undefined;
     const ray = { origin: new Vec3(x, y, this.top + ABOVE), direction: new Vec3(0, 0, -1) };
     let best: number | undefined;
-    this.tree.walkRay(ray, (object) => {
-      const hit = object.pick(ray);
-      if (hit !== undefined && (best === undefined || hit.position.z > best)) best = hit.position.z;
-    });
+    for (const visit of this.tree.rayWalk(ray)) {
+      for (const object of visit.items) {
+        const hit = object.pick(ray);
+        if (hit !== undefined && (best === undefined || hit.position.z > best)) best = hit.position.z;
+      }
+    }
     return best;
   }
 }

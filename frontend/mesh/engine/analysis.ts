@@ -4,7 +4,7 @@
 // self-intersections, volume and area) and the finders the repairs reuse.
 import { Vec3 } from "../../platform/core/vec3";
 import type { ClassificationReport, ClassifiedHole } from "../wire/classification_report";
-import { BoxTree } from "./box_tree";
+import { BoxTree } from "../../platform/core/box_tree";
 import { edgeKey, edgeKeyHigh, edgeKeyLow, type EdgeMap } from "./edge_map";
 import { countTJunctions, matchOpenEdges, uncoveredStretches, type UncoveredStretch } from "./open_edges";
 import { crossingFrame, framedTrianglesCross, FrameTable, scratchFrame } from "./triangle_crossing";
@@ -399,7 +399,7 @@ export function selfIntersectionPairs(mesh: WeldedMesh, limit = Infinity): [numb
     }
     frames.set(i, crossingFrame(first, t));
   }
-  const tree = new BoxTree(boxes);
+  const tree = BoxTree.overBoxes(boxes, { leafItems: 4 });
   const frameA = scratchFrame(), frameB = scratchFrame();
   const candidates: number[] = [];
   for (let k = 0; k < count && pairs.length < limit; k++) {

@@ -4,7 +4,7 @@
 // carry exactly two triangles. Another half-edge running the other way
 // within 2t of its line covers a stretch of it (an unwelded seam, a
 // T-junction crack); what no half-edge covers is an uncovered stretch.
-import { BoxTree } from "./box_tree";
+import { BoxTree } from "../../platform/core/box_tree";
 import { nanMax, nanMin, type WeldedMesh } from "./welded_mesh";
 
 export interface HalfEdge {
@@ -159,7 +159,7 @@ export function matchOpenEdges(mesh: WeldedMesh): OpenEdges {
   for (let i = 0; i < open.length; i++) if (result.open[i]!.length > tolerance) queried.push(i);
   const openBoxes = new Float64Array(6 * queried.length);
   queried.forEach((i, item) => openBoxes.set(boxes.subarray(6 * open[i]!, 6 * open[i]! + 6), 6 * item));
-  const tree = new BoxTree(openBoxes);
+  const tree = BoxTree.overBoxes(openBoxes, { leafItems: 4 });
   const hits: number[] = [];
   for (let c = 0, o = 0; c < halfEdges.count; c++, o += 6) {
     tree.query(boxes[o]!, boxes[o + 1]!, boxes[o + 2]!, boxes[o + 3]!, boxes[o + 4]!, boxes[o + 5]!, hits);

@@ -24,6 +24,27 @@ export function triangulateRegion(outer: readonly Point2Like[], holes: readonly 
   return fillTriangulation([oriented(outer, true), ...holes.map((h) => oriented(h, false))]);
 }
 
+/** The most points for which the pairwise check of `sameSmallProjection` is cheaper than a lookup table. */
+const SMALL_POLYGON = 16;
+
+/**
+ * Whether the triangulation kept a small polygon's points as they were, in
+ * order, no two of them projecting alike: then each lifts to its own original
+ * (the lookup by projection would find the same point), as most outlines of
+ * a few points do.
+ */
+function sameSmallProjection(points: readonly Vec2[], originals: readonly Vec3[], u: number, v: number): boolean {
+  const n = originals.length;
+  if (points.length !== n || n > SMALL_POLYGON) return false;
+  const coordinate = (p: Vec3, axis: number) => (axis === 0 ? p.x : axis === 1 ? p.y : p.z);
+  for (let i = 0; i < n; i++) {
+    const q = points[i]!;
+    if (q.x !== coordinate(originals[i]!, u) || q.y !== coordinate(originals[i]!, v)) return false;
+    for (let j = 0; j < i; j++) if (points[j]!.x === q.x && points[j]!.y === q.y) return false;
+  }
+  return true;
+}
+
 /**
  * Triangles of a polygon in 3-D with its normal: projected on the two axes
  * other than the normal's dominant one (swapped so that the projection keeps
@@ -53,6 +74,8 @@ export function triangulatePlanarPolygon(
   const project = (p: Point3Like) => new Vec2(coordinate(p, u), coordinate(p, v));
   const flat = triangulateRegion(outer.map(project), holes.map((h) => h.map(project)), options);
   const originals = [...outer, ...holes.flat()].map(Vec3.from);
+  const inOrder = sameSmallProjection(flat.points, originals, u, v);
+  if (inOrder) return { points: originals, triangles: flat.triangles };
   const byProjection = new Map<string, Vec3>();
   for (const p of originals) byProjection.set(`${coordinate(p, u)},${coordinate(p, v)}`, p);
   const lift = (q: Vec2): Vec3 => {

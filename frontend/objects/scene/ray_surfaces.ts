@@ -12,7 +12,7 @@ import { PathElement } from "../../document/drawing/path_element";
 import type { PlanElement } from "../../document/elements/plan_element";
 import { PositionedElement } from "../../document/elements/positioned_element";
 import type { TriMesh } from "../../render/mesh/tri_mesh";
-import { BoxTree } from "../../track/geometry/box_tree";
+import { BoxTree } from "../../platform/core/box_tree";
 import { CsgNode } from "../solids/csg_node";
 import { isEvaluatedSolid } from "../solids/solid_source";
 
@@ -58,13 +58,18 @@ class WorldTriangles {
     }
   }
 
-  bounds(t: number): Box3 {
+  /** The triangles' boxes, six numbers each (lower x y z, upper x y z). */
+  boxes(): Float64Array {
     const c = this.corners;
-    const i = 9 * t;
-    const box = new Box3();
-    box.lower = new Vec3(Math.min(c[i]!, c[i + 3]!, c[i + 6]!), Math.min(c[i + 1]!, c[i + 4]!, c[i + 7]!), Math.min(c[i + 2]!, c[i + 5]!, c[i + 8]!));
-    box.upper = new Vec3(Math.max(c[i]!, c[i + 3]!, c[i + 6]!), Math.max(c[i + 1]!, c[i + 4]!, c[i + 7]!), Math.max(c[i + 2]!, c[i + 5]!, c[i + 8]!));
-    return box;
+    const boxes = new Float64Array(6 * this.count);
+    for (let t = 0; t < this.count; t++) {
+      const i = 9 * t;
+      for (let a = 0; a < 3; a++) {
+        boxes[6 * t + a] = Math.min(c[i + a]!, c[i + 3 + a]!, c[i + 6 + a]!);
+        boxes[6 * t + 3 + a] = Math.max(c[i + a]!, c[i + 3 + a]!, c[i + 6 + a]!);
+      }
+    }
+    return boxes;
   }
 
   /** The ray parameter of the hit on triangle t (both faces), or Infinity. */
@@ -109,13 +114,46 @@ class WorldTriangles {
   }
 }
 
+/**
+ * The box of the eight corners of `local` mapped by `world`: the corners as
+ * `applyToPoint` maps them, without a vector per corner (the index reads one
+ * box per solid of the model).
+ */
+function cornersBox(local: Box3, world: Mat4): Box3 {
+  const m = world.m;
+  const xs = [local.lower.x, local.upper.x];
+  const ys = [local.lower.y, local.upper.y];
+  const zs = [local.lower.z, local.upper.z];
+  let lx = Infinity, ly = Infinity, lz = Infinity, ux = -Infinity, uy = -Infinity, uz = -Infinity;
+  for (let i = 0; i < 8; i++) {
+    const px = xs[i >> 2]!, py = ys[(i >> 1) & 1]!, pz = zs[i & 1]!;
+    let x = m[0]! * px + m[4]! * py + m[8]! * pz + m[12]!;
+    let y = m[1]! * px + m[5]! * py + m[9]! * pz + m[13]!;
+    let z = m[2]! * px + m[6]! * py + m[10]! * pz + m[14]!;
+    const w = m[3]! * px + m[7]! * py + m[11]! * pz + m[15]!;
+    if (w !== 1 && w !== 0) {
+      x /= w;
+      y /= w;
+      z /= w;
+    }
+    lx = Math.min(lx, x);
+    ly = Math.min(ly, y);
+    lz = Math.min(lz, z);
+    ux = Math.max(ux, x);
+    uy = Math.max(uy, y);
+    uz = Math.max(uz, z);
+  }
+  const box = new Box3();
+  box.lower = new Vec3(lx, ly, lz);
+  box.upper = new Vec3(ux, uy, uz);
+  return box;
+}
+
 /** A solid's mesh in world coordinates as a ray surface. */
 export function meshSurface(element: PlanElement, mesh: TriMesh, world: Mat4): RaySurface | undefined {
   if (mesh.triangleCount === 0) return undefined;
   // The world triangles are made when a ray first reaches the element's bounds: most elements are never asked.
-  const local = mesh.bounds();
-  const bounds = new Box3();
-  for (const x of [local.lower.x, local.upper.x]) for (const y of [local.lower.y, local.upper.y]) for (const z of [local.lower.z, local.upper.z]) bounds.addPoint(world.applyToPoint(new Vec3(x, y, z)));
+  const bounds = cornersBox(mesh.bounds(), world);
   let made: WorldTriangles | undefined;
   let tree: BoxTree<number> | undefined;
   return {
@@ -137,10 +175,7 @@ export function meshSurface(element: PlanElement, mesh: TriMesh, world: Mat4): R
       if (triangles.count <= DIRECT_TRIANGLES) {
         for (let t = 0; t < triangles.count; t++) test(t);
       } else {
-        if (tree === undefined) {
-          const boxes = Array.from({ length: triangles.count }, (_, t) => triangles.bounds(t));
-          tree = new BoxTree((t: number) => boxes[t]!, boxes.map((_, t) => t));
-        }
+        tree ??= BoxTree.overBoxes(triangles.boxes());
         for (const visit of tree.rayWalk(ray, maxDistance)) {
           if (visit.entry > best) break;
           for (const t of visit.items) test(t);

@@ -10,7 +10,7 @@ import { Ray } from "../../platform/core/geometry3";
 import { Vec3 } from "../../platform/core/vec3";
 import type { PlanElement } from "../../document/elements/plan_element";
 import type { PlanProbe } from "../../editor/core/page_providers";
-import { BoxTree } from "../../track/geometry/box_tree";
+import { BoxTree } from "../../platform/core/box_tree";
 import { surfaceElements, surfaceOf, type RaySurface } from "./ray_surfaces";
 
 export interface SceneHit {

@@ -22,6 +22,11 @@ function grown<T extends Float64Array | Uint32Array | Uint8Array>(array: T, used
   return next;
 }
 
+/** Equal, with 0 and -0 told apart (they can map to differently signed zeros). */
+function sameNumber(a: number, b: number): boolean {
+  return a === b && (a !== 0 || 1 / a === 1 / b);
+}
+
 function capacityFor(needed: number, current: number, first = FIRST_CAPACITY): number {
   return Math.max(needed, 2 * current, first);
 }
@@ -302,18 +307,28 @@ export class VertexStore {
     if (r !== undefined && n !== undefined && this.normals.count > 0) {
       const normals = new Float64Array(end);
       const r0 = r[0]!, r1 = r[1]!, r2 = r[2]!, r4 = r[4]!, r5 = r[5]!, r6 = r[6]!, r8 = r[8]!, r9 = r[9]!, r10 = r[10]!;
+      // Flat faces give runs of equal normals: a run's first answer serves the rest (Math.hypot is slow).
+      let px = NaN, py = NaN, pz = NaN, qx = 0, qy = 0, qz = 0;
       for (let k = 0; k < end; k += 3) {
         const x = n[k]!;
         const y = n[k + 1]!;
         const z = n[k + 2]!;
-        const nx = r0 * x + r4 * y + r8 * z;
-        const ny = r1 * x + r5 * y + r9 * z;
-        const nz = r2 * x + r6 * y + r10 * z;
-        const length = Math.hypot(nx, ny, nz);
-        const zero = length < Number.EPSILON;
-        normals[k] = zero ? 0 : nx / length;
-        normals[k + 1] = zero ? 0 : ny / length;
-        normals[k + 2] = zero ? 0 : nz / length;
+        if (!sameNumber(x, px) || !sameNumber(y, py) || !sameNumber(z, pz)) {
+          const nx = r0 * x + r4 * y + r8 * z;
+          const ny = r1 * x + r5 * y + r9 * z;
+          const nz = r2 * x + r6 * y + r10 * z;
+          const length = Math.hypot(nx, ny, nz);
+          const zero = length < Number.EPSILON;
+          qx = zero ? 0 : nx / length;
+          qy = zero ? 0 : ny / length;
+          qz = zero ? 0 : nz / length;
+          px = x;
+          py = y;
+          pz = z;
+        }
+        normals[k] = qx;
+        normals[k + 1] = qy;
+        normals[k + 2] = qz;
       }
       copy.normals.values = normals;
     }

@@ -5,7 +5,7 @@
 import { Box3 } from "../../platform/core/box";
 import { Mat4 } from "../../platform/core/mat4";
 import { Vec3 } from "../../platform/core/vec3";
-import { BoxTree } from "./box_tree";
+import { BoxTree } from "../../platform/core/box_tree";
 import { addHitDetail, intersectTriangle, pickableBuffer, PICK_NORMAL, type PickHit, type PickMode, type PickRay } from "./pick";
 import { TRIANGLES, type RenderMesh } from "./render_mesh";
 
@@ -47,7 +47,8 @@ export abstract class RenderObject {
   private cachedBounds: Box3 | undefined;
   private cachedSphere: BoundingSphere | undefined;
   private picks = 0;
-  private triangleTree: BoxTree<TriangleRef> | undefined;
+  /** A tree over the triangles' boxes; its items are positions in `refs`. */
+  private triangleTree: { tree: BoxTree<number>; refs: TriangleRef[] } | undefined;
 
   /** The buffers of a level of detail: 0 (the default) the full drawing, higher levels the coarser ones of `detailSizes`. */
   abstract meshes(level?: number): readonly RenderMesh[];
@@ -110,7 +111,11 @@ export abstract class RenderObject {
       }
     };
     if (this.triangleTree) {
-      this.triangleTree.walkRay(ray, (ref) => consider(ref.buffer, ref.triangle), () => best?.distance ?? Infinity);
+      const { tree, refs } = this.triangleTree;
+      for (const visit of tree.rayWalk(ray)) {
+        if (best !== undefined && visit.entry > best.distance) break;
+        for (const i of visit.items) consider(refs[i]!.buffer, refs[i]!.triangle);
+      }
     } else {
       meshes.forEach((mesh, b) => {
         if (pickableBuffer(mesh, mode)) for (let t = 0; t < mesh.triangleCount; t++) consider(b, t);
@@ -120,7 +125,7 @@ export abstract class RenderObject {
     return best;
   }
 
-  private buildTriangleTree(meshes: readonly RenderMesh[]): BoxTree<TriangleRef> | undefined {
+  private buildTriangleTree(meshes: readonly RenderMesh[]): { tree: BoxTree<number>; refs: TriangleRef[] } | undefined {
     let count = 0;
     for (const mesh of meshes) if (mesh.primitive === TRIANGLES) count += mesh.triangleCount;
     if (count < TRIANGLES_FOR_TREE) return undefined;
@@ -142,7 +147,7 @@ export abstract class RenderObject {
         refs.push({ buffer, triangle });
       }
     });
-    return new BoxTree(refs, () => new Box3(), boxes);
+    return { tree: BoxTree.overBoxes(boxes), refs };
   }
 }
 

@@ -5,7 +5,6 @@ import { Vec3 } from "../../platform/core/vec3";
 import { boxMesh } from "../mesh/box_builder";
 import { meshToRenderBuffers } from "../mesh/render_conversion";
 import { BuiltinMaterials } from "../materials/builtin_materials";
-import { BoxTree } from "./box_tree";
 import { PICK_ALL, PICK_NORMAL, PICK_SOLID } from "./pick";
 import { RenderGroup } from "./render_object";
 import { Scene } from "./scene";
@@ -169,32 +168,5 @@ describe("picking", () => {
     arrowLike.pickable = false;
     scene.addStatic(arrowLike);
     expect(scene.pick(down(0, 0))).toBeUndefined();
-  });
-});
-
-describe("BoxTree", () => {
-  const items = Array.from({ length: 200 }, (_, i) => new Vec3((i % 20) * 10, Math.floor(i / 20) * 10, 0));
-  const boxOf = (p: Vec3) => Box3.of([p, p.add(new Vec3(5, 5, 5))]);
-
-  it("answers point and box queries, also after inserting", () => {
-    const tree = new BoxTree(items, boxOf);
-    expect(tree.queryPoint(new Vec3(12, 12, 1))).toEqual([new Vec3(10, 10, 0)]);
-    expect(tree.queryBox(Box3.of([new Vec3(0, 0, 0), new Vec3(10, 0, 0)]))).toHaveLength(2);
-    tree.insert(new Vec3(-100, 0, 0));
-    expect(tree.queryPoint(new Vec3(-98, 2, 2))).toEqual([new Vec3(-100, 0, 0)]);
-  });
-
-  it("walks every node a ray enters, prunes beyond the limit and stops when asked", () => {
-    const tree = new BoxTree(items, boxOf);
-    const ray = { origin: new Vec3(-10, 2, 2), direction: new Vec3(1, 0, 0) };
-    const met = new Set<Vec3>();
-    tree.walkRay(ray, (p) => void met.add(p));
-    expect(items.filter((p) => p.y === 0).every((p) => met.has(p))).toBe(true);
-    const near: Vec3[] = [];
-    tree.walkRay(ray, (p) => void near.push(p), () => 15);
-    expect(near.every((p) => p.x <= 100)).toBe(true);
-    let calls = 0;
-    tree.walkRay(ray, () => ++calls === 1);
-    expect(calls).toBe(1);
   });
 });

@@ -4,7 +4,7 @@
 import { Box3 } from "../../platform/core/box";
 import { Mat4 } from "../../platform/core/mat4";
 import { materialProgramDefinition } from "../materials/material_program";
-import { BoxTree } from "./box_tree";
+import { BoxTree } from "../../platform/core/box_tree";
 import { PICK_ALL, PICK_NORMAL, PICK_SOLID, type PickHit, type PickMode, type PickRay } from "./pick";
 import { RenderGroup, RenderInstance, type RenderObject } from "./render_object";
 
@@ -301,7 +301,7 @@ export class Scene {
 
   /** Builds the hierarchy over the candidates' bounds now (the ray tracer's preparation). */
   preparePicking(): void {
-    this.pickTree ??= new BoxTree(this.pickCandidates(PICK_ALL), (o) => o.bounds());
+    this.pickTree ??= new BoxTree((o) => o.bounds(), this.pickCandidates(PICK_ALL));
   }
 
   /** The nearest hit in the scene, or none. */
@@ -315,7 +315,10 @@ export class Scene {
     };
     if (this.pickTree) {
       const allowed = this.candidateSet(mode).set;
-      this.pickTree.walkRay(ray, (o) => void (allowed.has(o) && consider(o)), () => best?.distance ?? Infinity);
+      for (const visit of this.pickTree.rayWalk(ray)) {
+        if (best !== undefined && visit.entry > best.distance) break;
+        for (const o of visit.items) if (allowed.has(o)) consider(o);
+      }
     } else {
       for (const object of this.pickCandidates(mode)) consider(object);
     }

@@ -3,7 +3,6 @@ import { Box2, Box3 } from "../../platform/core/box";
 import { Ray, Triangle3 } from "../../platform/core/geometry3";
 import { Vec2 } from "../../platform/core/vec2";
 import { Vec3 } from "../../platform/core/vec3";
-import { BoxTree } from "./box_tree";
 import { Color } from "./color";
 import { PointHash } from "./point_hash";
 import { QuadTree } from "./quad_tree";
@@ -19,42 +18,6 @@ function randomBoxes(count: number): Box3[] {
     return Box3.of([p, p.add(new Vec3(random() * 5, random() * 5, random()))]);
   });
 }
-
-describe("BoxTree", () => {
-  it("answers point and box queries like a scan, built in bulk or by insertion", () => {
-    const boxes = randomBoxes(500);
-    const bulk = new BoxTree((b: Box3) => b, boxes);
-    const inserted = new BoxTree((b: Box3) => b);
-    for (const box of boxes) inserted.insert(box);
-    const query = Box3.of([new Vec3(20, 20, 0), new Vec3(40, 35, 5)]);
-    const expected = boxes.filter((b) => b.intersects(query));
-    expect(new Set(bulk.overlapping(query))).toEqual(new Set(expected));
-    expect(new Set(inserted.overlapping(query))).toEqual(new Set(expected));
-    const p = boxes[17]!.center();
-    expect(new Set(bulk.containing(p))).toEqual(new Set(boxes.filter((b) => b.containsPoint(p))));
-  });
-
-  it("a bulk build reads each box once; empty boxes widen no node and are never met", () => {
-    const boxes = [...randomBoxes(200), new Box3(), new Box3(), ...randomBoxes(40)];
-    const boxOf = vi.fn((b: Box3) => b);
-    const tree = new BoxTree(boxOf, boxes);
-    expect(boxOf).toHaveBeenCalledTimes(boxes.length);
-    const everything = Box3.of([new Vec3(-1e9, -1e9, -1e9), new Vec3(1e9, 1e9, 1e9)]);
-    expect(new Set(tree.overlapping(everything))).toEqual(new Set(boxes.filter((b) => !b.isEmpty())));
-    const ray = new Ray(new Vec3(-10, 50, 5), new Vec3(1, 0.01, 0));
-    const met = [...tree.rayWalk(ray)].flatMap((visit) => visit.items.filter((b) => ray.intersectBox(b) !== null));
-    expect(new Set(met)).toEqual(new Set(boxes.filter((b) => ray.intersectBox(b) !== null)));
-  });
-
-  it("walks the nodes hit by a ray in order of entry distance, within the limit", () => {
-    const tree = new BoxTree((b: Box3) => b, randomBoxes(300));
-    const ray = new Ray(new Vec3(-10, 50, 5), new Vec3(1, 0, 0));
-    const entries = [...tree.rayWalk(ray)].map((visit) => visit.entry);
-    expect(entries.length).toBeGreaterThan(0);
-    expect([...entries].sort((a, b) => a - b)).toEqual(entries);
-    expect([...tree.rayWalk(ray, 40)].every((visit) => visit.entry <= 40)).toBe(true);
-  });
-});
 
 describe("TriangleRayCaster", () => {
   it("finds the nearest hit in front of the origin and skips degenerate triangles", () => {

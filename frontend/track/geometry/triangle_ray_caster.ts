@@ -1,6 +1,6 @@
 // Ray casting against a set of triangles through a `BoxTree` of their boxes.
 import type { Ray, Triangle3 } from "../../platform/core/geometry3";
-import { BoxTree } from "./box_tree";
+import { BoxTree } from "../../platform/core/box_tree";
 
 export interface TriangleHit {
   index: number;
