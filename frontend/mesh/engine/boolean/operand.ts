@@ -2,7 +2,7 @@
 // attributes in the merged material table, and its cache (box, box tree over
 // the triangles, the inside test, the canonical plane of every triangle).
 import type { TriMesh } from "../../../render/mesh/tri_mesh";
-import { BoxTree } from "../box_tree";
+import { BoxTree } from "../../../platform/core/box_tree";
 import { InsideTest, type InsideMode } from "../inside_test";
 import type { Corner, Plane } from "./fragment";
 
@@ -81,7 +81,7 @@ const SAME_NORMAL = 1 - 5e-9;
 
 export class OperandCache {
   readonly box: Box;
-  private readonly tree: BoxTree;
+  private readonly tree: BoxTree<number>;
   private readonly inside: InsideTest;
   /** Per triangle: its canonical plane (shared by the triangles of one plane), undefined when degenerate. */
   readonly canonicalPlanes: (Plane | undefined)[];
@@ -96,7 +96,7 @@ export class OperandCache {
       const b = boxOfCorners(t.corners);
       boxes.set([...b.lower, ...b.upper], 6 * i);
     });
-    this.tree = new BoxTree(boxes);
+    this.tree = BoxTree.overBoxes(boxes, { leafItems: 4 });
     this.inside = new InsideTest(
       triangles.map((t) => t.corners.flatMap((c) => [c.x, c.y, c.z])),
       mode,
