@@ -112,15 +112,35 @@ export class PathEditor extends EditorMode {
 
   // ---- handles ----
 
-  /** One handle per point, and the controls of the selected points. */
+  /** The view's world rectangle the handles were placed for. */
+  private handlesFor = "";
+
+  /** Handles follow the view: a path of many points has handles only where the view shows it. */
+  override setScale(pixelScale: number): void {
+    super.setScale(pixelScale);
+    if (this.bend === undefined && this.editor.state !== "dragging_handle" && this.viewKey() !== this.handlesFor) this.placeHandles();
+  }
+
+  private viewKey(): string {
+    const box = this.editor.camera.visibleBox();
+    return `${box.lower.x},${box.lower.y},${box.upper.x},${box.upper.y}`;
+  }
+
+  /** One handle per point in view, and the controls of the selected points. */
   placeHandles(): void {
     const context = this.context;
     if (context === undefined) return;
     const plane = this.plane();
-    this.pointHandles = allPoints(this.path).map((ref) => {
+    this.handlesFor = this.viewKey();
+    const view = this.editor.camera.visibleBox();
+    const inView = (p: Vec3) => p.x >= view.lower.x && p.x <= view.upper.x && p.y >= view.lower.y && p.y <= view.upper.y;
+    const shown = allPoints(this.path)
+      .map((ref) => ({ ref, position: this.toWorld(pointAt(this.path.subPaths[ref.subPath]!, ref.point)) }))
+      .filter(({ ref, position }) => inView(position) || this.isSelected(ref));
+    this.pointHandles = shown.map(({ ref, position }) => {
       const handle: PathPointHandle = new PathPointHandle({
         plane,
-        position: this.toWorld(pointAt(this.path.subPaths[ref.subPath]!, ref.point)),
+        position,
         onPress: () => this.pressPoint(ref, handle.multiselect),
         onMove: (p) => this.dragPoint(ref, p),
         onRelease: () => this.afterDrag(),
