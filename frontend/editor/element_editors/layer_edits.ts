@@ -63,7 +63,8 @@ export class LayerEdits {
     // Elements on a layer that is now hidden or locked may not stay selected.
     const selected = this.editor.selectedElements();
     if (selected.some((element) => !this.editor.selection.isSelectable(element))) this.editor.clearSelection();
-    this.editor.rebuildScene();
+    // The committed or undone record has asked for the scene's rebuild, which reads the layers as they are now.
+    this.editor.requestRedraw();
     for (const listener of [...this.listeners]) listener();
   }
 

@@ -39,7 +39,7 @@ function fillChoice(select: HTMLSelectElement, layers: LayerSet, chosen: string)
   select.value = chosen;
 }
 
-/** Sets the layer of the positioned elements of the selection, "No layer" clearing it. */
+/** Sets the layer of the positioned elements of the selection, "No layer" clearing it; the model's change rebuilds the scene. */
 export function setLayerOf(editor: VectorEditor, elements: readonly PositionedElement[], layer: string): void {
   const model = editor.model;
   model.inChangeGroup(() => {
@@ -53,7 +53,6 @@ export function setLayerOf(editor: VectorEditor, elements: readonly PositionedEl
       model.replace(element.id, copy);
     }
   });
-  editor.rebuildScene();
 }
 
 /** Asks for a name and adds a layer under the next free number (mode 3); answers its name, or none when cancelled. */

@@ -8,9 +8,8 @@ import type { PathElement } from "../../document/drawing/path_element";
 import { elementRegistry } from "../../document/elements/element_registry";
 import { Path2d } from "../../track/geometry/path2d";
 import { pathData } from "../../track/geometry/svg_path_data";
-import type { VectorEditor } from "../core/vector_editor";
-import { EditorMode, type ModePointerDown, type ModePointerMove } from "../modes/editor_mode";
-import { addDrawn, drawingPoint, showLine } from "./drawing_support";
+import type { ModePointerDown, ModePointerMove } from "../modes/editor_mode";
+import { addDrawn, DrawingMode, drawingPoint, showLine } from "./drawing_support";
 
 /** The outline of the box between two corners, counter-clockwise from the lowest corner. */
 export function rectangleOutline(a: Vec2, b: Vec2): Path2d {
@@ -19,18 +18,10 @@ export function rectangleOutline(a: Vec2, b: Vec2): Path2d {
   return new Path2d().moveTo(lo).lineTos([new Vec2(hi.x, lo.y), hi, new Vec2(lo.x, hi.y)]).close();
 }
 
-export class RectangleMode extends EditorMode {
+export class RectangleMode extends DrawingMode {
   readonly name = "rectangle";
   private start: Vec2 | undefined;
   private end: Vec2 | undefined;
-
-  constructor(private readonly editor: VectorEditor) {
-    super();
-  }
-
-  override staysOnOutsideClick(): boolean {
-    return true;
-  }
 
   override pointerDown(input: ModePointerDown): boolean {
     if (input.button !== 0) return false;

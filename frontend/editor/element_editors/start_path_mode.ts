@@ -11,29 +11,17 @@ import { elementRegistry } from "../../document/elements/element_registry";
 import { CubicSegment } from "../../track/geometry/bezier_segments";
 import { Path2d } from "../../track/geometry/path2d";
 import { pathData } from "../../track/geometry/svg_path_data";
-import type { VectorEditor } from "../core/vector_editor";
-import { EditorMode, type ModePointerDown, type ModePointerMove } from "../modes/editor_mode";
-import { addDrawn, drawingPoint, showLine } from "./drawing_support";
+import type { ModePointerDown, ModePointerMove } from "../modes/editor_mode";
+import { addDrawn, DrawingMode, drawingPoint, showLine } from "./drawing_support";
 
-const END_PIXELS = 5;
-
-export class StartPathMode extends EditorMode {
+export class StartPathMode extends DrawingMode {
   readonly name = "start-path";
   readonly path = new Path2d();
   private start: Vec2 | undefined;
   /** The control the next segment leaves along (from the last drag). */
   private leaving: Vec2 | undefined;
   private pressed: { point: Vec2; screen: { x: number; y: number } } | undefined;
-  private lastScreen: { x: number; y: number } | undefined;
   private cursor: Vec2 | undefined;
-
-  constructor(private readonly editor: VectorEditor) {
-    super();
-  }
-
-  override staysOnOutsideClick(): boolean {
-    return true;
-  }
 
   private last(): Vec2 | undefined {
     return this.path.subPaths.length > 0 ? this.path.currentPoint : this.start;
@@ -44,9 +32,7 @@ export class StartPathMode extends EditorMode {
     const point = drawingPoint(input);
     const screen = input.screenPoints[0];
     if (point === undefined || screen === undefined) return true;
-    const last = this.lastScreen;
-    const scale = this.context?.devicePixelScale() ?? 1;
-    if (input.isDoubleClick && last !== undefined && Math.hypot(screen.x - last.x, screen.y - last.y) <= END_PIXELS * scale) {
+    if (this.endsDrawing(input)) {
       this.leaveSelf();
       return true;
     }
@@ -66,7 +52,7 @@ export class StartPathMode extends EditorMode {
     const pressed = this.pressed;
     if (pressed === undefined) return false;
     this.pressed = undefined;
-    this.lastScreen = pressed.screen;
+    this.lastClick = pressed.screen;
     const release = this.cursor ?? pressed.point;
     const dragged = release.distance(pressed.point) > 1e-9 ? release : undefined;
     this.addPoint(pressed.point, dragged);
