@@ -1,7 +1,7 @@
 // What the drawing modes share: the point a press or move stands for (the
 // snap target unless the snap modifier is held, else the work-plane point),
 // the hint of the line drawn so far, and adding the new element in one step
-// with the current stroke and fill colours, selected; and `DrawingMode`, the
+// with the current stroke and fill colours; and `DrawingMode`, the
 // base of the modes that draw a new element: clicks beside elements stay in
 // the mode, and a double click within 5 pixels of the last click ends it.
 import type { Vec3 } from "../../platform/core/vec3";
@@ -25,13 +25,13 @@ export function showLine(context: ModeContext | undefined, points: readonly Vec3
   context.hints.update();
 }
 
-/** Adds the element with the stroke colour (and the fill colour when asked) in one step and selects it. */
+/** Adds the element with the stroke colour (and the fill colour when asked) in one step. */
 export function addDrawn(editor: VectorEditor, element: PositionedElement, filled: boolean): void {
   element.context = editor.model.context;
   element.id = editor.model.newId();
   element.lineColor = { ...editor.strokeColor };
   element.fillColor = filled ? { ...editor.fillColor } : undefined;
-  editor.addElements(undefined, [element], true);
+  editor.addElements(undefined, [element]);
 }
 
 /** How near, in pixels, the second press of a double click must be to the last click to end the drawing. */
