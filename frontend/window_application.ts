@@ -15,6 +15,7 @@ import { EXAMPLE_PLANS_FOLDER, OPEN_MODULE_DIALOG_AT_START, registerFrameSetting
 import { setUpLoadedPlan, setUpNewPlan, writeViewRecords } from "./editor/frame/plan_setup";
 import { loadPlanInProcessing } from "./editor/frame/indefinite_processing";
 import { installTrackModes } from "./editor/frame/track_mode_hookup";
+import { installElementEditors } from "./editor/element_editors/register_element_editors";
 import { AccountMirror } from "./editor/frame/account_mirror";
 import { AssetPackLoader } from "./document/libraries/asset_pack_loader";
 import { openExamplePlansDialog } from "./editor/dialogs/example_plans_dialog";
@@ -472,6 +473,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
     () => accountMirror?.inventoryStores() ?? inventoryOnDevice,
     (html, name, fileName) => openTablePrintDialog({ bridge, settings, saveSettings: () => void saveTheSettings() }, { html, name, fileName }),
   );
+  installElementEditors(frame);
   showOverrides = installRailDisplay({
     frame,
     settings,

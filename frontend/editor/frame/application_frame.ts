@@ -43,7 +43,6 @@ import { registerRefKind } from "../kinds/ref_kind";
 import { registerTrackKinds } from "../kinds/ref_ext_kind";
 import { showRendererStats } from "./renderer_stats_dialog";
 import { followLengthUnit } from "../units/length_format";
-import { setLayerDialog } from "./set_layer";
 import { createCompassEditor } from "../modes/compass_editor";
 import { transformModeFactory } from "../modes/transform_modes";
 import { ModeChooser } from "../modes/mode_chooser";
@@ -386,7 +385,6 @@ export class ApplicationFrame {
       // The page of the active mode, else the manual's index.
       manual: () => void openManualPage(this.left.modeHelpTopic ?? "index").catch((error: unknown) => console.warn("Could not open the manual", error)),
       startCircle: () => void this.startMode("cseg"),
-      "set-layer": () => void setLayerDialog(this.editor),
       "add-compass": () => this.addCompass(),
       showRenderstats: () => void showRendererStats(this.viewer.renderer, this.options.textures),
       // "Horizontally" mirrors about the x axis (through the selection's centre), "vertically" about the y axis.

@@ -1,0 +1,45 @@
+// Drawing a polygon ("polyline"): each click adds a point on the work plane
+// (snapped unless the snap modifier is held) and the next point follows the
+// pointer; a double click within 5 pixels of the last click ends the line
+// without adding the point twice. On ending, a polygon of at least two
+// points is added in one step.
+import { Vec3 } from "../../platform/core/vec3";
+import { PolygonElement } from "../../document/drawing/polygon_element";
+import { elementRegistry } from "../../document/elements/element_registry";
+import type { ModePointerDown, ModePointerMove } from "../modes/editor_mode";
+import { addDrawn, DrawingMode, drawingPoint, showLine } from "./drawing_support";
+
+export class PolylineMode extends DrawingMode {
+  readonly name = "polyline";
+  readonly points: Vec3[] = [];
+
+  override pointerDown(input: ModePointerDown): boolean {
+    if (input.button !== 0) return false;
+    const point = drawingPoint(input);
+    const screen = input.screenPoints[0];
+    if (point === undefined || screen === undefined) return true;
+    if (this.endsDrawing(input)) {
+      this.leaveSelf();
+      return true;
+    }
+    this.lastClick = { x: screen.x, y: screen.y };
+    this.points.push(new Vec3(point.x, point.y, 0));
+    showLine(this.context, this.points);
+    return true;
+  }
+
+  override pointerMove(input: ModePointerMove): boolean {
+    const point = drawingPoint(input);
+    if (point === undefined || this.points.length === 0) return false;
+    showLine(this.context, [...this.points, new Vec3(point.x, point.y, 0)]);
+    return true;
+  }
+
+  leave(): void {
+    this.context?.hints.clear();
+    if (this.points.length < 2) return;
+    const polygon = elementRegistry.create("Polygon", this.editor.model.context) as PolygonElement;
+    polygon.points = [...this.points];
+    addDrawn(this.editor, polygon, false);
+  }
+}

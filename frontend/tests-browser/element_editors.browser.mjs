@@ -1,0 +1,106 @@
+// The element editors and the layers in headless chromium with real input: a
+// path drawn with "New Path" is opened by a second click, bent at the middle
+// of its segment and its end point dragged, which the saved plan shows as
+// one cubic and one Ctrl+Z takes back; then a layer is added in the "Layers"
+// window (Shift+L), the path moved onto it with "Set Layer" (L), the layer
+// hidden, and Ctrl+Z shows it again.
+import assert from "node:assert/strict";
+import { canvasBox } from "./mesh_solids.browser.mjs";
+import { startWithHost } from "./page_helpers.mjs";
+
+const PLAN_PATH = "/home/user/plans/edited.qzf";
+
+async function savedPlan(page) {
+  await page.evaluate((path) => window.__fakeShell.dialogAnswers.save.push(path), PLAN_PATH);
+  await page.click(".toolbar-save");
+  await page.waitForFunction(() => window.__quarn_state().modified === false);
+  return page.evaluate((p) => new TextDecoder().decode(window.__fakeShell.files.files.get(p)), PLAN_PATH);
+}
+
+const pathOf = (text) => /<Path\b[^>]*\spath="([^"]*)"/.exec(text)?.[1];
+const numbers = (data) => (data.match(/-?\d+(\.\d+)?/g) ?? []).map(Number);
+
+/** Draws a straight path from a to b with "New Path": a click, then a double click ends it. */
+async function drawPath(page, a, b) {
+  await page.click(".mode-path-new");
+  await page.mouse.click(a.x, a.y);
+  await page.waitForTimeout(600);
+  await page.mouse.dblclick(b.x, b.y);
+  await page.waitForTimeout(300);
+}
+
+async function drag(page, from, to) {
+  await page.mouse.move(from.x, from.y);
+  await page.mouse.down();
+  await page.mouse.move(to.x, to.y, { steps: 8 });
+  await page.mouse.up();
+  await page.waitForTimeout(200);
+}
+
+async function answerPrompt(page, text) {
+  await page.waitForSelector(".prompt-dialog input");
+  await page.fill(".prompt-dialog input", text);
+  await page.click('.vukla-dialog-footer [data-result="OK"]');
+}
+
+export const tests = [
+  {
+    name: "a drawn path is bent and its end point dragged in the path editor, saved as one cubic and taken back by one Ctrl+Z; a new layer takes it through Set Layer and hides it until Ctrl+Z",
+    async run(page, baseUrl) {
+      const errors = await startWithHost(page, baseUrl, { "/home/user/plans/notes.txt": "" });
+      const view = await canvasBox(page);
+      const a = { x: view.x - 150, y: view.y };
+      const b = { x: view.x + 150, y: view.y };
+      await drawPath(page, a, b);
+      const drawn = pathOf(await savedPlan(page));
+      assert.ok(drawn !== undefined && !/[Cc]/.test(drawn), `a straight path: ${drawn}`);
+      // "M x0,y0 H x1" or "M x0,y0 L x1,y1".
+      const [x0, y0, x1, y1 = y0] = numbers(drawn);
+      // A click selects the path, a second one opens its editor.
+      await page.mouse.click(view.x, view.y);
+      await page.waitForTimeout(700);
+      await page.mouse.click(view.x, view.y);
+      await page.waitForTimeout(300);
+      assert.equal((await page.evaluate(() => window.__quarn_state())).mode, "path-editor");
+      await drag(page, { x: view.x, y: view.y }, { x: view.x, y: view.y - 60 });
+      await drag(page, b, { x: b.x + 40, y: b.y + 40 });
+      await page.keyboard.press("Escape");
+      await page.waitForTimeout(300);
+      const edited = pathOf(await savedPlan(page));
+      assert.match(edited, /[Cc]/, `the bent segment is a cubic: ${edited}`);
+      const values = numbers(edited);
+      const end = values.slice(-2);
+      assert.deepEqual(values.slice(0, 2), [x0, y0], "the start stays");
+      assert.ok(end[0] > x1 && Math.abs(end[1] - y1) > 1, `the end moved right and off the line: ${end} from ${[x1, y1]}`);
+      assert.ok(values.every(Number.isFinite), edited);
+      await page.keyboard.press("Control+z");
+      assert.equal(pathOf(await savedPlan(page)), drawn, "one Ctrl+Z takes the whole edit back");
+
+      // Layers: Shift+L opens the window; "Add Layer" asks for the name.
+      await page.mouse.click(view.x + view.width * 0.4, view.y + view.height * 0.4);
+      await page.keyboard.press("Shift+L");
+      await page.waitForSelector(".layers-tool");
+      await page.click(".layers-tool .add-layer");
+      await answerPrompt(page, "Scenery");
+      await page.waitForSelector('.layer-row[data-layer="1"]');
+      await page.mouse.click(view.x, view.y);
+      await page.waitForTimeout(300);
+      await page.keyboard.press("l");
+      await page.waitForSelector(".set-layer-dialog .layer-choice");
+      await page.selectOption(".set-layer-dialog .layer-choice", "1");
+      await page.click('.vukla-dialog-footer [data-result="OK"]');
+      const moved = await savedPlan(page);
+      assert.match(/<Path\b[^>]*>/.exec(moved)[0], /\slayer="1"/, "the path is on the new layer");
+      assert.match(moved, /<Layer name="1" alias="Scenery" mode="3"/);
+      await page.click('.layer-row[data-layer="1"] .layer-visible input');
+      assert.match(await savedPlan(page), /<Layer name="1" alias="Scenery" mode="0"/, "hidden");
+      await page.mouse.click(view.x + view.width * 0.4, view.y + view.height * 0.4);
+      await page.keyboard.press("Control+z");
+      const shown = await savedPlan(page);
+      assert.match(shown, /<Layer name="1" alias="Scenery" mode="3"/, "one Ctrl+Z shows the layer again");
+      assert.match(/<Path\b[^>]*>/.exec(shown)[0], /\slayer="1"/, "and the path stays on it");
+      assert.equal(await page.locator('.layer-row[data-layer="1"] .layer-visible input').isChecked(), true, "the window follows");
+      assert.deepEqual(errors, []);
+    },
+  },
+];
