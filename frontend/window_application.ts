@@ -36,10 +36,13 @@ import { addParametricObject, installParametricObjects } from "./objects/framewo
 import { BRIDGE_TYPE } from "./objects/bridges/bridge";
 import { LOFT_TYPE } from "./objects/loft/loft_kinds";
 import { CHASSIS_TYPE } from "./sim/vehicles/vehicle_files";
+import { DOORS_TYPE } from "./objects/types/doors";
+import { WINDOWS_TYPE } from "./objects/types/windows";
 import { installLoftEditor } from "./objects/loft/loft_editor";
 import { installMultipartEditor } from "./objects/multipart/multipart_editor";
 import { insertBridge } from "./objects/bridges/insert_bridge";
 import { installParametricAnimation } from "./objects/framework/parametric_animation";
+import { installParametricClicks } from "./objects/framework/parametric_clicks";
 import { CHIMNEY_TYPE } from "./objects/types/chimney";
 import { legacyObjectConversion, legacyObjectExport } from "./objects/types/legacy_objects";
 import { insertOfKind, type KindDialog } from "./objects/types/insert_of_kind";
@@ -427,6 +430,8 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
       "add-bridge": (): void => void addParametricObject(frame.editor, BRIDGE_TYPE),
       "add-loft": (): void => void addParametricObject(frame.editor, LOFT_TYPE),
       "add-chassis": (): void => void addParametricObject(frame.editor, CHASSIS_TYPE),
+      "add-door": (): void => void addParametricObject(frame.editor, DOORS_TYPE),
+      "add-window": (): void => void addParametricObject(frame.editor, WINDOWS_TYPE),
       ...kindDialogHandlers((): ApplicationFrame => frame),
       ...terrainCommandHandlers((): VectorEditor => frame.editor),
       newBridge: (): void => void insertBridge(frame.editor, frame.newElementMemory),
@@ -488,7 +493,8 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
   installMultipartEditor(frame.editor);
   const pageConditions = { refresh: () => trains.session.refreshConditions(), holds: (condition: string) => trains.session.conditions.evaluate(condition) };
   installTrackside(frame.editor, solids.evaluator, pageConditions, frame.viewer.afterDraw);
-  installParametricAnimation(frame.editor, pageConditions);
+  installParametricAnimation(frame.editor, pageConditions, frame.viewer.afterDraw);
+  installParametricClicks(frame.editor);
   installSceneRayIndex(frame.editor);
   /** Whether a plan was read into this window (then it does not start as a new plan). */
   let planLoaded = false;
