@@ -37,6 +37,8 @@ import { BRIDGE_TYPE } from "./objects/bridges/bridge";
 import { LOFT_TYPE } from "./objects/loft/loft_kinds";
 import { CHASSIS_TYPE } from "./sim/vehicles/vehicle_files";
 import { DOORS_TYPE } from "./objects/types/doors";
+import { CANOPY } from "./objects/types/canopy";
+import { PLATFORM } from "./objects/types/platform";
 import { WINDOWS_TYPE } from "./objects/types/windows";
 import { installLoftEditor } from "./objects/loft/loft_editor";
 import { installMultipartEditor } from "./objects/multipart/multipart_editor";
@@ -252,6 +254,8 @@ const KIND_DIALOGS: Readonly<Record<string, KindDialog>> = {
   "add-tree": { dialogType: "tree", type: TREE },
   newBuilding: { dialogType: "building", type: BUILDING },
   "add-building": { dialogType: "building", type: BUILDING },
+  "add-canopy": { dialogType: "canopy", type: CANOPY },
+  "add-platform": { dialogType: "platform", type: PLATFORM },
   "add-pole": { dialogType: POLE.typeName, type: POLE, title: { key: "add-pole", text: "Add Pole…" } },
 };
 

@@ -124,6 +124,8 @@ export const APPLICATION_COMMANDS: readonly CommandDefinition[] = [
   command("add-building", undefined, [], "Add Building…"),
   command("add-door", undefined, [], "Add Door…"),
   command("add-window", undefined, [], "Add Window…"),
+  command("add-canopy", undefined, [], "Add Canopy…"),
+  command("add-platform", undefined, [], "Add Platform…"),
   command("add-terrain", undefined, [], "Add Terrain…"),
   command("setAllSpawnsHere", NAV, [], "Store everything as it is now as the start"),
   command("model-inspector", NAV, ["mod+i"], "Open model inspector", devel),

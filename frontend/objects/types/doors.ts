@@ -13,7 +13,8 @@ import { prism } from "../builders/prism";
 import { lyingCylinder, sphere } from "../builders/revolved_solids";
 import { declare, type ParameterDeclaration } from "../framework/parameter_declaration";
 import type { ParameterView } from "../framework/parameter_view";
-import { DARK_GREY, frameParts, isDouble, mechanismOf, openingType, type FrameSize, type Hinge, type Leaf } from "./opening";
+import { DARK_GREY } from "./plan_outlines";
+import { frameParts, isDouble, mechanismOf, openingType, type FrameSize, type Hinge, type Leaf } from "./opening";
 
 export const DOORS_TYPE = "ParamDoors";
 const PORTHOLE_SEGMENTS = 32;

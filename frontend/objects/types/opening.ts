@@ -19,6 +19,8 @@ import { parameterHandle, type ParameterHandle } from "../framework/parameter_de
 import type { ParameterView } from "../framework/parameter_view";
 import type { LinkPoint, MovingPart, MovingStructure, ParametricType, PlanShape } from "../framework/parametric_type";
 import { advanceToggle, isToggling, startToggleTo } from "./toggle_motion";
+import { band, BLACK, LIGHT_GREY, rectangle } from "./plan_outlines";
+import type { Rgba } from "../../document/syntax/attribute_texts";
 
 export type Mechanism = "none" | "swing_z" | "slide_x" | "tilt_turn" | "swing_x" | "slide_z";
 export type Hinge = "left" | "right";
@@ -33,10 +35,6 @@ const TILT = Math.PI / 8;
 const SWING_X = Math.PI / 4;
 const LIFT_SHARE = 0.9;
 
-export const BLACK = { r: 0, g: 0, b: 0, a: 1 };
-export const LIGHT_GREY = { r: 0.8, g: 0.8, b: 0.8, a: 1 };
-export const MID_GREY = { r: 0.5, g: 0.5, b: 0.5, a: 1 };
-export const DARK_GREY = { r: 0.25, g: 0.25, b: 0.25, a: 1 };
 
 /** The carve body parameters (the only ones whose change cuts the wall again). */
 export const OPENING_CARVE_PARAMETERS: ReadonlySet<string> = new Set([
@@ -231,29 +229,6 @@ function mirrorFix(view: ParameterView): Mat4 {
   return Mat4.translation(view.boundedFloat("sizeX"), 0, 0).multiply(scaleMatrix(-1, 1, 1));
 }
 
-function rectangle(x0: number, y0: number, x1: number, y1: number): { x: number; y: number }[] {
-  return [
-    { x: x0, y: y0 },
-    { x: x1, y: y0 },
-    { x: x1, y: y1 },
-    { x: x0, y: y1 },
-  ];
-}
-
-/** A band of the width along the segment from p to q. */
-function band(p: { x: number; y: number }, q: { x: number; y: number }, width: number): { x: number; y: number }[] {
-  const length = Math.hypot(q.x - p.x, q.y - p.y);
-  if (!(length > 0)) return [];
-  const nx = (-(q.y - p.y) / length) * (width / 2);
-  const ny = ((q.x - p.x) / length) * (width / 2);
-  return [
-    { x: p.x + nx, y: p.y + ny },
-    { x: q.x + nx, y: q.y + ny },
-    { x: q.x - nx, y: q.y - ny },
-    { x: p.x - nx, y: p.y - ny },
-  ];
-}
-
 const ARC_POINTS = 16;
 
 /**
@@ -261,7 +236,7 @@ const ARC_POINTS = 16;
  * the leaf at its angle; sliding leaves where they are; otherwise a band
  * across the opening.
  */
-export function openingPlanShapes(view: ParameterView, leaves: readonly Leaf[], leafColor: typeof MID_GREY, bandShare: [number, number]): PlanShape[] {
+export function openingPlanShapes(view: ParameterView, leaves: readonly Leaf[], leafColor: Rgba, bandShare: [number, number]): PlanShape[] {
   const size = frameSize(view);
   const mechanism = mechanismOf(view);
   const shapes: PlanShape[] = [
@@ -306,7 +281,7 @@ export interface OpeningMember {
   /** The leaves or sashes with their meshes. */
   leaves(view: ParameterView, size: FrameSize): Leaf[];
   isParameterShown(name: string, view: ParameterView): boolean;
-  leafColor: typeof MID_GREY;
+  leafColor: Rgba;
   bandShare: [number, number];
 }
 

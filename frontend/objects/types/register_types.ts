@@ -16,10 +16,12 @@ import { TREE } from "./tree";
 import { BUILDING } from "./building";
 import { DOORS } from "./doors";
 import { WINDOWS } from "./windows";
+import { CANOPY } from "./canopy";
+import { PLATFORM } from "./platform";
 
-export const PARAMETRIC_TYPES: readonly ParametricType[] = [CHIMNEY, BRIDGE, BOARD, TUNNEL, VIADUCT, VCUT, LOFT, CHASSIS, TREE, BUILDING, DOORS, WINDOWS, ...TRACKSIDE_TYPES.map((entry) => entry.type)];
+export const PARAMETRIC_TYPES: readonly ParametricType[] = [CHIMNEY, BRIDGE, BOARD, TUNNEL, VIADUCT, VCUT, LOFT, CHASSIS, TREE, BUILDING, DOORS, WINDOWS, CANOPY, PLATFORM, ...TRACKSIDE_TYPES.map((entry) => entry.type)];
 
 export function registerParametricTypes(registry: ElementRegistry): void {
-  for (const type of [CHIMNEY, BRIDGE, BOARD, TUNNEL, VIADUCT, VCUT, LOFT, CHASSIS, TREE, BUILDING, DOORS, WINDOWS]) registry.register(type.typeName, () => new ParametricObject(type));
+  for (const type of [CHIMNEY, BRIDGE, BOARD, TUNNEL, VIADUCT, VCUT, LOFT, CHASSIS, TREE, BUILDING, DOORS, WINDOWS, CANOPY, PLATFORM]) registry.register(type.typeName, () => new ParametricObject(type));
   for (const { type, behaviour } of TRACKSIDE_TYPES) registry.register(type.typeName, () => new TracksideObject(type, behaviour));
 }

@@ -12,7 +12,8 @@ import { prism } from "../builders/prism";
 import { lyingCylinder, sphere } from "../builders/revolved_solids";
 import { declare, type ParameterDeclaration } from "../framework/parameter_declaration";
 import type { ParameterView } from "../framework/parameter_view";
-import { frameParts, isDouble, mechanismOf, MID_GREY, openingType, type FrameSize, type Hinge, type Leaf, type Mechanism } from "./opening";
+import { MID_GREY } from "./plan_outlines";
+import { frameParts, isDouble, mechanismOf, openingType, type FrameSize, type Hinge, type Leaf, type Mechanism } from "./opening";
 
 export const WINDOWS_TYPE = "ParamWindows";
 /** Sashes keep this clearance to the frame and to each other, so that no two bodies touch. */
