@@ -39,6 +39,7 @@ import { CHASSIS_TYPE } from "./sim/vehicles/vehicle_files";
 import { DOORS_TYPE } from "./objects/types/doors";
 import { CANOPY } from "./objects/types/canopy";
 import { PLATFORM } from "./objects/types/platform";
+import { STAIRS } from "./objects/types/stairs";
 import { WINDOWS_TYPE } from "./objects/types/windows";
 import { installLoftEditor } from "./objects/loft/loft_editor";
 import { installMultipartEditor } from "./objects/multipart/multipart_editor";
@@ -256,6 +257,7 @@ const KIND_DIALOGS: Readonly<Record<string, KindDialog>> = {
   "add-building": { dialogType: "building", type: BUILDING },
   "add-canopy": { dialogType: "canopy", type: CANOPY },
   "add-platform": { dialogType: "platform", type: PLATFORM },
+  "add-stairs": { dialogType: "stairs", type: STAIRS },
   "add-pole": { dialogType: POLE.typeName, type: POLE, title: { key: "add-pole", text: "Add Pole…" } },
 };
 

@@ -126,6 +126,7 @@ export const APPLICATION_COMMANDS: readonly CommandDefinition[] = [
   command("add-window", undefined, [], "Add Window…"),
   command("add-canopy", undefined, [], "Add Canopy…"),
   command("add-platform", undefined, [], "Add Platform…"),
+  command("add-stairs", undefined, [], "Add Stairs…"),
   command("add-terrain", undefined, [], "Add Terrain…"),
   command("setAllSpawnsHere", NAV, [], "Store everything as it is now as the start"),
   command("model-inspector", NAV, ["mod+i"], "Open model inspector", devel),
