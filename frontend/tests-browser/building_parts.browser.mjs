@@ -1,12 +1,19 @@
-// A door in a building's wall in chromium, with real input only: the door
-// from Insert > Building parts lands on the wall face in the 3-D view,
-// installed into the building it cuts its opening, and a click on it opens
-// it in about a second (all read from the pictures the view shows).
+// Building parts in chromium, with real input only: the door from Insert >
+// Parts lands on a building's wall face in the 3-D view, installed into the
+// building it cuts its opening, and a click on it opens it in about a second
+// (all read from the pictures the view shows); platforms, canopies and
+// stairs come with their kinds from the new-element dialog and are drawn
+// where they are dropped.
 import assert from "node:assert/strict";
 import { pictureOf } from "./loft_ortho_views.browser.mjs";
 import { canvasBox } from "./mesh_solids.browser.mjs";
 import { startPage } from "./page_helpers.mjs";
 import { insertOfKind } from "./scenery_objects.browser.mjs";
+
+/** The drawn pixels in a square around the point, as a buffer. */
+const around = (page, at) => page.screenshot({ clip: { x: at.x - 30, y: at.y - 30, width: 60, height: 60 } });
+
+const kindsOf = (page, type) => page.evaluate((type) => window.quarn.frame.editor.model.elements.filter((e) => e.type === type).map((e) => e.kind), type);
 
 /** The pixels of the door's oak leaf (brown: red well above blue) in a square around the point. */
 async function leafPixels(page, at) {
@@ -30,7 +37,7 @@ async function settledCount(page, count) {
 
 export const tests = [
   {
-    name: "a door from Insert > Building parts > Add Door… lands on a building's wall in 3-D, installed into the building it cuts its opening, and a click opens it in about a second",
+    name: "a door from Insert > Parts > Add Door… lands on a building's wall in 3-D, installed into the building it cuts its opening, and a click opens it in about a second",
     async run(page, baseUrl) {
       const errors = await startPage(page, baseUrl);
       const view = await canvasBox(page);
@@ -69,6 +76,34 @@ export const tests = [
       await page.mouse.click(wall.x, wall.y);
       const closed = await settledCount(page, () => leafPixels(page, wall));
       assert.ok(Math.abs(closed - shut) < shut / 10, `the door closed: ${shut} -> ${closed} leaf pixels`);
+      assert.deepEqual(errors, []);
+    },
+  },
+  {
+    name: "Insert > Railway > Add Platform… and Add Canopy…, and Parts > Add Stairs… offer their kinds; the chosen island platform, lean-to canopy and straight stairs are dropped with a click and drawn",
+    async run(page, baseUrl) {
+      const errors = await startPage(page, baseUrl);
+      const view = await canvasBox(page);
+      for (const [at, group, entry, kind, title] of [
+        [{ x: view.x - 150, y: view.y }, "railway", "add-platform", "Island platform", "New platform"],
+        [{ x: view.x + 150, y: view.y }, "railway", "add-canopy", "Lean-to canopy", "New canopy"],
+        [{ x: view.x, y: view.y + 150 }, "parts", "add-stairs", "Straight stairs", "New stairs"],
+      ]) {
+        const before = await around(page, at);
+        assert.equal(await insertOfKind(page, group, entry, kind), title);
+        await page.mouse.move(at.x + 10, at.y + 10, { steps: 3 });
+        await page.mouse.move(at.x, at.y, { steps: 3 });
+        await page.mouse.click(at.x, at.y);
+        let drawn = false;
+        for (let i = 0; i < 40 && !drawn; i++) {
+          drawn = !before.equals(await around(page, at));
+          if (!drawn) await page.waitForTimeout(50);
+        }
+        assert.ok(drawn, `${entry} is drawn where it was dropped`);
+      }
+      assert.deepEqual(await kindsOf(page, "ParamPlatform"), ["island"]);
+      assert.deepEqual(await kindsOf(page, "ParamCanopy"), ["lean_to"]);
+      assert.deepEqual(await kindsOf(page, "ParamStairs"), ["straight"]);
       assert.deepEqual(errors, []);
     },
   },
