@@ -11,7 +11,7 @@ import { boxFromRanges } from "../builders/box_forms";
 import { declare, parameterHandle, type ParameterDeclaration, type ParameterHandle } from "../framework/parameter_declaration";
 import type { ParameterView } from "../framework/parameter_view";
 import type { ParametricType, PlanShape } from "../framework/parametric_type";
-import { canopyOutline, canopyParts, pillarPositions, pillarRows, type CanopyInput, type CanopyRoof } from "./canopy_builder";
+import { CANOPY_DECLARATIONS, canopyOutline, canopyParts, sharedCanopyInput, pillarPositions, pillarRows, type CanopyInput, type CanopyRoof } from "./canopy_builder";
 import { DARK_GREY, MID_GREY, outlineBands, rectangle } from "./plan_outlines";
 
 export const CANOPY_TYPE = "ParamCanopy";
@@ -22,20 +22,20 @@ const OUTLINE_WIDTH = 60;
 
 const DECLARATIONS: readonly ParameterDeclaration[] = [
   declare.choice("roofStyle", "Canopy", ["gable", "mono", "butterfly", "flat"], "gable"),
-  declare.choice("pillarStyle", "Pillars", ["single", "double"], "single"),
+  CANOPY_DECLARATIONS.pillarStyle,
   declare.length("length", "Length", 36000, { min: 1000, max: 500000 }),
   declare.length("width", "Width", 3600, { min: 1000, max: 30000 }),
   declare.length("height", "Eaves height", 3200, { min: 2200, max: 12000 }),
   declare.length("rise", "Roof rise", 700, { min: 0, max: 6000 }),
-  declare.length("pillarSpacing", "Pillar spacing", 6000, { min: 1500, max: 20000 }),
-  declare.bool("fascia", "Fascia board", true),
-  declare.material("roofMaterial", "Roof material", "corrugated_iron"),
-  declare.material("pillarMaterial", "Pillar material", "steel_painted"),
-  declare.material("fasciaMaterial", "Fascia material", "wood_painted"),
-  declare.length("pillarDiameter", "Pillar diameter", 200, { min: 60, max: 1000, details: true }),
-  declare.length("roofThickness", "Roof thickness", 80, { min: 20, max: 500, details: true }),
-  declare.length("roofOverhang", "Roof overhang", 600, { min: 0, max: 3000, details: true }),
-  declare.length("fasciaDepth", "Fascia depth", 300, { min: 50, max: 1500, details: true }),
+  CANOPY_DECLARATIONS.pillarSpacing,
+  CANOPY_DECLARATIONS.fascia,
+  CANOPY_DECLARATIONS.roofMaterial,
+  CANOPY_DECLARATIONS.pillarMaterial,
+  CANOPY_DECLARATIONS.fasciaMaterial,
+  CANOPY_DECLARATIONS.pillarDiameter,
+  CANOPY_DECLARATIONS.roofThickness,
+  CANOPY_DECLARATIONS.roofOverhang,
+  CANOPY_DECLARATIONS.fasciaDepth,
 ];
 /** The two kinds are told apart by their declaration lists. */
 const FREE_DECLARATIONS = [...DECLARATIONS];
@@ -60,15 +60,8 @@ export function canopyInput(view: ParameterView): CanopyInput {
     rise: Math.max(0, view.boundedFloat("rise")),
     roof,
     rows: leanTo ? "front" : view.choice("pillarStyle") === "double" ? "double" : "single",
-    pillarRadius: view.boundedFloat("pillarDiameter") / 2,
-    pillarSpacing: view.boundedFloat("pillarSpacing"),
-    roofThickness: Math.max(1, view.boundedFloat("roofThickness")),
-    overhang: Math.max(0, view.boundedFloat("roofOverhang")),
+    ...sharedCanopyInput(view),
     fascia,
-    fasciaDepth: Math.max(1, view.boundedFloat("fasciaDepth")),
-    roofMaterial: view.material("roofMaterial"),
-    pillarMaterial: view.material("pillarMaterial"),
-    fasciaMaterial: view.material("fasciaMaterial"),
   };
 }
 

@@ -9,6 +9,8 @@ import type { TriMesh } from "../../render/mesh/tri_mesh";
 import { boxFromRanges } from "../builders/box_forms";
 import { prism } from "../builders/prism";
 import { cylinder } from "../builders/revolved_solids";
+import { declare } from "../framework/parameter_declaration";
+import type { ParameterView } from "../framework/parameter_view";
 
 export type CanopyRoof = "gable" | "mono" | "butterfly" | "flat";
 /** Where the pillars stand: "front" is the lean-to's row near its free eave. */
@@ -121,3 +123,31 @@ export function canopyOutline(input: Pick<CanopyInput, "length" | "width" | "y0"
   return [-input.length / 2 - input.overhang, input.y0 - input.width / 2, input.length / 2 + input.overhang, input.y0 + input.width / 2];
 }
 
+
+/** The declarations every canopy-carrying type shares, each placed in its own table's order. */
+export const CANOPY_DECLARATIONS = {
+  pillarStyle: declare.choice("pillarStyle", "Pillars", ["single", "double"], "single"),
+  pillarSpacing: declare.length("pillarSpacing", "Pillar spacing", 6000, { min: 1500, max: 20000 }),
+  fascia: declare.bool("fascia", "Fascia board", true),
+  roofMaterial: declare.material("roofMaterial", "Roof material", "corrugated_iron"),
+  pillarMaterial: declare.material("pillarMaterial", "Pillar material", "steel_painted"),
+  fasciaMaterial: declare.material("fasciaMaterial", "Fascia material", "wood_painted"),
+  pillarDiameter: declare.length("pillarDiameter", "Pillar diameter", 200, { min: 60, max: 1000, details: true }),
+  roofThickness: declare.length("roofThickness", "Roof thickness", 80, { min: 20, max: 500, details: true }),
+  roofOverhang: declare.length("roofOverhang", "Roof overhang", 600, { min: 0, max: 3000, details: true }),
+  fasciaDepth: declare.length("fasciaDepth", "Fascia depth", 300, { min: 50, max: 1500, details: true }),
+};
+
+/** The builder inputs read from those shared parameters. */
+export function sharedCanopyInput(view: ParameterView): Pick<CanopyInput, "pillarRadius" | "pillarSpacing" | "roofThickness" | "overhang" | "fasciaDepth" | "roofMaterial" | "pillarMaterial" | "fasciaMaterial"> {
+  return {
+    pillarRadius: view.boundedFloat("pillarDiameter") / 2,
+    pillarSpacing: view.boundedFloat("pillarSpacing"),
+    roofThickness: Math.max(1, view.boundedFloat("roofThickness")),
+    overhang: Math.max(0, view.boundedFloat("roofOverhang")),
+    fasciaDepth: Math.max(1, view.boundedFloat("fasciaDepth")),
+    roofMaterial: view.material("roofMaterial"),
+    pillarMaterial: view.material("pillarMaterial"),
+    fasciaMaterial: view.material("fasciaMaterial"),
+  };
+}

@@ -14,7 +14,7 @@ import { lyingCylinder, sphere } from "../builders/revolved_solids";
 import { declare, type ParameterDeclaration } from "../framework/parameter_declaration";
 import type { ParameterView } from "../framework/parameter_view";
 import { DARK_GREY } from "./plan_outlines";
-import { frameParts, isDouble, mechanismOf, openingType, type FrameSize, type Hinge, type Leaf } from "./opening";
+import { OPENING_DECLARATIONS, revealDepths, frameParts, isDouble, mechanismOf, openingType, type FrameSize, type Hinge, type Leaf } from "./opening";
 
 export const DOORS_TYPE = "ParamDoors";
 const PORTHOLE_SEGMENTS = 32;
@@ -32,10 +32,10 @@ const MECHANISMS = ["none", "swing_z", "slide_x"];
 
 export const DOORS_DECLARATIONS: readonly ParameterDeclaration[] = [
   declare.choice("openingMechanism", "Opening mechanism", MECHANISMS, "swing_z"),
-  declare.choice("leafCount", "Leaves", ["single", "double"], "single"),
-  declare.choice("hingeSide", "Hinge side", ["left", "right"], "right"),
-  declare.choice("handleType", "Handle type", ["none", "lever", "knob", "pull"], "lever"),
-  declare.scalar("openAmount", "Open amount", 0, { min: 0, max: 1, role: "percent" }),
+  OPENING_DECLARATIONS.leafCount,
+  OPENING_DECLARATIONS.hingeSide,
+  OPENING_DECLARATIONS.handleType,
+  OPENING_DECLARATIONS.openAmount,
   declare.bool("slidesIntoWall", "Slides into the wall", false),
   declare.choice("decoration", "Decoration", ["none", "panels", "glass", "porthole", "image"], "none"),
   declare.int("panelCount", "Panel count", 2, { min: 1, max: 5 }),
@@ -52,16 +52,15 @@ export const DOORS_DECLARATIONS: readonly ParameterDeclaration[] = [
   declare.length("sizeX", "Width", 900, { min: 300, max: 5000 }),
   declare.length("sizeZ", "Height", 2100, { min: 500, max: 6000 }),
   declare.length("thickness", "Depth", 120, { min: 40, max: 1000 }),
-  declare.length("frameWidth", "Frame width", 60, { min: 10, max: 250, details: true }),
+  OPENING_DECLARATIONS.frameWidth,
   declare.length("leafThickness", "Leaf thickness", 40, { min: 20, max: 120, details: true }),
   declare.length("leafGap", "Leaf gap", 3, { min: 1, max: 20, details: true }),
   declare.length("handleHeight", "Handle height", 1050, { min: 600, max: 1500, details: true }),
   declare.length("handleBackset", "Handle backset", 60, { min: 30, max: 100, details: true }),
-  declare.length("revealDepthInside", "Inside reveal depth", 500, { min: 0, max: 2000, details: true }),
-  declare.length("revealDepthOutside", "Outside reveal depth", 500, { min: 0, max: 2000, details: true }),
-  declare.material("revealMaterialInside", "Inside reveal material", "plastic_white", { details: true }),
-  declare.material("revealMaterialOutside", "Outside reveal material", "aluminium", { details: true }),
-  declare.bool("installationMode", "Installation mode", false, { details: true }),
+  ...revealDepths(500),
+  OPENING_DECLARATIONS.revealMaterialInside,
+  OPENING_DECLARATIONS.revealMaterialOutside,
+  OPENING_DECLARATIONS.installationMode,
 ];
 
 /** Where a leaf stands before its decoration and handles. */

@@ -15,7 +15,7 @@ import type { Material } from "../../render/materials/material";
 import type { TriMesh } from "../../render/mesh/tri_mesh";
 import { rayBoxEntry } from "../../render/scene/box_tree";
 import { boxFromRanges } from "../builders/box_forms";
-import { parameterHandle, type ParameterHandle } from "../framework/parameter_declaration";
+import { declare, parameterHandle, type ParameterDeclaration, type ParameterHandle } from "../framework/parameter_declaration";
 import type { ParameterView } from "../framework/parameter_view";
 import type { LinkPoint, MovingPart, MovingStructure, ParametricType, PlanShape } from "../framework/parametric_type";
 import { advanceToggle, isToggling, startToggleTo } from "./toggle_motion";
@@ -47,6 +47,26 @@ export const OPENING_CARVE_PARAMETERS: ReadonlySet<string> = new Set([
   "revealMaterialInside",
   "revealMaterialOutside",
 ]);
+
+/** The declarations doors and windows share, each placed in its own table's order. */
+export const OPENING_DECLARATIONS = {
+  leafCount: declare.choice("leafCount", "Leaves", ["single", "double"], "single"),
+  hingeSide: declare.choice("hingeSide", "Hinge side", ["left", "right"], "right"),
+  handleType: declare.choice("handleType", "Handle type", ["none", "lever", "knob", "pull"], "lever"),
+  openAmount: declare.scalar("openAmount", "Open amount", 0, { min: 0, max: 1, role: "percent" }),
+  frameWidth: declare.length("frameWidth", "Frame width", 60, { min: 10, max: 250, details: true }),
+  revealMaterialInside: declare.material("revealMaterialInside", "Inside reveal material", "plastic_white", { details: true }),
+  revealMaterialOutside: declare.material("revealMaterialOutside", "Outside reveal material", "aluminium", { details: true }),
+  installationMode: declare.bool("installationMode", "Installation mode", false, { details: true }),
+};
+
+/** The two reveal depths of the given default. */
+export function revealDepths(depth: number): ParameterDeclaration[] {
+  return [
+    declare.length("revealDepthInside", "Inside reveal depth", depth, { min: 0, max: 2000, details: true }),
+    declare.length("revealDepthOutside", "Outside reveal depth", depth, { min: 0, max: 2000, details: true }),
+  ];
+}
 
 /** A leaf or sash: its meshes (closed position), its box and the side its hinge is on; fixed leaves do not move. */
 export interface Leaf {

@@ -12,7 +12,7 @@ import { prism } from "../builders/prism";
 import { declare, parameterHandle, type ParameterDeclaration, type ParameterHandle } from "../framework/parameter_declaration";
 import type { ParameterView } from "../framework/parameter_view";
 import type { ParametricType, PlanShape } from "../framework/parametric_type";
-import { canopyParts, type CanopyInput, type CanopyRoof } from "./canopy_builder";
+import { CANOPY_DECLARATIONS, canopyParts, sharedCanopyInput, type CanopyInput, type CanopyRoof } from "./canopy_builder";
 import { canopyPlanShapes } from "./canopy";
 import { DARK_GREY, MID_GREY, outlineBands, rectangle } from "./plan_outlines";
 
@@ -22,7 +22,7 @@ const TOP_LAYER = 30;
 
 const DECLARATIONS: readonly ParameterDeclaration[] = [
   declare.choice("canopyStyle", "Canopy", ["gable", "mono", "butterfly", "none"], "gable"),
-  declare.choice("pillarStyle", "Pillars", ["single", "double"], "single"),
+  CANOPY_DECLARATIONS.pillarStyle,
   declare.length("length", "Length", 60000, { min: 2000, max: 500000 }),
   declare.length("width", "Width", 4000, { min: 1000, max: 30000 }),
   declare.length("platformHeight", "Height above rail", 550, { min: 50, max: 2000 }),
@@ -32,19 +32,19 @@ const DECLARATIONS: readonly ParameterDeclaration[] = [
   declare.length("canopyHeight", "Eaves height", 3200, { min: 2200, max: 8000 }),
   declare.length("roofRise", "Roof rise", 700, { min: 100, max: 4000 }),
   declare.length("canopyOffset", "Canopy offset", 2000, { min: 0, max: 30000 }),
-  declare.length("pillarSpacing", "Pillar spacing", 6000, { min: 1500, max: 20000 }),
-  declare.bool("fascia", "Fascia board", true),
+  CANOPY_DECLARATIONS.pillarSpacing,
+  CANOPY_DECLARATIONS.fascia,
   declare.material("surfaceMaterial", "Paving", "asphalt_worn"),
   declare.material("copingMaterial", "Coping", "concrete_precast"),
   declare.material("wallMaterial", "Wall material", "brick_engineering"),
-  declare.material("roofMaterial", "Roof material", "corrugated_iron"),
-  declare.material("pillarMaterial", "Pillar material", "steel_painted"),
-  declare.material("fasciaMaterial", "Fascia material", "wood_painted"),
+  CANOPY_DECLARATIONS.roofMaterial,
+  CANOPY_DECLARATIONS.pillarMaterial,
+  CANOPY_DECLARATIONS.fasciaMaterial,
   declare.length("copingWidth", "Coping width", 400, { min: 100, max: 2000, details: true }),
-  declare.length("pillarDiameter", "Pillar diameter", 200, { min: 60, max: 1000, details: true }),
-  declare.length("roofThickness", "Roof thickness", 80, { min: 20, max: 500, details: true }),
-  declare.length("roofOverhang", "Roof overhang", 600, { min: 0, max: 3000, details: true }),
-  declare.length("fasciaDepth", "Fascia depth", 300, { min: 50, max: 1500, details: true }),
+  CANOPY_DECLARATIONS.pillarDiameter,
+  CANOPY_DECLARATIONS.roofThickness,
+  CANOPY_DECLARATIONS.roofOverhang,
+  CANOPY_DECLARATIONS.fasciaDepth,
 ];
 const SIDE_DECLARATIONS = [...DECLARATIONS];
 const ISLAND_DECLARATIONS = [...DECLARATIONS];
@@ -97,15 +97,8 @@ export function platformCanopy(view: ParameterView): CanopyInput | undefined {
     rise: Math.max(1, view.boundedFloat("roofRise")),
     roof,
     rows: view.choice("pillarStyle") === "double" ? "double" : "single",
-    pillarRadius: view.boundedFloat("pillarDiameter") / 2,
-    pillarSpacing: view.boundedFloat("pillarSpacing"),
-    roofThickness: Math.max(1, view.boundedFloat("roofThickness")),
-    overhang,
+    ...sharedCanopyInput(view),
     fascia: view.bool("fascia") ? [-1, 1] : [],
-    fasciaDepth: Math.max(1, view.boundedFloat("fasciaDepth")),
-    roofMaterial: view.material("roofMaterial"),
-    pillarMaterial: view.material("pillarMaterial"),
-    fasciaMaterial: view.material("fasciaMaterial"),
   };
 }
 

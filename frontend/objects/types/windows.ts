@@ -13,7 +13,7 @@ import { lyingCylinder, sphere } from "../builders/revolved_solids";
 import { declare, type ParameterDeclaration } from "../framework/parameter_declaration";
 import type { ParameterView } from "../framework/parameter_view";
 import { MID_GREY } from "./plan_outlines";
-import { frameParts, isDouble, mechanismOf, openingType, type FrameSize, type Hinge, type Leaf, type Mechanism } from "./opening";
+import { OPENING_DECLARATIONS, revealDepths, frameParts, isDouble, mechanismOf, openingType, type FrameSize, type Hinge, type Leaf, type Mechanism } from "./opening";
 
 export const WINDOWS_TYPE = "ParamWindows";
 /** Sashes keep this clearance to the frame and to each other, so that no two bodies touch. */
@@ -22,11 +22,11 @@ const HANDLE_SEGMENTS = 12;
 
 export const WINDOWS_DECLARATIONS: readonly ParameterDeclaration[] = [
   declare.choice("openingMechanism", "Opening mechanism", ["none", "swing_z", "tilt_turn", "swing_x", "slide_x", "slide_z"], "swing_z"),
-  declare.choice("leafCount", "Leaves", ["single", "double"], "single"),
-  declare.choice("hingeSide", "Hinge side", ["left", "right"], "right"),
+  OPENING_DECLARATIONS.leafCount,
+  OPENING_DECLARATIONS.hingeSide,
   declare.choice("hingeEdge", "Hinge edge", ["top", "bottom"], "bottom"),
-  declare.choice("handleType", "Handle type", ["none", "lever", "knob", "pull"], "lever"),
-  declare.scalar("openAmount", "Open amount", 0, { min: 0, max: 1, role: "percent" }),
+  OPENING_DECLARATIONS.handleType,
+  OPENING_DECLARATIONS.openAmount,
   declare.scalar("tiltAmount", "Tilt amount", 0, { min: 0, max: 1, role: "percent" }),
   declare.bool("addGlazingBarVertical", "Vertical glazing bar", false),
   declare.bool("addGlazingBarHorizontal", "Horizontal glazing bar", false),
@@ -36,15 +36,14 @@ export const WINDOWS_DECLARATIONS: readonly ParameterDeclaration[] = [
   declare.length("sizeX", "Width", 1200, { min: 100, max: 15000 }),
   declare.length("sizeZ", "Height", 1200, { min: 100, max: 15000 }),
   declare.length("thickness", "Depth", 120, { min: 20, max: 1000 }),
-  declare.length("frameWidth", "Frame width", 60, { min: 10, max: 250, details: true }),
+  OPENING_DECLARATIONS.frameWidth,
   declare.length("sashProfile", "Sash profile", 40, { min: 5, max: 150, details: true }),
   declare.length("sashThickness", "Sash thickness", 68, { min: 20, max: 200, details: true }),
   declare.length("glassThickness", "Glass thickness", 8, { min: 3, max: 50, details: true }),
-  declare.length("revealDepthInside", "Inside reveal depth", 400, { min: 0, max: 2000, details: true }),
-  declare.length("revealDepthOutside", "Outside reveal depth", 400, { min: 0, max: 2000, details: true }),
-  declare.material("revealMaterialInside", "Inside reveal material", "plastic_white", { details: true }),
-  declare.material("revealMaterialOutside", "Outside reveal material", "aluminium", { details: true }),
-  declare.bool("installationMode", "Installation mode", false, { details: true }),
+  ...revealDepths(400),
+  OPENING_DECLARATIONS.revealMaterialInside,
+  OPENING_DECLARATIONS.revealMaterialOutside,
+  OPENING_DECLARATIONS.installationMode,
 ];
 
 /** The sill (sizeX + 2c) x e x s under the frame's front, reaching under the frame, and the drip under its front edge. */
