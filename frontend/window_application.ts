@@ -40,6 +40,7 @@ import { DOORS_TYPE } from "./objects/types/doors";
 import { CANOPY } from "./objects/types/canopy";
 import { PLATFORM } from "./objects/types/platform";
 import { STAIRS } from "./objects/types/stairs";
+import { SEATS_TYPE } from "./objects/types/seats";
 import { WINDOWS_TYPE } from "./objects/types/windows";
 import { installLoftEditor } from "./objects/loft/loft_editor";
 import { installMultipartEditor } from "./objects/multipart/multipart_editor";
@@ -438,6 +439,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
       "add-chassis": (): void => void addParametricObject(frame.editor, CHASSIS_TYPE),
       "add-door": (): void => void addParametricObject(frame.editor, DOORS_TYPE),
       "add-window": (): void => void addParametricObject(frame.editor, WINDOWS_TYPE),
+      "add-seats": (): void => void addParametricObject(frame.editor, SEATS_TYPE),
       ...kindDialogHandlers((): ApplicationFrame => frame),
       ...terrainCommandHandlers((): VectorEditor => frame.editor),
       newBridge: (): void => void insertBridge(frame.editor, frame.newElementMemory),

@@ -2,8 +2,8 @@
 // Parts lands on a building's wall face in the 3-D view, installed into the
 // building it cuts its opening, and a click on it opens it in about a second
 // (all read from the pictures the view shows); platforms, canopies and
-// stairs come with their kinds from the new-element dialog and are drawn
-// where they are dropped.
+// stairs come with their kinds from the new-element dialog, seats straight
+// from the menu, and are drawn where they are dropped.
 import assert from "node:assert/strict";
 import { pictureOf } from "./loft_ortho_views.browser.mjs";
 import { canvasBox } from "./mesh_solids.browser.mjs";
@@ -80,7 +80,7 @@ export const tests = [
     },
   },
   {
-    name: "Insert > Railway > Add Platform… and Add Canopy…, and Parts > Add Stairs… offer their kinds; the chosen island platform, lean-to canopy and straight stairs are dropped with a click and drawn",
+    name: "Insert > Railway > Add Platform… and Add Canopy…, and Parts > Add Stairs… offer their kinds; the chosen island platform, lean-to canopy and straight stairs, and seats from Parts > Add Seats…, are dropped with a click and drawn",
     async run(page, baseUrl) {
       const errors = await startPage(page, baseUrl);
       const view = await canvasBox(page);
@@ -88,9 +88,16 @@ export const tests = [
         [{ x: view.x - 150, y: view.y }, "railway", "add-platform", "Island platform", "New platform"],
         [{ x: view.x + 150, y: view.y }, "railway", "add-canopy", "Lean-to canopy", "New canopy"],
         [{ x: view.x, y: view.y + 150 }, "parts", "add-stairs", "Straight stairs", "New stairs"],
+        [{ x: view.x, y: view.y - 150 }, "parts", "add-seats", undefined, undefined],
       ]) {
         const before = await around(page, at);
-        assert.equal(await insertOfKind(page, group, entry, kind), title);
+        if (title === undefined) {
+          await page.click('.menu-bar-item[data-menu-id="insert"]');
+          await page.click(`.popup-menu [data-id="${group}"]`);
+          await page.click(`.popup-menu [data-id="${entry}"]`);
+        } else {
+          assert.equal(await insertOfKind(page, group, entry, kind), title);
+        }
         await page.mouse.move(at.x + 10, at.y + 10, { steps: 3 });
         await page.mouse.move(at.x, at.y, { steps: 3 });
         await page.mouse.click(at.x, at.y);
@@ -104,6 +111,7 @@ export const tests = [
       assert.deepEqual(await kindsOf(page, "ParamPlatform"), ["island"]);
       assert.deepEqual(await kindsOf(page, "ParamCanopy"), ["lean_to"]);
       assert.deepEqual(await kindsOf(page, "ParamStairs"), ["straight"]);
+      assert.equal((await kindsOf(page, "ParamSeats")).length, 1);
       assert.deepEqual(errors, []);
     },
   },
