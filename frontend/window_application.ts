@@ -37,10 +37,17 @@ import { addParametricObject, installParametricObjects } from "./objects/framewo
 import { BRIDGE_TYPE } from "./objects/bridges/bridge";
 import { LOFT_TYPE } from "./objects/loft/loft_kinds";
 import { CHASSIS_TYPE } from "./sim/vehicles/vehicle_files";
+import { DOORS_TYPE } from "./objects/types/doors";
+import { CANOPY } from "./objects/types/canopy";
+import { PLATFORM } from "./objects/types/platform";
+import { STAIRS } from "./objects/types/stairs";
+import { SEATS_TYPE } from "./objects/types/seats";
+import { WINDOWS_TYPE } from "./objects/types/windows";
 import { installLoftEditor } from "./objects/loft/loft_editor";
 import { installMultipartEditor } from "./objects/multipart/multipart_editor";
 import { insertBridge } from "./objects/bridges/insert_bridge";
 import { installParametricAnimation } from "./objects/framework/parametric_animation";
+import { installParametricClicks } from "./objects/framework/parametric_clicks";
 import { CHIMNEY_TYPE } from "./objects/types/chimney";
 import { legacyObjectConversion, legacyObjectExport } from "./objects/types/legacy_objects";
 import { insertOfKind, type KindDialog } from "./objects/types/insert_of_kind";
@@ -252,6 +259,9 @@ const KIND_DIALOGS: Readonly<Record<string, KindDialog>> = {
   "add-tree": { dialogType: "tree", type: TREE },
   newBuilding: { dialogType: "building", type: BUILDING },
   "add-building": { dialogType: "building", type: BUILDING },
+  "add-canopy": { dialogType: "canopy", type: CANOPY },
+  "add-platform": { dialogType: "platform", type: PLATFORM },
+  "add-stairs": { dialogType: "stairs", type: STAIRS },
   "add-pole": { dialogType: POLE.typeName, type: POLE, title: { key: "add-pole", text: "Add Pole…" } },
 };
 
@@ -430,6 +440,9 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
       "add-bridge": (): void => void addParametricObject(frame.editor, BRIDGE_TYPE),
       "add-loft": (): void => void addParametricObject(frame.editor, LOFT_TYPE),
       "add-chassis": (): void => void addParametricObject(frame.editor, CHASSIS_TYPE),
+      "add-door": (): void => void addParametricObject(frame.editor, DOORS_TYPE),
+      "add-window": (): void => void addParametricObject(frame.editor, WINDOWS_TYPE),
+      "add-seats": (): void => void addParametricObject(frame.editor, SEATS_TYPE),
       ...kindDialogHandlers((): ApplicationFrame => frame),
       ...terrainCommandHandlers((): VectorEditor => frame.editor),
       newBridge: (): void => void insertBridge(frame.editor, frame.newElementMemory),
@@ -498,7 +511,8 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
   installMultipartEditor(frame.editor);
   const pageConditions = { refresh: () => trains.session.refreshConditions(), holds: (condition: string) => trains.session.conditions.evaluate(condition) };
   installTrackside(frame.editor, solids.evaluator, pageConditions, frame.viewer.afterDraw);
-  installParametricAnimation(frame.editor, pageConditions);
+  installParametricAnimation(frame.editor, pageConditions, frame.viewer.afterDraw);
+  installParametricClicks(frame.editor);
   installSceneRayIndex(frame.editor);
   /** Whether a plan was read into this window (then it does not start as a new plan). */
   let planLoaded = false;

@@ -8,7 +8,11 @@
 // hollow building of 5 storeys with a hipped roof, dragged by its overhang
 // handle (with overhangs its body, roof shell and storeys are united through
 // the mesh library; goal under 8 ms per step), and for a bubble tree dragged
-// by its crown. Prints milliseconds and peak memory.
+// by its crown; switchback stairs of 5 storeys dragged by their width, a
+// 500 m platform with its canopy dragged by its length (goal under 8 ms per
+// step); and 200 doors and windows opening at once: the time of one frame's
+// `advance` of all of them (goal under 1 ms) and the `buildParts` calls the
+// frames made (goal none). Prints milliseconds and peak memory.
 // Usage: node bench/objects_bench.mjs [steps]
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
@@ -23,6 +27,11 @@ export { HandleEditor } from "./objects/framework/handle_editor";
 export { CHIMNEY } from "./objects/types/chimney";
 export { BUILDING } from "./objects/types/building";
 export { TREE } from "./objects/types/tree";
+export { STAIRS } from "./objects/types/stairs";
+export { PLATFORM } from "./objects/types/platform";
+export { DOORS } from "./objects/types/doors";
+export { WINDOWS } from "./objects/types/windows";
+export { Ray } from "./platform/core/geometry3";
 export { createElementContext } from "./document/elements/element_context";
 export { MeshOpClient } from "./mesh/client/mesh_op_client";
 export { MeshOpCounters } from "./mesh/client/mesh_op_counters";
@@ -106,4 +115,27 @@ const treeDrag = dragTimes(tree, api.TREE, 0, (i) => new api.Vec3(0, 0, 8000 + (
 started = performance.now();
 await client.union(api.TREE.buildParts(tree.view()));
 console.log(`bubble tree: drag step median ${treeDrag.median.toFixed(3)} ms, worst ${treeDrag.worst.toFixed(3)} ms; native transport: union ${(performance.now() - started).toFixed(1)} ms`);
+
+const stairs = chimney({ storeys: ["array", [3000, 3000, 3000, 3000, 3000]], enclosed: ["b", true] }, 1, api.STAIRS);
+const stairsDrag = dragTimes(stairs, api.STAIRS, 0, (i) => new api.Vec3(1000 + (i % 50) * 10, 0, 0));
+console.log(`enclosed switchback stairs of 5 storeys: drag step median ${stairsDrag.median.toFixed(3)} ms, worst ${stairsDrag.worst.toFixed(3)} ms (goal < 8 ms)`);
+const platform = chimney({ length: ["f", 500000], canopyLength: ["f", 500000] }, 1, api.PLATFORM);
+const platformDrag = dragTimes(platform, api.PLATFORM, 0, (i) => new api.Vec3(240000 + (i % 50) * 100, 4000, 550));
+console.log(`platform of 500 m with its canopy: drag step median ${platformDrag.median.toFixed(3)} ms, worst ${platformDrag.worst.toFixed(3)} ms (goal < 8 ms)`);
+
+const openings = Array.from({ length: 200 }, (_, i) => chimney({}, 87, i % 2 === 0 ? api.DOORS : api.WINDOWS));
+for (const element of openings) element.mesh();
+const builtBefore = openings.reduce((sum, element) => sum + element.buildCount, 0);
+for (const element of openings) element.click(new api.Ray(new api.Vec3(6, -1000, 12), new api.Vec3(0, 1, 0)));
+const frames = [];
+while (openings.some((element) => element.isAnimated()) && frames.length < 1000) {
+  const started = performance.now();
+  for (const element of openings) element.advance(16);
+  frames.push(performance.now() - started);
+}
+frames.sort((a, b) => a - b);
+const builtAfter = openings.reduce((sum, element) => sum + element.buildCount, 0);
+console.log(
+  `200 doors and windows opening: ${frames.length} frames, advance median ${frames[Math.floor(frames.length / 2)].toFixed(3)} ms, worst ${frames[frames.length - 1].toFixed(3)} ms (goal < 1 ms); buildParts calls in the frames: ${builtAfter - builtBefore} (goal 0)`,
+);
 printPeakMemory();

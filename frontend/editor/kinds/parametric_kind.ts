@@ -127,7 +127,8 @@ export class ParametricKind extends ElementKind {
     if (buffers?.key !== key) {
       const bodies = object.movingBodies();
       const convert = (mesh: TriMesh) => meshToRenderBuffers(preview ? seeThrough(mesh) : mesh);
-      buffers = { key, fixed: convert(bodies.fixed), moving: bodies.moving.map(({ body }) => convert(body)) };
+      const cuts = object.shownCarveBodies().flatMap((mesh) => meshToRenderBuffers(mesh));
+      buffers = { key, fixed: [...convert(bodies.fixed), ...cuts], moving: bodies.moving.map(({ body }) => convert(body)) };
       this.movingBuffers.set(object, buffers);
     }
     const world = object.worldTransform(true);

@@ -33,20 +33,27 @@ export interface PageConditions {
   holds: (condition: string) => boolean;
 }
 
-/** Runs the animations with the editor's frames until `remove`. */
-export function installParametricAnimation(editor: VectorEditor, conditions: PageConditions): () => void {
+/** Runs the animations with the editor's frames until `remove`; after a frame in which something moved, `afterDraw` asks for the next. */
+export function installParametricAnimation(editor: VectorEditor, conditions: PageConditions, afterDraw: (() => void)[] = []): () => void {
   const inputs: AnimationInputs = { condition: conditions.holds };
   const before = editor.callbacks.clockTick;
+  let moved = false;
   editor.callbacks.clockTick = (elapsed) => {
     before?.(elapsed);
+    moved = false;
     const elements = editor.model.allElements();
     if (animationRoots(elements).length === 0) return;
     conditions.refresh();
     if (advanceAnimations(elements, elapsed, inputs).length === 0) return;
+    moved = true;
     editor.rebuildScene();
-    editor.requestRedraw();
   };
+  const keepMoving = () => {
+    if (moved) editor.requestRedraw();
+  };
+  afterDraw.push(keepMoving);
   return () => {
     editor.callbacks.clockTick = before;
+    afterDraw.splice(afterDraw.indexOf(keepMoving) >>> 0, 1);
   };
 }

@@ -10,7 +10,7 @@
 // a newer mesh. Types with moving parts get one united body per moving part
 // (":move" and its index), placed by the opening fraction, which is part of
 // the mesh key but never of the parts' key, and named frames "span" + index.
-import type { Ray } from "../../platform/core/geometry3";
+import { Ray } from "../../platform/core/geometry3";
 import { Mat4 } from "../../platform/core/mat4";
 import { ParametricElement } from "../../document/elements/parametric_element";
 import type { PlanElement } from "../../document/elements/plan_element";
@@ -591,11 +591,13 @@ export class ParametricObject extends ParametricElement implements EvaluatedSoli
 
   /**
    * The carve bodies drawn with the element (element frame, plan
-   * millimetres) in the translucent cut look, for a type that shows them and
-   * an element without a parametric parent; none otherwise.
+   * millimetres) in the translucent cut look, for a type that shows them
+   * (always, or without a parametric parent); none otherwise.
    */
   shownCarveBodies(): TriMesh[] {
-    if (this.descriptor.showsCarveBodies !== true || this.parent instanceof ParametricElement) return [];
+    const shows = this.descriptor.showsCarveBodies;
+    const shown = typeof shows === "function" ? shows(this.view()) : shows === true && !(this.parent instanceof ParametricElement);
+    if (!shown) return [];
     const bodies = this.descriptor.carveBodies?.(this.view(), this.planScale()) ?? [];
     return bodies.map((mesh) => inOneMaterial(mesh.transformed(this.toPlan()), CUT_BODY_LOOK));
   }
@@ -675,13 +677,16 @@ export class ParametricObject extends ParametricElement implements EvaluatedSoli
     return this.descriptor.stateKey?.(this.view()) ?? "";
   }
 
-  /** A click goes to interactive children first, last child first, then to the element's own handler. */
+  /** A click (world ray) goes to interactive children first, last child first, then to the element's own handler in its own frame. */
   click(ray: Ray): boolean {
     const children = [...(this.children ?? [])].reverse();
     for (const child of children) {
       if (child instanceof ParametricObject && child.descriptor.interactive === true && child.click(ray)) return true;
     }
-    return this.descriptor.click?.(this.view(), ray) ?? false;
+    const click = this.descriptor.click;
+    const toLocal = this.worldTransform(true).multiply(this.toPlan()).inverse();
+    if (click === undefined || toLocal === null) return false;
+    return click(this.view(), new Ray(toLocal.applyToPoint(ray.origin), toLocal.applyToDirection(ray.direction)));
   }
 
   // ---- copies, scaling, mirroring ----

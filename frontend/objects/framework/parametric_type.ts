@@ -110,8 +110,11 @@ export interface ParametricType {
   reportsDepth?: boolean;
   /** The wireframe outline of the body: lines that show its shape. */
   wireframe?(view: ParameterView): OutlineLine[];
-  /** Its drawing shows its carve bodies translucent while it has no parametric parent. */
-  showsCarveBodies?: boolean;
+  /**
+   * Its drawing shows its carve bodies translucent: `true` while it has no
+   * parametric parent, a function wherever the parameters ask for it.
+   */
+  showsCarveBodies?: boolean | ((view: ParameterView) => boolean);
   affectsCarve?(name: string): boolean;
   linkPoints?(view: ParameterView): LinkPoint[];
   /** Adjusts the parameters for a mirror and answers the correction (prototype millimetres); none = cannot be mirrored. */
@@ -123,6 +126,7 @@ export interface ParametricType {
   /** Moves the animation on; true when the state changed. */
   advance?(view: ParameterView, milliseconds: number, inputs: AnimationInputs): boolean;
   stateKey?(view: ParameterView): string;
+  /** A click along the ray (element frame, prototype millimetres, plan units with `planUnits`); true when it was taken. */
   click?(view: ParameterView, ray: Ray): boolean;
   /** Named frames besides the moving parts' ("span" and the index); their labels are "Type/frame.name". */
   frames?(view: ParameterView): NamedFrame[];

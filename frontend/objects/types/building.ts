@@ -12,7 +12,7 @@
 import { Mat4 } from "../../platform/core/mat4";
 import { Vec3 } from "../../platform/core/vec3";
 import { REFLECT_Y } from "../trackside/pole";
-import { ArrayValue } from "../../document/properties/parameter_set";
+import { hasEntries, positiveEntries } from "./array_entries";
 import type { Rgba } from "../../document/syntax/attribute_texts";
 import { Material } from "../../render/materials/material";
 import { mergeMeshes } from "../../render/mesh/mesh_combine";
@@ -120,9 +120,7 @@ function materials(view: ParameterView): SurfaceMaterials {
 
 /** The storey boundaries under the eaves: running sums of the positive `floors` (up to a bound), else floorCount x floorHeight. */
 export function storeyBoundaries(view: ParameterView, eaves: number): number[] {
-  const stored = view.parameters.valueElement("floors");
-  const entries = stored instanceof ArrayValue ? stored.entries.slice(0, MOST_FLOORS).map((entry) => (entry as unknown as { value?: unknown }).value) : [];
-  let heights = entries.filter((value): value is number => typeof value === "number" && value > 0);
+  let heights = positiveEntries(view, "floors", MOST_FLOORS);
   if (heights.length === 0) {
     const count = view.boundedInt("floorCount");
     heights = count > 0 ? Array.from({ length: count }, () => Math.max(1, view.boundedFloat("floorHeight"))) : [];
@@ -350,8 +348,7 @@ function handles(view: ParameterView): ParameterHandle[] {
 
 function isParameterShown(name: string, view: ParameterView): boolean {
   const hollow = view.bool("hollow");
-  const floors = view.parameters.valueElement("floors");
-  const listsFloors = floors instanceof ArrayValue && floors.entries.length > 0;
+  const listsFloors = hasEntries(view, "floors");
   switch (name) {
     case "ridgeAxis":
     case "roofHeight":

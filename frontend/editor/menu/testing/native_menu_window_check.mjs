@@ -201,9 +201,9 @@ check(
   "Insert holds the groups of the add tools that have a handler, in table order",
   JSON.stringify(result.insertGroups) ===
     JSON.stringify({
-      Railway: ["Add Signal…", "Add Pole…", "Add barrier…", "Add Chassis…", "Add Bridge…"],
+      Railway: ["Add Signal…", "Add Pole…", "Add barrier…", "Add Chassis…", "Add Bridge…", "Add Platform…", "Add Canopy…"],
       Buildings: ["Add Building…"],
-      Parts: ["Add Chimney…"],
+      Parts: ["Add Window…", "Add Door…", "Add Chimney…", "Add Stairs…", "Add Seats…"],
       Scenery: ["Add Terrain…", "Add Tree…", "Add 3D shape…", "Add compass…", "Add Body…"],
     }),
   JSON.stringify(result.insertGroups),
