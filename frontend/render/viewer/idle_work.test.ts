@@ -1,0 +1,67 @@
+import { describe, expect, it } from "vitest";
+import { IdleWork, SLICE_MILLISECONDS, type IdleScheduler } from "./idle_work";
+
+/** A scheduler whose idle periods the test runs by hand; each unit of work takes a millisecond. */
+function manualScheduler(periodMilliseconds: number) {
+  let time = 0;
+  const waiting: ((remaining: () => number) => void)[] = [];
+  const scheduler: IdleScheduler = {
+    now: () => time,
+    request: (run) => {
+      waiting.push(run);
+      return () => waiting.splice(waiting.indexOf(run), 1);
+    },
+  };
+  const idle = () => {
+    const run = waiting.shift();
+    const end = time + periodMilliseconds;
+    run?.(() => end - time);
+    return run !== undefined;
+  };
+  return { scheduler, idle, tick: () => (time += 1), waiting };
+}
+
+describe("IdleWork", () => {
+  it("does a job in slices of idle time, never longer than a slice, until it is done; start asks again", () => {
+    const { scheduler, idle, tick } = manualScheduler(50);
+    let left = 20;
+    const slices: number[] = [];
+    const work = new IdleWork((hasTime) => {
+      let done = 0;
+      while (left > 0 && hasTime()) {
+        left -= 1;
+        done += 1;
+        tick();
+      }
+      slices.push(done);
+      return left === 0;
+    }, scheduler);
+    work.start();
+    work.start();
+    while (idle());
+    expect(slices).toEqual([SLICE_MILLISECONDS, SLICE_MILLISECONDS, 20 - 2 * SLICE_MILLISECONDS]);
+    expect(work.pending).toBe(false);
+    work.start();
+    expect(idle()).toBe(true);
+    expect(slices.at(-1)).toBe(0);
+  });
+
+  it("yields when the idle period ends and runs nothing after stop", () => {
+    const { scheduler, idle, tick, waiting } = manualScheduler(3);
+    let units = 0;
+    const work = new IdleWork((hasTime) => {
+      while (hasTime()) {
+        units += 1;
+        tick();
+      }
+      return false;
+    }, scheduler);
+    work.start();
+    idle();
+    // A millisecond is kept back for the page.
+    expect(units).toBe(2);
+    work.stop();
+    expect(waiting).toHaveLength(0);
+    expect(idle()).toBe(false);
+  });
+});
