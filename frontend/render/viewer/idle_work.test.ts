@@ -5,25 +5,32 @@ import { IdleWork, SLICE_MILLISECONDS, type IdleScheduler } from "./idle_work";
 function manualScheduler(periodMilliseconds: number) {
   let time = 0;
   const waiting: ((remaining: () => number) => void)[] = [];
+  const yielded: (() => void)[] = [];
   const scheduler: IdleScheduler = {
     now: () => time,
     request: (run) => {
       waiting.push(run);
       return () => waiting.splice(waiting.indexOf(run), 1);
     },
+    afterYield: (run) => {
+      yielded.push(run);
+      return () => yielded.splice(yielded.indexOf(run), 1);
+    },
   };
+  /** One idle period: its first slice and the slices that go on in it after yielding. */
   const idle = () => {
     const run = waiting.shift();
     const end = time + periodMilliseconds;
     run?.(() => end - time);
+    while (yielded.length > 0) yielded.shift()!();
     return run !== undefined;
   };
-  return { scheduler, idle, tick: () => (time += 1), waiting };
+  return { scheduler, idle, tick: () => (time += 1), waiting, yielded };
 }
 
 describe("IdleWork", () => {
-  it("does a job in slices of idle time, never longer than a slice, until it is done; start asks again", () => {
-    const { scheduler, idle, tick } = manualScheduler(50);
+  it("does a job in slices of idle time, never longer than a slice, going on in the same idle period after yielding, until it is done; start asks again", () => {
+    const { scheduler, idle, tick } = manualScheduler(2 * SLICE_MILLISECONDS + 4);
     let left = 20;
     const slices: number[] = [];
     const work = new IdleWork((hasTime) => {
@@ -38,6 +45,9 @@ describe("IdleWork", () => {
     }, scheduler);
     work.start();
     work.start();
+    expect(idle()).toBe(true);
+    // Two full slices in the first period (what is left of it is less than a slice), the rest in the next one.
+    expect(slices).toEqual([SLICE_MILLISECONDS, SLICE_MILLISECONDS]);
     while (idle());
     expect(slices).toEqual([SLICE_MILLISECONDS, SLICE_MILLISECONDS, 20 - 2 * SLICE_MILLISECONDS]);
     expect(work.pending).toBe(false);
@@ -47,7 +57,7 @@ describe("IdleWork", () => {
   });
 
   it("yields when the idle period ends and runs nothing after stop", () => {
-    const { scheduler, idle, tick, waiting } = manualScheduler(3);
+    const { scheduler, idle, tick, waiting, yielded } = manualScheduler(3);
     let units = 0;
     const work = new IdleWork((hasTime) => {
       while (hasTime()) {
@@ -62,6 +72,7 @@ describe("IdleWork", () => {
     expect(units).toBe(2);
     work.stop();
     expect(waiting).toHaveLength(0);
+    expect(yielded).toHaveLength(0);
     expect(idle()).toBe(false);
   });
 });

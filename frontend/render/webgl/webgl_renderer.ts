@@ -693,26 +693,37 @@ export class WebGlRenderer extends Renderer implements GpuTextureHolder {
     return this.drawingStepsOf(layer, ordered).filter((step): step is DrawingSpan<DrawCache> => !("object" in step));
   }
 
-  /** The moving frame's drawings of every layer's spans, object by object while there is time, each packed once its objects are built. */
+  /**
+   * The moving frame's drawings of every layer's spans, object by object while
+   * there is time, each packed once its objects are built; what was uploaded is
+   * flushed to the graphics process at once, so that it is not left to the
+   * first frame of the gesture.
+   */
   override prepareMovingFrame(hasTime: () => boolean): boolean {
     const gl = this.gl;
     const camera = this.camera;
     if (!gl || gl.isContextLost() || !this.programs || !this.scene || !camera) return true;
     const { visible, pixelAt } = this.spanViews(camera, frustumPlanes(camera.matrix), true);
+    let packed = false;
+    const flushed = (answer: boolean) => {
+      if (packed) gl.flush();
+      return answer;
+    };
     for (const layer of this.scene.layers.values()) {
       if (!layer.visible) continue;
       for (const span of this.spansOf(layer, this.painterOrder2d)) {
         for (const drawing of missingDrawings(span, visible, pixelAt)) {
           const objects = drawing.objects();
           for (const object of objects) {
-            if (!hasTime()) return false;
+            if (!hasTime()) return flushed(false);
             object.meshes(drawing.level);
           }
           drawing.levels[drawing.level] = this.packObjects(objects, drawing.level);
+          packed = true;
         }
       }
     }
-    return true;
+    return flushed(true);
   }
 
   private packObjects = (objects: readonly RenderObject[], level: number): DrawCache =>
