@@ -15,12 +15,14 @@
 // the functions with the most self time of the page's script during each kind
 // of input (chromium's sampling profiler).
 // The window version is view_input_window_bench.mjs.
-// Usage: node bench/view_input_bench.mjs [events] (after the front-end build)
+// Usage: node bench/view_input_bench.mjs [events] [body] (after the front-end
+// build); "body" draws every piece as its 3-D track body.
 import { startWithHost } from "../tests-browser/page_helpers.mjs";
 import { printPeakMemory, servedApplication } from "./bench_support.mjs";
 import { benchPlan, PIECES, summary } from "./view_input_plan.mjs";
 
 const events = Number(process.argv[2] ?? 40);
+const body = process.argv[3] === "body";
 const PLAN_PATH = "/home/user/plans/bench.qzf";
 const { browser, baseUrl, close } = await servedApplication("view input bench");
 
@@ -89,14 +91,14 @@ async function scriptTimer(page) {
 
 try {
   const page = await (await browser.newContext({ viewport: { width: 1280, height: 860 } })).newPage();
-  await startWithHost(page, baseUrl, { [PLAN_PATH]: benchPlan() });
+  await startWithHost(page, baseUrl, { [PLAN_PATH]: benchPlan({ body }) });
   await page.evaluate((path) => window.__fakeShell.dialogAnswers.open.push(path), PLAN_PATH);
   await page.locator(".plan-view canvas").first().click({ position: { x: 5, y: 5 } });
   const opening = Date.now();
   await page.keyboard.press("Control+o");
   await page.waitForFunction((count) => window.__quarn_state().elementCount >= count, PIECES, { timeout: 120_000 });
   await page.waitForTimeout(500);
-  console.log(`opened the plan of ${PIECES} pieces in ${Date.now() - opening} ms`);
+  console.log(`opened the plan of ${PIECES} pieces${body ? " drawn as 3-D track bodies" : ""} in ${Date.now() - opening} ms`);
   const box = await page.locator(".plan-view canvas").first().boundingBox();
   const centre = { x: box.x + box.width / 2, y: box.y + box.height / 2 };
 

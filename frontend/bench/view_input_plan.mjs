@@ -1,15 +1,18 @@
 // The plan of the view input benches (in chromium and in the application
 // window): 2,000 pieces of the shipped H0 library in rows of straights and
-// curves; and the summary line each bench prints per kind of input.
+// curves, drawn flat or as 3-D track bodies; and the summary line each bench
+// prints per kind of input.
 export const PIECES = 2000;
 export const FRAME_MS = 1000 / 60;
 const RAILS = ["QH 2230 Straight 230 mm", "QH 2301 Curve R1 30°"];
 
-export function benchPlan() {
+/** The plan's text; with `body` every piece shows its 3-D track body (display bit 128 over the default bits). */
+export function benchPlan({ body = false } = {}) {
   const pieces = [];
+  const bits = body ? ` vm="${108 | 128}"` : "";
   for (let i = 0; i < PIECES; i++) {
     const rail = RAILS[i % RAILS.length];
-    pieces.push(`<RefExt id="r${i + 1}" pos="${(i % 50) * 250},${Math.floor(i / 50) * 120},0" mod="Quillmore H0" refname="${rail}"/>`);
+    pieces.push(`<RefExt id="r${i + 1}" pos="${(i % 50) * 250},${Math.floor(i / 50) * 120},0" mod="Quillmore H0" refname="${rail}"${bits}/>`);
   }
   return `<?xml version="1.0" encoding="UTF-8"?>\n<Plan version="5">\n${pieces.join("\n")}\n</Plan>`;
 }

@@ -214,11 +214,12 @@ export const tests = [
     },
   },
   {
-    name: "levels of detail: a coarser drawing where a pixel is larger than its detail, in the plan view and by distance in 3-D, coarser while the camera moves, packed anew after a change",
+    name: "levels of detail: a coarser drawing where a pixel is larger than its detail, in the plan view and by distance in 3-D, coarser while the camera moves (prepared ahead when there is time), packed anew after a change",
     async run(page) {
       await loadChecks(page);
       assert.deepEqual(await page.evaluate(() => WebGlChecks.detailLevels()), {
         plan: [255, 0, 0],
+        prepared: [0, 0, 1, 1],
         planSmall: [0, 255, 0],
         near: [255, 0, 0],
         far: [0, 255, 0],

@@ -8,7 +8,7 @@ import { describe, expect, it } from "vitest";
 import { Box3 } from "../../platform/core/box";
 import { Mat4 } from "../../platform/core/mat4";
 import { Vec3 } from "../../platform/core/vec3";
-import { layerSteps, RUN_OBJECTS, spanDrawings, SPAN_RUNS, stepDrawings, type DrawingSpan, type DrawingStep } from "../webgl/drawing_steps";
+import { layerSteps, missingDrawings, RUN_OBJECTS, spanDrawings, SPAN_RUNS, stepDrawings, type DrawingSpan, type DrawingStep } from "../webgl/drawing_steps";
 import { cameraState } from "./camera";
 import { detailLevel, detailPixelAt, MOVING_PIXEL_FACTOR, pixelSizeAt, sharedDetailSizes } from "./detail_levels";
 import { LevelledGroup } from "./levelled_group";
@@ -136,6 +136,20 @@ describe("drawing steps", () => {
     expect(spanDrawings(span!, () => false, nearFirst, pack)).toEqual([]);
     // Packed once each: the three runs at level 0 and 1, the span at level 1.
     expect(packed.sort()).toEqual(["200@0", "200@0", "200@0", "200@1", "200@1", "600@1"].sort());
+  });
+
+  it("lists the drawings a view of a span would pack until they are packed", () => {
+    const scene = new Scene();
+    const layer = scene.createLayer("plan");
+    for (let i = 0; i < RUN_OBJECTS * 3; i++) scene.addObject("plan", levelled(i));
+    const [span] = spans(layerSteps<string>(layer, false, [], () => {}));
+    const nearFirst = (bounds: Box3) => (bounds.lower.x < RUN_OBJECTS ? 1 : 3);
+    const missing = (pixelAt: (bounds: Box3) => number) => missingDrawings(span!, () => true, pixelAt).map((d) => `${d.objects().length}@${d.level}`);
+    expect(missing(() => 3)).toEqual(["600@1"]);
+    expect(missing(nearFirst)).toEqual(["200@0", "200@1", "200@1"]);
+    spanDrawings(span!, () => true, () => 3, (objects, level) => `${objects.length}@${level}`);
+    expect(missing(() => 3)).toEqual([]);
+    expect(missing(nearFirst)).toHaveLength(3);
   });
 
   it("keeps the runs and spans an edit did not touch and frees the drawings of the others", () => {

@@ -238,6 +238,16 @@ export class Renderer {
     }
   }
 
+  /**
+   * Builds, while `hasTime()` holds, what a frame from the last frame's camera
+   * would build first if the camera started moving (its coarser levels), so
+   * that a gesture's first frame finds it ready; true once nothing is left.
+   * The base class builds nothing.
+   */
+  prepareMovingFrame(_hasTime: () => boolean): boolean {
+    return true;
+  }
+
   /** Draws one frame; the base class only computes the camera. */
   render(pose: CameraPose): void {
     this.syncIfNeeded();

@@ -128,6 +128,29 @@ describe("renderer choice", () => {
     viewer.draw();
     expect(render).toHaveBeenCalledTimes(1);
   });
+
+  it("prepares the moving frame while idle after a frame at rest, not after a moving one, nor once destroyed", async () => {
+    vi.useFakeTimers();
+    try {
+      const viewer = new SceneViewer(mountedCanvas(), new Scene(), "software-3d", { log: quietLog() });
+      await viewer.ready;
+      const prepare = vi.spyOn(viewer.renderer, "prepareMovingFrame");
+      viewer.setCameraMoving(true);
+      viewer.draw();
+      await vi.advanceTimersByTimeAsync(200);
+      expect(prepare).not.toHaveBeenCalled();
+      viewer.setCameraMoving(false);
+      viewer.draw();
+      await vi.advanceTimersByTimeAsync(200);
+      expect(prepare).toHaveBeenCalledTimes(1);
+      viewer.draw();
+      viewer.destroy();
+      await vi.advanceTimersByTimeAsync(200);
+      expect(prepare).toHaveBeenCalledTimes(1);
+    } finally {
+      vi.useRealTimers();
+    }
+  });
 });
 
 describe("camera navigation", () => {

@@ -1,6 +1,8 @@
 // `SceneViewer`: owns a canvas, a scene, the camera pose and one renderer. It picks
 // the renderer from the kind with a fixed fallback order, stores every renderer
-// setting so that a replacement renderer gets the same ones, and draws frames.
+// setting so that a replacement renderer gets the same ones, and draws frames;
+// after a frame drawn with the camera at rest it lets the renderer build, while
+// the page is idle, what the first frame of a camera gesture would need.
 import { Vec3 } from "../../platform/core/vec3";
 import type { Rgba } from "../../document/syntax/attribute_texts";
 import type { CameraPose } from "../scene/camera";
@@ -9,6 +11,7 @@ import type { RenderFeatures } from "../scene/render_features";
 import { Renderer, type Backdrop } from "../scene/renderer";
 import type { Scene } from "../scene/scene";
 import type { TextureSource } from "../scene/texture_source";
+import { IdleWork } from "./idle_work";
 import { cpuRendererFactories, rendererCandidates, type RendererFactories, type RendererKind } from "./renderer_choice";
 
 export interface ViewerLog {
@@ -61,6 +64,8 @@ export class SceneViewer {
   private choosing = false;
   private destroyed = false;
   private readonly factories: RendererFactories;
+  /** After a settled frame: the drawings of a moving frame, built while the page is idle. */
+  private readonly movingFramePreparation = new IdleWork((hasTime) => this.destroyed || this.renderer.prepareMovingFrame(hasTime));
   private readonly log: ViewerLog;
   private readonly settings: StoredSettings = {
     orthographic: false,
@@ -330,11 +335,14 @@ export class SceneViewer {
     if (this.canvas.width <= 0 || this.canvas.height <= 0) return;
     for (const hook of this.beforeDraw) hook();
     this.renderer.render(this.camera);
+    if (this.settings.cameraMoving) this.movingFramePreparation.stop();
+    else this.movingFramePreparation.start();
     for (const hook of this.afterDraw) hook();
   }
 
   destroy(): void {
     this.destroyed = true;
+    this.movingFramePreparation.stop();
     this.request += 1;
     this.renderer.destroy();
     this.renderer = new Renderer();

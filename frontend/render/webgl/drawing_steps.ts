@@ -103,22 +103,41 @@ export function stepDrawings<T>(steps: readonly DrawingStep<T>[]): T[] {
   return drawings;
 }
 
+/** One drawing a span is drawn with: the levels array that holds it, the level, and the objects it packs. */
+export interface SpanDrawing<T> {
+  readonly levels: (T | undefined)[];
+  readonly level: number;
+  objects(): readonly RenderObject[];
+}
+
 /**
  * What to draw of a span: nothing when no run is visible; the span as one at
  * the finest level its visible runs need when that level is coarser than the
  * full drawing; else each visible run at its own level. `pixelAt` gives the
- * pixel size at a box, `pack` the drawing of objects at a level.
+ * pixel size at a box.
  */
+function spanChoice<T>(span: DrawingSpan<T>, visible: (bounds: Box3) => boolean, pixelAt: (bounds: Box3) => number): SpanDrawing<T>[] {
+  const shown: SpanDrawing<T>[] = [];
+  for (const run of span.runs) {
+    if (visible(run.bounds)) shown.push({ levels: run.levels, level: detailLevel(run.detailSizes, pixelAt(run.bounds)), objects: () => run.objects });
+  }
+  if (shown.length === 0) return [];
+  const finest = Math.min(...shown.map((s) => s.level));
+  if (finest > 0 && span.runs.length > 1) return [{ levels: span.levels, level: finest, objects: () => span.runs.flatMap((run) => run.objects) }];
+  return shown;
+}
+
+/** The drawings of a span (see `spanChoice`), each packed by `pack` when its level is first drawn. */
 export function spanDrawings<T>(
   span: DrawingSpan<T>,
   visible: (bounds: Box3) => boolean,
   pixelAt: (bounds: Box3) => number,
   pack: (objects: readonly RenderObject[], level: number) => T,
 ): T[] {
-  const shown: { run: DrawingRun<T>; level: number }[] = [];
-  for (const run of span.runs) if (visible(run.bounds)) shown.push({ run, level: detailLevel(run.detailSizes, pixelAt(run.bounds)) });
-  if (shown.length === 0) return [];
-  const finest = Math.min(...shown.map((s) => s.level));
-  if (finest > 0 && span.runs.length > 1) return [(span.levels[finest] ??= pack(span.runs.flatMap((run) => run.objects), finest))];
-  return shown.map(({ run, level }) => (run.levels[level] ??= pack(run.objects, level)));
+  return spanChoice(span, visible, pixelAt).map((drawing) => (drawing.levels[drawing.level] ??= pack(drawing.objects(), drawing.level)));
+}
+
+/** The drawings `spanDrawings` would pack for these views of the span and has not yet. */
+export function missingDrawings<T>(span: DrawingSpan<T>, visible: (bounds: Box3) => boolean, pixelAt: (bounds: Box3) => number): SpanDrawing<T>[] {
+  return spanChoice(span, visible, pixelAt).filter((drawing) => drawing.levels[drawing.level] === undefined);
 }

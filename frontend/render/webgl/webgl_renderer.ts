@@ -27,7 +27,7 @@ import { isGpuTextureSource, LOADED, type GpuTextureHolder, type GpuTextureSourc
 import { packInOrder } from "./batching";
 import { capabilitiesOf, isWebGl2, readLimits, type WebGlLimits } from "./capabilities";
 import { BufferCaches, buildDrawCache, freeDrawCache, uploadBatches, type DrawCache } from "./draw_caches";
-import { layerSteps, spanDrawings, stepDrawings, type DrawingSpan, type DrawingStep } from "./drawing_steps";
+import { layerSteps, missingDrawings, spanDrawings, stepDrawings, type DrawingSpan, type DrawingStep } from "./drawing_steps";
 import { lightUniforms, linearColor, matrixArray, shadingCameraPosition, uploadLighting, uploadMaterialParameters, type FrameLighting } from "./frame_uniforms";
 import { freeBatchSet, resetAttributeState, type BatchSet, type GpuBatch } from "./gpu_batch";
 import { uploadEnvironmentCube, uploadSurfaceTexture } from "./gpu_textures";
@@ -676,10 +676,54 @@ export class WebGlRenderer extends Renderer implements GpuTextureHolder {
 
   /** The drawings of a layer's spans in 3-D order (no culling without planes), at the levels that a pixel's size at each run asks for (coarser while the camera moves). */
   private visibleDrawings(layer: RenderLayer, ordered: boolean, planes: Float64Array | undefined, camera: CameraState, span?: DrawingSpan<DrawCache>): DrawCache[] {
-    const visible = (bounds: Box3) => planes === undefined || !this.offscreenCulling || !boxOutside(planes, bounds);
-    const pixelAt = (bounds: Box3) => detailPixelAt(camera, bounds, this.cameraMoving);
-    const spans = span !== undefined ? [span] : this.drawingStepsOf(layer, ordered).filter((step): step is DrawingSpan<DrawCache> => !("object" in step));
+    const { visible, pixelAt } = this.spanViews(camera, planes, this.cameraMoving);
+    const spans = span !== undefined ? [span] : this.spansOf(layer, ordered);
     return spans.flatMap((s) => spanDrawings(s, visible, pixelAt, this.packObjects));
+  }
+
+  /** Whether a box is seen (never culled without planes) and the pixel size its level is chosen by. */
+  private spanViews(camera: CameraState, planes: Float64Array | undefined, moving: boolean) {
+    return {
+      visible: (bounds: Box3) => planes === undefined || !this.offscreenCulling || !boxOutside(planes, bounds),
+      pixelAt: (bounds: Box3) => detailPixelAt(camera, bounds, moving),
+    };
+  }
+
+  private spansOf(layer: RenderLayer, ordered: boolean): DrawingSpan<DrawCache>[] {
+    return this.drawingStepsOf(layer, ordered).filter((step): step is DrawingSpan<DrawCache> => !("object" in step));
+  }
+
+  /**
+   * The moving frame's drawings of every layer's spans, object by object while
+   * there is time, each packed once its objects are built; what was uploaded is
+   * flushed to the graphics process at once, so that it is not left to the
+   * first frame of the gesture.
+   */
+  override prepareMovingFrame(hasTime: () => boolean): boolean {
+    const gl = this.gl;
+    const camera = this.camera;
+    if (!gl || gl.isContextLost() || !this.programs || !this.scene || !camera) return true;
+    const { visible, pixelAt } = this.spanViews(camera, frustumPlanes(camera.matrix), true);
+    let packed = false;
+    const flushed = (answer: boolean) => {
+      if (packed) gl.flush();
+      return answer;
+    };
+    for (const layer of this.scene.layers.values()) {
+      if (!layer.visible) continue;
+      for (const span of this.spansOf(layer, this.painterOrder2d)) {
+        for (const drawing of missingDrawings(span, visible, pixelAt)) {
+          const objects = drawing.objects();
+          for (const object of objects) {
+            if (!hasTime()) return flushed(false);
+            object.meshes(drawing.level);
+          }
+          drawing.levels[drawing.level] = this.packObjects(objects, drawing.level);
+          packed = true;
+        }
+      }
+    }
+    return flushed(true);
   }
 
   private packObjects = (objects: readonly RenderObject[], level: number): DrawCache =>

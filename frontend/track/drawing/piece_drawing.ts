@@ -6,7 +6,8 @@
 // the size of a sleeper's width on, no rail lines from a pixel the size of the
 // rails' spacing on, no separators or connection marks from a pixel of their
 // length on, the bedding as one line from a pixel of its width on, and routes
-// followed to within half a pixel.
+// followed to within half a pixel. The 3-D body has coarser levels of its own
+// (`coarserBodies`).
 import type { Rgba } from "../../document/syntax/attribute_texts";
 import { LevelledGroup } from "../../render/scene/levelled_group";
 import type { RenderMesh } from "../../render/scene/render_mesh";
@@ -23,12 +24,12 @@ import {
   TRACK_LINES,
   type RailDisplayOverrides,
 } from "./display_bits";
-import type { DrawingChoices, TrackDrawingCache } from "./drawing_cache";
+import type { TrackDrawingCache } from "./drawing_cache";
 import { moduleScale, moduleStateOf, pieceProfile } from "./piece_profile";
 import { nameLabel } from "./name_label";
 import { nameMesh, type NamePictureHost } from "./name_picture";
 import { DEFAULT_LINE_COLOR, flatDrawing, separatorHalf } from "./track_drawing_2d";
-import { trackBody } from "./track_body_3d";
+import { trackBody, type BodyDetail } from "./track_body_3d";
 
 export interface PieceDrawingOptions {
   overrides?: RailDisplayOverrides;
@@ -56,19 +57,24 @@ export function pieceDrawing(piece: RefExt, cache: TrackDrawingCache, options: P
       : flatDrawing(piece, { bits, beddingFill: fill, minRadius: options.minTrackRadius, overrides: options.overrides });
   const world = piece.worldTransform(true);
   const full = cache.world(piece, choices, world, build);
-  const coarser = bits & TRACK_BODY_3D ? [] : coarserDrawings(piece, bits);
+  const level = (key: string, drawing: () => RenderGroup) => (): readonly RenderMesh[] =>
+    cache.world(piece, { ...choices, extra: `${choices.extra}|${key}` }, world, drawing).meshes();
+  const coarser =
+    bits & TRACK_BODY_3D
+      ? coarserBodies(piece).map(({ pixel, detail }) => ({ pixel, build: level(bodyKey(detail), () => trackBody(piece, { bits, detail })) }))
+      : coarserDrawings(piece, bits).map(({ pixel, bits: levelBits, tolerance, beddingAsLine }) => ({
+          pixel,
+          build: level(`${levelBits}|${tolerance}|${beddingAsLine}`, () =>
+            flatDrawing(piece, { bits: levelBits, beddingFill: fill, minRadius: options.minTrackRadius, chordTolerance: tolerance, beddingAsLine, overrides: options.overrides }),
+          ),
+        }));
   const group =
     coarser.length === 0
       ? full
       : new LevelledGroup(
           full.meshes(),
-          coarser.map(({ bits: levelBits, tolerance, beddingAsLine }) => (): readonly RenderMesh[] => {
-            const levelChoices: DrawingChoices = { ...choices, bits: levelBits, extra: `${choices.extra}|${tolerance}|${beddingAsLine}` };
-            const drawing = () =>
-              flatDrawing(piece, { bits: levelBits, beddingFill: fill, minRadius: options.minTrackRadius, chordTolerance: tolerance, beddingAsLine, overrides: options.overrides });
-            return cache.world(piece, levelChoices, world, drawing).meshes();
-          }),
-          coarser.map((level) => level.pixel),
+          coarser.map((c) => c.build),
+          coarser.map((c) => c.pixel),
         );
   // The flat drawing lifts its sleepers and lines above the band itself.
   group.batchedIn2d = true;
@@ -122,5 +128,47 @@ function coarserDrawings(piece: RefExt, bits: number): CoarserDrawing[] {
     bits: details.reduce((left, detail) => (detail.size <= pixel ? left & ~detail.bit : left), bits),
     tolerance: pixel / 2,
     beddingAsLine: bedding.length > 0 && rail.bedding <= pixel,
+  }));
+}
+
+/** A coarser 3-D body: the pixel size from which it serves and what it keeps. */
+interface CoarserBody {
+  pixel: number;
+  detail: BodyDetail;
+}
+
+function bodyKey(detail: BodyDetail): string {
+  return `${detail.chordTolerance}|${detail.sleepers}|${detail.rails}|${detail.ballast}`;
+}
+
+/**
+ * The coarser 3-D bodies of a piece, finest first: one from each pixel size
+ * where a part becomes smaller than a pixel (the sleepers' width, the rail's
+ * height, the hollow ballast's wall, the ballast's height, the rails' spacing)
+ * and one from each route step (parts of the ballast's bottom width); each
+ * leaves out the sleepers and the rails smaller than its pixel, draws a rail
+ * lower than it as one block and a ballast lower than it as its top face, and
+ * follows the routes to within half of it.
+ */
+function coarserBodies(piece: RefExt): CoarserBody[] {
+  const rail = piece.sourceRail();
+  const profile = pieceProfile(piece);
+  const width = profile.ballastBottomWidth;
+  if (rail === undefined || !(width > 0)) return [];
+  const sleepers = profile.sleeperHeight > 0 && profile.sleeperWidth > 0 ? profile.sleeperWidth : Infinity;
+  const block = profile.railHeight > 0 ? profile.railHeight : Infinity;
+  const solid = profile.ballastHollow && profile.ballastWallThickness > 0 ? profile.ballastWallThickness : Infinity;
+  const top = profile.ballastHeight > 0 ? profile.ballastHeight : Infinity;
+  const noRails = rail.gauge + profile.railHeadWidth;
+  const sizes = [sleepers, block, solid, top, noRails, ...ROUTE_STEPS.map((step) => step * width)].filter((size) => size > 0 && Number.isFinite(size));
+  const pixels = [...new Set(sizes)].sort((a, b) => a - b);
+  return pixels.map((pixel) => ({
+    pixel,
+    detail: {
+      chordTolerance: pixel / 2,
+      sleepers: sleepers > pixel,
+      rails: noRails <= pixel ? "none" : block <= pixel ? "block" : "profile",
+      ballast: top <= pixel ? "top" : solid <= pixel ? "solid" : "section",
+    },
   }));
 }

@@ -3,7 +3,8 @@
 // by the sleeper rule (shared between routes where they coincide), the two
 // rails with their head tops in their own material, and the centre conductor.
 // The route line is the rail top; everything hangs below it by the track
-// depth D = ballast height + sleeper height + rail height.
+// depth D = ballast height + sleeper height + rail height. Coarser bodies for
+// pieces seen small leave details out (`BodyDetail`).
 import { Vec2 } from "../../platform/core/vec2";
 import { Vec3, Z_AXIS } from "../../platform/core/vec3";
 import type { Rgba } from "../../document/syntax/attribute_texts";
@@ -14,6 +15,7 @@ import { RenderGroup } from "../../render/scene/render_object";
 import type { Polyline3d } from "../geometry/polyline3d";
 import type { TrackProfileValues } from "../model/track_profile";
 import type { RefExt } from "../placed/ref_ext";
+import { coarseRoute } from "./coarse_route";
 import { RUSTY_RAILS, RUSTY_RUNNING_SURFACE } from "./display_bits";
 import { pieceProfile } from "./piece_profile";
 
@@ -46,8 +48,14 @@ export function surfaceOf(material: MaterialData | string): Surface {
   return { color: data.color, metalness: data.metalness, roughness: data.roughness };
 }
 
-function frames(line: Polyline3d): RouteFrame[] {
+/** The frames at the line's points; a coarser line takes its end tangents from the exact route, so that joints stay closed. */
+function frames(line: Polyline3d, exact = line): RouteFrame[] {
   const tangents = line.vertexTangents();
+  if (exact !== line) {
+    const ends = exact.vertexTangents();
+    tangents[0] = ends[0]!;
+    tangents[tangents.length - 1] = ends[ends.length - 1]!;
+  }
   let previousUp = Z_AXIS;
   return line.points.map((point, i) => {
     const tangent = tangents[i]!;
@@ -91,6 +99,7 @@ function sweep(mesh: RenderMesh, line: readonly RouteFrame[], section: CrossSect
       mesh.addTriangle(a0, b0, b1);
     }
   }
+  if (n < 3) return;
   cap(mesh, line[0]!, section, true);
   cap(mesh, line[line.length - 1]!, section, false);
 }
@@ -143,16 +152,22 @@ function intersect(p: Vec2, d: Vec2, q: Vec2, e: Vec2): Vec2 {
   return p.add(d.scale(t));
 }
 
-/** The ballast trapezoid, or the hollow one (walls measured normal to the slopes, open at the bottom). */
-export function ballastSection(profile: TrackProfileValues, depth: number, surface: Surface): CrossSection[] {
+/**
+ * The ballast trapezoid, or the hollow one (walls measured normal to the
+ * slopes, open at the bottom); `kind` "solid" draws a hollow one solid, "top"
+ * only a face of the bottom width at the top's height (both sides, the
+ * section being two points).
+ */
+export function ballastSection(profile: TrackProfileValues, depth: number, surface: Surface, kind: BodyDetail["ballast"] = "section"): CrossSection[] {
   const bottom = -depth;
   const top = bottom + profile.ballastHeight;
   const bl = new Vec2(-profile.ballastBottomWidth / 2, bottom);
   const br = new Vec2(profile.ballastBottomWidth / 2, bottom);
+  if (kind === "top") return [{ points: [new Vec2(-profile.ballastBottomWidth / 2, top), new Vec2(profile.ballastBottomWidth / 2, top)], surfaces: [surface, surface] }];
   const tr = new Vec2(profile.ballastTopWidth / 2, top);
   const tl = new Vec2(-profile.ballastTopWidth / 2, top);
   const wall = profile.ballastWallThickness;
-  if (!profile.ballastHollow || !(wall > 0)) return [{ points: [bl, br, tr, tl], surfaces: [surface, surface, surface, surface] }];
+  if (kind === "solid" || !profile.ballastHollow || !(wall > 0)) return [{ points: [bl, br, tr, tl], surfaces: [surface, surface, surface, surface] }];
   const inward = (a: Vec2, b: Vec2) => {
     const d = b.sub(a).normalize();
     return { p: a.add(new Vec2(-d.y, d.x).scale(wall)), d };
@@ -170,8 +185,8 @@ export function ballastSection(profile: TrackProfileValues, depth: number, surfa
   return [piece([itl, itr, tr, tl]), piece([ibr, br, tr, itr]), piece([bl, ibl, itl, tl])];
 }
 
-/** The rail cross-section (foot, web, head) with its bottom at height `base`, centred at `offset`. */
-export function railSections(profile: TrackProfileValues, offset: number, base: number, rail: Surface, top: Surface): CrossSection[] {
+/** The rail cross-section (foot, web, head), or one block of the rail's height and head width, with its bottom at height `base`, centred at `offset`. */
+export function railSections(profile: TrackProfileValues, offset: number, base: number, rail: Surface, top: Surface, block = false): CrossSection[] {
   const foot = profile.railFootHeight;
   const head = profile.railHeadHeight;
   const web = Math.max(0, profile.railHeight - foot - head);
@@ -179,6 +194,7 @@ export function railSections(profile: TrackProfileValues, offset: number, base: 
     points: [new Vec2(offset - w / 2, y0), new Vec2(offset + w / 2, y0), new Vec2(offset + w / 2, y0 + h), new Vec2(offset - w / 2, y0 + h)],
     surfaces: [rail, rail, topSurface, rail],
   });
+  if (block) return [box2(profile.railHeadWidth, base, profile.railHeight, top)];
   const sections = [box2(profile.railWidth, base, foot, rail), box2(profile.railHeadWidth, base + foot + web, head, top)];
   if (web > 0) sections.splice(1, 0, box2(profile.railWebThickness, base + foot, web, rail));
   return sections;
@@ -211,10 +227,28 @@ function sweepable(line: Polyline3d, halfWidth: number): boolean {
   return true;
 }
 
+/**
+ * What a coarser body, for a piece seen small, keeps: the routes followed to
+ * within a tolerance, the sleepers or not, each rail as its profile, as one
+ * block of the rail's height and head width or not at all (the centre
+ * conductor goes with the rails), the ballast as its section, as the solid
+ * trapezoid or as its top face only.
+ */
+export interface BodyDetail {
+  chordTolerance?: number;
+  sleepers: boolean;
+  rails: "profile" | "block" | "none";
+  ballast: "section" | "solid" | "top";
+}
+
+export const FULL_BODY: BodyDetail = { sleepers: true, rails: "profile", ballast: "section" };
+
 export interface TrackBodyOptions {
   bits: number;
   /** Told once per piece when a route is left out. */
   warn?: (message: string) => void;
+  /** Less of the body, for a piece seen small; the full body without. */
+  detail?: BodyDetail;
 }
 
 /** The 3-D body in the piece's frame; empty while the rail is unknown. */
@@ -234,6 +268,7 @@ export function trackBody(piece: RefExt, options: TrackBodyOptions): RenderGroup
   let warned = false;
   const railBase = profile.ballastHeight + profile.sleeperHeight - depth - 0.1;
   const offset = rail.gauge / 2 + profile.railHeadWidth / 2;
+  const detail = options.detail ?? FULL_BODY;
   for (const route of routes) {
     const line = route.polyline;
     if (line.points.length < 2) continue;
@@ -242,16 +277,18 @@ export function trackBody(piece: RefExt, options: TrackBodyOptions): RenderGroup
       warned = true;
       continue;
     }
-    const sampled = frames(line);
-    for (const section of ballastSection(profile, depth, ballast)) sweep(mesh, sampled, section);
-    for (const side of [offset, -offset]) for (const section of railSections(profile, side, railBase, railSurface, top)) sweep(mesh, sampled, section);
-    if (profile.centerConductor === "continuous") {
+    const sampled = frames(detail.chordTolerance === undefined ? line : coarseRoute(line, detail.chordTolerance), line);
+    for (const section of ballastSection(profile, depth, ballast, detail.ballast)) sweep(mesh, sampled, section);
+    if (detail.rails !== "none") {
+      for (const side of [offset, -offset]) for (const section of railSections(profile, side, railBase, railSurface, top, detail.rails === "block")) sweep(mesh, sampled, section);
+    }
+    if (profile.centerConductor === "continuous" && detail.rails !== "none") {
       const w = profile.centerConductorWidth / 2;
       const h = profile.centerConductorHeight;
       const points = [new Vec2(-w, railBase), new Vec2(w, railBase), new Vec2(w, railBase + h), new Vec2(-w, railBase + h)];
       sweep(mesh, sampled, { points, surfaces: points.map(() => railSurface) });
     }
-    if (!(profile.sleeperHeight > 0)) continue;
+    if (!(profile.sleeperHeight > 0) || !detail.sleepers) continue;
     const sleeperHeight = profile.ballastHeight - depth - 0.1 + profile.sleeperHeight / 2 + 0.05;
     for (const s of sleeperPositions(line.length, profile.sleeperDistance, routes.length)) {
       const pose = line.poseAt(s);

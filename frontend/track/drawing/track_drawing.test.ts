@@ -228,11 +228,44 @@ describe("coarser drawings for small scales", () => {
     expect([...line[0]!.colors.subarray(0, 4)]).toEqual([...band.meshes()[0]!.colors.subarray(0, 4)]);
   });
 
-  it("has none for the 3-D track body", () => {
+  it("draws the 3-D track body coarser where its parts are smaller than a pixel", () => {
     const plan = new TrackPlan(modules);
-    const piece = plan.place(H0, STRAIGHT);
-    piece.displayBits = 108 | TRACK_BODY_3D;
-    expect(pieceDrawing(piece, new TrackDrawingCache(), { warn: () => {} }).detailSizes).toEqual([]);
+    const straight = plan.place(H0, STRAIGHT);
+    straight.displayBits = 108 | TRACK_BODY_3D;
+    const drawing: RenderObject = pieceDrawing(straight, new TrackDrawingCache(), { warn: () => {} });
+    const at = (object: RenderObject, pixel: number) => counts(object.meshes(object.detailSizes.filter((size) => size <= pixel).length)).triangles;
+    expect(at(drawing, 0)).toBe(triangles(trackBody(straight, { bits: 108 | TRACK_BODY_3D })));
+    // One step of a straight: the ballast 12 triangles, each rail's profile 36, a rail block 12, the ballast's top face 4 (both sides), 12 a sleeper.
+    expect(
+      [
+        [2, "in full"],
+        [2.5, "rails as blocks from their height on"],
+        [3, "no sleepers from their width on"],
+        [8, "the ballast as its top face from its height on"],
+        [17.6, "no rails from their spacing on"],
+      ].map(([pixel, what]) => [what, at(drawing, pixel as number)]),
+    ).toEqual([
+      ["in full", 12 + 2 * 36 + 13 * 12],
+      ["rails as blocks from their height on", 12 + 2 * 12 + 13 * 12],
+      ["no sleepers from their width on", 12 + 2 * 12],
+      ["the ballast as its top face from its height on", 4 + 2 * 12],
+      ["no rails from their spacing on", 4],
+    ]);
+    // A curve is followed to within half a pixel, through fewer points each level.
+    const curve = plan.place(H0, curve30, new Pose(new Vec3(1000, 500, 0)));
+    curve.displayBits = 108 | TRACK_BODY_3D;
+    const body: RenderObject = pieceDrawing(curve, new TrackDrawingCache(), { warn: () => {} });
+    const full = body.bounds();
+    const levels = [0, ...body.detailSizes].map((pixel, k) => {
+      for (const box of body.meshes(k).map((mesh) => mesh.bounds())) {
+        expect(box.lower.x).toBeGreaterThanOrEqual(full.lower.x - pixel / 2 - 1e-6);
+        expect(box.upper.y).toBeLessThanOrEqual(full.upper.y + pixel / 2 + 1e-6);
+      }
+      return at(body, pixel);
+    });
+    for (let k = 1; k < levels.length; k++) expect(levels[k]!).toBeLessThanOrEqual(levels[k - 1]!);
+    expect(levels[0]! / levels[1]!).toBeGreaterThan(5);
+    expect(levels.at(-1)).toBe(4);
   });
 });
 

@@ -7,8 +7,7 @@ import type { Rgba } from "../../document/syntax/attribute_texts";
 import { LINES, RenderMesh, TRIANGLES } from "../../render/scene/render_mesh";
 import { RenderGroup } from "../../render/scene/render_object";
 import { splitDashes } from "../geometry/dashes";
-import { Polyline3d } from "../geometry/polyline3d";
-import { simplifyPolyline } from "../geometry/polyline_simplify";
+import type { Polyline3d } from "../geometry/polyline3d";
 import { TrackSegment } from "../model/track_segments";
 import type { RefExt } from "../placed/ref_ext";
 import {
@@ -22,6 +21,7 @@ import {
   TRACK_LINES,
   type RailDisplay,
 } from "./display_bits";
+import { coarseRoute } from "./coarse_route";
 import { pieceProfile } from "./piece_profile";
 
 export const DEFAULT_BEDDING_FILL: Rgba = { r: 0.8, g: 0.78, b: 0.72, a: 1 };
@@ -142,7 +142,7 @@ export function flatDrawing(piece: RefExt, options: FlatDrawingOptions): RenderG
   const tolerance = options.chordTolerance;
   for (const route of routes) {
     const exact = route.polyline;
-    const line = tolerance === undefined ? exact : Polyline3d.of(simplifyPolyline(exact.points, tolerance, tolerance));
+    const line = tolerance === undefined ? exact : coarseRoute(exact, tolerance);
     const beddingFill = overrides.beddingColor ?? piece.beddingColor ?? options.beddingFill ?? DEFAULT_BEDDING_FILL;
     if (options.beddingAsLine) {
       // The edge lines cover the narrow band where they are drawn; the centre line, drawn alike, stands for them.

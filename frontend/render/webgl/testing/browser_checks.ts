@@ -540,15 +540,18 @@ export async function painterOrder(): Promise<Record<"first" | "later" | "run" |
  * seen from 100 and from 1,000 units; the plan view at 1 unit a pixel while
  * the camera moves (a pixel counts as four) and after it settled; and the plan
  * view again after the object changed to blue at the coarse level. Answers the
- * centre pixel of each.
+ * centre pixel of each, and in `prepared` how the moving frame is prepared after
+ * the first frame: the answer and the coarse builds so far without time, then
+ * with time (the plan drawn small and moving then use what was prepared).
  */
-export async function detailLevels(): Promise<Record<"plan" | "planSmall" | "near" | "far" | "planMoving" | "planSettled" | "changedSmall", number[]>> {
+export async function detailLevels(): Promise<Record<"plan" | "prepared" | "planSmall" | "near" | "far" | "planMoving" | "planSettled" | "changedSmall", number[]>> {
   const c = canvas(64, 64);
   const renderer = new WebGlRenderer(quiet);
   const scene = new Scene();
   scene.createLayer("plan");
   let coarseColor = { r: 0, g: 1, b: 0, a: 1 };
-  const levelled = new LevelledGroup([quad(60, 0, { r: 1, g: 0, b: 0, a: 1 })], [() => [quad(60, 0, coarseColor)]], [2]);
+  let coarseBuilds = 0;
+  const levelled = new LevelledGroup([quad(60, 0, { r: 1, g: 0, b: 0, a: 1 })], [() => (coarseBuilds++, [quad(60, 0, coarseColor)])], [2]);
   levelled.batchedIn2d = true;
   scene.addObject("plan", levelled);
   for (let i = 1; i < 250; i++) {
@@ -577,7 +580,9 @@ export async function detailLevels(): Promise<Record<"plan" | "planSmall" | "nea
     renderer.render({ position: new Vec3(0, 0, distance), direction: new Vec3(0, 0, 1), up: new Vec3(0, 1, 0) });
     return centre();
   };
-  const result = { plan: plan(1), planSmall: plan(0.25), near: seen(100), far: seen(1000), planMoving: [] as number[], planSettled: [] as number[], changedSmall: [] as number[] };
+  const first = plan(1);
+  const prepared = [Number(renderer.prepareMovingFrame(() => false)), coarseBuilds, Number(renderer.prepareMovingFrame(() => true)), coarseBuilds];
+  const result = { plan: first, prepared, planSmall: plan(0.25), near: seen(100), far: seen(1000), planMoving: [] as number[], planSettled: [] as number[], changedSmall: [] as number[] };
   renderer.setCameraMoving(true);
   result.planMoving = plan(1);
   renderer.setCameraMoving(false);
