@@ -37,11 +37,19 @@ struct CrossingSector {
   Point2 da, db;
 };
 
-// The removal's working lists, reused across fragments for their capacity.
+// The removal's working lists, reused across fragments for their capacity:
+// the triangles' dead flags, their corners in position order, the sectors
+// around one crossing, a hole's rim (its corners and their points in the
+// outline's plane), and the positions where a pass removed or made
+// triangles, for the next pass.
 struct CrossingScratch {
   std::vector<std::uint8_t> dead;
   std::vector<CrossingCorner> corners;
   std::vector<CrossingSector> sectors;
+  std::vector<Corner> rim;
+  std::vector<Point2> rim_points;
+  std::vector<Point3> touched;
+  std::vector<Point3> next_touched;
 };
 
 // out[start, end) are the kept triangles of one fragment with this outline,
