@@ -177,8 +177,8 @@ bool corner_less(const CrossingCorner& u, const CrossingCorner& v) {
 // out[start].
 void append_corners(const std::vector<Fragment>& out, std::size_t start, std::size_t i,
                     std::vector<CrossingCorner>& corners) {
-  for (std::uint32_t k = 0; k < 3; ++k) {
-    corners.push_back({out[i].corners[k].position, static_cast<std::uint32_t>(i - start), k});
+  for (std::uint16_t k = 0; k < 3; ++k) {
+    corners.push_back({out[i].corners[k].position, static_cast<std::uint32_t>(i - start), k, 1});
   }
 }
 
@@ -199,7 +199,6 @@ void remove_redundant_crossings(std::span<const Corner> outline, std::vector<Fra
   std::vector<std::uint8_t>& dead = scratch.dead;
   std::vector<CrossingCorner>& corners = scratch.corners;
   std::vector<CrossingSector>& sectors = scratch.sectors;
-  std::vector<Point3>& touched = scratch.touched;
   dead.assign(out.size() - start, 0);
   corners.clear();
   for (std::size_t i = start; i < out.size(); ++i) append_corners(out, start, i, corners);
@@ -208,30 +207,18 @@ void remove_redundant_crossings(std::span<const Corner> outline, std::vector<Fra
   for (int pass = 0; pass < kCrossingPasses; ++pass) {
     // Triangles made in this pass are not among the sorted corners.
     const std::size_t sorted_end = out.size();
-    // The first pass visits every position; a later one only those where
-    // the last pass removed or made a triangle, since elsewhere the
-    // triangles are those the last pass found and left.
-    const std::size_t visits = pass == 0 ? corners.size() : touched.size();
-    std::vector<Point3>& next_touched = scratch.next_touched;
-    next_touched.clear();
     bool changed = false;
-    std::size_t g = 0;
-    for (std::size_t v = 0; v < visits; ++v) {
-      if (pass != 0) {
-        const Point3 at = touched[v];
-        g = static_cast<std::size_t>(
-            std::lower_bound(corners.begin(), corners.end(), at,
-                             [](const CrossingCorner& c, Point3 p) { return position_less(c.position, p); }) -
-            corners.begin());
-        if (g == corners.size() || !same_position(corners[g].position, at)) continue;
-      } else if (g >= corners.size()) {
-        break;
-      }
+    for (std::size_t g = 0; g < corners.size();) {
       std::size_t e = g + 1;
-      while (e < corners.size() && same_position(corners[e].position, corners[g].position)) ++e;
-      const Point3 x = corners[g].position;
+      bool visit = corners[g].changed != 0;
+      while (e < corners.size() && same_position(corners[e].position, corners[g].position)) {
+        visit |= corners[e].changed != 0;
+        ++e;
+      }
       const std::size_t group_start = g;
       g = e;
+      if (!visit) continue;
+      const Point3 x = corners[group_start].position;
       // A boundary between pieces kept on a coplanar face and pieces kept by
       // the point test is the other surface's rim: its corners stay.
       const std::uint8_t kept = out[start + corners[group_start].triangle].coplanar_kept;
@@ -254,35 +241,36 @@ void remove_redundant_crossings(std::span<const Corner> outline, std::vector<Fra
       if (!hole_rim(*frame, outline, sectors, x2, rim)) continue;
       const std::optional<std::size_t> apex = fan_corner(*frame, rim, scratch.rim_points);
       if (!apex) continue;
-      for (std::size_t k = group_start; k < e; ++k) {
-        const std::vector<Corner>& t = out[start + corners[k].triangle].corners;
-        for (const Corner& c : t) next_touched.push_back(c.position);
-        dead[corners[k].triangle] = 1;
-      }
+      for (std::size_t k = group_start; k < e; ++k) dead[corners[k].triangle] = 1;
       const std::size_t n = rim.size();
       for (std::size_t j = 1; j + 1 < n; ++j) {
         out.push_back(Fragment{{rim[*apex], rim[(*apex + j) % n], rim[(*apex + j + 1) % n]}, kept});
         dead.push_back(0);
       }
-      for (const Corner& c : rim) next_touched.push_back(c.position);
       changed = true;
     }
     removed |= changed;
     if (!changed) break;
-    // The sorted corners become those of the live triangles: the removed
-    // triangles' go, the new ones' are merged in (the order is total, so
-    // this is the order a new sort would give).
+    // The next pass visits only the positions where this one removed or
+    // made a triangle: the corners of the removed triangles' positions are
+    // marked, the removed triangles' corners go and the new triangles'
+    // (marked) are merged in; the order is total, so this is the order a
+    // new sort would give.
+    for (std::size_t g = 0; g < corners.size();) {
+      std::size_t e = g;
+      bool touched = false;
+      while (e < corners.size() && same_position(corners[e].position, corners[g].position)) {
+        touched |= dead[corners[e].triangle] != 0;
+        ++e;
+      }
+      for (; g < e; ++g) corners[g].changed = touched ? 1 : 0;
+    }
     std::erase_if(corners, [&dead](const CrossingCorner& c) { return dead[c.triangle] != 0; });
     const std::size_t kept_count = corners.size();
     for (std::size_t i = sorted_end; i < out.size(); ++i) append_corners(out, start, i, corners);
     std::sort(corners.begin() + static_cast<std::ptrdiff_t>(kept_count), corners.end(), corner_less);
     std::inplace_merge(corners.begin(), corners.begin() + static_cast<std::ptrdiff_t>(kept_count), corners.end(),
                        corner_less);
-    std::sort(next_touched.begin(), next_touched.end(), position_less);
-    touched.clear();
-    for (const Point3& p : next_touched) {
-      if (touched.empty() || !same_position(touched.back(), p)) touched.push_back(p);
-    }
   }
   if (!removed) return;
   std::size_t write = start;
