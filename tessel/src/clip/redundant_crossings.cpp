@@ -7,7 +7,10 @@
 // outline's plane with one axis dropped, and the tests use only correctly
 // rounded operations (the same bits natively and in WebAssembly). A pass
 // removes the crossings whose triangles are all untouched in it; passes
-// repeat while any crossing goes.
+// repeat while any crossing goes. The sorted corners are kept from pass to
+// pass, and a pass after the first visits only the positions where the one
+// before removed or made a triangle: at any other position it would find
+// the same triangles in the same order and leave them again.
 #include "clip/redundant_crossings.h"
 
 #include <algorithm>
@@ -97,15 +100,15 @@ bool on_outline(const CrossingFrame& frame, std::span<const Corner> outline, Poi
   return false;
 }
 
-// The rim of the hole that removing the crossing at x leaves, counter-
-// clockwise, or none when its triangles do not fill all or a straight half
-// around it (or the straight half lies on the outline).
-std::optional<std::vector<Corner>> hole_rim(const CrossingFrame& frame, std::span<const Corner> outline,
-                                            std::vector<CrossingSector>& sectors, Point2 x) {
+// Puts in rim the rim of the hole that removing the crossing at x leaves,
+// counter-clockwise; false when its triangles do not fill all or a straight
+// half around it (or the straight half lies on the outline).
+bool hole_rim(const CrossingFrame& frame, std::span<const Corner> outline, std::vector<CrossingSector>& sectors,
+              Point2 x, std::vector<Corner>& rim) {
   const std::size_t m = sectors.size();
-  if (m < 2) return std::nullopt;
+  if (m < 2) return false;
   for (const CrossingSector& s : sectors) {
-    if (!(turn_sine(s.da, s.db) > kCrossingFillSine)) return std::nullopt;
+    if (!(turn_sine(s.da, s.db) > kCrossingFillSine)) return false;
   }
   // A total order, so that every standard library sorts alike.
   std::sort(sectors.begin(), sectors.end(), [](const CrossingSector& u, const CrossingSector& v) {
@@ -114,12 +117,12 @@ std::optional<std::vector<Corner>> hole_rim(const CrossingFrame& frame, std::spa
   std::optional<std::size_t> gap;
   for (std::size_t k = 0; k < m; ++k) {
     const Point2 end = sectors[k].db, next = sectors[(k + 1) % m].da;
-    if (!on_one_line(end, next)) return std::nullopt;
+    if (!on_one_line(end, next)) return false;
     if (dot(end, next) > 0) continue;
-    if (gap) return std::nullopt;
+    if (gap) return false;
     gap = k;
   }
-  if (gap && on_outline(frame, outline, x)) return std::nullopt;
+  if (gap && on_outline(frame, outline, x)) return false;
   double size = 0;
   for (const CrossingSector& s : sectors) size = std::max({size, length_2d(s.da), length_2d(s.db)});
   const double twin = kCrossingTwinDistance * size;
@@ -127,23 +130,23 @@ std::optional<std::vector<Corner>> hole_rim(const CrossingFrame& frame, std::spa
     return length_2d(in_frame(frame, u.position) - in_frame(frame, v.position)) <= twin;
   };
   const std::size_t first = gap ? (*gap + 1) % m : 0;
-  std::vector<Corner> rim;
+  rim.clear();
   for (std::size_t j = 0; j < m; ++j) {
     const CrossingSector& s = sectors[(first + j) % m];
     if (rim.empty() || !twins(rim.back(), s.a)) rim.push_back(s.a);
     if (!twins(rim.back(), s.b)) rim.push_back(s.b);
   }
   if (!gap && rim.size() > 1 && twins(rim.back(), rim.front())) rim.pop_back();
-  if (rim.size() < 3) return std::nullopt;
-  return rim;
+  return rim.size() >= 3;
 }
 
 // The rim corner from which a fan fills the rim with the largest least sine
 // at the fan corner, when that sine exceeds kCrossingFillSine and no fill
-// triangle is degenerate.
-std::optional<std::size_t> fan_corner(const CrossingFrame& frame, const std::vector<Corner>& rim) {
+// triangle is degenerate; p holds the rim's points in the frame.
+std::optional<std::size_t> fan_corner(const CrossingFrame& frame, const std::vector<Corner>& rim,
+                                      std::vector<Point2>& p) {
   const std::size_t n = rim.size();
-  std::vector<Point2> p(n);
+  p.resize(n);
   for (std::size_t i = 0; i < n; ++i) p[i] = in_frame(frame, rim[i].position);
   std::optional<std::size_t> best;
   double best_sine = kCrossingFillSine;
@@ -160,6 +163,23 @@ std::optional<std::size_t> fan_corner(const CrossingFrame& frame, const std::vec
     }
   }
   return best;
+}
+
+
+// The sort order of the corners: by position, then triangle and slot, a
+// total order, so that every standard library sorts alike.
+bool corner_less(const CrossingCorner& u, const CrossingCorner& v) {
+  if (!same_position(u.position, v.position)) return position_less(u.position, v.position);
+  return u.triangle != v.triangle ? u.triangle < v.triangle : u.slot < v.slot;
+}
+
+// Appends the corners of out[i], a triangle of the fragment starting at
+// out[start].
+void append_corners(const std::vector<Fragment>& out, std::size_t start, std::size_t i,
+                    std::vector<CrossingCorner>& corners) {
+  for (std::uint16_t k = 0; k < 3; ++k) {
+    corners.push_back({out[i].corners[k].position, static_cast<std::uint32_t>(i - start), k, 1});
+  }
 }
 
 }  // namespace
@@ -180,62 +200,77 @@ void remove_redundant_crossings(std::span<const Corner> outline, std::vector<Fra
   std::vector<CrossingCorner>& corners = scratch.corners;
   std::vector<CrossingSector>& sectors = scratch.sectors;
   dead.assign(out.size() - start, 0);
+  corners.clear();
+  for (std::size_t i = start; i < out.size(); ++i) append_corners(out, start, i, corners);
+  std::sort(corners.begin(), corners.end(), corner_less);
   bool removed = false;
   for (int pass = 0; pass < kCrossingPasses; ++pass) {
     // Triangles made in this pass are not among the sorted corners.
     const std::size_t sorted_end = out.size();
-    corners.clear();
-    for (std::size_t i = start; i < sorted_end; ++i) {
-      if (dead[i - start]) continue;
-      for (std::uint32_t k = 0; k < 3; ++k) {
-        corners.push_back({out[i].corners[k].position, static_cast<std::uint32_t>(i - start), k});
-      }
-    }
-    std::sort(corners.begin(), corners.end(), [](const CrossingCorner& u, const CrossingCorner& v) {
-      if (!same_position(u.position, v.position)) return position_less(u.position, v.position);
-      return u.triangle != v.triangle ? u.triangle < v.triangle : u.slot < v.slot;
-    });
     bool changed = false;
     for (std::size_t g = 0; g < corners.size();) {
       std::size_t e = g + 1;
-      while (e < corners.size() && same_position(corners[e].position, corners[g].position)) ++e;
-      const Point3 x = corners[g].position;
+      bool visit = corners[g].changed != 0;
+      while (e < corners.size() && same_position(corners[e].position, corners[g].position)) {
+        visit |= corners[e].changed != 0;
+        ++e;
+      }
+      const std::size_t group_start = g;
+      g = e;
+      if (!visit) continue;
+      const Point3 x = corners[group_start].position;
       // A boundary between pieces kept on a coplanar face and pieces kept by
       // the point test is the other surface's rim: its corners stay.
-      const std::uint8_t kept = out[start + corners[g].triangle].coplanar_kept;
-      bool usable = e - g >= 2;
-      for (std::size_t k = g; k < e && usable; ++k) {
+      const std::uint8_t kept = out[start + corners[group_start].triangle].coplanar_kept;
+      bool usable = e - group_start >= 2;
+      for (std::size_t k = group_start; k < e && usable; ++k) {
         usable = !dead[corners[k].triangle] && out[start + corners[k].triangle].coplanar_kept == kept;
       }
       for (const Corner& c : outline) usable = usable && !same_position(c.position, x);
-      std::optional<std::vector<Corner>> rim;
-      if (usable) {
-        const Point2 x2 = in_frame(*frame, x);
-        sectors.clear();
-        for (std::size_t k = g; k < e; ++k) {
-          const std::vector<Corner>& t = out[start + corners[k].triangle].corners;
-          const Corner& a = t[(corners[k].slot + 1) % 3];
-          const Corner& b = t[(corners[k].slot + 2) % 3];
-          const Point2 da = in_frame(*frame, a.position) - x2, db = in_frame(*frame, b.position) - x2;
-          sectors.push_back({pseudo_angle(da), static_cast<std::uint32_t>(k - g), a, b, da, db});
-        }
-        rim = hole_rim(*frame, outline, sectors, x2);
+      if (!usable) continue;
+      const Point2 x2 = in_frame(*frame, x);
+      sectors.clear();
+      for (std::size_t k = group_start; k < e; ++k) {
+        const std::vector<Corner>& t = out[start + corners[k].triangle].corners;
+        const Corner& a = t[(corners[k].slot + 1) % 3];
+        const Corner& b = t[(corners[k].slot + 2) % 3];
+        const Point2 da = in_frame(*frame, a.position) - x2, db = in_frame(*frame, b.position) - x2;
+        sectors.push_back({pseudo_angle(da), static_cast<std::uint32_t>(k - group_start), a, b, da, db});
       }
-      std::optional<std::size_t> apex;
-      if (rim) apex = fan_corner(*frame, *rim);
-      if (apex) {
-        for (std::size_t k = g; k < e; ++k) dead[corners[k].triangle] = 1;
-        const std::size_t n = rim->size();
-        for (std::size_t j = 1; j + 1 < n; ++j) {
-          out.push_back(Fragment{{(*rim)[*apex], (*rim)[(*apex + j) % n], (*rim)[(*apex + j + 1) % n]}, kept});
-          dead.push_back(0);
-        }
-        changed = true;
+      std::vector<Corner>& rim = scratch.rim;
+      if (!hole_rim(*frame, outline, sectors, x2, rim)) continue;
+      const std::optional<std::size_t> apex = fan_corner(*frame, rim, scratch.rim_points);
+      if (!apex) continue;
+      for (std::size_t k = group_start; k < e; ++k) dead[corners[k].triangle] = 1;
+      const std::size_t n = rim.size();
+      for (std::size_t j = 1; j + 1 < n; ++j) {
+        out.push_back(Fragment{{rim[*apex], rim[(*apex + j) % n], rim[(*apex + j + 1) % n]}, kept});
+        dead.push_back(0);
       }
-      g = e;
+      changed = true;
     }
     removed |= changed;
     if (!changed) break;
+    // The next pass visits only the positions where this one removed or
+    // made a triangle: the corners of the removed triangles' positions are
+    // marked, the removed triangles' corners go and the new triangles'
+    // (marked) are merged in; the order is total, so this is the order a
+    // new sort would give.
+    for (std::size_t g = 0; g < corners.size();) {
+      std::size_t e = g;
+      bool touched = false;
+      while (e < corners.size() && same_position(corners[e].position, corners[g].position)) {
+        touched |= dead[corners[e].triangle] != 0;
+        ++e;
+      }
+      for (; g < e; ++g) corners[g].changed = touched ? 1 : 0;
+    }
+    std::erase_if(corners, [&dead](const CrossingCorner& c) { return dead[c.triangle] != 0; });
+    const std::size_t kept_count = corners.size();
+    for (std::size_t i = sorted_end; i < out.size(); ++i) append_corners(out, start, i, corners);
+    std::sort(corners.begin() + static_cast<std::ptrdiff_t>(kept_count), corners.end(), corner_less);
+    std::inplace_merge(corners.begin(), corners.begin() + static_cast<std::ptrdiff_t>(kept_count), corners.end(),
+                       corner_less);
   }
   if (!removed) return;
   std::size_t write = start;

@@ -20,11 +20,13 @@
 
 namespace tessel {
 
-// A corner of one of the fragment's triangles, by position.
+// A corner of one of the fragment's triangles, by position, marked when the
+// last pass removed or made a triangle at its position.
 struct CrossingCorner {
   Point3 position;
   std::uint32_t triangle;  // index among the fragment's triangles
-  std::uint32_t slot;
+  std::uint16_t slot;
+  std::uint16_t changed;
 };
 
 // A triangle (x, a, b) around a crossing x, with its rays from x in the
@@ -37,11 +39,16 @@ struct CrossingSector {
   Point2 da, db;
 };
 
-// The removal's working lists, reused across fragments for their capacity.
+// The removal's working lists, reused across fragments for their capacity:
+// the triangles' dead flags, their corners in position order, the sectors
+// around one crossing and a hole's rim (its corners and their points in the
+// outline's plane).
 struct CrossingScratch {
   std::vector<std::uint8_t> dead;
   std::vector<CrossingCorner> corners;
   std::vector<CrossingSector> sectors;
+  std::vector<Corner> rim;
+  std::vector<Point2> rim_points;
 };
 
 // out[start, end) are the kept triangles of one fragment with this outline,
