@@ -5,7 +5,7 @@
 import type { Ray } from "../../platform/core/geometry3";
 import type { PlanElement } from "../../document/elements/plan_element";
 import type { VectorEditor } from "../../editor/core/vector_editor";
-import { rayBoxEntry } from "../../render/scene/box_tree";
+import { rayBoxEntry } from "../../platform/core/box_tree";
 import { ParametricObject } from "./parametric_object";
 
 /** A hit in front of the box entry by more than this share of the box's size hides the element. */
@@ -30,8 +30,7 @@ export function interactiveHits(elements: readonly PlanElement[], ray: Ray): Int
     if (inverse === null || box.isEmpty()) continue;
     const origin = inverse.applyToPoint(ray.origin);
     const direction = inverse.applyToDirection(ray.direction);
-    const bounds = [box.lower.x, box.lower.y, box.lower.z, box.upper.x, box.upper.y, box.upper.z];
-    const t = rayBoxEntry(origin.x, origin.y, origin.z, 1 / direction.x, 1 / direction.y, 1 / direction.z, bounds);
+    const t = rayBoxEntry(origin, direction, box.lower.x, box.lower.y, box.lower.z, box.upper.x, box.upper.y, box.upper.z);
     if (t === Infinity) continue;
     const entry = world.applyToPoint(origin.addScaled(direction, t));
     hits.push({ element, distance: entry.distance(ray.origin), size: world.applyToDirection(box.upper.sub(box.lower)).length() });

@@ -13,7 +13,7 @@ import type { Ray } from "../../platform/core/geometry3";
 import { Vec3 } from "../../platform/core/vec3";
 import type { Material } from "../../render/materials/material";
 import type { TriMesh } from "../../render/mesh/tri_mesh";
-import { rayBoxEntry } from "../../render/scene/box_tree";
+import { rayBoxEntry } from "../../platform/core/box_tree";
 import { boxFromRanges } from "../builders/box_forms";
 import { declare, parameterHandle, type ParameterDeclaration, type ParameterHandle } from "../framework/parameter_declaration";
 import type { ParameterView } from "../framework/parameter_view";
@@ -224,9 +224,7 @@ export function toggleOpening(view: ParameterView): void {
 function clickOpening(view: ParameterView, ray: Ray): boolean {
   if (mechanismOf(view) === "none") return false;
   const size = frameSize(view);
-  const box = [0, -1, 0, size.sizeX, size.thickness + 1, size.sizeZ];
-  const d = ray.direction;
-  if (rayBoxEntry(ray.origin.x, ray.origin.y, ray.origin.z, 1 / d.x, 1 / d.y, 1 / d.z, box) === Infinity) return false;
+  if (rayBoxEntry(ray.origin, ray.direction, 0, -1, 0, size.sizeX, size.thickness + 1, size.sizeZ) === Infinity) return false;
   toggleOpening(view);
   return true;
 }

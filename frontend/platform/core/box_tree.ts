@@ -36,7 +36,7 @@ export interface RayVisit<T> {
  * The entry parameter of a ray into the box (0 from inside),
  * or Infinity when it misses or the box is empty.
  */
-function rayEntry(o: Point3Like, d: Point3Like, lx: number, ly: number, lz: number, ux: number, uy: number, uz: number): number {
+export function rayBoxEntry(o: Point3Like, d: Point3Like, lx: number, ly: number, lz: number, ux: number, uy: number, uz: number): number {
   if (!(lx <= ux && ly <= uy && lz <= uz)) return Infinity;
   let near = 0;
   let far = Infinity;
@@ -203,7 +203,7 @@ export class BoxTree<T> {
     const heap = new NodeHeap();
     const push = (node: number) => {
       const b = 6 * node;
-      const entry = rayEntry(o, d, nb[b]!, nb[b + 1]!, nb[b + 2]!, nb[b + 3]!, nb[b + 4]!, nb[b + 5]!);
+      const entry = rayBoxEntry(o, d, nb[b]!, nb[b + 1]!, nb[b + 2]!, nb[b + 3]!, nb[b + 4]!, nb[b + 5]!);
       if (entry !== Infinity && entry <= maxDistance) heap.push(node, entry);
     };
     if (this.nodes > 0) push(0);
