@@ -123,8 +123,6 @@ return {
 };
 )JS";
 
-}  // namespace
-
 TEST_F(WindowTest, TheMainWindowServesThePageAndAnswersCommands) {
   const std::string snapshot = (dir_ / "snapshot.png").string();
   auto run = launch({"--test-script=" + write("start.js", kStartScript), "--test-snapshot=" + snapshot});
@@ -165,8 +163,6 @@ TEST_F(WindowTest, AFailedContextBuildExitsWith101AndOneLine) {
   ASSERT_EQ(own_lines.size(), 1u) << run.err;
   EXPECT_TRUE(own_lines[0].starts_with("quarn-host: ")) << own_lines[0];
 }
-
-namespace {
 
 const char* kQuitScript = R"JS(
 await window.__QUARN_HOST__.core.invoke("quit_app");
@@ -361,7 +357,6 @@ for (let i = 0; i < 600; i++) {
 return "no second launch arrived";
 )JS";
 
-}  // namespace
 
 TEST_F(WindowTest, QuitAppWithOnlyTheMainWindowEndsTheProgramWithZero) {
   auto run = launch({"--test-script=" + write("quit.js", kQuitScript)});
@@ -503,3 +498,5 @@ TEST_F(WindowTest, TheHostInterfaceAnswersForTheWindowThePathsAndTheApplication)
   EXPECT_EQ(result["unknown"], "command plugin:window|outer_size not found");
   EXPECT_NE(result["badTitle"].get<std::string>().find("`value`"), std::string::npos);
 }
+
+}  // namespace

@@ -1,5 +1,6 @@
 // Menu resources and the accelerator translation.
 #include "menu_model.h"
+#include "lower_case.h"
 
 #include <algorithm>
 #include <cctype>
@@ -7,12 +8,6 @@
 
 namespace webshell {
 namespace {
-
-std::string lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
 
 std::optional<std::string> gtk_key(std::string_view key) {
   static const std::map<std::string, std::string, std::less<>> named = {
@@ -26,7 +21,7 @@ std::optional<std::string> gtk_key(std::string_view key) {
       {".", "period"},        {"/", "slash"},             {";", "semicolon"},        {"'", "apostrophe"},
       {"[", "bracketleft"},   {"]", "bracketright"},      {"`", "grave"},            {"\\", "backslash"},
   };
-  const std::string name = lower(key);
+  const std::string name = lower_case(key);
   if (auto it = named.find(name); it != named.end()) return it->second;
   if (name.size() == 1 && std::isalnum(static_cast<unsigned char>(name[0]))) return name;
   if (name.size() >= 2 && name.size() <= 3 && name[0] == 'f') {
@@ -181,7 +176,7 @@ std::optional<std::string> gtk_accelerator(std::string_view accelerator) {
   parts.emplace_back(accelerator.substr(start));
   std::string modifiers;
   for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
-    const std::string m = lower(parts[i]);
+    const std::string m = lower_case(parts[i]);
     if (m == "commandorcontrol" || m == "cmdorctrl" || m == "cmdorcontrol" || m == "commandorctrl" ||
         m == "control" || m == "ctrl")
       modifiers += "<Control>";

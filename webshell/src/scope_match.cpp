@@ -1,5 +1,6 @@
 // Glob and URL pattern matching for the access scopes.
 #include "scope_match.h"
+#include "lower_case.h"
 
 #include <algorithm>
 #include <cctype>
@@ -52,12 +53,6 @@ bool names_match(const std::vector<std::string_view>& pattern, std::size_t p,
   return n < names.size() && glob(pattern[p], names[n]) && names_match(pattern, p + 1, names, n + 1);
 }
 
-std::string lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
 std::optional<int> parse_port(std::string_view digits) {
   if (digits.empty() || digits.size() > 5) return std::nullopt;
   int port = 0;
@@ -89,7 +84,7 @@ std::optional<ParsedUrl> parse_url(std::string_view url) {
   const auto colon = url.find("://");
   if (colon == std::string_view::npos || colon == 0) return std::nullopt;
   ParsedUrl out;
-  out.scheme = lower(url.substr(0, colon));
+  out.scheme = lower_case(url.substr(0, colon));
   for (char c : out.scheme)
     if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.') return std::nullopt;
   std::string_view rest = url.substr(colon + 3);
@@ -111,7 +106,7 @@ std::optional<ParsedUrl> parse_url(std::string_view url) {
     if (!(out.port = parse_port(authority.substr(port_at + 1)))) return std::nullopt;
   }
   if (host.empty() || host.find('%') != std::string_view::npos) return std::nullopt;
-  out.host = lower(host);
+  out.host = lower_case(host);
   if (out.port && out.port == default_port(out.scheme)) out.port.reset();
   const auto path_end = tail.find_first_of("?#");
   const std::string_view path = tail.substr(0, path_end);
@@ -124,7 +119,7 @@ bool is_loopback(std::string_view host) { return host == "localhost" || host == 
 bool url_pattern_matches(std::string_view pattern, std::string_view url) {
   if (pattern.find("://") == std::string_view::npos) return glob(pattern, url);
   const auto colon = pattern.find("://");
-  const std::string scheme = lower(pattern.substr(0, colon));
+  const std::string scheme = lower_case(pattern.substr(0, colon));
   std::string_view rest = pattern.substr(colon + 3);
   const auto slash = rest.find('/');
   std::string_view authority = rest.substr(0, slash);
@@ -141,7 +136,7 @@ bool url_pattern_matches(std::string_view pattern, std::string_view url) {
   }
   const auto parsed = parse_url(url);
   if (!parsed || parsed->scheme != scheme || parsed->port.value_or(-1) != port) return false;
-  if (!glob(lower(host_pattern), parsed->host) && !(lower(host_pattern) == "localhost" && is_loopback(parsed->host)))
+  if (!glob(lower_case(host_pattern), parsed->host) && !(lower_case(host_pattern) == "localhost" && is_loopback(parsed->host)))
     return false;
   return !path_pattern || glob(*path_pattern, parsed->path);
 }

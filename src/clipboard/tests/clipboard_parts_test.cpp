@@ -6,28 +6,15 @@
 
 #include "quarn/clipboard/clipboard_parts.h"
 #include "quarn/clipboard/utf8_check.h"
+#include "record_list.h"
 
 namespace quarn::clipboard {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-Bytes header(std::uint8_t kind, std::uint32_t length) {
-  return {kind, static_cast<std::uint8_t>(length), static_cast<std::uint8_t>(length >> 8),
-          static_cast<std::uint8_t>(length >> 16), static_cast<std::uint8_t>(length >> 24)};
-}
-
-Bytes part(std::uint8_t kind, const std::string& body) {
-  Bytes out = header(kind, static_cast<std::uint32_t>(body.size()));
-  out.insert(out.end(), body.begin(), body.end());
-  return out;
-}
-
-Bytes join(std::initializer_list<Bytes> pieces) {
-  Bytes out;
-  for (const Bytes& piece : pieces) out.insert(out.end(), piece.begin(), piece.end());
-  return out;
-}
+using testing::Bytes;
+using testing::join;
+using testing::part;
+using testing::part_header;
 
 std::string text_of(std::span<const std::uint8_t> bytes) { return {bytes.begin(), bytes.end()}; }
 
@@ -40,9 +27,9 @@ struct FailureCase {
 TEST(ClipboardParts, BadListsAnswerTheirTexts) {
   const std::vector<FailureCase> cases = {
       {"unknown kind that fits", part(9, "xyz"), "unknown clipboard part 9"},
-      {"unknown kind, overlong", join({header(9, 4), {'a', 'b', 'c'}}), "clipboard part is truncated"},
-      {"text overlong", join({header(0, 10), {'a'}}), "clipboard part is truncated"},
-      {"length near 2^32", header(3, 0xFFFFFFFFu), "clipboard part is truncated"},
+      {"unknown kind, overlong", join({part_header(9, 4), {'a', 'b', 'c'}}), "clipboard part is truncated"},
+      {"text overlong", join({part_header(0, 10), {'a'}}), "clipboard part is truncated"},
+      {"length near 2^32", part_header(3, 0xFFFFFFFFu), "clipboard part is truncated"},
       {"largest kind", part(255, ""), "unknown clipboard part 255"},
       {"3 bytes after the last part", join({part(0, "ok"), {0, 1, 0}}), "clipboard part header is truncated"},
       {"1 byte only", {0}, "clipboard part header is truncated"},
@@ -72,7 +59,7 @@ TEST(ClipboardParts, AnEmptyListHasAnEmptyTextAndNothingElse) {
 
 TEST(ClipboardParts, EveryKindIsReadAndTheLastOfAKindWins) {
   const Bytes list = join({part(0, "first"), part(1, "<b>x</b>"), part(2, "<svg/>"), part(3, "\x89PNG"),
-                           part(0, "second \xC3\xA9"), header(1, 0)});
+                           part(0, "second \xC3\xA9"), part_header(1, 0)});
   auto parsed = parse_clipboard_parts(list);
   ASSERT_TRUE(parsed.ok()) << parsed.error();
   EXPECT_EQ(parsed->text, "second \xC3\xA9");
@@ -86,7 +73,7 @@ TEST(ClipboardParts, EveryKindIsReadAndTheLastOfAKindWins) {
 }
 
 TEST(ClipboardParts, FiveBytesWithLengthZeroFormAnEmptyPart) {
-  auto parsed = parse_clipboard_parts(header(3, 0));
+  auto parsed = parse_clipboard_parts(part_header(3, 0));
   ASSERT_TRUE(parsed.ok());
   ASSERT_TRUE(parsed->png);
   EXPECT_TRUE(parsed->png->empty());

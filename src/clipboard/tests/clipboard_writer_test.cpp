@@ -7,31 +7,20 @@
 
 #include "fake_clipboard.h"
 #include "png_fixture.h"
+#include "record_list.h"
 #include "quarn/clipboard/bitmap.h"
 #include "quarn/clipboard/clipboard_writer.h"
 
 namespace quarn::clipboard {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using testing::Bytes;
 using testing::FakeClipboard;
+using testing::join;
 using testing::make_png;
-
-Bytes part(std::uint8_t kind, const Bytes& body) {
-  const auto n = static_cast<std::uint32_t>(body.size());
-  Bytes out = {kind, static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(n >> 8), static_cast<std::uint8_t>(n >> 16),
-               static_cast<std::uint8_t>(n >> 24)};
-  out.insert(out.end(), body.begin(), body.end());
-  return out;
-}
+using testing::part;
 
 Bytes bytes(const std::string& text) { return {text.begin(), text.end()}; }
-
-Bytes join(std::initializer_list<Bytes> pieces) {
-  Bytes out;
-  for (const Bytes& piece : pieces) out.insert(out.end(), piece.begin(), piece.end());
-  return out;
-}
 
 tessel::Status write(FakeClipboard& clipboard, Bytes list) { return clipboard_job(std::move(list), clipboard); }
 
@@ -64,8 +53,8 @@ TEST(ClipboardWrite, WhatEachListLeaves) {
   const std::vector<Case> cases = {
       {"empty list: an empty text only", {}, kText},
       {"png only: png, bitmap, empty text", part(3, png), {"image/png", "image/bmp", kText[0], kText[1]}},
-      {"empty svg is not offered", part(2, {}), kText},
-      {"empty html is offered", part(1, {}), {"text/html", kText[0], kText[1]}},
+      {"empty svg is not offered", part(2, Bytes{}), kText},
+      {"empty html is offered", part(1, Bytes{}), {"text/html", kText[0], kText[1]}},
   };
   for (const Case& c : cases) {
     FakeClipboard clipboard;
@@ -92,7 +81,7 @@ TEST(ClipboardWrite, ABadPngKeepsWhatCameBeforeIt) {
   EXPECT_EQ(clipboard.bytes_for("image/png"), not_png);
 
   FakeClipboard empty_png;
-  status = write(empty_png, part(3, {}));
+  status = write(empty_png, part(3, Bytes{}));
   ASSERT_FALSE(status.ok());
   EXPECT_TRUE(status.error().starts_with("PNG decode failed: ")) << status.error();
   EXPECT_EQ(empty_png.replacements, 1) << "the clipboard is emptied";

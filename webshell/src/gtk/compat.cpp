@@ -5,6 +5,12 @@
 
 namespace webshell::gtk_compat {
 
+std::string take_error(GError* error, const char* otherwise) {
+  std::string text = error != nullptr ? error->message : otherwise;
+  if (error != nullptr) g_error_free(error);
+  return text;
+}
+
 bool is_minimized(GtkWindow* window) {
   GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window));
   if (surface == nullptr || !GDK_IS_TOPLEVEL(surface)) return false;

@@ -14,6 +14,9 @@
 
 namespace webshell::gtk_compat {
 
+// The message of `error`, or `otherwise` when there is none; frees the error.
+std::string take_error(GError* error, const char* otherwise);
+
 // GTK 4 keeps the minimised state on the window's surface, which exists
 // only once the window is realised.
 bool is_minimized(GtkWindow* window);

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "../plugins/image_pixels.h"
+#include "compat.h"
 #include "main_loop.h"
 #include "quarn/clipboard/bitmap.h"
 #include "quarn/clipboard/gtk_clipboard.h"
@@ -33,11 +34,7 @@ tessel::Status without_writer_prefix(tessel::Status status) {
   return tessel::fail(text);
 }
 
-std::string take_error(GError* error) {
-  std::string text = error != nullptr ? error->message : "the clipboard could not be read";
-  if (error != nullptr) g_error_free(error);
-  return text;
-}
+std::string take_error(GError* error) { return gtk_compat::take_error(error, "the clipboard could not be read"); }
 
 bool holds_no_such_format(const GError* error) {
   return error != nullptr && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_NOT_SUPPORTED);

@@ -15,18 +15,18 @@
 #include <utility>
 
 #include "../plugins/http_rules.h"
+#include "compat.h"
 #include "webshell/plugins.h"
 
 namespace webshell {
 namespace {
 
 // The error's text (a cancellation in the plugin's words), freeing it.
-std::string take_error(GError* error, const char* otherwise) {
-  std::string text = error == nullptr                                           ? otherwise
-                     : g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED) ? "the request was cancelled"
-                                                                                : error->message;
-  if (error != nullptr) g_error_free(error);
-  return text;
+// A cancelled request says so; other failures give their message.
+std::string take_request_error(GError* error, const char* otherwise) {
+  if (!g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) return gtk_compat::take_error(error, otherwise);
+  g_error_free(error);
+  return "the request was cancelled";
 }
 
 // The proxies of the environment; the system's settings when it names none.
@@ -184,7 +184,7 @@ class SoupExchange final : public HttpExchange {
             GError* error = nullptr;
             GBytes* bytes = g_input_stream_read_bytes_finish(G_INPUT_STREAM(source), result, &error);
             if (bytes == nullptr) {
-              read->promise->set_value(tessel::fail(take_error(error, "the body could not be read")));
+              read->promise->set_value(tessel::fail(take_request_error(error, "the body could not be read")));
               return;
             }
             gsize size = 0;
@@ -215,7 +215,7 @@ class SoupExchange final : public HttpExchange {
     if (g_cancellable_is_cancelled(cancellable_)) return promise->set_value(tessel::fail("the request was cancelled"));
     GError* error = nullptr;
     GUri* uri = g_uri_parse(request_.url.c_str(), static_cast<GUriFlags>(SOUP_HTTP_URI_FLAGS), &error);
-    if (uri == nullptr) return promise->set_value(tessel::fail(take_error(error, "not an address")));
+    if (uri == nullptr) return promise->set_value(tessel::fail(take_request_error(error, "not an address")));
     SoupMessage* message = soup_message_new_from_uri(request_.method.c_str(), uri);
     if (message == nullptr) {
       g_uri_unref(uri);
@@ -246,7 +246,7 @@ class SoupExchange final : public HttpExchange {
           GError* send_error = nullptr;
           GInputStream* body = soup_session_send_finish(SOUP_SESSION(source), result, &send_error);
           if (body == nullptr) {
-            send->promise->set_value(tessel::fail(take_error(send_error, "the request failed")));
+            send->promise->set_value(tessel::fail(take_request_error(send_error, "the request failed")));
             return;
           }
           send->state->body = body;

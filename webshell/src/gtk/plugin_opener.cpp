@@ -6,6 +6,7 @@
 #include <memory>
 #include <utility>
 
+#include "compat.h"
 #include "webshell/plugins.h"
 
 namespace webshell {
@@ -13,11 +14,7 @@ namespace {
 
 using Done = std::function<void(tessel::Status)>;
 
-std::string take_error(GError* error, const char* otherwise) {
-  std::string text = error != nullptr ? error->message : otherwise;
-  if (error != nullptr) g_error_free(error);
-  return text;
-}
+using gtk_compat::take_error;
 
 void launch_uri(const std::string& uri, Done done) {
   GdkDisplay* display = gdk_display_get_default();

@@ -1,5 +1,6 @@
 // HTTP rules without the network.
 #include "http_rules.h"
+#include "../lower_case.h"
 
 #include <glib.h>
 
@@ -9,12 +10,6 @@
 
 namespace webshell::http_rules {
 namespace {
-
-std::string lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
 
 struct UriDeleter {
   void operator()(GUri* uri) const { g_uri_unref(uri); }
@@ -33,7 +28,7 @@ std::optional<Origin> origin_of(const std::string& url) {
       g_uri_parse(url.c_str(), static_cast<GUriFlags>(G_URI_FLAGS_ENCODED | G_URI_FLAGS_SCHEME_NORMALIZE), nullptr));
   if (!uri) return std::nullopt;
   const char* host = g_uri_get_host(uri.get());
-  return Origin{lower(g_uri_get_scheme(uri.get())), lower(host != nullptr ? host : ""), g_uri_get_port(uri.get())};
+  return Origin{lower_case(g_uri_get_scheme(uri.get())), lower_case(host != nullptr ? host : ""), g_uri_get_port(uri.get())};
 }
 
 std::string text_of(const UriPtr& uri) {
@@ -45,11 +40,11 @@ std::string text_of(const UriPtr& uri) {
 
 bool has_header(const HttpRequest& request, std::string_view name) {
   return std::any_of(request.headers.begin(), request.headers.end(),
-                     [&](const HttpHeader& h) { return lower(h.name) == name; });
+                     [&](const HttpHeader& h) { return lower_case(h.name) == name; });
 }
 
 void drop_header(HttpRequest& request, std::string_view name) {
-  std::erase_if(request.headers, [&](const HttpHeader& h) { return lower(h.name) == name; });
+  std::erase_if(request.headers, [&](const HttpHeader& h) { return lower_case(h.name) == name; });
 }
 
 std::optional<std::string> variable(const std::function<const char*(const char*)>& getenv,
@@ -77,7 +72,7 @@ tessel::Result<std::string> canonical_url(std::string_view url) {
     if (error != nullptr) g_error_free(error);
     return tessel::fail(text + " is not a valid address: " + message);
   }
-  const std::string scheme = lower(g_uri_get_scheme(uri.get()));
+  const std::string scheme = lower_case(g_uri_get_scheme(uri.get()));
   if (scheme != "http" && scheme != "https") return tessel::fail(text + " is not an http or https address");
   const char* host = g_uri_get_host(uri.get());
   if (host == nullptr || *host == '\0') return tessel::fail(text + " has no host");
@@ -133,7 +128,7 @@ bool is_header_value(std::string_view text) {
 }
 
 bool is_forbidden_request_header(std::string_view name, std::string_view value) {
-  const std::string key = lower(name);
+  const std::string key = lower_case(name);
   for (const char* forbidden :
        {"accept-charset", "accept-encoding", "access-control-request-headers", "access-control-request-method",
         "connection", "content-length", "cookie", "cookie2", "date", "dnt", "expect", "host", "keep-alive", "origin",
@@ -148,7 +143,7 @@ bool is_forbidden_request_header(std::string_view name, std::string_view value) 
     std::string_view item = rest.substr(0, comma);
     while (!item.empty() && (item.front() == ' ' || item.front() == '\t')) item.remove_prefix(1);
     while (!item.empty() && (item.back() == ' ' || item.back() == '\t')) item.remove_suffix(1);
-    const std::string method = lower(item);
+    const std::string method = lower_case(item);
     if (method == "connect" || method == "trace" || method == "track") return true;
     if (comma == std::string_view::npos) return false;
     rest = rest.substr(comma + 1);
