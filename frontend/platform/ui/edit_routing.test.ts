@@ -1,6 +1,6 @@
 // @vitest-environment happy-dom
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { EditRouting, registerEditComponent, type EditCommand, type EditTarget } from "./edit_routing";
+import { EditRouting, editRouting, registerEditComponent, type EditCommand, type EditTarget } from "./edit_routing";
 import { FocusLayers } from "./focus_layers";
 
 function component(name: string, can: readonly EditCommand[] = ["copy", "cut", "paste", "delete", "selectAll", "undo", "redo"]): EditTarget & { name: string; performed: EditCommand[]; pasted: unknown[] } {
@@ -23,10 +23,16 @@ function component(name: string, can: readonly EditCommand[] = ["copy", "cut", "
   };
 }
 
-function page() {
+/**
+ * A plan component in the page with a routing of its own, or with the page's
+ * routing: clipboard events reach every routing listening to the document,
+ * and the page's one listens from its first use on (test files of a worker
+ * share the document), so tests of the events use that one alone.
+ */
+function page({ pageRouting = false } = {}) {
   const layers = new FocusLayers(document);
-  const routing = new EditRouting(layers, document);
-  const detach = routing.attach();
+  const routing = pageRouting ? editRouting() : new EditRouting(layers, document);
+  const detach = pageRouting ? () => undefined : routing.attach();
   detachers.push(detach);
   const plan = document.createElement("div");
   const button = document.createElement("button");
@@ -89,7 +95,7 @@ describe("edit routing", () => {
   });
 
   it("copy and cut events write the component's clipboard content; cut then deletes; paste hands the content over", () => {
-    const { button, planTarget, detach } = page();
+    const { button, planTarget, detach } = page({ pageRouting: true });
     button.focus();
     const data = new Map<string, string>();
     const clipboardData = { setData: (type: string, value: string) => data.set(type, value), getData: (type: string) => data.get(type) ?? "" };
