@@ -11,6 +11,7 @@ import { readFileSync } from "node:fs";
 import validator from "gltf-validator";
 import { GLTFLoader } from "three/examples/jsm/loaders/GLTFLoader.js";
 import { Box3 } from "three";
+import { insertSphere } from "./mesh_solids.browser.mjs";
 import { probe } from "./page_helpers.mjs";
 
 async function canvasCentre(page) {
@@ -64,13 +65,14 @@ export const tests = [
       await page.goto(`${baseUrl}/index.html`);
       await page.waitForSelector("body.quarn-ready");
       const centre = await canvasCentre(page);
-      await insertBox(page, centre);
+      // Spheres of 32 segments: more triangles than the main thread combines at once, so the union goes to the worker.
+      await insertSphere(page, 5000, centre, { segments: 32 });
       await page.mouse.move(centre.x, centre.y);
       await page.mouse.down();
       await page.mouse.move(centre.x - 70, centre.y, { steps: 8 });
       await page.mouse.up();
       await page.waitForTimeout(300);
-      await insertBox(page, centre);
+      await insertSphere(page, 5000, centre, { segments: 32 });
       await page.mouse.click(centre.x - 130, centre.y);
       await page.keyboard.down("Control");
       await page.mouse.click(centre.x + 80, centre.y);

@@ -1,7 +1,6 @@
 // The settings dialog's rows in headless chromium with real input: the
 // keyboard tab lists the commands the window runs, and none whose feature is
-// not built (polylines "k", the layer tool Shift+L, the module editor
-// Shift+M), while printing (Ctrl+P, File > Print…) is offered; the keys
+// not built (polylines "k", the module editor Shift+M), while printing (Ctrl+P, File > Print…) is offered; the keys
 // themselves leave the plan as it is. A text setting's field has its clear
 // button "×" while it holds text. Edit > Copy Image, offered while something
 // is selected, puts the selection's picture on the host's clipboard.
@@ -9,18 +8,18 @@ import assert from "node:assert/strict";
 import { canvasBox, insertBox } from "./mesh_solids.browser.mjs";
 import { probe, startPage, startWithHost } from "./page_helpers.mjs";
 
-const UNBUILT = ["navigation.startPolyline", "*.layers-tool", "navigation.openModuleEditor"];
+const UNBUILT = ["navigation.startPolyline", "navigation.openModuleEditor"];
 
 export const tests = [
   {
-    name: "the keyboard tab lists the commands the window runs, printing among them, and leaves out k, Shift+L and Shift+M, whose features are not built",
+    name: "the keyboard tab lists the commands the window runs, printing and the layer tool among them, and leaves out k and Shift+M, whose features are not built",
     async run(page, baseUrl) {
       await page.setViewportSize({ width: 1200, height: 800 });
       await page.goto(`${baseUrl}/index.html`);
       await page.waitForSelector("body.quarn-ready");
       await page.click(".plan-area canvas", { position: { x: 300, y: 300 } });
       const before = await probe(page);
-      for (const key of ["k", "Shift+L", "Shift+M"]) await page.keyboard.press(key);
+      for (const key of ["k", "Shift+M"]) await page.keyboard.press(key);
       const after = await probe(page);
       assert.deepEqual([after.mode, after.dialogs, after.stateHash], [before.mode, before.dialogs, before.stateHash], "the keys change nothing");
       await page.click('.menu-bar-item[data-menu-id="file"]');
@@ -31,7 +30,7 @@ export const tests = [
       await page.click('.settings-dialog .tab-view-tab[data-tab="keyboard"]');
       await page.waitForSelector('.setting-row[data-setting="*.saveCurrent"]');
       const listed = await page.$$eval(".settings-dialog .setting-row", (rows) => rows.map((row) => row.dataset.setting));
-      for (const id of ["*.saveCurrent", "*.print", "navigation.addNewRail", "inserting_rails.switchTargetConnector", "rotation.rotateZPos"]) assert.ok(listed.includes(id), `${id} is listed`);
+      for (const id of ["*.saveCurrent", "*.print", "*.layers-tool", "navigation.addNewRail", "inserting_rails.switchTargetConnector", "rotation.rotateZPos"]) assert.ok(listed.includes(id), `${id} is listed`);
       assert.deepEqual(UNBUILT.filter((id) => listed.includes(id)), [], "no command without handler is listed");
     },
   },
