@@ -3,7 +3,9 @@
 // of its segment and its end point dragged, which the saved plan shows as
 // one cubic and one Ctrl+Z takes back; then a layer is added in the "Layers"
 // window (Shift+L), the path moved onto it with "Set Layer" (L), the layer
-// hidden, and Ctrl+Z shows it again.
+// hidden, and Ctrl+Z shows it again. "New Regular Polygon…" from the context
+// menu drops a closed, filled polygon of the asked corners, and the dialog
+// starts from those values the next time.
 import assert from "node:assert/strict";
 import { canvasBox } from "./mesh_solids.browser.mjs";
 import { startWithHost } from "./page_helpers.mjs";
@@ -100,6 +102,36 @@ export const tests = [
       assert.match(shown, /<Layer name="1" alias="Scenery" mode="3"/, "one Ctrl+Z shows the layer again");
       assert.match(/<Path\b[^>]*>/.exec(shown)[0], /\slayer="1"/, "and the path stays on it");
       assert.equal(await page.locator('.layer-row[data-layer="1"] .layer-visible input').isChecked(), true, "the window follows");
+      assert.deepEqual(errors, []);
+    },
+  },
+  {
+    name: "New Regular Polygon… from the context menu drops a closed, filled polygon of the corners asked, and the dialog remembers them",
+    async run(page, baseUrl) {
+      const errors = await startWithHost(page, baseUrl, { "/home/user/plans/notes.txt": "" });
+      const view = await canvasBox(page);
+      const openDialog = async () => {
+        await page.mouse.click(view.x - 200, view.y - 150, { button: "right" });
+        await page.locator(".popup-menu-entry", { hasText: "New Regular Polygon…" }).click();
+        await page.waitForSelector(".regular-polygon-dialog");
+      };
+      await openDialog();
+      assert.equal(await page.inputValue(".regular-polygon-corners"), "16");
+      await page.fill(".regular-polygon-radius", "80");
+      await page.fill(".regular-polygon-corners", "5");
+      await page.click('.vukla-dialog-footer [data-result="OK"]');
+      await page.mouse.move(view.x + 20, view.y + 10, { steps: 4 });
+      await page.mouse.move(view.x, view.y, { steps: 4 });
+      await page.mouse.click(view.x, view.y);
+      await page.waitForTimeout(200);
+      const polygon = /<Polygon\b[^>]*>[\s\S]*?<\/Polygon>/.exec(await savedPlan(page))?.[0] ?? "";
+      assert.match(polygon, /closed="true"/);
+      assert.match(polygon, /filled="true"/);
+      assert.equal((polygon.match(/<P\b/g) ?? []).length, 5, polygon);
+      await openDialog();
+      assert.equal(await page.inputValue(".regular-polygon-corners"), "5", "the last corners come back");
+      assert.equal(await page.inputValue(".regular-polygon-radius"), "80");
+      await page.keyboard.press("Escape");
       assert.deepEqual(errors, []);
     },
   },
