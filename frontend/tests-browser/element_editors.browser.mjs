@@ -5,18 +5,36 @@
 // window (Shift+L), the path moved onto it with "Set Layer" (L), the layer
 // hidden, and Ctrl+Z shows it again. "New Regular Polygon…" from the context
 // menu drops a closed, filled polygon of the asked corners, and the dialog
-// starts from those values the next time.
+// starts from those values the next time. A loaded length dimension opened
+// by a second click has its end dragged, its line pulled off the measured
+// points and its side switched from the context menu, saved as one step.
 import assert from "node:assert/strict";
 import { canvasBox } from "./mesh_solids.browser.mjs";
 import { startWithHost } from "./page_helpers.mjs";
 
 const PLAN_PATH = "/home/user/plans/edited.qzf";
+const DIMENSION_PLAN = "/home/user/plans/dimension.qzf";
+const DIMENSION_TEXT = '<?xml version="1.0" encoding="UTF-8"?>\n<Plan version="5">\n\t<DimensionLine id="1" kind="length" posB="200,0,0"/>\n</Plan>\n';
 
-async function savedPlan(page) {
-  await page.evaluate((path) => window.__fakeShell.dialogAnswers.save.push(path), PLAN_PATH);
+/** The client point of a point in the element's frame in the plan view. */
+const screenOfLocal = (page, id, local) =>
+  page.evaluate(
+    ([id, local]) => {
+      const { editor, view } = window.quarn.frame;
+      const rect = view.pointer.canvas.getBoundingClientRect();
+      const scale = rect.width / view.pointer.canvas.width;
+      const screen = editor.worldToScreen(editor.model.find(id).worldTransform(true).applyToPoint(local));
+      return { x: rect.left + screen.x * scale, y: rect.top + (view.pointer.canvas.height - screen.y) * scale };
+    },
+    [id, local],
+  );
+
+/** Saves the plan (a new plan under PLAN_PATH, a loaded one in its own file) and answers the file's text. */
+async function savedPlan(page, path = PLAN_PATH) {
+  if (path === PLAN_PATH) await page.evaluate((p) => window.__fakeShell.dialogAnswers.save.push(p), path);
   await page.click(".toolbar-save");
   await page.waitForFunction(() => window.__quarn_state().modified === false);
-  return page.evaluate((p) => new TextDecoder().decode(window.__fakeShell.files.files.get(p)), PLAN_PATH);
+  return page.evaluate((p) => new TextDecoder().decode(window.__fakeShell.files.files.get(p)), path);
 }
 
 const pathOf = (text) => /<Path\b[^>]*\spath="([^"]*)"/.exec(text)?.[1];
@@ -132,6 +150,43 @@ export const tests = [
       assert.equal(await page.inputValue(".regular-polygon-corners"), "5", "the last corners come back");
       assert.equal(await page.inputValue(".regular-polygon-radius"), "80");
       await page.keyboard.press("Escape");
+      assert.deepEqual(errors, []);
+    },
+  },
+  {
+    name: "a loaded length dimension opened by a second click: its end dragged, its line pulled off and its side switched, saved as one step",
+    async run(page, baseUrl) {
+      const errors = await startWithHost(page, baseUrl, { [DIMENSION_PLAN]: DIMENSION_TEXT });
+      await page.evaluate((p) => window.__fakeShell.dialogAnswers.open.push(p), DIMENSION_PLAN);
+      await page.click(".toolbar-load");
+      await page.waitForFunction(() => document.title.includes("dimension"));
+      // The dimension line stands 12 units (gap 2 and extension 10) off the measured points.
+      const line = await screenOfLocal(page, "1", { x: 100, y: 12, z: 0 });
+      await page.mouse.click(line.x, line.y);
+      await page.waitForTimeout(700);
+      await page.mouse.click(line.x, line.y);
+      await page.waitForTimeout(300);
+      assert.equal((await page.evaluate(() => window.__quarn_state())).mode, "length-dimension-editor");
+      const b = await screenOfLocal(page, "1", { x: 200, y: 0, z: 0 });
+      const further = await screenOfLocal(page, "1", { x: 300, y: 0, z: 0 });
+      await drag(page, b, further);
+      const middle = await screenOfLocal(page, "1", { x: 150, y: 12, z: 0 });
+      const pulled = await screenOfLocal(page, "1", { x: 150, y: 60, z: 0 });
+      await drag(page, middle, pulled);
+      await page.mouse.click(pulled.x, pulled.y, { button: "right" });
+      await page.locator(".popup-menu-entry", { hasText: "Switch dimension side" }).click();
+      await page.keyboard.press("Escape");
+      await page.waitForTimeout(300);
+      const saved = await savedPlan(page, DIMENSION_PLAN);
+      const element = /<DimensionLine\b[\s\S]*?(\/>|<\/DimensionLine>)/.exec(saved)?.[0] ?? "";
+      const point = (name) => numbers(new RegExp(`${name}="([^"]*)"`).exec(element)?.[1] ?? "");
+      const [ax] = point("posA");
+      assert.ok(Math.abs(ax - 300) < 15, `the dragged end, now a after the switch: ${element}`);
+      assert.equal(/posB="/.test(element), false, `b is the start again: ${element}`);
+      const extension = Number(/extensionLength"? value="([^"]*)"/.exec(element)?.[1] ?? /extensionLength="([^"]*)"/.exec(element)?.[1]);
+      assert.ok(extension > 30 && extension < 60, `the line pulled off: ${element}`);
+      await page.keyboard.press("Control+z");
+      assert.match(await savedPlan(page, DIMENSION_PLAN), /<DimensionLine id="1" kind="length" posB="200,0,0"/, "one Ctrl+Z takes the edit back");
       assert.deepEqual(errors, []);
     },
   },
