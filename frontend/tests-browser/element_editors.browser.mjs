@@ -7,7 +7,8 @@
 // menu drops a closed, filled polygon of the asked corners, and the dialog
 // starts from those values the next time. A loaded length dimension opened
 // by a second click has its end dragged, its line pulled off the measured
-// points and its side switched from the context menu, saved as one step.
+// points and its side switched from the context menu, saved as one step;
+// "New length dimension" then places another by two clicks.
 import assert from "node:assert/strict";
 import { canvasBox } from "./mesh_solids.browser.mjs";
 import { startWithHost } from "./page_helpers.mjs";
@@ -154,7 +155,7 @@ export const tests = [
     },
   },
   {
-    name: "a loaded length dimension opened by a second click: its end dragged, its line pulled off and its side switched, saved as one step",
+    name: "a loaded length dimension opened by a second click: its end dragged, its line pulled off and its side switched, saved as one step; two clicks place a new one",
     async run(page, baseUrl) {
       const errors = await startWithHost(page, baseUrl, { [DIMENSION_PLAN]: DIMENSION_TEXT });
       await page.evaluate((p) => window.__fakeShell.dialogAnswers.open.push(p), DIMENSION_PLAN);
@@ -187,6 +188,20 @@ export const tests = [
       assert.ok(extension > 30 && extension < 60, `the line pulled off: ${element}`);
       await page.keyboard.press("Control+z");
       assert.match(await savedPlan(page, DIMENSION_PLAN), /<DimensionLine id="1" kind="length" posB="200,0,0"/, "one Ctrl+Z takes the edit back");
+      // "New length dimension" places one by two clicks.
+      const start = await screenOfLocal(page, "1", { x: 0, y: -50, z: 0 });
+      const end = await screenOfLocal(page, "1", { x: 200, y: -50, z: 0 });
+      await page.mouse.click(start.x, start.y, { button: "right" });
+      await page.locator(".popup-menu-entry", { hasText: "New length dimension" }).click();
+      await page.mouse.click(start.x, start.y);
+      await page.mouse.move(end.x, end.y, { steps: 4 });
+      await page.mouse.click(end.x, end.y);
+      await page.waitForTimeout(200);
+      const placed = [...(await savedPlan(page, DIMENSION_PLAN)).matchAll(/<DimensionLine\b[^>]*>/g)].map((m) => m[0]);
+      assert.equal(placed.length, 2, placed.join("\n"));
+      assert.match(placed[1], /kind="length"/);
+      const [sx, sy, , ex, ey] = [...numbers(/posA="([^"]*)"/.exec(placed[1])?.[1] ?? ""), ...numbers(/posB="([^"]*)"/.exec(placed[1])?.[1] ?? "")];
+      assert.ok(Math.abs(ex - sx - 200) < 15 && Math.abs(sy + 50) < 15 && Math.abs(ey + 50) < 15, placed[1]);
       assert.deepEqual(errors, []);
     },
   },

@@ -2,13 +2,22 @@
 // The length dimension editor driven by the pointer: the end handle and the
 // offset handle move a working copy written in one undo step when the mode
 // ends (the offset never below zero), and switching the side swaps the ends
-// with their links.
+// with their links; two clicks place a new one, a click back on the start
+// places none.
 import { describe, expect, it } from "vitest";
 import { Vec3 } from "../../platform/core/vec3";
 import { DimensionLine } from "../../document/drawing/dimension_line";
 import { elementBuilder, planRegistry } from "../../document/plan/testing/plan_fixtures";
 import { EditorDriver } from "../testing/editor_driver";
+import { elementRegistry } from "../../document/elements/element_registry";
+import { registerElementTypes } from "../../document/elements/element_types";
+import { registerPlanTypes } from "../../document/plan/plan_types";
 import { extensionThrough, LengthDimensionEditor, offsetPoint, switchDimensionSide } from "./length_dimension_editor";
+import { LengthDimensionMode } from "./length_dimension_mode";
+
+// The page registers the plan's types at start-up; the placing mode creates its element from that table.
+registerElementTypes(elementRegistry);
+registerPlanTypes(elementRegistry);
 
 const build = elementBuilder(planRegistry());
 
@@ -42,5 +51,18 @@ describe("length dimension editor", () => {
     expect([dimension.posA.x, dimension.posB.x]).toEqual([100, 0]);
     expect([dimension.linkRefs.get("a")?.target, dimension.linkRefs.get("b")?.target]).toEqual([undefined, { eid: "1", lid: "c0" }]);
     expect(offsetPoint(dimension).y).toBeCloseTo(-12);
+  });
+
+  it("two clicks place a length dimension between them; two clicks on one point place none", () => {
+    const d = new EditorDriver();
+    d.editor.enterMode(new LengthDimensionMode(d.editor));
+    d.click(new Vec3(10, 20, 0)).click(new Vec3(110, 20, 0));
+    expect(d.editor.mode).toBeUndefined();
+    const placed = d.model.elements.find((e) => e instanceof DimensionLine) as DimensionLine;
+    expect([placed.measureType(), placed.posA.x, placed.posB.x, placed.posB.y]).toEqual(["length", 10, 110, 20]);
+    const none = new EditorDriver();
+    none.editor.enterMode(new LengthDimensionMode(none.editor));
+    none.click(new Vec3(10, 20, 0)).click(new Vec3(10, 20, 0));
+    expect(none.model.elements).toHaveLength(0);
   });
 });
