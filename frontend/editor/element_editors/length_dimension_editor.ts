@@ -15,7 +15,8 @@ import type { PlanElement } from "../../document/elements/plan_element";
 import { NumberInput } from "../../io/widgets/number_input";
 import type { VectorEditor } from "../core/vector_editor";
 import { PointHandle } from "../handles/point_handle";
-import { EditorMode, type ModeContext, type ModeViewKind } from "../modes/editor_mode";
+import type { ModeContext, ModeViewKind } from "../modes/editor_mode";
+import { WorkingCopyEditor } from "./working_copy_editor";
 
 const PREFIX = "length-dimension-editor";
 
@@ -55,32 +56,13 @@ export function switchDimensionSide(dimension: DimensionLine): void {
   dimension.connect("b", a);
 }
 
-export class LengthDimensionEditor extends EditorMode {
+export class LengthDimensionEditor extends WorkingCopyEditor<DimensionLine> {
   readonly name = "length-dimension-editor";
-  changed = false;
-  readonly working: DimensionLine;
-
-  constructor(
-    private readonly editor: VectorEditor,
-    readonly element: DimensionLine,
-  ) {
-    super();
-    this.working = element.clone() as DimensionLine;
-  }
 
   override enter(context: ModeContext, viewKind: ModeViewKind): void {
     super.enter(context, viewKind);
     this.placeHandles();
     this.fillPanel();
-  }
-
-  private world(p: Vec3): Vec3 {
-    return this.element.worldTransform(true).applyToPoint(p);
-  }
-
-  private local(p: Vec3): Vec3 {
-    const inverse = this.element.worldTransform(true).inverse();
-    return inverse === null ? p : inverse.applyToPoint(p);
   }
 
   private handle(local: Vec3, move: (local: Vec3) => void): PointHandle {
@@ -165,11 +147,6 @@ export class LengthDimensionEditor extends EditorMode {
     row("extension-length", "Extension length", "extensionLength", 0, 1000);
     row("label-offset", "Label offset", "labelOffset", -10000, 10000);
     row("text-height", "Text height", "textHeight", 0.5, 1000);
-  }
-
-  leave(): void {
-    if (!this.changed || this.editor.model.find(this.element.id) === undefined) return;
-    this.editor.model.replace(this.element.id, this.working.clone());
   }
 }
 
