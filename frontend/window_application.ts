@@ -486,7 +486,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
     () => accountMirror?.inventoryStores() ?? inventoryOnDevice,
     (html, name, fileName) => openTablePrintDialog({ bridge, settings, saveSettings: () => void saveTheSettings() }, { html, name, fileName }),
   );
-  installElementEditors(frame);
+  installElementEditors(frame, new UserFileCollection("regular-polygon"));
   showOverrides = installRailDisplay({
     frame,
     settings,

@@ -3,18 +3,39 @@
 // of its segment and its end point dragged, which the saved plan shows as
 // one cubic and one Ctrl+Z takes back; then a layer is added in the "Layers"
 // window (Shift+L), the path moved onto it with "Set Layer" (L), the layer
-// hidden, and Ctrl+Z shows it again.
+// hidden, and Ctrl+Z shows it again. "New Regular Polygon…" from the context
+// menu drops a closed, filled polygon of the asked corners, and the dialog
+// starts from those values the next time. A loaded length dimension opened
+// by a second click has its end dragged, its line pulled off the measured
+// points and its side switched from the context menu, saved as one step;
+// "New length dimension" then places another by two clicks.
 import assert from "node:assert/strict";
 import { canvasBox } from "./mesh_solids.browser.mjs";
 import { startWithHost } from "./page_helpers.mjs";
 
 const PLAN_PATH = "/home/user/plans/edited.qzf";
+const DIMENSION_PLAN = "/home/user/plans/dimension.qzf";
+const DIMENSION_TEXT = '<?xml version="1.0" encoding="UTF-8"?>\n<Plan version="5">\n\t<DimensionLine id="1" kind="length" posB="200,0,0"/>\n</Plan>\n';
 
-async function savedPlan(page) {
-  await page.evaluate((path) => window.__fakeShell.dialogAnswers.save.push(path), PLAN_PATH);
+/** The client point of a point in the element's frame in the plan view. */
+const screenOfLocal = (page, id, local) =>
+  page.evaluate(
+    ([id, local]) => {
+      const { editor, view } = window.quarn.frame;
+      const rect = view.pointer.canvas.getBoundingClientRect();
+      const scale = rect.width / view.pointer.canvas.width;
+      const screen = editor.worldToScreen(editor.model.find(id).worldTransform(true).applyToPoint(local));
+      return { x: rect.left + screen.x * scale, y: rect.top + (view.pointer.canvas.height - screen.y) * scale };
+    },
+    [id, local],
+  );
+
+/** Saves the plan (a new plan under PLAN_PATH, a loaded one in its own file) and answers the file's text. */
+async function savedPlan(page, path = PLAN_PATH) {
+  if (path === PLAN_PATH) await page.evaluate((p) => window.__fakeShell.dialogAnswers.save.push(p), path);
   await page.click(".toolbar-save");
   await page.waitForFunction(() => window.__quarn_state().modified === false);
-  return page.evaluate((p) => new TextDecoder().decode(window.__fakeShell.files.files.get(p)), PLAN_PATH);
+  return page.evaluate((p) => new TextDecoder().decode(window.__fakeShell.files.files.get(p)), path);
 }
 
 const pathOf = (text) => /<Path\b[^>]*\spath="([^"]*)"/.exec(text)?.[1];
@@ -100,6 +121,87 @@ export const tests = [
       assert.match(shown, /<Layer name="1" alias="Scenery" mode="3"/, "one Ctrl+Z shows the layer again");
       assert.match(/<Path\b[^>]*>/.exec(shown)[0], /\slayer="1"/, "and the path stays on it");
       assert.equal(await page.locator('.layer-row[data-layer="1"] .layer-visible input').isChecked(), true, "the window follows");
+      assert.deepEqual(errors, []);
+    },
+  },
+  {
+    name: "New Regular Polygon… from the context menu drops a closed, filled polygon of the corners asked, and the dialog remembers them",
+    async run(page, baseUrl) {
+      const errors = await startWithHost(page, baseUrl, { "/home/user/plans/notes.txt": "" });
+      const view = await canvasBox(page);
+      const openDialog = async () => {
+        await page.mouse.click(view.x - 200, view.y - 150, { button: "right" });
+        await page.locator(".popup-menu-entry", { hasText: "New Regular Polygon…" }).click();
+        await page.waitForSelector(".regular-polygon-dialog");
+      };
+      await openDialog();
+      assert.equal(await page.inputValue(".regular-polygon-corners"), "16");
+      await page.fill(".regular-polygon-radius", "80");
+      await page.fill(".regular-polygon-corners", "5");
+      await page.click('.vukla-dialog-footer [data-result="OK"]');
+      await page.mouse.move(view.x + 20, view.y + 10, { steps: 4 });
+      await page.mouse.move(view.x, view.y, { steps: 4 });
+      await page.mouse.click(view.x, view.y);
+      await page.waitForTimeout(200);
+      const polygon = /<Polygon\b[^>]*>[\s\S]*?<\/Polygon>/.exec(await savedPlan(page))?.[0] ?? "";
+      assert.match(polygon, /closed="true"/);
+      assert.match(polygon, /filled="true"/);
+      assert.equal((polygon.match(/<P\b/g) ?? []).length, 5, polygon);
+      await openDialog();
+      assert.equal(await page.inputValue(".regular-polygon-corners"), "5", "the last corners come back");
+      assert.equal(await page.inputValue(".regular-polygon-radius"), "80");
+      await page.keyboard.press("Escape");
+      assert.deepEqual(errors, []);
+    },
+  },
+  {
+    name: "a loaded length dimension opened by a second click: its end dragged, its line pulled off and its side switched, saved as one step; two clicks place a new one",
+    async run(page, baseUrl) {
+      const errors = await startWithHost(page, baseUrl, { [DIMENSION_PLAN]: DIMENSION_TEXT });
+      await page.evaluate((p) => window.__fakeShell.dialogAnswers.open.push(p), DIMENSION_PLAN);
+      await page.click(".toolbar-load");
+      await page.waitForFunction(() => document.title.includes("dimension"));
+      // The dimension line stands 12 units (gap 2 and extension 10) off the measured points.
+      const line = await screenOfLocal(page, "1", { x: 100, y: 12, z: 0 });
+      await page.mouse.click(line.x, line.y);
+      await page.waitForTimeout(700);
+      await page.mouse.click(line.x, line.y);
+      await page.waitForTimeout(300);
+      assert.equal((await page.evaluate(() => window.__quarn_state())).mode, "length-dimension-editor");
+      const b = await screenOfLocal(page, "1", { x: 200, y: 0, z: 0 });
+      const further = await screenOfLocal(page, "1", { x: 300, y: 0, z: 0 });
+      await drag(page, b, further);
+      const middle = await screenOfLocal(page, "1", { x: 150, y: 12, z: 0 });
+      const pulled = await screenOfLocal(page, "1", { x: 150, y: 60, z: 0 });
+      await drag(page, middle, pulled);
+      await page.mouse.click(pulled.x, pulled.y, { button: "right" });
+      await page.locator(".popup-menu-entry", { hasText: "Switch dimension side" }).click();
+      await page.keyboard.press("Escape");
+      await page.waitForTimeout(300);
+      const saved = await savedPlan(page, DIMENSION_PLAN);
+      const element = /<DimensionLine\b[\s\S]*?(\/>|<\/DimensionLine>)/.exec(saved)?.[0] ?? "";
+      const point = (name) => numbers(new RegExp(`${name}="([^"]*)"`).exec(element)?.[1] ?? "");
+      const [ax] = point("posA");
+      assert.ok(Math.abs(ax - 300) < 15, `the dragged end, now a after the switch: ${element}`);
+      assert.equal(/posB="/.test(element), false, `b is the start again: ${element}`);
+      const extension = Number(/extensionLength"? value="([^"]*)"/.exec(element)?.[1] ?? /extensionLength="([^"]*)"/.exec(element)?.[1]);
+      assert.ok(extension > 30 && extension < 60, `the line pulled off: ${element}`);
+      await page.keyboard.press("Control+z");
+      assert.match(await savedPlan(page, DIMENSION_PLAN), /<DimensionLine id="1" kind="length" posB="200,0,0"/, "one Ctrl+Z takes the edit back");
+      // "New length dimension" places one by two clicks.
+      const start = await screenOfLocal(page, "1", { x: 0, y: -50, z: 0 });
+      const end = await screenOfLocal(page, "1", { x: 200, y: -50, z: 0 });
+      await page.mouse.click(start.x, start.y, { button: "right" });
+      await page.locator(".popup-menu-entry", { hasText: "New length dimension" }).click();
+      await page.mouse.click(start.x, start.y);
+      await page.mouse.move(end.x, end.y, { steps: 4 });
+      await page.mouse.click(end.x, end.y);
+      await page.waitForTimeout(200);
+      const placed = [...(await savedPlan(page, DIMENSION_PLAN)).matchAll(/<DimensionLine\b[^>]*>/g)].map((m) => m[0]);
+      assert.equal(placed.length, 2, placed.join("\n"));
+      assert.match(placed[1], /kind="length"/);
+      const [sx, sy, , ex, ey] = [...numbers(/posA="([^"]*)"/.exec(placed[1])?.[1] ?? ""), ...numbers(/posB="([^"]*)"/.exec(placed[1])?.[1] ?? "")];
+      assert.ok(Math.abs(ex - sx - 200) < 15 && Math.abs(sy + 50) < 15 && Math.abs(ey + 50) < 15, placed[1]);
       assert.deepEqual(errors, []);
     },
   },

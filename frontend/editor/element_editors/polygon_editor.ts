@@ -12,39 +12,21 @@ import type { PlanElement } from "../../document/elements/plan_element";
 import { NumberInput } from "../../io/widgets/number_input";
 import type { VectorEditor } from "../core/vector_editor";
 import { PointHandle } from "../handles/point_handle";
-import { EditorMode, type ModeContext, type ModeViewKind } from "../modes/editor_mode";
+import type { ModeContext, ModeViewKind } from "../modes/editor_mode";
 import { polygonConversionEntries, simplifiedPoints } from "./polygon_conversions";
+import { WorkingCopyEditor } from "./working_copy_editor";
 
 const PREFIX = "polygon-editor";
 const HINT_COLOR = { r: 0.1, g: 0.6, b: 1, a: 1 };
 
-export class PolygonEditor extends EditorMode {
+export class PolygonEditor extends WorkingCopyEditor<PolygonElement> {
   readonly name = "polygon-editor";
-  changed = false;
-  readonly working: PolygonElement;
   selected: number | undefined;
-
-  constructor(
-    private readonly editor: VectorEditor,
-    readonly element: PolygonElement,
-  ) {
-    super();
-    this.working = element.clone() as PolygonElement;
-  }
 
   override enter(context: ModeContext, viewKind: ModeViewKind): void {
     super.enter(context, viewKind);
     this.placeHandles();
     this.fillPanel();
-  }
-
-  private world(p: Vec3): Vec3 {
-    return this.element.worldTransform(true).applyToPoint(p);
-  }
-
-  private local(p: Vec3): Vec3 {
-    const inverse = this.element.worldTransform(true).inverse();
-    return inverse === null ? p : inverse.applyToPoint(p);
   }
 
   placeHandles(): void {
@@ -161,11 +143,6 @@ export class PolygonEditor extends EditorMode {
     });
     row.append(height.element);
     container.append(row);
-  }
-
-  leave(): void {
-    if (!this.changed || this.editor.model.find(this.element.id) === undefined) return;
-    this.editor.model.replace(this.element.id, this.working.clone());
   }
 }
 

@@ -1,32 +1,39 @@
-// Joins the element editors to the frame: the path and polygon editors as
+// Joins the element editors to the frame: the path, polygon and length dimension editors as
 // single-element editors, the drawing modes in the frame's slots "path",
 // "polyline" and "rect", their entries in the selection's context menu, and
 // the layer commands ("Set Layer…" and the "Layers" window) over the plan's
-// layers as steps of its history.
+// layers as steps of its history, and "New Regular Polygon…" and "New
+// length dimension" in the menu.
+import type { FileStore } from "../../platform/settings/user_file_collection";
 import type { ApplicationFrame } from "../frame/application_frame";
+import { pageLifetimeStore } from "../frame/new_element_memory";
 import { LayerEdits } from "./layer_edits";
 import { setLayerDialog } from "./layer_picker";
 import { layersToolToggle } from "./layers_tool";
 import { wholePathEntries } from "./path_element_commands";
+import { createLengthDimensionEditor } from "./length_dimension_editor";
+import { lengthDimensionEntry } from "./length_dimension_mode";
 import { createPathEditor } from "./path_editor";
 import { polygonConversionEntries } from "./polygon_conversions";
 import { createPolygonEditor } from "./polygon_editor";
 import { PolylineMode } from "./polyline_mode";
 import { RectangleMode } from "./rectangle_mode";
+import { REGULAR_POLYGON_COLLECTION, regularPolygonEntry } from "./regular_polygon";
 import { StartPathMode } from "./start_path_mode";
 
-/** Installs the element editors into the frame; answers the remover. */
-export function installElementEditors(frame: ApplicationFrame): () => void {
+/** Installs the element editors into the frame; answers the remover. The store keeps the regular polygon's last values. */
+export function installElementEditors(frame: ApplicationFrame, regularPolygonStore: FileStore = pageLifetimeStore(REGULAR_POLYGON_COLLECTION)): () => void {
   const editor = frame.editor;
   const removers: (() => void)[] = [
     editor.registerSingleElementEditor((element) => createPathEditor(editor, element)),
     editor.registerSingleElementEditor((element) => createPolygonEditor(editor, element)),
+    editor.registerSingleElementEditor((element) => createLengthDimensionEditor(editor, element)),
     frame.modes.register("path", () => new StartPathMode(editor)),
     frame.modes.register("polyline", () => new PolylineMode(editor)),
     frame.modes.register("rect", () => new RectangleMode(editor)),
   ];
   const frameBefore = editor.menuSources.frame;
-  editor.menuSources.frame = () => [...(frameBefore?.() ?? []), ...wholePathEntries(editor), ...polygonConversionEntries(editor)];
+  editor.menuSources.frame = () => [...(frameBefore?.() ?? []), ...wholePathEntries(editor), ...polygonConversionEntries(editor), regularPolygonEntry(editor, regularPolygonStore), lengthDimensionEntry(editor)];
   removers.push(() => (editor.menuSources.frame = frameBefore));
   const layers = editor.layers;
   if (layers !== undefined) {
