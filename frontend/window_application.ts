@@ -42,6 +42,7 @@ import { CANOPY } from "./objects/types/canopy";
 import { PLATFORM } from "./objects/types/platform";
 import { STAIRS } from "./objects/types/stairs";
 import { SEATS_TYPE } from "./objects/types/seats";
+import { ACTION_BUTTON } from "./objects/props/action_button";
 import { WINDOWS_TYPE } from "./objects/types/windows";
 import { installLoftEditor } from "./objects/loft/loft_editor";
 import { installMultipartEditor } from "./objects/multipart/multipart_editor";
@@ -262,6 +263,7 @@ const KIND_DIALOGS: Readonly<Record<string, KindDialog>> = {
   "add-canopy": { dialogType: "canopy", type: CANOPY },
   "add-platform": { dialogType: "platform", type: PLATFORM },
   "add-stairs": { dialogType: "stairs", type: STAIRS },
+  "add-switch": { dialogType: "switch", type: ACTION_BUTTON },
   "add-pole": { dialogType: POLE.typeName, type: POLE, title: { key: "add-pole", text: "Add Pole…" } },
 };
 
