@@ -53,11 +53,9 @@ export const tests = [
       await page.locator(`${DIALOG} button[data-result="OK"]`).click();
       await page.getByText("3D", { exact: true }).click();
       await page.waitForTimeout(1000);
-      await page.screenshot({ path: "/tmp/props_before.png" });
       const off = await litPixels(page, at, 60);
       await page.mouse.click(at.x, at.y);
       const on = await countAbove(page, () => litPixels(page, at, 60), off + 50);
-      await page.screenshot({ path: "/tmp/props_after.png" });
       assert.ok(on > off + 50, `the indicator lit: ${off} -> ${on} white pixels`);
       await openEditor(page, at);
       assert.equal(await page.locator(`${DIALOG} input[data-parameter="on"]`).isChecked(), true);
