@@ -43,6 +43,7 @@ import { PLATFORM } from "./objects/types/platform";
 import { STAIRS } from "./objects/types/stairs";
 import { SEATS_TYPE } from "./objects/types/seats";
 import { ACTION_BUTTON } from "./objects/props/action_button";
+import { CLOCK_TYPE } from "./objects/props/clock";
 import { WINDOWS_TYPE } from "./objects/types/windows";
 import { installLoftEditor } from "./objects/loft/loft_editor";
 import { installMultipartEditor } from "./objects/multipart/multipart_editor";
@@ -445,6 +446,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
       "add-door": (): void => void addParametricObject(frame.editor, DOORS_TYPE),
       "add-window": (): void => void addParametricObject(frame.editor, WINDOWS_TYPE),
       "add-seats": (): void => void addParametricObject(frame.editor, SEATS_TYPE),
+      "add-clock": (): void => void addParametricObject(frame.editor, CLOCK_TYPE),
       ...kindDialogHandlers((): ApplicationFrame => frame),
       ...terrainCommandHandlers((): VectorEditor => frame.editor),
       newBridge: (): void => void insertBridge(frame.editor, frame.newElementMemory),
@@ -513,7 +515,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
   installMultipartEditor(frame.editor);
   const pageConditions = { refresh: () => trains.session.refreshConditions(), holds: (condition: string) => trains.session.conditions.evaluate(condition) };
   installTrackside(frame.editor, solids.evaluator, pageConditions, frame.viewer.afterDraw);
-  installParametricAnimation(frame.editor, pageConditions, frame.viewer.afterDraw);
+  installParametricAnimation(frame.editor, pageConditions, frame.viewer.afterDraw, () => frame.environment.clock.time());
   installParametricClicks(frame.editor);
   installSceneRayIndex(frame.editor);
   /** Whether a plan was read into this window (then it does not start as a new plan). */
