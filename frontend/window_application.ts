@@ -42,6 +42,8 @@ import { CANOPY } from "./objects/types/canopy";
 import { PLATFORM } from "./objects/types/platform";
 import { STAIRS } from "./objects/types/stairs";
 import { SEATS_TYPE } from "./objects/types/seats";
+import { ACTION_BUTTON } from "./objects/props/action_button";
+import { CLOCK_TYPE } from "./objects/props/clock";
 import { WINDOWS_TYPE } from "./objects/types/windows";
 import { installLoftEditor } from "./objects/loft/loft_editor";
 import { installMultipartEditor } from "./objects/multipart/multipart_editor";
@@ -262,6 +264,7 @@ const KIND_DIALOGS: Readonly<Record<string, KindDialog>> = {
   "add-canopy": { dialogType: "canopy", type: CANOPY },
   "add-platform": { dialogType: "platform", type: PLATFORM },
   "add-stairs": { dialogType: "stairs", type: STAIRS },
+  "add-switch": { dialogType: "switch", type: ACTION_BUTTON },
   "add-pole": { dialogType: POLE.typeName, type: POLE, title: { key: "add-pole", text: "Add Pole…" } },
 };
 
@@ -443,6 +446,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
       "add-door": (): void => void addParametricObject(frame.editor, DOORS_TYPE),
       "add-window": (): void => void addParametricObject(frame.editor, WINDOWS_TYPE),
       "add-seats": (): void => void addParametricObject(frame.editor, SEATS_TYPE),
+      "add-clock": (): void => void addParametricObject(frame.editor, CLOCK_TYPE),
       ...kindDialogHandlers((): ApplicationFrame => frame),
       ...terrainCommandHandlers((): VectorEditor => frame.editor),
       newBridge: (): void => void insertBridge(frame.editor, frame.newElementMemory),
@@ -511,7 +515,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
   installMultipartEditor(frame.editor);
   const pageConditions = { refresh: () => trains.session.refreshConditions(), holds: (condition: string) => trains.session.conditions.evaluate(condition) };
   installTrackside(frame.editor, solids.evaluator, pageConditions, frame.viewer.afterDraw);
-  installParametricAnimation(frame.editor, pageConditions, frame.viewer.afterDraw);
+  installParametricAnimation(frame.editor, pageConditions, frame.viewer.afterDraw, () => frame.environment.clock.time());
   installParametricClicks(frame.editor);
   installSceneRayIndex(frame.editor);
   /** Whether a plan was read into this window (then it does not start as a new plan). */

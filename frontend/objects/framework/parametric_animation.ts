@@ -33,9 +33,13 @@ export interface PageConditions {
   holds: (condition: string) => boolean;
 }
 
-/** Runs the animations with the editor's frames until `remove`; after a frame in which something moved, `afterDraw` asks for the next. */
-export function installParametricAnimation(editor: VectorEditor, conditions: PageConditions, afterDraw: (() => void)[] = []): () => void {
-  const inputs: AnimationInputs = { condition: conditions.holds };
+/**
+ * Runs the animations with the editor's frames until `remove`, against the
+ * page's conditions and the view's simulation time; after a frame in which
+ * something moved, `afterDraw` asks for the next.
+ */
+export function installParametricAnimation(editor: VectorEditor, conditions: PageConditions, afterDraw: (() => void)[] = [], simulationTime?: () => number): () => void {
+  const inputs: AnimationInputs = { condition: conditions.holds, ...(simulationTime !== undefined ? { timeMs: simulationTime } : {}) };
   const before = editor.callbacks.clockTick;
   let moved = false;
   editor.callbacks.clockTick = (elapsed) => {

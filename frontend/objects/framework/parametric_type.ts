@@ -64,6 +64,8 @@ export interface MovingStructure {
 export interface AnimationInputs {
   /** The value of a condition text now. */
   condition(text: string): boolean;
+  /** The simulation time of the view in milliseconds since the epoch; the wall clock's when none is given. */
+  timeMs?(): number;
 }
 
 export interface ParametricType {

@@ -6,9 +6,8 @@ import type { ParametricType } from "../../framework/parametric_type";
 
 export type Values = Record<string, number | string | boolean | number[]>;
 
-/** An element of the type (id its type name, plan scale 1) of the kind, or the type's first, with the values. */
-export function typedElement(type: ParametricType, values: Values = {}, kind?: string): ParametricObject {
-  const element = new ParametricObject(type);
+/** An element of the type (id its type name, plan scale 1) of the kind, or the type's first, with the values; a type's own element class hands in its element. */
+export function typedElement<T extends ParametricObject = ParametricObject>(type: ParametricType, values: Values = {}, kind?: string, element: T = new ParametricObject(type) as T): T {
   element.id = type.typeName;
   element.context = createElementContext({ scale: 1 });
   if (kind !== undefined) element.setKind(kind);

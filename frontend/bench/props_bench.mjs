@@ -1,0 +1,63 @@
+// Props benchmark: 200 switch buttons (push buttons and rockers at 1:87)
+// clicked at once, then every frame of their 400 ms press: the time of one
+// frame's `advance` of all of them with the "switches" signals read from
+// them (goal under 2 ms), then of their moved meshes, the `buildParts` calls the
+// click and the frames made (goal none), and one click to the first changed
+// mesh. Prints milliseconds and peak memory.
+// Usage: node bench/props_bench.mjs
+import { importEntry, printPeakMemory } from "./bench_support.mjs";
+
+const api = await importEntry(
+  `
+export { ActionButtonObject } from "./objects/props/action_button_object";
+export { switchSignals } from "./document/links/condition_sources";
+export { Ray } from "./platform/core/geometry3";
+export { createElementContext } from "./document/elements/element_context";
+`,
+  "props-bench",
+);
+
+const down = new api.Ray({ x: 0, y: 0, z: 100 }, { x: 0, y: 0, z: -1 });
+
+function button(i) {
+  const element = new api.ActionButtonObject();
+  element.id = `switch${i}`;
+  element.context = api.createElementContext({ scale: 87 });
+  if (i % 2 === 1) element.setKind("rocker");
+  if (i % 4 === 0) element.parameters.set("mode", "s", "momentary");
+  element.parameters.set("condition", "s", `switch${i % 10}`);
+  return element;
+}
+
+const buttons = Array.from({ length: 200 }, (_, i) => button(i));
+for (const element of buttons) element.mesh();
+const builtBefore = buttons.reduce((sum, element) => sum + element.buildCount, 0);
+
+let started = performance.now();
+const single = buttons[0];
+const shown = single.mesh();
+single.click(down);
+single.advance(16);
+const changed = single.mesh() !== shown;
+const clickToMesh = performance.now() - started;
+
+for (const element of buttons.slice(1)) element.click(down);
+const frames = [];
+const meshes = [];
+for (let frame = 0; frame < 30; frame++) {
+  started = performance.now();
+  const moved = buttons.filter((element) => element.advance(16));
+  api.switchSignals(buttons);
+  frames.push(performance.now() - started);
+  started = performance.now();
+  for (const element of moved) element.mesh();
+  meshes.push(performance.now() - started);
+}
+frames.sort((a, b) => a - b);
+meshes.sort((a, b) => a - b);
+const builtAfter = buttons.reduce((sum, element) => sum + element.buildCount, 0);
+console.log(`switch click to the first changed mesh: ${clickToMesh.toFixed(3)} ms (changed: ${changed})`);
+console.log(
+  `200 switches pressed: ${frames.length} frames, advance and signals median ${frames[Math.floor(frames.length / 2)].toFixed(3)} ms, worst ${frames[frames.length - 1].toFixed(3)} ms (goal < 2 ms); their moved meshes median ${meshes[Math.floor(meshes.length / 2)].toFixed(3)} ms, worst ${meshes[meshes.length - 1].toFixed(3)} ms; buildParts calls in the clicks and frames: ${builtAfter - builtBefore} (goal 0)`,
+);
+printPeakMemory();
