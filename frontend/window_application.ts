@@ -42,6 +42,7 @@ import { CANOPY } from "./objects/types/canopy";
 import { PLATFORM } from "./objects/types/platform";
 import { STAIRS } from "./objects/types/stairs";
 import { SEATS_TYPE } from "./objects/types/seats";
+import { AWNING_TYPE } from "./objects/types/awning";
 import { WINDOWS_TYPE } from "./objects/types/windows";
 import { installLoftEditor } from "./objects/loft/loft_editor";
 import { installMultipartEditor } from "./objects/multipart/multipart_editor";
@@ -443,6 +444,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
       "add-door": (): void => void addParametricObject(frame.editor, DOORS_TYPE),
       "add-window": (): void => void addParametricObject(frame.editor, WINDOWS_TYPE),
       "add-seats": (): void => void addParametricObject(frame.editor, SEATS_TYPE),
+      "add-awning": (): void => void addParametricObject(frame.editor, AWNING_TYPE),
       ...kindDialogHandlers((): ApplicationFrame => frame),
       ...terrainCommandHandlers((): VectorEditor => frame.editor),
       newBridge: (): void => void insertBridge(frame.editor, frame.newElementMemory),

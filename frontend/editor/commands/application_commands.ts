@@ -128,6 +128,7 @@ export const APPLICATION_COMMANDS: readonly CommandDefinition[] = [
   command("add-platform", undefined, [], "Add Platform…"),
   command("add-stairs", undefined, [], "Add Stairs…"),
   command("add-seats", undefined, [], "Add Seats…"),
+  command("add-awning", undefined, [], "Add Awning…"),
   command("add-terrain", undefined, [], "Add Terrain…"),
   command("setAllSpawnsHere", NAV, [], "Store everything as it is now as the start"),
   command("model-inspector", NAV, ["mod+i"], "Open model inspector", devel),
