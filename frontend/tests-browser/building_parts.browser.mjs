@@ -2,9 +2,10 @@
 // Parts lands on a building's wall face in the 3-D view, installed into the
 // building it cuts its opening, and a click on it opens it in about a second
 // (all read from the pictures the view shows); platforms, canopies and
-// stairs come with their kinds from the new-element dialog, seats straight
-// from the menu, and are drawn where they are dropped; an awning on a wall
-// rolls in and out on clicks (read from its stripes in the picture).
+// stairs come with their kinds from the new-element dialog, seats and
+// balconies straight from the menu, and are drawn where they are dropped;
+// an awning on a wall rolls in and out on clicks (read from its stripes in
+// the picture).
 import assert from "node:assert/strict";
 import { pictureOf } from "./loft_ortho_views.browser.mjs";
 import { canvasBox } from "./mesh_solids.browser.mjs";
@@ -120,7 +121,7 @@ export const tests = [
     },
   },
   {
-    name: "Insert > Railway > Add Platform… and Add Canopy…, and Parts > Add Stairs… offer their kinds; the chosen island platform, lean-to canopy and straight stairs, and seats from Parts > Add Seats…, are dropped with a click and drawn",
+    name: "Insert > Railway > Add Platform… and Add Canopy…, and Parts > Add Stairs… offer their kinds; the chosen island platform, lean-to canopy and straight stairs, and seats and a balcony from Parts > Add Seats… and Add Balcony…, are dropped with a click and drawn",
     async run(page, baseUrl) {
       const errors = await startPage(page, baseUrl);
       const view = await canvasBox(page);
@@ -129,6 +130,7 @@ export const tests = [
         [{ x: view.x + 150, y: view.y }, "railway", "add-canopy", "Lean-to canopy", "New canopy"],
         [{ x: view.x, y: view.y + 150 }, "parts", "add-stairs", "Straight stairs", "New stairs"],
         [{ x: view.x, y: view.y - 150 }, "parts", "add-seats", undefined, undefined],
+        [{ x: view.x + 150, y: view.y - 150 }, "parts", "add-balcony", undefined, undefined],
       ]) {
         const before = await around(page, at);
         if (title === undefined) {
@@ -152,6 +154,7 @@ export const tests = [
       assert.deepEqual(await kindsOf(page, "ParamCanopy"), ["lean_to"]);
       assert.deepEqual(await kindsOf(page, "ParamStairs"), ["straight"]);
       assert.equal((await kindsOf(page, "ParamSeats")).length, 1);
+      assert.equal((await kindsOf(page, "ParamBalcony")).length, 1);
       assert.deepEqual(errors, []);
     },
   },

@@ -129,6 +129,7 @@ export const APPLICATION_COMMANDS: readonly CommandDefinition[] = [
   command("add-stairs", undefined, [], "Add Stairs…"),
   command("add-seats", undefined, [], "Add Seats…"),
   command("add-awning", undefined, [], "Add Awning…"),
+  command("add-balcony", undefined, [], "Add Balcony…"),
   command("add-terrain", undefined, [], "Add Terrain…"),
   command("setAllSpawnsHere", NAV, [], "Store everything as it is now as the start"),
   command("model-inspector", NAV, ["mod+i"], "Open model inspector", devel),

@@ -21,10 +21,11 @@ import { PLATFORM } from "./platform";
 import { STAIRS } from "./stairs";
 import { SEATS } from "./seats";
 import { AWNING } from "./awning";
+import { BALCONY } from "./balcony";
 
-export const PARAMETRIC_TYPES: readonly ParametricType[] = [CHIMNEY, BRIDGE, BOARD, TUNNEL, VIADUCT, VCUT, LOFT, CHASSIS, TREE, BUILDING, DOORS, WINDOWS, CANOPY, PLATFORM, STAIRS, SEATS, AWNING, ...TRACKSIDE_TYPES.map((entry) => entry.type)];
+export const PARAMETRIC_TYPES: readonly ParametricType[] = [CHIMNEY, BRIDGE, BOARD, TUNNEL, VIADUCT, VCUT, LOFT, CHASSIS, TREE, BUILDING, DOORS, WINDOWS, CANOPY, PLATFORM, STAIRS, SEATS, AWNING, BALCONY, ...TRACKSIDE_TYPES.map((entry) => entry.type)];
 
 export function registerParametricTypes(registry: ElementRegistry): void {
-  for (const type of [CHIMNEY, BRIDGE, BOARD, TUNNEL, VIADUCT, VCUT, LOFT, CHASSIS, TREE, BUILDING, DOORS, WINDOWS, CANOPY, PLATFORM, STAIRS, SEATS, AWNING]) registry.register(type.typeName, () => new ParametricObject(type));
+  for (const type of [CHIMNEY, BRIDGE, BOARD, TUNNEL, VIADUCT, VCUT, LOFT, CHASSIS, TREE, BUILDING, DOORS, WINDOWS, CANOPY, PLATFORM, STAIRS, SEATS, AWNING, BALCONY]) registry.register(type.typeName, () => new ParametricObject(type));
   for (const { type, behaviour } of TRACKSIDE_TYPES) registry.register(type.typeName, () => new TracksideObject(type, behaviour));
 }
