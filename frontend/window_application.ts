@@ -44,6 +44,7 @@ import { STAIRS } from "./objects/types/stairs";
 import { SEATS_TYPE } from "./objects/types/seats";
 import { AWNING_TYPE } from "./objects/types/awning";
 import { BALCONY_TYPE } from "./objects/types/balcony";
+import { BLINDS_TYPE } from "./objects/types/blinds";
 import { WINDOWS_TYPE } from "./objects/types/windows";
 import { installLoftEditor } from "./objects/loft/loft_editor";
 import { installMultipartEditor } from "./objects/multipart/multipart_editor";
@@ -447,6 +448,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
       "add-seats": (): void => void addParametricObject(frame.editor, SEATS_TYPE),
       "add-awning": (): void => void addParametricObject(frame.editor, AWNING_TYPE),
       "add-balcony": (): void => void addParametricObject(frame.editor, BALCONY_TYPE),
+      "add-blinds": (): void => void addParametricObject(frame.editor, BLINDS_TYPE),
       ...kindDialogHandlers((): ApplicationFrame => frame),
       ...terrainCommandHandlers((): VectorEditor => frame.editor),
       newBridge: (): void => void insertBridge(frame.editor, frame.newElementMemory),

@@ -2,8 +2,8 @@
 // Parts lands on a building's wall face in the 3-D view, installed into the
 // building it cuts its opening, and a click on it opens it in about a second
 // (all read from the pictures the view shows); platforms, canopies and
-// stairs come with their kinds from the new-element dialog, seats and
-// balconies straight from the menu, and are drawn where they are dropped;
+// stairs come with their kinds from the new-element dialog, seats,
+// balconies and blinds straight from the menu, and are drawn where they are dropped;
 // an awning on a wall rolls in and out on clicks (read from its stripes in
 // the picture).
 import assert from "node:assert/strict";
@@ -121,7 +121,7 @@ export const tests = [
     },
   },
   {
-    name: "Insert > Railway > Add Platform… and Add Canopy…, and Parts > Add Stairs… offer their kinds; the chosen island platform, lean-to canopy and straight stairs, and seats and a balcony from Parts > Add Seats… and Add Balcony…, are dropped with a click and drawn",
+    name: "Insert > Railway > Add Platform… and Add Canopy…, and Parts > Add Stairs… offer their kinds; the chosen island platform, lean-to canopy and straight stairs, and seats, a balcony and blinds from Parts > Add Seats…, Add Balcony… and Add Blinds…, are dropped with a click and drawn",
     async run(page, baseUrl) {
       const errors = await startPage(page, baseUrl);
       const view = await canvasBox(page);
@@ -131,6 +131,7 @@ export const tests = [
         [{ x: view.x, y: view.y + 150 }, "parts", "add-stairs", "Straight stairs", "New stairs"],
         [{ x: view.x, y: view.y - 150 }, "parts", "add-seats", undefined, undefined],
         [{ x: view.x + 150, y: view.y - 150 }, "parts", "add-balcony", undefined, undefined],
+        [{ x: view.x - 150, y: view.y - 150 }, "parts", "add-blinds", undefined, undefined],
       ]) {
         const before = await around(page, at);
         if (title === undefined) {
@@ -155,6 +156,7 @@ export const tests = [
       assert.deepEqual(await kindsOf(page, "ParamStairs"), ["straight"]);
       assert.equal((await kindsOf(page, "ParamSeats")).length, 1);
       assert.equal((await kindsOf(page, "ParamBalcony")).length, 1);
+      assert.equal((await kindsOf(page, "ParamBlinds")).length, 1);
       assert.deepEqual(errors, []);
     },
   },
