@@ -45,6 +45,7 @@ import { SEATS_TYPE } from "./objects/types/seats";
 import { AWNING_TYPE } from "./objects/types/awning";
 import { BALCONY_TYPE } from "./objects/types/balcony";
 import { BLINDS_TYPE } from "./objects/types/blinds";
+import { LADDER_TYPE } from "./objects/types/ladder";
 import { WINDOWS_TYPE } from "./objects/types/windows";
 import { installLoftEditor } from "./objects/loft/loft_editor";
 import { installMultipartEditor } from "./objects/multipart/multipart_editor";
@@ -449,6 +450,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
       "add-awning": (): void => void addParametricObject(frame.editor, AWNING_TYPE),
       "add-balcony": (): void => void addParametricObject(frame.editor, BALCONY_TYPE),
       "add-blinds": (): void => void addParametricObject(frame.editor, BLINDS_TYPE),
+      "add-ladder": (): void => void addParametricObject(frame.editor, LADDER_TYPE),
       ...kindDialogHandlers((): ApplicationFrame => frame),
       ...terrainCommandHandlers((): VectorEditor => frame.editor),
       newBridge: (): void => void insertBridge(frame.editor, frame.newElementMemory),

@@ -3,7 +3,7 @@
 // building it cuts its opening, and a click on it opens it in about a second
 // (all read from the pictures the view shows); platforms, canopies and
 // stairs come with their kinds from the new-element dialog, seats,
-// balconies and blinds straight from the menu, and are drawn where they are dropped;
+// balconies, blinds and ladders straight from the menu, and are drawn where they are dropped;
 // an awning on a wall rolls in and out on clicks (read from its stripes in
 // the picture).
 import assert from "node:assert/strict";
@@ -121,7 +121,7 @@ export const tests = [
     },
   },
   {
-    name: "Insert > Railway > Add Platform… and Add Canopy…, and Parts > Add Stairs… offer their kinds; the chosen island platform, lean-to canopy and straight stairs, and seats, a balcony and blinds from Parts > Add Seats…, Add Balcony… and Add Blinds…, are dropped with a click and drawn",
+    name: "Insert > Railway > Add Platform… and Add Canopy…, and Parts > Add Stairs… offer their kinds; the chosen island platform, lean-to canopy and straight stairs, and seats, a balcony, blinds and a ladder from Parts > Add Seats…, Add Balcony…, Add Blinds… and Add Ladder…, are dropped with a click and drawn",
     async run(page, baseUrl) {
       const errors = await startPage(page, baseUrl);
       const view = await canvasBox(page);
@@ -132,6 +132,7 @@ export const tests = [
         [{ x: view.x, y: view.y - 150 }, "parts", "add-seats", undefined, undefined],
         [{ x: view.x + 150, y: view.y - 150 }, "parts", "add-balcony", undefined, undefined],
         [{ x: view.x - 150, y: view.y - 150 }, "parts", "add-blinds", undefined, undefined],
+        [{ x: view.x + 150, y: view.y + 150 }, "parts", "add-ladder", undefined, undefined],
       ]) {
         const before = await around(page, at);
         if (title === undefined) {
@@ -157,6 +158,7 @@ export const tests = [
       assert.equal((await kindsOf(page, "ParamSeats")).length, 1);
       assert.equal((await kindsOf(page, "ParamBalcony")).length, 1);
       assert.equal((await kindsOf(page, "ParamBlinds")).length, 1);
+      assert.equal((await kindsOf(page, "ParamLadder")).length, 1);
       assert.deepEqual(errors, []);
     },
   },

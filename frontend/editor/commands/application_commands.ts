@@ -131,6 +131,7 @@ export const APPLICATION_COMMANDS: readonly CommandDefinition[] = [
   command("add-awning", undefined, [], "Add Awning…"),
   command("add-balcony", undefined, [], "Add Balcony…"),
   command("add-blinds", undefined, [], "Add Blinds…"),
+  command("add-ladder", undefined, [], "Add Ladder…"),
   command("add-terrain", undefined, [], "Add Terrain…"),
   command("setAllSpawnsHere", NAV, [], "Store everything as it is now as the start"),
   command("model-inspector", NAV, ["mod+i"], "Open model inspector", devel),
