@@ -15,11 +15,10 @@ import { lyingCylinder } from "../builders/revolved_solids";
 import { declare, parameterHandle, type ParameterDeclaration, type ParameterHandle } from "../framework/parameter_declaration";
 import type { ParameterView } from "../framework/parameter_view";
 import type { MovingPart, MovingStructure, ParametricType, PlanShape } from "../framework/parametric_type";
-import { advanceToggle, isToggling, startToggle } from "./toggle_motion";
+import { startToggle, toggledParameterHooks } from "./toggle_motion";
 import { DARK_GREY, LIGHT_GREY, MID_GREY, rectangle } from "./plan_outlines";
 
 export const AWNING_TYPE = "ParamAwning";
-const TOGGLED = ["extended"] as const;
 const TUBE_SEGMENTS = 16;
 /** A valance other than "straight" has six pieces per scallop. */
 export const PIECES_PER_SCALLOP = 6;
@@ -293,14 +292,9 @@ export const AWNING: ParametricType = {
   solid: true,
   mountMode: "surface",
   buildsByUnion: true,
-  interactive: true,
-  animated: isToggling,
-  staticParameters: TOGGLED,
+  ...toggledParameterHooks("extended"),
   buildParts: (view) => cassetteParts(view, frameOf(view)),
   buildMoving,
-  openingFraction: extension,
-  advance: (view, milliseconds) => advanceToggle(view, TOGGLED, milliseconds),
-  stateKey: (view) => extension(view).toFixed(4),
   click: clickAwning,
   handles: () => HANDLES,
   isParameterShown,

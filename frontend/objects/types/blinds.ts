@@ -12,11 +12,10 @@ import { boxFromRanges } from "../builders/box_forms";
 import { declare, parameterHandle, type ParameterDeclaration, type ParameterHandle } from "../framework/parameter_declaration";
 import type { ParameterView } from "../framework/parameter_view";
 import type { MovingStructure, ParametricType, PlanShape } from "../framework/parametric_type";
-import { advanceToggle, isToggling, startToggle } from "./toggle_motion";
+import { startToggle, toggledParameterHooks } from "./toggle_motion";
 import { DARK_GREY, rectangle } from "./plan_outlines";
 
 export const BLINDS_TYPE = "ParamBlinds";
-const TOGGLED = ["raised"] as const;
 /** Closed slats stand at 0.92 of a right angle, not quite upright. */
 const CLOSED_TILT = 0.92 * (Math.PI / 2);
 
@@ -47,10 +46,6 @@ function sizeOf(view: ParameterView): BlindsSize {
   const H = Math.max(1, view.boundedFloat("sizeZ"));
   const head = Math.max(0, view.boundedFloat("headBoxHeight"));
   return { W, H, head, F: Math.max(0, H - head), n: Math.max(1, view.boundedInt("slatCount")) };
-}
-
-function raisedOf(view: ParameterView): number {
-  return Math.min(1, Math.max(0, view.boundedFloat("raised")));
 }
 
 /** The slats' tilt about x: none when fully open, 0.92 of a right angle when closed. */
@@ -103,14 +98,9 @@ export const BLINDS: ParametricType = {
   solid: true,
   mountMode: "surface",
   buildsByUnion: true,
-  interactive: true,
-  animated: isToggling,
-  staticParameters: TOGGLED,
+  ...toggledParameterHooks("raised"),
   buildParts: (view) => headBox(view, sizeOf(view)),
   buildMoving,
-  openingFraction: raisedOf,
-  advance: (view, milliseconds) => advanceToggle(view, TOGGLED, milliseconds),
-  stateKey: (view) => raisedOf(view).toFixed(4),
   click: clickBlinds,
   handles: () => HANDLES,
   isParameterShown: (name, view) => name !== "headBoxMaterial" || view.boundedFloat("headBoxHeight") > 0,
