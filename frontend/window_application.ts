@@ -42,6 +42,10 @@ import { CANOPY } from "./objects/types/canopy";
 import { PLATFORM } from "./objects/types/platform";
 import { STAIRS } from "./objects/types/stairs";
 import { SEATS_TYPE } from "./objects/types/seats";
+import { AWNING_TYPE } from "./objects/types/awning";
+import { BALCONY_TYPE } from "./objects/types/balcony";
+import { BLINDS_TYPE } from "./objects/types/blinds";
+import { LADDER_TYPE } from "./objects/types/ladder";
 import { ACTION_BUTTON } from "./objects/props/action_button";
 import { CLOCK_TYPE } from "./objects/props/clock";
 import { WINDOWS_TYPE } from "./objects/types/windows";
@@ -446,6 +450,10 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
       "add-door": (): void => void addParametricObject(frame.editor, DOORS_TYPE),
       "add-window": (): void => void addParametricObject(frame.editor, WINDOWS_TYPE),
       "add-seats": (): void => void addParametricObject(frame.editor, SEATS_TYPE),
+      "add-awning": (): void => void addParametricObject(frame.editor, AWNING_TYPE),
+      "add-balcony": (): void => void addParametricObject(frame.editor, BALCONY_TYPE),
+      "add-blinds": (): void => void addParametricObject(frame.editor, BLINDS_TYPE),
+      "add-ladder": (): void => void addParametricObject(frame.editor, LADDER_TYPE),
       "add-clock": (): void => void addParametricObject(frame.editor, CLOCK_TYPE),
       ...kindDialogHandlers((): ApplicationFrame => frame),
       ...terrainCommandHandlers((): VectorEditor => frame.editor),

@@ -2,8 +2,10 @@
 // Parts lands on a building's wall face in the 3-D view, installed into the
 // building it cuts its opening, and a click on it opens it in about a second
 // (all read from the pictures the view shows); platforms, canopies and
-// stairs come with their kinds from the new-element dialog, seats straight
-// from the menu, and are drawn where they are dropped.
+// stairs come with their kinds from the new-element dialog, seats,
+// balconies, blinds and ladders straight from the menu, and are drawn where they are dropped;
+// an awning on a wall rolls in and out on clicks (read from its stripes in
+// the picture).
 import assert from "node:assert/strict";
 import { pictureOf } from "./loft_ortho_views.browser.mjs";
 import { canvasBox } from "./mesh_solids.browser.mjs";
@@ -35,7 +37,46 @@ async function settledCount(page, count) {
   return last;
 }
 
+/** The pixels of the awning's denim stripes (blue well above red) in the box. */
+async function stripePixels(page, box) {
+  const picture = await pictureOf(page, box);
+  let count = 0;
+  for (let i = 0; i < picture.length; i += 4) if (picture[i + 2] - picture[i] > 50) count++;
+  return count;
+}
+
 export const tests = [
+  {
+    name: "an awning from Insert > Parts > Add Awning… lands on a building's wall in 3-D; a click rolls it in and the next runs it out again",
+    async run(page, baseUrl) {
+      const errors = await startPage(page, baseUrl);
+      const view = await canvasBox(page);
+      await insertOfKind(page, "buildings", "add-building");
+      await page.mouse.move(view.x + 10, view.y + 10, { steps: 3 });
+      await page.mouse.move(view.x, view.y, { steps: 3 });
+      await page.mouse.click(view.x, view.y);
+      await page.getByText("3D", { exact: true }).click();
+      await page.waitForTimeout(1000);
+      const wall = { x: view.x - 40, y: view.y + 70 };
+      await page.click('.menu-bar-item[data-menu-id="insert"]');
+      await page.click('.popup-menu [data-id="parts"]');
+      await page.click('.popup-menu [data-id="add-awning"]');
+      await page.mouse.move(wall.x + 20, wall.y - 10, { steps: 3 });
+      await page.mouse.move(wall.x, wall.y, { steps: 5 });
+      await page.mouse.click(wall.x, wall.y);
+      await page.mouse.click(view.x - 300, view.y - 200);
+      const box = { x: wall.x - 60, y: wall.y - 40, width: 200, height: 120 };
+      const out = await settledCount(page, () => stripePixels(page, box));
+      assert.ok(out > 300, `the awning is out: ${out} stripe pixels`);
+      await page.mouse.click(wall.x + 30, wall.y + 20);
+      const rolled = await settledCount(page, () => stripePixels(page, box));
+      assert.ok(rolled < out / 4, `a click rolled it in: ${out} -> ${rolled} stripe pixels`);
+      await page.mouse.click(wall.x, wall.y);
+      const again = await settledCount(page, () => stripePixels(page, box));
+      assert.ok(Math.abs(again - out) < out / 10, `the next click ran it out: ${out} -> ${again} stripe pixels`);
+      assert.deepEqual(errors, []);
+    },
+  },
   {
     name: "a door from Insert > Parts > Add Door… lands on a building's wall in 3-D, installed into the building it cuts its opening, and a click opens it in about a second",
     async run(page, baseUrl) {
@@ -80,7 +121,7 @@ export const tests = [
     },
   },
   {
-    name: "Insert > Railway > Add Platform… and Add Canopy…, and Parts > Add Stairs… offer their kinds; the chosen island platform, lean-to canopy and straight stairs, and seats from Parts > Add Seats…, are dropped with a click and drawn",
+    name: "Insert > Railway > Add Platform… and Add Canopy…, and Parts > Add Stairs… offer their kinds; the chosen island platform, lean-to canopy and straight stairs, and seats, a balcony, blinds and a ladder from Parts > Add Seats…, Add Balcony…, Add Blinds… and Add Ladder…, are dropped with a click and drawn",
     async run(page, baseUrl) {
       const errors = await startPage(page, baseUrl);
       const view = await canvasBox(page);
@@ -89,6 +130,9 @@ export const tests = [
         [{ x: view.x + 150, y: view.y }, "railway", "add-canopy", "Lean-to canopy", "New canopy"],
         [{ x: view.x, y: view.y + 150 }, "parts", "add-stairs", "Straight stairs", "New stairs"],
         [{ x: view.x, y: view.y - 150 }, "parts", "add-seats", undefined, undefined],
+        [{ x: view.x + 150, y: view.y - 150 }, "parts", "add-balcony", undefined, undefined],
+        [{ x: view.x - 150, y: view.y - 150 }, "parts", "add-blinds", undefined, undefined],
+        [{ x: view.x + 150, y: view.y + 150 }, "parts", "add-ladder", undefined, undefined],
       ]) {
         const before = await around(page, at);
         if (title === undefined) {
@@ -112,6 +156,9 @@ export const tests = [
       assert.deepEqual(await kindsOf(page, "ParamCanopy"), ["lean_to"]);
       assert.deepEqual(await kindsOf(page, "ParamStairs"), ["straight"]);
       assert.equal((await kindsOf(page, "ParamSeats")).length, 1);
+      assert.equal((await kindsOf(page, "ParamBalcony")).length, 1);
+      assert.equal((await kindsOf(page, "ParamBlinds")).length, 1);
+      assert.equal((await kindsOf(page, "ParamLadder")).length, 1);
       assert.deepEqual(errors, []);
     },
   },

@@ -20,14 +20,19 @@ import { CANOPY } from "./canopy";
 import { PLATFORM } from "./platform";
 import { STAIRS } from "./stairs";
 import { SEATS } from "./seats";
+import { AWNING } from "./awning";
+import { BALCONY } from "./balcony";
+import { BLINDS } from "./blinds";
+import { LADDER } from "./ladder";
+
 import { ACTION_BUTTON, ACTION_BUTTON_TYPE } from "../props/action_button";
 import { ActionButtonObject } from "../props/action_button_object";
 import { CLOCK } from "../props/clock";
 
-export const PARAMETRIC_TYPES: readonly ParametricType[] = [CHIMNEY, BRIDGE, BOARD, TUNNEL, VIADUCT, VCUT, LOFT, CHASSIS, TREE, BUILDING, DOORS, WINDOWS, CANOPY, PLATFORM, STAIRS, SEATS, ACTION_BUTTON, CLOCK, ...TRACKSIDE_TYPES.map((entry) => entry.type)];
+export const PARAMETRIC_TYPES: readonly ParametricType[] = [CHIMNEY, BRIDGE, BOARD, TUNNEL, VIADUCT, VCUT, LOFT, CHASSIS, TREE, BUILDING, DOORS, WINDOWS, CANOPY, PLATFORM, STAIRS, SEATS, AWNING, BALCONY, BLINDS, LADDER, ACTION_BUTTON, CLOCK, ...TRACKSIDE_TYPES.map((entry) => entry.type)];
 
 export function registerParametricTypes(registry: ElementRegistry): void {
-  for (const type of [CHIMNEY, BRIDGE, BOARD, TUNNEL, VIADUCT, VCUT, LOFT, CHASSIS, TREE, BUILDING, DOORS, WINDOWS, CANOPY, PLATFORM, STAIRS, SEATS, CLOCK]) registry.register(type.typeName, () => new ParametricObject(type));
+  for (const type of [CHIMNEY, BRIDGE, BOARD, TUNNEL, VIADUCT, VCUT, LOFT, CHASSIS, TREE, BUILDING, DOORS, WINDOWS, CANOPY, PLATFORM, STAIRS, SEATS, AWNING, BALCONY, BLINDS, LADDER, CLOCK]) registry.register(type.typeName, () => new ParametricObject(type));
   registry.register(ACTION_BUTTON_TYPE, () => new ActionButtonObject());
   for (const { type, behaviour } of TRACKSIDE_TYPES) registry.register(type.typeName, () => new TracksideObject(type, behaviour));
 }

@@ -6,6 +6,7 @@
 // continues it from the copy's own value; the value itself is a static
 // parameter, so the steps never rebuild the parts.
 import type { ParameterView } from "../framework/parameter_view";
+import type { ParametricType } from "../framework/parametric_type";
 
 export const TOGGLE_MAX_SPEED = 1.5;
 export const TOGGLE_ACCELERATION = 4;
@@ -65,4 +66,22 @@ export function advanceToggle(view: ParameterView, names: readonly string[], mil
   if (step.value === now) return false;
   view.setFloat(name, step.value);
   return true;
+}
+
+/**
+ * The hooks of a type whose moving parts follow one toggled 0..1 parameter
+ * (an awning's `extended`, the blinds' `raised`): static, animated while its
+ * motion runs, and the opening fraction its parts are placed by.
+ */
+export function toggledParameterHooks(name: string): Pick<ParametricType, "interactive" | "animated" | "staticParameters" | "openingFraction" | "advance" | "stateKey"> {
+  const names = [name];
+  const fraction = (view: ParameterView): number => Math.min(1, Math.max(0, view.boundedFloat(name)));
+  return {
+    interactive: true,
+    animated: isToggling,
+    staticParameters: names,
+    openingFraction: fraction,
+    advance: (view, milliseconds) => advanceToggle(view, names, milliseconds),
+    stateKey: (view) => fraction(view).toFixed(4),
+  };
 }

@@ -203,7 +203,7 @@ check(
     JSON.stringify({
       Railway: ["Add Signal…", "Add Pole…", "Add barrier…", "Add Chassis…", "Add Bridge…", "Add Platform…", "Add Canopy…"],
       Buildings: ["Add Building…"],
-      Parts: ["Add Window…", "Add Door…", "Add Chimney…", "Add Stairs…", "Add Seats…", "Add Clock…", "Add Switch…"],
+      Parts: ["Add Window…", "Add Door…", "Add Blinds…", "Add Awning…", "Add Balcony…", "Add Chimney…", "Add Stairs…", "Add Ladder…", "Add Seats…", "Add Clock…", "Add Switch…"],
       Scenery: ["Add Terrain…", "Add Tree…", "Add 3D shape…", "Add compass…", "Add Body…"],
     }),
   JSON.stringify(result.insertGroups),
