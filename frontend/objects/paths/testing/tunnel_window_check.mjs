@@ -1,6 +1,7 @@
 // The tunnel in the application window (WebKitGTK under Xvfb), where booleans
-// run natively through the shell's `mesh_op`: a tunnel carved through a box
-// solid, the box cut by the tunnel's carve body through the native library,
+// run natively through the shell's `mesh_op`, and those of operands below the
+// small-job limit at once on the main thread: a tunnel carved through a box
+// solid, the box cut by the tunnel's carve body at once (a few dozen triangles),
 // drawn against the golden picture its unit test draws through the
 // WebAssembly module (the portal opening into the box).
 // QUARN_UPDATE_GOLDEN=1 rewrites the picture.
@@ -25,8 +26,8 @@ const tunnel = await runInWindow(`export * from "./objects/paths/testing/tunnel_
 );
 
 check(
-  "a tunnel carved through a box: the box cut through the native library",
-  tunnel.statuses.at(-1) === "complete" && tunnel.carved && /^Mesh ops \[native\]: \d+ ops/.test(tunnel.lines[0] ?? ""),
+  "a tunnel carved through a box: the box cut at once on the main thread, its operands being small",
+  tunnel.statuses.at(-1) === "complete" && tunnel.carved && /^Mesh ops \[main-small\]: \d+ ops/.test(tunnel.lines[0] ?? ""),
   `${tunnel.statuses.join(" → ")}, box cut: ${tunnel.carved}; ${tunnel.lines[0]}`,
 );
 

@@ -4,7 +4,8 @@
 // classification equal to the mesh worker's (volume 1.5); a box minus a
 // sphere is drawn as its draft and then as its final mesh, each against its
 // software 3-D golden picture; a chimney installed into a box, its body
-// united and the box cut natively, against the chimney's golden picture
+// united and the box cut at once on the main thread (its operands are below
+// the small-job limit), against the chimney's golden picture
 // (the one its unit test draws through the WebAssembly module), and its
 // height handle dragged 500 mm up: a draft, then the new final mesh, that much higher.
 // QUARN_UPDATE_GOLDEN=1 rewrites the pictures.
@@ -46,8 +47,8 @@ check(
 check("box minus sphere: draft first, then final through the native library", JSON.stringify(csg.statuses) === '["preview","complete"]' && /^Mesh ops \[native\]: 1 ops/.test(csg.line ?? ""), `${csg.statuses.join(" → ")}; ${csg.line}`);
 
 check(
-  "a chimney installed into a box: its body united and the box cut through the native library (twice with the drag below)",
-  chimney.statuses.at(-1) === "complete" && chimney.carved && /^Mesh ops \[native\]: 4 ops/.test(chimney.lines[0] ?? ""),
+  "a chimney installed into a box: its body united and the box cut at once on the main thread, its operands being small",
+  chimney.statuses.at(-1) === "complete" && chimney.carved && /^Mesh ops \[main-small\]: \d+ ops/.test(chimney.lines[0] ?? ""),
   `${chimney.statuses.join(" → ")}, box cut: ${chimney.carved}; ${chimney.lines[0]}`,
 );
 
