@@ -485,7 +485,15 @@ export async function startStandIn({ port = 0, hosts = ["127.0.0.1"], seed = tru
     origin,
     port: boundPort,
     state,
-    close: () => Promise.all(servers.map((s) => new Promise((resolve) => s.close(resolve)))),
+    // Browsers keep connections open for reuse; they are cut so that closing never waits on them.
+    close: () =>
+      Promise.all(
+        servers.map((s) => {
+          const closed = new Promise((resolve) => s.close(resolve));
+          s.closeAllConnections();
+          return closed;
+        }),
+      ),
   };
 }
 

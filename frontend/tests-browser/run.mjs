@@ -66,19 +66,32 @@ async function clearForNextTest(context) {
   await context.clearCookies();
 }
 
+// A test that has not ended after this long fails, and its context is closed, which ends whatever
+// the test still waits for: one hung test costs minutes, never the whole run.
+const TEST_TIME_LIMIT_MS = 240_000;
+
 let passed = 0;
 let failed = 0;
+/** Runs one test in `context`; answers false when it ran out of time (its context is then unusable). */
 async function runOne({ name, test }, context) {
   const page = await context.newPage();
   const started = performance.now();
   const took = () => `(${((performance.now() - started) / 1000).toFixed(1)} s)`;
+  let timer;
+  const timeLimit = new Promise((_, reject) => {
+    timer = setTimeout(() => reject(new Error(`timed out after ${TEST_TIME_LIMIT_MS / 1000} s`)), TEST_TIME_LIMIT_MS);
+  });
   try {
-    await test.run(page, baseUrl);
+    await Promise.race([test.run(page, baseUrl), timeLimit]);
     passed += 1;
     console.log(`ok   ${name} ${took()}`);
+    return true;
   } catch (error) {
     failed += 1;
     console.log(`FAIL ${name} ${took()}\n     ${String(error?.stack ?? error).split("\n").join("\n     ")}`);
+    return !String(error?.message).startsWith("timed out after");
+  } finally {
+    clearTimeout(timer);
   }
 }
 async function worker() {
@@ -87,16 +100,17 @@ async function worker() {
     if (next.test.newUser) {
       const context = await browser.newContext();
       await runOne(next, context);
-      await context.close();
+      await context.close().catch(() => {});
       continue;
     }
     kept ??= await returningUserContext();
-    await runOne(next, kept);
-    await clearForNextTest(kept).catch(async () => {
-      // A context that cannot be cleared is not reused.
+    const usable = await runOne(next, kept);
+    const cleared = usable && (await clearForNextTest(kept).then(() => true, () => false));
+    if (!cleared) {
+      // A context that timed out or cannot be cleared is not reused.
       await kept.close().catch(() => {});
       kept = undefined;
-    });
+    }
   }
   await kept?.close();
 }
