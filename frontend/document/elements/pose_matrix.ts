@@ -38,6 +38,11 @@ export function scaleMatrix(sx: number, sy = sx, sz = sx): Mat4 {
   return new Mat4([sx, 0, 0, 0, 0, sy, 0, 0, 0, 0, sz, 0, 0, 0, 0, 1]);
 }
 
+/** The reflection across the plane x = width / 2: a body from 0 to width along x keeps its place. */
+export function reflectionAcrossX(width: number): Mat4 {
+  return Mat4.translation(width, 0, 0).multiply(scaleMatrix(-1, 1, 1));
+}
+
 export function matricesEqual(a: Mat4, b: Mat4, tolerance: number): boolean {
   for (let i = 0; i < 16; i++) if (Math.abs(a.m[i]! - b.m[i]!) > tolerance) return false;
   return true;

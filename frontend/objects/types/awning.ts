@@ -7,7 +7,7 @@ import { Mat4 } from "../../platform/core/mat4";
 import type { Ray } from "../../platform/core/geometry3";
 import { Vec3 } from "../../platform/core/vec3";
 import { rayBoxEntry } from "../../platform/core/box_tree";
-import { scaleMatrix } from "../../document/elements/pose_matrix";
+import { reflectionAcrossX } from "../../document/elements/pose_matrix";
 import type { Material } from "../../render/materials/material";
 import type { TriMesh } from "../../render/mesh/tri_mesh";
 import { boxFromRanges } from "../builders/box_forms";
@@ -301,5 +301,5 @@ export const AWNING: ParametricType = {
   planShapes,
   linkPoints: (view) => [{ id: "awning-mount", kind: 7, name: "mount", position: new Vec3(view.boundedFloat("sizeX") / 2, 0, view.boundedFloat("cassetteHeight") / 2), direction: new Vec3(0, 1, 0) }],
   /** Reflected across x = sizeX/2, so it stays on its wall. */
-  mirrorFix: (view) => Mat4.translation(view.boundedFloat("sizeX"), 0, 0).multiply(scaleMatrix(-1, 1, 1)),
+  mirrorFix: (view) => reflectionAcrossX(view.boundedFloat("sizeX")),
 };

@@ -4,7 +4,7 @@
 // the union of its parts.
 import { Mat4 } from "../../platform/core/mat4";
 import { Vec3 } from "../../platform/core/vec3";
-import { scaleMatrix } from "../../document/elements/pose_matrix";
+import { reflectionAcrossX } from "../../document/elements/pose_matrix";
 import type { Material } from "../../render/materials/material";
 import type { TriMesh } from "../../render/mesh/tri_mesh";
 import { bar, boxFromRanges } from "../builders/box_forms";
@@ -215,7 +215,7 @@ function mirrorFix(view: ParameterView): Mat4 {
   const left = view.bool("railingLeft");
   view.setBool("railingLeft", view.bool("railingRight"));
   view.setBool("railingRight", left);
-  return Mat4.translation(view.boundedFloat("sizeX"), 0, 0).multiply(scaleMatrix(-1, 1, 1));
+  return reflectionAcrossX(view.boundedFloat("sizeX"));
 }
 
 export const BALCONY: ParametricType = {

@@ -6,7 +6,7 @@ import { Mat4 } from "../../platform/core/mat4";
 import type { Ray } from "../../platform/core/geometry3";
 import { Vec3 } from "../../platform/core/vec3";
 import { rayBoxEntry } from "../../platform/core/box_tree";
-import { scaleMatrix } from "../../document/elements/pose_matrix";
+import { reflectionAcrossX } from "../../document/elements/pose_matrix";
 import type { TriMesh } from "../../render/mesh/tri_mesh";
 import { boxFromRanges } from "../builders/box_forms";
 import { declare, parameterHandle, type ParameterDeclaration, type ParameterHandle } from "../framework/parameter_declaration";
@@ -107,5 +107,5 @@ export const BLINDS: ParametricType = {
   planShapes,
   linkPoints: (view) => [{ id: "blinds-center", kind: 7, name: "center", position: new Vec3(view.boundedFloat("sizeX") / 2, 0, view.boundedFloat("sizeZ") / 2), direction: new Vec3(0, 1, 0) }],
   /** Reflected across x = sizeX/2, so it stays in front of its window. */
-  mirrorFix: (view) => Mat4.translation(view.boundedFloat("sizeX"), 0, 0).multiply(scaleMatrix(-1, 1, 1)),
+  mirrorFix: (view) => reflectionAcrossX(view.boundedFloat("sizeX")),
 };

@@ -7,6 +7,7 @@
 // Builders read bounded values: a count read from a plan is kept as stored
 // but never built beyond its declared range.
 import { Mat4 } from "../../platform/core/mat4";
+import { reflectionAcrossX } from "../../document/elements/pose_matrix";
 import { Vec3 } from "../../platform/core/vec3";
 import type { Material } from "../../render/materials/material";
 import type { TriMesh } from "../../render/mesh/tri_mesh";
@@ -302,12 +303,7 @@ function linkPoints(view: ParameterView): LinkPoint[] {
 function mirrorFix(view: ParameterView): Mat4 {
   const shaft = shaftOf(view);
   if (view.bool("flashing") && view.choice("flashingFall") === "x") view.parameters.set("flashingPitch", "f", -view.float("flashingPitch"));
-  return Mat4.translation(shaft.width, 0, 0).multiply(Mat4.fromRows([
-    [-1, 0, 0, 0],
-    [0, 1, 0, 0],
-    [0, 0, 1, 0],
-    [0, 0, 0, 1],
-  ]));
+  return reflectionAcrossX(shaft.width);
 }
 
 export const CHIMNEY: ParametricType = {

@@ -8,7 +8,7 @@
 // their own (drawn apart and only moved while they open); a click starts the
 // toggle of `openAmount` (tilt and turn alternates between its two motions).
 import { Mat4 } from "../../platform/core/mat4";
-import { scaleMatrix } from "../../document/elements/pose_matrix";
+import { reflectionAcrossX } from "../../document/elements/pose_matrix";
 import type { Ray } from "../../platform/core/geometry3";
 import { Vec3 } from "../../platform/core/vec3";
 import type { Material } from "../../render/materials/material";
@@ -244,7 +244,7 @@ function linkPoints(id: string): (view: ParameterView) => LinkPoint[] {
 /** Swaps the hinge side; the opening is reflected across x = sizeX/2, so it stays in its hole. */
 function mirrorFix(view: ParameterView): Mat4 {
   view.setChoice("hingeSide", view.choice("hingeSide") === "left" ? "right" : "left");
-  return Mat4.translation(view.boundedFloat("sizeX"), 0, 0).multiply(scaleMatrix(-1, 1, 1));
+  return reflectionAcrossX(view.boundedFloat("sizeX"));
 }
 
 const ARC_POINTS = 16;

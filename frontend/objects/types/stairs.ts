@@ -7,7 +7,7 @@
 // extruded across its width, so no boolean builds a flight; the mesh is
 // the union of the parts.
 import { Vec3 } from "../../platform/core/vec3";
-import { scaleMatrix } from "../../document/elements/pose_matrix";
+import { reflectionAcrossX } from "../../document/elements/pose_matrix";
 import { Mat4 } from "../../platform/core/mat4";
 import type { Material } from "../../render/materials/material";
 import type { TriMesh } from "../../render/mesh/tri_mesh";
@@ -444,7 +444,7 @@ function mirrorFix(view: ParameterView): Mat4 {
     const plan = switchbackPlan(view);
     across = 2 * plan.width + plan.gap;
   }
-  return Mat4.translation(across, 0, 0).multiply(scaleMatrix(-1, 1, 1));
+  return reflectionAcrossX(across);
 }
 
 export const STAIRS: ParametricType = {
