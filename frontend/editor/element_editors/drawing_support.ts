@@ -38,9 +38,6 @@ export function addDrawn(editor: VectorEditor, element: PositionedElement, fille
 const END_PIXELS = 5;
 
 export abstract class DrawingMode extends EditorMode {
-  /** The screen point of the last click that added a point. */
-  protected lastClick: { x: number; y: number } | undefined;
-
   constructor(protected readonly editor: VectorEditor) {
     super();
   }
@@ -48,9 +45,28 @@ export abstract class DrawingMode extends EditorMode {
   override staysOnOutsideClick(): boolean {
     return true;
   }
+}
+
+/** A drawing that takes a point per click and ends on a double click at the last click's place. */
+export abstract class ClickDrawingMode extends DrawingMode {
+  /** The screen point of the last click that added a point. */
+  protected lastClick: { x: number; y: number } | undefined;
+
+  override pointerDown(input: ModePointerDown): boolean {
+    if (input.button !== 0) return false;
+    const point = drawingPoint(input);
+    const screen = input.screenPoints[0];
+    if (point === undefined || screen === undefined) return true;
+    if (this.endsDrawing(input)) this.leaveSelf();
+    else this.pressAt(point, { x: screen.x, y: screen.y });
+    return true;
+  }
+
+  /** Takes a left press at the drawing point `point`, seen at `screen`, that does not end the drawing. */
+  protected abstract pressAt(point: Vec3, screen: { x: number; y: number }): void;
 
   /** Whether the press is the second of a double click on the last click's place, which ends the drawing. */
-  protected endsDrawing(input: ModePointerDown): boolean {
+  private endsDrawing(input: ModePointerDown): boolean {
     const screen = input.screenPoints[0];
     const last = this.lastClick;
     const scale = this.context?.devicePixelScale() ?? 1;

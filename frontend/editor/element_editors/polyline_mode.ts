@@ -6,26 +6,17 @@
 import { Vec3 } from "../../platform/core/vec3";
 import { PolygonElement } from "../../document/drawing/polygon_element";
 import { elementRegistry } from "../../document/elements/element_registry";
-import type { ModePointerDown, ModePointerMove } from "../modes/editor_mode";
-import { addDrawn, DrawingMode, drawingPoint, showLine } from "./drawing_support";
+import type { ModePointerMove } from "../modes/editor_mode";
+import { addDrawn, ClickDrawingMode, drawingPoint, showLine } from "./drawing_support";
 
-export class PolylineMode extends DrawingMode {
+export class PolylineMode extends ClickDrawingMode {
   readonly name = "polyline";
   readonly points: Vec3[] = [];
 
-  override pointerDown(input: ModePointerDown): boolean {
-    if (input.button !== 0) return false;
-    const point = drawingPoint(input);
-    const screen = input.screenPoints[0];
-    if (point === undefined || screen === undefined) return true;
-    if (this.endsDrawing(input)) {
-      this.leaveSelf();
-      return true;
-    }
-    this.lastClick = { x: screen.x, y: screen.y };
+  protected override pressAt(point: Vec3, screen: { x: number; y: number }): void {
+    this.lastClick = screen;
     this.points.push(new Vec3(point.x, point.y, 0));
     showLine(this.context, this.points);
-    return true;
   }
 
   override pointerMove(input: ModePointerMove): boolean {

@@ -11,10 +11,10 @@ import { elementRegistry } from "../../document/elements/element_registry";
 import { CubicSegment } from "../../track/geometry/bezier_segments";
 import { Path2d } from "../../track/geometry/path2d";
 import { pathData } from "../../track/geometry/svg_path_data";
-import type { ModePointerDown, ModePointerMove } from "../modes/editor_mode";
-import { addDrawn, DrawingMode, drawingPoint, showLine } from "./drawing_support";
+import type { ModePointerMove } from "../modes/editor_mode";
+import { addDrawn, ClickDrawingMode, drawingPoint, showLine } from "./drawing_support";
 
-export class StartPathMode extends DrawingMode {
+export class StartPathMode extends ClickDrawingMode {
   readonly name = "start-path";
   readonly path = new Path2d();
   private start: Vec2 | undefined;
@@ -27,17 +27,8 @@ export class StartPathMode extends DrawingMode {
     return this.path.subPaths.length > 0 ? this.path.currentPoint : this.start;
   }
 
-  override pointerDown(input: ModePointerDown): boolean {
-    if (input.button !== 0) return false;
-    const point = drawingPoint(input);
-    const screen = input.screenPoints[0];
-    if (point === undefined || screen === undefined) return true;
-    if (this.endsDrawing(input)) {
-      this.leaveSelf();
-      return true;
-    }
-    this.pressed = { point: new Vec2(point.x, point.y), screen: { x: screen.x, y: screen.y } };
-    return true;
+  protected override pressAt(point: Vec3, screen: { x: number; y: number }): void {
+    this.pressed = { point: new Vec2(point.x, point.y), screen };
   }
 
   override pointerMove(input: ModePointerMove): boolean {
