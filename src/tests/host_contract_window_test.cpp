@@ -54,13 +54,16 @@ class HostServicesWindowTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
 
-  // Runs the test build with the page script, in its own session bus and
-  // with its own configuration and data folders; answers the script's result.
+  // Runs the test build with the page script, in its own session bus (of
+  // `bus_config` when given) and with its own configuration and data folders;
+  // answers the script's result.
   Json run_page(const std::string& script, std::vector<std::string> args = {},
-                std::map<std::string, std::string> env = {}) {
+                std::map<std::string, std::string> env = {}, const std::string& bus_config = {}) {
     const fs::path file = dir_ / "script.js";
     std::ofstream(file) << script;
-    std::vector<std::string> argv = {"dbus-run-session", "--", QUARN_TEST_BINARY, "--test-script=" + file.string()};
+    std::vector<std::string> argv = {"dbus-run-session"};
+    if (!bus_config.empty()) argv.push_back("--config-file=" + bus_config);
+    argv.insert(argv.end(), {"--", QUARN_TEST_BINARY, "--test-script=" + file.string()});
     argv.insert(argv.end(), args.begin(), args.end());
     env["XDG_CONFIG_HOME"] = (dir_ / "config").string();
     env["XDG_DATA_HOME"] = (dir_ / "data").string();
@@ -71,6 +74,28 @@ class HostServicesWindowTest : public ::testing::Test {
     const auto end = run_.out.find('\n', at);
     return Json::parse(run_.out.substr(at + 12, end == std::string::npos ? std::string::npos : end - at - 12), nullptr,
                        false);
+  }
+
+  // A session bus that starts no services: a name that nobody owns is
+  // unknown at once instead of waiting on a service that may never come up.
+  std::string bus_without_services() {
+    const fs::path services = dir_ / "no-services";
+    fs::create_directories(services);
+    const fs::path config = dir_ / "session-bus.conf";
+    std::ofstream(config) << R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:tmpdir=/tmp</listen>
+  <servicedir>)" << services.string() << R"(</servicedir>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+)";
+    return config.string();
   }
 
   fs::path dir_;
@@ -228,8 +253,11 @@ return { printed, notPdf, size: pdf.length };
 
 TEST_F(HostServicesWindowTest, APdfPrintedToAFileIsAValidPdf) {
   const fs::path out = dir_ / "printed.pdf";
-  const Json result =
-      run_page(kPrintScript, {"--test-print-to-file=" + out.string()}, {{"GTK_PRINT_BACKENDS", "file"}});
+  // GTK's printing asks the session bus to start the Secret Service; where
+  // that service hangs on start-up the print would wait for the bus's
+  // two-minute start limit, so this bus starts none.
+  const Json result = run_page(kPrintScript, {"--test-print-to-file=" + out.string()},
+                               {{"GTK_PRINT_BACKENDS", "file"}, {"GTK_A11Y", "none"}}, bus_without_services());
   ASSERT_TRUE(result.is_object()) << run_.out << run_.err;
   EXPECT_TRUE(result["printed"].is_null()) << result.dump();
   EXPECT_EQ(result["notPdf"], "print_pdf: the document is not a PDF");
