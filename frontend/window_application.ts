@@ -64,6 +64,7 @@ import { POLE } from "./objects/trackside/pole";
 import { installTrackside, tracksideCommandHandlers } from "./objects/trackside/install_trackside";
 import { addPathObject, PATH_OBJECT_COMMANDS } from "./objects/paths/insert_path_objects";
 import { installSceneRayIndex } from "./objects/scene/install_scene_ray_index";
+import { planTextureHooks } from "./objects/scene/texture_library";
 import { BUILD_DATE, BUILD_NUMBER, WORKER_FILES } from "./platform/build_info";
 import { createWindowMenus } from "./editor/menu/window_menus";
 import { pageLayerPosition } from "./editor/commands/key_events";
@@ -343,7 +344,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
   });
   const librariesStarted = libraries.start().catch((error: unknown) => console.error("The track libraries could not be started:", error));
   const planModel: PlanModel = new PlanModel({ data: new Map([["modules", libraries]]) });
-  const windowDocument = new PlanWindowDocument(new PlanDocument(planModel, { libraries: new PlanLibraryStore(libraries), fromLegacyElement: legacyObjectConversion(elementRegistry), toLegacyElement: legacyObjectExport(elementRegistry) }), legacyTrackFactory(libraries));
+  const windowDocument = new PlanWindowDocument(new PlanDocument(planModel, { libraries: new PlanLibraryStore(libraries), textures: planTextureHooks(textures.store), fromLegacyElement: legacyObjectConversion(elementRegistry), toLegacyElement: legacyObjectExport(elementRegistry) }), legacyTrackFactory(libraries));
   const model = windowDocument.plan.model;
   const backupManager = createPageBackupManager(settings);
   const session = new DocumentSession({

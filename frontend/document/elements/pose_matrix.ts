@@ -8,9 +8,23 @@ import { Vec3 } from "../../platform/core/vec3";
 export function poseMatrix(pose: Pose): Mat4 {
   const x = pose.direction;
   const z = pose.up;
-  const y = z.cross(x);
   const p = pose.position;
-  return new Mat4([x.x, x.y, x.z, 0, y.x, y.y, y.z, 0, z.x, z.y, z.z, 0, p.x, p.y, p.z, 1]);
+  // Written in place (no corner list, no cross-product vector): the scene's ray index makes one per element.
+  const frame = new Mat4();
+  const m = frame.m;
+  m[0] = x.x;
+  m[1] = x.y;
+  m[2] = x.z;
+  m[4] = z.y * x.z - z.z * x.y;
+  m[5] = z.z * x.x - z.x * x.z;
+  m[6] = z.x * x.y - z.y * x.x;
+  m[8] = z.x;
+  m[9] = z.y;
+  m[10] = z.z;
+  m[12] = p.x;
+  m[13] = p.y;
+  m[14] = p.z;
+  return frame;
 }
 
 /** The pose of a frame: its translation, its first column as direction and its third as up. */

@@ -12,6 +12,7 @@ import { PositionedElement } from "../elements/positioned_element";
 import { canvasDevice, fixedDevice, type MeasuringDevice } from "../richtext/text_metrics";
 import { installCarriedLibraries, updateCarriedLibraries, usedLibraryNames, type TrackLibraryStore } from "./carried_libraries";
 import { DEFAULT_LAYER, LayerSet, LAYERS_TYPE, LayersElement } from "./layers";
+import { LIB_TYPE } from "./lib_container";
 import { PlanModel } from "./plan_model";
 import { fromLegacyElement, type FromLegacyOptions } from "./legacy_elements";
 import { LEGACY_PROPERTIES_TYPE } from "./legacy_properties";
@@ -23,12 +24,12 @@ export const LEGACY_SCALE = 87;
 
 /** What the plan tells the texture manager. */
 export interface PlanTextureHooks {
-  holdNotifications(): void;
-  releaseNotifications(): void;
+  holdNotifications?(): void;
+  releaseNotifications?(): void;
   /** The plan's own `Texture` elements. */
   registerTextures(textures: readonly PlanElement[]): void;
   /** Every texture the plan's elements use. */
-  useTexturesOf(elements: readonly PlanElement[]): void;
+  useTexturesOf?(elements: readonly PlanElement[]): void;
 }
 
 export interface PlanDocumentServices {
@@ -103,13 +104,19 @@ export function pageMeasuringDevice(): MeasuringDevice {
   return context === null ? fixedDevice(0.6, 0.8, 0.2) : canvasDevice(context);
 }
 
+/** The `Texture` records at top level and in the plan's library containers. */
+function textureRecords(elements: readonly PlanElement[]): PlanElement[] {
+  const held = elements.flatMap((element) => (element.type === LIB_TYPE ? (element.children ?? []) : [element]));
+  return held.filter((element) => element.type === "Texture");
+}
+
 /** Fills the plan's model and layers from the root node of a plan document. */
 export function readPlanDocument(root: DocumentNode, plan: PlanDocument): void {
   const { model, layers, services } = plan;
   const registry = services.registry ?? elementRegistry;
   layers.clear();
   model.reset();
-  services.textures?.holdNotifications();
+  services.textures?.holdNotifications?.();
   try {
     const legacy = isLegacyForm(root);
     const scale = legacy ? legacyScale(root) : 1;
@@ -138,10 +145,10 @@ export function readPlanDocument(root: DocumentNode, plan: PlanDocument): void {
     if (services.libraries !== undefined) installCarriedLibraries(elements, services.libraries);
     model.renumber(elements);
     model.add(elements);
-    services.textures?.registerTextures(elements.filter((element) => element.type === "Texture"));
+    services.textures?.registerTextures(textureRecords(elements));
     const libraries = services.libraries;
     if (libraries !== undefined) for (const name of usedLibraryNames(model)) libraries.requestLibrary(name);
-    services.textures?.useTexturesOf(model.elements);
+    services.textures?.useTexturesOf?.(model.elements);
     if (legacy) {
       const author = attributeText(root, "author") ?? "";
       const remark = attributeText(root, "remark") ?? "";
@@ -153,7 +160,7 @@ export function readPlanDocument(root: DocumentNode, plan: PlanDocument): void {
     console.log((services.verifyModel?.(model) ?? true) ? "all good" : "bad model");
     model.markSaved();
   } finally {
-    services.textures?.releaseNotifications();
+    services.textures?.releaseNotifications?.();
   }
 }
 

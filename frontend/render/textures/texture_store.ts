@@ -90,6 +90,11 @@ export class TextureStore implements GpuTextureSource {
     return this.entries.get(id)?.src;
   }
 
+  /** Whether the name is a built-in texture: a file of the texture folder (listed or loaded) or a generated one. */
+  isBuiltIn(id: string): boolean {
+    return this.entries.get(id)?.builtIn ?? (this.catalogue.has(id) || isGeneratedId(id));
+  }
+
   /** A new entry with a new slot (a freed one when there is one), in state loading. */
   register(id: string, src: string): TextureEntry {
     const slot = this.freeSlots.length > 0 ? this.freeSlots.pop()! : this.slotCounter++;
