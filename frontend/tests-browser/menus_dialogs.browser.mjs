@@ -358,12 +358,14 @@ export const tests = [
       await start(page, baseUrl);
       await page.waitForSelector(".input-overlay-container");
       await page.click(".plan-area canvas", { position: { x: 300, y: 300 } });
+      // Both keys stay held while checked: a released key shows only for a while, which a slow machine can outlast.
       await page.keyboard.down("Control");
-      await page.keyboard.press("ArrowLeft");
+      await page.keyboard.down("ArrowLeft");
       const keys = () => page.$$eval('.input-overlay-device[data-type="keyboard"] .input-overlay-key', (all) => all.map((k) => k.textContent));
       assert.deepEqual(await keys(), ["Ctrl", "←"]);
       await page.keyboard.up("Control");
       assert.deepEqual(await keys(), ["←"]);
+      await page.keyboard.up("ArrowLeft");
       await page.click('.menu-bar-item[data-menu-id="help"]');
       assert.equal(await page.textContent('.input-overlay-device[data-type="mouse"] .input-overlay-label'), "Help");
       await page.keyboard.press("Escape");
