@@ -208,8 +208,8 @@ try {
   // What the page keeps: the heap once chromium collected the garbage of the gestures.
   const session = await page.context().newCDPSession(page);
   await session.send("HeapProfiler.collectGarbage");
-  const { usedSize } = await session.send("Runtime.getHeapUsage");
-  console.log(`page script heap: ${(heap / 1048576).toFixed(0)} MiB, ${(usedSize / 1048576).toFixed(0)} MiB after a collection`);
+  const kept = await page.evaluate(() => performance.memory?.usedJSHeapSize ?? 0);
+  console.log(`page script heap: ${(heap / 1048576).toFixed(0)} MiB, ${(kept / 1048576).toFixed(0)} MiB after a collection`);
   printPeakMemory();
 } finally {
   await close();

@@ -730,7 +730,7 @@ export const tests = [
     },
   },
   {
-    name: "Edit > Mirror horizontally and vertically turn the selected left turnout into its right twin, each in one undo step",
+    name: "Edit > Mirror horizontally and vertically turn the selected left turnout into its right twin, each in one undo step; Set name… offers the rail's name, never an internal one",
     async run(page, baseUrl) {
       // The page's own menu bar: in the plain browser (the desktop window has its native menu).
       const errors = await startPage(page, baseUrl);
@@ -751,6 +751,17 @@ export const tests = [
         const [back] = await pieces(page);
         assert.deepEqual([back.rail, ends(back)], [TURNOUT, ends(turnout)], `Ctrl+Z took ${id} back`);
       }
+      // The context menu holds the selection's entries: the piece is selected first.
+      await page.mouse.click((2 * a.x + b.x) / 3, (2 * a.y + b.y) / 3);
+      await page.mouse.click((2 * a.x + b.x) / 3, (2 * a.y + b.y) / 3, { button: "right" });
+      await page.click('.popup-menu [data-id="set-name-context-menu"]');
+      const dialog = page.locator(".vukla-modal").last();
+      await dialog.locator(".prompt-input").waitFor();
+      assert.equal(await dialog.locator(".prompt-input").getAttribute("placeholder"), TURNOUT);
+      assert.doesNotMatch(await dialog.textContent(), /RefExt/);
+      await page.fill(".prompt-input", "Yard entry");
+      await page.keyboard.press("Enter");
+      await page.waitForFunction(() => window.quarn.frame.editor.model.elements.find((e) => e.type === "RefExt")?.label === "Yard entry");
       assert.deepEqual(errors, []);
     },
   },
