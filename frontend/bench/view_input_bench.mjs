@@ -5,7 +5,8 @@
 // from the event to the end of the next animation frame that drew it (the
 // drawing's pixels read back, so the GPU work is included). Prints median,
 // 95th percentile and worst per kind against one 60 Hz frame, the page's
-// script time per event, and the peak memory of the page's script heap and of
+// script time per event, the page's script heap (as the gestures left it and
+// after a garbage collection: what the page keeps) and the peak memory of
 // this process. With VIEW_BENCH_PROFILE=1 it also tells where a slow frame
 // goes: an editor frame, one after a zoom step, the render target and the
 // renderer alone (the time to issue the drawing, without waiting for it), the
@@ -204,7 +205,11 @@ try {
   }
   summary("3-D wheel", await page.evaluate(() => window.__latencies.splice(0)), await scriptPerEvent(events));
   const heap = await page.evaluate(() => performance.memory?.usedJSHeapSize ?? 0);
-  console.log(`page script heap: ${(heap / 1048576).toFixed(0)} MiB`);
+  // What the page keeps: the heap once chromium collected the garbage of the gestures.
+  const session = await page.context().newCDPSession(page);
+  await session.send("HeapProfiler.collectGarbage");
+  const kept = await page.evaluate(() => performance.memory?.usedJSHeapSize ?? 0);
+  console.log(`page script heap: ${(heap / 1048576).toFixed(0)} MiB, ${(kept / 1048576).toFixed(0)} MiB after a collection`);
   printPeakMemory();
 } finally {
   await close();

@@ -15,7 +15,7 @@ import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
 import { bundleScript } from "../build/page_script.mjs";
-import { probe, screenPointOf, startWithHost as startUnderHost } from "./page_helpers.mjs";
+import { probe, screenPointOf, startPage, startWithHost as startUnderHost } from "./page_helpers.mjs";
 
 const PLAN_PATH = "/home/user/plans/oval.qzf";
 const CURVE = "QH 2301 Curve R1 30°";
@@ -726,6 +726,42 @@ export const tests = [
       assert.equal(await layer(), null);
       await page.keyboard.press("Control+z");
       assert.equal(await layer(), added, "setting the layer is one undo step");
+      assert.deepEqual(errors, []);
+    },
+  },
+  {
+    name: "Edit > Mirror horizontally and vertically turn the selected left turnout into its right twin, each in one undo step; Set name… offers the rail's name, never an internal one",
+    async run(page, baseUrl) {
+      // The page's own menu bar: in the plain browser (the desktop window has its native menu).
+      const errors = await startPage(page, baseUrl);
+      await page.waitForSelector(".quick-pick-cell");
+      const canvas = await page.locator(".plan-view canvas").first().boundingBox();
+      await dragFromQuickPick(page, TURNOUT, { x: canvas.x + canvas.width / 2, y: canvas.y + canvas.height / 2 });
+      const [turnout] = await pieces(page);
+      const [a, b] = turnout.connectors;
+      const ends = (piece) => piece.connectors.map((c) => [Math.round(c.x), Math.round(c.y)]).sort((p, q) => p[0] - q[0] || p[1] - q[1]);
+      for (const id of ["mirrorHorizontal", "mirrorVertical"]) {
+        await page.mouse.click((2 * a.x + b.x) / 3, (2 * a.y + b.y) / 3);
+        await page.click('.menu-bar-item[data-menu-id="edit"]');
+        await page.click(`.popup-menu [data-id="${id}"]`);
+        const [mirrored] = await pieces(page);
+        assert.equal(mirrored.rail, "QH 2402 Turnout right 15°", `${id} put the twin in`);
+        assert.notDeepEqual(ends(mirrored), ends(turnout), `${id} moved the diverging end`);
+        await page.keyboard.press("Control+z");
+        const [back] = await pieces(page);
+        assert.deepEqual([back.rail, ends(back)], [TURNOUT, ends(turnout)], `Ctrl+Z took ${id} back`);
+      }
+      // The context menu holds the selection's entries: the piece is selected first.
+      await page.mouse.click((2 * a.x + b.x) / 3, (2 * a.y + b.y) / 3);
+      await page.mouse.click((2 * a.x + b.x) / 3, (2 * a.y + b.y) / 3, { button: "right" });
+      await page.click('.popup-menu [data-id="set-name-context-menu"]');
+      const dialog = page.locator(".vukla-modal").last();
+      await dialog.locator(".prompt-input").waitFor();
+      assert.equal(await dialog.locator(".prompt-input").getAttribute("placeholder"), TURNOUT);
+      assert.doesNotMatch(await dialog.textContent(), /RefExt/);
+      await page.fill(".prompt-input", "Yard entry");
+      await page.keyboard.press("Enter");
+      await page.waitForFunction(() => window.quarn.frame.editor.model.elements.find((e) => e.type === "RefExt")?.label === "Yard entry");
       assert.deepEqual(errors, []);
     },
   },

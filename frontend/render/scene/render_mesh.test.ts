@@ -60,6 +60,19 @@ describe("RenderMesh", () => {
     expect(moved.materialTransform!.applyToPoint(moved.position(2)).sub(new Vec3(1, 1, 0)).length()).toBeLessThan(1e-6);
   });
 
+  it("copies (clone, transformed) hold exactly the vertices and indices used, and still grow when added to", () => {
+    const mesh = new RenderMesh(TRIANGLES, TEXTURED);
+    for (let i = 0; i < 40; i++) mesh.addVertex(i, i % 3, 0);
+    for (let i = 0; i + 2 < 40; i += 3) mesh.addTriangle(i, i + 1, i + 2);
+    for (const copy of [mesh.clone(), mesh.transformed(Mat4.rotationX(1))]) {
+      const lengths = [copy.positions, copy.normals, copy.colors, copy.colorSet, copy.metalness, copy.roughness, copy.emission, copy.uvs, copy.indices].map((a) => a.length);
+      expect(lengths).toEqual([120, 120, 160, 40, 40, 40, 40, 80, 39]);
+      expect(Array.from(copy.indices)).toEqual(Array.from(mesh.indices.subarray(0, mesh.indexCount)));
+      copy.addTriangle(copy.addVertex(0, 0, 0), 1, 2);
+      expect([copy.vertexCount, copy.indexCount, copy.metalness[40]]).toEqual([41, 42, 0.5]);
+    }
+  });
+
   it("appends all arrays with offset indices", () => {
     const mesh = unitQuad();
     mesh.append(unitQuad());

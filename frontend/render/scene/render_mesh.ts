@@ -16,9 +16,10 @@ export type TextureMode = typeof VERTEX_COLORS | typeof TEXTURED;
 
 const INITIAL_CAPACITY = 32;
 
-function grown<T extends Float32Array | Uint32Array | Uint8Array>(array: T, needed: number, make: (n: number) => T): T {
+/** `array`, or a longer copy with room for `needed` entries: doubled for buffers that grow, exactly `needed` when `exact`. */
+function grown<T extends Float32Array | Uint32Array | Uint8Array>(array: T, needed: number, make: (n: number) => T, exact = false): T {
   if (array.length >= needed) return array;
-  let size = Math.max(array.length, INITIAL_CAPACITY);
+  let size = exact ? needed : Math.max(array.length, INITIAL_CAPACITY);
   while (size < needed) size *= 2;
   const next = make(size);
   next.set(array);
@@ -68,19 +69,19 @@ export class RenderMesh {
     return this.primitive === LINES ? this.indexCount / 2 : 0;
   }
 
-  private reserveVertices(count: number): void {
-    this.positions = grown(this.positions, count * 3, (n) => new Float32Array(n));
-    if (this.primitive === TRIANGLES) this.normals = grown(this.normals, count * 3, (n) => new Float32Array(n));
-    this.colors = grown(this.colors, count * 4, (n) => new Float32Array(n));
-    this.colorSet = grown(this.colorSet, count, (n) => new Uint8Array(n));
-    this.metalness = grown(this.metalness, count, (n) => new Float32Array(n));
-    this.roughness = grown(this.roughness, count, (n) => new Float32Array(n));
-    this.emission = grown(this.emission, count, (n) => new Float32Array(n));
-    if (this.textureMode === TEXTURED) this.uvs = grown(this.uvs, count * 2, (n) => new Float32Array(n));
+  private reserveVertices(count: number, exact = false): void {
+    this.positions = grown(this.positions, count * 3, (n) => new Float32Array(n), exact);
+    if (this.primitive === TRIANGLES) this.normals = grown(this.normals, count * 3, (n) => new Float32Array(n), exact);
+    this.colors = grown(this.colors, count * 4, (n) => new Float32Array(n), exact);
+    this.colorSet = grown(this.colorSet, count, (n) => new Uint8Array(n), exact);
+    this.metalness = grown(this.metalness, count, (n) => new Float32Array(n), exact);
+    this.roughness = grown(this.roughness, count, (n) => new Float32Array(n), exact);
+    this.emission = grown(this.emission, count, (n) => new Float32Array(n), exact);
+    if (this.textureMode === TEXTURED) this.uvs = grown(this.uvs, count * 2, (n) => new Float32Array(n), exact);
   }
 
-  private reserveIndices(count: number): void {
-    this.indices = grown(this.indices, count, (n) => new Uint32Array(n));
+  private reserveIndices(count: number, exact = false): void {
+    this.indices = grown(this.indices, count, (n) => new Uint32Array(n), exact);
   }
 
   /** Appends a vertex without colour, with a zero normal, metalness and roughness 0.5 and emission 0. */
@@ -213,8 +214,11 @@ export class RenderMesh {
     return copy;
   }
 
+  /** A copy whose arrays hold exactly the vertices and indices used (a kept copy carries no room to grow). */
   clone(): RenderMesh {
     const copy = this.emptyLike();
+    copy.reserveVertices(this.vertexCount, true);
+    copy.reserveIndices(this.indexCount, true);
     copy.append(this);
     return copy;
   }

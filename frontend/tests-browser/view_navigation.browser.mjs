@@ -1,0 +1,144 @@
+// View navigation by real input only (mouse, wheel, keys and touch through
+// the browser's input): in both 3-D views a drag with both buttons changes the
+// distance, an Alt-click moves the target and the trackball view turns and
+// zooms; two fingers pinch both views; with the wheel set to pan the plan view
+// (an older stored "zoomOnScroll" off), the wheel pans and Ctrl+wheel zooms.
+import assert from "node:assert/strict";
+import { probe } from "./page_helpers.mjs";
+import { dragFromQuickPick, pieces, startWithHost } from "./main_road.browser.mjs";
+
+const CURVE = "QH 2301 Curve R1 30°";
+const STRAIGHT = "QH 2230 Straight 230 mm";
+
+const SETTINGS = "/home/user/.config/quarn5/settings.json";
+
+const planPicture = (page) => page.locator(".plan-view canvas").first().screenshot();
+
+/** Lays a curve at the canvas centre and a straight beside it; answers the canvas box. */
+async function twoPieces(page) {
+  const canvas = await page.locator(".plan-view canvas").first().boundingBox();
+  await dragFromQuickPick(page, CURVE, { x: canvas.x + canvas.width / 2, y: canvas.y + canvas.height / 2 });
+  await dragFromQuickPick(page, STRAIGHT, { x: canvas.x + canvas.width / 3, y: canvas.y + canvas.height / 3 });
+  return canvas;
+}
+
+/** The picture after the input settled (the full drawing follows a gesture's coarse frames). */
+async function settledPicture(page) {
+  await page.waitForTimeout(300);
+  return planPicture(page);
+}
+
+/** A drag from one client point to another, with the buttons given held (left first, then right). */
+async function dragWith(page, from, to, buttons) {
+  await page.mouse.move(from.x, from.y);
+  for (const button of buttons) await page.mouse.down({ button });
+  await page.mouse.move(to.x, to.y, { steps: 8 });
+  for (const button of [...buttons].reverse()) await page.mouse.up({ button });
+}
+
+/** Two fingers at `centre`, `from` pixels apart, spread to `to` pixels apart (touch input of the browser). */
+async function pinch(page, centre, from, to) {
+  const session = await page.context().newCDPSession(page);
+  const points = (half) => [
+    { x: centre.x - half, y: centre.y, id: 1 },
+    { x: centre.x + half, y: centre.y, id: 2 },
+  ];
+  await session.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: points(from / 2) });
+  for (let step = 1; step <= 8; step++) {
+    await session.send("Input.dispatchTouchEvent", { type: "touchMove", touchPoints: points((from + ((to - from) * step) / 8) / 2) });
+    await page.waitForTimeout(40);
+  }
+  await session.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+  await session.detach();
+}
+
+const length = (piece) => {
+  const [a, b] = piece.connectors;
+  return Math.hypot(b.x - a.x, b.y - a.y);
+};
+
+export const tests = [
+  {
+    name: "in both 3-D views a drag with both buttons and an Alt-click move the view, the trackball view turns and zooms, the plan unchanged",
+    async run(page, baseUrl) {
+      const errors = await startWithHost(page, baseUrl);
+      const canvas = await twoPieces(page);
+      const plan = (await probe(page)).stateHash;
+      const low = { x: canvas.x + canvas.width / 2, y: canvas.y + canvas.height - 80 };
+      const lower = { x: low.x, y: low.y + 60 };
+      for (const button of ["3d-button", "3d-trackball-button"]) {
+        await page.click(`[class~="${button}"]`);
+        let picture = await settledPicture(page);
+        const changes = [
+          ["a drag with both buttons", () => dragWith(page, low, lower, ["left", "right"])],
+          ["an Alt-click on the curve", async () => {
+            const [curve] = await pieces(page);
+            const [a, b] = curve.connectors;
+            await page.keyboard.down("Alt");
+            await page.mouse.click((a.x + b.x) / 2, (a.y + b.y) / 2);
+            await page.keyboard.up("Alt");
+            // The new target shows once the view turns about it.
+            await dragWith(page, low, { x: low.x + 120, y: low.y }, ["left"]);
+          }],
+          ["a drag", () => dragWith(page, low, { x: low.x + 150, y: low.y - 30 }, ["left"])],
+          ["the wheel", () => page.mouse.wheel(0, 400)],
+        ];
+        for (const [what, act] of changes) {
+          await act();
+          const next = await settledPicture(page);
+          assert.ok(!next.equals(picture), `${button}: ${what} changed the view`);
+          picture = next;
+        }
+        assert.equal(await page.locator(".popup-menu-entry").count(), 0, `${button}: no context menu opened`);
+        assert.equal((await probe(page)).stateHash, plan, `${button}: navigation leaves the plan as it was`);
+      }
+      assert.deepEqual(errors, []);
+    },
+  },
+  {
+    name: "two fingers spread zoom the plan view about them and change the 3-D view",
+    async run(page, baseUrl) {
+      const errors = await startWithHost(page, baseUrl);
+      const canvas = await twoPieces(page);
+      const [curve] = await pieces(page);
+      const [a] = curve.connectors;
+      await pinch(page, a, 80, 200);
+      await page.waitForTimeout(200);
+      const [pinched] = await pieces(page);
+      assert.ok(length(pinched) > 1.5 * length(curve), `the curve grew on screen (${length(curve)} -> ${length(pinched)})`);
+      assert.ok(Math.hypot(pinched.connectors[0].x - a.x, pinched.connectors[0].y - a.y) < 0.1 * length(curve), "the point between the fingers stays");
+      await page.click('[class~="3d-button"]');
+      const before = await settledPicture(page);
+      await pinch(page, { x: canvas.x + canvas.width / 2, y: canvas.y + canvas.height / 2 }, 200, 60);
+      assert.ok(!(await settledPicture(page)).equals(before), "the pinch changed the 3-D view");
+      assert.deepEqual(errors, []);
+    },
+  },
+  {
+    name: "with a stored zoomOnScroll off the plan view's wheel pans and Ctrl+wheel zooms about the pointer",
+    async run(page, baseUrl) {
+      const errors = await startWithHost(page, baseUrl, { [SETTINGS]: '{"openModuleDialogAtStart": false, "disableAllTrainings": true, "zoomOnScroll": false}' });
+      await twoPieces(page);
+      const [curve] = await pieces(page);
+      const [a] = curve.connectors;
+      await page.mouse.move(a.x, a.y);
+      // A notch pans by five times its delta in pixels: 20 wheel pixels move the plan up 100 px.
+      await page.mouse.wheel(0, 20);
+      await page.waitForTimeout(200);
+      const [panned] = await pieces(page);
+      assert.ok(Math.abs(length(panned) / length(curve) - 1) < 0.01, "the wheel keeps the scale");
+      const shift = { x: panned.connectors[0].x - a.x, y: panned.connectors[0].y - a.y };
+      assert.ok(Math.abs(shift.x) < 0.5 && Math.abs(shift.y + 100) < 0.5, `the wheel panned the plan up by 100 px (${JSON.stringify(shift)})`);
+      const [p] = panned.connectors;
+      await page.mouse.move(p.x, p.y);
+      await page.keyboard.down("Control");
+      await page.mouse.wheel(0, -100);
+      await page.keyboard.up("Control");
+      await page.waitForTimeout(200);
+      const [zoomed] = await pieces(page);
+      assert.ok(Math.abs(length(zoomed) / length(panned) - 1.1) < 0.01, "Ctrl+wheel zooms by one step");
+      assert.ok(Math.hypot(zoomed.connectors[0].x - p.x, zoomed.connectors[0].y - p.y) < 1, "about the pointer");
+      assert.deepEqual(errors, []);
+    },
+  },
+];
