@@ -1,6 +1,6 @@
 // The shipped translation tables: every language has the keys of the English
 // table, no text is empty, and the English table holds the texts the code
-// writes at the place of use (platform and editor).
+// writes at the place of use (every source folder).
 import { readdirSync, readFileSync, statSync } from "node:fs";
 import { join } from "node:path";
 import { describe, expect, it } from "vitest";
@@ -9,6 +9,7 @@ import type { TranslationTables } from "./translator";
 const FRONTEND = join(__dirname, "..", "..");
 const TABLES = join(FRONTEND, "assets", "i18n");
 const LANGUAGES = ["de", "en", "es", "fr", "it", "zh"];
+const SOURCE_FOLDERS = ["document", "editor", "input_overlay", "io", "mesh", "objects", "platform", "render", "sim", "track"];
 
 const table = (code: string): TranslationTables => JSON.parse(readFileSync(join(TABLES, `${code}.json`), "utf8"));
 const keysOf = (tables: TranslationTables) => Object.entries(tables).flatMap(([namespace, entries]) => Object.keys(entries).map((key) => `${namespace} ${key}`)).sort();
@@ -31,7 +32,7 @@ describe("translation tables", () => {
   });
 
   it("the English table holds the English texts of the code", () => {
-    const calls = ["platform", "editor"].flatMap((folder) => sources(join(FRONTEND, folder))).flatMap((file) =>
+    const calls = SOURCE_FOLDERS.flatMap((folder) => sources(join(FRONTEND, folder))).flatMap((file) =>
       [...readFileSync(file, "utf8").matchAll(/\btr\("([^"]+)", "((?:[^"\\]|\\.)*)"(?:, (DIALOG_NAMESPACE|"[a-z-]+"))?\)/g)].map((m) => ({
         file,
         namespace: m[3] === undefined ? "app" : m[3] === "DIALOG_NAMESPACE" ? "standard-dialogs" : m[3].slice(1, -1),
