@@ -134,8 +134,11 @@ describe("engine shed gates", () => {
     expect(frames).toBe(500);
     expect(element.stateKey()).toBe("1.000,1.000,1.000,");
     element.view().setBool("open", false);
+    // The first frame after a 4 s pause moves the gates as far as 100 ms would, not half their swing; the frames of the swing then count in full.
     expect(element.advance(4000, NO_CONDITIONS)).toBe(true);
-    expect(element.stateKey()).toBe("0.500,0.500,0.500,");
+    expect(element.stateKey()).toBe("0.988,0.988,0.988,");
+    expect(element.advance(3000, NO_CONDITIONS)).toBe(true);
+    expect(element.stateKey()).toBe("0.613,0.613,0.613,");
     expect(element.advance(-5, NO_CONDITIONS)).toBe(true);
     expect(element.stateKey()).toBe("0.000,0.000,0.000,");
   });
@@ -148,7 +151,7 @@ describe("engine shed gates", () => {
     expect(element.click(new Ray(new Vec3(aim.x, aim.y, 40000), new Vec3(0, 0, -1)))).toBe(true);
     expect(element.view().bool("open")).toBe(false);
     expect(element.click(new Ray(new Vec3(50000, -20000, 1000), new Vec3(0, 1, 0)))).toBe(false);
-    element.advance(2000, NO_CONDITIONS);
+    for (let frame = 0; frame < 125; frame++) element.advance(16, NO_CONDITIONS);
     const copy = element.clone() as ParametricObject;
     expect(copy.stateKey()).toBe(element.stateKey());
     expect(copy.stateKey()).toBe("0.750,0.750,0.750,");
