@@ -55,6 +55,47 @@ function clippedOpenings(x0: number, x1: number, h: number, openings: readonly O
     .filter((o) => o.x1 > o.x0 && o.top > o.bottom);
 }
 
+/** Where a run of openings can be cut apart: the middle of the first gap along the axis between the ones before and after it. */
+function gapBetween(openings: readonly Opening[], low: (o: Opening) => number, high: (o: Opening) => number): number | undefined {
+  const sorted = [...openings].sort((a, b) => low(a) - low(b));
+  let reach = high(sorted[0]!);
+  for (const o of sorted.slice(1)) {
+    if (low(o) >= reach) return (reach + low(o)) / 2;
+    reach = Math.max(reach, high(o));
+  }
+  return undefined;
+}
+
+/**
+ * The wall's rectangle (x0..x1 by z0..z1 of its frame) with its openings as
+ * holes, t thick: cut between openings into pieces of one opening each
+ * where their ranges leave a gap, since a face with a row of holes does not
+ * triangulate reliably; the pieces meet face to face and unite.
+ */
+function wallPieces(x0: number, x1: number, z0: number, z1: number, t: number, material: Material, openings: readonly Opening[]): TriMesh[] {
+  if (openings.length > 1) {
+    const x = gapBetween(openings, (o) => o.x0, (o) => o.x1);
+    if (x !== undefined) {
+      return [...wallPieces(x0, x, z0, z1, t, material, openings.filter((o) => o.x1 <= x)), ...wallPieces(x, x1, z0, z1, t, material, openings.filter((o) => o.x0 >= x))];
+    }
+    const z = gapBetween(openings, (o) => o.bottom, (o) => o.top);
+    if (z !== undefined) {
+      return [...wallPieces(x0, x1, z0, z, t, material, openings.filter((o) => o.top <= z)), ...wallPieces(x0, x1, z, z1, t, material, openings.filter((o) => o.bottom >= z))];
+    }
+  }
+  if (openings.length === 0) return [boxFromRanges(x0, x1, 0, t, z0, z1, material)];
+  const inset = (value: number, low: number, high: number) => Math.min(high - EDGE_INSET, Math.max(low + EDGE_INSET, value));
+  const holes = openings.map((o) => {
+    const a = inset(o.x0, x0, x1);
+    const b = inset(o.x1, x0, x1);
+    const bottom = inset(o.bottom, z0, z1);
+    const top = inset(o.top, z0, z1);
+    return [new Vec3(a, 0, bottom), new Vec3(b, 0, bottom), new Vec3(b, 0, top), new Vec3(a, 0, top)];
+  });
+  const outline = [new Vec3(x0, 0, z0), new Vec3(x1, 0, z0), new Vec3(x1, 0, z1), new Vec3(x0, 0, z1)];
+  return [prism(outline, holes, t, new Vec3(0, 1, 0), material)];
+}
+
 /**
  * A wall from x0 to x1, h high and t thick in its frame, with the openings
  * as holes (a wall run when none is left) and a glass pane in each opening
@@ -63,16 +104,7 @@ function clippedOpenings(x0: number, x1: number, h: number, openings: readonly O
 export function wallWithOpenings(x0: number, x1: number, h: number, t: number, material: Material, openings: readonly Opening[], glass?: Material): TriMesh[] {
   const kept = clippedOpenings(x0, x1, h, openings);
   if (kept.length === 0) return [wallRun(x0, x1, h, t, material)];
-  const inset = (value: number, low: number, high: number) => Math.min(high - EDGE_INSET, Math.max(low + EDGE_INSET, value));
-  const holes = kept.map((o) => {
-    const a = inset(o.x0, x0, x1);
-    const b = inset(o.x1, x0, x1);
-    const bottom = inset(o.bottom, 0, h);
-    const top = inset(o.top, 0, h);
-    return [new Vec3(a, 0, bottom), new Vec3(b, 0, bottom), new Vec3(b, 0, top), new Vec3(a, 0, top)];
-  });
-  const outline = [new Vec3(x0, 0, 0), new Vec3(x1, 0, 0), new Vec3(x1, 0, h), new Vec3(x0, 0, h)];
-  const parts = [prism(outline, holes, t, new Vec3(0, 1, 0), material)];
+  const parts = wallPieces(x0, x1, 0, h, t, material, kept);
   for (const o of kept) {
     if (o.door === true || glass === undefined) continue;
     const y = (t - PANE_THICKNESS) / 2;
