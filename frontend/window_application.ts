@@ -39,6 +39,8 @@ import { LOFT_TYPE } from "./objects/loft/loft_kinds";
 import { CHASSIS_TYPE } from "./sim/vehicles/vehicle_files";
 import { DOORS_TYPE } from "./objects/types/doors";
 import { CANOPY } from "./objects/types/canopy";
+import { ENGINE_SHED } from "./objects/types/engine_shed";
+import { WATER_TOWER } from "./objects/types/water_tower";
 import { PLATFORM } from "./objects/types/platform";
 import { STAIRS } from "./objects/types/stairs";
 import { SEATS_TYPE } from "./objects/types/seats";
@@ -269,6 +271,8 @@ const KIND_DIALOGS: Readonly<Record<string, KindDialog>> = {
   "add-canopy": { dialogType: "canopy", type: CANOPY },
   "add-platform": { dialogType: "platform", type: PLATFORM },
   "add-stairs": { dialogType: "stairs", type: STAIRS },
+  "add-engine-shed": { dialogType: "engine_shed", type: ENGINE_SHED },
+  "add-water-tower": { dialogType: "water_tower", type: WATER_TOWER },
   "add-switch": { dialogType: "switch", type: ACTION_BUTTON },
   "add-pole": { dialogType: POLE.typeName, type: POLE, title: { key: "add-pole", text: "Add Pole…" } },
 };

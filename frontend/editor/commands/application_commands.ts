@@ -127,6 +127,8 @@ export const APPLICATION_COMMANDS: readonly CommandDefinition[] = [
   command("add-canopy", undefined, [], "Add Canopy…"),
   command("add-platform", undefined, [], "Add Platform…"),
   command("add-stairs", undefined, [], "Add Stairs…"),
+  command("add-engine-shed", undefined, [], "Add Engine Shed…"),
+  command("add-water-tower", undefined, [], "Add Water Tower…"),
   command("add-seats", undefined, [], "Add Seats…"),
   command("add-awning", undefined, [], "Add Awning…"),
   command("add-balcony", undefined, [], "Add Balcony…"),

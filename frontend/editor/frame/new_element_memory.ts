@@ -38,6 +38,8 @@ export const NEW_ELEMENT_DIALOGS: Readonly<Record<string, { title: string; help?
   canopy: { title: "New canopy" },
   platform: { title: "New platform" },
   stairs: { title: "New stairs" },
+  engine_shed: { title: "New engine shed" },
+  water_tower: { title: "New water tower" },
   annotation: { title: "New track annotation", help: "track-annotations" },
   table: { title: "New baseboard", help: "table" },
   primitive: { title: "New 3D shape" },

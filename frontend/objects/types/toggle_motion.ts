@@ -11,7 +11,7 @@ import type { ParametricType } from "../framework/parametric_type";
 export const TOGGLE_MAX_SPEED = 1.5;
 export const TOGGLE_ACCELERATION = 4;
 /** A frame after a long pause moves the value as far as this many milliseconds would. */
-const LONGEST_STEP_MS = 100;
+export const LONGEST_STEP_MS = 100;
 
 const TARGET = "toggleTarget";
 const SPEED = "toggleSpeed";
