@@ -26,7 +26,7 @@ const GROWTH = 1.8;
 const TRIES = 24;
 
 function gap(a: Follower, b: Follower): number {
-  return a.position.point.distance(b.position.point);
+  return a.position.pose.position.distance(b.position.pose.position);
 }
 
 function outside(distance: number, link: ChainLink): number {

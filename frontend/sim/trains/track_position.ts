@@ -2,69 +2,31 @@
 // its entry) with its pose, moved along the track through the continuation
 // beyond either end; it stops and is blocked at an open end.
 import { Pose } from "../../platform/core/pose";
-import type { Vec3 } from "../../platform/core/vec3";
-import { handleLength, pointOnHandle, poseOnHandle } from "../../track/placed/route_handle";
+import { handleLength, poseOnHandle } from "../../track/placed/route_handle";
 import { pathAfter, pathBefore, rereadPath, type FindElement, type RouteHandle } from "../track/track_paths";
 
 /** More pieces than any plan walks in one advance. */
 const MAX_PIECES_PER_ADVANCE = 10_000;
 
 export class TrackPosition {
-  /**
-   * The pose and the world point, worked out from the path when first asked
-   * after a move: the trial moves of chain relaxation read only the point, and
-   * most of them are dropped.
-   */
-  private knownPose: Pose | undefined;
-  private knownPoint: Vec3 | undefined;
-
   constructor(
     /** None when off the track. */
     public path: RouteHandle | undefined,
     public s: number,
-    pose?: Pose,
+    public pose: Pose = path === undefined ? new Pose() : poseOnHandle(path, s),
     /** The last advance stopped at an end of the track. */
     public blocked = false,
-  ) {
-    this.knownPose = pose ?? (path === undefined ? new Pose() : undefined);
-  }
-
-  /** The world pose, facing the walking direction; off the track, the pose it left with. */
-  get pose(): Pose {
-    this.knownPose ??= poseOnHandle(this.path!, this.s);
-    return this.knownPose;
-  }
-
-  set pose(pose: Pose) {
-    this.knownPose = pose;
-    this.knownPoint = undefined;
-  }
-
-  /** The pose's position. */
-  get point(): Vec3 {
-    if (this.knownPose !== undefined) return this.knownPose.position;
-    this.knownPoint ??= pointOnHandle(this.path!, this.s);
-    return this.knownPoint;
-  }
+  ) {}
 
   clone(): TrackPosition {
-    const copy = new TrackPosition(this.path, this.s, this.knownPose, this.blocked);
-    copy.knownPoint = this.knownPoint;
-    return copy;
+    return new TrackPosition(this.path, this.s, this.pose, this.blocked);
   }
 
   copyFrom(other: TrackPosition): void {
     this.path = other.path;
     this.s = other.s;
-    this.knownPose = other.knownPose;
-    this.knownPoint = other.knownPoint;
+    this.pose = other.pose;
     this.blocked = other.blocked;
-  }
-
-  /** The path or the place on it changed: the pose is worked out again when asked. */
-  private moved(): void {
-    this.knownPose = undefined;
-    this.knownPoint = undefined;
   }
 
   /** Moves by a signed distance along the track; answers the distance actually covered. */
@@ -92,7 +54,7 @@ export class TrackPosition {
     }
     this.path = path;
     this.s = s;
-    this.moved();
+    this.pose = poseOnHandle(path, s);
     return distance - missing;
   }
 
@@ -101,17 +63,16 @@ export class TrackPosition {
     if (this.path === undefined) return;
     const path = rereadPath(this.path, find);
     if (path === undefined) {
-      this.leaveTrack();
+      this.path = undefined;
       return;
     }
     this.path = path;
     this.s = Math.min(Math.max(this.s, 0), handleLength(path));
-    this.moved();
+    this.pose = poseOnHandle(path, this.s);
   }
 
   /** Leaves the track: the position keeps its pose and is no longer on a path. */
   leaveTrack(): void {
-    this.knownPose = this.pose;
     this.path = undefined;
   }
 

@@ -29,16 +29,6 @@ describe("Polyline3d", () => {
     expect(line.poseAt(21).position).toEqual(v(9, 10));
   });
 
-  it("gives pointAt exactly the position of poseAt, inside, at and beyond both ends, from either end", () => {
-    const bent = corner();
-    bent.startDirection = v(0.6, -0.8);
-    bent.endDirection = v(-0.28, 0.96);
-    const lines = [corner(), bent, Polyline3d.of([v(3, 4, 5)]), new Polyline3d(), Polyline3d.of([v(0.1, 0.2, 0.3), v(7.7, -3.1, 1.9), v(1e-9, 2.2, 0.4)])];
-    for (const line of lines)
-      for (const distance of [-3.3, 0, 1e-12, 4.7, 10, 13.1, line.length, line.length + 2.9])
-        for (const fromEnd of [false, true]) expect(line.pointAt(distance, fromEnd)).toEqual(line.poseAt(distance, fromEnd).position);
-  });
-
   it("interpolates per-point up vectors over an edge", () => {
     const tilted = Polyline3d.of([v(0, 0), v(10, 0)], [v(0, 0, 1), v(0, -1, 0)]);
     const up = tilted.poseAt(5).up;

@@ -108,28 +108,11 @@ export class Polyline3d {
       return new Pose(this.points[count - 1]!.addScaled(direction, s - total), direction, this.ups?.[count - 1] ?? this.defaultUp);
     }
     const i = this.edgeAt(s);
-    const f = this.fractionOnEdge(i, s);
+    const edge = this.lengths[i + 1]! - this.lengths[i]!;
+    const f = edge > 0 ? (s - this.lengths[i]!) / edge : 0;
     const position = this.points[i]!.lerp(this.points[i + 1]!, f);
     const up = this.ups === undefined ? this.defaultUp : this.ups[i]!.lerp(this.ups[i + 1]!, f).normalize();
     return new Pose(position, this.edgeDirection(i), up);
-  }
-
-  /** The position of `poseAt` alone, for callers that need no direction (it builds no `Pose`). */
-  pointAt(distance: number, fromEnd = false): Vec3 {
-    const count = this.points.length;
-    if (count === 0) return new Vec3();
-    if (count === 1) return this.points[0]!;
-    const total = this.length;
-    const s = fromEnd ? total - distance : distance;
-    if (s <= 0) return this.points[0]!.addScaled(this.firstDirection(), s);
-    if (s >= total) return this.points[count - 1]!.addScaled(this.lastDirection(), s - total);
-    const i = this.edgeAt(s);
-    return this.points[i]!.lerp(this.points[i + 1]!, this.fractionOnEdge(i, s));
-  }
-
-  private fractionOnEdge(i: number, s: number): number {
-    const edge = this.lengths[i + 1]! - this.lengths[i]!;
-    return edge > 0 ? (s - this.lengths[i]!) / edge : 0;
   }
 
   transform(m: Mat4): Polyline3d {

@@ -3,7 +3,6 @@
 // onto the joined piece beyond either end of a route.
 import type { Mat4 } from "../../platform/core/mat4";
 import { Pose } from "../../platform/core/pose";
-import type { Vec3 } from "../../platform/core/vec3";
 import type { PlanElement } from "../../document/elements/plan_element";
 import type { Polyline3d } from "../geometry/polyline3d";
 import type { TrackRoute } from "../model/track_route";
@@ -41,11 +40,6 @@ export function poseOnHandle(handle: RouteHandle, distance: number): Pose {
   const m = handle.frame();
   const direction = m.applyToDirection(handle.backwards ? pose.direction.negate() : pose.direction);
   return new Pose(m.applyToPoint(pose.position), direction, m.applyToDirection(pose.up));
-}
-
-/** The world position of `poseOnHandle` alone (no `Pose` built): what distance checks along a train need. */
-export function pointOnHandle(handle: RouteHandle, distance: number): Vec3 {
-  return handle.frame().applyToPoint(handle.polyline.pointAt(handle.backwards ? handle.polyline.length - distance : distance));
 }
 
 function passagesOf(piece: RefExt): Map<string, string> | undefined {
