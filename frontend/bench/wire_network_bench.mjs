@@ -4,8 +4,11 @@
 // window does after every change of the poles (keeping each pole's place, the
 // ways beyond route ends, each pole's wire points and each span's lines while
 // what they stem from stands): median and worst of 20
-// rebuilds as a share of a 60 Hz frame, then the median after an edit of the
-// track, which works everything out afresh. Peak memory is printed.
+// rebuilds as a share of a 60 Hz frame, then the median after an edit of one
+// piece of track (the ways beyond around it and the route groups that stand
+// on or searched over it worked out again) and after an edit that does not
+// name its pieces (undo, redo), which works everything out afresh. Peak
+// memory is printed.
 // Usage: node bench/wire_network_bench.mjs [straights per side]
 import { importEntry, LIBRARY_ENTRY, loadShippedLibrary, printPeakMemory } from "./bench_support.mjs";
 
@@ -44,9 +47,11 @@ export function makeRun(modules, perSide, scale) {
   // The window keeps each pole's place and the ways beyond route ends while the track stands.
   const cache = new WireNetworkCache();
   const drawing = new WireDrawingCache();
+  /** trackChanged: true for an edit of the whole track, or the id of the one piece edited. */
   const rebuild = (trackChanged = false) => {
     const start = performance.now();
-    if (trackChanged) cache.trackChanged();
+    if (trackChanged === true) cache.trackChanged();
+    else if (trackChanged !== false) cache.trackChanged(new Set([trackChanged]), plan.find);
     const network = wireNetwork(poles, plan.find, scale, wired, cache);
     const built = performance.now();
     const lines = drawWires(network, scale, drawing).indexCount / 2;
@@ -57,7 +62,8 @@ export function makeRun(modules, perSide, scale) {
     setAnchor(pole, straights[(k % poles.length) * 2].id, { from: "c0", to: "c1", distance: 100 + (k % 30), centre: false });
     pole.follow(plan.find);
   };
-  return { pieces: plan.pieces.length, poles: poles.length, rebuild, edit };
+  const pieceId = (k) => straights[(k * 37) % straights.length].id;
+  return { pieces: plan.pieces.length, poles: poles.length, rebuild, edit, pieceId };
 }
 `;
 
@@ -66,25 +72,31 @@ const modules = await loadShippedLibrary(api);
 const run = api.makeRun(modules, perSide, SCALE);
 let shape = run.rebuild();
 for (let i = 0; i < 5; i++) run.rebuild();
-const times = [];
-for (let i = 0; i < 20; i++) {
-  run.edit(i);
-  const start = performance.now();
-  shape = run.rebuild();
-  times.push(performance.now() - start);
-}
-const afterTrackEdit = [];
-for (let i = 0; i < 10; i++) {
-  const start = performance.now();
-  run.rebuild(true);
-  afterTrackEdit.push(performance.now() - start);
-}
+/** Wall times of `count` rebuilds after `edit`, and the process's CPU time per rebuild (on a loaded machine it says more). */
+const measure = (count, edit) => {
+  const times = [];
+  const cpuBefore = process.cpuUsage();
+  for (let i = 0; i < count; i++) {
+    const kind = edit(i);
+    const start = performance.now();
+    shape = run.rebuild(kind);
+    times.push(performance.now() - start);
+  }
+  const cpu = process.cpuUsage(cpuBefore);
+  return { times, cpu: (cpu.user + cpu.system) / 1000 / count };
+};
+const ofPole = measure(20, (i) => (run.edit(i), false));
+const afterPieceEdit = measure(10, (i) => run.pieceId(i));
+const afterTrackEdit = measure(10, () => true);
 const middle = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];
-times.sort((a, b) => a - b);
+const times = [...ofPole.times].sort((a, b) => a - b);
 const median = times[Math.floor(times.length / 2)];
 const worst = times[times.length - 1];
 console.log(`last rebuild: network ${shape.networkMs.toFixed(2)} ms, drawing ${shape.drawMs.toFixed(2)} ms`);
 console.log(`pieces: ${run.pieces}, poles: ${run.poles}, spans: ${shape.spans}, wire lines: ${shape.lines}`);
-console.log(`wire network rebuilt and drawn after one edit: median ${median.toFixed(2)} ms (${(median / FRAME).toFixed(3)} of a 60 Hz frame), worst ${worst.toFixed(2)} ms (${(worst / FRAME).toFixed(3)})`);
-console.log(`after an edit of the track (everything worked out afresh): median ${middle(afterTrackEdit).toFixed(2)} ms (${(middle(afterTrackEdit) / FRAME).toFixed(3)} of a frame)`);
+console.log(`wire network rebuilt and drawn after one edit: median ${median.toFixed(2)} ms (${(median / FRAME).toFixed(3)} of a 60 Hz frame), worst ${worst.toFixed(2)} ms (${(worst / FRAME).toFixed(3)}); CPU time ${ofPole.cpu.toFixed(1)} ms a rebuild`);
+for (const [what, measured] of [
+  ["one piece of track", afterPieceEdit],
+  ["the track that names no pieces (everything worked out afresh)", afterTrackEdit],
+]) console.log(`after an edit of ${what}: median ${middle(measured.times).toFixed(2)} ms (${(middle(measured.times) / FRAME).toFixed(3)} of a frame); CPU time ${measured.cpu.toFixed(1)} ms a rebuild`);
 printPeakMemory();

@@ -6,7 +6,8 @@
 // started into its end of the line derails; B puts it back at its start on
 // the track, and H turns a derailed train round. A vehicle saved to my
 // vehicles is put on the nearest track piece from its context menu. A block
-// marker and a barrier dropped on the track are anchored there.
+// marker and a barrier dropped on the track are anchored there. A train
+// driven by hand past a signal at stop raises the notice.
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { probe, screenPointOf, startWithHost as startUnderHost } from "./page_helpers.mjs";
@@ -38,6 +39,7 @@ export async function openPlan(page, baseUrl, name, text, files = {}) {
 }
 
 export const MEETING = new URL("../assets/examples/trains_meeting.qzf", import.meta.url);
+const SIGNALS_OVAL = new URL("../assets/examples/signals_oval.qzf", import.meta.url);
 
 const chassisLength = (page) =>
   page.evaluate(() => {
@@ -231,6 +233,22 @@ export const tests = [
       });
       assert.equal(barrier.anchor, run[5].id);
       assert.ok(Math.abs(barrier.across - 3000 / barrier.scale) < 0.01, `the post stands ${barrier.across} from the track point at 1:${barrier.scale}`);
+      assert.deepEqual(errors, []);
+    },
+  },
+  {
+    name: "Local ridden and switched to \"Manual\" on the driving bar runs past the signal at stop while Goods holds b1, and the notice \"A train passed a signal at danger\" shows",
+    async run(page, baseUrl) {
+      const errors = await openPlan(page, baseUrl, "signals_oval", readFileSync(SIGNALS_OVAL, "utf8"));
+      await page.locator(".driveable-row", { hasText: "Local" }).click();
+      await page.click('[class~="cockpit-button"]');
+      await page.waitForFunction(() => window.quarn.frame.editor.kind === "3d_camera");
+      await page.locator(".driving-bar .driving-bar-mode.free").click();
+      await page.locator(".driving-bar .driving-bar-mode.free.selected").waitFor();
+      // Goods holds b1, so the signal stands at stop while Local comes round to it.
+      assert.equal(await page.evaluate(() => window.quarn.frame.editor.model.find("910").stateText()), "stop");
+      await page.locator(".toast-text", { hasText: "A train passed a signal at danger" }).waitFor({ timeout: 20000 });
+      assert.equal(await page.evaluate(() => window.quarn.frame.editor.model.find("910").stateText()), "stop", "still at stop when Local passed");
       assert.deepEqual(errors, []);
     },
   },

@@ -24,7 +24,7 @@ import type { PageConditions } from "../framework/parametric_animation";
 import { TracksideObject } from "./trackside_object";
 import { drawWires, WireDrawingCache } from "./wire_drawing";
 import { wireNetwork, WireNetworkCache, type WireNetwork } from "./wire_network";
-import { touchedTypes, type ChangeRecord } from "../../document/plan/change_record";
+import { touchedIds, touchedTypes, type ChangeRecord } from "../../document/plan/change_record";
 import { PROPERTIES_TYPE } from "../../document/plan/properties";
 
 export const WIRES_LAYER = "wires";
@@ -112,7 +112,8 @@ export function installTrackside(editor: VectorEditor, evaluator: SolidEvaluator
   };
   const planChanged = (historyMove: boolean, record: ChangeRecord) => {
     const types = touchedTypes(record);
-    if (historyMove || types.includes(TRACK_TYPE)) wires.trackChanged();
+    // Undo and redo may replace any element: everything is worked out afresh then.
+    if (historyMove || types.includes(TRACK_TYPE)) wires.trackChanged(historyMove ? undefined : touchedIds(record), (id) => model.find(id));
     if (historyMove || types.some((type) => WIRE_TYPES.has(type))) redrawWires();
   };
   const removers = [

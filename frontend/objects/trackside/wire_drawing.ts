@@ -6,8 +6,9 @@
 // stagger, 0, `wireHeight` + `verticalOffset`); its messenger point is
 // `systemHeight` higher. A `WireDrawingCache` keeps each pole's points while
 // its parameters, world frame, plan scale and stagger stand, and each span's
-// lines while both its poles' points stand, so that after one edit only what
-// changed is worked out again.
+// lines, drawn into a mesh of their own, while both its poles' points stand,
+// so that after one edit only what changed is worked out again and the
+// drawing is the kept span meshes copied one after the other.
 import { Vec3 } from "../../platform/core/vec3";
 import type { Rgba } from "../../document/syntax/attribute_texts";
 import { LINES, RenderMesh } from "../../render/scene/render_mesh";
@@ -64,7 +65,7 @@ function sameValues(a: Float64Array, b: Float64Array): boolean {
 /** The poles' wire points and the spans' lines of the last drawing, for the next. */
 export class WireDrawingCache {
   private readonly poles = new WeakMap<ParametricElement, KeptPoints>();
-  private readonly spans = new WeakMap<PoleWirePoints, WeakMap<PoleWirePoints, { planScale: number; lines: Vec3[][] }>>();
+  private readonly spans = new WeakMap<PoleWirePoints, WeakMap<PoleWirePoints, { planScale: number; mesh: RenderMesh }>>();
 
   pointsOf(pole: ParametricElement, network: WireNetwork): PoleWirePoints | undefined {
     if (!(pole instanceof TracksideObject)) return undefined;
@@ -82,14 +83,16 @@ export class WireDrawingCache {
     return points;
   }
 
-  linesOf(a: PoleWirePoints, b: PoleWirePoints, planScale: number): Vec3[][] {
+  /** The span's lines in a mesh of their own. */
+  meshOf(a: PoleWirePoints, b: PoleWirePoints, planScale: number): RenderMesh {
     let byPartner = this.spans.get(a);
     if (byPartner === undefined) this.spans.set(a, (byPartner = new WeakMap()));
     const kept = byPartner.get(b);
-    if (kept !== undefined && kept.planScale === planScale) return kept.lines;
-    const lines = spanLines(a, b, planScale);
-    byPartner.set(b, { planScale, lines });
-    return lines;
+    if (kept !== undefined && kept.planScale === planScale) return kept.mesh;
+    const mesh = new RenderMesh(LINES);
+    for (const line of spanLines(a, b, planScale)) linePath(line, WIRE_COLOR, false, mesh);
+    byPartner.set(b, { planScale, mesh });
+    return mesh;
   }
 }
 
@@ -123,7 +126,7 @@ export function drawWires(network: WireNetwork, planScale: number, cache = new W
     const a = pointsOf(owner);
     const b = pointsOf(partner);
     if (a === undefined || b === undefined) continue;
-    for (const line of cache.linesOf(a, b, planScale)) linePath(line, WIRE_COLOR, false, mesh);
+    mesh.append(cache.meshOf(a, b, planScale));
   }
   return mesh;
 }

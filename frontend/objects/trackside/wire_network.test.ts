@@ -84,11 +84,25 @@ describe("the overhead wire network", () => {
     expect(spans(wireNetwork(poles, plan.find, SCALE, wired, cache))).toEqual([[poles[0]!.id, poles[1]!.id]]);
   });
 
-  it("kept links and drawings after each edit equal a network and drawing made from nothing", async () => {
+  it("kept links and drawings after each edit of the poles or the track equal a network and drawing made from nothing", async () => {
     const { plan, pieces } = await deadEnd(8);
     const poles = [0, 1, 2, 4, 5, 7].map((i) => pole(plan, pieces[i]!, 60));
     const cache = new WireNetworkCache();
     const drawing = new WireDrawingCache();
+    const joint = (a: number, b: number, joined: boolean) => {
+      if (joined) {
+        pieces[a]!.connections.set("c1", pieces[b]!.id);
+        pieces[b]!.connections.set("c0", pieces[a]!.id);
+      } else {
+        pieces[a]!.connections.delete("c1");
+        pieces[b]!.connections.delete("c0");
+      }
+    };
+    /** Track edits name the pieces they touched, as a change record does. */
+    const trackEdit = (ids: number[], edit: () => void) => () => {
+      edit();
+      cache.trackChanged(new Set(ids.map((i) => pieces[i]!.id)), plan.find);
+    };
     const edits: [string, () => void][] = [
       ["a pole moves along its piece", () => setAnchor(poles[1]!, pieces[1]!.id, { from: "c0", to: "c1", distance: 200, centre: false })],
       ["a pole moves onto an empty piece", () => setAnchor(poles[3]!, pieces[3]!.id, { from: "c0", to: "c1", distance: 20, centre: false })],
@@ -96,6 +110,12 @@ describe("the overhead wire network", () => {
       ["a pole is added", () => poles.push(pole(plan, pieces[6]!, 100))],
       ["a pole is removed", () => poles.splice(0, 1)],
       ["a pole is raised", () => poles[2]!.parameters.set("verticalOffset", "f", 500)],
+      ["two pieces are unjoined", trackEdit([3, 4], () => joint(3, 4, false))],
+      ["they are joined again", trackEdit([3, 4], () => joint(3, 4, true))],
+      // The other side of the joint still names it: its way back is found from the ways that led onto the named piece.
+      ["a piece drops its joint and only it is named", trackEdit([5], () => pieces[5]!.connections.delete("c1"))],
+      ["the joint is whole again", trackEdit([5], () => pieces[5]!.connections.set("c1", pieces[6]!.id))],
+      ["a piece with poles is unjoined at both ends", trackEdit([1], () => (joint(0, 1, false), joint(1, 2, false)))],
     ];
     const shape = (network: ReturnType<typeof wireNetwork>, positions: Float32Array, count: number) => ({
       spans: network.spans.map(([a, b]) => [a.id, b.id]),

@@ -18,9 +18,10 @@
 //
 // Between rebuilds the cache keeps each route group's pairs (steps 2 and 3)
 // with the routes its searches looked at: a group is linked again only when
-// its own poles changed or a route its searches met gained, lost or moved a
-// pole. Steps 4 and 5 run over all kept pairs in group order, so the result
-// is the one a rebuild from nothing gives.
+// its own poles changed, a route its searches met gained, lost or moved a
+// pole, or the track changed at its route's piece or at a piece its searches
+// met (or a piece joined to one). Steps 4 and 5 run over all kept pairs in
+// group order, so the result is the one a rebuild from nothing gives.
 import type { ParametricElement } from "../../document/elements/parametric_element";
 import { parseTrackAddress } from "../../track/placed/track_address";
 import { handleLength } from "../../track/placed/route_handle";
@@ -70,11 +71,12 @@ function wiredPole(element: ParametricElement, find: FindElement): WiredPole | u
   return { element, path, position, key: routeKey(path.elementId, path.entry, path.exit) };
 }
 
-/** A route group's pairs in the order it links them, and the route keys its searches looked at. */
+/** A route group's pairs in the order it links them, the route keys its searches looked at and the pieces of its route and of those. */
 interface GroupLinks {
   poles: readonly WiredPole[];
   pairs: [WiredPole, WiredPole][];
   visited: ReadonlySet<string>;
+  pieces: ReadonlySet<string>;
 }
 
 interface KeptPlace {
@@ -86,22 +88,49 @@ interface KeptPlace {
 }
 
 /**
- * What the network keeps from one rebuild to the next while the track stands:
- * each pole's place (worked out again when its anchor, its piece or the
- * piece's routes change) and the routes beyond each route end met by the
- * searches, and each route group's links. A change of the track drops all.
+ * What the network keeps from one rebuild to the next: each pole's place
+ * (worked out again when its anchor, its piece or the piece's routes change),
+ * the routes beyond each route end met by the searches (by piece, then by
+ * entry and exit), and each route group's links. A change of the track drops
+ * what stood on the changed pieces and the pieces joined to them, or all of
+ * it when the change does not say which pieces it touched.
  */
 export class WireNetworkCache {
   private places = new WeakMap<ParametricElement, KeptPlace>();
-  private beyond = new WeakMap<RouteHandle, RouteBeyond[]>();
+  private beyond = new Map<string, Map<string, RouteBeyond[]>>();
   private groupLinks = new Map<string, GroupLinks>();
   private linkLimit = NaN;
 
-  /** The track changed: every place and every way beyond it is worked out afresh. */
-  trackChanged(): void {
-    this.places = new WeakMap();
-    this.beyond = new WeakMap();
-    this.groupLinks = new Map();
+  /**
+   * The track changed at these elements (pieces or groups of them; all of it
+   * when none are named): the ways beyond the routes of those pieces, of the
+   * pieces joined to them and of the pieces whose ways led onto them are
+   * worked out afresh, and the route groups that stand on or searched over
+   * any of them are linked again.
+   */
+  trackChanged(touched?: ReadonlySet<string>, find?: FindElement): void {
+    if (touched === undefined || find === undefined) {
+      this.places = new WeakMap();
+      this.beyond = new Map();
+      this.groupLinks = new Map();
+      return;
+    }
+    const pieces = new Set(touched);
+    for (const id of touched) {
+      for (const piece of find(id)?.walk() ?? []) {
+        pieces.add(piece.id);
+        if (piece instanceof RefExt) for (const neighbour of piece.connections.values()) if (neighbour !== undefined) pieces.add(neighbour);
+      }
+    }
+    // Tested against the named pieces and their neighbours only, so that the drop does not spread along the track.
+    const leadingOnto: string[] = [];
+    for (const [id, ways] of this.beyond) {
+      // Pieces deleted inside a deleted group are not named by the change: they no longer resolve.
+      if (find(id) === undefined || [...ways.values()].some((routes) => routes.some((route) => pieces.has(route.path.elementId)))) leadingOnto.push(id);
+    }
+    for (const id of leadingOnto) pieces.add(id);
+    for (const id of pieces) this.beyond.delete(id);
+    for (const [key, links] of this.groupLinks) if ([...links.pieces].some((id) => pieces.has(id))) this.groupLinks.delete(key);
   }
 
   /**
@@ -140,10 +169,13 @@ export class WireNetworkCache {
   }
 
   routesBeyond(path: RouteHandle, find: FindElement): RouteBeyond[] {
-    const kept = this.beyond.get(path);
+    let ways = this.beyond.get(path.elementId);
+    if (ways === undefined) this.beyond.set(path.elementId, (ways = new Map()));
+    const way = `${path.entry}>${path.exit}`;
+    const kept = ways.get(way);
     if (kept !== undefined) return kept;
     const routes = routesBeyond(path, find).map((route) => ({ path: route, key: routeKey(route.elementId, route.entry, route.exit), length: handleLength(route) }));
-    this.beyond.set(path, routes);
+    ways.set(way, routes);
     return routes;
   }
 }
@@ -170,7 +202,7 @@ export function polesByRoute(
 /**
  * The poles a search leaving `path` at its exit offers within its budget: on
  * each route met, the one nearest to the entered end. Every route key met is
- * added to `visited`.
+ * added to `visited`, its piece to `pieces`.
  */
 function searchBeyond(
   path: RouteHandle,
@@ -179,6 +211,7 @@ function searchBeyond(
   find: FindElement,
   cache: WireNetworkCache,
   visited: Set<string>,
+  pieces: Set<string>,
 ): WiredPole[] {
   const found: WiredPole[] = [];
   if (!(budget >= 0)) return found;
@@ -188,6 +221,7 @@ function searchBeyond(
     for (const { path: route, key, length } of cache.routesBeyond(visit.path, find)) {
       if (visited.has(key)) continue;
       visited.add(key);
+      pieces.add(route.elementId);
       const group = groups.get(key);
       if (group !== undefined) {
         const fromFirst = route.entry <= route.exit;
@@ -210,9 +244,10 @@ function linkGroup(group: WiredPole[], limit: number, groups: ReadonlyMap<string
   // Each search looks at every route once, its own route not at all.
   const backwards = new Set([first.key]);
   const forwards = new Set([last.key]);
-  for (const met of searchBeyond(reversedPath(first.path), limit - first.position, groups, find, cache, backwards)) pairs.push([first, met]);
-  for (const met of searchBeyond(last.path, limit - (handleLength(last.path) - last.position), groups, find, cache, forwards)) pairs.push([last, met]);
-  return { poles: group, pairs, visited: new Set([...backwards, ...forwards]) };
+  const pieces = new Set([first.path.elementId]);
+  for (const met of searchBeyond(reversedPath(first.path), limit - first.position, groups, find, cache, backwards, pieces)) pairs.push([first, met]);
+  for (const met of searchBeyond(last.path, limit - (handleLength(last.path) - last.position), groups, find, cache, forwards, pieces)) pairs.push([last, met]);
+  return { poles: group, pairs, visited: new Set([...backwards, ...forwards]), pieces };
 }
 
 /**

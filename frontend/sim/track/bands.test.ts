@@ -8,6 +8,7 @@ import { routeKey, sortedPosition } from "./route_keys";
 import { pathOn, reversedPath } from "./track_paths";
 import { handleLength } from "../../track/placed/route_handle";
 import { modelSpeed, TrackSide } from "./track_side";
+import { TrainManager } from "../trains/train_manager";
 
 let nextId = 100;
 function marker(kind: "speedLimit" | "block", pieceId: string, address: string, extra: Record<string, number | boolean> = {}): TrackAnnotation {
@@ -201,5 +202,29 @@ describe("speed limits on the way", () => {
     run(train, 20);
     expect(train.appliedSpeed).toBeCloseTo(modelSpeed(20, train.prototypeFactor), 6);
     expect(train.speed).toBe(0.3);
+  });
+
+  it("a train driven freely into a slower band keeps its speed and is reported over the limit once, beyond 5 % over it only", async () => {
+    const { plan, pieces } = await deadEnd(8);
+    const limit = marker("speedLimit", pieces[3]!.id, "c0,c1,0", { speedKmh: 20 });
+    const find = finder(plan.find, [limit]);
+    const side = new TrackSide(() => [limit], find);
+    const reported = (speedFactor: number) => {
+      const train = trainOf(plan, ["quarn.freightWagon"]);
+      train.trackSide = side;
+      train.driveMode = "free";
+      train.rerail(place(pieces[1]!, 100));
+      train.speed = modelSpeed(20, train.prototypeFactor) * speedFactor;
+      const manager = new TrainManager();
+      manager.trains = [train];
+      const notices: string[] = [];
+      manager.onNotice = (notice) => notices.push(notice);
+      for (let frame = 0; frame < 1000 && train.followers[0]!.position.path?.elementId !== pieces[4]!.id; frame++) manager.step(20);
+      expect(train.followers[0]!.position.path?.elementId, "ran into the band").toBe(pieces[4]!.id);
+      expect(train.appliedSpeed).toBe(train.speed);
+      return notices;
+    };
+    expect(reported(3)).toEqual(["over-speed"]);
+    expect(reported(1.04)).toEqual([]);
   });
 });
