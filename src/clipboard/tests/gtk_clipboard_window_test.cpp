@@ -150,7 +150,9 @@ bool offer_from_another_program(const std::string& target, const Bytes& data) {
   if (file == nullptr) return false;
   std::fwrite(data.data(), 1, data.size(), file);
   std::fclose(file);
-  const std::string command = "timeout 60 xclip -selection clipboard -t '" + target + "' -i '" + path + "'";
+  // xclip stays to serve the selection: it must not hold the test's output open (ctest waits for it).
+  const std::string command =
+      "timeout 60 xclip -selection clipboard -t '" + target + "' -i '" + path + "' < /dev/null > /dev/null 2>&1";
   if (std::system(command.c_str()) != 0) return false;
   GdkClipboard* clipboard = gdk_display_get_clipboard(gdk_display_get_default());
   const gint64 deadline = g_get_monotonic_time() + 20 * G_USEC_PER_SEC;
