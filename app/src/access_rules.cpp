@@ -91,7 +91,7 @@ AccessRules access_rules() {
                          {"http://localhost:1420", "http://127.0.0.1:1420"},
                          shared_commands(),
                          all_windows_scopes()};
-  add(all_windows.commands, "clipboard-manager", {"read_image", "write_html", "write_image"});
+  add(all_windows.commands, "clipboard-manager", {"read_image", "read_html", "read_svg", "write_html", "write_image"});
   add(all_windows.commands, "fs", {"copy_file", "create", "ftruncate", "remove", "rename", "truncate", "write",
                                    "write_file", "write_text_file"});
   add(all_windows.commands, "webview", {"create_webview_window", "print"});

@@ -15,6 +15,7 @@ export interface ClipboardParts {
 export interface ClipboardContent {
   text: string;
   html?: string;
+  svg?: string;
   png?: Uint8Array;
 }
 
@@ -98,17 +99,23 @@ async function browserClipboardEntries(): Promise<{ html?: string; png?: Uint8Ar
 }
 
 /**
- * The clipboard's text ("" when it cannot be read), its HTML and its image as
- * PNG (each none when the clipboard holds none or it cannot be read).
+ * The clipboard's text ("" when it cannot be read), its HTML, its SVG (in the
+ * desktop window) and its image as PNG (each none when the clipboard holds
+ * none or it cannot be read).
  */
 export async function readClipboard(): Promise<ClipboardContent> {
   const text = await readClipboardText().catch(() => "");
   const clipboard = hostInterface()?.clipboardManager;
   if (!clipboard) return { text, ...(await browserClipboardEntries()) };
+  const content: ClipboardContent = { text };
+  const [html, svg] = await Promise.all([clipboard.readHtml().catch(() => null), clipboard.readSvg().catch(() => null)]);
+  if (html !== null) content.html = html;
+  if (svg !== null) content.svg = svg;
   try {
     const image = await clipboard.readImage();
-    return { text, png: await rgbaToPng(await image.rgba(), await image.size()) };
+    content.png = await rgbaToPng(await image.rgba(), await image.size());
   } catch {
-    return { text };
+    // No image, or one that cannot be read: the rest still pastes.
   }
+  return content;
 }

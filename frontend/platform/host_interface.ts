@@ -226,6 +226,10 @@ export interface HostClipboard {
   writeHtml(html: string, altText?: string): Promise<void>;
   writeImage(png: Uint8Array): Promise<void>;
   readImage(): Promise<HostImage>;
+  /** The clipboard's HTML; null when it offers none. */
+  readHtml(): Promise<string | null>;
+  /** The clipboard's SVG ("image/svg+xml"); null when it offers none. */
+  readSvg(): Promise<string | null>;
 }
 
 /** RGBA bytes, row by row. */

@@ -141,6 +141,7 @@ describe("clipboard, browser and capabilities", () => {
     const bridge = await bridgeOn(shell);
     await bridge.writeClipboard({ text: "t", svg: "<svg/>", png: Uint8Array.of(137, 80) });
     expect(shell.clipboard).toEqual({ text: "t", html: "<svg/>", svg: "<svg/>", png: Uint8Array.of(137, 80) });
+    expect(await bridge.readClipboard()).toEqual({ text: "t", html: "<svg/>", svg: "<svg/>" });
     await bridge.writeClipboard({ text: "plain" });
     expect(shell.clipboard).toEqual({ text: "plain" });
     expect(await bridge.readClipboard()).toEqual({ text: "plain" });

@@ -3,8 +3,10 @@
 // text on the host's clipboard pastes with Edit > Paste as a text box; with
 // the SVG and PNG copies switched on, Edit > Copy puts the four records on the
 // clipboard through clipboard_write, and Edit > Paste pastes the drawing's
-// element data back as a second text box. In the plain browser: a copy in one page pastes in a
-// second page as the same element records. Drops (a dispatched data transfer:
+// element data back as a second text box; an SVG or HTML another program
+// put there pastes as a drawing or a text box. In the plain browser: a copy in
+// one page pastes in a second page as the same element records, and element
+// data over the paste's cap pastes nothing, with a message. Drops (a dispatched data transfer:
 // playwright has no desktop file drag) of a picture file, of text and of a
 // web address on the plan.
 import assert from "node:assert/strict";
@@ -94,6 +96,34 @@ export const tests = [
       assert.equal(await textBoxes(second), 1);
       assert.deepEqual(errors, []);
       await second.close();
+    },
+  },
+  {
+    name: "Edit > Paste takes the SVG and the HTML another program put on the host clipboard",
+    async run(page, baseUrl) {
+      const errors = await startWithHost(page, baseUrl, { [SETTINGS]: JSON.stringify({ openModuleDialogAtStart: false, disableAllTrainings: true }) });
+      const before = Object.values((await probe(page)).types).reduce((a, b) => a + b, 0);
+      await page.evaluate(() => (window.__fakeShell.clipboard = { text: "", svg: '<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 100 50"><path d="M0 0 L100 50" stroke="#000"/></svg>' }));
+      await page.evaluate(() => window.__fakeShell.clickMenu("paste"));
+      await page.waitForFunction((n) => Object.values(window.__quarn_state().types).reduce((a, b) => a + b, 0) > n, before);
+      assert.equal(await textBoxes(page), 0);
+      await page.evaluate(() => (window.__fakeShell.clipboard = { text: "", html: "<p>Goods <b>shed</b></p>" }));
+      await page.evaluate(() => window.__fakeShell.clickMenu("paste"));
+      await waitForTextBoxes(page, 1);
+      assert.deepEqual(errors, []);
+    },
+  },
+  {
+    name: "Ctrl+V of element data over the paste's cap inserts nothing and says so",
+    async run(page, baseUrl) {
+      await page.context().grantPermissions(["clipboard-read", "clipboard-write"], { origin: baseUrl });
+      const errors = await startPage(page, baseUrl);
+      await page.evaluate(() => navigator.clipboard.writeText(JSON.stringify(Array.from({ length: 20_001 }, () => ({ _type: "TextRect" })))));
+      await focusPlan(page);
+      await page.keyboard.press("Control+v");
+      await page.locator(".toast-text", { hasText: "Nothing was pasted" }).waitFor();
+      assert.equal(await textBoxes(page), 0);
+      assert.deepEqual(errors, []);
     },
   },
   {

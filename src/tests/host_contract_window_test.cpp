@@ -211,6 +211,21 @@ TEST_F(HostServicesWindowTest, TheClipboardKeepsHtmlWithItsTextAndImagesAsRgba) 
       << result["notPng"];
 }
 
+const char* kMarkupScript = R"JS(
+const clipboard = window.__QUARN_HOST__.clipboardManager;
+await clipboard.writeHtml("<b>bold</b>", "bold as text");
+const html = await clipboard.readHtml();
+const svg = String(await clipboard.readSvg());
+return { html, svg };
+)JS";
+
+TEST_F(HostServicesWindowTest, TheClipboardReadsHtmlBackAndAnswersNullForAnSvgItDoesNotHold) {
+  const Json result = run_page(kMarkupScript);
+  ASSERT_TRUE(result.is_object()) << run_.out << run_.err;
+  EXPECT_EQ(result["html"], "<b>bold</b>");
+  EXPECT_EQ(result["svg"], "null");
+}
+
 const char* kPrintScript = R"JS(
 const host = window.__QUARN_HOST__;
 // A one-page PDF, 105 x 148 mm, with a rectangle.

@@ -469,6 +469,9 @@
   const clipboardCall = (command, args) => invoke(`plugin:clipboard-manager|${command}`, args);
   const clipboardManager = Object.freeze({
     readText: () => clipboardCall("read_text"),
+    // The HTML or SVG text; null when the clipboard offers none.
+    readHtml: () => clipboardCall("read_html"),
+    readSvg: () => clipboardCall("read_svg"),
     writeText: (text) => clipboardCall("write_text", { text: String(text) }).then(nothing),
     writeHtml: (html, altText) => clipboardCall("write_html", { html: String(html), altText }).then(nothing),
     writeImage: (png) => clipboardCall("write_image", bytesOf(png)).then(nothing),

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 
 #include "plugin_answer.h"
@@ -75,6 +76,11 @@ class FakeClipboard final : public ClipboardAccess {
   }
   tessel::Result<std::string> read_text() override { return text; }
   tessel::Result<std::optional<RgbaImage>> read_image() override { return image; }
+  tessel::Result<std::optional<std::string>> read_markup(const std::string& mime_type) override {
+    if (error) return tessel::fail(*error);
+    auto found = markup.find(mime_type);
+    return found == markup.end() ? std::optional<std::string>() : std::optional<std::string>(found->second);
+  }
   tessel::Status record(std::string what) {
     if (error) return tessel::fail(*error);
     writes.push_back(std::move(what));
@@ -83,6 +89,7 @@ class FakeClipboard final : public ClipboardAccess {
   std::vector<std::string> writes;
   std::string text;
   std::optional<RgbaImage> image;
+  std::map<std::string, std::string> markup;
   std::optional<std::string> error;
 };
 
@@ -300,11 +307,17 @@ TEST_F(Services, TheClipboardWritesAndReadsTextHtmlAndImages) {
   EXPECT_EQ(json_call(*plugin, "read_image", Json::object()).raw,
             (Bytes{2, 0, 0, 0, 1, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8}));
 
+  EXPECT_EQ(json_call(*plugin, "read_html", Json::object()).json, Json(nullptr));
+  clipboard->markup = {{"text/html", "<b>elsewhere</b>"}, {"image/svg+xml", "<svg/>"}};
+  EXPECT_EQ(json_call(*plugin, "read_html", Json::object()).json, "<b>elsewhere</b>");
+  EXPECT_EQ(json_call(*plugin, "read_svg", Json::object()).json, "<svg/>");
+
   EXPECT_EQ(json_call(*plugin, "write_image", {{"png", {1, 2}}}).rejection, "write_image expects a raw byte payload");
   EXPECT_NE(json_call(*plugin, "write_text", Json::object()).rejection.value_or("").find("missing required key text"),
             std::string::npos);
   clipboard->error = "no display is open";
   EXPECT_EQ(json_call(*plugin, "write_text", {{"text", "x"}}).rejection, "write_text: no display is open");
+  EXPECT_EQ(json_call(*plugin, "read_svg", Json::object()).rejection, "read_svg: no display is open");
 }
 
 TEST(ImagePixels, PremultipliedBgraBecomesStraightRgba) {

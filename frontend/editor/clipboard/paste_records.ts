@@ -29,8 +29,15 @@ export function readElementRecords(json: string): DocumentNode[] | string {
   if (!Array.isArray(parsed)) return "paste: the clipboard holds no element data (not a list)";
   const nodes = parsed.filter(isNode).filter((node) => node._type !== MATERIALS_RECORD);
   if (nodes.length === 0) return "paste: the clipboard holds no element records";
-  if (nodes.length > MAX_PASTED_RECORDS) return `paste: the clipboard holds ${nodes.length} element records, more than the ${MAX_PASTED_RECORDS} one paste inserts`;
+  if (nodes.length > MAX_PASTED_RECORDS) return `paste: the clipboard holds ${nodes.length} element records${OVER_CAP}`;
   return nodes;
+}
+
+const OVER_CAP = `, more than the ${MAX_PASTED_RECORDS} one paste inserts`;
+
+/** Whether an error text of `readElementRecords` refuses element records for their number (rather than finding none). */
+export function refusedForNumber(error: string): boolean {
+  return error.endsWith(OVER_CAP);
 }
 
 /** Pastes the records; answers the pasted elements, or an error text. */

@@ -19,7 +19,7 @@ function recording() {
   const handlers: PasteHandlers = {
     elementData: (json) => {
       calls.push(["elementData", json]);
-      return json.includes("_type");
+      return json.includes("_type") ? (json.includes("refused") ? "refused" : "pasted") : "none";
     },
     importFiles: async (files) => {
       calls.push(["importFiles", files.map((f) => f.name)]);
@@ -55,6 +55,13 @@ describe("the paste dispatch", () => {
     const desktop = recording();
     expect(await dispatchPaste(pasteItems({ text: JSON_TEXT, from: "desktop" }), desktop.handlers)).toBeUndefined();
     expect(desktop.calls).toEqual([["elementData", JSON_TEXT]]);
+  });
+
+  it("ends the paste at element data the handler refuses: no text box of it", async () => {
+    const refused = JSON.stringify([{ _type: "Group", label: "refused" }]);
+    const { calls, handlers } = recording();
+    expect((await dispatchPaste(pasteItems({ text: refused, from: "event" }), handlers))?.type).toBe("vector-json");
+    expect(calls).toEqual([["elementData", refused]]);
   });
 
   it("pastes the element data a copied drawing carries, and imports a foreign drawing as a named SVG file", async () => {

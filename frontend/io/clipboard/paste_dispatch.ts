@@ -8,8 +8,12 @@ import { svgPlanData } from "../formats/vector/svg_read";
 import type { PastedFile, PasteItem } from "./paste_items";
 
 export interface PasteHandlers {
-  /** Inserts the page's element data; false when it holds no element to insert. */
-  elementData(json: string): boolean;
+  /**
+   * Inserts the page's element data: "pasted"; "none" when it holds no element
+   * to insert; "refused" when it holds element records the paste will not insert
+   * (the handler tells the user), which ends the paste: the text is not pasted as a text box either.
+   */
+  elementData(json: string): "pasted" | "none" | "refused";
   /** Imports the files as one batch; false when there was nothing to import. */
   importFiles(files: readonly PastedFile[]): Promise<boolean>;
   /** Inserts the text (HTML when `html`) as a text box; false when there is nothing to show. */
@@ -47,10 +51,10 @@ async function namedFile(file: File | PastedFile, source: "paste" | "drop"): Pro
 async function take(item: PasteItem, handlers: PasteHandlers, withHtml: boolean): Promise<boolean> {
   switch (item.type) {
     case "vector-json":
-      return handlers.elementData(item.data);
+      return handlers.elementData(item.data) !== "none";
     case "svg": {
       const data = svgPlanData(item.data);
-      if (data !== undefined) return handlers.elementData(data);
+      if (data !== undefined) return handlers.elementData(data) !== "none";
       const bytes = new TextEncoder().encode(item.data);
       return handlers.importFiles([{ name: clipboardFileName(bytes, "svg"), bytes }]);
     }

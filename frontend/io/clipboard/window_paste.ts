@@ -4,7 +4,7 @@
 import { notify } from "../../platform/notices";
 import { focusLayers } from "../../platform/ui/focus_layers";
 import { pageMeasuringDevice } from "../../document/plan/plan_document";
-import { pasteRecords } from "../../editor/clipboard/paste_records";
+import { MAX_PASTED_RECORDS, pasteRecords, refusedForNumber } from "../../editor/clipboard/paste_records";
 import { insertionPose } from "../../editor/core/insertion";
 import type { VectorEditor } from "../../editor/core/vector_editor";
 import type { DroppedFile } from "../import/import_files";
@@ -25,7 +25,13 @@ export interface WindowPasteParts {
 export function windowPasteHandlers(parts: WindowPasteParts): PasteHandlers {
   const { editor } = parts;
   return {
-    elementData: (json) => typeof pasteRecords(editor, json) !== "string",
+    elementData: (json) => {
+      const pasted = pasteRecords(editor, json);
+      if (typeof pasted !== "string") return "pasted";
+      if (!refusedForNumber(pasted)) return "none";
+      notify("warning", fillIn(clipboardText("too-many-records", "Nothing was pasted: one paste inserts at most {0} elements."), String(MAX_PASTED_RECORDS)));
+      return "refused";
+    },
     importFiles: async (files) => {
       if (files.length === 0) return false;
       await parts.importFiles(files);

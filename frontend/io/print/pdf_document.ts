@@ -66,8 +66,8 @@ export class PdfDocument {
   private readonly pages: Page[] = [];
   /** Base font name -> resource name ("F1"). */
   private readonly fonts = new Map<string, string>();
-  /** Cache key -> resource name ("Im1") with the picture. */
-  private readonly images = new Map<string, { name: string; picture: PdfPicture }>();
+  /** Cache key -> resource name ("Im1") with the picture, compressed as it is made. */
+  private readonly images = new Map<string, { name: string; picture: PackedPicture }>();
 
   constructor(
     readonly title: string,
@@ -89,12 +89,14 @@ export class PdfDocument {
    * The resource name of a picture; the same key (a picture at one drawn size) answers the same XObject.
    * Nothing when the picture cannot be made (it is asked again next time).
    */
-  image(key: string, picture: () => PdfPicture | undefined): { name: string; picture: PdfPicture } | undefined {
+  image(key: string, picture: () => PdfPicture | undefined): { name: string; picture: PackedPicture } | undefined {
     const known = this.images.get(key);
     if (known !== undefined) return known;
     const made = picture();
     if (made === undefined) return undefined;
-    const image = { name: `Im${this.images.size + 1}`, picture: made };
+    // Compressed at once: a print of many large texts holds their compressed bytes, one raw picture
+    // (at most the text picture cap) at a time, not every picture's pixels until the file is written.
+    const image = { name: `Im${this.images.size + 1}`, picture: packPicture(made) };
     this.images.set(key, image);
     return image;
   }
@@ -168,11 +170,30 @@ export class PdfDocument {
   }
 }
 
-/** An image XObject: JPEG data as DCT, pixels Flate-compressed; a soft mask of the alpha channel when it has one. */
-function imageObject(picture: PdfPicture, add: (value: PdfValue) => PdfRef): PdfStream {
-  const common = { Type: new PdfName("XObject"), Subtype: new PdfName("Image"), Width: picture.width, Height: picture.height, BitsPerComponent: 8 };
-  const mask = picture.alpha === undefined ? undefined : add(new PdfStream(new PdfDict({ ...common, ColorSpace: new PdfName("DeviceGray"), Filter: new PdfName("FlateDecode") }), zlibEncode(picture.alpha)));
+/** A picture's stream data as the file holds it: JPEG data or Flate-compressed pixels, and the compressed alpha. */
+interface PackedPicture {
+  width: number;
+  height: number;
+  data: Uint8Array;
+  jpeg: boolean;
+  alpha?: Uint8Array;
+}
+
+function packPicture(picture: PdfPicture): PackedPicture {
   const jpeg = picture.jpeg;
-  const data = jpeg ?? zlibEncode(picture.rgb ?? new Uint8Array(picture.width * picture.height * 3));
-  return new PdfStream(new PdfDict({ ...common, ColorSpace: new PdfName("DeviceRGB"), Filter: new PdfName(jpeg !== undefined ? "DCTDecode" : "FlateDecode"), SMask: mask }), data);
+  const packed: PackedPicture = {
+    width: picture.width,
+    height: picture.height,
+    data: jpeg ?? zlibEncode(picture.rgb ?? new Uint8Array(picture.width * picture.height * 3)),
+    jpeg: jpeg !== undefined,
+  };
+  if (picture.alpha !== undefined) packed.alpha = zlibEncode(picture.alpha);
+  return packed;
+}
+
+/** An image XObject: JPEG data as DCT, pixels Flate-compressed; a soft mask of the alpha channel when it has one. */
+function imageObject(picture: PackedPicture, add: (value: PdfValue) => PdfRef): PdfStream {
+  const common = { Type: new PdfName("XObject"), Subtype: new PdfName("Image"), Width: picture.width, Height: picture.height, BitsPerComponent: 8 };
+  const mask = picture.alpha === undefined ? undefined : add(new PdfStream(new PdfDict({ ...common, ColorSpace: new PdfName("DeviceGray"), Filter: new PdfName("FlateDecode") }), picture.alpha));
+  return new PdfStream(new PdfDict({ ...common, ColorSpace: new PdfName("DeviceRGB"), Filter: new PdfName(picture.jpeg ? "DCTDecode" : "FlateDecode"), SMask: mask }), picture.data);
 }

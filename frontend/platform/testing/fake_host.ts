@@ -545,6 +545,8 @@ export class FakeShell {
       writeText: async (text: string) => void (this.clipboard = { text }),
       writeHtml: async (html: string, altText?: string) => void (this.clipboard = { text: altText ?? "", html }),
       writeImage: async (png: Uint8Array) => void (this.clipboard = { text: "", png: png.slice() }),
+      readHtml: async () => this.clipboard.html ?? null,
+      readSvg: async () => this.clipboard.svg ?? null,
       readImage: async () => {
         const image = this.clipboard.image;
         if (!image) throw "read_image: the clipboard holds no image";

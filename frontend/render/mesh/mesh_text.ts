@@ -11,6 +11,19 @@ import { TriMesh } from "./tri_mesh";
 
 const shortest = (value: number | undefined) => (value === undefined || Number.isNaN(value) ? "" : String(value));
 
+/**
+ * The shortest of the 6- to 9-digit texts that reads back to the same 32-bit
+ * float, for a mesh holding 32-bit positions: "0.1", not the 17 digits of the
+ * widened float (a read mesh writes its file's numbers, not their rounding).
+ */
+function shortestSingle(value: number): string {
+  for (let digits = 6; digits <= 9; digits++) {
+    const near = Number(value.toPrecision(digits));
+    if (Math.fround(near) === value) return String(near);
+  }
+  return shortest(value);
+}
+
 /** Writes the mesh's attributes and material children into `node`. */
 export function writeMeshAttributes(mesh: TriMesh, node: DocumentNode): void {
   // Read through the accessors: writing leaves a mesh in the form it has.
@@ -18,9 +31,10 @@ export function writeMeshAttributes(mesh: TriMesh, node: DocumentNode): void {
   const count = mesh.vertexCount;
   const corners = Array.from({ length: count }, (_, i) => i);
   const positions: string[] = [];
+  const text = mesh.hasCompactPositions() ? shortestSingle : shortest;
   for (let i = 0; i < count; i++) {
     const p = mesh.position(i);
-    positions.push(shortest(p.x), shortest(p.y), shortest(p.z));
+    positions.push(text(p.x), text(p.y), text(p.z));
   }
   node["positions"] = positions.join(",");
   if (!mesh.isSingleMaterial()) {

@@ -28,8 +28,9 @@ export function toPlainMesh(mesh: TriMesh): PlainMesh {
   };
   const typed = mesh.typedVertices();
   if (typed) {
-    // Copies: the plain arrays are transferred to the worker, the mesh keeps its own.
-    plain.positions = typed.positions.slice();
+    // Copies: the plain arrays are transferred to the worker, the mesh keeps its own
+    // (32-bit positions of a compacted mesh widen exactly).
+    plain.positions = new Float64Array(typed.positions);
     if (typed.materials === undefined) return plain;
     plain.materials = typed.materials.slice();
     if (typed.normals) plain.normals = new Float32Array(typed.normals);

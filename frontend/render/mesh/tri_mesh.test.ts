@@ -406,3 +406,60 @@ describe("growing typed stores", () => {
     expect([String(mesh.position(999)), mesh.bounds().lower.y, mesh.triangleMaterial(332)]).toEqual([String(new Vec3(999, -999, 499.5)), -999, 0]);
   });
 });
+
+describe("32-bit positions of read meshes", () => {
+  /** A per-vertex grid of 0.1 mm steps, as a file reader's typed result, moved by `offset` on x. */
+  function readGrid(offset: number): TriMesh {
+    const mesh = new TriMesh(false);
+    const positions = new Float64Array(3 * 100);
+    for (let i = 0; i < 100; i++) positions.set([offset + (i % 10) * 0.1, Math.floor(i / 10) * 0.1, (i % 7) * 0.3], 3 * i);
+    const triangles = new Uint32Array(3 * 81);
+    for (let t = 0; t < 81; t++) triangles.set([t, t + 1, t + 10], 3 * t);
+    mesh.setTyped({ positions, materials: new Uint32Array(100) }, triangles);
+    return mesh;
+  }
+
+  it("a mesh near the origin holds 32-bit positions within the tolerance; far from it, it keeps 64 bits", () => {
+    const near = readGrid(0);
+    const read = Array.from(near.typedVertices()!.positions);
+    expect(near.compactPositions()).toBe(true);
+    const held = near.typedVertices()!.positions;
+    expect(held).toBeInstanceOf(Float32Array);
+    const diagonal = near.bounds().upper.sub(near.bounds().lower).length();
+    expect(Math.max(...read.map((v, k) => Math.abs(v - held[k]!)))).toBeLessThanOrEqual(1e-7 * diagonal);
+    const far = readGrid(1e6);
+    expect(far.compactPositions()).toBe(false);
+    expect(far.typedVertices()!.positions).toBeInstanceOf(Float64Array);
+    expect(far.position(1).x).toBe(1e6 + 0.1);
+  });
+
+  it.each<[string, (mesh: TriMesh) => TriMesh]>([
+    ["an added vertex", (mesh) => (mesh.addVertex(new Vec3(0.1, 0.2, 0.3), 0), mesh)],
+    ["a move in place", (mesh) => (mesh.translate(0.1, 0, 0), mesh)],
+    ["a placement", (mesh) => mesh.transformed(Mat4.translation(1e6, 0.1, 0))],
+    ["an appended mesh", (mesh) => (mesh.appendVerticesOf(readGrid(0.05), (m) => m), mesh)],
+  ])("%s makes 64-bit positions again, leaving the compacted original as it was", (_name, edit) => {
+    const original = readGrid(0);
+    original.compactPositions();
+    const copy = original.clone();
+    const before = Array.from(original.typedVertices()!.positions);
+    const edited = edit(copy);
+    expect(edited.hasCompactPositions()).toBe(false);
+    expect(edited.typedVertices()!.positions).toBeInstanceOf(Float64Array);
+    expect(Array.from(original.typedVertices()!.positions)).toEqual(before);
+    expect(original.hasCompactPositions()).toBe(true);
+  });
+
+  it("the array form widens exactly, and the text form writes the digits a 32-bit float needs", () => {
+    const mesh = readGrid(0);
+    mesh.compactPositions();
+    const plain = toPlainMesh(mesh);
+    expect(plain.positions).toBeInstanceOf(Float64Array);
+    expect(Array.from(plain.positions)).toEqual(Array.from(mesh.typedVertices()!.positions));
+    const node: DocumentNode = { _type: "Mesh" };
+    writeMeshAttributes(mesh, node);
+    expect(String(node["positions"]).split(",").slice(0, 6)).toEqual(["0", "0", "0", "0.1", "0", "0.3"]);
+    const back = readMeshAttributes(node);
+    for (let i = 0; i < mesh.vertexCount; i++) expect(Math.fround(back.position(i).x)).toBe(mesh.position(i).x);
+  });
+});

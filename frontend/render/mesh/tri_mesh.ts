@@ -20,6 +20,9 @@ export interface MeshVertex {
 
 export type { TypedVertices };
 
+/** Rounding allowed by `compactPositions`, as a fraction of the box diagonal: a tenth of the automatic weld tolerance. */
+const COMPACT_TOLERANCE = 1e-7;
+
 export class TriMesh {
   materials = new MaterialList();
   /** Single-material mode: the material of the whole mesh; per-vertex mode: the material of vertices added without one. */
@@ -115,6 +118,32 @@ export class TriMesh {
     this.indexStore = IndexStore.of(triangles);
     this.triangleList = undefined;
     this.changed();
+  }
+
+  /**
+   * Holds the positions as 32-bit floats when rounding them moves none by more
+   * than a tenth of the engines' automatic weld tolerance (1e-6 of the box
+   * diagonal), so welding, analysis and booleans tell the rounded mesh from the
+   * read one nowhere: true for a mesh near the origin (up to about 1.6 diagonals
+   * away), false for one far from it, which keeps its 64 bits. File readers call
+   * it on their results, which halves what the positions take; every later edit,
+   * move or placement (`transformed`) makes 64-bit positions again, and the
+   * typed and plain forms for the workers and the wire widen them (exactly).
+   * Answers whether the positions are 32-bit now; a mesh of object lists keeps them.
+   */
+  compactPositions(): boolean {
+    const store = this.store;
+    if (store === undefined) return false;
+    const box = this.bounds();
+    const diagonal = box.isEmpty() ? 0 : box.upper.sub(box.lower).length();
+    const narrowed = store.narrowPositions(COMPACT_TOLERANCE * diagonal);
+    if (narrowed) this.changed();
+    return narrowed;
+  }
+
+  /** Whether the positions are held as 32-bit floats (`compactPositions`): writers give each the digits a 32-bit float needs. */
+  hasCompactPositions(): boolean {
+    return this.store?.positions instanceof Float32Array;
   }
 
   /** Makes room for that many more vertices and triangles (a hint for builders and merges). */

@@ -6,7 +6,8 @@
 
 /** Vertex attributes in flat arrays (see `TriMesh.typedVertices`). */
 export interface TypedVertices {
-  readonly positions: Float64Array;
+  /** 32-bit only in a store whose positions were narrowed (`VertexStore.narrowPositions`). */
+  readonly positions: Float64Array | Float32Array;
   /** Per-vertex mode only. */
   readonly materials?: Uint32Array;
   readonly normals?: Float64Array;
@@ -17,7 +18,7 @@ export interface TypedVertices {
 const FIRST_CAPACITY = 64;
 
 /** The first `used` numbers of the array in a new one of that length (what lies past `used` is never read). */
-function grown<T extends Float64Array | Uint32Array | Uint8Array>(array: T, used: number, next: T): T {
+function grown<T extends Float64Array | Uint32Array | Uint8Array>(array: T | Float32Array, used: number, next: T): T {
   next.set(array.length <= next.length ? array : array.subarray(0, used));
   return next;
 }
@@ -115,7 +116,8 @@ class Attribute {
 
 export class VertexStore {
   count = 0;
-  positions: Float64Array;
+  /** 64-bit, except after `narrowPositions`: then 32-bit until the first write makes 64-bit arrays again. */
+  positions: Float64Array | Float32Array;
   /** Per-vertex mode: one material index per vertex. */
   materials: Uint32Array | undefined;
   normals = new Attribute(3);
@@ -178,7 +180,7 @@ export class VertexStore {
     if (this.isMixed(this.normals) || this.isMixed(this.uvs)) return undefined;
     if (this.views === undefined || this.views.positions.length !== 3 * this.count) {
       const n = this.count;
-      const cut = <T extends Float64Array | Uint32Array>(array: T, width: number): T => (array.length === width * n ? array : (array.subarray(0, width * n) as T));
+      const cut = <T extends Float64Array | Float32Array | Uint32Array>(array: T, width: number): T => (array.length === width * n ? array : (array.subarray(0, width * n) as T));
       const views: { -readonly [K in keyof TypedVertices]: TypedVertices[K] } = { positions: cut(this.positions, 3) };
       if (this.materials) {
         views.materials = cut(this.materials, 1);
@@ -345,6 +347,30 @@ export class VertexStore {
       const d = offsets[axis]!;
       if (d !== 0) for (let k = axis; k < end; k += 3) p[k] += d;
     }
+  }
+
+  /**
+   * Holds the positions as 32-bit floats when that moves none by more than
+   * `tolerance` (a non-finite one keeps them as they are) and answers whether they
+   * are 32-bit now. The store then counts as shared and owning no spare room, so
+   * any later write (an added or appended vertex, a move, a uv) first copies the
+   * arrays into 64-bit ones: what is written is never rounded.
+   */
+  narrowPositions(tolerance: number): boolean {
+    const p = this.positions;
+    if (p instanceof Float32Array) return true;
+    const end = 3 * this.count;
+    const narrow = new Float32Array(end);
+    for (let k = 0; k < end; k++) {
+      const value = p[k]!;
+      narrow[k] = value;
+      if (!(Math.abs(narrow[k]! - value) <= tolerance)) return false;
+    }
+    this.positions = narrow;
+    this.ownsSpare = false;
+    this.shared = true;
+    this.views = undefined;
+    return true;
   }
 
   /** Per-vertex mode with every vertex in the material and no normal or uv. */

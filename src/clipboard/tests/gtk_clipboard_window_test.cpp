@@ -1,5 +1,6 @@
 // The GTK clipboard backend on a real X display (run under xvfb-run): after
-// clipboard_write, another program reads every offered format back.
+// clipboard_write, another program reads every offered format back; what
+// another program offers (HTML, SVG) the backend reads.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
@@ -138,6 +139,57 @@ TEST_F(GtkClipboardWindowTest, AnEmptyListLeavesAnEmptyText) {
   EXPECT_TRUE(targets.contains("text/plain"));
   EXPECT_FALSE(targets.contains("image/png"));
   EXPECT_EQ(read_clipboard("text/plain"), Bytes{});
+}
+
+// Another program (xclip, which stays to serve it) takes the clipboard with
+// the bytes under one target; waits, turning the main loop, until this
+// display sees the target offered (at most 20 s).
+bool offer_from_another_program(const std::string& target, const Bytes& data) {
+  const std::string path = ::testing::TempDir() + "clipboard_offer";
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return false;
+  std::fwrite(data.data(), 1, data.size(), file);
+  std::fclose(file);
+  // xclip stays to serve the selection: it must not hold the test's output open (ctest waits for it).
+  const std::string command =
+      "timeout 60 xclip -selection clipboard -t '" + target + "' -i '" + path + "' < /dev/null > /dev/null 2>&1";
+  if (std::system(command.c_str()) != 0) return false;
+  GdkClipboard* clipboard = gdk_display_get_clipboard(gdk_display_get_default());
+  const gint64 deadline = g_get_monotonic_time() + 20 * G_USEC_PER_SEC;
+  while (!gdk_content_formats_contain_mime_type(gdk_clipboard_get_formats(clipboard), target.c_str())) {
+    if (g_get_monotonic_time() > deadline) return false;
+    g_main_context_iteration(nullptr, FALSE);
+    g_usleep(10'000);
+  }
+  return true;
+}
+
+TEST_F(GtkClipboardWindowTest, ReadsTheHtmlAndSvgAnotherProgramOffers) {
+  const Bytes html = bytes("<p>Gleis <b>1</b> \xC3\xBC</p>");
+  ASSERT_TRUE(offer_from_another_program("text/html", html));
+  auto read = on_worker([&] { return backend_.read("text/html", 1 << 20); });
+  ASSERT_TRUE(read.ok()) << read.error();
+  EXPECT_EQ(read->value_or(Bytes{}), html);
+  auto none = on_worker([&] { return backend_.read("image/svg+xml", 1 << 20); });
+  ASSERT_TRUE(none.ok()) << none.error();
+  EXPECT_FALSE(none->has_value());
+
+  Bytes svg = bytes("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"2\" height=\"2\">");
+  svg.resize(300'000, ' ');
+  for (const char c : std::string("</svg>")) svg.push_back(static_cast<std::uint8_t>(c));
+  ASSERT_TRUE(offer_from_another_program("image/svg+xml", svg));
+  auto whole = on_worker([&] { return backend_.read("image/svg+xml", 1 << 20); });
+  ASSERT_TRUE(whole.ok()) << whole.error();
+  EXPECT_EQ(whole->value_or(Bytes{}), svg);
+  auto bounded = on_worker([&] { return backend_.read("image/svg+xml", 100'000); });
+  EXPECT_EQ(bounded.error(), "clipboard_read: image/svg+xml: more than 100000 bytes");
+}
+
+TEST_F(GtkClipboardWindowTest, ReadsItsOwnOffersBack) {
+  ASSERT_TRUE(write(part(1, bytes("<i>ours</i>"))).ok());
+  auto read = on_worker([&] { return backend_.read("text/html", 1 << 20); });
+  ASSERT_TRUE(read.ok()) << read.error();
+  EXPECT_EQ(read->value_or(Bytes{}), bytes("<i>ours</i>"));
 }
 
 }  // namespace

@@ -96,6 +96,9 @@ class ClipboardAccess {
   virtual tessel::Result<std::string> read_text() = 0;
   // The clipboard's image; nothing when it holds none.
   virtual tessel::Result<std::optional<RgbaImage>> read_image() = 0;
+  // The clipboard's text under a markup type ("text/html", "image/svg+xml");
+  // nothing when it offers none.
+  virtual tessel::Result<std::optional<std::string>> read_markup(const std::string& mime_type) = 0;
 };
 
 // ---- HTTP: called on worker threads.

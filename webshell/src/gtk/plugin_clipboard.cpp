@@ -1,7 +1,7 @@
 // The clipboard-manager plugin on GTK 4. Writes go through the clipboard
-// writer's GTK backend (one content provider for all formats of a write);
-// reads ask the display's clipboard on the main thread while the calling
-// worker waits.
+// writer's GTK backend (one content provider for all formats of a write), and
+// so do reads of HTML and SVG; text and image reads ask the display's
+// clipboard on the main thread while the calling worker waits.
 #include <gtk/gtk.h>
 
 #include <future>
@@ -55,6 +55,9 @@ tessel::Result<T> on_main(std::function<void(std::shared_ptr<std::promise<tessel
   }
 }
 
+// The most HTML or SVG one read takes: a paste larger than that is refused, not read on.
+constexpr std::size_t MAX_MARKUP_BYTES = 64 * 1024 * 1024;
+
 GdkClipboard* display_clipboard() {
   GdkDisplay* display = gdk_display_get_default();
   return display != nullptr ? gdk_display_get_clipboard(display) : nullptr;
@@ -101,6 +104,13 @@ class GtkClipboardAccess final : public ClipboardAccess {
           },
           new Promise(std::move(promise)));
     });
+  }
+
+  tessel::Result<std::optional<std::string>> read_markup(const std::string& mime_type) override {
+    auto bytes = writer_.read(mime_type, MAX_MARKUP_BYTES);
+    if (!bytes) return tessel::fail(bytes.error());
+    if (!*bytes) return std::optional<std::string>();
+    return std::optional<std::string>(std::string((*bytes)->begin(), (*bytes)->end()));
   }
 
   tessel::Result<std::optional<RgbaImage>> read_image() override {

@@ -1,7 +1,8 @@
 // The clipboard-manager plugin: text, HTML with its alternative text and
-// PNG images written, text and images read, each on a worker task, since
-// the clipboard answers on the main thread and the caller waits for it.
+// PNG images written, text, HTML, SVG and images read, each on a worker task,
+// since the clipboard answers on the main thread and the caller waits for it.
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "service_plugin.h"
@@ -48,6 +49,17 @@ class ClipboardPlugin final : public ServicePlugin {
         reply.resolve(Json(*text));
       });
     });
+    // The HTML or SVG text; null when the clipboard offers none.
+    for (const auto& [command, mime_type] : {std::pair<std::string, std::string>{"read_html", "text/html"},
+                                             std::pair<std::string, std::string>{"read_svg", "image/svg+xml"}}) {
+      add(command, [this, command, mime_type](PluginCall& call) {
+        call.runtime.spawn([clipboard = clipboard_, reply = call.invoke.reply, command, mime_type] {
+          auto markup = clipboard->read_markup(mime_type);
+          if (!markup) return reply.reject(command + ": " + markup.error());
+          reply.resolve(*markup ? Json(**markup) : Json(nullptr));
+        });
+      });
+    }
     // Answers u32 little-endian width and height, then the RGBA bytes.
     add("read_image", [this](PluginCall& call) {
       call.runtime.spawn([clipboard = clipboard_, reply = call.invoke.reply] {

@@ -12,6 +12,8 @@ import { ZipArchive } from "../../../platform/archive/zip_archive";
 import { Material } from "../../../render/materials/material";
 import { TriMesh } from "../../../render/mesh/tri_mesh";
 import { readThreeMf, type ThreeMfGroup } from "./threemf_read";
+import type { DocumentNode } from "../../../document/syntax/document_node";
+import { writeMeshAttributes } from "../../../render/mesh/mesh_text";
 import { DEFAULT_3MF_OPTIONS, paintColor, writeThreeMf, writeThreeMfModel, type ThreeMfWriteOptions } from "./threemf_write";
 import { coloredTetrahedron, geometryOf, type LoadedGeometry } from "./testing/fixtures";
 import { sceneSummary } from "./testing/three_oracle";
@@ -140,6 +142,19 @@ describe("3MF reading", () => {
     expect(mesh.readTriangles()).toBeInstanceOf(Uint32Array);
     expect(geometryOf(mesh)).toEqual({ triangles: 1, min: [10, 0, 1], max: [12, 2, 1] });
     expect(mesh.materials.length).toBe(2);
+  });
+
+  it("holds the positions in 32 bits near the origin and in 64 far from it, where rounding would move them", async () => {
+    const body = `<object id="1" type="model"><mesh><vertices><vertex x="0.1" y="0" z="0"/><vertex x="1.3" y="0" z="0"/><vertex x="0.1" y="1.7" z="0"/></vertices><triangles><triangle v1="0" v2="1" v3="2"/></triangles></mesh></object>`;
+    const bytes = await zip({ "3D/3dmodel.model": model(body) });
+    const near = (await readThreeMf(bytes)).roots[0]!.meshes[0]!;
+    expect(near.typedVertices()!.positions).toBeInstanceOf(Float32Array);
+    const node: DocumentNode = { _type: "Mesh" };
+    writeMeshAttributes(near, node);
+    expect(node["positions"]).toBe("0.1,0,0,1.3,0,0,0.1,1.7,0");
+    const far = (await readThreeMf(bytes, { transform: Mat4.translation(250_000, 0, 0) })).roots[0]!.meshes[0]!;
+    expect(far.typedVertices()!.positions).toBeInstanceOf(Float64Array);
+    expect(far.position(0).x).toBe(250_000.1);
   });
 
   it("skips fully transparent triangles and registers textures by their digest", async () => {

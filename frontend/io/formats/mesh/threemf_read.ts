@@ -333,6 +333,8 @@ class ModelReader {
     for (const [id, transform] of placed) {
       const meshes = this.meshesOf(id, transform);
       if (meshes.length === 0) continue;
+      // The file's text numbers are held in 32 bits where that rounds within the weld tolerance (the result's largest part).
+      for (const mesh of meshes) mesh.compactPositions();
       this.meshCount += meshes.length;
       groups.push({ name: this.objects.get(id)!.name, pose: Mat4.identity(), meshes, children: [] });
     }

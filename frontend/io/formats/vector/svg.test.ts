@@ -126,6 +126,12 @@ describe("SVG writing", () => {
     expect(paths[2]).toMatchObject({ path: "M1 -7 L4 -7 L4 -5 Z", fillcolor: "008000ff" });
   });
 
+  it("gives a lone text a view box as wide as its estimated advance", () => {
+    const writer = new SvgWriter();
+    writer.text("Yard", new Vec2(100, 50), 10);
+    expect(writer.document()).toContain('viewBox="0 0 24 10"');
+  });
+
   it("writes relative coordinates and wraps the drawing in a page that pans and zooms", () => {
     const relative = drawing(new SvgWriter({ ...DEFAULT_SVG_OPTIONS, absoluteCoordinates: false, precision: 2 })).document();
     expect(relative).toContain('d="M0 8l10 0M10 8l0 -5"');

@@ -69,6 +69,9 @@ s.addEventListener("pointerdown",function(e){d=p(e);s.setPointerCapture(e.pointe
 s.addEventListener("pointermove",function(e){if(!d)return;var a=p(e);v.x-=a.x-d.x;v.y-=a.y-d.y;});
 s.addEventListener("pointerup",function(){d=null;});})();`;
 
+/** The average advance of an Arial character, in font heights. */
+const TEXT_ADVANCE = 0.6;
+
 export class SvgWriter implements ExportTarget {
   private readonly items: Item[] = [];
   private readonly box = new Box2();
@@ -123,7 +126,9 @@ export class SvgWriter implements ExportTarget {
   }
 
   text(text: string, position: Vec2, height: number, color?: Rgba): void {
-    this.grow([position, position.add(new Vec2(0, height))]);
+    // The box takes the text's estimated advance (no fonts to measure here): a
+    // lone text once gave a view box of no width, which viewers draw as nothing.
+    this.grow([position, position.add(new Vec2(TEXT_ADVANCE * [...text].length * height, height))]);
     this.items.push({ kind: "text", text, position, height, color: color ?? DEFAULT_STROKE });
   }
 
