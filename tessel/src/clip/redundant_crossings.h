@@ -42,10 +42,18 @@ struct CrossingSector {
 // The removal's working lists, reused across fragments for their capacity:
 // the triangles' dead flags, their corners in position order, the sectors
 // around one crossing and a hole's rim (its corners and their points in the
-// outline's plane).
+// outline's plane); the first sort's position table (open addressing), each
+// corner's distinct position, each distinct position's first corner, corner
+// count and place, and the sorted copy.
 struct CrossingScratch {
   std::vector<std::uint8_t> dead;
   std::vector<CrossingCorner> corners;
+  std::vector<std::uint32_t> position_table;
+  std::vector<std::uint32_t> position_of;
+  std::vector<std::uint32_t> position_first;
+  std::vector<std::uint32_t> position_count;
+  std::vector<std::uint32_t> position_order;
+  std::vector<CrossingCorner> sorted;
   std::vector<CrossingSector> sectors;
   std::vector<Corner> rim;
   std::vector<Point2> rim_points;
