@@ -218,16 +218,15 @@ void sort_appended_corners(CrossingScratch& s, std::size_t from) {
   }
   const std::size_t distinct = s.position_first.size();
   s.position_order.resize(distinct);
-  for (std::uint32_t k = 0; k < distinct; ++k) s.position_order[k] = k;
+  for (std::uint32_t k = 0; k < distinct; ++k) s.position_order[k] = {corners[s.position_first[k]].position, k};
   // Distinct positions differ, so position order alone is total.
-  std::sort(s.position_order.begin(), s.position_order.end(), [&](std::uint32_t u, std::uint32_t v) {
-    return position_less(corners[s.position_first[u]].position, corners[s.position_first[v]].position);
-  });
+  std::sort(s.position_order.begin(), s.position_order.end(),
+            [](const CrossingPosition& u, const CrossingPosition& v) { return position_less(u.position, v.position); });
   // position_first now holds each position's next place in the sorted range.
   std::uint32_t place = 0;
-  for (const std::uint32_t k : s.position_order) {
-    s.position_first[k] = place;
-    place += s.position_count[k];
+  for (const CrossingPosition& k : s.position_order) {
+    s.position_first[k.index] = place;
+    place += s.position_count[k.index];
   }
   s.sorted.resize(n);
   for (std::size_t i = 0; i < n; ++i) s.sorted[s.position_first[s.position_of[i]]++] = corners[from + i];

@@ -29,6 +29,12 @@ struct CrossingCorner {
   std::uint16_t changed;
 };
 
+// A distinct corner position and its index among the distinct positions.
+struct CrossingPosition {
+  Point3 position;
+  std::uint32_t index;
+};
+
 // A triangle (x, a, b) around a crossing x, with its rays from x in the
 // outline's plane, a pseudo-angle of the first and its place among the
 // crossing's triangles.
@@ -52,7 +58,7 @@ struct CrossingScratch {
   std::vector<std::uint32_t> position_of;
   std::vector<std::uint32_t> position_first;
   std::vector<std::uint32_t> position_count;
-  std::vector<std::uint32_t> position_order;
+  std::vector<CrossingPosition> position_order;
   std::vector<CrossingCorner> sorted;
   std::vector<CrossingSector> sectors;
   std::vector<Corner> rim;
