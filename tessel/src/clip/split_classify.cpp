@@ -216,7 +216,8 @@ bool split_pieces(const SplitInputs& in, PendingPiece root, SplitScratch& work, 
       }
       const auto pending = [&](Fragment& cut) -> PendingPiece {
         if (left > kOwnListMinimum) {
-          return {std::move(cut.corners), cut.coplanar_kept, 0, true, candidates_near(in.shared, rest, cut.corners)};
+          std::vector<std::uint32_t> near = candidates_near(in.shared, rest, cut.corners);
+          return {std::move(cut.corners), cut.coplanar_kept, 0, true, std::move(near)};
         }
         if (piece.has_own_list) {
           std::vector<std::uint32_t> left_over(piece.own_list.begin() + static_cast<std::ptrdiff_t>(k + 1),
