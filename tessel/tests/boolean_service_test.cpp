@@ -154,7 +154,7 @@ TEST(BooleanServiceTest, APlateUnderManyHolesGivesTheSameReplyAtOneTwoAndEightTh
   EXPECT_EQ(replies[0], replies[1]);
   EXPECT_EQ(replies[0], replies[2]);
   const double hole = 8 * 0.3 * 0.3 * std::sin(std::numbers::pi / 8);  // a 16-gon of radius 0.3
-  EXPECT_NEAR(mesh_volume(reply_mesh("subtract", plate)), 49 * (1 - hole), 1e-9);
+  EXPECT_NEAR(testing::mesh_volume(reply_mesh("subtract", plate)), 49 * (1 - hole), 1e-9);
 }
 
 }  // namespace
