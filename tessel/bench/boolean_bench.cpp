@@ -82,26 +82,13 @@ BENCHMARK(BM_SubtractPairStep)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-// One mesh of `holes` cylinders of radius 0.3 and 16 sides on a unit grid,
-// reaching through a plate of thickness 1 whose top lies at z = 1.
-Mesh cylinder_grid(int holes, int columns) {
-  Mesh all;
-  for (int k = 0; k < holes; ++k) {
-    const Mesh c = testing::cylinder_mesh(0.5 + k % columns, 0.5 + k / columns, 0.3, -0.5, 1.5, 16);
-    const auto base = static_cast<std::uint32_t>(all.positions.size());
-    all.positions.insert(all.positions.end(), c.positions.begin(), c.positions.end());
-    for (const TriangleIndices& t : c.triangles) all.triangles.push_back({t[0] + base, t[1] + base, t[2] + base});
-  }
-  return all;
-}
-
 void BM_PlateMinusCylinders(benchmark::State& state) {
   const int holes = static_cast<int>(state.range(0));
   const auto threads = static_cast<std::size_t>(state.range(2));
   int columns = 1;
   while (columns * columns < holes) ++columns;
   const std::vector<Mesh> meshes{testing::box_mesh({0, 0, 0}, {double(columns), double(columns), 1}),
-                                 cylinder_grid(holes, columns)};
+                                 testing::cylinder_grid(holes, columns)};
   const std::vector<std::uint8_t> request =
       *testing::encode_request(state.range(1) != 0 ? R"({"op":"subtract","ph":"implicit"})" : R"({"op":"subtract"})",
                                meshes);

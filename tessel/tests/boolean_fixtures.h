@@ -1,5 +1,5 @@
 // Closed, outward-facing meshes for the boolean tests and benchmarks: boxes,
-// cylinders, cones, UV spheres and tori, each vertex shared by its
+// cylinders (alone and on a grid), cones, UV spheres and tori, each vertex shared by its
 // triangles, and a linear map of a mesh's positions.
 #pragma once
 
@@ -45,6 +45,20 @@ inline Mesh cylinder_mesh(double cx, double cy, double radius, double z0, double
     mesh.triangles.push_back({bottom + 1, 2 * k + 1, 2 * j + 1});
   }
   return mesh;
+}
+
+// One mesh of `holes` cylinders of radius 0.3 and 16 sides on a unit grid of
+// the given number of columns, around (0.5 + column, 0.5 + row), from
+// z = -0.5 to 1.5: through a plate of thickness 1 whose top lies at z = 1.
+inline Mesh cylinder_grid(int holes, int columns) {
+  Mesh all;
+  for (int k = 0; k < holes; ++k) {
+    const Mesh c = cylinder_mesh(0.5 + k % columns, 0.5 + k / columns, 0.3, -0.5, 1.5, 16);
+    const auto base = static_cast<std::uint32_t>(all.positions.size());
+    all.positions.insert(all.positions.end(), c.positions.begin(), c.positions.end());
+    for (const TriangleIndices& t : c.triangles) all.triangles.push_back({t[0] + base, t[1] + base, t[2] + base});
+  }
+  return all;
 }
 
 // A UV sphere with 2 x slices x (stacks - 1) triangles.

@@ -141,5 +141,21 @@ TEST(BooleanServiceTest, SameReplyAtOneTwoAndEightThreads) {
   }
 }
 
+// The plate's faces meet all 1,568 side triangles of the 49 cylinders, so
+// their first cuts leave the pieces more candidates than the serial split
+// takes and the pieces are cut on tasks of their own.
+TEST(BooleanServiceTest, APlateUnderManyHolesGivesTheSameReplyAtOneTwoAndEightThreads) {
+  const std::vector<Mesh> plate{box_mesh({0, 0, 0}, {7, 7, 1}), testing::cylinder_grid(49, 7)};
+  std::vector<std::vector<std::uint8_t>> replies;
+  for (int threads : {1, 2, 8}) {
+    tbb::global_control limit(tbb::global_control::max_allowed_parallelism, threads);
+    replies.push_back(reply_bytes("subtract", plate));
+  }
+  EXPECT_EQ(replies[0], replies[1]);
+  EXPECT_EQ(replies[0], replies[2]);
+  const double hole = 8 * 0.3 * 0.3 * std::sin(std::numbers::pi / 8);  // a 16-gon of radius 0.3
+  EXPECT_NEAR(testing::mesh_volume(reply_mesh("subtract", plate)), 49 * (1 - hole), 1e-9);
+}
+
 }  // namespace
 }  // namespace tessel

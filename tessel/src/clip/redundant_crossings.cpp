@@ -14,11 +14,13 @@
 #include "clip/redundant_crossings.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <optional>
 
 #include "predicates/triangle.h"
+#include "seeded_hash.h"
 
 namespace tessel {
 namespace {
@@ -173,6 +175,89 @@ bool corner_less(const CrossingCorner& u, const CrossingCorner& v) {
   return u.triangle != v.triangle ? u.triangle < v.triangle : u.slot < v.slot;
 }
 
+// The bits of a coordinate with -0 taken as 0, the equality of same_position.
+std::uint64_t coordinate_bits(double v) { return std::bit_cast<std::uint64_t>(v + 0.0); }
+
+// Sorts corners[from, end), appended in triangle and slot order, into the
+// order of corner_less. Only the distinct positions are sorted (a crossing
+// is the corner of about six triangles): each is found once through a table
+// by its bits, the distinct positions are put in position order, and each
+// corner goes to its position's place in appended order, which is the
+// triangle and slot order the total order asks for within one position.
+void sort_appended_corners(CrossingScratch& s, std::size_t from) {
+  std::vector<CrossingCorner>& corners = s.corners;
+  const std::size_t n = corners.size() - from;
+  std::size_t size = 16;
+  while (size < 2 * n) size *= 2;
+  const std::size_t mask = size - 1;
+  s.position_table.assign(size, 0);
+  s.position_of.resize(n);
+  s.position_first.clear();
+  s.position_count.clear();
+  for (std::size_t i = 0; i < n; ++i) {
+    const Point3 p = corners[from + i].position;
+    std::size_t h = SeededHash::mix(coordinate_bits(p.x) ^
+                                    SeededHash::mix(coordinate_bits(p.y) ^ SeededHash::mix(coordinate_bits(p.z)))) &
+                    mask;
+    while (true) {
+      const std::uint32_t entry = s.position_table[h];
+      if (entry == 0) {
+        s.position_first.push_back(static_cast<std::uint32_t>(from + i));
+        s.position_count.push_back(0);
+        s.position_table[h] = static_cast<std::uint32_t>(s.position_first.size());
+        s.position_of[i] = static_cast<std::uint32_t>(s.position_first.size() - 1);
+        break;
+      }
+      if (same_position(corners[s.position_first[entry - 1]].position, p)) {
+        s.position_of[i] = entry - 1;
+        break;
+      }
+      h = (h + 1) & mask;
+    }
+    ++s.position_count[s.position_of[i]];
+  }
+  const std::size_t distinct = s.position_first.size();
+  s.position_order.resize(distinct);
+  for (std::uint32_t k = 0; k < distinct; ++k) s.position_order[k] = {corners[s.position_first[k]].position, k};
+  // Distinct positions differ, so position order alone is total.
+  std::sort(s.position_order.begin(), s.position_order.end(),
+            [](const CrossingPosition& u, const CrossingPosition& v) { return position_less(u.position, v.position); });
+  // position_first now holds each position's next place in the sorted range.
+  std::uint32_t place = 0;
+  for (const CrossingPosition& k : s.position_order) {
+    s.position_first[k.index] = place;
+    place += s.position_count[k.index];
+  }
+  s.sorted.resize(n);
+  for (std::size_t i = 0; i < n; ++i) s.sorted[s.position_first[s.position_of[i]]++] = corners[from + i];
+  std::copy(s.sorted.begin(), s.sorted.end(), corners.begin() + static_cast<std::ptrdiff_t>(from));
+}
+
+// Merges the sorted live corners before from with the sorted corners from
+// from on, dropping the corners of dead triangles: the list a new sort of
+// the live triangles' corners would give.
+void merge_live_corners(CrossingScratch& s, std::size_t from) {
+  const std::vector<CrossingCorner>& corners = s.corners;
+  const std::vector<std::uint8_t>& dead = s.dead;
+  s.sorted.clear();
+  std::size_t i = 0, j = from;
+  while (true) {
+    while (i < from && dead[corners[i].triangle]) ++i;
+    if (i == from) {
+      s.sorted.insert(s.sorted.end(), corners.begin() + static_cast<std::ptrdiff_t>(j), corners.end());
+      break;
+    }
+    if (j == corners.size()) {
+      for (; i < from; ++i) {
+        if (!dead[corners[i].triangle]) s.sorted.push_back(corners[i]);
+      }
+      break;
+    }
+    s.sorted.push_back(corner_less(corners[j], corners[i]) ? corners[j++] : corners[i++]);
+  }
+  s.corners.swap(s.sorted);
+}
+
 // Appends the corners of out[i], a triangle of the fragment starting at
 // out[start].
 void append_corners(const std::vector<Fragment>& out, std::size_t start, std::size_t i,
@@ -202,7 +287,7 @@ void remove_redundant_crossings(std::span<const Corner> outline, std::vector<Fra
   dead.assign(out.size() - start, 0);
   corners.clear();
   for (std::size_t i = start; i < out.size(); ++i) append_corners(out, start, i, corners);
-  std::sort(corners.begin(), corners.end(), corner_less);
+  sort_appended_corners(scratch, 0);
   bool removed = false;
   for (int pass = 0; pass < kCrossingPasses; ++pass) {
     // Triangles made in this pass are not among the sorted corners.
@@ -265,12 +350,10 @@ void remove_redundant_crossings(std::span<const Corner> outline, std::vector<Fra
       }
       for (; g < e; ++g) corners[g].changed = touched ? 1 : 0;
     }
-    std::erase_if(corners, [&dead](const CrossingCorner& c) { return dead[c.triangle] != 0; });
-    const std::size_t kept_count = corners.size();
+    const std::size_t old_count = corners.size();
     for (std::size_t i = sorted_end; i < out.size(); ++i) append_corners(out, start, i, corners);
-    std::sort(corners.begin() + static_cast<std::ptrdiff_t>(kept_count), corners.end(), corner_less);
-    std::inplace_merge(corners.begin(), corners.begin() + static_cast<std::ptrdiff_t>(kept_count), corners.end(),
-                       corner_less);
+    sort_appended_corners(scratch, old_count);
+    merge_live_corners(scratch, old_count);
   }
   if (!removed) return;
   std::size_t write = start;

@@ -29,6 +29,12 @@ struct CrossingCorner {
   std::uint16_t changed;
 };
 
+// A distinct corner position and its index among the distinct positions.
+struct CrossingPosition {
+  Point3 position;
+  std::uint32_t index;
+};
+
 // A triangle (x, a, b) around a crossing x, with its rays from x in the
 // outline's plane, a pseudo-angle of the first and its place among the
 // crossing's triangles.
@@ -42,10 +48,18 @@ struct CrossingSector {
 // The removal's working lists, reused across fragments for their capacity:
 // the triangles' dead flags, their corners in position order, the sectors
 // around one crossing and a hole's rim (its corners and their points in the
-// outline's plane).
+// outline's plane); the first sort's position table (open addressing), each
+// corner's distinct position, each distinct position's first corner, corner
+// count and place, and the sorted copy.
 struct CrossingScratch {
   std::vector<std::uint8_t> dead;
   std::vector<CrossingCorner> corners;
+  std::vector<std::uint32_t> position_table;
+  std::vector<std::uint32_t> position_of;
+  std::vector<std::uint32_t> position_first;
+  std::vector<std::uint32_t> position_count;
+  std::vector<CrossingPosition> position_order;
+  std::vector<CrossingCorner> sorted;
   std::vector<CrossingSector> sectors;
   std::vector<Corner> rim;
   std::vector<Point2> rim_points;

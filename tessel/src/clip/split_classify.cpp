@@ -18,15 +18,20 @@
 // region cross the whole fragment and through every region after it, so a
 // plate under n holes took work growing with about n squared; scattered,
 // the pieces shrink evenly, as in a randomised binary space partition.
+// A cut that leaves many candidates to its pieces (a plate's face under
+// hundreds of holes) cuts each piece on a task of its own, and the tasks'
+// kept pieces are joined in piece order, the order of the serial stack.
 #include "clip/split_classify.h"
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <span>
 #include <utility>
 
 #include "clip/coplanar_split.h"
 #include "clip/plane_split.h"
+#include "parallel.h"
 #include "predicates/contact.h"
 #include "seeded_hash.h"
 
@@ -37,6 +42,9 @@ namespace {
 constexpr std::size_t kOwnListMinimum = 32;
 // Longer candidate lists than this are tested in the scattered order.
 constexpr std::size_t kShuffleMinimum = 64;
+// A cut leaving more candidates than this to its pieces cuts them on tasks
+// of their own.
+constexpr std::size_t kParallelSplitMinimum = 1024;
 
 Aabb corner_box(const std::vector<Corner>& corners) {
   Aabb box;
@@ -125,43 +133,49 @@ void finish_piece(const OperandCache& other, std::vector<Corner> c,
   out.push_back(Fragment{std::move(c), coplanar_kept});
 }
 
-}  // namespace
+// What the cuts of one fragment share, unchanged while its pieces are cut:
+// the operands' inputs and, in the scratch, the candidates, their planes and
+// boxes and the positions 0, 1, ... of the candidate list.
+struct SplitInputs {
+  const OperandCache& other;
+  std::uint8_t keep_inside;
+  const FragmentSource& source;
+  const TriangleSet* skip;
+  const SplitScratch& shared;
+};
 
-void split_and_classify_fragments(const OperandCache& other, Fragment fragment, std::uint8_t keep_inside,
-                                  const FragmentSource& source, const TriangleSet* skip, SplitScratch& scratch,
-                                  std::vector<Fragment>& out) {
-  if (fragment.corners.size() < 3) return;
-  std::vector<std::uint32_t>& candidates = scratch.candidates;
-  candidates.clear();
-  query_triangles(other, corner_box(fragment.corners), candidates);
-  if (candidates.size() > kShuffleMinimum) {
-    std::sort(candidates.begin(), candidates.end(), [](std::uint32_t a, std::uint32_t b) {
-      const std::uint64_t ha = SeededHash::mix(a), hb = SeededHash::mix(b);
-      return ha != hb ? ha < hb : a < b;
-    });
-  }
-  std::vector<std::optional<PlanedTriangle>>& fan = scratch.fan;
-  if (candidates.empty()) {
-    // Most fragments lie away from the other surface: one piece, no cut.
-    mark_proper_fan(fragment.corners, fan);
-    finish_piece(other, std::move(fragment.corners), fan, fragment.coplanar_kept, keep_inside, out);
-    return;
-  }
-  if (skip && skip->empty()) skip = nullptr;
-  // A candidate without a plane touches no piece.
-  std::vector<std::optional<PlanedTriangle>>& candidate_planes = scratch.candidate_planes;
-  candidate_planes.clear();
-  for (const std::uint32_t t : candidates) candidate_planes.push_back(planed_triangle(other.triangle(t)));
-
+// The candidates' boxes and the positions of the candidate list, for the
+// pieces that get lists of their own.
+void prepare_own_lists(SplitScratch& scratch) {
   scratch.candidate_boxes.clear();
-  scratch.outline = fragment.corners;
-  const std::size_t first_out = out.size();
+  for (const std::optional<PlanedTriangle>& plane : scratch.candidate_planes) {
+    Aabb box;
+    if (plane) {
+      box.include(plane->triangle.a);
+      box.include(plane->triangle.b);
+      box.include(plane->triangle.c);
+    }
+    scratch.candidate_boxes.push_back(box);
+  }
+  scratch.all_positions.resize(scratch.candidates.size());
+  for (std::uint32_t p = 0; p < scratch.all_positions.size(); ++p) scratch.all_positions[p] = p;
+}
+
+// Cuts the piece and the pieces cut from it, depth first, and appends the
+// kept ones to out, with the stack, cut pieces and fan of work; true when a
+// cut made more than one piece. A cut that leaves more than
+// kParallelSplitMinimum candidates to its pieces hands each piece to a task
+// of its own, whose kept pieces are appended in piece order: the order the
+// stack gives, whatever the number of threads.
+bool split_pieces(const SplitInputs& in, PendingPiece root, SplitScratch& work, std::vector<Fragment>& out) {
+  const std::vector<std::uint32_t>& candidates = in.shared.candidates;
+  const std::vector<std::optional<PlanedTriangle>>& candidate_planes = in.shared.candidate_planes;
+  std::vector<std::optional<PlanedTriangle>>& fan = work.fan;
+  std::vector<PendingPiece>& stack = work.stack;
+  std::vector<Fragment>& pieces = work.pieces;
   bool any_split = false;
-  std::vector<PendingPiece>& stack = scratch.stack;
-  std::vector<Fragment>& pieces = scratch.pieces;
-  std::vector<std::uint32_t>& all_positions = scratch.all_positions;
   stack.clear();
-  stack.push_back({std::move(fragment.corners), fragment.coplanar_kept, 0, false, {}});
+  stack.push_back(std::move(root));
   while (!stack.empty()) {
     PendingPiece piece = std::move(stack.back());
     stack.pop_back();
@@ -171,7 +185,7 @@ void split_and_classify_fragments(const OperandCache& other, Fragment fragment, 
     for (std::size_t k = piece.next_candidate; k < count && !split; ++k) {
       const std::size_t i = piece.has_own_list ? piece.own_list[k] : k;
       const std::uint32_t t = candidates[i];
-      if (skip && skip->contains(t)) continue;
+      if (in.skip && in.skip->contains(t)) continue;
       if (piece.corners.size() < 3 || !candidate_planes[i]) continue;
       const PlanedTriangle& candidate = *candidate_planes[i];
       const TriangleContact contact = piece_contact(candidate, fan);
@@ -179,9 +193,9 @@ void split_and_classify_fragments(const OperandCache& other, Fragment fragment, 
       pieces.clear();
       Fragment whole{std::move(piece.corners), piece.coplanar_kept};
       if (contact == TriangleContact::CoplanarOverlap) {
-        split_coplanar_fragment(candidate.triangle, std::move(whole), source, pieces);
+        split_coplanar_fragment(candidate.triangle, std::move(whole), in.source, pieces);
       } else {
-        const std::vector<std::optional<Plane>>& planes = get_representative_planes(other);
+        const std::vector<std::optional<Plane>>& planes = get_representative_planes(in.other);
         if (t >= planes.size() || !planes[t]) {
           piece.corners = std::move(whole.corners);
           continue;
@@ -197,42 +211,76 @@ void split_and_classify_fragments(const OperandCache& other, Fragment fragment, 
       const std::size_t left = count - (k + 1);
       std::span<const std::uint32_t> rest;
       if (left > kOwnListMinimum) {
-        if (piece.has_own_list) {
-          rest = std::span<const std::uint32_t>(piece.own_list).subspan(k + 1);
-        } else {
-          all_positions.resize(candidates.size());
-          for (std::uint32_t p = 0; p < all_positions.size(); ++p) all_positions[p] = p;
-          rest = std::span<const std::uint32_t>(all_positions).subspan(k + 1);
-        }
+        rest = piece.has_own_list ? std::span<const std::uint32_t>(piece.own_list).subspan(k + 1)
+                                  : std::span<const std::uint32_t>(in.shared.all_positions).subspan(k + 1);
       }
-      for (std::size_t m = pieces.size(); m-- > 0;) {
+      const auto pending = [&](Fragment& cut) -> PendingPiece {
         if (left > kOwnListMinimum) {
-          if (scratch.candidate_boxes.empty()) {
-            for (const std::optional<PlanedTriangle>& plane : candidate_planes) {
-              Aabb box;
-              if (plane) {
-                box.include(plane->triangle.a);
-                box.include(plane->triangle.b);
-                box.include(plane->triangle.c);
-              }
-              scratch.candidate_boxes.push_back(box);
-            }
-          }
-          std::vector<std::uint32_t> near = candidates_near(scratch, rest, pieces[m].corners);
-          stack.push_back({std::move(pieces[m].corners), pieces[m].coplanar_kept, 0, true, std::move(near)});
-        } else if (piece.has_own_list) {
+          std::vector<std::uint32_t> near = candidates_near(in.shared, rest, cut.corners);
+          return {std::move(cut.corners), cut.coplanar_kept, 0, true, std::move(near)};
+        }
+        if (piece.has_own_list) {
           std::vector<std::uint32_t> left_over(piece.own_list.begin() + static_cast<std::ptrdiff_t>(k + 1),
                                                piece.own_list.end());
-          stack.push_back({std::move(pieces[m].corners), pieces[m].coplanar_kept, 0, true, std::move(left_over)});
-        } else {
-          stack.push_back({std::move(pieces[m].corners), pieces[m].coplanar_kept, k + 1, false, {}});
+          return {std::move(cut.corners), cut.coplanar_kept, 0, true, std::move(left_over)};
         }
+        return {std::move(cut.corners), cut.coplanar_kept, k + 1, false, {}};
+      };
+      if (left > kParallelSplitMinimum) {
+        std::vector<Fragment> cut = std::move(pieces);
+        pieces.clear();
+        std::vector<std::vector<Fragment>> kept = parallel_map_indexed(cut.size(), [&](std::size_t m) {
+          SplitScratch task;
+          std::vector<Fragment> list;
+          split_pieces(in, pending(cut[m]), task, list);
+          return list;
+        });
+        for (std::vector<Fragment>& list : kept) std::move(list.begin(), list.end(), std::back_inserter(out));
+      } else {
+        for (std::size_t m = pieces.size(); m-- > 0;) stack.push_back(pending(pieces[m]));
       }
       split = true;
       any_split = true;
     }
-    if (!split) finish_piece(other, std::move(piece.corners), fan, piece.coplanar_kept, keep_inside, out);
+    if (!split) finish_piece(in.other, std::move(piece.corners), fan, piece.coplanar_kept, in.keep_inside, out);
   }
+  return any_split;
+}
+
+}  // namespace
+
+void split_and_classify_fragments(const OperandCache& other, Fragment fragment, std::uint8_t keep_inside,
+                                  const FragmentSource& source, const TriangleSet* skip, SplitScratch& scratch,
+                                  std::vector<Fragment>& out) {
+  if (fragment.corners.size() < 3) return;
+  std::vector<std::uint32_t>& candidates = scratch.candidates;
+  candidates.clear();
+  query_triangles(other, corner_box(fragment.corners), candidates);
+  if (candidates.size() > kShuffleMinimum) {
+    std::sort(candidates.begin(), candidates.end(), [](std::uint32_t a, std::uint32_t b) {
+      const std::uint64_t ha = SeededHash::mix(a), hb = SeededHash::mix(b);
+      return ha != hb ? ha < hb : a < b;
+    });
+  }
+  if (candidates.empty()) {
+    // Most fragments lie away from the other surface: one piece, no cut.
+    mark_proper_fan(fragment.corners, scratch.fan);
+    finish_piece(other, std::move(fragment.corners), scratch.fan, fragment.coplanar_kept, keep_inside, out);
+    return;
+  }
+  if (skip && skip->empty()) skip = nullptr;
+  // A candidate without a plane touches no piece.
+  scratch.candidate_planes.clear();
+  for (const std::uint32_t t : candidates) scratch.candidate_planes.push_back(planed_triangle(other.triangle(t)));
+  if (candidates.size() > kOwnListMinimum + 1) {
+    prepare_own_lists(scratch);
+  } else {
+    scratch.candidate_boxes.clear();
+  }
+  scratch.outline = fragment.corners;
+  const std::size_t first_out = out.size();
+  const SplitInputs in{other, keep_inside, source, skip, scratch};
+  const bool any_split = split_pieces(in, {std::move(fragment.corners), fragment.coplanar_kept, 0, false, {}}, scratch, out);
   if (any_split) remove_redundant_crossings(scratch.outline, out, first_out, scratch.crossings);
 }
 

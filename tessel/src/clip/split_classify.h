@@ -36,8 +36,8 @@ struct PendingPiece {
 // plane (none when it has none), the stack of pending pieces, the pieces of
 // one cut and, per fan triangle (c0, cj, cj+1) of the piece under test, its
 // plane when it is not degenerate; for the pieces that get lists of their
-// own, the candidates' boxes (made when the first such list is) and the
-// positions 0, 1, ... of the candidate list; the fragment's own corners and
+// own, the candidates' boxes and the positions 0, 1, ... of the candidate
+// list (made when a fragment has candidates enough for such lists); the fragment's own corners and
 // the removal of redundant crossings among its kept triangles.
 struct SplitScratch {
   std::vector<std::uint32_t> candidates;
