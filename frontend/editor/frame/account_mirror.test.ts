@@ -159,6 +159,7 @@ describe("the vehicles and the answers against the service stand-in", () => {
   it.each([
     ["a device vehicle goes up, an account vehicle comes down and is listed", [["Mine.qzf", vehicle("Mine", 100)]], [["quarn_data/vehicles/Theirs.qzf", vehicle("Theirs", 100)]], ["Mine", "Theirs"], { "Mine.qzf": "Mine", "Theirs.qzf": "Theirs" }],
     ["the newer copy of a vehicle wins on both sides", [["Loco.qzf", vehicle("Loco", 100)]], [["quarn_data/vehicles/Loco.qzf", vehicle("Loco", 200)]], ["Loco"], { "Loco.qzf": 'modified="200"' }],
+    ["a vehicle deleted in the account after its last edit here leaves the device and the list", [["Loco.qzf", vehicle("Loco", 100)]], [["quarn_data/vehicles-deleted/deleted.json", new TextEncoder().encode('{"Loco.qzf": 150}')]], [], { "Loco.qzf": undefined }],
   ] as const)("%s", async (_case, device, account, listed, expected) => {
     const { client, vehicles, vehicleSide, mirror, notices, account: files } = await signedInMirror(account);
     for (const [name, bytes] of device) vehicleSide.files.files.set(name, bytes);
@@ -166,9 +167,10 @@ describe("the vehicles and the answers against the service stand-in", () => {
     expect((await client.signIn("ann@example.com", "correct-horse")).success).toBe(true);
     await mirror.follow();
     expect([vehicles.list(), notices]).toEqual([listed, []]);
-    for (const [name, part] of Object.entries(expected)) {
-      expect(text(files().get(`quarn_data/vehicles/${name}`)?.bytes)).toContain(part);
-      expect(text(vehicleSide.files.files.get(name))).toContain(part);
+    for (const [name, part] of Object.entries(expected) as [string, string | undefined][]) {
+      const copies = [text(files().get(`quarn_data/vehicles/${name}`)?.bytes), text(vehicleSide.files.files.get(name))];
+      if (part === undefined) expect(copies).toEqual([undefined, undefined]);
+      else for (const copy of copies) expect(copy).toContain(part);
     }
   });
 

@@ -119,8 +119,14 @@ export class UserVehicles {
    * Without a place on the device there is nothing to mirror.
    */
   async mirrorTo(side: SyncSide): Promise<SyncReport> {
-    if (this.side === null) return { conflicts: [], failed: [] };
+    const local = this.side;
+    if (local === null) return { conflicts: [], failed: [] };
+    const listed = async (fallback: string[]) => local.files.list().catch(() => fallback);
+    const before = await listed([]);
     const report = await this.collection.mirrorTo(side);
+    // Vehicles whose files the sync deleted (deleted on another device) leave the list.
+    const after = new Set(await listed(before));
+    for (const [name, vehicle] of this.vehicles) if (before.includes(vehicle.fileName) && !after.has(vehicle.fileName)) this.vehicles.delete(name);
     await this.load();
     return report;
   }
