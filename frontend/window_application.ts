@@ -95,6 +95,8 @@ import { rendererFactories } from "./render/webgl/webgl_factories";
 import { fetchPageAsset } from "./track/library/library_services";
 import { ModuleRegistry } from "./track/library/module_registry";
 import { SyncedModuleStorage } from "./track/library/module_storage";
+import { UserVehicles } from "./sim/vehicles/user_vehicles";
+import { ReconcileDecisions } from "./document/libraries/reconcile_decisions";
 import { PlanLibraryStore } from "./track/library/plan_library_store";
 import { ConnectionWatch } from "./track/placed/connection_watch";
 import { RefExt } from "./track/placed/ref_ext";
@@ -376,13 +378,16 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
   const account = parts.account;
   windowDocument.meshCachePolicy = () => settings.getSingleSelect("csgStoreCache") as MeshCachePolicy;
   const inventoryOnDevice = deviceInventoryStores(store);
-  // The module library and the inventory in the account while signed in.
+  const userVehicles = new UserVehicles();
+  // The module library, the vehicles, the reconcile answers and the inventory in the account while signed in.
   const accountMirror =
     account === undefined
       ? null
       : new AccountMirror({
           session: account,
           modules: { mirrorTo: (side) => moduleStorage.mirrorTo(side), stopMirroring: (side) => moduleStorage.stopMirroring(side), rescan: () => librariesStarted.then(() => libraries.scanUserModules()) },
+          vehicles: userVehicles,
+          decisions: new ReconcileDecisions(),
           inventory: inventoryOnDevice,
           notify,
         });
@@ -512,7 +517,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
     overridesStore: new UserFileCollection(DISPLAY_OVERRIDES_COLLECTION),
   }).showDisplayOverrides;
   installScaleTool(frame.editor);
-  const trains = installTrains(frame, settings, () => void saveTheSettings());
+  const trains = installTrains(frame, settings, userVehicles, () => void saveTheSettings());
   const clock = installClock(frame, () => toggleEnvironmentTool(true));
   sky.catalogue.onChange(() => frame.editor.requestRedraw());
   toggleEnvironmentTool = environmentToolToggle({ frame, settings, saveSettings: () => void saveTheSettings(), clockChanged: () => clock.refresh(), sky: sky.environment });

@@ -33,7 +33,7 @@ import { updateDetailLevels } from "./drawing/detail_levels";
 import { lightSources } from "./trains/joints_and_lamps";
 import { headlight } from "../editor/views/view_lights";
 import { VEHICLE_DETAIL_SETTING } from "../editor/views/graphics_quality";
-import { UserVehicles } from "./vehicles/user_vehicles";
+import type { UserVehicles } from "./vehicles/user_vehicles";
 import { SHIPPED_VEHICLES, shippedVehicle, type VehicleDefinition } from "./vehicles/vehicle_definitions";
 import { readRollingStock, ROLLING_STOCK_ASSET } from "./vehicles/rolling_stock";
 import { fetchPageAsset } from "../track/library/library_services";
@@ -68,10 +68,9 @@ const NOTICES: Record<TrainNotice, [string, string]> = {
   "over-speed": ["trains/over-speed", "A train is over the speed limit"],
 };
 
-/** Installs the trains into the frame (`saveSettings` stores a setting the trains' controls changed); answers the session and the remover. */
-export function installTrains(frame: ApplicationFrame, settings: SettingsRegistry, saveSettings?: () => void): { session: TrainSession; remove: () => void } {
+/** Installs the trains into the frame with the user's vehicles (`saveSettings` stores a setting the trains' controls changed); answers the session and the remover. */
+export function installTrains(frame: ApplicationFrame, settings: SettingsRegistry, userVehicles: UserVehicles, saveSettings?: () => void): { session: TrainSession; remove: () => void } {
   const editor = frame.editor;
-  const userVehicles = new UserVehicles();
   // The shipped vehicles as their library has them (bodies included) once it is loaded, until then as built in.
   let rollingStock = new Map<string, VehicleDefinition>();
   const session = new TrainSession(editor.model, (key) => rollingStock.get(key) ?? shippedVehicle(key) ?? userVehicles.definition(key));

@@ -10,7 +10,9 @@
 // "Ignore this version" keeps it away after a restart; feedback with a
 // screenshot is sent once the description holds more than the diagnostics;
 // a rename onto a taken name is refused and a folder is shared; signing in
-// mirrors the user's modules and the inventory to the account and back;
+// mirrors the user's modules and the inventory to the account and back, and
+// the user's vehicles too (a vehicle kept before signing in goes up, one
+// from the account comes into the vehicle list);
 // files dropped over the quota offer the storage dialog, and emptying the
 // trash there lets the upload go on; a folder of 1,000 plans builds only the
 // rows in view, and the wheel brings the last one; the plan gallery lists
@@ -256,6 +258,24 @@ export const tests = [
         const accountCopy = () => JSON.parse(standIn.state.files.get("u1").get("quarn_data/inventory/inventory.json").bytes.toString("utf8"));
         await waitForCondition(() => accountCopy().items.some((item) => item.name === "R1" && item.available === 9), "the edited inventory in the account");
         assert.ok(accountCopy().savedAt > 5);
+        assert.deepEqual(errors, []);
+      });
+    },
+  },
+  {
+    name: "signing in mirrors the user's vehicles: the one kept on this device goes to the account, the account's one comes into the vehicle list",
+    async run(page, baseUrl) {
+      await withStandIn(async (standIn) => {
+        const vehicle = (id) => `<?xml version="1.0" encoding="UTF-8"?><Vehicle modified="1700000000000"><RepObject id="${id}" label="${id}"><Group/></RepObject></Vehicle>`;
+        standIn.state.files.set("u1", new Map([["quarn_data/vehicles/Theirs.qzf", { bytes: Buffer.from(vehicle("Theirs")), modified: 1 }]]));
+        standIn.state.folders.set("u1", new Set(["quarn_data", "quarn_data/vehicles"]));
+        const files = { "/home/user/.local/share/quarn5/user-files/vehicles/Mine.qzf": vehicle("Mine") };
+        const errors = await startWithService(page, baseUrl, standIn.url, files);
+        await page.locator(".vehicle-list-entry", { hasText: "Mine" }).waitFor();
+        await signIn(page, "ann@example.com", "correct-horse");
+        await page.locator(".vehicle-list-entry", { hasText: "Theirs" }).waitFor();
+        await waitForCondition(() => standIn.state.files.get("u1").has("quarn_data/vehicles/Mine.qzf"), "the device's vehicle in the account");
+        assert.match(standIn.state.files.get("u1").get("quarn_data/vehicles/Mine.qzf").bytes.toString("utf8"), /id="Mine"/);
         assert.deepEqual(errors, []);
       });
     },

@@ -1,8 +1,10 @@
 // Account mirroring: while the web-service session is signed in, the user's
-// module library is kept in the account store "quarn_modules" and the track
-// inventory in "quarn_data" (its file "inventory/inventory.json"). Signing in
-// adds the account side, syncs it with the device and reads the library
-// again; signing out removes the side again.
+// module library is kept in the account store "quarn_modules"; the user's
+// vehicles, the reconcile answers and the track inventory (its file
+// "inventory/inventory.json") in "quarn_data". Signing in adds the account
+// sides, syncs each with the device and reads the library and the vehicles
+// again; signing out removes the sides again. A step that fails is logged and
+// the others go on.
 import { tr } from "../../platform/i18n/page_translator";
 import type { SessionState } from "../../platform/server/server_client";
 import type { ServerClient } from "../../platform/server/server_client";
@@ -10,10 +12,14 @@ import { ServerKeyValueStore } from "../../platform/server/server_stores";
 import type { SyncReport, SyncSide } from "../../platform/settings/synced_collection";
 import { accountInventoryStore, INVENTORY_COLLECTION, loadInventory, type InventoryStore, type InventoryStores } from "../../track/library/inventory";
 
-/** The parts of the module library mirroring needs. */
-export interface MirroredModules {
+/** A synchronised collection that can take the account as a further side. */
+export interface Mirrored {
   mirrorTo(side: SyncSide): Promise<SyncReport>;
   stopMirroring(side: SyncSide): void;
+}
+
+/** The parts of the module library mirroring needs. */
+export interface MirroredModules extends Mirrored {
   /** Reads the library's files on the device again. */
   rescan(): Promise<void>;
 }
@@ -21,6 +27,10 @@ export interface MirroredModules {
 export interface AccountMirrorOptions {
   session: { readonly state: SessionState; readonly client: ServerClient; onStateChange(listener: (state: SessionState) => void): () => void };
   modules: MirroredModules;
+  /** The user's vehicles (read again by their own mirroring). */
+  vehicles: Mirrored;
+  /** The reconcile answers. */
+  decisions: Mirrored;
   /** The device side of the inventory. */
   inventory: InventoryStores;
   notify(level: "warning" | "error", text: string): void;
@@ -28,6 +38,8 @@ export interface AccountMirrorOptions {
 
 interface Mirror {
   modules: SyncSide;
+  vehicles: SyncSide;
+  decisions: SyncSide;
   inventory: InventoryStore;
 }
 
@@ -57,30 +69,33 @@ export class AccountMirror {
   }
 
   private async followNow(): Promise<void> {
-    const { session, modules } = this.options;
+    const { session, modules, vehicles, decisions } = this.options;
     if (session.state !== "logged_in") {
-      if (this.mirror !== null) modules.stopMirroring(this.mirror.modules);
+      if (this.mirror !== null) {
+        modules.stopMirroring(this.mirror.modules);
+        vehicles.stopMirroring(this.mirror.vehicles);
+        decisions.stopMirroring(this.mirror.decisions);
+      }
       this.mirror = null;
       return;
     }
     if (this.mirror !== null) return;
     const client = () => session.client;
+    const data = new ServerKeyValueStore(client, "quarn_data");
     const mirror: Mirror = {
       modules: new ServerKeyValueStore(client, "quarn_modules").side("modules"),
-      inventory: accountInventoryStore(new ServerKeyValueStore(client, "quarn_data").collection(INVENTORY_COLLECTION)),
+      vehicles: data.side("vehicles"),
+      decisions: data.side("decisions"),
+      inventory: accountInventoryStore(data.collection(INVENTORY_COLLECTION)),
     };
     this.mirror = mirror;
-    try {
+    await step("Could not compare the modules on this device with the account", async () => {
       this.reportModules(await modules.mirrorTo(mirror.modules));
       await modules.rescan();
-    } catch (error) {
-      console.error("Could not compare the modules on this device with the account", error);
-    }
-    try {
-      await loadInventory(this.inventoryStores());
-    } catch (error) {
-      console.error("Could not compare the inventory with the account", error);
-    }
+    });
+    await step("Could not compare the vehicles on this device with the account", async () => this.reportVehicles(await vehicles.mirrorTo(mirror.vehicles)));
+    await step("Could not compare the answers on this device with the account", async () => logDecisions(await decisions.mirrorTo(mirror.decisions)));
+    await step("Could not compare the inventory with the account", () => loadInventory(this.inventoryStores()));
   }
 
   private reportModules(report: SyncReport): void {
@@ -88,8 +103,30 @@ export class AccountMirror {
     if (report.conflicts.length > 0) {
       notify("warning", t("modules-differ", "These modules differ between this device and your account, and neither is marked as the newer one: ") + report.conflicts.join(", "));
     }
-    if (report.failed.length > 0) {
-      notify("error", `${t("modules-failed", "Some modules could not be synchronised between this device and your account.")} ${report.failed.join(", ")} (${messageOf(report.firstError)})`);
-    }
+    if (report.failed.length > 0) notify("error", failedText(t("modules-failed", "Some modules could not be synchronised between this device and your account."), report));
+  }
+
+  /** Vehicles that differ on both sides stay as they are on each (no text asks the user about them). */
+  private reportVehicles(report: SyncReport): void {
+    if (report.conflicts.length > 0) console.warn("These vehicles differ between this device and your account, and neither is marked as the newer one:", report.conflicts.join(", "));
+    if (report.failed.length > 0) this.options.notify("error", failedText(t("vehicles-failed", "Some of your vehicles could not be synchronised between this device and your account."), report));
+  }
+}
+
+/** The failure text, the failed names and the first failure's message. */
+const failedText = (text: string, report: SyncReport) => `${text} ${report.failed.join(", ")} (${messageOf(report.firstError)})`;
+
+/** The answers' failures are only logged. */
+function logDecisions(report: SyncReport): void {
+  if (report.conflicts.length > 0) console.warn("These answers differ between this device and your account:", report.conflicts.join(", "));
+  if (report.failed.length > 0) console.error(`Some answers could not be synchronised between this device and your account: ${report.failed.join(", ")}`, report.firstError);
+}
+
+/** Runs one step of the mirroring; its failure is logged under `failure` and the next step goes on. */
+async function step(failure: string, work: () => Promise<unknown>): Promise<void> {
+  try {
+    await work();
+  } catch (error) {
+    console.error(failure, error);
   }
 }

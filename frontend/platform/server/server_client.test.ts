@@ -9,6 +9,7 @@ import { acquireLoginToken, oldestOwnToken } from "./login_tokens";
 import { encodeServerPath, galleryBaseOf, isHttpsOrLoopback, ServerClient, TOKEN_LABEL, withLanguage, type ServerFetch } from "./server_client";
 import { ServerKeyValueStore } from "./server_stores";
 import { startStandIn } from "../../testing/service_stand_in.mjs";
+import { cookieFetch } from "../testing/stand_in_fetch";
 
 interface StandIn {
   url: string;
@@ -21,17 +22,6 @@ beforeAll(async () => {
   standIn = (await startStandIn()) as unknown as StandIn;
 });
 afterAll(() => standIn.close());
-
-/** A fetch that keeps the stand-in's session cookie, as the shell's HTTP transport does. */
-function cookieFetch(): ServerFetch {
-  let cookie = "";
-  return async (url, init = {}) => {
-    const response = await fetch(url, { method: init.method ?? "GET", headers: { ...init.headers, ...(cookie ? { cookie } : {}) }, ...(init.body === undefined ? {} : { body: init.body as BodyInit }), ...(init.signal ? { signal: init.signal } : {}) });
-    const set = response.headers.get("set-cookie");
-    if (set) cookie = set.split(";")[0]!;
-    return response as unknown as HostResponse;
-  };
-}
 
 const client = (fetcher: ServerFetch = cookieFetch()) => new ServerClient(standIn.url, { fetch: fetcher });
 

@@ -7,7 +7,7 @@ import type { DocumentNode } from "../../document/syntax/document_node";
 import { attributeText } from "../../document/syntax/document_node";
 import { documentModifiedTime } from "../../document/syntax/layout_writer";
 import { tr } from "../../platform/i18n/page_translator";
-import { localSide, SyncedCollection, type SideReport, type SyncSide } from "../../platform/settings/synced_collection";
+import { localSide, SyncedCollection, type SideReport, type SyncReport, type SyncSide } from "../../platform/settings/synced_collection";
 import type { VehicleDefinition } from "./vehicle_definitions";
 import { definitionFromNode, definitionHash, readVehicleFile, vehicleFileBytes, vehicleFileName } from "./vehicle_files";
 
@@ -111,6 +111,29 @@ export class UserVehicles {
     }
     if (report.failed > 0) return { ok: true, level: "warning", message: fill(tr("vehicles/store-partial", 'Vehicle "{0}" was not stored everywhere: {1}'), name, reasonOf(report)) };
     return { ok: true, level: "info", message: fill(tr("vehicles/saved", 'Vehicle "{0}" saved to your vehicles'), name) };
+  }
+
+  /**
+   * Mirrors the vehicles to a side (the account's while signed in): synced
+   * with the device now and read again, saved and deleted on from then on.
+   * Without a place on the device there is nothing to mirror.
+   */
+  async mirrorTo(side: SyncSide): Promise<SyncReport> {
+    const local = this.side;
+    if (local === null) return { conflicts: [], failed: [] };
+    const listed = async (fallback: string[]) => local.files.list().catch(() => fallback);
+    const before = await listed([]);
+    const report = await this.collection.mirrorTo(side);
+    // Vehicles whose files the sync deleted (deleted on another device) leave the list.
+    const after = new Set(await listed(before));
+    for (const [name, vehicle] of this.vehicles) if (before.includes(vehicle.fileName) && !after.has(vehicle.fileName)) this.vehicles.delete(name);
+    await this.load();
+    return report;
+  }
+
+  /** Removes a side that `mirrorTo` added. */
+  stopMirroring(side: SyncSide): void {
+    this.collection.stopMirroring(side);
   }
 
   async remove(name: string): Promise<void> {
