@@ -6,6 +6,7 @@
 // Names stand in titles and messages as plain text.
 import { elementRegistry, type ElementRegistry } from "../document/elements/element_registry";
 import { scaleMatrix } from "../document/elements/pose_matrix";
+import { ParametricElement } from "../document/elements/parametric_element";
 import { PositionedElement } from "../document/elements/positioned_element";
 import type { DocumentNode } from "../document/syntax/document_node";
 import { nodeItems } from "../document/syntax/document_node";
@@ -16,7 +17,7 @@ import { chooseEarlierVersion } from "../platform/ui/earlier_versions_dialog";
 import type { MenuTreeEntry } from "../platform/ui/menu_tree";
 import { confirmDialog } from "../platform/ui/message_dialogs";
 import { openPopupMenu } from "../platform/ui/popup_menu";
-import { definitionScale } from "./vehicles/vehicle_files";
+import { CHASSIS_TYPE, definitionScale } from "./vehicles/vehicle_files";
 import { copyScaleFactor } from "./vehicles/vehicle_menu";
 import type { UserVehicles } from "./vehicles/user_vehicles";
 
@@ -38,6 +39,18 @@ export function vehicleListEntries(editingAllowed: boolean, actions: VehicleList
   ];
 }
 
+/** The element scaled about its origin, its chassis only moved: a chassis measures the prototype, whatever the model scale. */
+function rescaled(element: PositionedElement, factor: number): PositionedElement | undefined {
+  const copy = element.transformedCopy(scaleMatrix(factor));
+  if (copy === undefined) return undefined;
+  const originals = new Map([...element.walk()].map((original) => [original.id, original]));
+  for (const chassis of copy.walk()) {
+    const original = originals.get(chassis.id);
+    if (chassis.type === CHASSIS_TYPE && chassis instanceof ParametricElement && original instanceof ParametricElement) chassis.parameters.assignFrom(original.parameters);
+  }
+  return copy;
+}
+
 /**
  * Inserts a copy of the vehicle's group into the plan, brought from the
  * vehicle's scale to the plan's, labelled with the name, placed where new
@@ -51,7 +64,7 @@ export function insertVehicleCopy(editor: VectorEditor, definition: DocumentNode
   const built = registry.build(group, false, model.context);
   if (!(built instanceof PositionedElement)) return undefined;
   const factor = copyScaleFactor(definitionScale(definition), model.context.scale);
-  const copy = factor === 1 ? built : built.transformedCopy(scaleMatrix(factor));
+  const copy = factor === 1 ? built : rescaled(built, factor);
   if (copy === undefined) return undefined;
   copy.label = name;
   copy.setPoseParts(insertionPose(editor, copy));
