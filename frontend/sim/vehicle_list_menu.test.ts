@@ -72,6 +72,7 @@ describe("the menu of an own vehicle in the train tab", () => {
 class MemoryStore implements FileStore {
   readonly files = new Map<string, Uint8Array>();
   failDeletes = false;
+  constructor(readonly name: string) {}
   async list() {
     return [...this.files.keys()];
   }
@@ -89,7 +90,7 @@ class MemoryStore implements FileStore {
 
 describe("removing an own vehicle", () => {
   it("answers whether it went everywhere: a place that cannot delete the file makes it false, the vehicle leaves the list all the same", async () => {
-    const side = { files: new MemoryStore(), trash: new MemoryStore(), meta: new MemoryStore() };
+    const side = { files: new MemoryStore("vehicles"), trash: new MemoryStore("vehicles-trash"), meta: new MemoryStore("vehicles-deleted") };
     let time = 1000;
     const vehicles = new UserVehicles(side, () => time++);
     await vehicles.save(definition());
