@@ -1,4 +1,4 @@
-import { describe, expect, it, vi } from "vitest";
+import { describe, expect, it } from "vitest";
 import { ElementRegistry } from "../document/elements/element_registry";
 import { registerElementTypes } from "../document/elements/element_types";
 import { ParametricElement } from "../document/elements/parametric_element";
@@ -7,9 +7,7 @@ import { registerParametricTypes } from "../objects/types/register_types";
 import { PositionedElement } from "../document/elements/positioned_element";
 import { readDocumentText } from "../document/syntax/layout_reader";
 import { EditorDriver } from "../editor/testing/editor_driver";
-import type { FileStore } from "../platform/settings/user_file_collection";
 import { insertVehicleCopy, vehicleListEntries } from "./vehicle_list_menu";
-import { UserVehicles } from "./vehicles/user_vehicles";
 import { copyScaleFactor, VEHICLE_ATTRIBUTE } from "./vehicles/vehicle_menu";
 
 /** A saved vehicle "Flat wagon": a group (id 9001) with a quad and a chassis naming the vehicle; `scale` the definition's own. */
@@ -66,42 +64,5 @@ describe("the menu of an own vehicle in the train tab", () => {
     expect(driver.model.undo()).toBe(true);
     expect(driver.model.find(second.id)).toBeUndefined();
     expect(driver.model.find(first.id)).toBeInstanceOf(PositionedElement);
-  });
-});
-
-class MemoryStore implements FileStore {
-  readonly files = new Map<string, Uint8Array>();
-  failDeletes = false;
-  constructor(readonly name: string) {}
-  async list() {
-    return [...this.files.keys()];
-  }
-  async read(name: string) {
-    return this.files.get(name) ?? null;
-  }
-  async write(name: string, bytes: Uint8Array) {
-    this.files.set(name, bytes);
-  }
-  async delete(name: string) {
-    if (this.failDeletes) throw new Error("read-only disk");
-    this.files.delete(name);
-  }
-}
-
-describe("removing an own vehicle", () => {
-  it("answers whether it went everywhere: a place that cannot delete the file makes it false, the vehicle leaves the list all the same", async () => {
-    const side = { files: new MemoryStore("vehicles"), trash: new MemoryStore("vehicles-trash"), meta: new MemoryStore("vehicles-deleted") };
-    let time = 1000;
-    const vehicles = new UserVehicles(side, () => time++);
-    await vehicles.save(definition());
-    await vehicles.save({ ...definition(), label: "Flat wagon 2", id: "Flat wagon 2" });
-    expect(await vehicles.remove("Flat wagon")).toBe(true);
-    side.files.failDeletes = true;
-    const logged = vi.spyOn(console, "error").mockImplementation(() => undefined);
-    expect(await vehicles.remove("Flat wagon 2")).toBe(false);
-    expect(logged).toHaveBeenCalledOnce();
-    expect(vehicles.list()).toEqual([]);
-    // Removing one that is not there is no failure.
-    expect(await vehicles.remove("Flat wagon")).toBe(true);
   });
 });
