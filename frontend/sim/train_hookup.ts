@@ -12,7 +12,8 @@
 // "toggleNextSwitchableInCockpit", and a click on a standing train's coupling
 // in a 3-D view, which uncouples the train there; the vehicle entries of the
 // context menu that save a vehicle built in the plan to the user's vehicles,
-// the list of the user's vehicles in the right panel and below it the train
+// the list of the user's vehicles in the right panel (each with its menu:
+// edit, earlier versions, remove) and below it the train
 // panel, whose "Edit composition" enters the composition editor; while a
 // train is ridden, the held driving keys ("cockpitSpeedUp", "cockpitSpeedDown",
 // "cockpitRun") and the thumb sticks over the plan drive it (its speed is
@@ -42,6 +43,7 @@ import type { RunningTrain } from "./trains/running_train";
 import type { TrainNotice } from "./trains/train_manager";
 import { installVehicleMenu } from "./vehicle_saving";
 import { VehicleList } from "./vehicle_list";
+import { openVehicleListMenu } from "./vehicle_list_menu";
 import { installTunnelTool } from "./tunnel_tool";
 import { DrivingBar } from "./driving/driving_bar";
 import { TrainPanel } from "./driving/train_panel";
@@ -92,7 +94,7 @@ export function installTrains(frame: ApplicationFrame, settings: SettingsRegistr
     outcome(session.placeNear(near, [name]));
   });
   const removeTunnelTool = installTunnelTool(editor);
-  const vehicleList = new VehicleList(userVehicles);
+  const vehicleList = new VehicleList(userVehicles, (name, x, y) => openVehicleListMenu(editor, userVehicles, name, x, y));
   frame.rightPanel.append(vehicleList.element);
   const scene = editor.scene;
   scene.createLayer(TRAINS_LAYER, { notPickable: true });

@@ -14,6 +14,7 @@ afterEach(() => vi.restoreAllMocks());
 class MemoryStore implements FileStore {
   readonly files = new Map<string, Uint8Array>();
   failWrites = false;
+  failDeletes = false;
   constructor(readonly name: string) {}
   async list() {
     return [...this.files.keys()];
@@ -26,6 +27,7 @@ class MemoryStore implements FileStore {
     this.files.set(name, bytes);
   }
   async delete(name: string) {
+    if (this.failDeletes) throw new Error("read-only disk");
     this.files.delete(name);
   }
 }
@@ -131,5 +133,21 @@ describe("the user's vehicles", () => {
     expect((await vehicles.restore("Mine", stamp!)).ok).toBe(true);
     expect(vehicles.hash("Mine")).toBe(definitionHash(definition("Mine", "1", "14000")));
     expect(await vehicles.restore("Mine", 7)).toEqual({ ok: false, level: "error", message: "Earlier version no longer available: Mine" });
+  });
+
+  it("answers whether a removal went everywhere: a place that cannot delete the file makes it false, the vehicle leaves the list all the same", async () => {
+    const side = memorySide();
+    let time = 1000;
+    const vehicles = new UserVehicles(side, () => time++);
+    await vehicles.save(definition("Mine"));
+    await vehicles.save(definition("Other"));
+    expect(await vehicles.remove("Mine")).toBe(true);
+    side.files.failDeletes = true;
+    const logged = vi.spyOn(console, "error").mockImplementation(() => undefined);
+    expect(await vehicles.remove("Other")).toBe(false);
+    expect(logged).toHaveBeenCalledOnce();
+    expect(vehicles.list()).toEqual([]);
+    // Removing one that is not there is no failure.
+    expect(await vehicles.remove("Mine")).toBe(true);
   });
 });

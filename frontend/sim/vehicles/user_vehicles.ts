@@ -136,12 +136,14 @@ export class UserVehicles {
     this.collection.stopMirroring(side);
   }
 
-  async remove(name: string): Promise<void> {
+  /** Takes the vehicle out of the collection; false when some place could not delete its file (it may come back). */
+  async remove(name: string): Promise<boolean> {
     const vehicle = this.vehicles.get(name);
-    if (vehicle === undefined) return;
+    if (vehicle === undefined) return true;
     this.vehicles.delete(name);
-    await this.collection.delete(vehicle.fileName);
+    const report = await this.collection.delete(vehicle.fileName);
     this.changed();
+    return report.failed === 0;
   }
 
   /** The stamps of the earlier versions of a vehicle kept in the trash, newest first. */

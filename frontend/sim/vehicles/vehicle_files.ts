@@ -118,8 +118,13 @@ export function bodyMeshesOf(definition: DocumentNode, registry: ElementRegistry
     appendMesh(mesh, readMeshAttributes(element.toNode()), toChassis.multiply(element.worldTransform(true)));
   }
   if (mesh.triangleCount === 0) return undefined;
+  return { mesh, scale: definitionScale(definition) };
+}
+
+/** The model scale a definition's `scale` names; none when it has no usable one. */
+export function definitionScale(definition: DocumentNode): number | undefined {
   const scale = Number(attributeText(definition, "scale"));
-  return { mesh, scale: Number.isFinite(scale) && scale > 0 ? scale : undefined };
+  return Number.isFinite(scale) && scale > 0 ? scale : undefined;
 }
 
 /**

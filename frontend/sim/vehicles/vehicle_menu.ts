@@ -96,3 +96,9 @@ export function vehicleMenuChoices(target: VehicleTarget, saved: SavedVehicles):
 export function acceptsVehicleName(text: string, saved: Pick<SavedVehicles, "has">): boolean {
   return vehicleNameProblem(text, (name) => saved.has(name)) === undefined;
 }
+
+/** The factor bringing a vehicle drawn at 1:`vehicleScale` to a plan at 1:`planScale`; 1 for a vehicle without its own scale. */
+export function copyScaleFactor(vehicleScale: number | undefined, planScale: number): number {
+  if (vehicleScale === undefined || !(vehicleScale > 0) || !Number.isFinite(vehicleScale) || !(planScale > 0) || !Number.isFinite(planScale)) return 1;
+  return vehicleScale / planScale;
+}
