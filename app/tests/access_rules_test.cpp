@@ -24,7 +24,7 @@ TEST(AccessRules, TheTwoCapabilitiesGrantTheirCommands) {
   const auto all_windows = commands_of(rules, "all_windows_capability");
   std::set<std::string> every(main_tabs);
   every.insert(all_windows.begin(), all_windows.end());
-  EXPECT_EQ(every.size(), 150u);
+  EXPECT_EQ(every.size(), 152u);
 
   std::set<std::string> only_main_tabs, only_all_windows;
   for (const auto& c : main_tabs)
@@ -34,7 +34,9 @@ TEST(AccessRules, TheTwoCapabilitiesGrantTheirCommands) {
   EXPECT_EQ(only_main_tabs.size(), 9u);
   EXPECT_TRUE(only_main_tabs.count("plugin:opener|open_url"));
   EXPECT_TRUE(only_main_tabs.count("plugin:os|platform"));
-  EXPECT_EQ(only_all_windows.size(), 20u);
+  EXPECT_EQ(only_all_windows.size(), 22u);
+  EXPECT_TRUE(only_all_windows.count("plugin:clipboard-manager|read_html"));
+  EXPECT_TRUE(only_all_windows.count("plugin:clipboard-manager|read_svg"));
   EXPECT_TRUE(only_all_windows.count("plugin:fs|write_file"));
   EXPECT_TRUE(only_all_windows.count("plugin:window|set_title"));
 }
