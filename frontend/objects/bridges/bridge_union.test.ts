@@ -1,4 +1,3 @@
-import Manifold3d from "manifold-3d";
 import { beforeAll, describe, expect, it } from "vitest";
 import { createElementContext } from "../../document/elements/element_context";
 import { MeshOpClient } from "../../mesh/client/mesh_op_client";
@@ -7,6 +6,7 @@ import { NativeMeshTransport } from "../../mesh/client/native_transport";
 import { loadTestModule, moduleInvoke } from "../../mesh/testing/tessel_wasm";
 import type { TriMesh } from "../../render/mesh/tri_mesh";
 import { ParametricObject } from "../framework/parametric_object";
+import { acceptedAsManifold } from "../testing/manifold_oracle";
 import { SolidEvaluator } from "../solids/solid_evaluator";
 import type { SolidJobs } from "../solids/solid_source";
 import { BRIDGE } from "./bridge";
@@ -15,33 +15,11 @@ import { BRIDGE_KINDS, MOVABLE_KINDS } from "./bridge_declarations";
 const manualClock = { now: () => 0, frameLoopRunning: () => false, nextFrame: () => {} };
 let client: MeshOpClient;
 let jobs: SolidJobs;
-let oracle: Awaited<ReturnType<typeof Manifold3d>>;
-
-/** Whether manifold-3d accepts the mesh (positions merged) as a manifold solid. */
-function acceptedAsManifold(mesh: TriMesh): boolean {
-  const positions = new Float32Array(mesh.vertexCount * 3);
-  for (let i = 0; i < mesh.vertexCount; i++) {
-    const p = mesh.position(i);
-    positions.set([p.x, p.y, p.z], 3 * i);
-  }
-  const input = new oracle.Mesh({ numProp: 3, vertProperties: positions, triVerts: Uint32Array.from(mesh.triangles) });
-  input.merge();
-  try {
-    const solid = new oracle.Manifold(input);
-    const ok = solid.status() === "NoError" && solid.volume() > 0;
-    solid.delete();
-    return ok;
-  } catch {
-    return false;
-  }
-}
 
 beforeAll(async () => {
   const tessel = await loadTestModule();
   client = new MeshOpClient({ transport: () => new NativeMeshTransport(moduleInvoke(tessel)), counters: new MeshOpCounters() });
   jobs = { submit: (_owner, _key, operation, operands) => client.boolean(operation, operands) };
-  oracle = await Manifold3d();
-  oracle.setup();
 });
 
 function bridge(kind: string, values: Record<string, number | string> = {}): ParametricObject {
@@ -68,6 +46,6 @@ describe("ParamBridge unions", () => {
     const report = await client.classify(mesh);
     expect(report.watertightClass).toBe("manifold-watertight");
     expect(report.volume).toBeGreaterThan(0);
-    expect(acceptedAsManifold(mesh)).toBe(true);
+    expect(await acceptedAsManifold(mesh)).toBe(true);
   }, 60000);
 });

@@ -8,7 +8,7 @@ import type { AnimationInputs } from "../framework/parametric_type";
 import { SolidEvaluator } from "../solids/solid_evaluator";
 import type { SolidJobs } from "../solids/solid_source";
 import { meshClient } from "../paths/testing/path_objects";
-import { acceptedAsManifold } from "./testing/manifold_oracle";
+import { acceptedAsManifold } from "../testing/manifold_oracle";
 import { typedElement, type Values } from "./testing/typed_element";
 import { ENGINE_SHED, engineShedLayout } from "./engine_shed";
 import { closesTurn, gateFrames, halfWidth, radialAngle } from "./engine_shed_layout";

@@ -1,7 +1,7 @@
 import { beforeAll, describe, expect, it } from "vitest";
 import type { MeshOpClient } from "../../mesh/client/mesh_op_client";
 import { finalMesh, meshClient } from "../paths/testing/path_objects";
-import { acceptedAsManifold } from "./testing/manifold_oracle";
+import { acceptedAsManifold } from "../testing/manifold_oracle";
 import { typedElement, type Values } from "./testing/typed_element";
 import { WATER_TOWER, waterTowerInput } from "./water_tower";
 import { bandHeights, hoopHeights, standLevels, waterTowerParts } from "./water_tower_body";

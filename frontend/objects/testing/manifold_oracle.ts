@@ -1,7 +1,7 @@
 // Test support: manifold-3d as the outside judge of a united body: whether
 // it takes the mesh (positions merged) as a manifold solid of positive volume.
 import Manifold3d from "manifold-3d";
-import type { TriMesh } from "../../../render/mesh/tri_mesh";
+import type { TriMesh } from "../../render/mesh/tri_mesh";
 
 let oracle: Promise<Awaited<ReturnType<typeof Manifold3d>>> | undefined;
 
