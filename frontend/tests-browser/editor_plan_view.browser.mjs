@@ -125,6 +125,7 @@ export const tests = [
   },
   {
     name: "Ctrl+C and Ctrl+V paste a copy with a new id, and Delete removes the selection",
+    systemClipboard: true,
     async run(page, baseUrl) {
       await openPage(page, baseUrl);
       await snapOneToTwo(page);
@@ -208,6 +209,7 @@ export const tests = [
   },
   {
     name: "HTML copied by chromium from a styled page pastes with bold, italic and size kept; Ctrl+C and Ctrl+V inside the box copy the styled selection",
+    systemClipboard: true,
     async run(page, baseUrl) {
       await page.context().grantPermissions(["clipboard-read", "clipboard-write"], { origin: baseUrl });
       await openPage(page, baseUrl);

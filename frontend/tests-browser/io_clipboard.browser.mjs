@@ -70,6 +70,7 @@ export const tests = [
   },
   {
     name: "A copy in one page pastes in a second page as the same element records",
+    systemClipboard: true,
     async run(page, baseUrl) {
       await page.context().grantPermissions(["clipboard-read", "clipboard-write"], { origin: baseUrl });
       const errors = await startPage(page, baseUrl);
@@ -115,6 +116,7 @@ export const tests = [
   },
   {
     name: "Ctrl+V of element data over the paste's cap inserts nothing and says so",
+    systemClipboard: true,
     async run(page, baseUrl) {
       await page.context().grantPermissions(["clipboard-read", "clipboard-write"], { origin: baseUrl });
       const errors = await startPage(page, baseUrl);

@@ -2,7 +2,9 @@
 // starts Debian's chromium headless (a fresh profile each run) through playwright-core and runs every
 // tests-browser/*.browser.mjs. Each file exports `tests`, a list of
 // { name, run(page, baseUrl) } (with `newUser: true` the page starts without
-// stored settings). Ends with the line "N passed, N failed".
+// stored settings; with `systemClipboard: true` it uses the browser's clipboard,
+// which all contexts share, so such tests take turns). Ends with the line
+// "N passed, N failed".
 import { readdirSync } from "node:fs";
 import { join, resolve, dirname } from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
@@ -70,6 +72,14 @@ async function clearForNextTest(context) {
 // the test still waits for: one hung test costs minutes, never the whole run.
 const TEST_TIME_LIMIT_MS = 240_000;
 
+// The browser's clipboard is one for all its contexts: tests that use it run one at a time.
+let clipboardTurn = Promise.resolve();
+function inClipboardTurn(body) {
+  const turn = clipboardTurn.then(body);
+  clipboardTurn = turn.catch(() => {});
+  return turn;
+}
+
 let passed = 0;
 let failed = 0;
 /** Runs one test in `context`; answers false when it ran out of time (its context is then unusable). */
@@ -82,7 +92,8 @@ async function runOne({ name, test }, context) {
     timer = setTimeout(() => reject(new Error(`timed out after ${TEST_TIME_LIMIT_MS / 1000} s`)), TEST_TIME_LIMIT_MS);
   });
   try {
-    await Promise.race([test.run(page, baseUrl), timeLimit]);
+    const body = () => test.run(page, baseUrl);
+    await Promise.race([test.systemClipboard ? inClipboardTurn(body) : body(), timeLimit]);
     passed += 1;
     console.log(`ok   ${name} ${took()}`);
     return true;
