@@ -29,7 +29,12 @@ export const tests = [
       assert.equal(await page.inputValue(".example-plans-category"), "trains");
       await page.selectOption(".example-plans-category", "signals");
       await page.click(".example-plan");
-      await page.waitForFunction(() => window.__quarn_state().fileName === "Oval with a passing loop.qzf");
+      // By now the first example's trains may have coupled, which changes that plan: its save question is answered "No".
+      const dontSave = '.vukla-modal [data-result="NO"]';
+      const opened = () => window.__quarn_state().fileName === "Oval with a passing loop.qzf";
+      await page.waitForFunction((button) => window.__quarn_state().fileName === "Oval with a passing loop.qzf" || document.querySelector(button) !== null, dontSave, { timeout: 90_000 });
+      if ((await page.$(dontSave)) !== null) await page.click(dontSave);
+      await page.waitForFunction(opened, undefined, { timeout: 90_000 });
       assert.equal(await page.locator(".example-plans-dialog").count(), 0);
       assert.deepEqual(errors, []);
     },
