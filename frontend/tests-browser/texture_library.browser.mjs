@@ -2,13 +2,42 @@
 // `Lib` container holds a `Texture` record (a 2 x 3 PNG) opened through Load
 // registers it with the texture manager, so View > Renderer stats… (a
 // developer entry) lists it as a loaded user texture; a record holding a
-// network address is not loaded.
+// network address is not loaded. File > Save writes the records of the
+// textures the plan uses, in `Lib` and at top level, and drops an unused one;
+// the saved plan opened and saved again keeps them.
 import assert from "node:assert/strict";
-import { flatPng, openThroughChooser, startPage } from "./page_helpers.mjs";
+import { flatPng, openThroughChooser, startPage, startWithHost } from "./page_helpers.mjs";
 
 const PICTURE = `data:image/png;base64,${flatPng(2, 3, [200, 40, 30]).toString("base64")}`;
 const PLAN = `<?xml version="1.0" encoding="UTF-8"?>
 <Plan version="5"><Lib id="Lib"><Texture id="bark" name="bark" width="2" height="3" dataUrl="${PICTURE}"/><Texture id="far" name="far" dataUrl="https://example.com/far.png"/></Lib></Plan>`;
+
+const MOSS = `data:image/png;base64,${flatPng(4, 1, [40, 160, 30]).toString("base64")}`;
+const TRI = (id, texture) => `<Tri id="${id}" a="0,0,0" b="100,0,0" c="0,100,0" tex="${texture}" auv="0,0" buv="1,0" cuv="0,1"/>`;
+const USED_PLAN = `<?xml version="1.0" encoding="UTF-8"?>
+<Plan version="5"><Lib id="Lib"><Texture id="bark" name="bark" width="2" height="3" dataUrl="${PICTURE}"/><Texture id="old" name="old" width="2" height="3" dataUrl="${PICTURE}"/></Lib><Texture id="moss" name="moss" width="4" height="1" dataUrl="${MOSS}"/>${TRI("t1", "bark")}${TRI("t2", "moss")}</Plan>`;
+const PLAN_PATH = "/home/user/plans/textures.qzf";
+
+/** The `Texture` records of a plan's text without their ids, in document order. */
+const records = (text) => [...text.matchAll(/<Texture [^>]*>/g)].map((match) => match[0].replace(/ id="[^"]*"/, ""));
+
+/** Opens the plan at PLAN_PATH with Load, saves it with File > Save and answers the saved text. */
+async function openAndSave(page, baseUrl, text) {
+  const errors = await startWithHost(page, baseUrl, { [PLAN_PATH]: text });
+  await page.evaluate((path) => window.__fakeShell.dialogAnswers.open.push(path), PLAN_PATH);
+  await page.click(".toolbar-load");
+  await page.waitForFunction(() => document.title === "Quarn - textures.qzf");
+  const written = () => page.evaluate((path) => window.__fakeShell.files.files.get(path)?.length ?? 0, PLAN_PATH);
+  const before = await written();
+  await page.evaluate((path) => window.__fakeShell.files.files.delete(path), PLAN_PATH);
+  // File > Save of the shell's native menu, through the page's stand-in of the shell.
+  await page.evaluate(() => window.__fakeShell.clickMenu("saveCurrent"));
+  await page.waitForFunction((path) => window.__fakeShell.files.files.has(path), PLAN_PATH, { timeout: 20000 });
+  assert.ok(before > 0);
+  const saved = await page.evaluate((path) => new TextDecoder().decode(window.__fakeShell.files.files.get(path)), PLAN_PATH);
+  assert.deepEqual(errors, []);
+  return saved;
+}
 
 export const tests = [
   {
@@ -32,6 +61,17 @@ export const tests = [
       assert.ok(lines.some((l) => /^bark 2x3/.test(l)), lines.join("\n"));
       assert.ok(!lines.some((l) => /^far /.test(l)), lines.join("\n"));
       assert.deepEqual(errors, []);
+    },
+  },
+  {
+    name: "File > Save writes the texture records the plan uses, in Lib and at top level, drops an unused one, and the plan saved again keeps them",
+    async run(page, baseUrl) {
+      const saved = await openAndSave(page, baseUrl, USED_PLAN);
+      const expected = [`<Texture name="bark" width="2" height="3" dataUrl="${PICTURE}"/>`, `<Texture name="moss" width="4" height="1" dataUrl="${MOSS}"/>`];
+      assert.deepEqual(records(saved), expected);
+      await page.close();
+      const second = await page.context().newPage();
+      assert.deepEqual(records(await openAndSave(second, baseUrl, saved)), expected);
     },
   },
 ];

@@ -24,12 +24,10 @@ export const LEGACY_SCALE = 87;
 
 /** What the plan tells the texture manager. */
 export interface PlanTextureHooks {
-  holdNotifications?(): void;
-  releaseNotifications?(): void;
-  /** The plan's own `Texture` elements. */
+  /** The plan's own `Texture` elements, after reading. */
   registerTextures(textures: readonly PlanElement[]): void;
-  /** Every texture the plan's elements use. */
-  useTexturesOf?(elements: readonly PlanElement[]): void;
+  /** Before writing: the plan's `Texture` records made to match the user textures its elements use. */
+  updateRecords(model: PlanModel): void;
 }
 
 export interface PlanDocumentServices {
@@ -116,58 +114,58 @@ export function readPlanDocument(root: DocumentNode, plan: PlanDocument): void {
   const registry = services.registry ?? elementRegistry;
   layers.clear();
   model.reset();
-  services.textures?.holdNotifications?.();
-  try {
-    const legacy = isLegacyForm(root);
-    const scale = legacy ? legacyScale(root) : 1;
-    const elements: PlanElement[] = [];
-    const usedLayers = new Set<string>();
-    const conversions = legacy ? legacyConversions(services) : undefined;
-    for (const node of nodeItems(root)) {
-      if (node._type === LAYERS_TYPE) {
-        const holder = new LayersElement();
-        holder.read(node, legacy, registry);
-        for (const layer of holder.layers) layers.add(layer);
-        continue;
-      }
-      const built = registry.build(node, legacy, model.context);
-      // The old plan settings become the plan's properties; their trains stay top-level elements.
-      const takenOut = legacy ? withTrainsTakenOut(built) : [built];
-      for (const taken of takenOut) {
-        const element = conversions !== undefined ? fromLegacyElement(taken, scale, conversions) : taken;
-        if (legacy) legacyLayers(element);
-        if (element instanceof PositionedElement && element.layer !== undefined) usedLayers.add(element.layer);
-        elements.push(element);
-      }
+  const legacy = isLegacyForm(root);
+  const scale = legacy ? legacyScale(root) : 1;
+  const elements: PlanElement[] = [];
+  const usedLayers = new Set<string>();
+  const conversions = legacy ? legacyConversions(services) : undefined;
+  for (const node of nodeItems(root)) {
+    if (node._type === LAYERS_TYPE) {
+      const holder = new LayersElement();
+      holder.read(node, legacy, registry);
+      for (const layer of holder.layers) layers.add(layer);
+      continue;
     }
-    layers.ensureLayers(usedLayers);
-    // Carried copies go in before the elements, so that placed pieces asking for a library only the plan has find it.
-    if (services.libraries !== undefined) installCarriedLibraries(elements, services.libraries);
-    model.renumber(elements);
-    model.add(elements);
-    services.textures?.registerTextures(textureRecords(elements));
-    const libraries = services.libraries;
-    if (libraries !== undefined) for (const name of usedLibraryNames(model)) libraries.requestLibrary(name);
-    services.textures?.useTexturesOf?.(model.elements);
-    if (legacy) {
-      const author = attributeText(root, "author") ?? "";
-      const remark = attributeText(root, "remark") ?? "";
-      if (author !== "") model.properties().set("author", "s", author);
-      if (remark !== "") model.properties().set("description", "text", plainRichText(remark));
+    const built = registry.build(node, legacy, model.context);
+    // The old plan settings become the plan's properties; their trains stay top-level elements.
+    const takenOut = legacy ? withTrainsTakenOut(built) : [built];
+    for (const taken of takenOut) {
+      const element = conversions !== undefined ? fromLegacyElement(taken, scale, conversions) : taken;
+      if (legacy) legacyLayers(element);
+      if (element instanceof PositionedElement && element.layer !== undefined) usedLayers.add(element.layer);
+      elements.push(element);
     }
-    model.resetHistory(true);
-    console.log("Verifying model");
-    console.log((services.verifyModel?.(model) ?? true) ? "all good" : "bad model");
-    model.markSaved();
-  } finally {
-    services.textures?.releaseNotifications?.();
   }
+  layers.ensureLayers(usedLayers);
+  // Carried copies go in before the elements, so that placed pieces asking for a library only the plan has find it.
+  if (services.libraries !== undefined) installCarriedLibraries(elements, services.libraries);
+  model.renumber(elements);
+  model.add(elements);
+  services.textures?.registerTextures(textureRecords(elements));
+  const libraries = services.libraries;
+  if (libraries !== undefined) for (const name of usedLibraryNames(model)) libraries.requestLibrary(name);
+  if (legacy) {
+    const author = attributeText(root, "author") ?? "";
+    const remark = attributeText(root, "remark") ?? "";
+    if (author !== "") model.properties().set("author", "s", author);
+    if (remark !== "") model.properties().set("description", "text", plainRichText(remark));
+  }
+  model.resetHistory(true);
+  console.log("Verifying model");
+  console.log((services.verifyModel?.(model) ?? true) ? "all good" : "bad model");
+  model.markSaved();
+}
+
+/** Before writing: the carried track libraries and the texture records made to match what the plan uses. */
+function updateCarriedRecords({ model, services }: PlanDocument): void {
+  if (services.libraries !== undefined) updateCarriedLibraries(model, services.libraries);
+  services.textures?.updateRecords(model);
 }
 
 /** The root node of the plan in the current form: the top-level elements, then a `Layers` element with a fresh id. */
 export function writePlanDocument(plan: PlanDocument, options: WriteOptions = {}): DocumentNode {
   const { model, services } = plan;
-  if (services.libraries !== undefined) updateCarriedLibraries(model, services.libraries);
+  updateCarriedRecords(plan);
   const items = model.elements.map((element) => element.toNode(false, options));
   items.push(layersNode(plan, false, options));
   return { _type: PLAN_TYPE, version: PLAN_VERSION, _items: items };
@@ -194,8 +192,8 @@ export function encodePlanDocument(plan: PlanDocument, options: WriteOptions = {
  * the plan.
  */
 export async function encodePlanDocumentSliced(plan: PlanDocument, slices: TimeSlices, options: WriteOptions = {}): Promise<Uint8Array> {
-  const { model, services } = plan;
-  if (services.libraries !== undefined) updateCarriedLibraries(model, services.libraries);
+  const { model } = plan;
+  updateCarriedRecords(plan);
   slices.watch(() => model.changeCounter);
   // Each element's node is written before the next is made: the nodes die young instead of piling up.
   function* items(): Generator<DocumentNode | Promise<DocumentNode>> {

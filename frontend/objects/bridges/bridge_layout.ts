@@ -138,6 +138,16 @@ export function parapet(view: ParameterView, layout: BridgeLayout, material: Mat
   return sides.map(([x0, x1]) => railingPanel(x0, x1, L, foot, g, rail, k, post, material));
 }
 
+/** The axis normals of the railing's faces (the mesh copies them). */
+const AXIS_NORMALS = {
+  x: new Vec3(1, 0, 0),
+  minusX: new Vec3(-1, 0, 0),
+  y: new Vec3(0, 1, 0),
+  minusY: new Vec3(0, -1, 0),
+  z: new Vec3(0, 0, 1),
+  minusZ: new Vec3(0, 0, -1),
+};
+
 /**
  * A railing panel across x0..x1 along 0..L from z0 to g with k openings
  * between the rails (one per post interval), built face by face: the long
@@ -146,19 +156,31 @@ export function parapet(view: ParameterView, layout: BridgeLayout, material: Mat
  */
 function railingPanel(x0: number, x1: number, L: number, z0: number, g: number, rail: number, k: number, post: number, material: Material): TriMesh {
   const out = new BuilderMesh(material);
+  // 18 k + 10 quads: rail and post faces on both sides, the ends, the bottom and top strips, the openings' walls.
+  out.reserve(4 * (18 * k + 10), 2 * (18 * k + 10));
   const interval = L / k;
   const edges: number[] = [0];
   for (let j = 0; j < k; j++) edges.push(j * interval + post / 2, (j + 1) * interval - post / 2);
   edges.push(L);
   const low = rail;
   const high = g - rail;
+  // The mesh copies every corner it is given: four scratch points, taken in turn, serve each quad's corners.
+  const corners = [0, 1, 2, 3].map(() => ({ x: 0, y: 0, z: 0 }));
+  let turn = 0;
+  const p = (x: number, y: number, z: number) => {
+    const corner = corners[turn++ & 3]!;
+    corner.x = x;
+    corner.y = y;
+    corner.z = z;
+    return corner;
+  };
   const quadX = (x: number, y0: number, y1: number, za: number, zb: number, facing: number) => {
-    const a = new Vec3(x, y0, za);
-    const b = new Vec3(x, y1, za);
-    const c = new Vec3(x, y1, zb);
-    const d = new Vec3(x, y0, zb);
-    if (facing > 0) out.quad(a, b, c, d, new Vec3(1, 0, 0));
-    else out.quad(a, d, c, b, new Vec3(-1, 0, 0));
+    const a = p(x, y0, za);
+    const b = p(x, y1, za);
+    const c = p(x, y1, zb);
+    const d = p(x, y0, zb);
+    if (facing > 0) out.quad(a, b, c, d, AXIS_NORMALS.x);
+    else out.quad(a, d, c, b, AXIS_NORMALS.minusX);
   };
   for (const [x, facing] of [
     [x1, 1],
@@ -171,15 +193,14 @@ function railingPanel(x0: number, x1: number, L: number, z0: number, g: number, 
       if (i % 2 === 0) quadX(x, edges[i]!, edges[i + 1]!, low, high, facing);
     }
   }
-  const p = (x: number, y: number, z: number) => new Vec3(x, y, z);
   // Outer ends, bottom and top.
-  out.quad(p(x0, 0, z0), p(x1, 0, z0), p(x1, 0, g), p(x0, 0, g), new Vec3(0, -1, 0));
-  out.quad(p(x0, L, z0), p(x0, L, g), p(x1, L, g), p(x1, L, z0), new Vec3(0, 1, 0));
+  out.quad(p(x0, 0, z0), p(x1, 0, z0), p(x1, 0, g), p(x0, 0, g), AXIS_NORMALS.minusY);
+  out.quad(p(x0, L, z0), p(x0, L, g), p(x1, L, g), p(x1, L, z0), AXIS_NORMALS.y);
   const strip = (z: number, up: boolean) => {
     for (let i = 0; i + 1 < edges.length; i++) {
       const [y0, y1] = [edges[i]!, edges[i + 1]!];
-      if (up) out.quad(p(x0, y0, z), p(x1, y0, z), p(x1, y1, z), p(x0, y1, z), new Vec3(0, 0, 1));
-      else out.quad(p(x0, y0, z), p(x0, y1, z), p(x1, y1, z), p(x1, y0, z), new Vec3(0, 0, -1));
+      if (up) out.quad(p(x0, y0, z), p(x1, y0, z), p(x1, y1, z), p(x0, y1, z), AXIS_NORMALS.z);
+      else out.quad(p(x0, y0, z), p(x0, y1, z), p(x1, y1, z), p(x1, y0, z), AXIS_NORMALS.minusZ);
     }
   };
   strip(g, true);
@@ -188,10 +209,10 @@ function railingPanel(x0: number, x1: number, L: number, z0: number, g: number, 
   for (let j = 0; j < k; j++) {
     const y0 = edges[2 * j + 1]!;
     const y1 = edges[2 * j + 2]!;
-    out.quad(p(x0, y0, low), p(x1, y0, low), p(x1, y1, low), p(x0, y1, low), new Vec3(0, 0, 1));
-    out.quad(p(x0, y0, high), p(x0, y1, high), p(x1, y1, high), p(x1, y0, high), new Vec3(0, 0, -1));
-    out.quad(p(x0, y0, low), p(x0, y0, high), p(x1, y0, high), p(x1, y0, low), new Vec3(0, 1, 0));
-    out.quad(p(x0, y1, low), p(x1, y1, low), p(x1, y1, high), p(x0, y1, high), new Vec3(0, -1, 0));
+    out.quad(p(x0, y0, low), p(x1, y0, low), p(x1, y1, low), p(x0, y1, low), AXIS_NORMALS.z);
+    out.quad(p(x0, y0, high), p(x0, y1, high), p(x1, y1, high), p(x1, y0, high), AXIS_NORMALS.minusZ);
+    out.quad(p(x0, y0, low), p(x0, y0, high), p(x1, y0, high), p(x1, y0, low), AXIS_NORMALS.y);
+    out.quad(p(x0, y1, low), p(x1, y1, low), p(x1, y1, high), p(x0, y1, high), AXIS_NORMALS.minusY);
   }
   return out.mesh;
 }

@@ -10,6 +10,7 @@ const SHORTEST_BAR = 1e-6;
 /** The parallelepiped origin + s a + t b + u c (s, t, u in 0..1) for a right-handed a, b, c. */
 function addParallelepiped(out: BuilderMesh, o: Vec3, a: Vec3, b: Vec3, c: Vec3): void {
   const n = (v: Vec3) => v.normalize();
+  out.reserve(24, 12);
   const ab = a.add(b);
   out.quad(o, o.add(b), o.add(ab), o.add(a), n(c.negate()));
   out.quad(o.add(c), o.add(c).add(a), o.add(c).add(ab), o.add(c).add(b), n(c));

@@ -4,7 +4,7 @@
 import type { Point2Like } from "../../platform/core/vec2";
 import type { Point3Like } from "../../platform/core/vec3";
 import { defaultMaterial, type Material } from "../../render/materials/material";
-import { quadTextureCoordinates } from "../../render/mesh/mesh_builders";
+import { quadTextureCoordinatesInto } from "../../render/mesh/mesh_builders";
 import { TriMesh } from "../../render/mesh/tri_mesh";
 
 /** "geometric": positions only in one material; "materialNormals": vertices with material, normal and uv. */
@@ -52,12 +52,30 @@ export class BuilderMesh {
     this.mesh.addTriangle(a, b, c);
   }
 
+  /** Makes room for that many more vertices and triangles (a builder that knows its counts grows its arrays once). */
+  reserve(vertices: number, triangles: number): void {
+    this.mesh.reserve(vertices, triangles);
+  }
+
   /** A flat quad a, b, c, d (counter-clockwise seen from outside) with box texture coordinates. */
   quad(a: Point3Like, b: Point3Like, c: Point3Like, d: Point3Like, normal: Point3Like): void {
-    const corners = [a, b, c, d];
-    const uvs = quadTextureCoordinates(corners, this.source);
-    const [i, j, k, l] = corners.map((p, n) => this.vertex(p, normal, uvs[n]));
-    this.triangle(i!, j!, k!);
-    this.triangle(i!, k!, l!);
+    const uvs = QUAD_UVS;
+    quadTextureCoordinatesInto(a, b, c, d, this.source, uvs);
+    const uv = QUAD_UV;
+    const corner = (p: Point3Like, k: number) => {
+      uv.x = uvs[k]!;
+      uv.y = uvs[k + 1]!;
+      return this.vertex(p, normal, uv);
+    };
+    const i = corner(a, 0);
+    const j = corner(b, 2);
+    const k = corner(c, 4);
+    const l = corner(d, 6);
+    this.triangle(i, j, k);
+    this.triangle(i, k, l);
   }
 }
+
+/** Scratch of `quad`: the mesh copies each corner's pair. */
+const QUAD_UVS = new Float64Array(8);
+const QUAD_UV = { x: 0, y: 0 };

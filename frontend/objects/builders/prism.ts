@@ -1,7 +1,7 @@
 // Prisms: an outer loop with holes moved along a direction; bottom and top
 // triangulated, one side quad per loop edge. Extrusion: a 2-D polygon raised
 // along z.
-import { Vec2, type Point2Like } from "../../platform/core/vec2";
+import type { Point2Like } from "../../platform/core/vec2";
 import { Vec3, type Point3Like } from "../../platform/core/vec3";
 import type { Material } from "../../render/materials/material";
 import { faceNormal } from "../../render/mesh/face_normal";
@@ -44,16 +44,27 @@ export function prism(
   const outerLoop = area.dot(step) >= 0 ? base : [...base].reverse();
   const normal = vectorArea(outerLoop).normalize();
   const holeLoops = holes.map((h) => h.map(Vec3.from)).filter((h) => h.length >= 3).map((h) => (vectorArea(h).dot(normal) > 0 ? [...h].reverse() : h));
-  const capUv = (p: Vec3, u: Vec3, v: Vec3) => new Vec2(p.dot(u) * TEXTURE_SCALE, p.dot(v) * TEXTURE_SCALE);
   const u = outerLoop[1]!.sub(outerLoop[0]!).normalize();
   const v = normal.cross(u);
   const flat = triangulatePlanarPolygon(outerLoop, holeLoops, normal);
+  const sides = holeLoops.reduce((sum, loop) => sum + loop.length, outerLoop.length);
+  out.reserve(2 * flat.points.length + 4 * sides, (2 * flat.triangles.length) / 3 + 2 * sides);
+  // The mesh copies each corner: one scratch position and pair serve every cap corner.
+  const corner = { x: 0, y: 0, z: 0 };
+  const uv = { x: 0, y: 0 };
   for (const [shift, facing] of [
     [new Vec3(), -1],
     [step, 1],
   ] as const) {
     const n = normal.scale(facing);
-    const indices = flat.points.map((p) => out.vertex(p.add(shift), n, out.repeat ? capUv(p, u, v) : new Vec2(0, 0)));
+    const indices = flat.points.map((p) => {
+      corner.x = p.x + shift.x;
+      corner.y = p.y + shift.y;
+      corner.z = p.z + shift.z;
+      uv.x = out.repeat ? p.dot(u) * TEXTURE_SCALE : 0;
+      uv.y = out.repeat ? p.dot(v) * TEXTURE_SCALE : 0;
+      return out.vertex(corner, n, uv);
+    });
     for (let t = 0; t + 2 < flat.triangles.length; t += 3) {
       const [a, b, c] = [indices[flat.triangles[t]!]!, indices[flat.triangles[t + 1]!]!, indices[flat.triangles[t + 2]!]!];
       if (facing > 0) out.triangle(a, b, c);

@@ -31,6 +31,21 @@ export interface WallOptions {
   closed?: boolean;
 }
 
+/** The most triangles the wall has (degenerate ones are left out): its mesh is sized once. */
+function wallTriangleCount(stations: readonly WallStation[], closed: boolean): number {
+  let count = 0;
+  for (let k = 0; k + 1 < stations.length; k++) {
+    const a = stations[k]!;
+    const b = stations[k + 1]!;
+    const left = a.bottomIn > a.bottomOut && a.bottomIn < a.top ? 2 : 1;
+    const right = b.bottomOut > b.bottomIn && b.bottomOut < b.top ? 2 : 1;
+    // Both sides' columns, then the top and the bottom quads.
+    count += 2 * (left + right) + 4;
+  }
+  for (const station of stations) if (station.bottomIn !== station.bottomOut) count += 2;
+  return closed || stations.length < 2 ? count : count + 4;
+}
+
 /** The wall's mesh; a closed path's last station must repeat its first one (at the path length). */
 export function pathWall(axis: PathAxis, stations: readonly WallStation[], options: WallOptions): TriMesh {
   const out = new BuilderMesh(options.material);
@@ -51,9 +66,11 @@ export function pathWall(axis: PathAxis, stations: readonly WallStation[], optio
   const triangle = (a: Vec3, b: Vec3, c: Vec3, outward: Vec3, uv: (p: Vec3) => Vec2) => {
     const normal = faceNormal(a, b, c);
     if (normal === undefined) return;
-    const [p, q, r] = normal.dot(outward) < 0 ? [a, c, b] : [a, b, c];
-    const n = normal.dot(outward) < 0 ? normal.negate() : normal;
-    out.triangle(out.vertex(p, n, uv(p)), out.vertex(q, n, uv(q)), out.vertex(r, n, uv(r)));
+    const flip = normal.dot(outward) < 0;
+    const n = flip ? normal.negate() : normal;
+    const q = flip ? c : b;
+    const r = flip ? b : c;
+    out.triangle(out.vertex(a, n, uv(a)), out.vertex(q, n, uv(q)), out.vertex(r, n, uv(r)));
   };
   const quad = (a: Vec3, b: Vec3, c: Vec3, d: Vec3, outward: Vec3, uv: (p: Vec3) => Vec2) => {
     triangle(a, b, c, outward, uv);
@@ -61,6 +78,9 @@ export function pathWall(axis: PathAxis, stations: readonly WallStation[], optio
   };
   const planar = (p: Vec3) => new Vec2(p.x * scale, p.y * scale);
   const m = stations.length;
+  const closed = options.closed ?? axis.closed;
+  const triangles = wallTriangleCount(stations, closed);
+  out.reserve(3 * triangles, triangles);
   for (let k = 0; k + 1 < m; k++) {
     const a = stations[k]!;
     const b = stations[k + 1]!;
@@ -91,7 +111,7 @@ export function pathWall(axis: PathAxis, stations: readonly WallStation[], optio
       face(Math.min(st.bottomIn, st.bottomOut), Math.max(st.bottomIn, st.bottomOut), facing);
     }
   });
-  if (!(options.closed ?? axis.closed) && m >= 2) {
+  if (!closed && m >= 2) {
     const first = stations[0]!;
     const last = stations[m - 1]!;
     const end = (k: number, st: WallStation, outward: Vec3) =>

@@ -45,17 +45,59 @@ export function addTriangleWithNormals(
 
 /** Texture coordinates of the corners a, b, c, d of a quad in that material. */
 export function quadTextureCoordinates(corners: readonly Point3Like[], material: Material, frame?: QuadFrame): Vec2[] {
-  if (!material.repeat) return [new Vec2(0, 0), new Vec2(0, 1), new Vec2(1, 1), new Vec2(1, 0)];
-  const a = Vec3.from(corners[0]!);
-  const u = frame?.uAxis ? Vec3.from(frame.uAxis) : Vec3.from(corners[3]!).sub(a).normalize();
-  let v: Vec3;
-  if (frame?.vAxis) v = Vec3.from(frame.vAxis);
+  const uv = QUAD_UVS;
+  quadTextureCoordinatesInto(corners[0]!, corners[1]!, corners[2]!, corners[3]!, material, uv, frame);
+  return [new Vec2(uv[0]!, uv[1]!), new Vec2(uv[2]!, uv[3]!), new Vec2(uv[4]!, uv[5]!), new Vec2(uv[6]!, uv[7]!)];
+}
+
+const QUAD_UVS = new Float64Array(8);
+
+/**
+ * The texture coordinates of `quadTextureCoordinates` written as u, v pairs of
+ * a, b, c, d into `out`, without making vectors (builders call it per quad).
+ */
+export function quadTextureCoordinatesInto(a: Point3Like, b: Point3Like, c: Point3Like, d: Point3Like, material: Material, out: Float64Array, frame?: QuadFrame): void {
+  if (!material.repeat) {
+    out.set(FIXED_UVS);
+    return;
+  }
+  let ux: number, uy: number, uz: number;
+  if (frame?.uAxis) ({ x: ux, y: uy, z: uz } = frame.uAxis);
+  else [ux, uy, uz] = normalized(d.x - a.x, d.y - a.y, d.z - a.z);
+  let vx: number, vy: number, vz: number;
+  if (frame?.vAxis) ({ x: vx, y: vy, z: vz } = frame.vAxis);
   else {
-    const side = Vec3.from(corners[1]!).sub(a);
-    v = side.sub(u.scale(side.dot(u))).normalize();
+    const sx = b.x - a.x;
+    const sy = b.y - a.y;
+    const sz = b.z - a.z;
+    const along = sx * ux + sy * uy + sz * uz;
+    [vx, vy, vz] = normalized(sx - ux * along, sy - uy * along, sz - uz * along);
   }
   const scale = frame?.scale ?? QUAD_TEXTURE_SCALE;
-  return corners.map((p) => new Vec2(u.dot(p) * scale, v.dot(p) * scale));
+  const corner = (p: Point3Like, k: number) => {
+    out[k] = (ux * p.x + uy * p.y + uz * p.z) * scale;
+    out[k + 1] = (vx * p.x + vy * p.y + vz * p.z) * scale;
+  };
+  corner(a, 0);
+  corner(b, 2);
+  corner(c, 4);
+  corner(d, 6);
+}
+
+/** The corners' fixed coordinates of a material that does not repeat. */
+const FIXED_UVS = [0, 0, 0, 1, 1, 1, 1, 0];
+
+/** (x, y, z) made unit length as `Vec3.normalize` does it: zero below the epsilon. */
+const UNIT: [number, number, number] = [0, 0, 0];
+function normalized(x: number, y: number, z: number): [number, number, number] {
+  const length = Math.hypot(x, y, z);
+  if (length < Number.EPSILON) UNIT[0] = UNIT[1] = UNIT[2] = 0;
+  else {
+    UNIT[0] = x / length;
+    UNIT[1] = y / length;
+    UNIT[2] = z / length;
+  }
+  return UNIT;
 }
 
 /** Four vertices with `normal` (else the face normal of a, b, c) and the triangles (a, b, c), (a, c, d). */

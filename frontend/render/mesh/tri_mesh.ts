@@ -146,10 +146,10 @@ export class TriMesh {
     return this.store?.positions instanceof Float32Array;
   }
 
-  /** Makes room for that many more vertices and triangles (a hint for builders and merges). */
+  /** Makes room for that many more vertices and triangles (a hint for builders and merges): an empty mesh gets exactly that room. */
   reserve(vertices: number, triangles: number): void {
-    this.store?.reserve(vertices);
-    this.indexStore?.reserve(3 * triangles);
+    this.store?.reserve(vertices, true);
+    this.indexStore?.reserve(3 * triangles, true);
   }
 
   /** Makes the object lists of the stored vertices. */

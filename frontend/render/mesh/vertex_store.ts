@@ -197,12 +197,16 @@ export class VertexStore {
     return attribute.count > 0 && attribute.count < this.count;
   }
 
-  /** Makes room for `more` vertices, copying the arrays when they are shared or full. */
-  reserve(more: number): void {
+  /**
+   * Makes room for `more` vertices, copying the arrays when they are shared or
+   * full; `exact` sizes an empty store to the count asked for (a builder that
+   * knows its counts), else room grows by doubling.
+   */
+  reserve(more: number, exact = false): void {
     const needed = this.count + more;
     const capacity = this.positions.length / 3;
     if (this.ownsSpare && needed <= capacity) return;
-    this.reallocate(capacityFor(needed, this.ownsSpare ? capacity : this.count));
+    this.reallocate(exact && this.count === 0 ? needed : capacityFor(needed, this.ownsSpare ? capacity : this.count));
   }
 
   private reallocate(capacity: number): void {
@@ -422,11 +426,12 @@ export class IndexStore {
     return this.view;
   }
 
-  reserve(more: number): void {
+  /** Makes room for `more` corners; `exact` sizes an empty store to the count asked for, else room grows by doubling. */
+  reserve(more: number, exact = false): void {
     const needed = this.count + more;
     if (this.ownsSpare && needed <= this.data.length) return;
     // About two triangles per vertex.
-    const capacity = capacityFor(needed, this.ownsSpare ? this.data.length : this.count, 6 * FIRST_CAPACITY);
+    const capacity = exact && this.count === 0 ? needed : capacityFor(needed, this.ownsSpare ? this.data.length : this.count, 6 * FIRST_CAPACITY);
     this.data = grown(this.data, this.count, new Uint32Array(capacity));
     this.ownsSpare = true;
     this.view = undefined;

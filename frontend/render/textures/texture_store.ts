@@ -5,7 +5,7 @@
 // every renderer by slot.
 import type { TextureInfo, TexturePixels, TextureSource } from "../scene/texture_source";
 import { generatorPresetIds, type GeneratedImage } from "./generators/generators";
-import { canvasDataUrl, imagePixels, paintGenerated } from "./image_pixels";
+import { canvasDataUrl, imagePixels, paintGenerated, pngDataUrl } from "./image_pixels";
 import { TextureDrawing, type DrawingPlace } from "./texture_drawing";
 import { browserTextureHost, type TextureCanvas, type TextureHost, type TextureImage } from "./texture_host";
 import { isGeneratedId } from "./texture_id";
@@ -229,6 +229,18 @@ export class TextureStore implements GpuTextureSource {
     }
     this.invalidate(entry);
     this.settle(entry, LOADED);
+  }
+
+  /** The texture's image drawn into a canvas of its size, as a PNG data URL; empty when it cannot be drawn (no image, no readable canvas). */
+  drawnDataUrl(id: string): string {
+    const image = this.entries.get(id)?.image;
+    if (image === undefined) return "";
+    try {
+      return pngDataUrl(this.host, image);
+    } catch {
+      // A canvas tainted by another origin, or none with a 2-D context.
+      return "";
+    }
   }
 
   private loadImage(entry: TextureEntry): void {
