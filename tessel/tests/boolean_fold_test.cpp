@@ -76,6 +76,30 @@ TEST(BooleanFoldTest, ACubeAndASphereThroughItsFacesComeOutManifoldWatertight) {
   }
 }
 
+// A gate sill 1/1000 thick standing on the plane of a floor slab's
+// underside, reaching out of the slab on one side (an engine shed's gate
+// sill under its floor, scaled down). The sill's top lies within the shared
+// plane's widening reach of the slab's underside but faces the other way;
+// taken onto that plane it made the resolution drop the sill's underside,
+// leaving a hole of six edges. Either order of the operands.
+TEST(BooleanFoldTest, AThinSillOnAFloorsUndersideComesOutClosed) {
+  const Mesh sill = box_mesh({-2, 0, 0}, {2, 4, 0.001});
+  const Mesh floor = box_mesh({-8, 3, 0}, {8, 5, 1});
+  for (const bool sill_first : {true, false}) {
+    SCOPED_TRACE(sill_first ? "sill first" : "floor first");
+    const std::vector<Mesh> operands = sill_first ? std::vector<Mesh>{sill, floor} : std::vector<Mesh>{floor, sill};
+    const Mesh r = result_of(boolean_union(operands, kOptions));
+    Result<MeshStructure> s = build_structure(r);
+    ASSERT_TRUE(s);
+    const ClassifyReport report = classify_mesh(*s, false);
+    EXPECT_EQ(report.boundaryEdgeCount, 0u);
+    EXPECT_EQ(report.nonManifoldEdgeCount, 0u);
+    EXPECT_STREQ(watertight_class_text(report.watertightClass), "manifold-watertight");
+    ExpectVolume(r, 16 * 2 * 1 + 4 * 3 * 0.001, 1e-9);
+    ExpectClosed(r, 1e-9);
+  }
+}
+
 TEST(BooleanFoldTest, EmptyListGivesNoMeshAndOneOperandIsCleanedAlone) {
   const Result<std::optional<Mesh>> none = boolean_union({}, kOptions);
   ASSERT_TRUE(none);

@@ -75,7 +75,29 @@ struct MatchGroup {
   std::vector<std::uint32_t> first_triangles;
   std::vector<std::uint32_t> second_triangles;
   std::uint64_t plane_weight = 0;
+  std::vector<const ClusterTriangle*> paired[2];  // the paired records of each side
 };
+
+// Bit 1 when the record's corners turn along the normal, bit 2 against it.
+std::uint8_t facing_bit(const ClusterTriangle& t, Point3 normal) {
+  const Point3 n = cross(t.corners[1] - t.corners[0], t.corners[2] - t.corners[0]);
+  return dot(n, normal) >= 0 ? 1 : 2;
+}
+
+// The facings of the paired records of both sides on the group's plane.
+// The widening takes only records that face one of these ways: where every
+// paired face on the plane faces one way, a face near it facing the other
+// way is the far side of a slab thinner than the widening's reach (a 1 mm
+// sill standing on the plane under a 20 m floor), not a face on the plane;
+// taken in, it would lay the slab's two sides on one plane and the
+// resolution would drop the slab's face on the plane.
+std::uint8_t paired_facings(const MatchGroup& g) {
+  std::uint8_t facings = 0;
+  for (const auto& side : g.paired) {
+    for (const ClusterTriangle* t : side) facings |= facing_bit(*t, g.normal);
+  }
+  return facings;
+}
 
 // The positions of a sequence's records filed by the cells of their
 // normals, for the widening, which can only take a record whose normal lies
@@ -250,6 +272,7 @@ std::vector<MatchedCluster> cluster_coplanar(const std::vector<PlanarCluster>& f
     }
     MatchGroup& g = groups[group_of_root[root]];
     g.first_triangles.push_back(s->triangle);
+    g.paired[0].push_back(s);
     const std::uint32_t c = cluster_of[s->triangle];
     if (!g.has_plane || matched_count[c] > g.plane_weight) {
       g.has_plane = true;
@@ -261,7 +284,9 @@ std::vector<MatchedCluster> cluster_coplanar(const std::vector<PlanarCluster>& f
   for (const ClusterTriangle* r2 : seq2) {
     const std::uint32_t node = 2 * r2->triangle + 1;
     if (parent[node] == kNone) continue;
-    groups[group_of_root[find_root(parent, node)]].second_triangles.push_back(r2->triangle);
+    MatchGroup& g = groups[group_of_root[find_root(parent, node)]];
+    g.second_triangles.push_back(r2->triangle);
+    g.paired[1].push_back(r2);
   }
 
   std::vector<std::uint8_t> used_first(span1, 0), used_second(span2, 0);
@@ -278,10 +303,11 @@ std::vector<MatchedCluster> cluster_coplanar(const std::vector<PlanarCluster>& f
 
   std::vector<MatchedCluster> result;
   const auto take = [&](const ClusterTriangle& t, std::vector<std::uint8_t>& used, const MatchGroup& g,
-                        std::vector<std::uint32_t>& out) {
+                        std::uint8_t facings, std::vector<std::uint32_t>& out) {
     if (used[t.triangle]) return;
     if (!(std::fabs(dot(t.normal, g.normal)) >= widen_cos)) return;
     if (!corners_within(t, g.normal, g.offset, widen_tolerance)) return;
+    if (!(facing_bit(t, g.normal) & facings)) return;
     used[t.triangle] = 1;
     out.push_back(t.triangle);
   };
@@ -299,12 +325,13 @@ std::vector<MatchedCluster> cluster_coplanar(const std::vector<PlanarCluster>& f
   std::vector<std::size_t> near;
   const auto widen = [&](const std::vector<const ClusterTriangle*>& sequence, std::optional<NormalCells>& cells,
                          std::vector<std::uint8_t>& used, const MatchGroup& g, std::vector<std::uint32_t>& out) {
+    const std::uint8_t facings = paired_facings(g);
     if (!cells) {
-      for (const ClusterTriangle* t : sequence) take(*t, used, g, out);
+      for (const ClusterTriangle* t : sequence) take(*t, used, g, facings, out);
       return;
     }
     cells->near(g.normal, near);
-    for (const std::size_t position : near) take(*sequence[position], used, g, out);
+    for (const std::size_t position : near) take(*sequence[position], used, g, facings, out);
   };
   for (const std::size_t index : order) {
     MatchGroup& g = groups[index];
