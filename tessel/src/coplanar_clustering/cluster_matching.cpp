@@ -91,11 +91,9 @@ std::uint8_t facing_bit(const ClusterTriangle& t, Point3 normal) {
 // sill standing on the plane under a 20 m floor), not a face on the plane;
 // taken in, it would lay the slab's two sides on one plane and the
 // resolution would drop the slab's face on the plane.
-std::uint8_t paired_facings(const MatchGroup& g) {
+std::uint8_t paired_facings(const MatchGroup& g, std::size_t side) {
   std::uint8_t facings = 0;
-  for (const auto& side : g.paired) {
-    for (const ClusterTriangle* t : side) facings |= facing_bit(*t, g.normal);
-  }
+  for (const ClusterTriangle* t : g.paired[side]) facings |= facing_bit(*t, g.normal);
   return facings;
 }
 
@@ -306,7 +304,7 @@ std::vector<MatchedCluster> cluster_coplanar(const std::vector<PlanarCluster>& f
                         std::uint8_t facings, std::vector<std::uint32_t>& out) {
     if (used[t.triangle]) return;
     if (!(std::fabs(dot(t.normal, g.normal)) >= widen_cos)) return;
-    if (!corners_within(t, g.normal, g.offset, widen_tolerance)) return;
+    if (!corners_within(t, g.normal, g.offset, std::min(widen_tolerance, std::max(8e-5 * t.longest_edge, 1e-15)))) return;
     if (!(facing_bit(t, g.normal) & facings)) return;
     used[t.triangle] = 1;
     out.push_back(t.triangle);
@@ -324,8 +322,9 @@ std::vector<MatchedCluster> cluster_coplanar(const std::vector<PlanarCluster>& f
   }
   std::vector<std::size_t> near;
   const auto widen = [&](const std::vector<const ClusterTriangle*>& sequence, std::optional<NormalCells>& cells,
-                         std::vector<std::uint8_t>& used, const MatchGroup& g, std::vector<std::uint32_t>& out) {
-    const std::uint8_t facings = paired_facings(g);
+                         std::vector<std::uint8_t>& used, const MatchGroup& g, std::size_t side,
+                         std::vector<std::uint32_t>& out) {
+    const std::uint8_t facings = paired_facings(g, side);
     if (!cells) {
       for (const ClusterTriangle* t : sequence) take(*t, used, g, facings, out);
       return;
@@ -336,8 +335,8 @@ std::vector<MatchedCluster> cluster_coplanar(const std::vector<PlanarCluster>& f
   for (const std::size_t index : order) {
     MatchGroup& g = groups[index];
     if (!g.has_plane) continue;
-    widen(seq1, cells1, used_first, g, g.first_triangles);
-    widen(seq2, cells2, used_second, g, g.second_triangles);
+    widen(seq1, cells1, used_first, g, 0, g.first_triangles);
+    widen(seq2, cells2, used_second, g, 1, g.second_triangles);
     result.push_back({g.first_triangles, g.second_triangles, g.normal, g.offset});
   }
   return result;
