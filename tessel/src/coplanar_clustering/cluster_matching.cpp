@@ -18,6 +18,8 @@ namespace {
 constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
 // Records per task of the pass that finds the records that pair.
 constexpr std::size_t kRecordsPerTask = 4096;
+// The widening's reach per unit of a record's own longest edge.
+constexpr double kWidenPerEdge = 8e-5;
 
 std::uint32_t find_root(std::vector<std::uint32_t>& parent, std::uint32_t x) {
   std::uint32_t root = x;
@@ -84,13 +86,16 @@ std::uint8_t facing_bit(const ClusterTriangle& t, Point3 normal) {
   return dot(n, normal) >= 0 ? 1 : 2;
 }
 
-// The facings of the paired records of both sides on the group's plane.
-// The widening takes only records that face one of these ways: where every
-// paired face on the plane faces one way, a face near it facing the other
-// way is the far side of a slab thinner than the widening's reach (a 1 mm
-// sill standing on the plane under a 20 m floor), not a face on the plane;
-// taken in, it would lay the slab's two sides on one plane and the
-// resolution would drop the slab's face on the plane.
+// The facings of one side's paired records on the group's plane. The
+// widening takes a record of that side only when it faces one of these
+// ways, and only within its own size's share of the reach (kWidenPerEdge of
+// its longest edge, at most the reach the mesh's longest edge gives): a face
+// near the plane that faces the other way, or lies farther off than its own
+// rounding could put it, is the far side of a thin part (a 1 mm gate sill
+// standing on the plane of a 20 m floor's face), not a face on the plane.
+// Taken in, it would lay the part's two sides on one plane, which the
+// pre-pass does not snap, and the resolution would drop the part's face on
+// the plane, leaving a hole.
 std::uint8_t paired_facings(const MatchGroup& g, std::size_t side) {
   std::uint8_t facings = 0;
   for (const ClusterTriangle* t : g.paired[side]) facings |= facing_bit(*t, g.normal);
@@ -304,7 +309,8 @@ std::vector<MatchedCluster> cluster_coplanar(const std::vector<PlanarCluster>& f
                         std::uint8_t facings, std::vector<std::uint32_t>& out) {
     if (used[t.triangle]) return;
     if (!(std::fabs(dot(t.normal, g.normal)) >= widen_cos)) return;
-    if (!corners_within(t, g.normal, g.offset, std::min(widen_tolerance, std::max(8e-5 * t.longest_edge, 1e-15)))) return;
+    const double reach = std::min(widen_tolerance, std::max(kWidenPerEdge * t.longest_edge, 1e-15));
+    if (!corners_within(t, g.normal, g.offset, reach)) return;
     if (!(facing_bit(t, g.normal) & facings)) return;
     used[t.triangle] = 1;
     out.push_back(t.triangle);
