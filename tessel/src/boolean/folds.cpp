@@ -14,8 +14,8 @@
 
 #include "boolean/operand_checks.h"
 #include "boolean/pair_steps.h"
-#include "parallel.h"
 #include "fixer/boolean_post_passes.h"
+#include "parallel.h"
 #include "tessel/boolean.h"
 
 namespace tessel {
@@ -33,57 +33,58 @@ Result<Mesh> step_and_simplify(const Mesh& a, const Mesh& b, const BooleanOption
   return result;
 }
 
+// The operands (at least one) combined left to right, uncleaned.
+Result<Mesh> left_fold(std::span<const Mesh> operands, const BooleanOptions& options, PairStep step) {
+  Mesh acc = clone_mesh(operands.front());
+  for (const Mesh& b : operands.subspan(1)) {
+    Result<Mesh> stepped = step_and_simplify(acc, b, options, step);
+    if (!stepped) return stepped;
+    acc = std::move(*stepped);
+  }
+  return acc;
+}
+
+// The operands (at least one) combined as a balanced tree, uncleaned.
+Result<Mesh> tree_fold(std::span<const Mesh> operands, const BooleanOptions& options, PairStep step) {
+  if (operands.size() == 1) return clone_mesh(operands.front());
+  const std::size_t half = operands.size() / 2;
+  std::optional<Result<Mesh>> left, right;
+  parallel_invoke([&] { left.emplace(tree_fold(operands.first(half), options, step)); },
+                  [&] { right.emplace(tree_fold(operands.subspan(half), options, step)); });
+  if (!*left) return std::move(*left);
+  if (!*right) return std::move(*right);
+  return step_and_simplify(**left, **right, options, step);
+}
+
+using Combine = Result<Mesh> (*)(std::span<const Mesh>, const BooleanOptions&, PairStep);
+
 Result<std::optional<Mesh>> fold(std::span<const Mesh> operands, const BooleanOptions& options, PairStep step,
-                                 const char* operation) {
+                                 Combine combine, const char* operation) {
   if (auto checked = check_boolean_operands(operands); !checked) {
     return fail(std::string(operation) + ": " + checked.error());
   }
   if (operands.empty()) return std::optional<Mesh>();
   const auto failed = [operation](Error error) { return fail(std::string(operation) + ": " + error.text); };
-  Mesh acc = clone_mesh(operands.front());
-  for (const Mesh& b : operands.subspan(1)) {
-    Result<Mesh> stepped = step_and_simplify(acc, b, options, step);
-    if (!stepped) return failed(std::move(stepped).take_error());
-    acc = std::move(*stepped);
-  }
-  Result<std::optional<Mesh>> cleaned = clean_boolean_result(acc);
+  Result<Mesh> combined = combine(operands, options, step);
+  if (!combined) return failed(std::move(combined).take_error());
+  Result<std::optional<Mesh>> cleaned = clean_boolean_result(*combined);
   if (!cleaned) return failed(std::move(cleaned).take_error());
   if (cleaned->has_value()) return cleaned;
-  return std::optional<Mesh>(std::move(acc));
-}
-
-// The union of the operands (at least one) as a balanced tree, the cleaning
-// left to the caller.
-Result<Mesh> unite_tree(std::span<const Mesh> operands, const BooleanOptions& options) {
-  if (operands.size() == 1) return clone_mesh(operands.front());
-  const std::size_t half = operands.size() / 2;
-  std::optional<Result<Mesh>> left, right;
-  parallel_invoke([&] { left.emplace(unite_tree(operands.first(half), options)); },
-                  [&] { right.emplace(unite_tree(operands.subspan(half), options)); });
-  if (!*left) return std::move(*left).take_error();
-  if (!*right) return std::move(*right).take_error();
-  return step_and_simplify(**left, **right, options, union_pair);
+  return std::optional<Mesh>(std::move(*combined));
 }
 
 }  // namespace
 
 Result<std::optional<Mesh>> boolean_union(std::span<const Mesh> operands, const BooleanOptions& options) {
-  if (operands.size() <= 2) return fold(operands, options, union_pair, "union");
-  if (auto checked = check_boolean_operands(operands); !checked) return fail("union: " + checked.error());
-  Result<Mesh> united = unite_tree(operands, options);
-  if (!united) return fail("union: " + std::move(united).take_error().text);
-  Result<std::optional<Mesh>> cleaned = clean_boolean_result(*united);
-  if (!cleaned) return fail("union: " + std::move(cleaned).take_error().text);
-  if (cleaned->has_value()) return cleaned;
-  return std::optional<Mesh>(std::move(*united));
+  return fold(operands, options, union_pair, operands.size() > 2 ? tree_fold : left_fold, "union");
 }
 
 Result<std::optional<Mesh>> boolean_subtract(std::span<const Mesh> operands, const BooleanOptions& options) {
-  return fold(operands, options, subtract_pair, "subtract");
+  return fold(operands, options, subtract_pair, left_fold, "subtract");
 }
 
 Result<std::optional<Mesh>> boolean_intersect(std::span<const Mesh> operands, const BooleanOptions& options) {
-  return fold(operands, options, intersect_pair, "intersect");
+  return fold(operands, options, intersect_pair, left_fold, "intersect");
 }
 
 }  // namespace tessel
