@@ -3,7 +3,11 @@
 // process: a UV sphere minus a translated UV sphere at 2 x 5,000,
 // 2 x 50,000 and 2 x 200,000 triangles, and a plate minus one mesh of 100,
 // 400 or 1,000 cylinders through it (16 sides each, on a unit grid), with
-// the default and the "implicit" plane handling. Times the module's whole request
+// the default and the "implicit" plane handling, and the union of 336 small
+// parts of a 24-stand ring building (per stand a floor slab, a 1/1000-high
+// gate sill on the floor's plane, gate posts, a lintel, walls, columns and
+// roof slabs, turned about the ring's centre: closed parts that share faces
+// and planes). Times the module's whole request
 // (decoding, the subtraction, the clean-up, encoding) against manifold-3d
 // building both solids from the same meshes, subtracting and reading the
 // result back. Prints milliseconds per run (the median of the runs), the
@@ -94,6 +98,54 @@ function runTessel(instance, request) {
   return triangles;
 }
 
+// One stand's boxes in its own frame (x radial, y across), [lo, hi] each.
+const STAND_BOXES = [
+  [[11000, -1500, -100], [23000, 1500, 0]],
+  [[11000, -1200, 0], [11400, 1200, 1]],
+  [[11000, -1500, 0], [11400, -1200, 6000]],
+  [[11000, 1200, 0], [11400, 1500, 6000]],
+  [[11000, -1200, 5000], [11400, 1200, 6000]],
+  [[22600, -1500, 0], [23000, 1500, 6000]],
+  [[11400, -1500, 0], [22600, -1300, 6000]],
+  [[11400, 1300, 0], [22600, 1500, 6000]],
+  [[14000, -100, 0], [14200, 100, 6000]],
+  [[17000, -100, 0], [17200, 100, 6000]],
+  [[20000, -100, 0], [20200, 100, 6000]],
+  [[12000, -100, 0], [12200, 100, 6000]],
+  [[10800, -1600, 5950], [17000, 1600, 6300]],
+  [[17000, -1600, 5950], [23200, 1600, 6300]],
+];
+
+function turnedBox(lo, hi, angle) {
+  const b = box(lo, hi);
+  const c = Math.cos(angle);
+  const s = Math.sin(angle);
+  for (let k = 0; k < b.positions.length; k += 3) {
+    const [x, y] = [b.positions[k], b.positions[k + 1]];
+    b.positions[k] = c * x - s * y;
+    b.positions[k + 1] = s * x + c * y;
+  }
+  return b;
+}
+
+function ringParts(stands) {
+  const parts = [];
+  for (let k = 0; k < stands; k++) {
+    for (const [lo, hi] of STAND_BOXES) parts.push(turnedBox(lo, hi, (2 * Math.PI * k) / stands));
+  }
+  return parts;
+}
+
+function uniteManifold(wasm, meshes) {
+  const solids = meshes.map((m) => new wasm.Manifold(new wasm.Mesh({
+    numProp: 3, vertProperties: Float32Array.from(m.positions), triVerts: Uint32Array.from(m.triangles),
+  })));
+  const union = wasm.Manifold.union(solids);
+  const triangles = union.getMesh().triVerts.length / 3;
+  for (const s of [...solids, union]) s.delete();
+  return triangles;
+}
+
 function runManifold(wasm, meshes) {
   const solids = meshes.map((m) => new wasm.Manifold(new wasm.Mesh({
     numProp: 3, vertProperties: Float32Array.from(m.positions), triVerts: m.triangles,
@@ -160,6 +212,11 @@ async function main() {
         `${(ours.ms / theirs.ms).toFixed(2).padStart(5)}  ${String(ours.result).padStart(11)}  ${String(theirs.result).padStart(13)}`);
     }
   }
+  const parts = ringParts(24);
+  const [ours, theirs] = timeBoth(runs, () => runTessel(tessel, meshRequest('{"op":"union"}', parts)), () => uniteManifold(manifold, parts));
+  console.log('union of parts        tessel ms  manifold ms  ratio  tessel tris  manifold tris');
+  console.log(`${`${parts.length} ring parts`.padEnd(21)} ${ours.ms.toFixed(1).padStart(10)}  ${theirs.ms.toFixed(1).padStart(11)}  ` +
+    `${(ours.ms / theirs.ms).toFixed(2).padStart(5)}  ${String(ours.result).padStart(11)}  ${String(theirs.result).padStart(13)}`);
   console.log(`tessel module memory ${(tessel.exports.memory.buffer.byteLength / 2 ** 20).toFixed(1)} MiB; ` +
     `peak resident memory ${(resourceUsage().maxRSS / 1024).toFixed(1)} MiB`);
 }

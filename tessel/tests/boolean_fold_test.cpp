@@ -34,6 +34,19 @@ std::vector<Point3> corner_positions(const Mesh& mesh) {
   return out;
 }
 
+// By our classify: no boundary, non-manifold or T-junction edge; and the
+// area vectors sum to nothing.
+void expect_manifold_watertight(const Mesh& r) {
+  Result<MeshStructure> s = build_structure(r);
+  ASSERT_TRUE(s);
+  const ClassifyReport report = classify_mesh(*s, false);
+  EXPECT_EQ(report.boundaryEdgeCount, 0u);
+  EXPECT_EQ(report.nonManifoldEdgeCount, 0u);
+  EXPECT_EQ(report.tJunctionCount, 0u);
+  EXPECT_STREQ(watertight_class_text(report.watertightClass), "manifold-watertight");
+  ExpectClosed(r, 1e-9);
+}
+
 TEST(BooleanFoldTest, OverlappingCubes) {
   const std::vector<Mesh> ab{unit_cube_at({0, 0, 0}), unit_cube_at({0.5, 0.5, 0.5})};
   const struct {
@@ -65,14 +78,25 @@ TEST(BooleanFoldTest, ACubeAndASphereThroughItsFacesComeOutManifoldWatertight) {
   } cases[] = {{"union", boolean_union}, {"subtract", boolean_subtract}, {"intersect", boolean_intersect}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const Mesh r = result_of(c.op(ab, kOptions));
-    Result<MeshStructure> s = build_structure(r);
-    ASSERT_TRUE(s);
-    const ClassifyReport report = classify_mesh(*s, false);
-    EXPECT_EQ(report.boundaryEdgeCount, 0u);
-    EXPECT_EQ(report.tJunctionCount, 0u);
-    EXPECT_STREQ(watertight_class_text(report.watertightClass), "manifold-watertight");
-    ExpectClosed(r, 1e-9);
+    expect_manifold_watertight(result_of(c.op(ab, kOptions)));
+  }
+}
+
+// A gate sill 1/1000 thick standing on the plane of a floor slab's
+// underside, reaching out of the slab on one side (an engine shed's gate
+// sill under its floor, scaled down). The sill's top lies within the shared
+// plane's widening reach of the slab's underside but faces the other way;
+// taken onto that plane it made the resolution drop the sill's underside,
+// leaving a hole of six edges. Either order of the operands.
+TEST(BooleanFoldTest, AThinSillOnAFloorsUndersideComesOutClosed) {
+  const Mesh sill = box_mesh({-2, 0, 0}, {2, 4, 0.001});
+  const Mesh floor = box_mesh({-8, 3, 0}, {8, 5, 1});
+  for (const bool sill_first : {true, false}) {
+    SCOPED_TRACE(sill_first ? "sill first" : "floor first");
+    const std::vector<Mesh> operands = sill_first ? std::vector<Mesh>{sill, floor} : std::vector<Mesh>{floor, sill};
+    const Mesh r = result_of(boolean_union(operands, kOptions));
+    expect_manifold_watertight(r);
+    ExpectVolume(r, 16 * 2 * 1 + 4 * 3 * 0.001, 1e-9);
   }
 }
 

@@ -157,5 +157,28 @@ TEST(BooleanServiceTest, APlateUnderManyHolesGivesTheSameReplyAtOneTwoAndEightTh
   EXPECT_NEAR(testing::mesh_volume(reply_mesh("subtract", plate)), 49 * (1 - hole), 1e-9);
 }
 
+// A union of many parts goes as a tree of pair steps, its halves at once:
+// 36 unit cubes of a 6 x 6 grid sharing faces, each with a 1/1000-thick
+// plate standing on its underside, the plates reaching out of the grid on
+// one side. Closed, the exact volume, the same reply at any thread count.
+TEST(BooleanServiceTest, AUnionOfManyFaceSharingPartsIsClosedAndTheSameAtOneTwoAndEightThreads) {
+  std::vector<Mesh> parts;
+  for (int k = 0; k < 36; ++k) {
+    const double x = k % 6, y = k / 6;
+    parts.push_back(box_mesh({x, y, 0}, {x + 1, y + 1, 1}));
+    if (k % 6 == 0) parts.push_back(box_mesh({x - 0.5, y + 0.25, 0}, {x + 0.5, y + 0.75, 0.001}));
+  }
+  std::vector<std::vector<std::uint8_t>> replies;
+  for (int threads : {1, 2, 8}) {
+    tbb::global_control limit(tbb::global_control::max_allowed_parallelism, threads);
+    replies.push_back(reply_bytes("union", parts));
+  }
+  EXPECT_EQ(replies[0], replies[1]);
+  EXPECT_EQ(replies[0], replies[2]);
+  const Mesh united = reply_mesh("union", parts);
+  EXPECT_NEAR(testing::mesh_volume(united), 36 + 6 * 0.5 * 0.5 * 0.001, 1e-9);
+  ExpectClosed(united, 1e-9);
+}
+
 }  // namespace
 }  // namespace tessel

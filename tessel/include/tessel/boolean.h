@@ -1,6 +1,7 @@
 // The boolean entry points of the mesh library: union, subtraction and
 // intersection of closed triangle meshes, folded over the operands from left
-// to right starting from a copy of the first one.
+// to right starting from a copy of the first one; a union of more than two
+// operands is made as a balanced tree of pair steps over the list's halves.
 #pragma once
 
 #include <cstdint>

@@ -18,6 +18,8 @@ namespace {
 constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
 // Records per task of the pass that finds the records that pair.
 constexpr std::size_t kRecordsPerTask = 4096;
+// The widening's reach per unit of a record's own longest edge.
+constexpr double kWidenPerEdge = 8e-5;
 
 std::uint32_t find_root(std::vector<std::uint32_t>& parent, std::uint32_t x) {
   std::uint32_t root = x;
@@ -75,7 +77,30 @@ struct MatchGroup {
   std::vector<std::uint32_t> first_triangles;
   std::vector<std::uint32_t> second_triangles;
   std::uint64_t plane_weight = 0;
+  std::vector<const ClusterTriangle*> paired[2];  // the paired records of each side
 };
+
+// Bit 1 when the record's corners turn along the normal, bit 2 against it.
+std::uint8_t facing_bit(const ClusterTriangle& t, Point3 normal) {
+  const Point3 n = cross(t.corners[1] - t.corners[0], t.corners[2] - t.corners[0]);
+  return dot(n, normal) >= 0 ? 1 : 2;
+}
+
+// The facings of one side's paired records on the group's plane. The
+// widening takes a record of that side only when it faces one of these
+// ways, and only within its own size's share of the reach (kWidenPerEdge of
+// its longest edge, at most the reach the mesh's longest edge gives): a face
+// near the plane that faces the other way, or lies farther off than its own
+// rounding could put it, is the far side of a thin part (a 1 mm gate sill
+// standing on the plane of a 20 m floor's face), not a face on the plane.
+// Taken in, it would lay the part's two sides on one plane, which the
+// pre-pass does not snap, and the resolution would drop the part's face on
+// the plane, leaving a hole.
+std::uint8_t paired_facings(const MatchGroup& g, std::size_t side) {
+  std::uint8_t facings = 0;
+  for (const ClusterTriangle* t : g.paired[side]) facings |= facing_bit(*t, g.normal);
+  return facings;
+}
 
 // The positions of a sequence's records filed by the cells of their
 // normals, for the widening, which can only take a record whose normal lies
@@ -250,6 +275,7 @@ std::vector<MatchedCluster> cluster_coplanar(const std::vector<PlanarCluster>& f
     }
     MatchGroup& g = groups[group_of_root[root]];
     g.first_triangles.push_back(s->triangle);
+    g.paired[0].push_back(s);
     const std::uint32_t c = cluster_of[s->triangle];
     if (!g.has_plane || matched_count[c] > g.plane_weight) {
       g.has_plane = true;
@@ -261,7 +287,9 @@ std::vector<MatchedCluster> cluster_coplanar(const std::vector<PlanarCluster>& f
   for (const ClusterTriangle* r2 : seq2) {
     const std::uint32_t node = 2 * r2->triangle + 1;
     if (parent[node] == kNone) continue;
-    groups[group_of_root[find_root(parent, node)]].second_triangles.push_back(r2->triangle);
+    MatchGroup& g = groups[group_of_root[find_root(parent, node)]];
+    g.second_triangles.push_back(r2->triangle);
+    g.paired[1].push_back(r2);
   }
 
   std::vector<std::uint8_t> used_first(span1, 0), used_second(span2, 0);
@@ -278,10 +306,12 @@ std::vector<MatchedCluster> cluster_coplanar(const std::vector<PlanarCluster>& f
 
   std::vector<MatchedCluster> result;
   const auto take = [&](const ClusterTriangle& t, std::vector<std::uint8_t>& used, const MatchGroup& g,
-                        std::vector<std::uint32_t>& out) {
+                        std::uint8_t facings, std::vector<std::uint32_t>& out) {
     if (used[t.triangle]) return;
     if (!(std::fabs(dot(t.normal, g.normal)) >= widen_cos)) return;
-    if (!corners_within(t, g.normal, g.offset, widen_tolerance)) return;
+    const double reach = std::min(widen_tolerance, std::max(kWidenPerEdge * t.longest_edge, 1e-15));
+    if (!corners_within(t, g.normal, g.offset, reach)) return;
+    if (!(facing_bit(t, g.normal) & facings)) return;
     used[t.triangle] = 1;
     out.push_back(t.triangle);
   };
@@ -298,19 +328,21 @@ std::vector<MatchedCluster> cluster_coplanar(const std::vector<PlanarCluster>& f
   }
   std::vector<std::size_t> near;
   const auto widen = [&](const std::vector<const ClusterTriangle*>& sequence, std::optional<NormalCells>& cells,
-                         std::vector<std::uint8_t>& used, const MatchGroup& g, std::vector<std::uint32_t>& out) {
+                         std::vector<std::uint8_t>& used, const MatchGroup& g, std::size_t side,
+                         std::vector<std::uint32_t>& out) {
+    const std::uint8_t facings = paired_facings(g, side);
     if (!cells) {
-      for (const ClusterTriangle* t : sequence) take(*t, used, g, out);
+      for (const ClusterTriangle* t : sequence) take(*t, used, g, facings, out);
       return;
     }
     cells->near(g.normal, near);
-    for (const std::size_t position : near) take(*sequence[position], used, g, out);
+    for (const std::size_t position : near) take(*sequence[position], used, g, facings, out);
   };
   for (const std::size_t index : order) {
     MatchGroup& g = groups[index];
     if (!g.has_plane) continue;
-    widen(seq1, cells1, used_first, g, g.first_triangles);
-    widen(seq2, cells2, used_second, g, g.second_triangles);
+    widen(seq1, cells1, used_first, g, 0, g.first_triangles);
+    widen(seq2, cells2, used_second, g, 1, g.second_triangles);
     result.push_back({g.first_triangles, g.second_triangles, g.normal, g.offset});
   }
   return result;
