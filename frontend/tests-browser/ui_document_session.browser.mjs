@@ -279,6 +279,31 @@ export const tests = [
     },
   },
   {
+    name: "a new tab window handed a plan it cannot open says why and closes again",
+    async run(page, baseUrl) {
+      await page.addInitScript({
+        content: `${await platformScript("testing/fake_host.ts", "__fakeHostModule")}
+          const shell = new __fakeHostModule.FakeShell();
+          shell.files.addFile(shell.folders.config + "/settings.json", '{"openModuleDialogAtStart": false, "disableAllTrainings": true}');
+          shell.files.addFile("/home/user/plans/broken.qzf", "\\u0007 not a plan \\u0001");
+          shell.tabPayloads.set("tab-1", { name: "broken.qzf", path: "/home/user/plans/broken.qzf" });
+          window.__fakeShell = shell;
+          window.__QUARN_HOST__ = shell.page("tab-1");`,
+      });
+      const errors = [];
+      page.on("pageerror", (error) => errors.push(error));
+      await page.goto(`${baseUrl}/index.html#loadfromparent`);
+      const dialog = page.locator(".vukla-modal");
+      await dialog.waitFor({ timeout: 30_000 });
+      assert.equal((await probe(page)).modal.title, "The new window could not open the plan and closes again");
+      assert.match(await dialog.innerText(), /Could not open the plan: broken\.qzf/);
+      assert.equal(await page.evaluate(() => window.__fakeShell.windows.has("tab-1")), true, "the window stays while the reason shows");
+      await dialog.locator("button").last().click();
+      await page.waitForFunction(() => !window.__fakeShell.windows.has("tab-1"));
+      assert.deepEqual(errors, []);
+    },
+  },
+  {
     name: "a changed plan is backed up; another window that has it open is not offered it, and after the window is gone Recover Unsaved Work restores it",
     async run(page, baseUrl) {
       const context = page.context();
