@@ -8,7 +8,8 @@
 // starts from those values the next time. A loaded length dimension opened
 // by a second click has its end dragged, its line pulled off the measured
 // points and its side switched from the context menu, saved as one step;
-// "New length dimension" then places another by two clicks.
+// "New length dimension" then places another by two clicks; the labels follow
+// the length unit chosen in the settings.
 import assert from "node:assert/strict";
 import { canvasBox } from "./mesh_solids.browser.mjs";
 import { startWithHost } from "./page_helpers.mjs";
@@ -202,6 +203,27 @@ export const tests = [
       assert.match(placed[1], /kind="length"/);
       const [sx, sy, , ex, ey] = [...numbers(/posA="([^"]*)"/.exec(placed[1])?.[1] ?? ""), ...numbers(/posB="([^"]*)"/.exec(placed[1])?.[1] ?? "")];
       assert.ok(Math.abs(ex - sx - 200) < 15 && Math.abs(sy + 50) < 15 && Math.abs(ey + 50) < 15, placed[1]);
+      // The unit for length in the settings: the labels are drawn in it at once, and in millimetres again after.
+      const label = await screenOfLocal(page, "1", { x: 100, y: 12, z: 0 });
+      const labelPicture = () => page.screenshot({ clip: { x: label.x - 70, y: label.y - 20, width: 140, height: 40 } });
+      const chooseUnit = async (unit) => {
+        await page.click(".plan-area canvas", { position: { x: 30, y: 30 } });
+        await page.keyboard.press("Control+,");
+        await page.waitForSelector(".settings-dialog");
+        await page.fill(".settings-search", "unit for length");
+        await page.selectOption('.setting-row[data-setting="defaultLengthUnit"] select', unit);
+        await page.click('.vukla-dialog-footer [data-result="OK"]');
+        await page.waitForSelector(".settings-dialog", { state: "detached" });
+        await page.waitForTimeout(300);
+      };
+      await page.click(".plan-area canvas", { position: { x: 30, y: 30 } });
+      await page.waitForTimeout(300);
+      const inMillimetres = await labelPicture();
+      await chooseUnit("in");
+      const inInches = await labelPicture();
+      assert.ok(!inInches.equals(inMillimetres), "the label was drawn again in inches");
+      await chooseUnit("mm");
+      assert.ok((await labelPicture()).equals(inMillimetres), "and in millimetres again");
       assert.deepEqual(errors, []);
     },
   },
