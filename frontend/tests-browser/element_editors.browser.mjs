@@ -1,7 +1,8 @@
 // The element editors and the layers in headless chromium with real input: a
 // path drawn with "New Path" is opened by a second click, bent at the middle
 // of its segment and its end point dragged, which the saved plan shows as
-// one cubic and one Ctrl+Z takes back; then a layer is added in the "Layers"
+// one cubic (still one when the path is turned by R or mirrored) and one
+// Ctrl+Z takes back; then a layer is added in the "Layers"
 // window (Shift+L), the path moved onto it with "Set Layer" (L), the layer
 // hidden, and Ctrl+Z shows it again. "New Regular Polygon…" from the context
 // menu drops a closed, filled polygon of the asked corners, and the dialog
@@ -67,7 +68,7 @@ async function answerPrompt(page, text) {
 
 export const tests = [
   {
-    name: "a drawn path is bent and its end point dragged in the path editor, saved as one cubic and taken back by one Ctrl+Z; a new layer takes it through Set Layer and hides it until Ctrl+Z",
+    name: "a drawn path is bent and its end point dragged in the path editor, saved as one cubic, kept as a cubic when turned by R and when mirrored, and taken back by one Ctrl+Z; a new layer takes it through Set Layer and hides it until Ctrl+Z",
     async run(page, baseUrl) {
       const errors = await startWithHost(page, baseUrl, { "/home/user/plans/notes.txt": "" });
       const view = await canvasBox(page);
@@ -88,13 +89,35 @@ export const tests = [
       await drag(page, b, { x: b.x + 40, y: b.y + 40 });
       await page.keyboard.press("Escape");
       await page.waitForTimeout(300);
-      const edited = pathOf(await savedPlan(page));
+      const editedPlan = await savedPlan(page);
+      const edited = pathOf(editedPlan);
       assert.match(edited, /[Cc]/, `the bent segment is a cubic: ${edited}`);
       const values = numbers(edited);
       const end = values.slice(-2);
       assert.deepEqual(values.slice(0, 2), [x0, y0], "the start stays");
       assert.ok(end[0] > x1 && Math.abs(end[1] - y1) > 1, `the end moved right and off the line: ${end} from ${[x1, y1]}`);
       assert.ok(values.every(Number.isFinite), edited);
+      // Turned by R and Shift+Right, the path keeps its cubic (it is not flattened to a polyline).
+      await page.keyboard.press("r");
+      assert.equal((await page.evaluate(() => window.__quarn_state())).mode, "rotation");
+      await page.keyboard.press("Shift+ArrowRight");
+      await page.keyboard.press("Escape");
+      const turnedPlan = await savedPlan(page);
+      const turned = pathOf(turnedPlan);
+      assert.equal(turned.replace(/[^A-Za-z]/g, ""), edited.replace(/[^A-Za-z]/g, ""), `the turned path has the same commands: ${turned} from ${edited}`);
+      assert.notEqual(/<Path\b[^>]*>/.exec(turnedPlan)[0], /<Path\b[^>]*>/.exec(editedPlan)[0], "and it was turned");
+      await page.keyboard.press("Control+z");
+      assert.equal(pathOf(await savedPlan(page)), edited, "Ctrl+Z takes the turn back");
+      // Mirrored (Edit > Mirror horizontally), its points change and its cubic stays.
+      await page.mouse.click(view.x, view.y);
+      await page.keyboard.press("Control+a");
+      await page.evaluate(() => window.__fakeShell.clickMenu("mirrorHorizontal"));
+      await page.waitForTimeout(300);
+      const mirrored = pathOf(await savedPlan(page));
+      assert.equal(mirrored.replace(/[^A-Za-z]/g, ""), edited.replace(/[^A-Za-z]/g, ""), `the mirrored path has the same commands: ${mirrored} from ${edited}`);
+      assert.notEqual(mirrored, edited, "and mirrored points");
+      await page.keyboard.press("Control+z");
+      assert.equal(pathOf(await savedPlan(page)), edited, "Ctrl+Z takes the mirror back");
       await page.keyboard.press("Control+z");
       assert.equal(pathOf(await savedPlan(page)), drawn, "one Ctrl+Z takes the whole edit back");
 
