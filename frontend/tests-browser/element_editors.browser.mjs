@@ -10,7 +10,8 @@
 // by a second click has its end dragged, its line pulled off the measured
 // points and its side switched from the context menu, saved as one step;
 // "New length dimension" then places another by two clicks; the labels follow
-// the length unit chosen in the settings.
+// the length unit chosen in the settings. Deleting two squares linked to a
+// third leaves its soft link dangling and removes its hard one.
 import assert from "node:assert/strict";
 import { canvasBox } from "./mesh_solids.browser.mjs";
 import { startWithHost } from "./page_helpers.mjs";
@@ -18,6 +19,16 @@ import { startWithHost } from "./page_helpers.mjs";
 const PLAN_PATH = "/home/user/plans/edited.qzf";
 const DIMENSION_PLAN = "/home/user/plans/dimension.qzf";
 const DIMENSION_TEXT = '<?xml version="1.0" encoding="UTF-8"?>\n<Plan version="5">\n\t<DimensionLine id="1" kind="length" posB="200,0,0"/>\n</Plan>\n';
+
+/** Three squares: the first links to the second softly and to the third hard, each linking back the same way. */
+const LINKED_PLAN = "/home/user/plans/linked.qzf";
+const square = (id, x, links) =>
+  `<Polygon id="${id}" pos="${x},0,0" closed="true" filled="true"><P pos="0,0,0"/><P pos="100,0,0"/><P pos="100,100,0"/><P pos="0,100,0"/>${links}</Polygon>`;
+const LINKED_TEXT = `<?xml version="1.0" encoding="UTF-8"?>\n<Plan version="5">${[
+  square("1", 0, '<LinkRef id="L2" toElementId="2" toLinkId="s" linkType="soft"/><LinkRef id="L3" toElementId="3" toLinkId="s" linkType="hard"/>'),
+  square("2", 200, '<LinkRef id="s" toElementId="1" toLinkId="L2" linkType="soft"/>'),
+  square("3", 400, '<LinkRef id="s" toElementId="1" toLinkId="L3" linkType="hard"/>'),
+].join("")}</Plan>\n`;
 
 /** The client point of a point in the element's frame in the plan view. */
 const screenOfLocal = (page, id, local) =>
@@ -179,9 +190,9 @@ export const tests = [
     },
   },
   {
-    name: "a loaded length dimension opened by a second click: its end dragged, its line pulled off and its side switched, saved as one step; two clicks place a new one",
+    name: "a loaded length dimension opened by a second click: its end dragged, its line pulled off and its side switched, saved as one step; two clicks place a new one; labels follow the length unit; deleting linked squares keeps a soft link dangling",
     async run(page, baseUrl) {
-      const errors = await startWithHost(page, baseUrl, { [DIMENSION_PLAN]: DIMENSION_TEXT });
+      const errors = await startWithHost(page, baseUrl, { [DIMENSION_PLAN]: DIMENSION_TEXT, [LINKED_PLAN]: LINKED_TEXT });
       await page.evaluate((p) => window.__fakeShell.dialogAnswers.open.push(p), DIMENSION_PLAN);
       await page.click(".toolbar-load");
       await page.waitForFunction(() => document.title.includes("dimension"));
@@ -247,6 +258,24 @@ export const tests = [
       assert.ok(!inInches.equals(inMillimetres), "the label was drawn again in inches");
       await chooseUnit("mm");
       assert.ok((await labelPicture()).equals(inMillimetres), "and in millimetres again");
+      // Deleting two polygons linked to a third: its soft link to one stays (dangling), its hard link to the other goes.
+      await page.evaluate((p) => window.__fakeShell.dialogAnswers.open.push(p), LINKED_PLAN);
+      await page.click(".toolbar-load");
+      await page.waitForFunction(() => document.title.includes("linked"));
+      for (const [id, keys] of [["2", []], ["3", ["Control"]]]) {
+        const inside = await screenOfLocal(page, id, { x: 50, y: 50, z: 0 });
+        for (const key of keys) await page.keyboard.down(key);
+        await page.mouse.click(inside.x, inside.y);
+        for (const key of keys) await page.keyboard.up(key);
+        await page.waitForTimeout(300);
+      }
+      assert.equal((await page.evaluate(() => window.__quarn_state())).selectionCount, 2);
+      await page.keyboard.press("Delete");
+      const kept = await savedPlan(page, LINKED_PLAN);
+      assert.doesNotMatch(kept, /<Polygon id="[23]"/, kept);
+      const survivor = /<Polygon id="1"[\s\S]*?<\/Polygon>/.exec(kept)?.[0] ?? "";
+      assert.match(survivor, /<LinkRef id="L2" toElementId="2" toLinkId="s" linkType="soft"\/>/, survivor);
+      assert.doesNotMatch(survivor, /L3/, survivor);
       assert.deepEqual(errors, []);
     },
   },
