@@ -129,6 +129,26 @@ export const tests = [
       await page.keyboard.press("Escape");
       await dialog.waitFor({ state: "detached" });
       assert.equal(await page.locator(QUESTION_DIALOG).count(), 0);
+
+      // Water moves by itself: with it on the shaft, the 3-D view changes without input (the frame loop
+      // keeps drawing while an animated material is shown; fire and smoke are marked animated alike).
+      const view = page.locator(".plan-view canvas").first();
+      await shaft.click();
+      await dialog.waitFor();
+      if (!(await dialog.locator(".material-dialog-special").isVisible())) await dialog.locator(".collapsible-section-header", { hasText: "Advanced" }).click();
+      await dialog.locator(".material-dialog-special").selectOption("water");
+      await dialog.locator('.vukla-dialog-footer button[data-result="CLOSE"]').click();
+      await answerQuestion(page, "Save");
+      await dialog.waitFor({ state: "detached" });
+      await page.waitForFunction(() => {
+        const chimney = window.quarn.frame.editor.model.elements.find((e) => e.type === "ParamChimney");
+        return chimney.view().parameters.get("shaftMaterial", "material")?.program?.name === "water";
+      });
+      await page.click('[class~="3d-button"]');
+      await page.waitForTimeout(500);
+      const first = await view.screenshot();
+      await page.waitForTimeout(400);
+      assert.ok(!(await view.screenshot()).equals(first), "water on the shaft animates the 3-D view");
       assert.deepEqual(errors, []);
     },
   },
