@@ -6,7 +6,7 @@
 // (Escape, Close) asks "Modified Item": Cancel goes back to the dialog,
 // Discard drops the change, Save keeps it as OK would, and reopening shows
 // the saved value; "Water" saved on the shaft keeps the 3-D view moving.
-// the saved value. Both dialogs match their golden pictures
+// Both dialogs match their golden pictures
 // (QUARN_UPDATE_GOLDEN=1 rewrites io/widgets/testdata/material_dialog_wood.png
 // and editor/dialogs/testdata/save_or_discard.png; look at them before
 // checking them in).
