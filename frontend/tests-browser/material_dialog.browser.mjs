@@ -56,6 +56,17 @@ const answerQuestion = (page, button, golden = false) =>
     assert.ok(difference <= GOLDEN_TOLERANCE, `the question differs from its golden picture: ${difference}`);
   });
 
+/** Closes the material dialog with Close, answers Save and waits until the chimney's shaft holds the named program. */
+async function closeSaving(page, dialog, program) {
+  await dialog.locator('.vukla-dialog-footer button[data-result="CLOSE"]').click();
+  await answerQuestion(page, "Save");
+  await dialog.waitFor({ state: "detached" });
+  await page.waitForFunction((name) => {
+    const chimney = window.quarn.frame.editor.model.elements.find((e) => e.type === "ParamChimney");
+    return chimney.view().parameters.get("shaftMaterial", "material")?.program?.name === name;
+  }, program);
+}
+
 export const tests = [
   {
     name: "the material dialog's Special Parameters take a wood ring scale; closing with changes asks save or discard (Cancel, Discard, Save)",
@@ -113,13 +124,7 @@ export const tests = [
       assert.equal(await storedProgram(page), null, "Discard drops the change");
 
       await editRingScale(page, shaft, "2.25");
-      await dialog.locator('.vukla-dialog-footer button[data-result="CLOSE"]').click();
-      await answerQuestion(page, "Save");
-      await dialog.waitFor({ state: "detached" });
-      await page.waitForFunction(() => {
-        const chimney = window.quarn.frame.editor.model.elements.find((e) => e.type === "ParamChimney");
-        return chimney.view().parameters.get("shaftMaterial", "material")?.program?.name === "wood";
-      });
+      await closeSaving(page, dialog, "wood");
       assert.deepEqual(await storedProgram(page), ["wood", 2.25]);
 
       // Reopened, the dialog shows the saved value; closing it unchanged asks nothing.
@@ -138,13 +143,7 @@ export const tests = [
       await dialog.waitFor();
       if (!(await dialog.locator(".material-dialog-special").isVisible())) await dialog.locator(".collapsible-section-header", { hasText: "Advanced" }).click();
       await dialog.locator(".material-dialog-special").selectOption("water");
-      await dialog.locator('.vukla-dialog-footer button[data-result="CLOSE"]').click();
-      await answerQuestion(page, "Save");
-      await dialog.waitFor({ state: "detached" });
-      await page.waitForFunction(() => {
-        const chimney = window.quarn.frame.editor.model.elements.find((e) => e.type === "ParamChimney");
-        return chimney.view().parameters.get("shaftMaterial", "material")?.program?.name === "water";
-      });
+      await closeSaving(page, dialog, "water");
       await page.click('[class~="3d-button"]');
       await page.waitForTimeout(500);
       const first = await view.screenshot();
