@@ -600,6 +600,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
       saveCurrent: () => void files.save(),
       savePlanLocally: () => void files.saveAs(),
       planProperties: () => void editPlanProperties(frame, settings, () => void saveTheSettings()),
+      import: () => void importCommand(),
       // Only a host whose clipboard takes pictures gets "Copy Image".
       ...(clipboardImages === undefined ? {} : { copyImage: () => copySelectionImage(frame.editor, clipboardImages) }),
       manual: () => openManualPage(),

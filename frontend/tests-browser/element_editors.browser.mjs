@@ -1,14 +1,17 @@
 // The element editors and the layers in headless chromium with real input: a
 // path drawn with "New Path" is opened by a second click, bent at the middle
 // of its segment and its end point dragged, which the saved plan shows as
-// one cubic and one Ctrl+Z takes back; then a layer is added in the "Layers"
+// one cubic (still one when the path is turned by R or mirrored) and one
+// Ctrl+Z takes back; then a layer is added in the "Layers"
 // window (Shift+L), the path moved onto it with "Set Layer" (L), the layer
 // hidden, and Ctrl+Z shows it again. "New Regular Polygon…" from the context
 // menu drops a closed, filled polygon of the asked corners, and the dialog
 // starts from those values the next time. A loaded length dimension opened
 // by a second click has its end dragged, its line pulled off the measured
 // points and its side switched from the context menu, saved as one step;
-// "New length dimension" then places another by two clicks.
+// "New length dimension" then places another by two clicks; the labels follow
+// the length unit chosen in the settings. Deleting two squares linked to a
+// third leaves its soft link dangling and removes its hard one.
 import assert from "node:assert/strict";
 import { canvasBox } from "./mesh_solids.browser.mjs";
 import { startWithHost } from "./page_helpers.mjs";
@@ -16,6 +19,16 @@ import { startWithHost } from "./page_helpers.mjs";
 const PLAN_PATH = "/home/user/plans/edited.qzf";
 const DIMENSION_PLAN = "/home/user/plans/dimension.qzf";
 const DIMENSION_TEXT = '<?xml version="1.0" encoding="UTF-8"?>\n<Plan version="5">\n\t<DimensionLine id="1" kind="length" posB="200,0,0"/>\n</Plan>\n';
+
+/** Three squares: the first links to the second softly and to the third hard, each linking back the same way. */
+const LINKED_PLAN = "/home/user/plans/linked.qzf";
+const square = (id, x, links) =>
+  `<Polygon id="${id}" pos="${x},0,0" closed="true" filled="true"><P pos="0,0,0"/><P pos="100,0,0"/><P pos="100,100,0"/><P pos="0,100,0"/>${links}</Polygon>`;
+const LINKED_TEXT = `<?xml version="1.0" encoding="UTF-8"?>\n<Plan version="5">${[
+  square("1", 0, '<LinkRef id="L2" toElementId="2" toLinkId="s" linkType="soft"/><LinkRef id="L3" toElementId="3" toLinkId="s" linkType="hard"/>'),
+  square("2", 200, '<LinkRef id="s" toElementId="1" toLinkId="L2" linkType="soft"/>'),
+  square("3", 400, '<LinkRef id="s" toElementId="1" toLinkId="L3" linkType="hard"/>'),
+].join("")}</Plan>\n`;
 
 /** The client point of a point in the element's frame in the plan view. */
 const screenOfLocal = (page, id, local) =>
@@ -66,7 +79,7 @@ async function answerPrompt(page, text) {
 
 export const tests = [
   {
-    name: "a drawn path is bent and its end point dragged in the path editor, saved as one cubic and taken back by one Ctrl+Z; a new layer takes it through Set Layer and hides it until Ctrl+Z",
+    name: "a drawn path is bent and its end point dragged in the path editor, saved as one cubic, kept as a cubic when turned by R and when mirrored, and taken back by one Ctrl+Z; a new layer takes it through Set Layer and hides it until Ctrl+Z",
     async run(page, baseUrl) {
       const errors = await startWithHost(page, baseUrl, { "/home/user/plans/notes.txt": "" });
       const view = await canvasBox(page);
@@ -87,13 +100,35 @@ export const tests = [
       await drag(page, b, { x: b.x + 40, y: b.y + 40 });
       await page.keyboard.press("Escape");
       await page.waitForTimeout(300);
-      const edited = pathOf(await savedPlan(page));
+      const editedPlan = await savedPlan(page);
+      const edited = pathOf(editedPlan);
       assert.match(edited, /[Cc]/, `the bent segment is a cubic: ${edited}`);
       const values = numbers(edited);
       const end = values.slice(-2);
       assert.deepEqual(values.slice(0, 2), [x0, y0], "the start stays");
       assert.ok(end[0] > x1 && Math.abs(end[1] - y1) > 1, `the end moved right and off the line: ${end} from ${[x1, y1]}`);
       assert.ok(values.every(Number.isFinite), edited);
+      // Turned by R and Shift+Right, the path keeps its cubic (it is not flattened to a polyline).
+      await page.keyboard.press("r");
+      assert.equal((await page.evaluate(() => window.__quarn_state())).mode, "rotation");
+      await page.keyboard.press("Shift+ArrowRight");
+      await page.keyboard.press("Escape");
+      const turnedPlan = await savedPlan(page);
+      const turned = pathOf(turnedPlan);
+      assert.equal(turned.replace(/[^A-Za-z]/g, ""), edited.replace(/[^A-Za-z]/g, ""), `the turned path has the same commands: ${turned} from ${edited}`);
+      assert.notEqual(/<Path\b[^>]*>/.exec(turnedPlan)[0], /<Path\b[^>]*>/.exec(editedPlan)[0], "and it was turned");
+      await page.keyboard.press("Control+z");
+      assert.equal(pathOf(await savedPlan(page)), edited, "Ctrl+Z takes the turn back");
+      // Mirrored (Edit > Mirror horizontally), its points change and its cubic stays.
+      await page.mouse.click(view.x, view.y);
+      await page.keyboard.press("Control+a");
+      await page.evaluate(() => window.__fakeShell.clickMenu("mirrorHorizontal"));
+      await page.waitForTimeout(300);
+      const mirrored = pathOf(await savedPlan(page));
+      assert.equal(mirrored.replace(/[^A-Za-z]/g, ""), edited.replace(/[^A-Za-z]/g, ""), `the mirrored path has the same commands: ${mirrored} from ${edited}`);
+      assert.notEqual(mirrored, edited, "and mirrored points");
+      await page.keyboard.press("Control+z");
+      assert.equal(pathOf(await savedPlan(page)), edited, "Ctrl+Z takes the mirror back");
       await page.keyboard.press("Control+z");
       assert.equal(pathOf(await savedPlan(page)), drawn, "one Ctrl+Z takes the whole edit back");
 
@@ -155,9 +190,9 @@ export const tests = [
     },
   },
   {
-    name: "a loaded length dimension opened by a second click: its end dragged, its line pulled off and its side switched, saved as one step; two clicks place a new one",
+    name: "a loaded length dimension opened by a second click: its end dragged, its line pulled off and its side switched, saved as one step; two clicks place a new one; labels follow the length unit; deleting linked squares keeps a soft link dangling",
     async run(page, baseUrl) {
-      const errors = await startWithHost(page, baseUrl, { [DIMENSION_PLAN]: DIMENSION_TEXT });
+      const errors = await startWithHost(page, baseUrl, { [DIMENSION_PLAN]: DIMENSION_TEXT, [LINKED_PLAN]: LINKED_TEXT });
       await page.evaluate((p) => window.__fakeShell.dialogAnswers.open.push(p), DIMENSION_PLAN);
       await page.click(".toolbar-load");
       await page.waitForFunction(() => document.title.includes("dimension"));
@@ -202,6 +237,45 @@ export const tests = [
       assert.match(placed[1], /kind="length"/);
       const [sx, sy, , ex, ey] = [...numbers(/posA="([^"]*)"/.exec(placed[1])?.[1] ?? ""), ...numbers(/posB="([^"]*)"/.exec(placed[1])?.[1] ?? "")];
       assert.ok(Math.abs(ex - sx - 200) < 15 && Math.abs(sy + 50) < 15 && Math.abs(ey + 50) < 15, placed[1]);
+      // The unit for length in the settings: the labels are drawn in it at once, and in millimetres again after.
+      const label = await screenOfLocal(page, "1", { x: 100, y: 12, z: 0 });
+      const labelPicture = () => page.screenshot({ clip: { x: label.x - 70, y: label.y - 20, width: 140, height: 40 } });
+      const chooseUnit = async (unit) => {
+        await page.click(".plan-area canvas", { position: { x: 30, y: 30 } });
+        await page.keyboard.press("Control+,");
+        await page.waitForSelector(".settings-dialog");
+        await page.fill(".settings-search", "unit for length");
+        await page.selectOption('.setting-row[data-setting="defaultLengthUnit"] select', unit);
+        await page.click('.vukla-dialog-footer [data-result="OK"]');
+        await page.waitForSelector(".settings-dialog", { state: "detached" });
+        await page.waitForTimeout(300);
+      };
+      await page.click(".plan-area canvas", { position: { x: 30, y: 30 } });
+      await page.waitForTimeout(300);
+      const inMillimetres = await labelPicture();
+      await chooseUnit("in");
+      const inInches = await labelPicture();
+      assert.ok(!inInches.equals(inMillimetres), "the label was drawn again in inches");
+      await chooseUnit("mm");
+      assert.ok((await labelPicture()).equals(inMillimetres), "and in millimetres again");
+      // Deleting two polygons linked to a third: its soft link to one stays (dangling), its hard link to the other goes.
+      await page.evaluate((p) => window.__fakeShell.dialogAnswers.open.push(p), LINKED_PLAN);
+      await page.click(".toolbar-load");
+      await page.waitForFunction(() => document.title.includes("linked"));
+      for (const [id, keys] of [["2", []], ["3", ["Control"]]]) {
+        const inside = await screenOfLocal(page, id, { x: 50, y: 50, z: 0 });
+        for (const key of keys) await page.keyboard.down(key);
+        await page.mouse.click(inside.x, inside.y);
+        for (const key of keys) await page.keyboard.up(key);
+        await page.waitForTimeout(300);
+      }
+      assert.equal((await page.evaluate(() => window.__quarn_state())).selectionCount, 2);
+      await page.keyboard.press("Delete");
+      const kept = await savedPlan(page, LINKED_PLAN);
+      assert.doesNotMatch(kept, /<Polygon id="[23]"/, kept);
+      const survivor = /<Polygon id="1"[\s\S]*?<\/Polygon>/.exec(kept)?.[0] ?? "";
+      assert.match(survivor, /<LinkRef id="L2" toElementId="2" toLinkId="s" linkType="soft"\/>/, survivor);
+      assert.doesNotMatch(survivor, /L3/, survivor);
       assert.deepEqual(errors, []);
     },
   },

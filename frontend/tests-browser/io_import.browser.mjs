@@ -10,14 +10,16 @@
 // its hole in "Import mesh" (the fake host has no mesh service, so the page's
 // script analysis answers), and "Fill holes" closes it. Chromium draws the
 // SVG writer's golden drawing like its golden picture (QUARN_UPDATE_GOLDEN=1
-// rewrites the picture; look at it before checking it in).
+// rewrites the picture; look at it before checking it in). A track library in
+// the user's module folder is listed at start, and one imported through File >
+// Import… and installed is stored there and listed too.
 import assert from "node:assert/strict";
 import { existsSync, readFileSync, writeFileSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { crc32 } from "node:zlib";
 import validator from "gltf-validator";
-import { platformScript, pngBytes, probe } from "./page_helpers.mjs";
+import { platformScript, pngBytes, probe, startWithHost } from "./page_helpers.mjs";
 
 const FOLDER = "/home/user/parts";
 
@@ -124,6 +126,34 @@ async function clickOkOf(page, title) {
 }
 
 export const tests = [
+  {
+    name: "a library in the user's module folder is listed at start; one imported through File > Import… and installed is stored there and listed",
+    async run(page, baseUrl) {
+      const shipped = readFileSync(join(dirname(fileURLToPath(import.meta.url)), "..", "assets", "modules", "quillmore_n.qzf"), "latin1");
+      const named = (name) => shipped.replace('name="Quillmore N"', `name="${name}"`);
+      const modules = "/home/user/.local/share/quarn5/user-files/modules";
+      const errors = await startWithHost(page, baseUrl, { [`${modules}/yard_n.qzf`]: named("Yard N"), "/home/user/plans/depot_n.qzf": named("Depot N") });
+      const listed = async () => {
+        await page.click(".plan-area canvas", { position: { x: 300, y: 300 } });
+        await page.keyboard.press("m");
+        const dialog = page.locator(".vukla-modal:has(.select-modules-dialog)");
+        await dialog.waitFor();
+        const names = await dialog.locator("tr").allInnerTexts();
+        await dialog.locator(".vukla-dialog-footer button", { hasText: "Cancel" }).click();
+        return names.filter((row) => /Yard N|Depot N/.test(row)).map((row) => row.match(/Yard N|Depot N/)[0]);
+      };
+      assert.deepEqual(await listed(), ["Yard N"], "the stored library was scanned at start");
+      await page.evaluate(() => window.__fakeShell.dialogAnswers.open.push(["/home/user/plans/depot_n.qzf"]));
+      await page.evaluate(() => window.__fakeShell.clickMenu("import"));
+      const question = page.locator(".vukla-modal", { hasText: "Install module" });
+      await question.waitFor();
+      await question.locator('[data-result="OK"]').click();
+      await page.waitForFunction((path) => window.__fakeShell.files.files.has(path), `${modules}/Depot N.qzf`);
+      assert.match(await page.evaluate((path) => new TextDecoder("latin1").decode(window.__fakeShell.files.files.get(path)), `${modules}/Depot N.qzf`), /<Module name="Depot N"/);
+      assert.deepEqual((await listed()).sort(), ["Depot N", "Yard N"]);
+      assert.deepEqual(errors, []);
+    },
+  },
   {
     name: "files of the command line import as one batch through the STL and mesh dialogs",
     async run(page, baseUrl) {

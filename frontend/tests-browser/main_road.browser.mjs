@@ -549,7 +549,7 @@ export const tests = [
     },
   },
   {
-    name: "F1 opens the manual's index in the help window; C starts drawing a circle; a quick-pick click starts laying track; the compass button drops a compass",
+    name: "F1 opens the manual's index in the help window; C starts drawing a circle; a quick-pick click starts laying track; the compass button drops a compass whose north handle turns north, taken back by Ctrl+Z",
     async run(page, baseUrl) {
       const errors = await startWithHost(page, baseUrl);
       const canvas = await page.locator(".plan-view canvas").first().boundingBox();
@@ -602,6 +602,36 @@ export const tests = [
       await page.mouse.up();
       assert.equal((await compasses()).length, 2, "Insert > Scenery > Add compass… dropped another");
       await page.keyboard.press("Escape");
+      // A second click on a compass opens its editor; its handle, dragged to the right of the rose, turns north to 90°.
+      const north = () => page.evaluate(() => Number(window.quarn.frame.editor.model.context.getPlanProperty("northAngle") ?? 0));
+      const handle = () =>
+        page.evaluate(() => {
+          const { editor, view } = window.quarn.frame;
+          const rect = view.pointer.canvas.getBoundingClientRect();
+          const compass = editor.model.elements.find((e) => e.type === "Compass");
+          const at = (p) => {
+            const screen = editor.worldToScreen(compass.worldTransform(true).applyToPoint({ x: p.x, y: p.y, z: 0 }));
+            return { x: rect.left + screen.x, y: rect.top + (view.pointer.canvas.height - screen.y) };
+          };
+          return { handle: at(compass.handlePosition()), centre: at(compass.roseCentre()) };
+        });
+      const northBefore = await north();
+      const { handle: grip, centre } = await handle();
+      await page.mouse.click(centre.x, centre.y);
+      await page.waitForTimeout(600);
+      await page.mouse.click(centre.x, centre.y);
+      await page.waitForFunction(() => window.__quarn_state().mode === "compass-editor");
+      const reach = Math.hypot(grip.x - centre.x, grip.y - centre.y);
+      await page.mouse.move(grip.x, grip.y);
+      await page.mouse.down();
+      await page.mouse.move(centre.x + reach, centre.y, { steps: 8 });
+      await page.mouse.up();
+      assert.ok(Math.abs((await north()) - 90) < 1, `the north handle turned north to 90° (${await north()})`);
+      const turned = await handle();
+      assert.ok(Math.hypot(turned.handle.x - centre.x - reach, turned.handle.y - centre.y) < 3, "the handle follows the needle");
+      await page.keyboard.press("Escape");
+      await page.keyboard.press("Control+z");
+      assert.equal(await north(), northBefore, "Ctrl+Z turns north back");
       assert.deepEqual(errors, []);
     },
   },

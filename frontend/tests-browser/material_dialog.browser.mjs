@@ -5,7 +5,8 @@
 // Parameters", where a typed ring scale is taken; closing with that change
 // (Escape, Close) asks "Modified Item": Cancel goes back to the dialog,
 // Discard drops the change, Save keeps it as OK would, and reopening shows
-// the saved value. Both dialogs match their golden pictures
+// the saved value; "Water" saved on the shaft keeps the 3-D view moving.
+// Both dialogs match their golden pictures
 // (QUARN_UPDATE_GOLDEN=1 rewrites io/widgets/testdata/material_dialog_wood.png
 // and editor/dialogs/testdata/save_or_discard.png; look at them before
 // checking them in).
@@ -54,6 +55,17 @@ const answerQuestion = (page, button, golden = false) =>
     const difference = await goldenPictureDifference(page, question, QUESTION_GOLDEN);
     assert.ok(difference <= GOLDEN_TOLERANCE, `the question differs from its golden picture: ${difference}`);
   });
+
+/** Closes the material dialog with Close, answers Save and waits until the chimney's shaft holds the named program. */
+async function closeSaving(page, dialog, program) {
+  await dialog.locator('.vukla-dialog-footer button[data-result="CLOSE"]').click();
+  await answerQuestion(page, "Save");
+  await dialog.waitFor({ state: "detached" });
+  await page.waitForFunction((name) => {
+    const chimney = window.quarn.frame.editor.model.elements.find((e) => e.type === "ParamChimney");
+    return chimney.view().parameters.get("shaftMaterial", "material")?.program?.name === name;
+  }, program);
+}
 
 export const tests = [
   {
@@ -112,13 +124,7 @@ export const tests = [
       assert.equal(await storedProgram(page), null, "Discard drops the change");
 
       await editRingScale(page, shaft, "2.25");
-      await dialog.locator('.vukla-dialog-footer button[data-result="CLOSE"]').click();
-      await answerQuestion(page, "Save");
-      await dialog.waitFor({ state: "detached" });
-      await page.waitForFunction(() => {
-        const chimney = window.quarn.frame.editor.model.elements.find((e) => e.type === "ParamChimney");
-        return chimney.view().parameters.get("shaftMaterial", "material")?.program?.name === "wood";
-      });
+      await closeSaving(page, dialog, "wood");
       assert.deepEqual(await storedProgram(page), ["wood", 2.25]);
 
       // Reopened, the dialog shows the saved value; closing it unchanged asks nothing.
@@ -129,6 +135,20 @@ export const tests = [
       await page.keyboard.press("Escape");
       await dialog.waitFor({ state: "detached" });
       assert.equal(await page.locator(QUESTION_DIALOG).count(), 0);
+
+      // Water moves by itself: with it on the shaft, the 3-D view changes without input (the frame loop
+      // keeps drawing while an animated material is shown; fire and smoke are marked animated alike).
+      const view = page.locator(".plan-view canvas").first();
+      await shaft.click();
+      await dialog.waitFor();
+      if (!(await dialog.locator(".material-dialog-special").isVisible())) await dialog.locator(".collapsible-section-header", { hasText: "Advanced" }).click();
+      await dialog.locator(".material-dialog-special").selectOption("water");
+      await closeSaving(page, dialog, "water");
+      await page.click('[class~="3d-button"]');
+      await page.waitForTimeout(500);
+      const first = await view.screenshot();
+      await page.waitForTimeout(400);
+      assert.ok(!(await view.screenshot()).equals(first), "water on the shaft animates the 3-D view");
       assert.deepEqual(errors, []);
     },
   },

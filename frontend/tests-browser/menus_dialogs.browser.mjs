@@ -95,7 +95,7 @@ export const tests = [
       assert.deepEqual(bar, ["Quarn", "File", "Edit", "Insert", "View", "Tools", "Help"]);
       await page.click('.menu-bar-item[data-menu-id="file"]');
       const file = await page.$$eval(".popup-menu .popup-menu-entry", (rows) => rows.map((r) => [r.dataset.id, r.querySelector(".key-hint")?.textContent ?? ""]));
-      assert.deepEqual(file, [["newPlan", ""], ["openExamplePlans", ""], ["openPlanGallery", ""], ["loadPlanLocally", "Ctrl+O"], ["saveCurrent", "Ctrl+S"], ["savePlanLocally", "Ctrl+Shift+S"], ["planProperties", ""], ["file-export", ""], ["print", "Ctrl+P"]]);
+      assert.deepEqual(file, [["newPlan", ""], ["openExamplePlans", ""], ["openPlanGallery", ""], ["loadPlanLocally", "Ctrl+O"], ["saveCurrent", "Ctrl+S"], ["savePlanLocally", "Ctrl+Shift+S"], ["planProperties", ""], ["import", ""], ["file-export", ""], ["print", "Ctrl+P"]]);
       await page.keyboard.press("ArrowDown");
       await page.keyboard.press("ArrowRight");
       await page.keyboard.press("ArrowRight");

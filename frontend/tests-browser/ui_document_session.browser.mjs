@@ -279,6 +279,54 @@ export const tests = [
     },
   },
   {
+    name: "a version-4 plan opened through Load keeps its scale, grid and smallest radius, and is saved in the current form",
+    async run(page, baseUrl) {
+      const path = "/home/user/plans/old.qzf";
+      const errors = await startWithHost(page, baseUrl, {
+        [path]: '<?xml version="1.0" encoding="UTF-8"?>\n<Plan version="4">\n\t<PlanProperties id="1"><Scale defaultScale="1:160"/><Raster dx="50" dz="25" xeqz="false"/><EditorDeltas minflexrad="300"/></PlanProperties>\n\t<Polygon id="6" pos="10,20,0"/>\n</Plan>\n',
+      });
+      await page.evaluate((p) => window.__fakeShell.dialogAnswers.open.push(p), path);
+      await page.click(".toolbar-load");
+      await page.waitForFunction(() => document.title.includes("old.qzf"));
+      await page.evaluate(() => window.__fakeShell.clickMenu("planProperties"));
+      const dialog = page.locator(".vukla-modal:has(.plan-properties-dialog)");
+      await dialog.waitFor();
+      assert.deepEqual([await dialog.locator(".plan-properties-ratio").inputValue(), await dialog.locator(".plan-properties-radius").inputValue()].map(Number), [160, 300]);
+      await dialog.locator('[data-result="CANCEL"], .vukla-close-button').first().click();
+      await page.click(".toolbar-save");
+      await page.waitForFunction((p) => !new TextDecoder().decode(window.__fakeShell.files.files.get(p)).includes('version="4"'), path);
+      const saved = await fileText(page, path);
+      assert.doesNotMatch(saved, /PlanProperties|defaultScale/);
+      assert.match(saved, /<Properties\b[\s\S]*<f id="scale" value="160"\/>[\s\S]*<map id="gridCfg">\s*<f id="dx" value="50"\/>\s*<f id="dy" value="25"\/>[\s\S]*<f id="minTrackRadius" value="300"\/>/);
+      assert.deepEqual(errors, []);
+    },
+  },
+  {
+    name: "a new tab window handed a plan it cannot open says why and closes again",
+    async run(page, baseUrl) {
+      await page.addInitScript({
+        content: `${await platformScript("testing/fake_host.ts", "__fakeHostModule")}
+          const shell = new __fakeHostModule.FakeShell();
+          shell.files.addFile(shell.folders.config + "/settings.json", '{"openModuleDialogAtStart": false, "disableAllTrainings": true}');
+          shell.files.addFile("/home/user/plans/broken.qzf", "\\u0007 not a plan \\u0001");
+          shell.tabPayloads.set("tab-1", { name: "broken.qzf", path: "/home/user/plans/broken.qzf" });
+          window.__fakeShell = shell;
+          window.__QUARN_HOST__ = shell.page("tab-1");`,
+      });
+      const errors = [];
+      page.on("pageerror", (error) => errors.push(error));
+      await page.goto(`${baseUrl}/index.html#loadfromparent`);
+      const dialog = page.locator(".vukla-modal");
+      await dialog.waitFor({ timeout: 30_000 });
+      assert.equal((await probe(page)).modal.title, "The new window could not open the plan and closes again");
+      assert.match(await dialog.innerText(), /Could not open the plan: broken\.qzf/);
+      assert.equal(await page.evaluate(() => window.__fakeShell.windows.has("tab-1")), true, "the window stays while the reason shows");
+      await dialog.locator("button").last().click();
+      await page.waitForFunction(() => !window.__fakeShell.windows.has("tab-1"));
+      assert.deepEqual(errors, []);
+    },
+  },
+  {
     name: "a changed plan is backed up; another window that has it open is not offered it, and after the window is gone Recover Unsaved Work restores it",
     async run(page, baseUrl) {
       const context = page.context();

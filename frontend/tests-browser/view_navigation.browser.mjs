@@ -2,7 +2,9 @@
 // the browser's input): in both 3-D views a drag with both buttons changes the
 // distance, an Alt-click moves the target and the trackball view turns and
 // zooms; two fingers pinch both views; with the wheel set to pan the plan view
-// (an older stored "zoomOnScroll" off), the wheel pans and Ctrl+wheel zooms.
+// (an older stored "zoomOnScroll" off), the wheel pans and Ctrl+wheel zooms;
+// in the plan view a middle-button drag and an Alt drag pan, the 2-D button
+// fits the plan again, and a clicked piece fills the object panel.
 import assert from "node:assert/strict";
 import { probe } from "./page_helpers.mjs";
 import { dragFromQuickPick, pieces, startWithHost } from "./main_road.browser.mjs";
@@ -138,6 +140,50 @@ export const tests = [
       const [zoomed] = await pieces(page);
       assert.ok(Math.abs(length(zoomed) / length(panned) - 1.1) < 0.01, "Ctrl+wheel zooms by one step");
       assert.ok(Math.hypot(zoomed.connectors[0].x - p.x, zoomed.connectors[0].y - p.y) < 1, "about the pointer");
+      assert.deepEqual(errors, []);
+    },
+  },
+  {
+    name: "in the plan view a middle-button drag and an Alt drag pan with the pointer, the 2-D button fits the plan again, and a clicked piece fills the object panel",
+    async run(page, baseUrl) {
+      const errors = await startWithHost(page, baseUrl);
+      const canvas = await twoPieces(page);
+      const first = async () => (await pieces(page))[0].connectors[0];
+      const from = { x: canvas.x + 100, y: canvas.y + canvas.height - 100 };
+      const { selectionCount, stateHash } = await probe(page);
+      for (const [what, press] of [
+        ["a middle-button drag", () => page.mouse.down({ button: "middle" })],
+        ["an Alt drag", async () => {
+          await page.keyboard.down("Alt");
+          await page.mouse.down();
+        }],
+      ]) {
+        const before = await first();
+        await page.mouse.move(from.x, from.y);
+        await press();
+        await page.mouse.move(from.x + 80, from.y - 40, { steps: 6 });
+        await page.mouse.up({ button: what.startsWith("a middle") ? "middle" : "left" });
+        await page.keyboard.up("Alt");
+        await page.waitForTimeout(100);
+        const after = await first();
+        assert.ok(Math.abs(after.x - before.x - 80) < 1 && Math.abs(after.y - before.y + 40) < 1, `${what} moved the plan with the pointer (${JSON.stringify([before, after])})`);
+      }
+      const panned = await probe(page);
+      assert.deepEqual([panned.selectionCount, panned.stateHash], [selectionCount, stateHash], "panning leaves the selection and the plan as they were");
+      await page.mouse.move(canvas.x + 50, canvas.y + 50);
+      for (let i = 0; i < 15; i++) await page.mouse.wheel(0, -100);
+      await page.waitForTimeout(200);
+      const inside = (c) => c.x > canvas.x && c.x < canvas.x + canvas.width && c.y > canvas.y && c.y < canvas.y + canvas.height;
+      const ends = async () => (await pieces(page)).flatMap((p) => p.connectors);
+      assert.ok(!(await ends()).every(inside), "zoomed in, part of the plan is off the view");
+      await page.click('[class~="2d-button"]');
+      await page.waitForTimeout(200);
+      assert.ok((await ends()).every(inside), "the 2-D button fitted the whole plan into the view");
+      const [curve] = await pieces(page);
+      const [a, b] = curve.connectors;
+      await page.mouse.click((a.x + b.x) / 2, (a.y + b.y) / 2);
+      await page.waitForFunction(() => document.querySelector(".right-tool-panel")?.innerText.includes("Quillmore H0"));
+      assert.match(await page.locator(".right-tool-panel").innerText(), /Module:[\s\S]*Scale:[\s\S]*1:87/);
       assert.deepEqual(errors, []);
     },
   },

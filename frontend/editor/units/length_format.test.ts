@@ -18,8 +18,14 @@ describe("lengths shown by plan elements", () => {
     d.model.add([dimension]);
     const label = () => (d.model.find("7") as DimensionLine).layout().layout.label.text;
     expect(label()).toBe("25.40cm");
+    d.editor.rebuildScene();
+    const drawn = () => dimension.caches.drawing2d ?? dimension.caches.drawing3d;
+    const before = drawn();
+    expect(before).toBeDefined();
     d.settings.setSingleSelect("defaultLengthUnit", "in");
     d.settings.notifyListeners();
     expect(label()).toBe("10in");
+    // The drawing kept from before shows the old unit: it is drawn anew.
+    expect(drawn()).not.toBe(before);
   });
 });

@@ -1,6 +1,7 @@
 // Lengths that plan elements show (dimension labels) follow the user's length
 // unit: the editor's element context gets the formatter, and a change of the
-// setting redraws the plan.
+// setting draws the dimensions anew (their kept drawings show the old unit).
+import { DimensionLine } from "../../document/drawing/dimension_line";
 import type { SettingsRegistry } from "../../platform/settings/settings_registry";
 import type { VectorEditor } from "../core/vector_editor";
 import { lengthText } from "./length_text";
@@ -20,6 +21,7 @@ export function followLengthUnit(editor: VectorEditor, settings: SettingsRegistr
     const now = userLengthUnit(settings);
     if (now === unit) return;
     unit = now;
+    for (const element of editor.model.allElements()) if (element instanceof DimensionLine) element.dropCachedDrawings();
     editor.rebuildScene();
   });
 }

@@ -73,6 +73,20 @@ describe("RenderMesh", () => {
     }
   });
 
+  it("a transformed copy shares its source's colours and indices until either changes one in place", () => {
+    const mesh = unitQuad();
+    const moved = mesh.transformed(Mat4.translation(5, 0, 0));
+    expect([moved.colors.buffer === mesh.colors.buffer, moved.indices.buffer === mesh.indices.buffer]).toEqual([true, true]);
+    expect(moved.positions.buffer === mesh.positions.buffer).toBe(false);
+    moved.setColor(0, 0, 1, 0, 1);
+    mesh.setColor(1, 0, 0, 1, 1);
+    expect([Array.from(mesh.colors.subarray(0, 4)), Array.from(moved.colors.subarray(4, 8))]).toEqual([
+      Array.from(unitQuad().colors.subarray(0, 4)),
+      Array.from(unitQuad().colors.subarray(4, 8)),
+    ]);
+    expect([Array.from(moved.colors.subarray(0, 4)), Array.from(mesh.colors.subarray(4, 8))]).toEqual([[0, 1, 0, 1], [0, 0, 1, 1]]);
+  });
+
   it("appends all arrays with offset indices", () => {
     const mesh = unitQuad();
     mesh.append(unitQuad());

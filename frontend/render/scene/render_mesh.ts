@@ -53,6 +53,12 @@ export class RenderMesh {
   programParams: Map<string, ProgramParameter> | undefined;
   /** Maps the stored (world-baked) vertices back into the object's own frame (wood grain). */
   materialTransform: Mat4 | undefined;
+  /**
+   * Whether the colours, shading parameters, uvs and indices of the used
+   * vertices share their memory with another buffer (a `transformed` copy and
+   * its source): such a buffer copies them before it changes one in place.
+   */
+  private attributesShared = false;
 
   constructor(primitive: Primitive = TRIANGLES, textureMode: TextureMode = VERTEX_COLORS) {
     this.primitive = primitive;
@@ -108,6 +114,7 @@ export class RenderMesh {
   }
 
   setColor(i: number, r: number, g: number, b: number, a: number): void {
+    this.ownAttributes();
     this.colors[i * 4] = r;
     this.colors[i * 4 + 1] = g;
     this.colors[i * 4 + 2] = b;
@@ -124,6 +131,7 @@ export class RenderMesh {
   /** Gives a vertex of a textured buffer its uv and texture. */
   setTexture(i: number, u: number, v: number, textureId: string): void {
     if (this.textureMode !== TEXTURED) throw new Error("texture added to non-texture mesh");
+    this.ownAttributes();
     this.uvs[i * 2] = u;
     this.uvs[i * 2 + 1] = v;
     this.textureIds[i] = textureId;
@@ -256,12 +264,42 @@ export class RenderMesh {
     }
   }
 
+  /** Gives the buffer its own copies of the attributes it shares, before one is changed in place. */
+  private ownAttributes(): void {
+    if (!this.attributesShared) return;
+    this.attributesShared = false;
+    this.colors = this.colors.slice();
+    this.colorSet = this.colorSet.slice();
+    this.metalness = this.metalness.slice();
+    this.roughness = this.roughness.slice();
+    this.emission = this.emission.slice();
+    this.uvs = this.uvs.slice();
+    this.indices = this.indices.slice();
+  }
+
   /**
    * A copy with positions transformed, normals by the inverse transpose (renormalised,
    * a zero normal stays zero) and the material transform composed with the inverse.
+   * Only positions and normals are copied: the other attributes and the indices are
+   * views of this buffer's, exactly as long as used (a placed piece's world drawing
+   * then costs its positions and normals, not a whole copy of the cached drawing).
    */
   transformed(transform: Mat4): RenderMesh {
-    const copy = this.clone();
+    const copy = this.emptyLike();
+    const n = this.vertexCount;
+    copy.vertexCount = n;
+    copy.indexCount = this.indexCount;
+    copy.positions = this.positions.slice(0, n * 3);
+    copy.normals = this.normals.slice(0, this.primitive === TRIANGLES ? n * 3 : 0);
+    copy.colors = this.colors.subarray(0, n * 4);
+    copy.colorSet = this.colorSet.subarray(0, n);
+    copy.metalness = this.metalness.subarray(0, n);
+    copy.roughness = this.roughness.subarray(0, n);
+    copy.emission = this.emission.subarray(0, n);
+    copy.uvs = this.uvs.subarray(0, this.textureMode === TEXTURED ? n * 2 : 0);
+    copy.textureIds = this.textureIds.slice(0, n);
+    copy.indices = this.indices.subarray(0, this.indexCount);
+    copy.attributesShared = this.attributesShared = true;
     const m = transform.m;
     const p = copy.positions;
     for (let i = 0; i < copy.vertexCount * 3; i += 3) {
