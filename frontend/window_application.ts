@@ -50,6 +50,10 @@ import { BLINDS_TYPE } from "./objects/types/blinds";
 import { LADDER_TYPE } from "./objects/types/ladder";
 import { ACTION_BUTTON } from "./objects/props/action_button";
 import { CLOCK_TYPE } from "./objects/props/clock";
+import { LAMP_TYPE } from "./objects/props/lamp";
+import { installLampLights } from "./objects/props/lamp_lights";
+import { lightSignals } from "./objects/props/light_signals";
+import { LIGHT_STATE_KEY, LightStateTracker } from "./editor/views/light_state";
 import { WINDOWS_TYPE } from "./objects/types/windows";
 import { installLoftEditor } from "./objects/loft/loft_editor";
 import { installMultipartEditor } from "./objects/multipart/multipart_editor";
@@ -465,6 +469,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
       "add-blinds": (): void => void addParametricObject(frame.editor, BLINDS_TYPE),
       "add-ladder": (): void => void addParametricObject(frame.editor, LADDER_TYPE),
       "add-clock": (): void => void addParametricObject(frame.editor, CLOCK_TYPE),
+      "add-lamp": (): void => void addParametricObject(frame.editor, LAMP_TYPE),
       ...kindDialogHandlers((): ApplicationFrame => frame),
       ...terrainCommandHandlers((): VectorEditor => frame.editor),
       newBridge: (): void => void insertBridge(frame.editor, frame.newElementMemory),
@@ -531,7 +536,16 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
   installTerrain(frame.editor, settings, () => bridge.loadFile([{ name: "PNG", extensions: ["png"] }], false));
   installLoftEditor(frame.editor);
   installMultipartEditor(frame.editor);
-  const pageConditions = { refresh: () => trains.session.refreshConditions(), holds: (condition: string) => trains.session.conditions.evaluate(condition) };
+  installLampLights(frame);
+  // The page's conditions: the trains' sources and the light state of the view's sun.
+  const daylight = new LightStateTracker();
+  const pageConditions = {
+    refresh: () => {
+      trains.session.refreshConditions();
+      trains.session.conditions.set(LIGHT_STATE_KEY, lightSignals(daylight.update(frame.environment.sun().elevationDeg)));
+    },
+    holds: (condition: string) => trains.session.conditions.evaluate(condition),
+  };
   installTrackside(frame.editor, solids.evaluator, pageConditions, frame.viewer.afterDraw);
   installParametricAnimation(frame.editor, pageConditions, frame.viewer.afterDraw, () => frame.environment.clock.time());
   installParametricClicks(frame.editor);

@@ -135,6 +135,7 @@ export const APPLICATION_COMMANDS: readonly CommandDefinition[] = [
   command("add-blinds", undefined, [], "Add Blinds…"),
   command("add-ladder", undefined, [], "Add Ladder…"),
   command("add-clock", undefined, [], "Add Clock…"),
+  command("add-lamp", undefined, [], "Add Lamp…"),
   command("add-switch", undefined, [], "Add Switch…"),
   command("add-terrain", undefined, [], "Add Terrain…"),
   command("setAllSpawnsHere", NAV, [], "Store everything as it is now as the start"),

@@ -204,7 +204,7 @@ check(
       Railway: ["Add Signal…", "Add Pole…", "Add barrier…", "Add Chassis…", "Add Bridge…", "Add Platform…", "Add Canopy…", "Add Engine Shed…", "Add Water Tower…"],
       Buildings: ["Add Building…"],
       Parts: ["Add Window…", "Add Door…", "Add Blinds…", "Add Awning…", "Add Balcony…", "Add Chimney…", "Add Stairs…", "Add Ladder…", "Add Seats…", "Add Clock…", "Add Switch…"],
-      Scenery: ["Add Terrain…", "Add Tree…", "Add 3D shape…", "Add compass…", "Add Body…"],
+      Scenery: ["Add Terrain…", "Add Tree…", "Add Lamp…", "Add 3D shape…", "Add compass…", "Add Body…"],
     }),
   JSON.stringify(result.insertGroups),
 );
