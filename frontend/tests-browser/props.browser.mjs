@@ -1,7 +1,9 @@
 // Props that act, in chromium with real input only: a push button from
 // Insert > Parts > Add Switch… is dropped on the plan, made large in its
 // editor, and clicked in the 3-D view; its indicator lights (read from the
-// view's pictures) and its editor shows it switched on.
+// view's pictures) and its editor shows it switched on. A lamp from Insert >
+// Scenery > Add Lamp… lights up when the environment tool's clock is set to
+// night and goes out at noon (its head white in the plan while lit).
 import assert from "node:assert/strict";
 import { pictureOf } from "./loft_ortho_views.browser.mjs";
 import { canvasBox } from "./mesh_solids.browser.mjs";
@@ -35,6 +37,40 @@ async function countAbove(page, count, bound) {
   return last;
 }
 
+/** Sets the environment tool's fixed clock to the time of 24 December 2025, the sun following it. */
+async function setClock(page, time) {
+  await page.click('.menu-bar-item[data-menu-id="tools"]');
+  await page.click('.popup-menu [data-id="showEnvironmentTool"]');
+  await page.waitForSelector("#environment-tool .environment-tool");
+  await page.selectOption('[data-field="environment/clock"]', "fixed");
+  for (const [field, text] of [["date", "2025-12-24"], ["time", time]]) {
+    await page.click(`[data-field="environment/${field}"]`, { clickCount: 3 });
+    await page.keyboard.type(text);
+    await page.keyboard.press("Enter");
+  }
+  await page.selectOption('[data-field="environment/sun-position"]', "simulation");
+  await page.locator("#environment-tool .tool-window-close").click();
+  await page.waitForSelector("#environment-tool", { state: "detached" });
+}
+
+/** The mean brightness (0..255) of a 30 px square beside the point (inside a lamp head's circle, clear of its post). */
+async function brightness(page, at) {
+  const picture = await pictureOf(page, { x: at.x + 10, y: at.y + 10, width: 30, height: 30 });
+  let sum = 0;
+  for (let i = 0; i < picture.length; i += 4) sum += (picture[i] + picture[i + 1] + picture[i + 2]) / 3;
+  return sum / (picture.length / 4);
+}
+
+/** Waits (bounded) until the count meets the test; answers the last count. */
+async function countUntil(count, test) {
+  let last = await count();
+  for (let i = 0; i < 40 && !test(last); i++) {
+    await new Promise((resolve) => setTimeout(resolve, 250));
+    last = await count();
+  }
+  return last;
+}
+
 export const tests = [
   {
     name: "a switch from Insert > Parts > Add Switch… clicked in the 3-D view lights its indicator and shows switched on in its editor",
@@ -59,6 +95,40 @@ export const tests = [
       assert.ok(on > off + 50, `the indicator lit: ${off} -> ${on} white pixels`);
       await openEditor(page, at);
       assert.equal(await page.locator(`${DIALOG} input[data-parameter="on"]`).isChecked(), true);
+      assert.deepEqual(errors, []);
+    },
+  },
+  {
+    name: "a lamp from Insert > Scenery > Add Lamp… lights up when the environment tool's clock is set to night and goes out at noon",
+    async run(page, baseUrl) {
+      const errors = await startPage(page, baseUrl);
+      const view = await canvasBox(page);
+      const at = { x: view.x, y: view.y };
+      await page.click('.menu-bar-item[data-menu-id="insert"]');
+      await page.click('.popup-menu [data-id="scenery"]');
+      await page.click('.popup-menu [data-id="add-lamp"]');
+      await page.mouse.move(at.x + 10, at.y + 10, { steps: 3 });
+      await page.mouse.move(at.x, at.y, { steps: 3 });
+      await page.mouse.click(at.x, at.y);
+      // A 3 m head straight over the post shows as a large circle in the plan.
+      await page.mouse.click(at.x, at.y, { button: "right" });
+      await page.locator(".popup-menu-entry", { hasText: "Parametric Element Editor…" }).click();
+      for (const [name, value] of [["headRadius", "3000"], ["armLength", "0"]]) {
+        await page.locator(`${DIALOG} input[data-parameter="${name}"]`).fill(value);
+        await page.locator(`${DIALOG} input[data-parameter="${name}"]`).press("Enter");
+      }
+      await page.locator(`${DIALOG} button[data-result="OK"]`).click();
+      // Away from the lamp, so that no hover marker covers it.
+      await page.mouse.click(at.x + 300, at.y + 200);
+      await setClock(page, "12:00:00");
+      // The page may have started at night: an unlit head reads about 176, a lit one about 221.
+      const day = await countUntil(() => brightness(page, at), (b) => b < 200);
+      await setClock(page, "23:30:00");
+      const night = await countUntil(() => brightness(page, at), (b) => b > day + 15);
+      assert.ok(night > day + 15, `the head lit at night: brightness ${day} -> ${night}`);
+      await setClock(page, "12:00:00");
+      const noon = await countUntil(() => brightness(page, at), (b) => b < night - 15);
+      assert.ok(noon < night - 15, `the head went out at noon: brightness ${night} -> ${noon}`);
       assert.deepEqual(errors, []);
     },
   },
