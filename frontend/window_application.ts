@@ -51,6 +51,7 @@ import { LADDER_TYPE } from "./objects/types/ladder";
 import { ACTION_BUTTON } from "./objects/props/action_button";
 import { CLOCK_TYPE } from "./objects/props/clock";
 import { LAMP_TYPE } from "./objects/props/lamp";
+import { BASIN_TYPE } from "./objects/props/water_treatment_basin";
 import { installLampLights } from "./objects/props/lamp_lights";
 import { lightSignals } from "./objects/props/light_signals";
 import { LIGHT_STATE_KEY, LightStateTracker } from "./editor/views/light_state";
@@ -470,6 +471,8 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
       "add-ladder": (): void => void addParametricObject(frame.editor, LADDER_TYPE),
       "add-clock": (): void => void addParametricObject(frame.editor, CLOCK_TYPE),
       "add-lamp": (): void => void addParametricObject(frame.editor, LAMP_TYPE),
+      "new/round-bassin": (): void => void addParametricObject(frame.editor, BASIN_TYPE, "round_basin"),
+      "new/box-bassin": (): void => void addParametricObject(frame.editor, BASIN_TYPE, "box_basin"),
       ...kindDialogHandlers((): ApplicationFrame => frame),
       ...terrainCommandHandlers((): VectorEditor => frame.editor),
       newBridge: (): void => void insertBridge(frame.editor, frame.newElementMemory),

@@ -3,7 +3,9 @@
 // editor, and clicked in the 3-D view; its indicator lights (read from the
 // view's pictures) and its editor shows it switched on. A lamp from Insert >
 // Scenery > Add Lamp… lights up when the environment tool's clock is set to
-// night and goes out at noon (its head white in the plan while lit).
+// night and goes out at noon (its head white in the plan while lit); on the
+// same page a round and a box basin from Insert > Buildings are dropped and
+// drawn.
 import assert from "node:assert/strict";
 import { pictureOf } from "./loft_ortho_views.browser.mjs";
 import { canvasBox } from "./mesh_solids.browser.mjs";
@@ -99,7 +101,7 @@ export const tests = [
     },
   },
   {
-    name: "a lamp from Insert > Scenery > Add Lamp… lights up when the environment tool's clock is set to night and goes out at noon",
+    name: "a lamp from Insert > Scenery > Add Lamp… lights up when the environment tool's clock is set to night and goes out at noon; Round basin… and Box basin… from Insert > Buildings are dropped and drawn",
     async run(page, baseUrl) {
       const errors = await startPage(page, baseUrl);
       const view = await canvasBox(page);
@@ -129,6 +131,21 @@ export const tests = [
       await setClock(page, "12:00:00");
       const noon = await countUntil(() => brightness(page, at), (b) => b < night - 15);
       assert.ok(noon < night - 15, `the head went out at noon: brightness ${night} -> ${noon}`);
+      // A round basin is centred on its drop point, a box basin reaches from it along +x and +y (up the screen).
+      for (const [entry, spot, drop] of [
+        ["new/round-bassin", { x: at.x - 250, y: at.y }, { x: at.x - 250, y: at.y }],
+        ["new/box-bassin", { x: at.x + 150, y: at.y - 150 }, { x: at.x + 150, y: at.y - 100 }],
+      ]) {
+        const before = await brightness(page, spot);
+        await page.click('.menu-bar-item[data-menu-id="insert"]');
+        await page.click('.popup-menu [data-id="buildings"]');
+        await page.click(`.popup-menu [data-id="${entry}"]`);
+        await page.mouse.move(drop.x + 10, drop.y + 10, { steps: 3 });
+        await page.mouse.move(drop.x, drop.y, { steps: 3 });
+        await page.mouse.click(drop.x, drop.y);
+        const after = await countUntil(() => brightness(page, spot), (b) => Math.abs(b - before) > 10);
+        assert.ok(Math.abs(after - before) > 10, `${entry} drew its basin: brightness ${before} -> ${after}`);
+      }
       assert.deepEqual(errors, []);
     },
   },

@@ -136,6 +136,8 @@ export const APPLICATION_COMMANDS: readonly CommandDefinition[] = [
   command("add-ladder", undefined, [], "Add Ladder…"),
   command("add-clock", undefined, [], "Add Clock…"),
   command("add-lamp", undefined, [], "Add Lamp…"),
+  command("new/round-bassin", undefined, [], "Round basin…"),
+  command("new/box-bassin", undefined, [], "Box basin…"),
   command("add-switch", undefined, [], "Add Switch…"),
   command("add-terrain", undefined, [], "Add Terrain…"),
   command("setAllSpawnsHere", NAV, [], "Store everything as it is now as the start"),

@@ -4,6 +4,7 @@ import { ConditionState } from "../../document/links/conditions";
 import { LightStateTracker } from "../../editor/views/light_state";
 import type { MeshOpClient } from "../../mesh/client/mesh_op_client";
 import type { TriMesh } from "../../render/mesh/tri_mesh";
+import { ParametricObject } from "../framework/parametric_object";
 import { acceptedAsManifold } from "../testing/manifold_oracle";
 import { meshClient } from "../paths/testing/path_objects";
 import { typedElement, type Values } from "../types/testing/typed_element";
@@ -87,7 +88,7 @@ describe("Lamp", () => {
     element.mesh();
     expect(element.advance(16, inputsOf(NIGHT))).toBe(false);
     expect(element.buildCount).toBe(builds);
-    expect(element.clone().stateKey()).toBe("lit");
+    expect((element.clone() as ParametricObject).stateKey()).toBe("lit");
     const heads = LAMP.planShapes!(element.view()).filter((shape) => shape.color.r === 1);
     expect(heads).toHaveLength(1);
   });
