@@ -52,6 +52,7 @@ import { ACTION_BUTTON } from "./objects/props/action_button";
 import { CLOCK_TYPE } from "./objects/props/clock";
 import { LAMP_TYPE } from "./objects/props/lamp";
 import { BASIN_TYPE } from "./objects/props/water_treatment_basin";
+import { WIND_TURBINE } from "./objects/props/wind_turbine";
 import { installLampLights } from "./objects/props/lamp_lights";
 import { lightSignals } from "./objects/props/light_signals";
 import { LIGHT_STATE_KEY, LightStateTracker } from "./editor/views/light_state";
@@ -281,6 +282,7 @@ const KIND_DIALOGS: Readonly<Record<string, KindDialog>> = {
   "add-engine-shed": { dialogType: "engine_shed", type: ENGINE_SHED },
   "add-water-tower": { dialogType: "water_tower", type: WATER_TOWER },
   "add-switch": { dialogType: "switch", type: ACTION_BUTTON },
+  "add-wind-turbine": { dialogType: "wind_turbine", type: WIND_TURBINE, title: { key: "wind_turbine", text: "New wind turbine" } },
   "add-pole": { dialogType: POLE.typeName, type: POLE, title: { key: "add-pole", text: "Add Pole…" } },
 };
 

@@ -5,7 +5,7 @@
 // Scenery > Add Lamp… lights up when the environment tool's clock is set to
 // night and goes out at noon (its head white in the plan while lit); on the
 // same page a round and a box basin from Insert > Buildings are dropped and
-// drawn.
+// drawn, and a vertical-axis wind turbine chosen in its new-element dialog.
 import assert from "node:assert/strict";
 import { pictureOf } from "./loft_ortho_views.browser.mjs";
 import { canvasBox } from "./mesh_solids.browser.mjs";
@@ -101,7 +101,7 @@ export const tests = [
     },
   },
   {
-    name: "a lamp from Insert > Scenery > Add Lamp… lights up when the environment tool's clock is set to night and goes out at noon; Round basin… and Box basin… from Insert > Buildings are dropped and drawn",
+    name: "a lamp from Insert > Scenery > Add Lamp… lights up when the environment tool's clock is set to night and goes out at noon; Round basin…, Box basin… and Wind Turbine… (vertical-axis) from Insert > Buildings are dropped and drawn",
     async run(page, baseUrl) {
       const errors = await startPage(page, baseUrl);
       const view = await canvasBox(page);
@@ -146,6 +146,14 @@ export const tests = [
         const after = await countUntil(() => brightness(page, spot), (b) => Math.abs(b - before) > 10);
         assert.ok(Math.abs(after - before) > 10, `${entry} drew its basin: brightness ${before} -> ${after}`);
       }
+      const rotor = { x: at.x - 250, y: at.y - 250 };
+      const empty = await brightness(page, rotor);
+      assert.equal(await insertOfKind(page, "buildings", "add-wind-turbine", "Vertical-axis (VAWT)"), "New wind turbine");
+      await page.mouse.move(rotor.x + 10, rotor.y + 10, { steps: 3 });
+      await page.mouse.move(rotor.x, rotor.y, { steps: 3 });
+      await page.mouse.click(rotor.x, rotor.y);
+      const drawn = await countUntil(() => brightness(page, rotor), (b) => Math.abs(b - empty) > 10);
+      assert.ok(Math.abs(drawn - empty) > 10, `the turbine's rotor drawn: brightness ${empty} -> ${drawn}`);
       assert.deepEqual(errors, []);
     },
   },
