@@ -53,6 +53,8 @@ import { CLOCK_TYPE } from "./objects/props/clock";
 import { LAMP_TYPE } from "./objects/props/lamp";
 import { BASIN_TYPE } from "./objects/props/water_treatment_basin";
 import { WIND_TURBINE } from "./objects/props/wind_turbine";
+import { CAROUSEL_TYPE } from "./objects/props/carousel";
+import { SLIDER_TYPE } from "./objects/props/slider";
 import { installLampLights } from "./objects/props/lamp_lights";
 import { lightSignals } from "./objects/props/light_signals";
 import { LIGHT_STATE_KEY, LightStateTracker } from "./editor/views/light_state";
@@ -475,6 +477,8 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
       "add-lamp": (): void => void addParametricObject(frame.editor, LAMP_TYPE),
       "new/round-bassin": (): void => void addParametricObject(frame.editor, BASIN_TYPE, "round_basin"),
       "new/box-bassin": (): void => void addParametricObject(frame.editor, BASIN_TYPE, "box_basin"),
+      "add-carousel": (): void => void addParametricObject(frame.editor, CAROUSEL_TYPE),
+      "add-slider": (): void => void addParametricObject(frame.editor, SLIDER_TYPE),
       ...kindDialogHandlers((): ApplicationFrame => frame),
       ...terrainCommandHandlers((): VectorEditor => frame.editor),
       newBridge: (): void => void insertBridge(frame.editor, frame.newElementMemory),

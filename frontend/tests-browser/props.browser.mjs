@@ -6,6 +6,8 @@
 // night and goes out at noon (its head white in the plan while lit); on the
 // same page a round and a box basin from Insert > Buildings are dropped and
 // drawn, and a vertical-axis wind turbine chosen in its new-element dialog.
+// With the developer features on, a carousel and a slider from Insert are
+// dropped and their plate and sled move in the plan.
 import assert from "node:assert/strict";
 import { pictureOf } from "./loft_ortho_views.browser.mjs";
 import { canvasBox } from "./mesh_solids.browser.mjs";
@@ -61,6 +63,13 @@ async function brightness(page, at) {
   let sum = 0;
   for (let i = 0; i < picture.length; i += 4) sum += (picture[i] + picture[i + 1] + picture[i + 2]) / 3;
   return sum / (picture.length / 4);
+}
+
+/** How many pixels of two pictures of the same box differ clearly. */
+function changedPixels(a, b) {
+  let count = 0;
+  for (let i = 0; i < a.length; i += 4) if (Math.abs(a[i] - b[i]) + Math.abs(a[i + 1] - b[i + 1]) + Math.abs(a[i + 2] - b[i + 2]) > 30) count++;
+  return count;
 }
 
 /** Waits (bounded) until the count meets the test; answers the last count. */
@@ -154,6 +163,38 @@ export const tests = [
       await page.mouse.click(rotor.x, rotor.y);
       const drawn = await countUntil(() => brightness(page, rotor), (b) => Math.abs(b - empty) > 10);
       assert.ok(Math.abs(drawn - empty) > 10, `the turbine's rotor drawn: brightness ${empty} -> ${drawn}`);
+      assert.deepEqual(errors, []);
+    },
+  },
+  {
+    name: "with the developer features on, Insert > Buildings > Add Carousel… and Railway > Add Slider… drop a turning carousel and a moving slider",
+    async run(page, baseUrl) {
+      const errors = await startPage(page, baseUrl);
+      await page.click('.menu-bar-item[data-menu-id="quarn"]');
+      await page.click('.popup-menu [data-id="about"]');
+      await page.waitForSelector(".about-dialog");
+      for (let i = 0; i < 10; i++) await page.click(".about-logo-button");
+      await page.waitForSelector(".about-developer-off", { state: "visible" });
+      await page.keyboard.press("Escape");
+      await page.waitForSelector(".about-dialog", { state: "detached" });
+      const view = await canvasBox(page);
+      for (const [group, entry, drop] of [
+        ["buildings", "add-carousel", { x: view.x - 150, y: view.y }],
+        ["railway", "add-slider", { x: view.x + 150, y: view.y }],
+      ]) {
+        await page.click('.menu-bar-item[data-menu-id="insert"]');
+        await page.click(`.popup-menu [data-id="${group}"]`);
+        await page.click(`.popup-menu [data-id="${entry}"]`);
+        await page.mouse.move(drop.x + 10, drop.y + 10, { steps: 3 });
+        await page.mouse.move(drop.x, drop.y, { steps: 3 });
+        await page.mouse.click(drop.x, drop.y);
+        await page.mouse.move(drop.x, drop.y + 150);
+        // The plate's marker bar turns, the sled runs: the plan around the drop point changes by itself.
+        const box = { x: drop.x - 60, y: drop.y - 60, width: 120, height: 120 };
+        const first = await pictureOf(page, box);
+        const changed = await countUntil(async () => changedPixels(first, await pictureOf(page, box)), (n) => n > 100);
+        assert.ok(changed > 100, `${entry}: the plan changed by itself in ${changed} pixels`);
+      }
       assert.deepEqual(errors, []);
     },
   },

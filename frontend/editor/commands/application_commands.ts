@@ -139,6 +139,8 @@ export const APPLICATION_COMMANDS: readonly CommandDefinition[] = [
   command("add-wind-turbine", undefined, [], "Wind Turbine…"),
   command("new/round-bassin", undefined, [], "Round basin…"),
   command("new/box-bassin", undefined, [], "Box basin…"),
+  command("add-carousel", undefined, [], "Add Carousel…"),
+  command("add-slider", undefined, [], "Add Slider…"),
   command("add-switch", undefined, [], "Add Switch…"),
   command("add-terrain", undefined, [], "Add Terrain…"),
   command("setAllSpawnsHere", NAV, [], "Store everything as it is now as the start"),
