@@ -41,6 +41,13 @@ async function countAbove(page, count, bound) {
   return last;
 }
 
+/** Drops the element hanging at the pointer at the point. */
+async function dropAt(page, at) {
+  await page.mouse.move(at.x + 10, at.y + 10, { steps: 3 });
+  await page.mouse.move(at.x, at.y, { steps: 3 });
+  await page.mouse.click(at.x, at.y);
+}
+
 /** Sets the environment tool's fixed clock to the time of 24 December 2025, the sun following it. */
 async function setClock(page, time) {
   await page.click('.menu-bar-item[data-menu-id="tools"]');
@@ -90,9 +97,7 @@ export const tests = [
       const view = await canvasBox(page);
       const at = { x: view.x, y: view.y };
       assert.equal(await insertOfKind(page, "parts", "add-switch", "Push button"), "New switch");
-      await page.mouse.move(at.x + 10, at.y + 10, { steps: 3 });
-      await page.mouse.move(at.x, at.y, { steps: 3 });
-      await page.mouse.click(at.x, at.y);
+      await dropAt(page, at);
       // A 5 m button is large enough to be seen and clicked from the 3-D view's start.
       await openEditor(page, at);
       await page.locator(`${DIALOG} input[data-parameter="size"]`).fill("5000");
@@ -118,9 +123,7 @@ export const tests = [
       await page.click('.menu-bar-item[data-menu-id="insert"]');
       await page.click('.popup-menu [data-id="scenery"]');
       await page.click('.popup-menu [data-id="add-lamp"]');
-      await page.mouse.move(at.x + 10, at.y + 10, { steps: 3 });
-      await page.mouse.move(at.x, at.y, { steps: 3 });
-      await page.mouse.click(at.x, at.y);
+      await dropAt(page, at);
       // A 3 m head straight over the post shows as a large circle in the plan.
       await page.mouse.click(at.x, at.y, { button: "right" });
       await page.locator(".popup-menu-entry", { hasText: "Parametric Element Editor…" }).click();
@@ -149,18 +152,14 @@ export const tests = [
         await page.click('.menu-bar-item[data-menu-id="insert"]');
         await page.click('.popup-menu [data-id="buildings"]');
         await page.click(`.popup-menu [data-id="${entry}"]`);
-        await page.mouse.move(drop.x + 10, drop.y + 10, { steps: 3 });
-        await page.mouse.move(drop.x, drop.y, { steps: 3 });
-        await page.mouse.click(drop.x, drop.y);
+        await dropAt(page, drop);
         const after = await countUntil(() => brightness(page, spot), (b) => Math.abs(b - before) > 10);
         assert.ok(Math.abs(after - before) > 10, `${entry} drew its basin: brightness ${before} -> ${after}`);
       }
       const rotor = { x: at.x - 250, y: at.y - 250 };
       const empty = await brightness(page, rotor);
       assert.equal(await insertOfKind(page, "buildings", "add-wind-turbine", "Vertical-axis (VAWT)"), "New wind turbine");
-      await page.mouse.move(rotor.x + 10, rotor.y + 10, { steps: 3 });
-      await page.mouse.move(rotor.x, rotor.y, { steps: 3 });
-      await page.mouse.click(rotor.x, rotor.y);
+      await dropAt(page, rotor);
       const drawn = await countUntil(() => brightness(page, rotor), (b) => Math.abs(b - empty) > 10);
       assert.ok(Math.abs(drawn - empty) > 10, `the turbine's rotor drawn: brightness ${empty} -> ${drawn}`);
       assert.deepEqual(errors, []);
@@ -185,9 +184,7 @@ export const tests = [
         await page.click('.menu-bar-item[data-menu-id="insert"]');
         await page.click(`.popup-menu [data-id="${group}"]`);
         await page.click(`.popup-menu [data-id="${entry}"]`);
-        await page.mouse.move(drop.x + 10, drop.y + 10, { steps: 3 });
-        await page.mouse.move(drop.x, drop.y, { steps: 3 });
-        await page.mouse.click(drop.x, drop.y);
+        await dropAt(page, drop);
         await page.mouse.move(drop.x, drop.y + 150);
         // The plate's marker bar turns, the sled runs: the plan around the drop point changes by itself.
         const box = { x: drop.x - 60, y: drop.y - 60, width: 120, height: 120 };
