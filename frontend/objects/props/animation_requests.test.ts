@@ -46,8 +46,8 @@ describe("animated props", () => {
     for (let i = 0; i < 400 && !element.isReady("self"); i++) await new Promise((resolve) => setTimeout(resolve, 0));
     element.mesh();
     const [requests, builds] = [submitted, element.buildCount];
-    // The united bodies were asked for once.
-    if (type.buildsByUnion === true) expect(requests).toBeGreaterThan(0);
+    // Bodies of more than one mesh were united once (the slider's bed and sled are single boxes).
+    if (type.buildsByUnion === true && type !== SLIDER) expect(requests).toBeGreaterThan(0);
     for (let frame = 0; frame < 625; frame++) {
       now += 16;
       element.advance(16, inputs);
