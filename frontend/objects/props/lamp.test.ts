@@ -120,8 +120,10 @@ describe("Lamp", () => {
     const [light] = lampLights(litLamp({ mounting: "wall", headTiltDeg: 90 }).view());
     expect(xyz(light!.direction)).toEqual([expect.closeTo(0, 9), expect.closeTo(-1, 9), expect.closeTo(0, 9)]);
     const broken = litLamp({ headRadius: Number.NaN, postHeight: Number.POSITIVE_INFINITY, reach: Number.NaN });
+    broken.parameters.set("lightColor", "color", { r: Number.NaN, g: 2, b: 0.5, a: 1 });
     const [sound] = lampLights(broken.view());
     expect([...xyz(sound!.position), sound!.reach].every(Number.isFinite)).toBe(true);
+    expect(sound!.color).toEqual({ r: 1, g: 1, b: 0.5, a: 1 });
     expect(broken.mesh().bounds().upper.z).toBeCloseTo(6000, 6);
   });
 

@@ -273,6 +273,13 @@ export interface LampLight {
   castsShadow: boolean;
 }
 
+/** The light colour with each channel within 0..1 (white where a stored one is no number). */
+function lightColor(view: ParameterView): Rgba {
+  const channel = (value: number) => (Number.isFinite(value) ? Math.min(1, Math.max(0, value)) : 1);
+  const { r, g, b, a } = view.color("lightColor");
+  return { r: channel(r), g: channel(g), b: channel(b), a: channel(a) };
+}
+
 /** The lights of a lit lamp, one per head; none while unlit. */
 export function lampLights(view: ParameterView): LampLight[] {
   if (!isLit(view)) return [];
@@ -289,7 +296,7 @@ export function lampLights(view: ParameterView): LampLight[] {
       direction,
       reach: view.boundedFloat("reach"),
       intensity: view.boundedFloat("intensity"),
-      color: view.color("lightColor"),
+      color: lightColor(view),
       innerAngle: inner,
       outerAngle: outer,
       priority: view.choice("priority") as LampLight["priority"],
