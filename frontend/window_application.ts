@@ -558,6 +558,13 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
   installTrackside(frame.editor, solids.evaluator, pageConditions, frame.viewer.afterDraw);
   installParametricAnimation(frame.editor, pageConditions, frame.viewer.afterDraw, () => frame.environment.clock.time());
   installParametricClicks(frame.editor);
+  // A click taken in 3-D may change what an element stores (a toggle switch's "on"): the overview draws the plan again.
+  const clickedBefore = frame.editor.callbacks.click3d;
+  frame.editor.callbacks.click3d = (ray) => {
+    const taken = clickedBefore?.(ray) === true;
+    if (taken) frame.overview?.refit();
+    return taken;
+  };
   installSceneRayIndex(frame.editor);
   /** Whether a plan was read into this window (then it does not start as a new plan). */
   let planLoaded = false;

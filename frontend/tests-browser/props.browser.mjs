@@ -1,7 +1,8 @@
 // Props that act, in chromium with real input only: a push button from
 // Insert > Parts > Add Switch… is dropped on the plan, made large in its
 // editor, and clicked in the 3-D view; its indicator lights (read from the
-// view's pictures) and its editor shows it switched on. A lamp from Insert >
+// view's pictures), so does the left panel's overview, and its editor shows
+// it switched on. A lamp from Insert >
 // Scenery > Add Lamp… lights up when the environment tool's clock is set to
 // night and goes out at noon (its head white in the plan while lit); on the
 // same page a round and a box basin from Insert > Buildings are dropped and
@@ -106,9 +107,14 @@ export const tests = [
       await page.getByText("3D", { exact: true }).click();
       await page.waitForTimeout(1000);
       const off = await litPixels(page, at, 60);
+      const overview = await page.locator(".overview-canvas").boundingBox();
+      const overviewBefore = await pictureOf(page, overview);
       await page.mouse.click(at.x, at.y);
       const on = await countAbove(page, () => litPixels(page, at, 60), off + 50);
       assert.ok(on > off + 50, `the indicator lit: ${off} -> ${on} white pixels`);
+      // The left panel's overview shows the switch switched on as well.
+      const overviewChanged = await countUntil(async () => changedPixels(overviewBefore, await pictureOf(page, overview)), (n) => n > 20);
+      assert.ok(overviewChanged > 20, `the overview follows the switch: ${overviewChanged} pixels changed`);
       await openEditor(page, at);
       assert.equal(await page.locator(`${DIALOG} input[data-parameter="on"]`).isChecked(), true);
       assert.deepEqual(errors, []);
