@@ -50,6 +50,14 @@ import { BLINDS_TYPE } from "./objects/types/blinds";
 import { LADDER_TYPE } from "./objects/types/ladder";
 import { ACTION_BUTTON } from "./objects/props/action_button";
 import { CLOCK_TYPE } from "./objects/props/clock";
+import { LAMP_TYPE } from "./objects/props/lamp";
+import { BASIN_TYPE } from "./objects/props/water_treatment_basin";
+import { WIND_TURBINE } from "./objects/props/wind_turbine";
+import { CAROUSEL_TYPE } from "./objects/props/carousel";
+import { SLIDER_TYPE } from "./objects/props/slider";
+import { installLampLights } from "./objects/props/lamp_lights";
+import { lightSignals } from "./objects/props/light_signals";
+import { LIGHT_STATE_KEY, LightStateTracker } from "./editor/views/light_state";
 import { WINDOWS_TYPE } from "./objects/types/windows";
 import { installLoftEditor } from "./objects/loft/loft_editor";
 import { installMultipartEditor } from "./objects/multipart/multipart_editor";
@@ -276,6 +284,7 @@ const KIND_DIALOGS: Readonly<Record<string, KindDialog>> = {
   "add-engine-shed": { dialogType: "engine_shed", type: ENGINE_SHED },
   "add-water-tower": { dialogType: "water_tower", type: WATER_TOWER },
   "add-switch": { dialogType: "switch", type: ACTION_BUTTON },
+  "add-wind-turbine": { dialogType: "wind_turbine", type: WIND_TURBINE, title: { key: "wind_turbine", text: "New wind turbine" } },
   "add-pole": { dialogType: POLE.typeName, type: POLE, title: { key: "add-pole", text: "Add Pole…" } },
 };
 
@@ -465,6 +474,11 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
       "add-blinds": (): void => void addParametricObject(frame.editor, BLINDS_TYPE),
       "add-ladder": (): void => void addParametricObject(frame.editor, LADDER_TYPE),
       "add-clock": (): void => void addParametricObject(frame.editor, CLOCK_TYPE),
+      "add-lamp": (): void => void addParametricObject(frame.editor, LAMP_TYPE),
+      "new/round-bassin": (): void => void addParametricObject(frame.editor, BASIN_TYPE, "round_basin"),
+      "new/box-bassin": (): void => void addParametricObject(frame.editor, BASIN_TYPE, "box_basin"),
+      "add-carousel": (): void => void addParametricObject(frame.editor, CAROUSEL_TYPE),
+      "add-slider": (): void => void addParametricObject(frame.editor, SLIDER_TYPE),
       ...kindDialogHandlers((): ApplicationFrame => frame),
       ...terrainCommandHandlers((): VectorEditor => frame.editor),
       newBridge: (): void => void insertBridge(frame.editor, frame.newElementMemory),
@@ -531,10 +545,26 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
   installTerrain(frame.editor, settings, () => bridge.loadFile([{ name: "PNG", extensions: ["png"] }], false));
   installLoftEditor(frame.editor);
   installMultipartEditor(frame.editor);
-  const pageConditions = { refresh: () => trains.session.refreshConditions(), holds: (condition: string) => trains.session.conditions.evaluate(condition) };
+  installLampLights(frame);
+  // The page's conditions: the trains' sources and the light state of the view's sun.
+  const daylight = new LightStateTracker();
+  const pageConditions = {
+    refresh: () => {
+      trains.session.refreshConditions();
+      trains.session.conditions.set(LIGHT_STATE_KEY, lightSignals(daylight.update(frame.environment.sun().elevationDeg)));
+    },
+    holds: (condition: string) => trains.session.conditions.evaluate(condition),
+  };
   installTrackside(frame.editor, solids.evaluator, pageConditions, frame.viewer.afterDraw);
   installParametricAnimation(frame.editor, pageConditions, frame.viewer.afterDraw, () => frame.environment.clock.time());
   installParametricClicks(frame.editor);
+  // A click taken in 3-D may change what an element stores (a toggle switch's "on"): the overview draws the plan again.
+  const clickedBefore = frame.editor.callbacks.click3d;
+  frame.editor.callbacks.click3d = (ray) => {
+    const taken = clickedBefore?.(ray) === true;
+    if (taken) frame.overview?.refit();
+    return taken;
+  };
   installSceneRayIndex(frame.editor);
   /** Whether a plan was read into this window (then it does not start as a new plan). */
   let planLoaded = false;

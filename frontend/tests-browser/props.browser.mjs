@@ -1,7 +1,14 @@
 // Props that act, in chromium with real input only: a push button from
 // Insert > Parts > Add Switch… is dropped on the plan, made large in its
 // editor, and clicked in the 3-D view; its indicator lights (read from the
-// view's pictures) and its editor shows it switched on.
+// view's pictures), so does the left panel's overview, and its editor shows
+// it switched on. A lamp from Insert >
+// Scenery > Add Lamp… lights up when the environment tool's clock is set to
+// night and goes out at noon (its head white in the plan while lit); on the
+// same page a round and a box basin from Insert > Buildings are dropped and
+// drawn, and a vertical-axis wind turbine chosen in its new-element dialog.
+// With the developer features on, a carousel and a slider from Insert are
+// dropped and their plate and sled move in the plan.
 import assert from "node:assert/strict";
 import { pictureOf } from "./loft_ortho_views.browser.mjs";
 import { canvasBox } from "./mesh_solids.browser.mjs";
@@ -35,6 +42,54 @@ async function countAbove(page, count, bound) {
   return last;
 }
 
+/** Drops the element hanging at the pointer at the point. */
+async function dropAt(page, at) {
+  await page.mouse.move(at.x + 10, at.y + 10, { steps: 3 });
+  await page.mouse.move(at.x, at.y, { steps: 3 });
+  await page.mouse.click(at.x, at.y);
+}
+
+/** Sets the environment tool's fixed clock to the time of 24 December 2025, the sun following it. */
+async function setClock(page, time) {
+  await page.click('.menu-bar-item[data-menu-id="tools"]');
+  await page.click('.popup-menu [data-id="showEnvironmentTool"]');
+  await page.waitForSelector("#environment-tool .environment-tool");
+  await page.selectOption('[data-field="environment/clock"]', "fixed");
+  for (const [field, text] of [["date", "2025-12-24"], ["time", time]]) {
+    await page.click(`[data-field="environment/${field}"]`, { clickCount: 3 });
+    await page.keyboard.type(text);
+    await page.keyboard.press("Enter");
+  }
+  await page.selectOption('[data-field="environment/sun-position"]', "simulation");
+  await page.locator("#environment-tool .tool-window-close").click();
+  await page.waitForSelector("#environment-tool", { state: "detached" });
+}
+
+/** The mean brightness (0..255) of a 30 px square beside the point (inside a lamp head's circle, clear of its post). */
+async function brightness(page, at) {
+  const picture = await pictureOf(page, { x: at.x + 10, y: at.y + 10, width: 30, height: 30 });
+  let sum = 0;
+  for (let i = 0; i < picture.length; i += 4) sum += (picture[i] + picture[i + 1] + picture[i + 2]) / 3;
+  return sum / (picture.length / 4);
+}
+
+/** How many pixels of two pictures of the same box differ clearly. */
+function changedPixels(a, b) {
+  let count = 0;
+  for (let i = 0; i < a.length; i += 4) if (Math.abs(a[i] - b[i]) + Math.abs(a[i + 1] - b[i + 1]) + Math.abs(a[i + 2] - b[i + 2]) > 30) count++;
+  return count;
+}
+
+/** Waits (bounded) until the count meets the test; answers the last count. */
+async function countUntil(count, test) {
+  let last = await count();
+  for (let i = 0; i < 40 && !test(last); i++) {
+    await new Promise((resolve) => setTimeout(resolve, 250));
+    last = await count();
+  }
+  return last;
+}
+
 export const tests = [
   {
     name: "a switch from Insert > Parts > Add Switch… clicked in the 3-D view lights its indicator and shows switched on in its editor",
@@ -43,9 +98,7 @@ export const tests = [
       const view = await canvasBox(page);
       const at = { x: view.x, y: view.y };
       assert.equal(await insertOfKind(page, "parts", "add-switch", "Push button"), "New switch");
-      await page.mouse.move(at.x + 10, at.y + 10, { steps: 3 });
-      await page.mouse.move(at.x, at.y, { steps: 3 });
-      await page.mouse.click(at.x, at.y);
+      await dropAt(page, at);
       // A 5 m button is large enough to be seen and clicked from the 3-D view's start.
       await openEditor(page, at);
       await page.locator(`${DIALOG} input[data-parameter="size"]`).fill("5000");
@@ -54,11 +107,97 @@ export const tests = [
       await page.getByText("3D", { exact: true }).click();
       await page.waitForTimeout(1000);
       const off = await litPixels(page, at, 60);
+      const overview = await page.locator(".overview-canvas").boundingBox();
+      const overviewBefore = await pictureOf(page, overview);
       await page.mouse.click(at.x, at.y);
       const on = await countAbove(page, () => litPixels(page, at, 60), off + 50);
       assert.ok(on > off + 50, `the indicator lit: ${off} -> ${on} white pixels`);
+      // The left panel's overview shows the switch switched on as well.
+      const overviewChanged = await countUntil(async () => changedPixels(overviewBefore, await pictureOf(page, overview)), (n) => n > 20);
+      assert.ok(overviewChanged > 20, `the overview follows the switch: ${overviewChanged} pixels changed`);
       await openEditor(page, at);
       assert.equal(await page.locator(`${DIALOG} input[data-parameter="on"]`).isChecked(), true);
+      assert.deepEqual(errors, []);
+    },
+  },
+  {
+    name: "a lamp from Insert > Scenery > Add Lamp… lights up when the environment tool's clock is set to night and goes out at noon; Round basin…, Box basin… and Wind Turbine… (vertical-axis) from Insert > Buildings are dropped and drawn",
+    async run(page, baseUrl) {
+      const errors = await startPage(page, baseUrl);
+      const view = await canvasBox(page);
+      const at = { x: view.x, y: view.y };
+      await page.click('.menu-bar-item[data-menu-id="insert"]');
+      await page.click('.popup-menu [data-id="scenery"]');
+      await page.click('.popup-menu [data-id="add-lamp"]');
+      await dropAt(page, at);
+      // A 3 m head straight over the post shows as a large circle in the plan.
+      await page.mouse.click(at.x, at.y, { button: "right" });
+      await page.locator(".popup-menu-entry", { hasText: "Parametric Element Editor…" }).click();
+      for (const [name, value] of [["headRadius", "3000"], ["armLength", "0"]]) {
+        await page.locator(`${DIALOG} input[data-parameter="${name}"]`).fill(value);
+        await page.locator(`${DIALOG} input[data-parameter="${name}"]`).press("Enter");
+      }
+      await page.locator(`${DIALOG} button[data-result="OK"]`).click();
+      // Away from the lamp, so that no hover marker covers it.
+      await page.mouse.click(at.x + 300, at.y + 200);
+      await setClock(page, "12:00:00");
+      // The page may have started at night: an unlit head reads about 176, a lit one about 221.
+      const day = await countUntil(() => brightness(page, at), (b) => b < 200);
+      await setClock(page, "23:30:00");
+      const night = await countUntil(() => brightness(page, at), (b) => b > day + 15);
+      assert.ok(night > day + 15, `the head lit at night: brightness ${day} -> ${night}`);
+      await setClock(page, "12:00:00");
+      const noon = await countUntil(() => brightness(page, at), (b) => b < night - 15);
+      assert.ok(noon < night - 15, `the head went out at noon: brightness ${night} -> ${noon}`);
+      // A round basin is centred on its drop point, a box basin reaches from it along +x and +y (up the screen).
+      for (const [entry, spot, drop] of [
+        ["new/round-bassin", { x: at.x - 250, y: at.y }, { x: at.x - 250, y: at.y }],
+        ["new/box-bassin", { x: at.x + 150, y: at.y - 150 }, { x: at.x + 150, y: at.y - 100 }],
+      ]) {
+        const before = await brightness(page, spot);
+        await page.click('.menu-bar-item[data-menu-id="insert"]');
+        await page.click('.popup-menu [data-id="buildings"]');
+        await page.click(`.popup-menu [data-id="${entry}"]`);
+        await dropAt(page, drop);
+        const after = await countUntil(() => brightness(page, spot), (b) => Math.abs(b - before) > 10);
+        assert.ok(Math.abs(after - before) > 10, `${entry} drew its basin: brightness ${before} -> ${after}`);
+      }
+      const rotor = { x: at.x - 250, y: at.y - 250 };
+      const empty = await brightness(page, rotor);
+      assert.equal(await insertOfKind(page, "buildings", "add-wind-turbine", "Vertical-axis (VAWT)"), "New wind turbine");
+      await dropAt(page, rotor);
+      const drawn = await countUntil(() => brightness(page, rotor), (b) => Math.abs(b - empty) > 10);
+      assert.ok(Math.abs(drawn - empty) > 10, `the turbine's rotor drawn: brightness ${empty} -> ${drawn}`);
+      assert.deepEqual(errors, []);
+    },
+  },
+  {
+    name: "with the developer features on, Insert > Buildings > Add Carousel… and Railway > Add Slider… drop a turning carousel and a moving slider",
+    async run(page, baseUrl) {
+      const errors = await startPage(page, baseUrl);
+      await page.click('.menu-bar-item[data-menu-id="quarn"]');
+      await page.click('.popup-menu [data-id="about"]');
+      await page.waitForSelector(".about-dialog");
+      for (let i = 0; i < 10; i++) await page.click(".about-logo-button");
+      await page.waitForSelector(".about-developer-off", { state: "visible" });
+      await page.keyboard.press("Escape");
+      await page.waitForSelector(".about-dialog", { state: "detached" });
+      const view = await canvasBox(page);
+      for (const [group, entry, drop] of [
+        ["buildings", "add-carousel", { x: view.x - 150, y: view.y }],
+        ["railway", "add-slider", { x: view.x + 150, y: view.y }],
+      ]) {
+        await page.click('.menu-bar-item[data-menu-id="insert"]');
+        await page.click(`.popup-menu [data-id="${group}"]`);
+        await page.click(`.popup-menu [data-id="${entry}"]`);
+        await dropAt(page, drop);
+        await page.mouse.move(drop.x, drop.y + 150);
+        // The plate's marker bar turns, the sled runs: the plan around the drop point changes by itself.
+        const box = { x: drop.x - 60, y: drop.y - 60, width: 120, height: 120 };
+        const first = await pictureOf(page, box);
+        const changed = await countUntil(async () => changedPixels(first, await pictureOf(page, box)), (n) => n > 100);
+        assert.ok(changed > 100, `${entry}: the plan changed by itself in ${changed} pixels`);
+      }
       assert.deepEqual(errors, []);
     },
   },

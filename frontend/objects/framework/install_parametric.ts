@@ -49,9 +49,10 @@ export function installSelectedIntoHost(editor: VectorEditor): boolean {
 }
 
 /** A new element of the type hangs at the pointer until it is dropped. */
-export function addParametricObject(editor: VectorEditor, typeName: string): PlanElement | undefined {
+export function addParametricObject(editor: VectorEditor, typeName: string, kind?: string): PlanElement | undefined {
   const element = elementRegistry.create(typeName, editor.model.context);
   if (!(element instanceof ParametricObject)) return undefined;
+  if (kind !== undefined) element.setKind(kind);
   element.id = editor.model.newId();
   editor.insertElement(element);
   return element;
