@@ -3,9 +3,8 @@
 // editor, and clicked in the 3-D view; its indicator lights (read from the
 // view's pictures) and its editor shows it switched on.
 import assert from "node:assert/strict";
-import { pictureOf } from "./loft_ortho_views.browser.mjs";
 import { canvasBox } from "./mesh_solids.browser.mjs";
-import { startPage } from "./page_helpers.mjs";
+import { pictureOf, startPage } from "./page_helpers.mjs";
 import { insertOfKind } from "./scenery_objects.browser.mjs";
 
 const DIALOG = ".vukla-dialog:has(.parametric-element-editor)";
