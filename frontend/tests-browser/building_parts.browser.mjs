@@ -7,9 +7,8 @@
 // an awning on a wall rolls in and out on clicks (read from its stripes in
 // the picture).
 import assert from "node:assert/strict";
-import { pictureOf } from "./loft_ortho_views.browser.mjs";
 import { canvasBox } from "./mesh_solids.browser.mjs";
-import { startPage } from "./page_helpers.mjs";
+import { pictureOf, startPage } from "./page_helpers.mjs";
 import { insertOfKind } from "./scenery_objects.browser.mjs";
 
 /** The drawn pixels in a square around the point, as a buffer. */

@@ -5,9 +5,8 @@
 // from the pictures the view shows); a roundhouse and a water tower come
 // with their kinds from the new-element dialog.
 import assert from "node:assert/strict";
-import { pictureOf } from "./loft_ortho_views.browser.mjs";
 import { canvasBox } from "./mesh_solids.browser.mjs";
-import { startPage } from "./page_helpers.mjs";
+import { pictureOf, startPage } from "./page_helpers.mjs";
 import { insertOfKind } from "./scenery_objects.browser.mjs";
 
 const DIALOG = ".vukla-dialog:has(.parametric-element-editor)";

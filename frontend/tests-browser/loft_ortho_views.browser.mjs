@@ -10,7 +10,7 @@ import assert from "node:assert/strict";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { addObject, canvasBox } from "./mesh_solids.browser.mjs";
-import { goldenPictureDifference, probe, startPage } from "./page_helpers.mjs";
+import { goldenPictureDifference, pictureOf, probe, startPage } from "./page_helpers.mjs";
 
 const ORTHO_GOLDEN = join(dirname(fileURLToPath(import.meta.url)), "..", "objects", "loft", "testdata", "ortho_views.png");
 /** Share of pixels the window's picture may differ by from its golden picture. */
@@ -96,22 +96,6 @@ export const tests = [
     },
   },
 ];
-
-/** The picture of a page rectangle as RGBA bytes. */
-export async function pictureOf(page, clip) {
-  const shot = await page.screenshot({ clip });
-  return page.evaluate(async (base64) => {
-    const image = new Image();
-    image.src = `data:image/png;base64,${base64}`;
-    await image.decode();
-    const canvas = document.createElement("canvas");
-    canvas.width = image.width;
-    canvas.height = image.height;
-    const context = canvas.getContext("2d");
-    context.drawImage(image, 0, 0);
-    return [...context.getImageData(0, 0, image.width, image.height).data];
-  }, shot.toString("base64"));
-}
 
 /** The mean per-channel difference of two pictures of the same size. */
 export function meanDifference(a, b) {

@@ -25,8 +25,7 @@ import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
-import { probe, startPageWithConsole } from "./page_helpers.mjs";
-import { pictureOf } from "./loft_ortho_views.browser.mjs";
+import { pictureOf, probe, startPageWithConsole } from "./page_helpers.mjs";
 
 const dist = resolve(dirname(fileURLToPath(import.meta.url)), "..", "dist");
 const manifest = () => JSON.parse(readFileSync(join(dist, "quarn-host.vkb-output.json"), "utf8"));
@@ -325,26 +324,14 @@ export const tests = [
       await page.mouse.move(view.x + view.width / 2 - 5, view.y + view.height / 2 - 5);
       await page.waitForTimeout(500);
       // The pixels around the drop point: the outline's dark grey and the pots' mid grey, over the box.
-      const shot = await page.screenshot({ clip: { x: chimneyAt.x - 12, y: chimneyAt.y - 12, width: 24, height: 24 } });
-      const greys = await page.evaluate(async (base64) => {
-        const image = new Image();
-        image.src = `data:image/png;base64,${base64}`;
-        await image.decode();
-        const canvas = document.createElement("canvas");
-        canvas.width = image.width;
-        canvas.height = image.height;
-        const context = canvas.getContext("2d");
-        context.drawImage(image, 0, 0);
-        const data = context.getImageData(0, 0, image.width, image.height).data;
-        const counts = { dark: 0, mid: 0 };
-        for (let i = 0; i < data.length; i += 4) {
-          const [r, g, b] = [data[i], data[i + 1], data[i + 2]];
-          if (Math.max(r, g, b) - Math.min(r, g, b) > 6) continue;
-          if (r < 80) counts.dark++;
-          else if (r > 100 && r < 160) counts.mid++;
-        }
-        return counts;
-      }, shot.toString("base64"));
+      const data = await pictureOf(page, { x: chimneyAt.x - 12, y: chimneyAt.y - 12, width: 24, height: 24 });
+      const greys = { dark: 0, mid: 0 };
+      for (let i = 0; i < data.length; i += 4) {
+        const [r, g, b] = [data[i], data[i + 1], data[i + 2]];
+        if (Math.max(r, g, b) - Math.min(r, g, b) > 6) continue;
+        if (r < 80) greys.dark++;
+        else if (r > 100 && r < 160) greys.mid++;
+      }
       assert.ok(greys.dark > 24 && greys.mid > 24, `grey pixels around the chimney: ${JSON.stringify(greys)}`);
       // A click into the outline, off its centre, picks the chimney.
       await page.mouse.click(chimneyAt.x + 3, chimneyAt.y + 3);

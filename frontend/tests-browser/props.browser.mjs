@@ -10,9 +10,8 @@
 // With the developer features on, a carousel and a slider from Insert are
 // dropped and their plate and sled move in the plan.
 import assert from "node:assert/strict";
-import { pictureOf } from "./loft_ortho_views.browser.mjs";
 import { canvasBox } from "./mesh_solids.browser.mjs";
-import { startPage } from "./page_helpers.mjs";
+import { pictureOf, startPage } from "./page_helpers.mjs";
 import { insertOfKind } from "./scenery_objects.browser.mjs";
 
 const DIALOG = ".vukla-dialog:has(.parametric-element-editor)";

@@ -10,8 +10,7 @@ import { readFileSync, writeFileSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { bundleScript } from "../build/page_script.mjs";
-import { pictureOf } from "./loft_ortho_views.browser.mjs";
-import { startPage } from "./page_helpers.mjs";
+import { pictureOf, startPage } from "./page_helpers.mjs";
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), "..");
 const NIGHT_SKY_GOLDEN = join(root, "sim", "sky", "testdata", "night_sky_webgl.png");

@@ -10,22 +10,16 @@
 // driven by hand past a signal at stop raises the notice.
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
-import { probe, screenPointOf, startWithHost as startUnderHost } from "./page_helpers.mjs";
+import { pictureOf, probe, screenPointOf, startWithHost as startUnderHost } from "./page_helpers.mjs";
 import { canvasBox, drag, findCursorChange } from "./mesh_solids.browser.mjs";
 import { pieces, startWithHost } from "./main_road.browser.mjs";
 
 /** How many pixels of the screenshot's clip are near black (the chassis's axle bars). */
 async function darkPixels(page, clip) {
-  return page.evaluate(async (png) => {
-    const image = await createImageBitmap(new Blob([Uint8Array.from(atob(png), (c) => c.charCodeAt(0))], { type: "image/png" }));
-    const canvas = new OffscreenCanvas(image.width, image.height);
-    const context = canvas.getContext("2d");
-    context.drawImage(image, 0, 0);
-    const { data } = context.getImageData(0, 0, image.width, image.height);
-    let dark = 0;
-    for (let i = 0; i < data.length; i += 4) if (data[i] < 60 && data[i + 1] < 60 && data[i + 2] < 60) dark++;
-    return dark;
-  }, (await page.screenshot({ clip })).toString("base64"));
+  const data = await pictureOf(page, clip);
+  let dark = 0;
+  for (let i = 0; i < data.length; i += 4) if (data[i] < 60 && data[i + 1] < 60 && data[i + 2] < 60) dark++;
+  return dark;
 }
 
 /** Opens a plan of that name and text with Load under the fake host (its files besides it: `files`); answers the page errors. */
