@@ -41,6 +41,7 @@ import { DOORS_TYPE } from "./objects/types/doors";
 import { CANOPY } from "./objects/types/canopy";
 import { ENGINE_SHED } from "./objects/types/engine_shed";
 import { WATER_TOWER } from "./objects/types/water_tower";
+import { TOWER_TYPE } from "./objects/types/tower";
 import { PLATFORM } from "./objects/types/platform";
 import { STAIRS } from "./objects/types/stairs";
 import { SEATS_TYPE } from "./objects/types/seats";
@@ -465,6 +466,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
       "add-blinds": (): void => void addParametricObject(frame.editor, BLINDS_TYPE),
       "add-ladder": (): void => void addParametricObject(frame.editor, LADDER_TYPE),
       "add-clock": (): void => void addParametricObject(frame.editor, CLOCK_TYPE),
+      "add-tower": (): void => void addParametricObject(frame.editor, TOWER_TYPE),
       ...kindDialogHandlers((): ApplicationFrame => frame),
       ...terrainCommandHandlers((): VectorEditor => frame.editor),
       newBridge: (): void => void insertBridge(frame.editor, frame.newElementMemory),

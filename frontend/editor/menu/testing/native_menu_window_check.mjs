@@ -202,7 +202,7 @@ check(
   JSON.stringify(result.insertGroups) ===
     JSON.stringify({
       Railway: ["Add Signal…", "Add Pole…", "Add barrier…", "Add Chassis…", "Add Bridge…", "Add Platform…", "Add Canopy…", "Add Engine Shed…", "Add Water Tower…"],
-      Buildings: ["Add Building…"],
+      Buildings: ["Add Building…", "Add Tower…"],
       Parts: ["Add Window…", "Add Door…", "Add Blinds…", "Add Awning…", "Add Balcony…", "Add Chimney…", "Add Stairs…", "Add Ladder…", "Add Seats…", "Add Clock…", "Add Switch…"],
       Scenery: ["Add Terrain…", "Add Tree…", "Add 3D shape…", "Add compass…", "Add Body…"],
     }),
