@@ -130,6 +130,7 @@ export const APPLICATION_COMMANDS: readonly CommandDefinition[] = [
   command("add-engine-shed", undefined, [], "Add Engine Shed…"),
   command("add-water-tower", undefined, [], "Add Water Tower…"),
   command("add-tower", undefined, [], "Add Tower…"),
+  command("add-station", undefined, [], "Add Station Building…"),
   command("add-seats", undefined, [], "Add Seats…"),
   command("add-awning", undefined, [], "Add Awning…"),
   command("add-balcony", undefined, [], "Add Balcony…"),

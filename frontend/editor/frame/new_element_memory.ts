@@ -38,6 +38,7 @@ export const NEW_ELEMENT_DIALOGS: Readonly<Record<string, { title: string; help?
   canopy: { title: "New canopy" },
   platform: { title: "New platform" },
   stairs: { title: "New stairs" },
+  station: { title: "New station building" },
   engine_shed: { title: "New engine shed" },
   water_tower: { title: "New water tower" },
   annotation: { title: "New track annotation", help: "track-annotations" },
