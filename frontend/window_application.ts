@@ -43,6 +43,7 @@ import { ENGINE_SHED } from "./objects/types/engine_shed";
 import { WATER_TOWER } from "./objects/types/water_tower";
 import { TOWER_TYPE } from "./objects/types/tower";
 import { STATION } from "./objects/types/station";
+import { TRAIN_HALL } from "./objects/types/train_hall";
 import { PLATFORM } from "./objects/types/platform";
 import { STAIRS } from "./objects/types/stairs";
 import { SEATS_TYPE } from "./objects/types/seats";
@@ -276,6 +277,7 @@ const KIND_DIALOGS: Readonly<Record<string, KindDialog>> = {
   "add-platform": { dialogType: "platform", type: PLATFORM },
   "add-stairs": { dialogType: "stairs", type: STAIRS },
   "add-station": { dialogType: "station", type: STATION },
+  "add-train-hall": { dialogType: "train_hall", type: TRAIN_HALL },
   "add-engine-shed": { dialogType: "engine_shed", type: ENGINE_SHED },
   "add-water-tower": { dialogType: "water_tower", type: WATER_TOWER },
   "add-switch": { dialogType: "switch", type: ACTION_BUTTON },

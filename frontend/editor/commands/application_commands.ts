@@ -131,6 +131,7 @@ export const APPLICATION_COMMANDS: readonly CommandDefinition[] = [
   command("add-water-tower", undefined, [], "Add Water Tower…"),
   command("add-tower", undefined, [], "Add Tower…"),
   command("add-station", undefined, [], "Add Station Building…"),
+  command("add-train-hall", undefined, [], "Add Train Hall…"),
   command("add-seats", undefined, [], "Add Seats…"),
   command("add-awning", undefined, [], "Add Awning…"),
   command("add-balcony", undefined, [], "Add Balcony…"),

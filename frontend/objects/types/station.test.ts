@@ -51,7 +51,10 @@ describe("stations", () => {
     const flat = station("country", { roofStyle: "flat" });
     expect(chimneys(stationLayoutOf(flat.view()))).toEqual([]);
     expect(flat.isParameterShown("roofHeight")).toBe(false);
-    const heights = (element: ReturnType<typeof station>) => STATION.handles!(element.view()).map((handle) => handle.position(element.view()).z);
+    const heights = (element: ReturnType<typeof station>) => {
+      const editor = new HandleEditor(Mat4.identity(), STATION.handles!(element.view()), element.view());
+      return editor.handles.map((handle) => editor.localPosition(handle).z);
+    };
     expect(heights(station("country"))).toContain(7200 + 3500);
     expect(heights(flat)).not.toContain(7200 + 3500);
     // A gabled country station has a gable at each end of the main block and at the outer end of each wing; flat has none.

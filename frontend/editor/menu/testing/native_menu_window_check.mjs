@@ -201,7 +201,7 @@ check(
   "Insert holds the groups of the add tools that have a handler, in table order",
   JSON.stringify(result.insertGroups) ===
     JSON.stringify({
-      Railway: ["Add Signal…", "Add Pole…", "Add barrier…", "Add Chassis…", "Add Bridge…", "Add Platform…", "Add Canopy…", "Add Station Building…", "Add Engine Shed…", "Add Water Tower…"],
+      Railway: ["Add Signal…", "Add Pole…", "Add barrier…", "Add Chassis…", "Add Bridge…", "Add Platform…", "Add Canopy…", "Add Station Building…", "Add Train Hall…", "Add Engine Shed…", "Add Water Tower…"],
       Buildings: ["Add Building…", "Add Tower…"],
       Parts: ["Add Window…", "Add Door…", "Add Blinds…", "Add Awning…", "Add Balcony…", "Add Chimney…", "Add Stairs…", "Add Ladder…", "Add Seats…", "Add Clock…", "Add Switch…"],
       Scenery: ["Add Terrain…", "Add Tree…", "Add 3D shape…", "Add compass…", "Add Body…"],
