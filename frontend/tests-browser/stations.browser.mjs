@@ -1,9 +1,10 @@
-// Stations and towers in chromium, with real input only: Insert > Railway >
-// Add Station Building… offers the station kinds, Insert > Buildings > Add
-// Tower… hangs a tower at the pointer; a click drops each in the 3-D view, a
-// second click on it opens its handles and dragging the highest one (the
-// town tower's top, the spire's tip) upward makes it taller (read from the
-// size the status bar shows).
+// Stations, train halls and towers in chromium, with real input only:
+// Insert > Railway > Add Station Building… and Add Train Hall… offer their
+// kinds, Insert > Buildings > Add Tower… hangs a tower at the pointer; a
+// click drops each in the 3-D view, a second click on it opens its handles
+// and dragging the highest one (the town tower's top, the hall's crown, the
+// spire's tip) upward makes it taller (read from the size the status bar
+// shows).
 import assert from "node:assert/strict";
 import { pictureOf } from "./loft_ortho_views.browser.mjs";
 import { canvasBox, drag } from "./mesh_solids.browser.mjs";
@@ -69,6 +70,26 @@ export const tests = [
       assert.equal(await insertOfKind(page, "railway", "add-station", "Town station"), "New station building");
       const [before, after] = await dropAndRaise(page, view, { x: view.x, y: view.y + 40 }, "ParamStation");
       assert.ok(after > before + 1, `the station grew: ${before} -> ${after}`);
+      assert.deepEqual(errors, []);
+    },
+  },
+  {
+    name: "an arched train hall from Insert > Railway > Add Train Hall… is dropped with a click in 3-D, and its rise handle dragged upward makes it taller",
+    async run(page, baseUrl) {
+      const errors = await startPage(page, baseUrl);
+      const view = await canvasBox(page);
+      await page.getByText("3D", { exact: true }).click();
+      await page.waitForTimeout(1000);
+      // Zoomed out, the hall's 120 m by 36 m fit in the view.
+      const at = { x: view.x, y: view.y + 40 };
+      await page.mouse.move(at.x, at.y);
+      for (let i = 0; i < 5; i++) {
+        await page.mouse.wheel(0, 400);
+        await page.waitForTimeout(100);
+      }
+      assert.equal(await insertOfKind(page, "railway", "add-train-hall", "Arched hall"), "New train hall");
+      const [before, after] = await dropAndRaise(page, view, at, "ParamTrainHall");
+      assert.ok(after > before + 1, `the hall grew: ${before} -> ${after}`);
       assert.deepEqual(errors, []);
     },
   },

@@ -3,6 +3,7 @@
 // beams; girders and columns on the span lines, and side walls with
 // windows. The hall runs along x from -L/2 to L/2, its spans side by side
 // across y. Lengths in prototype millimetres.
+import { Mat4 } from "../../platform/core/mat4";
 import { Vec3 } from "../../platform/core/vec3";
 import type { Material } from "../../render/materials/material";
 import type { TriMesh } from "../../render/mesh/tri_mesh";
@@ -95,8 +96,11 @@ export function ribPositions(hall: TrainHall): number[] {
   return Array.from({ length: c }, (_, i) => -hall.L / 2 + m + ((hall.L - 2 * m) * i) / (c - 1));
 }
 
-function ribs(hall: TrainHall, k: number): TriMesh[] {
-  return ribPositions(hall).map((x) => band(hall, k, -1, 1, hall.rt - RIB_TOP, hall.rt + hall.ribDepth, x - hall.ribWidth / 2, x + hall.ribWidth / 2, hall.materials.iron));
+/** Every span's ribs: one rib built on the first span at x = 0 and placed by translation, since they are all alike. */
+function ribs(hall: TrainHall): TriMesh[] {
+  const rib = band(hall, 0, -1, 1, hall.rt - RIB_TOP, hall.rt + hall.ribDepth, -hall.ribWidth / 2, hall.ribWidth / 2, hall.materials.iron);
+  const first = spanCentre(hall, 0);
+  return Array.from({ length: hall.n }, (_, k) => ribPositions(hall).map((x) => rib.transformed(Mat4.translation(x, spanCentre(hall, k) - first, 0)))).flat();
 }
 
 /** Whether the ends have screens: not for open ends, nor for a portal within 100 of the roof's underside. */
@@ -143,9 +147,10 @@ export function columnLines(hall: TrainHall): number[] {
 function columnsAndGirders(hall: TrainHall): TriMesh[] {
   const { E, L } = hall;
   const radius = Math.max(1, hall.columnDiameter / 2);
+  const column = cylinder(radius, Math.max(1, E - COLUMN_BELOW), COLUMN_SEGMENTS, undefined, hall.materials.column);
   return columnLines(hall).flatMap((y) => [
     boxFromRanges(-L / 2, L / 2, y - GIRDER_WIDTH / 2, y + GIRDER_WIDTH / 2, E - GIRDER_BELOW, E - GIRDER_BELOW + GIRDER_HEIGHT, hall.materials.iron),
-    ...ribPositions(hall).map((x) => cylinder(radius, Math.max(1, E - COLUMN_BELOW), COLUMN_SEGMENTS, { x, y, z: 0 }, hall.materials.column)),
+    ...ribPositions(hall).map((x) => column.transformed(Mat4.translation(x, y, 0))),
   ]);
 }
 
@@ -165,6 +170,6 @@ export function sideWindowHeight(E: number, sill: number, height: number): numbe
 }
 
 export function trainHallParts(hall: TrainHall): TriMesh[] {
-  const spans = Array.from({ length: hall.n }, (_, k) => [...skin(hall, k), ...ribs(hall, k), ...endScreens(hall, k)]).flat();
-  return [...spans, ...columnsAndGirders(hall), ...sideWalls(hall)];
+  const spans = Array.from({ length: hall.n }, (_, k) => [...skin(hall, k), ...endScreens(hall, k)]).flat();
+  return [...spans, ...ribs(hall), ...columnsAndGirders(hall), ...sideWalls(hall)];
 }
