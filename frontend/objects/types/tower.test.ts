@@ -89,7 +89,7 @@ describe("tower unions", () => {
   it.each<[string, Values]>([
     ["a hollow tower with spire, dials and door", {}],
     ["a solid tower under a parapet", { roofStyle: "flat", hollow: false }],
-    ["a tower without roof, dials or string course", { roofStyle: "none", dials: false, stringCourse: false }],
+    ["a tower without roof, dials, string course or door", { roofStyle: "none", dials: false, stringCourse: false, door: false }],
     ["a spire without overhang on a narrow tower", { roofOverhang: 0, sizeX: 1500, sizeY: 3000 }],
   ])("%s unites to a manifold-watertight body that manifold-3d accepts", async (_name, values) => {
     const mesh = await finalMesh(tower(values));
