@@ -44,6 +44,7 @@ import { WATER_TOWER } from "./objects/types/water_tower";
 import { TOWER_TYPE } from "./objects/types/tower";
 import { STATION } from "./objects/types/station";
 import { TRAIN_HALL } from "./objects/types/train_hall";
+import { TELESCOPE_TYPE } from "./objects/types/telescope";
 import { PLATFORM } from "./objects/types/platform";
 import { STAIRS } from "./objects/types/stairs";
 import { SEATS_TYPE } from "./objects/types/seats";
@@ -471,6 +472,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
       "add-ladder": (): void => void addParametricObject(frame.editor, LADDER_TYPE),
       "add-clock": (): void => void addParametricObject(frame.editor, CLOCK_TYPE),
       "add-tower": (): void => void addParametricObject(frame.editor, TOWER_TYPE),
+      "add-telescopic-stick": (): void => void addParametricObject(frame.editor, TELESCOPE_TYPE),
       ...kindDialogHandlers((): ApplicationFrame => frame),
       ...terrainCommandHandlers((): VectorEditor => frame.editor),
       newBridge: (): void => void insertBridge(frame.editor, frame.newElementMemory),

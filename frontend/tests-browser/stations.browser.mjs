@@ -38,7 +38,7 @@ async function handleCentres(page, box) {
 }
 
 /** Drops the element hanging at the pointer at the point, clicks it again to open its handles and drags the highest one 40 px up; answers the shown height before and after. */
-async function dropAndRaise(page, view, at, type) {
+export async function dropAndRaise(page, view, at, type) {
   await page.mouse.move(at.x + 5, at.y + 5, { steps: 3 });
   await page.mouse.move(at.x, at.y, { steps: 3 });
   await page.mouse.click(at.x, at.y);

@@ -132,6 +132,7 @@ export const APPLICATION_COMMANDS: readonly CommandDefinition[] = [
   command("add-tower", undefined, [], "Add Tower…"),
   command("add-station", undefined, [], "Add Station Building…"),
   command("add-train-hall", undefined, [], "Add Train Hall…"),
+  command("add-telescopic-stick", undefined, [], "Add Telescopic Stick…", devel),
   command("add-seats", undefined, [], "Add Seats…"),
   command("add-awning", undefined, [], "Add Awning…"),
   command("add-balcony", undefined, [], "Add Balcony…"),
