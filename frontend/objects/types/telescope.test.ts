@@ -3,6 +3,7 @@ import { Mat4 } from "../../platform/core/mat4";
 import { Vec3 } from "../../platform/core/vec3";
 import { HandleEditor } from "../framework/handle_editor";
 import { classifyMesh } from "../builders/testing/classify";
+import { acceptedAsManifold } from "../testing/manifold_oracle";
 import { typedElement, type Values } from "./testing/typed_element";
 import { TELESCOPE, telescopeOfView } from "./telescope";
 import { stageApothem, telescopeParts } from "./telescope_body";
@@ -30,11 +31,12 @@ describe("telescopic sticks", () => {
     ["at defaults (tacks)", {}],
     ["with soluble filler", { filler: "soluble" }],
     ["of 3 facets and 8 stages", { sides: 3, stages: 8, width: 60, filler: "none" }],
-  ])("every part of a stick %s is closed with positive volume, and the flats stand at the stage's apothem", async (_name, values) => {
+  ])("every part of a stick %s is closed with positive volume (tessel and manifold-3d), and the flats stand at the stage's apothem", async (_name, values) => {
     for (const part of partsOf(values)) {
       const report = await classifyMesh(part);
       expect(report.watertightClass).toBe("manifold-watertight");
       expect(report.volume).toBeGreaterThan(0);
+      expect(await acceptedAsManifold(part)).toBe(true);
     }
     const t = telescopeOfView(stick(values).view());
     const cup = partsOf(values)[0]!;
