@@ -45,6 +45,7 @@ import { TOWER_TYPE } from "./objects/types/tower";
 import { STATION } from "./objects/types/station";
 import { TRAIN_HALL } from "./objects/types/train_hall";
 import { TELESCOPE_TYPE } from "./objects/types/telescope";
+import { CONNECTOR_TYPE } from "./objects/types/connector";
 import { PLATFORM } from "./objects/types/platform";
 import { STAIRS } from "./objects/types/stairs";
 import { SEATS_TYPE } from "./objects/types/seats";
@@ -473,6 +474,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
       "add-clock": (): void => void addParametricObject(frame.editor, CLOCK_TYPE),
       "add-tower": (): void => void addParametricObject(frame.editor, TOWER_TYPE),
       "add-telescopic-stick": (): void => void addParametricObject(frame.editor, TELESCOPE_TYPE),
+      "add-connector": (): void => void addParametricObject(frame.editor, CONNECTOR_TYPE),
       ...kindDialogHandlers((): ApplicationFrame => frame),
       ...terrainCommandHandlers((): VectorEditor => frame.editor),
       newBridge: (): void => void insertBridge(frame.editor, frame.newElementMemory),

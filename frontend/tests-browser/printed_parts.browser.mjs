@@ -1,12 +1,30 @@
-// Printed parts in chromium, with real input only: with the developer
-// features turned on (ten presses on the logo in Quarn > About…), Insert >
+// Printed parts in chromium, with real input only, with the developer
+// features turned on (ten presses on the logo in Quarn > About…): Insert >
 // Scenery > Add Telescopic Stick… hangs a stick at the pointer, a click
 // drops it in the 3-D view, a second click opens its handles and dragging
-// the length handle at its top upward makes it longer.
+// the length handle at its top upward makes it longer; a connector from
+// Add Connector… dropped on a box and installed into it from the context
+// menu cuts its socket into the box through the mesh worker.
 import assert from "node:assert/strict";
-import { canvasBox } from "./mesh_solids.browser.mjs";
-import { startPage } from "./page_helpers.mjs";
+import { canvasBox, insertBox } from "./mesh_solids.browser.mjs";
+import { probe, startPage, startPageWithConsole } from "./page_helpers.mjs";
 import { dropAndRaise } from "./stations.browser.mjs";
+
+/** Turns the developer features on: ten presses on the logo in Quarn > About…. */
+async function developerFeaturesOn(page) {
+  await page.click('.menu-bar-item[data-menu-id="quarn"]');
+  await page.click('.popup-menu [data-id="about"]');
+  await page.waitForSelector(".about-dialog");
+  for (let i = 0; i < 10; i++) await page.click(".about-logo-button");
+  await page.waitForSelector(".about-developer-off", { state: "visible" });
+  await page.click('.vukla-dialog-footer [data-result="CLOSE"]');
+}
+
+async function insertScenery(page, entry) {
+  await page.click('.menu-bar-item[data-menu-id="insert"]');
+  await page.click('.popup-menu [data-id="scenery"]');
+  await page.click(`.popup-menu [data-id="${entry}"]`);
+}
 
 export const tests = [
   {
@@ -14,19 +32,48 @@ export const tests = [
     async run(page, baseUrl) {
       const errors = await startPage(page, baseUrl);
       const view = await canvasBox(page);
-      await page.click('.menu-bar-item[data-menu-id="quarn"]');
-      await page.click('.popup-menu [data-id="about"]');
-      await page.waitForSelector(".about-dialog");
-      for (let i = 0; i < 10; i++) await page.click(".about-logo-button");
-      await page.waitForSelector(".about-developer-off", { state: "visible" });
-      await page.click('.vukla-dialog-footer [data-result="CLOSE"]');
+      await developerFeaturesOn(page);
       await page.getByText("3D", { exact: true }).click();
       await page.waitForTimeout(1000);
-      await page.click('.menu-bar-item[data-menu-id="insert"]');
-      await page.click('.popup-menu [data-id="scenery"]');
-      await page.click('.popup-menu [data-id="add-telescopic-stick"]');
+      await insertScenery(page, "add-telescopic-stick");
       const [before, after] = await dropAndRaise(page, view, { x: view.x, y: view.y + 40 }, "ParamTelescope");
       assert.ok(after > before + 1, `the stick grew: ${before} -> ${after}`);
+      assert.deepEqual(errors, []);
+    },
+  },
+  {
+    name: "with the developer features on, a connector from Insert > Scenery > Add Connector… dropped on a box and installed into it cuts its socket into the box",
+    async run(page, baseUrl) {
+      const { lines, errors } = await startPageWithConsole(page, baseUrl);
+      await developerFeaturesOn(page);
+      const view = await canvasBox(page);
+      const centre = { x: view.x, y: view.y };
+      await insertBox(page, { sizeX: 20000, sizeY: 20000, sizeZ: 4000 }, centre);
+      await page.getByText("3D", { exact: true }).click();
+      await page.waitForTimeout(1000);
+      const at = { x: centre.x, y: centre.y - 30 };
+      await insertScenery(page, "add-connector");
+      await page.mouse.move(at.x + 5, at.y + 5, { steps: 3 });
+      await page.mouse.move(at.x, at.y, { steps: 3 });
+      await page.mouse.click(at.x, at.y);
+      await page.waitForTimeout(800);
+      let state = await probe(page);
+      assert.deepEqual([state.types.SolidPrimitive, state.types.ParamConnector, state.selectionCount], [1, 1, 1]);
+      // The connector and, with Ctrl+click, the box; the context menu installs the connector into the box.
+      await page.keyboard.down("Control");
+      await page.mouse.click(centre.x + 100, centre.y + 20);
+      await page.keyboard.up("Control");
+      await page.waitForTimeout(300);
+      assert.equal((await probe(page)).selectionCount, 2);
+      await page.mouse.click(centre.x + 100, centre.y + 20, { button: "right" });
+      await page.locator(".popup-menu-entry", { hasText: "Install selected elements into host" }).click();
+      await page.waitForTimeout(300);
+      state = await probe(page);
+      assert.deepEqual([state.types.SolidPrimitive, state.types.ParamConnector ?? 0], [1, 0]);
+      const deadline = Date.now() + 30000;
+      const subtracted = () => lines.some((line) => line.startsWith("Mesh op kinds:") && line.includes("subtract 1"));
+      while (!subtracted() && Date.now() < deadline) await page.waitForTimeout(200);
+      assert.ok(subtracted(), lines.filter((l) => l.includes("esh op")).join("\n"));
       assert.deepEqual(errors, []);
     },
   },

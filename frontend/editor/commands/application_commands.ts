@@ -133,6 +133,7 @@ export const APPLICATION_COMMANDS: readonly CommandDefinition[] = [
   command("add-station", undefined, [], "Add Station Building…"),
   command("add-train-hall", undefined, [], "Add Train Hall…"),
   command("add-telescopic-stick", undefined, [], "Add Telescopic Stick…", devel),
+  command("add-connector", undefined, [], "Add Connector…", devel),
   command("add-seats", undefined, [], "Add Seats…"),
   command("add-awning", undefined, [], "Add Awning…"),
   command("add-balcony", undefined, [], "Add Balcony…"),

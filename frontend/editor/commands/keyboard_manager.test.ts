@@ -29,10 +29,10 @@ function setup(platform: ShortcutPlatform = "other") {
 }
 
 describe("the command tables", () => {
-  it("hold 39 editor and 124 application commands whose default keys do not clash within a scope", () => {
+  it("hold 39 editor and 125 application commands whose default keys do not clash within a scope", () => {
     const { log, manager } = setup();
-    expect([EDITOR_COMMANDS.length, APPLICATION_COMMANDS.length]).toEqual([39, 124]);
-    expect(manager.commands).toHaveLength(163);
+    expect([EDITOR_COMMANDS.length, APPLICATION_COMMANDS.length]).toEqual([39, 125]);
+    expect(manager.commands).toHaveLength(164);
     expect(log.warn).not.toHaveBeenCalledWith(expect.stringContaining("is already taken"));
   });
 

@@ -30,15 +30,16 @@ import { TOWER } from "./tower";
 import { STATION } from "./station";
 import { TRAIN_HALL } from "./train_hall";
 import { TELESCOPE } from "./telescope";
+import { CONNECTOR } from "./connector";
 
 import { ACTION_BUTTON, ACTION_BUTTON_TYPE } from "../props/action_button";
 import { ActionButtonObject } from "../props/action_button_object";
 import { CLOCK } from "../props/clock";
 
-export const PARAMETRIC_TYPES: readonly ParametricType[] = [CHIMNEY, BRIDGE, BOARD, TUNNEL, VIADUCT, VCUT, LOFT, CHASSIS, TREE, BUILDING, DOORS, WINDOWS, CANOPY, PLATFORM, STAIRS, SEATS, AWNING, BALCONY, BLINDS, LADDER, ENGINE_SHED, WATER_TOWER, TOWER, STATION, TRAIN_HALL, TELESCOPE, ACTION_BUTTON, CLOCK, ...TRACKSIDE_TYPES.map((entry) => entry.type)];
+export const PARAMETRIC_TYPES: readonly ParametricType[] = [CHIMNEY, BRIDGE, BOARD, TUNNEL, VIADUCT, VCUT, LOFT, CHASSIS, TREE, BUILDING, DOORS, WINDOWS, CANOPY, PLATFORM, STAIRS, SEATS, AWNING, BALCONY, BLINDS, LADDER, ENGINE_SHED, WATER_TOWER, TOWER, STATION, TRAIN_HALL, TELESCOPE, CONNECTOR, ACTION_BUTTON, CLOCK, ...TRACKSIDE_TYPES.map((entry) => entry.type)];
 
 export function registerParametricTypes(registry: ElementRegistry): void {
-  for (const type of [CHIMNEY, BRIDGE, BOARD, TUNNEL, VIADUCT, VCUT, LOFT, CHASSIS, TREE, BUILDING, DOORS, WINDOWS, CANOPY, PLATFORM, STAIRS, SEATS, AWNING, BALCONY, BLINDS, LADDER, ENGINE_SHED, WATER_TOWER, TOWER, STATION, TRAIN_HALL, TELESCOPE, CLOCK]) registry.register(type.typeName, () => new ParametricObject(type));
+  for (const type of [CHIMNEY, BRIDGE, BOARD, TUNNEL, VIADUCT, VCUT, LOFT, CHASSIS, TREE, BUILDING, DOORS, WINDOWS, CANOPY, PLATFORM, STAIRS, SEATS, AWNING, BALCONY, BLINDS, LADDER, ENGINE_SHED, WATER_TOWER, TOWER, STATION, TRAIN_HALL, TELESCOPE, CONNECTOR, CLOCK]) registry.register(type.typeName, () => new ParametricObject(type));
   registry.register(ACTION_BUTTON_TYPE, () => new ActionButtonObject());
   for (const { type, behaviour } of TRACKSIDE_TYPES) registry.register(type.typeName, () => new TracksideObject(type, behaviour));
 }
