@@ -6,7 +6,7 @@
 // Add Connector… dropped on a box and installed into it from the context
 // menu cuts its socket into the box through the mesh worker.
 import assert from "node:assert/strict";
-import { canvasBox, insertBox } from "./mesh_solids.browser.mjs";
+import { canvasBox, insertBox, installIntoBox } from "./mesh_solids.browser.mjs";
 import { probe, startPage, startPageWithConsole } from "./page_helpers.mjs";
 import { dropAndRaise } from "./stations.browser.mjs";
 
@@ -57,23 +57,9 @@ export const tests = [
       await page.mouse.move(at.x, at.y, { steps: 3 });
       await page.mouse.click(at.x, at.y);
       await page.waitForTimeout(800);
-      let state = await probe(page);
+      const state = await probe(page);
       assert.deepEqual([state.types.SolidPrimitive, state.types.ParamConnector, state.selectionCount], [1, 1, 1]);
-      // The connector and, with Ctrl+click, the box; the context menu installs the connector into the box.
-      await page.keyboard.down("Control");
-      await page.mouse.click(centre.x + 100, centre.y + 20);
-      await page.keyboard.up("Control");
-      await page.waitForTimeout(300);
-      assert.equal((await probe(page)).selectionCount, 2);
-      await page.mouse.click(centre.x + 100, centre.y + 20, { button: "right" });
-      await page.locator(".popup-menu-entry", { hasText: "Install selected elements into host" }).click();
-      await page.waitForTimeout(300);
-      state = await probe(page);
-      assert.deepEqual([state.types.SolidPrimitive, state.types.ParamConnector ?? 0], [1, 0]);
-      const deadline = Date.now() + 30000;
-      const subtracted = () => lines.some((line) => line.startsWith("Mesh op kinds:") && line.includes("subtract 1"));
-      while (!subtracted() && Date.now() < deadline) await page.waitForTimeout(200);
-      assert.ok(subtracted(), lines.filter((l) => l.includes("esh op")).join("\n"));
+      await installIntoBox(page, lines, centre, "ParamConnector");
       assert.deepEqual(errors, []);
     },
   },
