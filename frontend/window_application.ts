@@ -41,6 +41,11 @@ import { DOORS_TYPE } from "./objects/types/doors";
 import { CANOPY } from "./objects/types/canopy";
 import { ENGINE_SHED } from "./objects/types/engine_shed";
 import { WATER_TOWER } from "./objects/types/water_tower";
+import { TOWER_TYPE } from "./objects/types/tower";
+import { STATION } from "./objects/types/station";
+import { TRAIN_HALL } from "./objects/types/train_hall";
+import { TELESCOPE_TYPE } from "./objects/types/telescope";
+import { CONNECTOR_TYPE } from "./objects/types/connector";
 import { PLATFORM } from "./objects/types/platform";
 import { STAIRS } from "./objects/types/stairs";
 import { SEATS_TYPE } from "./objects/types/seats";
@@ -281,6 +286,8 @@ const KIND_DIALOGS: Readonly<Record<string, KindDialog>> = {
   "add-canopy": { dialogType: "canopy", type: CANOPY },
   "add-platform": { dialogType: "platform", type: PLATFORM },
   "add-stairs": { dialogType: "stairs", type: STAIRS },
+  "add-station": { dialogType: "station", type: STATION },
+  "add-train-hall": { dialogType: "train_hall", type: TRAIN_HALL },
   "add-engine-shed": { dialogType: "engine_shed", type: ENGINE_SHED },
   "add-water-tower": { dialogType: "water_tower", type: WATER_TOWER },
   "add-switch": { dialogType: "switch", type: ACTION_BUTTON },
@@ -479,6 +486,9 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
       "new/box-bassin": (): void => void addParametricObject(frame.editor, BASIN_TYPE, "box_basin"),
       "add-carousel": (): void => void addParametricObject(frame.editor, CAROUSEL_TYPE),
       "add-slider": (): void => void addParametricObject(frame.editor, SLIDER_TYPE),
+      "add-tower": (): void => void addParametricObject(frame.editor, TOWER_TYPE),
+      "add-telescopic-stick": (): void => void addParametricObject(frame.editor, TELESCOPE_TYPE),
+      "add-connector": (): void => void addParametricObject(frame.editor, CONNECTOR_TYPE),
       ...kindDialogHandlers((): ApplicationFrame => frame),
       ...terrainCommandHandlers((): VectorEditor => frame.editor),
       newBridge: (): void => void insertBridge(frame.editor, frame.newElementMemory),

@@ -7,14 +7,12 @@
 // client on the WebAssembly build side by side with manifold-3d's union of
 // the same part meshes; peak memory last.
 // Usage: node bench/engine_sheds_bench.mjs [steps] [tessel.wasm]
-import { readFileSync } from "node:fs";
 import { join } from "node:path";
-import Manifold3d from "manifold-3d";
 import { importEntry, printPeakMemory, root } from "./bench_support.mjs";
+import { parametricElement, printHandleDrag, printUnionComparison, wasmMeshClient } from "./parametric_bench_support.mjs";
 
 const steps = Number(process.argv[2] ?? 200);
 const wasmPath = process.argv[3] ?? join(root, "..", "build", "wasm", "tessel", "tessel.wasm");
-const FRAME_MS = 1000 / 60;
 
 const api = await importEntry(
   `
@@ -34,32 +32,9 @@ export { toPlainMesh } from "./render/mesh/plain_mesh";
   "engine-sheds-bench",
 );
 
-function element(type, kind, values = {}) {
-  const made = new api.ParametricObject(type);
-  made.id = "bench";
-  made.context = api.createElementContext({ scale: 87 });
-  made.setKind(kind);
-  for (const [name, [tag, value]] of Object.entries(values)) made.parameters.set(name, tag, value);
-  return made;
-}
-
+const element = (type, kind, values) => parametricElement(api, type, kind, values);
+const drag = (name, made, type, handleIndex, point) => printHandleDrag(api, name, made, type, handleIndex, point, steps);
 const percentile = (sorted, p) => sorted[Math.min(sorted.length - 1, Math.floor(p * sorted.length))];
-const share = (ms) => `${ms.toFixed(2)} ms (${(ms / FRAME_MS).toFixed(2)} frame)`;
-
-function drag(name, made, type, handleIndex, point) {
-  const view = made.view();
-  const editor = new api.HandleEditor(api.Mat4.identity(), type.handles(view), view);
-  const handle = editor.handles[handleIndex];
-  const times = [];
-  for (let i = 0; i < steps; i++) {
-    const started = performance.now();
-    editor.drag(handle, point(i));
-    made.ownMesh();
-    times.push(performance.now() - started);
-  }
-  times.sort((a, b) => a - b);
-  console.log(`${name}: p50 ${share(percentile(times, 0.5))}, p95 ${share(percentile(times, 0.95))}, ${made.ownMesh().triangleCount} triangles (goal: under one frame)`);
-}
 
 const roundhouse = element(api.ENGINE_SHED, "ring", { bayCount: ["i", 24] });
 // Ring handles: turntable radius, depth (index 1), wall height, stand angle.
@@ -80,36 +55,6 @@ for (let frame = 0; frame < 625; frame++) {
 swing.sort((a, b) => a - b);
 console.log(`24-stand roundhouse, 10 s of gate frames: p50 ${percentile(swing, 0.5).toFixed(3)} ms, p95 ${percentile(swing, 0.95).toFixed(3)} ms, parts rebuilt ${roundhouse.buildCount - builds} times`);
 
-const { module, instance } = await WebAssembly.instantiate(readFileSync(wasmPath), {});
-const tessel = api.TesselModule.from(module, instance);
-const invoke = async (request) => {
-  const reply = tessel.run(request);
-  return reply.buffer.slice(reply.byteOffset, reply.byteOffset + reply.byteLength);
-};
-const client = new api.MeshOpClient({ transport: () => new api.NativeMeshTransport(invoke), counters: new api.MeshOpCounters() });
-const parts = api.ENGINE_SHED.buildMoving(element(api.ENGINE_SHED, "ring", { bayCount: ["i", 24] }).view()).fixed;
-let started = performance.now();
-const ours = await client.boolean("union", parts);
-const oursMs = performance.now() - started;
-
-const manifold = await Manifold3d();
-manifold.setup();
-let refused = 0;
-started = performance.now();
-const solids = parts.map((mesh) => {
-  const plain = api.toPlainMesh(mesh);
-  const input = new manifold.Mesh({ numProp: 3, vertProperties: Float32Array.from(plain.positions), triVerts: Uint32Array.from(plain.triangles) });
-  input.merge();
-  try {
-    return new manifold.Manifold(input);
-  } catch (error) {
-    refused++;
-    return undefined;
-  }
-}).filter(Boolean);
-const theirs = manifold.Manifold.union(solids);
-const theirsMs = performance.now() - started;
-console.log(
-  `24-stand roundhouse body union of ${parts.length} parts: mesh client (WebAssembly) ${oursMs.toFixed(0)} ms, ${ours?.triangleCount ?? 0} triangles; manifold-3d ${theirsMs.toFixed(0)} ms, ${theirs.numTri()} triangles (${refused} parts it refuses as input left out), volume ${theirs.volume().toExponential(4)}`,
-);
+const client = await wasmMeshClient(api, wasmPath);
+await printUnionComparison(api, client, "24-stand roundhouse body", api.ENGINE_SHED.buildMoving(element(api.ENGINE_SHED, "ring", { bayCount: ["i", 24] }).view()).fixed);
 printPeakMemory();

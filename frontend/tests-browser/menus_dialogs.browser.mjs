@@ -114,7 +114,7 @@ export const tests = [
         return rows.map(([id]) => id);
       };
       // Reached by the arrow keys, the menu opens with its first entry focused.
-      assert.deepEqual(await openGroup(), ["add-signal", "add-pole", "add-barrier", "add-chassis", "add-bridge", "add-platform", "add-canopy", "add-engine-shed", "add-water-tower"]);
+      assert.deepEqual(await openGroup(), ["add-signal", "add-pole", "add-barrier", "add-chassis", "add-bridge", "add-platform", "add-canopy", "add-station", "add-train-hall", "add-engine-shed", "add-water-tower"]);
       await page.keyboard.press("ArrowLeft");
       await page.keyboard.press("ArrowDown");
       await page.keyboard.press("ArrowDown");

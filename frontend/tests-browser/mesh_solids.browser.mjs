@@ -243,6 +243,29 @@ async function chimneyOnBox(page, baseUrl, { view3d = true } = {}) {
   return { lines, errors, view, centre, chimneyAt };
 }
 
+/**
+ * Installs the selected carver into the box under `centre` (Ctrl+click on
+ * the box, then the context menu's "Install selected elements into host")
+ * and waits for the box's final mesh: the box minus the carve body, through
+ * the mesh worker.
+ */
+export async function installIntoBox(page, lines, centre, carverType) {
+  await page.keyboard.down("Control");
+  await page.mouse.click(centre.x + 100, centre.y + 20);
+  await page.keyboard.up("Control");
+  await page.waitForTimeout(300);
+  assert.equal((await probe(page)).selectionCount, 2);
+  await page.mouse.click(centre.x + 100, centre.y + 20, { button: "right" });
+  await page.locator(".popup-menu-entry", { hasText: "Install selected elements into host" }).click();
+  await page.waitForTimeout(300);
+  const state = await probe(page);
+  assert.deepEqual([state.types.SolidPrimitive, state.types[carverType] ?? 0], [1, 0]);
+  const deadline = Date.now() + 30000;
+  const subtracted = () => lines.some((line) => line.startsWith("Mesh op kinds:") && line.includes("subtract 1"));
+  while (!subtracted() && Date.now() < deadline) await page.waitForTimeout(200);
+  assert.ok(subtracted(), lines.filter((l) => l.includes("esh op")).join("\n"));
+}
+
 /** The dark pixels of the page in the rectangle (plan outlines: thin lines, drawn smoothed). */
 async function darkPixels(page, clip) {
   const picture = await pictureOf(page, clip);
@@ -264,7 +287,7 @@ export const tests = [
     name: "a chimney from \"Add Chimney…\" lands on a box, its depth handle drags, and installed into the box it cuts its hole (undone in one step)",
     async run(page, baseUrl) {
       const { lines, errors, view, centre, chimneyAt } = await chimneyOnBox(page, baseUrl);
-      let state = await probe(page);
+      const state = await probe(page);
       assert.deepEqual([state.types.SolidPrimitive, state.types.ParamChimney, state.selectionCount], [1, 1, 1]);
       const sizeText = () => page.locator("text=/× .* mm/").first().textContent();
       const standing = await sizeText();
@@ -283,22 +306,7 @@ export const tests = [
       // Leaving the handles keeps the chimney selected.
       await page.keyboard.press("Escape");
       await page.waitForTimeout(300);
-      // The chimney and, with Ctrl+click, the box; the context menu installs the chimney into the box.
-      await page.keyboard.down("Control");
-      await page.mouse.click(centre.x + 100, centre.y + 20);
-      await page.keyboard.up("Control");
-      await page.waitForTimeout(300);
-      assert.equal((await probe(page)).selectionCount, 2);
-      await page.mouse.click(centre.x + 100, centre.y + 20, { button: "right" });
-      await page.locator(".popup-menu-entry", { hasText: "Install selected elements into host" }).click();
-      await page.waitForTimeout(300);
-      state = await probe(page);
-      assert.deepEqual([state.types.SolidPrimitive, state.types.ParamChimney ?? 0], [1, 0]);
-      // The box's final mesh: the box minus the chimney's carve body, through the mesh worker.
-      const deadline = Date.now() + 30000;
-      const subtracted = () => lines.some((line) => line.startsWith("Mesh op kinds:") && line.includes("subtract 1"));
-      while (!subtracted() && Date.now() < deadline) await page.waitForTimeout(200);
-      assert.ok(subtracted(), lines.filter((l) => l.includes("esh op")).join("\n"));
+      await installIntoBox(page, lines, centre, "ParamChimney");
       assert.deepEqual(errors, []);
       await page.keyboard.press("Control+z");
       await page.waitForTimeout(300);

@@ -38,6 +38,8 @@ export const NEW_ELEMENT_DIALOGS: Readonly<Record<string, { title: string; help?
   canopy: { title: "New canopy" },
   platform: { title: "New platform" },
   stairs: { title: "New stairs" },
+  station: { title: "New station building" },
+  train_hall: { title: "New train hall" },
   engine_shed: { title: "New engine shed" },
   water_tower: { title: "New water tower" },
   annotation: { title: "New track annotation", help: "track-annotations" },

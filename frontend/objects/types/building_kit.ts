@@ -1,8 +1,8 @@
 // The kit of railway buildings: wall frames (placements between two plan
 // points, the wall on the left of A -> B), plain wall runs, walls with
 // openings and their glass panes, evenly spaced windows, gable walls, door
-// leaves with their swinging pose, and door surrounds. All lengths are
-// prototype millimetres, z up.
+// leaves with their swinging pose, door surrounds and tower bodies. All
+// lengths are prototype millimetres, z up.
 import { Mat4 } from "../../platform/core/mat4";
 import type { Point2Like } from "../../platform/core/vec2";
 import { Vec3 } from "../../platform/core/vec3";
@@ -10,6 +10,8 @@ import type { Material } from "../../render/materials/material";
 import type { TriMesh } from "../../render/mesh/tri_mesh";
 import { boxFromRanges } from "../builders/box_forms";
 import { prism } from "../builders/prism";
+import { pyramidFrustum } from "../builders/pyramid_frustum";
+import { lyingCylinder } from "../builders/revolved_solids";
 
 /** A rectangle in a wall frame; a door gets no glass pane. */
 export interface Opening {
@@ -204,4 +206,96 @@ export function raisedPlane(points: readonly Point2Like[], heights: readonly num
     new Vec3(0, 0, 1),
     material,
   );
+}
+
+export type TowerRoof = "pyramid" | "flat" | "none";
+
+export interface TowerBody {
+  x0: number;
+  y0: number;
+  /** Width along x and depth along y. */
+  sx: number;
+  sy: number;
+  height: number;
+  roof: TowerRoof;
+  overhang: number;
+  roofHeight: number;
+  /** The string course's height; 0 for none. */
+  stringCourse: number;
+  /** The wall thickness; 0 for a solid body. */
+  wallThickness: number;
+  /** The dials' radius; 0 for none. */
+  dialRadius: number;
+  materials: { wall: Material; trim: Material; roof: Material; dial: Material };
+}
+
+/** Dials are discs of this many segments, this thick, sunk this far into their face. */
+const DIAL_SEGMENTS = 24;
+const DIAL_THICKNESS = 110;
+const DIAL_SINK = 50;
+/** Walls overlap each other and the floor by this much, so that they unite. */
+const WALL_OVERLAP = 50;
+const TOWER_FLOOR = 200;
+
+/** The height of a tower's dial centres: 1.6 dial radii (at least 1) under the top. */
+export function dialCentreHeight(body: TowerBody): number {
+  return body.height - 1.6 * Math.max(1, body.dialRadius);
+}
+
+/** The walls and floor of a hollow tower (walls at most a third of the smaller side), or one solid block. */
+function towerShell(body: TowerBody): TriMesh[] {
+  const { x0, y0, sx, sy, height: H } = body;
+  const [x1, y1] = [x0 + sx, y0 + sy];
+  const { wall, trim } = body.materials;
+  if (body.wallThickness <= 0) return [boxFromRanges(x0, x1, y0, y1, 0, H, wall)];
+  const w = Math.min(body.wallThickness, Math.min(sx, sy) / 3);
+  const inset = w - WALL_OVERLAP;
+  return [
+    boxFromRanges(x0, x1, y0, y0 + w, 0, H, wall),
+    boxFromRanges(x0, x1, y1 - w, y1, 0, H, wall),
+    boxFromRanges(x0, x0 + w, y0 + inset, y1 - inset, 0, H, wall),
+    boxFromRanges(x1 - w, x1, y0 + inset, y1 - inset, 0, H, wall),
+    boxFromRanges(x0 + inset, x1 - inset, y0 + inset, y1 - inset, 0, TOWER_FLOOR, trim),
+  ];
+}
+
+/** A dial on each face, centred at the dial height and sunk into the face. */
+function towerDials(body: TowerBody): TriMesh[] {
+  const d = body.dialRadius;
+  if (d <= 0) return [];
+  const { x0, y0, sx, sy } = body;
+  const [cx, cy, z] = [x0 + sx / 2, y0 + sy / 2, dialCentreHeight(body)];
+  const reach = DIAL_THICKNESS - DIAL_SINK;
+  // A disc along +y from the origin, turned to face each side: front (-y), back (+y), left (-x), right (+x).
+  const disc = lyingCylinder(d, DIAL_THICKNESS, DIAL_SEGMENTS, undefined, body.materials.dial);
+  return [
+    disc.transformed(Mat4.translation(cx, y0 - reach, z)),
+    disc.transformed(Mat4.translation(cx, y0 + sy - DIAL_SINK, z)),
+    disc.transformed(Mat4.translation(x0 - reach, cy, z).multiply(Mat4.rotationZ(-Math.PI / 2))),
+    disc.transformed(Mat4.translation(x0 + sx - DIAL_SINK, cy, z).multiply(Mat4.rotationZ(-Math.PI / 2))),
+  ];
+}
+
+/** The roof over the body grown by the overhang, from 50 under the top: a pyramid with a 1 x 1 top, or a roof slab under a trim slab. */
+function towerRoof(body: TowerBody): TriMesh[] {
+  const { x0, y0, sx, sy, height: H, overhang: o } = body;
+  const [gx0, gx1, gy0, gy1] = [x0 - o, x0 + sx + o, y0 - o, y0 + sy + o];
+  switch (body.roof) {
+    case "pyramid":
+      return [pyramidFrustum(sx + 2 * o, sy + 2 * o, 1, 1, Math.max(1, body.roofHeight), body.materials.roof).transformed(Mat4.translation(x0 + sx / 2, y0 + sy / 2, H - 50))];
+    case "flat":
+      return [boxFromRanges(gx0, gx1, gy0, gy1, H - 50, H + 120, body.materials.roof), boxFromRanges(gx0, gx1, gy0, gy1, H + 70, H + 310, body.materials.trim)];
+    case "none":
+      return [];
+  }
+}
+
+/** A tower body: its shell, the string course 100 proud on every side under the dials, the dials and the roof. */
+export function towerBody(body: TowerBody): TriMesh[] {
+  const parts = towerShell(body);
+  if (body.stringCourse > 0) {
+    const z = dialCentreHeight(body) - Math.max(1, body.dialRadius) - 400;
+    parts.push(boxFromRanges(body.x0 - 100, body.x0 + body.sx + 100, body.y0 - 100, body.y0 + body.sy + 100, z, z + body.stringCourse, body.materials.trim));
+  }
+  return [...parts, ...towerDials(body), ...towerRoof(body)];
 }

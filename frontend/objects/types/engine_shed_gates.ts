@@ -14,7 +14,7 @@ import type { ParameterView } from "../framework/parameter_view";
 import type { AnimationInputs, MovingPart } from "../framework/parametric_type";
 import { doorLeaf, leafPose, type LeafSide } from "./building_kit";
 import { gateFrames, type ShedLayout } from "./engine_shed_layout";
-import { LONGEST_STEP_MS } from "./toggle_motion";
+import { frameStepMs, noteFrameMoved } from "./frame_step";
 
 export const LEAF_LABEL = "ParamEngineShed/frame.leaf";
 const LEAF_THICKNESS = 100;
@@ -24,8 +24,6 @@ const DEFAULT_SECONDS = 8;
 const SIDES: readonly LeafSide[] = ["left", "right"];
 
 const openingKey = (stand: number) => `gate${stand}`;
-/** 1 while the last step moved a stand. */
-const SWINGING = "gatesSwinging";
 
 /** The condition of a stand: `openWhen` with every "$" replaced by the stand number (1-based). */
 export function standCondition(view: ParameterView, stand: number): string {
@@ -58,25 +56,24 @@ function swingSeconds(view: ParameterView): number {
 /**
  * Moves every stand's opening towards its target by the frame's share of a
  * swing (a frame of 0 ms or less puts each at its target), keeps one value
- * per stand built; true when any stand moved. Frames come only while
- * something moves, so the first frame of a swing carries the whole pause
- * before it: that frame moves the gates at most as far as 100 ms would, and
- * they swing over their time instead of jumping.
+ * per stand built; true when any stand moved. The frame's time is counted
+ * by the rule every moving part shares (`frameStepMs`), so the gates swing
+ * over their time after a pause instead of jumping.
  */
 export function advanceGates(view: ParameterView, stands: number, milliseconds: number, inputs: AnimationInputs): boolean {
-  const elapsed = Math.max(0, Number.isFinite(milliseconds) ? milliseconds : 0);
-  const swinging = view.runtime.get(SWINGING) === 1;
-  const step = (swinging ? elapsed : Math.min(LONGEST_STEP_MS, elapsed)) / 1000 / swingSeconds(view);
+  const step = frameStepMs(view, milliseconds) / 1000 / swingSeconds(view);
   let moved = false;
+  let underway = false;
   for (let j = 0; j < stands; j++) {
     const target = targetOpening(view, j, inputs);
     const now = currentOpening(view, j);
     const next = step === 0 ? target : target > now ? Math.min(target, now + step) : Math.max(target, now - step);
     if (next !== now) moved = true;
+    if (next !== target) underway = true;
     view.runtime.set(openingKey(j), next);
   }
   for (let j = stands; view.runtime.has(openingKey(j)); j++) view.runtime.delete(openingKey(j));
-  view.runtime.set(SWINGING, moved ? 1 : 0);
+  noteFrameMoved(view, underway);
   return moved;
 }
 

@@ -103,6 +103,17 @@ describe("doors and windows", () => {
     expect(element.buildCount).toBe(builds);
   });
 
+  it("the first frame of a door's motion counts at most 100 ms, the frames while it moves count in full", () => {
+    const element = door();
+    clickMiddle(element);
+    // After a 4 s pause the first frame moves the leaf as a 100 ms step would: 0.4 per second after 0.1 s.
+    element.advance(4000);
+    expect(element.view().float("openAmount")).toBeCloseTo(0.04, 9);
+    // A slow frame while it moves counts in full: 0.3 s brings it to its top speed of 1.5 per second.
+    element.advance(300);
+    expect(element.view().float("openAmount")).toBeCloseTo(0.04 + 1.5 * 0.3, 9);
+  });
+
   it("the motion never passes 1.5 per second and speeds up at 4 per second squared", () => {
     expect(toggleStep(0, 1, 0, 0.1)).toEqual({ value: expect.closeTo(0.04, 9), speed: expect.closeTo(0.4, 9) });
     expect(toggleStep(0.2, 1, 1.5, 0.1).speed).toBe(1.5);

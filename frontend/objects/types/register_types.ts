@@ -26,6 +26,11 @@ import { BLINDS } from "./blinds";
 import { LADDER } from "./ladder";
 import { ENGINE_SHED } from "./engine_shed";
 import { WATER_TOWER } from "./water_tower";
+import { TOWER } from "./tower";
+import { STATION } from "./station";
+import { TRAIN_HALL } from "./train_hall";
+import { TELESCOPE } from "./telescope";
+import { CONNECTOR } from "./connector";
 
 import { ACTION_BUTTON, ACTION_BUTTON_TYPE } from "../props/action_button";
 import { ActionButtonObject } from "../props/action_button_object";
@@ -36,10 +41,10 @@ import { WIND_TURBINE } from "../props/wind_turbine";
 import { CAROUSEL } from "../props/carousel";
 import { SLIDER } from "../props/slider";
 
-export const PARAMETRIC_TYPES: readonly ParametricType[] = [CHIMNEY, BRIDGE, BOARD, TUNNEL, VIADUCT, VCUT, LOFT, CHASSIS, TREE, BUILDING, DOORS, WINDOWS, CANOPY, PLATFORM, STAIRS, SEATS, AWNING, BALCONY, BLINDS, LADDER, ENGINE_SHED, WATER_TOWER, ACTION_BUTTON, CLOCK, LAMP, WATER_TREATMENT_BASIN, WIND_TURBINE, CAROUSEL, SLIDER, ...TRACKSIDE_TYPES.map((entry) => entry.type)];
+export const PARAMETRIC_TYPES: readonly ParametricType[] = [CHIMNEY, BRIDGE, BOARD, TUNNEL, VIADUCT, VCUT, LOFT, CHASSIS, TREE, BUILDING, DOORS, WINDOWS, CANOPY, PLATFORM, STAIRS, SEATS, AWNING, BALCONY, BLINDS, LADDER, ENGINE_SHED, WATER_TOWER, TOWER, STATION, TRAIN_HALL, TELESCOPE, CONNECTOR, ACTION_BUTTON, CLOCK, LAMP, WATER_TREATMENT_BASIN, WIND_TURBINE, CAROUSEL, SLIDER, ...TRACKSIDE_TYPES.map((entry) => entry.type)];
 
 export function registerParametricTypes(registry: ElementRegistry): void {
-  for (const type of [CHIMNEY, BRIDGE, BOARD, TUNNEL, VIADUCT, VCUT, LOFT, CHASSIS, TREE, BUILDING, DOORS, WINDOWS, CANOPY, PLATFORM, STAIRS, SEATS, AWNING, BALCONY, BLINDS, LADDER, ENGINE_SHED, WATER_TOWER, CLOCK, LAMP, WATER_TREATMENT_BASIN, WIND_TURBINE, CAROUSEL, SLIDER]) registry.register(type.typeName, () => new ParametricObject(type));
+  for (const type of [CHIMNEY, BRIDGE, BOARD, TUNNEL, VIADUCT, VCUT, LOFT, CHASSIS, TREE, BUILDING, DOORS, WINDOWS, CANOPY, PLATFORM, STAIRS, SEATS, AWNING, BALCONY, BLINDS, LADDER, ENGINE_SHED, WATER_TOWER, TOWER, STATION, TRAIN_HALL, TELESCOPE, CONNECTOR, CLOCK, LAMP, WATER_TREATMENT_BASIN, WIND_TURBINE, CAROUSEL, SLIDER]) registry.register(type.typeName, () => new ParametricObject(type));
   registry.register(ACTION_BUTTON_TYPE, () => new ActionButtonObject());
   for (const { type, behaviour } of TRACKSIDE_TYPES) registry.register(type.typeName, () => new TracksideObject(type, behaviour));
 }

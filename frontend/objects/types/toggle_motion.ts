@@ -1,17 +1,17 @@
 // The click toggle of doors, windows, awnings and blinds: a click sends a
 // stored 0..1 value towards 0 (when it is above 0.5) or 1, and each drawn
 // frame moves it on at most 1.5 per second, speeding up and slowing down at
-// 4 per second squared so that it stops on its target. The motion (target,
+// 4 per second squared so that it stops on its target; a frame's time is
+// counted by the rule every moving part shares (`frame_step.ts`). The motion (target,
 // speed) lives in the element's run-time state, so a copy made while it runs
 // continues it from the copy's own value; the value itself is a static
 // parameter, so the steps never rebuild the parts.
 import type { ParameterView } from "../framework/parameter_view";
 import type { ParametricType } from "../framework/parametric_type";
+import { frameStepMs, noteFrameMoved } from "./frame_step";
 
 export const TOGGLE_MAX_SPEED = 1.5;
 export const TOGGLE_ACCELERATION = 4;
-/** A frame after a long pause moves the value as far as this many milliseconds would. */
-export const LONGEST_STEP_MS = 100;
 
 const TARGET = "toggleTarget";
 const SPEED = "toggleSpeed";
@@ -53,7 +53,7 @@ export function advanceToggle(view: ParameterView, names: readonly string[], mil
   const target = view.runtime.get(TARGET);
   const name = names[view.runtime.get(RUNNING) ?? 0];
   if (target === undefined || name === undefined) return false;
-  const seconds = Math.min(LONGEST_STEP_MS, Math.max(0, milliseconds)) / 1000;
+  const seconds = frameStepMs(view, milliseconds) / 1000;
   const now = view.boundedFloat(name);
   const step = toggleStep(now, target, view.runtime.get(SPEED) ?? 0, seconds);
   if (step.value === target) {
@@ -63,6 +63,7 @@ export function advanceToggle(view: ParameterView, names: readonly string[], mil
   } else {
     view.runtime.set(SPEED, step.speed);
   }
+  noteFrameMoved(view, step.value !== target);
   if (step.value === now) return false;
   view.setFloat(name, step.value);
   return true;

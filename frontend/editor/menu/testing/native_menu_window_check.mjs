@@ -201,8 +201,8 @@ check(
   "Insert holds the groups of the add tools that have a handler, in table order",
   JSON.stringify(result.insertGroups) ===
     JSON.stringify({
-      Railway: ["Add Signal…", "Add Pole…", "Add barrier…", "Add Chassis…", "Add Bridge…", "Add Platform…", "Add Canopy…", "Add Engine Shed…", "Add Water Tower…"],
-      Buildings: ["Add Building…", "Wind Turbine…", "Round basin…", "Box basin…"],
+      Railway: ["Add Signal…", "Add Pole…", "Add barrier…", "Add Chassis…", "Add Bridge…", "Add Platform…", "Add Canopy…", "Add Station Building…", "Add Train Hall…", "Add Engine Shed…", "Add Water Tower…"],
+      Buildings: ["Add Building…", "Add Tower…", "Wind Turbine…", "Round basin…", "Box basin…"],
       Parts: ["Add Window…", "Add Door…", "Add Blinds…", "Add Awning…", "Add Balcony…", "Add Chimney…", "Add Stairs…", "Add Ladder…", "Add Seats…", "Add Clock…", "Add Switch…"],
       Scenery: ["Add Terrain…", "Add Tree…", "Add Lamp…", "Add 3D shape…", "Add compass…", "Add Body…"],
     }),

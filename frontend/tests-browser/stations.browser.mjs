@@ -1,0 +1,111 @@
+// Stations, train halls and towers in chromium, with real input only:
+// Insert > Railway > Add Station Building… and Add Train Hall… offer their
+// kinds, Insert > Buildings > Add Tower… hangs a tower at the pointer; a
+// click drops each in the 3-D view, a second click on it opens its handles
+// and dragging the highest one (the town tower's top, the hall's crown, the
+// spire's tip) upward makes it taller (read from the size the status bar
+// shows).
+import assert from "node:assert/strict";
+import { pictureOf } from "./loft_ortho_views.browser.mjs";
+import { canvasBox, drag } from "./mesh_solids.browser.mjs";
+import { probe, startPage } from "./page_helpers.mjs";
+import { insertOfKind } from "./scenery_objects.browser.mjs";
+
+/** The tower's height in the size text "W × D × H mm" the page shows for the selection. */
+async function shownHeight(page) {
+  const text = await page.locator("text=/× .* mm/").first().textContent();
+  const match = /× [\d.]+ × ([\d.]+)/.exec(text);
+  assert.ok(match, `a size text: ${text}`);
+  return Number(match[1]);
+}
+
+/** The centres of the teal handle markers in the box, lowest first, in page coordinates. */
+async function handleCentres(page, box) {
+  const picture = await pictureOf(page, box);
+  const blobs = [];
+  for (let i = 0; i < picture.length; i += 4) {
+    const [r, g, b] = [picture[i], picture[i + 1], picture[i + 2]];
+    if (!(g - r > 50 && b - r > 30 && g > 120)) continue;
+    const [x, y] = [(i / 4) % box.width, Math.floor(i / 4 / box.width)];
+    const blob = blobs.find((found) => Math.abs(found.x / found.n - x) < 12 && Math.abs(found.y / found.n - y) < 12);
+    if (blob) Object.assign(blob, { x: blob.x + x, y: blob.y + y, n: blob.n + 1 });
+    else blobs.push({ x, y, n: 1 });
+  }
+  return blobs
+    .filter((blob) => blob.n >= 20)
+    .map((blob) => ({ x: box.x + blob.x / blob.n, y: box.y + blob.y / blob.n }))
+    .sort((a, b) => b.y - a.y);
+}
+
+/** Drops the element hanging at the pointer at the point, clicks it again to open its handles and drags the highest one 40 px up; answers the shown height before and after. */
+export async function dropAndRaise(page, view, at, type) {
+  await page.mouse.move(at.x + 5, at.y + 5, { steps: 3 });
+  await page.mouse.move(at.x, at.y, { steps: 3 });
+  await page.mouse.click(at.x, at.y);
+  await page.waitForTimeout(800);
+  let state = await probe(page);
+  assert.deepEqual([state.types[type], state.selectionCount], [1, 1]);
+  const before = await shownHeight(page);
+  await page.mouse.click(at.x, at.y - 5);
+  await page.waitForTimeout(400);
+  state = await probe(page);
+  assert.equal(state.mode, "parametric-editor");
+  const handles = await handleCentres(page, { x: view.x - view.width / 2, y: view.y - view.height / 2, width: view.width, height: view.height });
+  assert.ok(handles.length >= 1, "a handle shows over the element");
+  const handle = handles.at(-1);
+  await drag(page, handle, { x: handle.x, y: handle.y - 40 });
+  await page.keyboard.press("Escape");
+  await page.waitForTimeout(300);
+  return [before, await shownHeight(page)];
+}
+
+export const tests = [
+  {
+    name: "a town station from Insert > Railway > Add Station Building… is dropped with a click in 3-D, and its tower handle dragged upward makes it taller",
+    async run(page, baseUrl) {
+      const errors = await startPage(page, baseUrl);
+      const view = await canvasBox(page);
+      await page.getByText("3D", { exact: true }).click();
+      await page.waitForTimeout(1000);
+      assert.equal(await insertOfKind(page, "railway", "add-station", "Town station"), "New station building");
+      const [before, after] = await dropAndRaise(page, view, { x: view.x, y: view.y + 40 }, "ParamStation");
+      assert.ok(after > before + 1, `the station grew: ${before} -> ${after}`);
+      assert.deepEqual(errors, []);
+    },
+  },
+  {
+    name: "an arched train hall from Insert > Railway > Add Train Hall… is dropped with a click in 3-D, and its rise handle dragged upward makes it taller",
+    async run(page, baseUrl) {
+      const errors = await startPage(page, baseUrl);
+      const view = await canvasBox(page);
+      await page.getByText("3D", { exact: true }).click();
+      await page.waitForTimeout(1000);
+      // Zoomed out, the hall's 120 m by 36 m fit in the view.
+      const at = { x: view.x, y: view.y + 40 };
+      await page.mouse.move(at.x, at.y);
+      for (let i = 0; i < 5; i++) {
+        await page.mouse.wheel(0, 400);
+        await page.waitForTimeout(100);
+      }
+      assert.equal(await insertOfKind(page, "railway", "add-train-hall", "Arched hall"), "New train hall");
+      const [before, after] = await dropAndRaise(page, view, at, "ParamTrainHall");
+      assert.ok(after > before + 1, `the hall grew: ${before} -> ${after}`);
+      assert.deepEqual(errors, []);
+    },
+  },
+  {
+    name: "a tower from Insert > Buildings > Add Tower… is dropped with a click in 3-D, and its roof handle dragged upward makes it taller",
+    async run(page, baseUrl) {
+      const errors = await startPage(page, baseUrl);
+      const view = await canvasBox(page);
+      await page.getByText("3D", { exact: true }).click();
+      await page.waitForTimeout(1000);
+      await page.click('.menu-bar-item[data-menu-id="insert"]');
+      await page.click('.popup-menu [data-id="buildings"]');
+      await page.click('.popup-menu [data-id="add-tower"]');
+      const [before, after] = await dropAndRaise(page, view, { x: view.x, y: view.y + 40 }, "ParamTower");
+      assert.ok(after > before + 1, `the tower grew: ${before} -> ${after}`);
+      assert.deepEqual(errors, []);
+    },
+  },
+];
