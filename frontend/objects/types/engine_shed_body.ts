@@ -20,11 +20,7 @@ const LINTEL_HEIGHT = 300;
 const LINTEL_PROUD = 60;
 const LINTEL_SIDE = 150;
 const FLOOR_THICKNESS = 100;
-/**
- * Floors lie below z = 0, their top level with the foot of the walls: a
- * floor on z = 0 shares its underside with the walls and with the 1 thin
- * sill under each gate, a contact the mesh library's union does not close.
- */
+/** Floors lie below z = 0, their top level with the foot of the walls. */
 const FLOOR_TOP = 0;
 const STACK = { width: 600, height: 1800, sink: 300 };
 const SIDE_WINDOW_PITCH = 4000;

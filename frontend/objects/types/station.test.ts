@@ -111,7 +111,7 @@ describe("station unions", () => {
     ["a town station at defaults", "town", {}],
     ["a country station at defaults", "country", {}],
     ["a halt with a gable roof, doors towards the end", "halt", { roofStyle: "gable", doorsTowards: "end" }],
-    ["a flat-roofed country station without plinth or canopy (its doors on a threshold)", "country", { roofStyle: "flat", plinthHeight: 0, canopy: false }],
+    ["a flat-roofed country station without plinth or canopy (its doors from the ground)", "country", { roofStyle: "flat", plinthHeight: 0, canopy: false }],
     ["a three-storey town station without windows or clocks", "town", { storeys: 3, windows: false, towerClocks: false, wingStoreys: 2 }],
   ])("%s unites to a manifold-watertight body that manifold-3d accepts", async (_name, kind, values) => {
     const mesh = await finalMesh(station(kind, values));

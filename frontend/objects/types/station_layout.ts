@@ -56,7 +56,6 @@ export interface StationLayout {
 /** Station doors are 1500 wide and 2400 high. */
 export const DOOR_WIDTH = 1500;
 export const DOOR_HEIGHT = 2400;
-const DOOR_THRESHOLD = 50;
 /** Windows start 900 above their storey's floor and leave 1400 of it free. */
 const WINDOW_SILL = 900;
 const WINDOW_MARGIN = 1400;
@@ -144,14 +143,9 @@ export function windowAt(layout: StationLayout, storey: number, c: number): Open
   return { x0: c - layout.windowWidth / 2, x1: c + layout.windowWidth / 2, bottom, top: bottom + layout.windowHeight };
 }
 
-/**
- * A door opening at bay centre c, from the plinth up to 2400 above it; over
- * a plinth lower than 50 it keeps a threshold of 50 (the leaf covers it), as
- * a wall with an opening from its foot keeps a 1 mm sill that does not
- * unite with its neighbours into a closed body.
- */
+/** A door opening at bay centre c, from the plinth up to 2400 above it. */
 export function doorAt(layout: StationLayout, c: number): Opening {
-  return { x0: c - DOOR_WIDTH / 2, x1: c + DOOR_WIDTH / 2, bottom: Math.max(DOOR_THRESHOLD, layout.plinth), top: layout.plinth + DOOR_HEIGHT, door: true };
+  return { x0: c - DOOR_WIDTH / 2, x1: c + DOOR_WIDTH / 2, bottom: layout.plinth, top: layout.plinth + DOOR_HEIGHT, door: true };
 }
 
 /** Which side the door leaves hang on: left-hinged at the opening's start for "start", right-hinged at its end for "end". */
