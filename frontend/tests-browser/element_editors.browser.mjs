@@ -8,13 +8,17 @@
 // starts from those values the next time. A loaded length dimension opened
 // by a second click has its end dragged, its line pulled off the measured
 // points and its side switched from the context menu, saved as one step;
-// "New length dimension" then places another by two clicks.
+// "New length dimension" then places another by two clicks. A loaded angle
+// dimension opened the same way has its vertex and an arm end dragged and
+// "Show radius" ticked in its panel, saved as one step.
 import assert from "node:assert/strict";
 import { canvasBox } from "./mesh_solids.browser.mjs";
 import { startWithHost } from "./page_helpers.mjs";
 
 const PLAN_PATH = "/home/user/plans/edited.qzf";
 const DIMENSION_PLAN = "/home/user/plans/dimension.qzf";
+const ANGLE_PLAN = "/home/user/plans/angle.qzf";
+const ANGLE_TEXT = '<?xml version="1.0" encoding="UTF-8"?>\n<Plan version="5">\n\t<DimensionLine id="2" kind="angle" posA="200,0,0" posB="0,200,0" posM="0,0,0"/>\n</Plan>\n';
 const DIMENSION_TEXT = '<?xml version="1.0" encoding="UTF-8"?>\n<Plan version="5">\n\t<DimensionLine id="1" kind="length" posB="200,0,0"/>\n</Plan>\n';
 
 /** The client point of a point in the element's frame in the plan view. */
@@ -202,6 +206,39 @@ export const tests = [
       assert.match(placed[1], /kind="length"/);
       const [sx, sy, , ex, ey] = [...numbers(/posA="([^"]*)"/.exec(placed[1])?.[1] ?? ""), ...numbers(/posB="([^"]*)"/.exec(placed[1])?.[1] ?? "")];
       assert.ok(Math.abs(ex - sx - 200) < 15 && Math.abs(sy + 50) < 15 && Math.abs(ey + 50) < 15, placed[1]);
+      assert.deepEqual(errors, []);
+    },
+  },
+  {
+    name: "a loaded angle dimension opened by a second click: its vertex and an arm end dragged and its radius shown from the panel, saved as one step",
+    async run(page, baseUrl) {
+      const errors = await startWithHost(page, baseUrl, { [ANGLE_PLAN]: ANGLE_TEXT });
+      await page.evaluate((p) => window.__fakeShell.dialogAnswers.open.push(p), ANGLE_PLAN);
+      await page.click(".toolbar-load");
+      await page.waitForFunction(() => document.title.includes("angle"));
+      const arm = await screenOfLocal(page, "2", { x: 120, y: 0, z: 0 });
+      await page.mouse.click(arm.x, arm.y);
+      await page.waitForTimeout(700);
+      await page.mouse.click(arm.x, arm.y);
+      await page.waitForTimeout(300);
+      assert.equal((await page.evaluate(() => window.__quarn_state())).mode, "angle-dimension-editor");
+      await drag(page, await screenOfLocal(page, "2", { x: 0, y: 0, z: 0 }), await screenOfLocal(page, "2", { x: -60, y: -40, z: 0 }));
+      await drag(page, await screenOfLocal(page, "2", { x: 0, y: 200, z: 0 }), await screenOfLocal(page, "2", { x: -150, y: 150, z: 0 }));
+      await page.locator(".angle-dimension-editor-show-radius").click();
+      await page.mouse.move(arm.x, arm.y + 200);
+      await page.keyboard.press("Escape");
+      await page.waitForTimeout(300);
+      const saved = await savedPlan(page, ANGLE_PLAN);
+      const element = /<DimensionLine\b[\s\S]*?(\/>|<\/DimensionLine>)/.exec(saved)?.[0] ?? "";
+      const point = (name) => numbers(new RegExp(`${name}="([^"]*)"`).exec(element)?.[1] ?? "");
+      const [mx, my] = point("posM");
+      const [bx, by] = point("posB");
+      assert.ok(Math.abs(mx + 60) < 10 && Math.abs(my + 40) < 10, `the vertex moved: ${element}`);
+      assert.ok(Math.abs(bx + 150) < 10 && Math.abs(by - 150) < 10, `the arm end moved: ${element}`);
+      assert.deepEqual(point("posA"), [200, 0, 0], element);
+      assert.match(element, /showRadius"?[^>]*?true/, `the radius shown: ${element}`);
+      await page.keyboard.press("Control+z");
+      assert.match(await savedPlan(page, ANGLE_PLAN), /<DimensionLine id="2" kind="angle" posA="200,0,0" posB="0,200,0" posM="0,0,0"\/>/, "one Ctrl+Z takes the edit back");
       assert.deepEqual(errors, []);
     },
   },
