@@ -1,0 +1,36 @@
+// Placing a connector line ("start-connector"): two clicks set its first and
+// last point, linked as "a" and "b" to the elements snapped to (see
+// `TwoEndsMode`), so the line follows them when they move; the line is added
+// in one step with the current stroke colour.
+import type { MenuTreeEntry } from "../../platform/ui/menu_tree";
+import type { ConnectorLine } from "../../document/drawing/path_element";
+import { elementRegistry } from "../../document/elements/element_registry";
+import type { VectorEditor } from "../core/vector_editor";
+import { addDrawn } from "./drawing_support";
+import { linkEnds, type PlacedEnd, TwoEndsMode } from "./two_ends_mode";
+
+export class ConnectorLineMode extends TwoEndsMode {
+  readonly name = "start-connector";
+
+  protected place(a: PlacedEnd, b: PlacedEnd): void {
+    const line = elementRegistry.create("ConnectorLine", this.editor.model.context) as ConnectorLine;
+    line.setPathData(`M ${a.point.x},${a.point.y} L ${b.point.x},${b.point.y}`);
+    linkEnds(line, a, b);
+    addDrawn(this.editor, line, false);
+  }
+}
+
+/** The context menu's "New connector line", which starts the placing. */
+export function connectorLineEntry(editor: VectorEditor): MenuTreeEntry {
+  return {
+    id: "new-connector-line",
+    key: "new",
+    namespace: "app",
+    prefix: "start-connector",
+    title: "New connector line",
+    action: () => {
+      editor.clearSelection();
+      editor.enterMode(new ConnectorLineMode(editor));
+    },
+  };
+}

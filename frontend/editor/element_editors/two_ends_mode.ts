@@ -1,0 +1,55 @@
+// What the tools that place an element between two clicked points share: the
+// first click sets its start, the second its end (each snapped unless the
+// snap modifier is held, remembering the element snapped to); the line
+// between follows the pointer. The element is made when the mode ends with
+// both ends apart, and its links "a" and "b" go to the elements snapped to.
+import { Vec3 } from "../../platform/core/vec3";
+import type { PositionedElement } from "../../document/elements/positioned_element";
+import type { LinkAnchor } from "../../document/links/link_types";
+import type { ModePointerDown, ModePointerMove } from "../modes/editor_mode";
+import { DrawingMode, drawingPoint, showLine } from "./drawing_support";
+
+export interface PlacedEnd {
+  point: Vec3;
+  anchor: LinkAnchor | undefined;
+}
+
+/** Links "a" and "b" of the element to the elements its ends were snapped to. */
+export function linkEnds(element: PositionedElement, a: PlacedEnd, b: PlacedEnd): void {
+  for (const [name, end] of [["a", a], ["b", b]] as const) {
+    const source = end.anchor?.sourceElement;
+    if (source !== undefined && end.anchor?.linkId !== undefined) element.connect(name, { eid: source.id, lid: end.anchor.linkId });
+  }
+}
+
+export abstract class TwoEndsMode extends DrawingMode {
+  private readonly ends: PlacedEnd[] = [];
+
+  /** Makes and adds the element between the two ends (apart from each other). */
+  protected abstract place(a: PlacedEnd, b: PlacedEnd): void;
+
+  override pointerDown(input: ModePointerDown): boolean {
+    if (input.button !== 0) return false;
+    const point = drawingPoint(input);
+    if (point === undefined) return true;
+    const anchor = input.modifiers.noSnapping ? undefined : input.snapTarget;
+    this.ends.push({ point: new Vec3(point.x, point.y, 0), anchor });
+    if (this.ends.length === 2) this.leaveSelf();
+    return true;
+  }
+
+  override pointerMove(input: ModePointerMove): boolean {
+    const point = drawingPoint(input);
+    const start = this.ends[0];
+    if (point === undefined || start === undefined) return false;
+    showLine(this.context, [start.point, new Vec3(point.x, point.y, 0)]);
+    return true;
+  }
+
+  leave(): void {
+    this.context?.hints.clear();
+    const [a, b] = this.ends;
+    if (a === undefined || b === undefined || a.point.sub(b.point).length() < 1e-9) return;
+    this.place(a, b);
+  }
+}
