@@ -10,7 +10,8 @@
 // points and its side switched from the context menu, saved as one step;
 // "New length dimension" then places another by two clicks. A loaded angle
 // dimension opened the same way has its vertex and an arm end dragged and
-// "Show radius" ticked in its panel, saved as one step.
+// "Show radius" ticked in its panel, saved as one step. "New connector line"
+// places a connector line by two clicks.
 import assert from "node:assert/strict";
 import { canvasBox } from "./mesh_solids.browser.mjs";
 import { startWithHost } from "./page_helpers.mjs";
@@ -239,6 +240,28 @@ export const tests = [
       assert.match(element, /showRadius"?[^>]*?true/, `the radius shown: ${element}`);
       await page.keyboard.press("Control+z");
       assert.match(await savedPlan(page, ANGLE_PLAN), /<DimensionLine id="2" kind="angle" posA="200,0,0" posB="0,200,0" posM="0,0,0"\/>/, "one Ctrl+Z takes the edit back");
+      assert.deepEqual(errors, []);
+    },
+  },
+  {
+    name: "New connector line places a connector line by two clicks, one step taken back by Ctrl+Z",
+    async run(page, baseUrl) {
+      const errors = await startWithHost(page, baseUrl, { "/home/user/plans/notes.txt": "" });
+      const view = await canvasBox(page);
+      const start = { x: view.x - 120, y: view.y + 40 };
+      const end = { x: view.x + 120, y: view.y - 40 };
+      await page.mouse.click(start.x, start.y, { button: "right" });
+      await page.locator(".popup-menu-entry", { hasText: "New connector line" }).click();
+      await page.mouse.click(start.x, start.y);
+      await page.mouse.move(end.x, end.y, { steps: 4 });
+      await page.mouse.click(end.x, end.y);
+      await page.waitForTimeout(200);
+      const saved = await savedPlan(page);
+      const line = /<ConnectorLine\b[^>]*>/.exec(saved)?.[0] ?? "";
+      const [x0, y0, x1, y1] = numbers(/\spath="([^"]*)"/.exec(line)?.[1] ?? "");
+      assert.ok(x1 - x0 > 100 && y1 - y0 > 30, `a line from lower left to upper right: ${line}`);
+      await page.keyboard.press("Control+z");
+      assert.equal(/<ConnectorLine\b/.test(await savedPlan(page)), false, "one Ctrl+Z takes the line back");
       assert.deepEqual(errors, []);
     },
   },
