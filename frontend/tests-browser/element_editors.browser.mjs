@@ -63,6 +63,20 @@ async function drag(page, from, to) {
   await page.waitForTimeout(200);
 }
 
+/** Loads the plan file and opens its element by two clicks at the point of its frame; answers the errors and the client point. */
+async function openLoaded(page, baseUrl, path, text, id, local) {
+  const errors = await startWithHost(page, baseUrl, { [path]: text });
+  await page.evaluate((p) => window.__fakeShell.dialogAnswers.open.push(p), path);
+  await page.click(".toolbar-load");
+  await page.waitForFunction((name) => document.title.includes(name), /([^/]*)\.qzf$/.exec(path)[1]);
+  const at = await screenOfLocal(page, id, local);
+  await page.mouse.click(at.x, at.y);
+  await page.waitForTimeout(700);
+  await page.mouse.click(at.x, at.y);
+  await page.waitForTimeout(300);
+  return { errors, at };
+}
+
 async function answerPrompt(page, text) {
   await page.waitForSelector(".prompt-dialog input");
   await page.fill(".prompt-dialog input", text);
@@ -162,16 +176,8 @@ export const tests = [
   {
     name: "a loaded length dimension opened by a second click: its end dragged, its line pulled off and its side switched, saved as one step; two clicks place a new one",
     async run(page, baseUrl) {
-      const errors = await startWithHost(page, baseUrl, { [DIMENSION_PLAN]: DIMENSION_TEXT });
-      await page.evaluate((p) => window.__fakeShell.dialogAnswers.open.push(p), DIMENSION_PLAN);
-      await page.click(".toolbar-load");
-      await page.waitForFunction(() => document.title.includes("dimension"));
       // The dimension line stands 12 units (gap 2 and extension 10) off the measured points.
-      const line = await screenOfLocal(page, "1", { x: 100, y: 12, z: 0 });
-      await page.mouse.click(line.x, line.y);
-      await page.waitForTimeout(700);
-      await page.mouse.click(line.x, line.y);
-      await page.waitForTimeout(300);
+      const { errors } = await openLoaded(page, baseUrl, DIMENSION_PLAN, DIMENSION_TEXT, "1", { x: 100, y: 12, z: 0 });
       assert.equal((await page.evaluate(() => window.__quarn_state())).mode, "length-dimension-editor");
       const b = await screenOfLocal(page, "1", { x: 200, y: 0, z: 0 });
       const further = await screenOfLocal(page, "1", { x: 300, y: 0, z: 0 });
@@ -213,15 +219,7 @@ export const tests = [
   {
     name: "a loaded angle dimension opened by a second click: its vertex and an arm end dragged and its radius shown from the panel, saved as one step",
     async run(page, baseUrl) {
-      const errors = await startWithHost(page, baseUrl, { [ANGLE_PLAN]: ANGLE_TEXT });
-      await page.evaluate((p) => window.__fakeShell.dialogAnswers.open.push(p), ANGLE_PLAN);
-      await page.click(".toolbar-load");
-      await page.waitForFunction(() => document.title.includes("angle"));
-      const arm = await screenOfLocal(page, "2", { x: 120, y: 0, z: 0 });
-      await page.mouse.click(arm.x, arm.y);
-      await page.waitForTimeout(700);
-      await page.mouse.click(arm.x, arm.y);
-      await page.waitForTimeout(300);
+      const { errors, at: arm } = await openLoaded(page, baseUrl, ANGLE_PLAN, ANGLE_TEXT, "2", { x: 120, y: 0, z: 0 });
       assert.equal((await page.evaluate(() => window.__quarn_state())).mode, "angle-dimension-editor");
       await drag(page, await screenOfLocal(page, "2", { x: 0, y: 0, z: 0 }), await screenOfLocal(page, "2", { x: -60, y: -40, z: 0 }));
       await drag(page, await screenOfLocal(page, "2", { x: 0, y: 200, z: 0 }), await screenOfLocal(page, "2", { x: -150, y: 150, z: 0 }));

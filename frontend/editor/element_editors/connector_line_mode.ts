@@ -7,7 +7,7 @@ import type { ConnectorLine } from "../../document/drawing/path_element";
 import { elementRegistry } from "../../document/elements/element_registry";
 import type { VectorEditor } from "../core/vector_editor";
 import { addDrawn } from "./drawing_support";
-import { linkEnds, type PlacedEnd, TwoEndsMode } from "./two_ends_mode";
+import { linkEnds, placingEntry, type PlacedEnd, TwoEndsMode } from "./two_ends_mode";
 
 export class ConnectorLineMode extends TwoEndsMode {
   readonly name = "start-connector";
@@ -22,15 +22,5 @@ export class ConnectorLineMode extends TwoEndsMode {
 
 /** The context menu's "New connector line", which starts the placing. */
 export function connectorLineEntry(editor: VectorEditor): MenuTreeEntry {
-  return {
-    id: "new-connector-line",
-    key: "new",
-    namespace: "app",
-    prefix: "start-connector",
-    title: "New connector line",
-    action: () => {
-      editor.clearSelection();
-      editor.enterMode(new ConnectorLineMode(editor));
-    },
-  };
+  return placingEntry(editor, "new-connector-line", "New connector line", () => new ConnectorLineMode(editor));
 }

@@ -6,7 +6,7 @@ import type { DimensionLine } from "../../document/drawing/dimension_line";
 import { elementRegistry } from "../../document/elements/element_registry";
 import type { VectorEditor } from "../core/vector_editor";
 import { addDrawn } from "./drawing_support";
-import { linkEnds, type PlacedEnd, TwoEndsMode } from "./two_ends_mode";
+import { linkEnds, placingEntry, type PlacedEnd, TwoEndsMode } from "./two_ends_mode";
 
 export class LengthDimensionMode extends TwoEndsMode {
   readonly name = "start-length-dimension";
@@ -23,15 +23,5 @@ export class LengthDimensionMode extends TwoEndsMode {
 
 /** The context menu's "New length dimension", which starts the placing. */
 export function lengthDimensionEntry(editor: VectorEditor): MenuTreeEntry {
-  return {
-    id: "new-length-dimension",
-    key: "new",
-    namespace: "app",
-    prefix: "start-length-dimension",
-    title: "New length dimension",
-    action: () => {
-      editor.clearSelection();
-      editor.enterMode(new LengthDimensionMode(editor));
-    },
-  };
+  return placingEntry(editor, "new-length-dimension", "New length dimension", () => new LengthDimensionMode(editor));
 }

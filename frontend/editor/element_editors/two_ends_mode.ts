@@ -4,8 +4,10 @@
 // between follows the pointer. The element is made when the mode ends with
 // both ends apart, and its links "a" and "b" go to the elements snapped to.
 import { Vec3 } from "../../platform/core/vec3";
+import type { MenuTreeEntry } from "../../platform/ui/menu_tree";
 import type { PositionedElement } from "../../document/elements/positioned_element";
 import type { LinkAnchor } from "../../document/links/link_types";
+import type { VectorEditor } from "../core/vector_editor";
 import type { ModePointerDown, ModePointerMove } from "../modes/editor_mode";
 import { DrawingMode, drawingPoint, showLine } from "./drawing_support";
 
@@ -52,4 +54,20 @@ export abstract class TwoEndsMode extends DrawingMode {
     if (a === undefined || b === undefined || a.point.sub(b.point).length() < 1e-9) return;
     this.place(a, b);
   }
+}
+
+/** The context menu entry (key "new" under the mode's name) that clears the selection and starts the placing. */
+export function placingEntry(editor: VectorEditor, id: string, title: string, mode: () => TwoEndsMode): MenuTreeEntry {
+  const { name } = mode();
+  return {
+    id,
+    key: "new",
+    namespace: "app",
+    prefix: name,
+    title,
+    action: () => {
+      editor.clearSelection();
+      editor.enterMode(mode());
+    },
+  };
 }
