@@ -7,16 +7,16 @@ import type { ConnectorLine } from "../../document/drawing/path_element";
 import { elementRegistry } from "../../document/elements/element_registry";
 import type { VectorEditor } from "../core/vector_editor";
 import { addDrawn } from "./drawing_support";
-import { linkEnds, placingEntry, type PlacedEnd, TwoEndsMode } from "./two_ends_mode";
+import { placingEntry, type PlacedEnd, TwoEndsMode } from "./two_ends_mode";
 
 export class ConnectorLineMode extends TwoEndsMode {
   readonly name = "start-connector";
 
-  protected place(a: PlacedEnd, b: PlacedEnd): void {
+  protected place(a: PlacedEnd, b: PlacedEnd): string {
     const line = elementRegistry.create("ConnectorLine", this.editor.model.context) as ConnectorLine;
     line.setPathData(`M ${a.point.x},${a.point.y} L ${b.point.x},${b.point.y}`);
-    linkEnds(line, a, b);
     addDrawn(this.editor, line, false);
+    return line.id;
   }
 }
 

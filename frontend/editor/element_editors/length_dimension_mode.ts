@@ -6,18 +6,18 @@ import type { DimensionLine } from "../../document/drawing/dimension_line";
 import { elementRegistry } from "../../document/elements/element_registry";
 import type { VectorEditor } from "../core/vector_editor";
 import { addDrawn } from "./drawing_support";
-import { linkEnds, placingEntry, type PlacedEnd, TwoEndsMode } from "./two_ends_mode";
+import { placingEntry, type PlacedEnd, TwoEndsMode } from "./two_ends_mode";
 
 export class LengthDimensionMode extends TwoEndsMode {
   readonly name = "start-length-dimension";
 
-  protected place(a: PlacedEnd, b: PlacedEnd): void {
+  protected place(a: PlacedEnd, b: PlacedEnd): string {
     const dimension = elementRegistry.create("DimensionLine", this.editor.model.context) as DimensionLine;
     dimension.kind = "length";
     dimension.posA = a.point;
     dimension.posB = b.point;
-    linkEnds(dimension, a, b);
     addDrawn(this.editor, dimension, false);
+    return dimension.id;
   }
 }
 

@@ -2,10 +2,10 @@
 // first click sets its start, the second its end (each snapped unless the
 // snap modifier is held, remembering the element snapped to); the line
 // between follows the pointer. The element is made when the mode ends with
-// both ends apart, and its links "a" and "b" go to the elements snapped to.
+// both ends apart, and its links "a" and "b" go to the elements snapped to
+// (a link slot is added where the point snapped to has none), all in one step.
 import { Vec3 } from "../../platform/core/vec3";
 import type { MenuTreeEntry } from "../../platform/ui/menu_tree";
-import type { PositionedElement } from "../../document/elements/positioned_element";
 import type { LinkAnchor } from "../../document/links/link_types";
 import type { VectorEditor } from "../core/vector_editor";
 import type { ModePointerDown, ModePointerMove } from "../modes/editor_mode";
@@ -16,19 +16,11 @@ export interface PlacedEnd {
   anchor: LinkAnchor | undefined;
 }
 
-/** Links "a" and "b" of the element to the elements its ends were snapped to. */
-export function linkEnds(element: PositionedElement, a: PlacedEnd, b: PlacedEnd): void {
-  for (const [name, end] of [["a", a], ["b", b]] as const) {
-    const source = end.anchor?.sourceElement;
-    if (source !== undefined && end.anchor?.linkId !== undefined) element.connect(name, { eid: source.id, lid: end.anchor.linkId });
-  }
-}
-
 export abstract class TwoEndsMode extends DrawingMode {
   private readonly ends: PlacedEnd[] = [];
 
-  /** Makes and adds the element between the two ends (apart from each other). */
-  protected abstract place(a: PlacedEnd, b: PlacedEnd): void;
+  /** Makes and adds the element between the two ends (apart from each other); answers its id. */
+  protected abstract place(a: PlacedEnd, b: PlacedEnd): string;
 
   override pointerDown(input: ModePointerDown): boolean {
     if (input.button !== 0) return false;
@@ -52,7 +44,11 @@ export abstract class TwoEndsMode extends DrawingMode {
     this.context?.hints.clear();
     const [a, b] = this.ends;
     if (a === undefined || b === undefined || a.point.sub(b.point).length() < 1e-9) return;
-    this.place(a, b);
+    const model = this.editor.model;
+    model.inChangeGroup(() => {
+      const id = this.place(a, b);
+      for (const [linkId, end] of [["a", a], ["b", b]] as const) if (end.anchor !== undefined) this.relinkTo(end.anchor, id, linkId);
+    });
   }
 }
 
