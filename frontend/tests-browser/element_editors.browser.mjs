@@ -11,13 +11,18 @@
 // points and its side switched from the context menu, saved as one step;
 // "New length dimension" then places another by two clicks; the labels follow
 // the length unit chosen in the settings. Deleting two squares linked to a
-// third leaves its soft link dangling and removes its hard one.
+// third leaves its soft link dangling and removes its hard one. A loaded angle
+// dimension opened the same way has its vertex and an arm end dragged and
+// "Show radius" ticked in its panel, saved as one step. "New connector line"
+// places a connector line by two clicks.
 import assert from "node:assert/strict";
 import { canvasBox } from "./mesh_solids.browser.mjs";
 import { startWithHost } from "./page_helpers.mjs";
 
 const PLAN_PATH = "/home/user/plans/edited.qzf";
 const DIMENSION_PLAN = "/home/user/plans/dimension.qzf";
+const ANGLE_PLAN = "/home/user/plans/angle.qzf";
+const ANGLE_TEXT = '<?xml version="1.0" encoding="UTF-8"?>\n<Plan version="5">\n\t<DimensionLine id="2" kind="angle" posA="200,0,0" posB="0,200,0" posM="0,0,0"/>\n</Plan>\n';
 const DIMENSION_TEXT = '<?xml version="1.0" encoding="UTF-8"?>\n<Plan version="5">\n\t<DimensionLine id="1" kind="length" posB="200,0,0"/>\n</Plan>\n';
 
 /** Three squares: the first links to the second softly and to the third hard, each linking back the same way. */
@@ -69,6 +74,20 @@ async function drag(page, from, to) {
   await page.mouse.move(to.x, to.y, { steps: 8 });
   await page.mouse.up();
   await page.waitForTimeout(200);
+}
+
+/** Loads the plan file (other files beside it: `files`) and opens its element by two clicks at the point of its frame; answers the errors and the client point. */
+async function openLoaded(page, baseUrl, path, text, id, local, files = {}) {
+  const errors = await startWithHost(page, baseUrl, { ...files, [path]: text });
+  await page.evaluate((p) => window.__fakeShell.dialogAnswers.open.push(p), path);
+  await page.click(".toolbar-load");
+  await page.waitForFunction((name) => document.title.includes(name), /([^/]*)\.qzf$/.exec(path)[1]);
+  const at = await screenOfLocal(page, id, local);
+  await page.mouse.click(at.x, at.y);
+  await page.waitForTimeout(700);
+  await page.mouse.click(at.x, at.y);
+  await page.waitForTimeout(300);
+  return { errors, at };
 }
 
 async function answerPrompt(page, text) {
@@ -192,16 +211,8 @@ export const tests = [
   {
     name: "a loaded length dimension opened by a second click: its end dragged, its line pulled off and its side switched, saved as one step; two clicks place a new one; labels follow the length unit; deleting linked squares keeps a soft link dangling",
     async run(page, baseUrl) {
-      const errors = await startWithHost(page, baseUrl, { [DIMENSION_PLAN]: DIMENSION_TEXT, [LINKED_PLAN]: LINKED_TEXT });
-      await page.evaluate((p) => window.__fakeShell.dialogAnswers.open.push(p), DIMENSION_PLAN);
-      await page.click(".toolbar-load");
-      await page.waitForFunction(() => document.title.includes("dimension"));
       // The dimension line stands 12 units (gap 2 and extension 10) off the measured points.
-      const line = await screenOfLocal(page, "1", { x: 100, y: 12, z: 0 });
-      await page.mouse.click(line.x, line.y);
-      await page.waitForTimeout(700);
-      await page.mouse.click(line.x, line.y);
-      await page.waitForTimeout(300);
+      const { errors } = await openLoaded(page, baseUrl, DIMENSION_PLAN, DIMENSION_TEXT, "1", { x: 100, y: 12, z: 0 }, { [LINKED_PLAN]: LINKED_TEXT });
       assert.equal((await page.evaluate(() => window.__quarn_state())).mode, "length-dimension-editor");
       const b = await screenOfLocal(page, "1", { x: 200, y: 0, z: 0 });
       const further = await screenOfLocal(page, "1", { x: 300, y: 0, z: 0 });
@@ -276,6 +287,53 @@ export const tests = [
       const survivor = /<Polygon id="1"[\s\S]*?<\/Polygon>/.exec(kept)?.[0] ?? "";
       assert.match(survivor, /<LinkRef id="L2" toElementId="2" toLinkId="s" linkType="soft"\/>/, survivor);
       assert.doesNotMatch(survivor, /L3/, survivor);
+      assert.deepEqual(errors, []);
+    },
+  },
+  {
+    name: "a loaded angle dimension opened by a second click: its vertex and an arm end dragged and its radius shown from the panel, saved as one step",
+    async run(page, baseUrl) {
+      const { errors, at: arm } = await openLoaded(page, baseUrl, ANGLE_PLAN, ANGLE_TEXT, "2", { x: 120, y: 0, z: 0 });
+      assert.equal((await page.evaluate(() => window.__quarn_state())).mode, "angle-dimension-editor");
+      await drag(page, await screenOfLocal(page, "2", { x: 0, y: 0, z: 0 }), await screenOfLocal(page, "2", { x: -60, y: -40, z: 0 }));
+      await drag(page, await screenOfLocal(page, "2", { x: 0, y: 200, z: 0 }), await screenOfLocal(page, "2", { x: -150, y: 150, z: 0 }));
+      await page.locator(".angle-dimension-editor-show-radius").click();
+      await page.mouse.move(arm.x, arm.y + 200);
+      await page.keyboard.press("Escape");
+      await page.waitForTimeout(300);
+      const saved = await savedPlan(page, ANGLE_PLAN);
+      const element = /<DimensionLine\b[\s\S]*?(\/>|<\/DimensionLine>)/.exec(saved)?.[0] ?? "";
+      const point = (name) => numbers(new RegExp(`${name}="([^"]*)"`).exec(element)?.[1] ?? "");
+      const [mx, my] = point("posM");
+      const [bx, by] = point("posB");
+      assert.ok(Math.abs(mx + 60) < 10 && Math.abs(my + 40) < 10, `the vertex moved: ${element}`);
+      assert.ok(Math.abs(bx + 150) < 10 && Math.abs(by - 150) < 10, `the arm end moved: ${element}`);
+      assert.deepEqual(point("posA"), [200, 0, 0], element);
+      assert.match(element, /showRadius"?[^>]*?true/, `the radius shown: ${element}`);
+      await page.keyboard.press("Control+z");
+      assert.match(await savedPlan(page, ANGLE_PLAN), /<DimensionLine id="2" kind="angle" posA="200,0,0" posB="0,200,0" posM="0,0,0"\/>/, "one Ctrl+Z takes the edit back");
+      assert.deepEqual(errors, []);
+    },
+  },
+  {
+    name: "New connector line places a connector line by two clicks, one step taken back by Ctrl+Z",
+    async run(page, baseUrl) {
+      const errors = await startWithHost(page, baseUrl, { "/home/user/plans/notes.txt": "" });
+      const view = await canvasBox(page);
+      const start = { x: view.x - 120, y: view.y + 40 };
+      const end = { x: view.x + 120, y: view.y - 40 };
+      await page.mouse.click(start.x, start.y, { button: "right" });
+      await page.locator(".popup-menu-entry", { hasText: "New connector line" }).click();
+      await page.mouse.click(start.x, start.y);
+      await page.mouse.move(end.x, end.y, { steps: 4 });
+      await page.mouse.click(end.x, end.y);
+      await page.waitForTimeout(200);
+      const saved = await savedPlan(page);
+      const line = /<ConnectorLine\b[^>]*>/.exec(saved)?.[0] ?? "";
+      const [x0, y0, x1, y1] = numbers(/\spath="([^"]*)"/.exec(line)?.[1] ?? "");
+      assert.ok(x1 - x0 > 100 && y1 - y0 > 30, `a line from lower left to upper right: ${line}`);
+      await page.keyboard.press("Control+z");
+      assert.equal(/<ConnectorLine\b/.test(await savedPlan(page)), false, "one Ctrl+Z takes the line back");
       assert.deepEqual(errors, []);
     },
   },

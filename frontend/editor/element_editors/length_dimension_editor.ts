@@ -5,18 +5,13 @@
 // and "Text height" in the panel; "Switch dimension side" (a and b swapped
 // with their links, so the line stands on the other side) and, for labels
 // along the line, "Toggle text direction" in the context menu. The edit is a
-// working copy written in one step when the mode ends.
-import { Plane3 } from "../../platform/core/geometry3";
+// working copy written in one step when the mode ends (see `DimensionEditor`).
 import { Vec3 } from "../../platform/core/vec3";
-import { tr } from "../../platform/i18n/page_translator";
 import type { MenuTreeEntry } from "../../platform/ui/menu_tree";
 import { DimensionLine } from "../../document/drawing/dimension_line";
 import type { PlanElement } from "../../document/elements/plan_element";
-import { NumberInput } from "../../io/widgets/number_input";
 import type { VectorEditor } from "../core/vector_editor";
-import { PointHandle } from "../handles/point_handle";
-import type { ModeContext, ModeViewKind } from "../modes/editor_mode";
-import { WorkingCopyEditor } from "./working_copy_editor";
+import { DimensionEditor, type DimensionGrip, flatMove } from "./dimension_editor";
 
 const PREFIX = "length-dimension-editor";
 
@@ -56,46 +51,20 @@ export function switchDimensionSide(dimension: DimensionLine): void {
   dimension.connect("b", a);
 }
 
-export class LengthDimensionEditor extends WorkingCopyEditor<DimensionLine> {
+export class LengthDimensionEditor extends DimensionEditor {
   readonly name = "length-dimension-editor";
 
-  override enter(context: ModeContext, viewKind: ModeViewKind): void {
-    super.enter(context, viewKind);
-    this.placeHandles();
-    this.fillPanel();
-  }
-
-  private handle(local: Vec3, move: (local: Vec3) => void): PointHandle {
-    const position = this.world(local);
-    return new PointHandle({
-      plane: Plane3.fromPointNormal(position, new Vec3(0, 0, 1)),
-      position,
-      onMove: (p) => {
-        move(this.local(p));
-        this.touched();
-      },
-      onRelease: () => this.placeHandles(),
-    });
-  }
-
-  placeHandles(): void {
+  protected grips(): DimensionGrip[] {
     const working = this.working;
-    const flat = (p: Vec3, z: number) => new Vec3(p.x, p.y, z);
-    this.context?.setHandles([
-      this.handle(working.posA, (p) => (working.posA = flat(p, working.posA.z))),
-      this.handle(working.posB, (p) => (working.posB = flat(p, working.posB.z))),
-      this.handle(offsetPoint(working), (p) => working.parameters.set("extensionLength", "f", extensionThrough(working, p))),
-    ]);
+    return [
+      { at: working.posA, move: (p) => (working.posA = flatMove(p, working.posA.z)) },
+      { at: working.posB, move: (p) => (working.posB = flatMove(p, working.posB.z)) },
+      { at: offsetPoint(working), move: (p) => working.parameters.set("extensionLength", "f", extensionThrough(working, p)) },
+    ];
   }
 
-  private touched(): void {
-    this.changed = true;
-    this.working.markModified(true);
-    const context = this.context;
-    if (context === undefined) return;
-    context.hints.clear();
-    context.hints.addPath([this.working.posA, offsetPoint(this.working), this.working.posB].map((p) => this.world(p)), { r: 0.1, g: 0.6, b: 1, a: 1 });
-    context.hints.update();
+  protected hintPoints(): Vec3[] {
+    return [this.working.posA, offsetPoint(this.working), this.working.posB];
   }
 
   private entry(key: string, title: string, change: () => void): MenuTreeEntry {
@@ -122,31 +91,10 @@ export class LengthDimensionEditor extends WorkingCopyEditor<DimensionLine> {
     return entries;
   }
 
-  private fillPanel(): void {
-    const container = this.propertyContainer;
-    if (container === undefined) return;
-    const working = this.working;
-    const row = (key: string, label: string, parameter: "extensionLength" | "labelOffset" | "textHeight", minimum: number, maximum: number) => {
-      const caption = container.ownerDocument.createElement("label");
-      caption.className = `${PREFIX}-${key}`;
-      caption.textContent = tr(`${PREFIX}/${key}`, label);
-      const input = new NumberInput({
-        value: working.style()[parameter],
-        minimum,
-        maximum,
-        decimals: 2,
-        onChange: (value) => {
-          working.parameters.set(parameter, "f", value);
-          this.touched();
-          this.placeHandles();
-        },
-      });
-      caption.append(input.element);
-      container.append(caption);
-    };
-    row("extension-length", "Extension length", "extensionLength", 0, 1000);
-    row("label-offset", "Label offset", "labelOffset", -10000, 10000);
-    row("text-height", "Text height", "textHeight", 0.5, 1000);
+  protected fillPanel(container: HTMLElement): void {
+    this.numberField(container, `${PREFIX}/extension-length`, "Extension length", "extensionLength", 0, 1000);
+    this.numberField(container, "dimension-editor/label-offset", "Label offset", "labelOffset", -10000, 10000);
+    this.numberField(container, "dimension-editor/text-height", "Text height", "textHeight", 0.5, 1000);
   }
 }
 

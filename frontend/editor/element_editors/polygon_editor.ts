@@ -5,14 +5,13 @@
 // copy written in one step when the mode ends.
 import { Plane3 } from "../../platform/core/geometry3";
 import { Vec3 } from "../../platform/core/vec3";
-import { tr } from "../../platform/i18n/page_translator";
 import type { MenuTreeEntry } from "../../platform/ui/menu_tree";
 import { PolygonElement } from "../../document/drawing/polygon_element";
 import type { PlanElement } from "../../document/elements/plan_element";
-import { NumberInput } from "../../io/widgets/number_input";
 import type { VectorEditor } from "../core/vector_editor";
 import { PointHandle } from "../handles/point_handle";
 import type { ModeContext, ModeViewKind } from "../modes/editor_mode";
+import { checkRow, numberRow } from "./panel_rows";
 import { polygonConversionEntries, simplifiedPoints } from "./polygon_conversions";
 import { WorkingCopyEditor } from "./working_copy_editor";
 
@@ -113,26 +112,14 @@ export class PolygonEditor extends WorkingCopyEditor<PolygonElement> {
   private fillPanel(): void {
     const container = this.propertyContainer;
     if (container === undefined) return;
-    const doc = container.ownerDocument;
-    const check = (key: string, label: string, value: boolean, set: (on: boolean) => void) => {
-      const row = doc.createElement("label");
-      row.className = `polygon-editor-${key}`;
-      const box = doc.createElement("input");
-      box.type = "checkbox";
-      box.checked = value;
-      box.addEventListener("change", () => {
-        set(box.checked);
+    const check = (key: string, label: string, value: boolean, set: (on: boolean) => void) =>
+      checkRow(container, `${PREFIX}/${key}`, label, value, (on) => {
+        set(on);
         this.touched();
       });
-      row.append(box, tr(`${PREFIX}/${key}`, label));
-      container.append(row);
-    };
     check("close", "Close", this.working.closed, (on) => (this.working.closed = on));
     check("fill", "Fill", this.working.filled, (on) => (this.working.filled = on));
-    const row = doc.createElement("label");
-    row.className = "polygon-editor-height";
-    row.textContent = tr(`${PREFIX}/height`, "Height");
-    const height = new NumberInput({
+    numberRow(container, `${PREFIX}/height`, "Height", {
       value: this.working.height,
       minimum: 0,
       decimals: 2,
@@ -141,8 +128,6 @@ export class PolygonEditor extends WorkingCopyEditor<PolygonElement> {
         this.touched();
       },
     });
-    row.append(height.element);
-    container.append(row);
   }
 }
 

@@ -1,9 +1,9 @@
-// Joins the element editors to the frame: the path, polygon and length dimension editors as
+// Joins the element editors to the frame: the path, polygon, length and angle dimension editors as
 // single-element editors, the drawing modes in the frame's slots "path",
 // "polyline" and "rect", their entries in the selection's context menu, and
 // the layer commands ("Set Layer…" and the "Layers" window) over the plan's
-// layers as steps of its history, and "New Regular Polygon…" and "New
-// length dimension" in the menu.
+// layers as steps of its history, and "New Regular Polygon…", "New
+// length dimension" and "New connector line" in the menu.
 import type { FileStore } from "../../platform/settings/user_file_collection";
 import type { ApplicationFrame } from "../frame/application_frame";
 import { pageLifetimeStore } from "../frame/new_element_memory";
@@ -11,6 +11,8 @@ import { LayerEdits } from "./layer_edits";
 import { setLayerDialog } from "./layer_picker";
 import { layersToolToggle } from "./layers_tool";
 import { wholePathEntries } from "./path_element_commands";
+import { createAngleDimensionEditor } from "./angle_dimension_editor";
+import { connectorLineEntry } from "./connector_line_mode";
 import { createLengthDimensionEditor } from "./length_dimension_editor";
 import { lengthDimensionEntry } from "./length_dimension_mode";
 import { createPathEditor } from "./path_editor";
@@ -28,12 +30,13 @@ export function installElementEditors(frame: ApplicationFrame, regularPolygonSto
     editor.registerSingleElementEditor((element) => createPathEditor(editor, element)),
     editor.registerSingleElementEditor((element) => createPolygonEditor(editor, element)),
     editor.registerSingleElementEditor((element) => createLengthDimensionEditor(editor, element)),
+    editor.registerSingleElementEditor((element) => createAngleDimensionEditor(editor, element)),
     frame.modes.register("path", () => new StartPathMode(editor)),
     frame.modes.register("polyline", () => new PolylineMode(editor)),
     frame.modes.register("rect", () => new RectangleMode(editor)),
   ];
   const frameBefore = editor.menuSources.frame;
-  editor.menuSources.frame = () => [...(frameBefore?.() ?? []), ...wholePathEntries(editor), ...polygonConversionEntries(editor), regularPolygonEntry(editor, regularPolygonStore), lengthDimensionEntry(editor)];
+  editor.menuSources.frame = () => [...(frameBefore?.() ?? []), ...wholePathEntries(editor), ...polygonConversionEntries(editor), regularPolygonEntry(editor, regularPolygonStore), lengthDimensionEntry(editor), connectorLineEntry(editor)];
   removers.push(() => (editor.menuSources.frame = frameBefore));
   const layers = editor.layers;
   if (layers !== undefined) {
