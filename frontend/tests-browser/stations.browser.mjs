@@ -6,9 +6,8 @@
 // spire's tip) upward makes it taller (read from the size the status bar
 // shows).
 import assert from "node:assert/strict";
-import { pictureOf } from "./loft_ortho_views.browser.mjs";
 import { canvasBox, drag } from "./mesh_solids.browser.mjs";
-import { probe, startPage } from "./page_helpers.mjs";
+import { pictureOf, probe, startPage } from "./page_helpers.mjs";
 import { insertOfKind } from "./scenery_objects.browser.mjs";
 
 /** The tower's height in the size text "W × D × H mm" the page shows for the selection. */
