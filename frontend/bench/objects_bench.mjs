@@ -12,11 +12,19 @@
 // 500 m platform with its canopy dragged by its length (goal under 8 ms per
 // step); and 200 doors and windows opening at once: the time of one frame's
 // `advance` of all of them (goal under 1 ms) and the `buildParts` calls the
-// frames made (goal none). Prints milliseconds and peak memory.
+// frames made (goal none). Then a hollow building of 2 storeys with overhangs
+// and 12 doors and windows installed in its walls, dragged by its overhang
+// handle (goal under 8 ms per step: parts and draft), and its final meshes
+// (the building's body, each opening's bodies and carve, the building less
+// the carves) through the mesh client over the native and the worker
+// transport against the same operations in manifold-3d (goal: at most 2 x
+// its time). Prints milliseconds and peak memory.
 // Usage: node bench/objects_bench.mjs [steps]
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
+import Manifold3d from "manifold-3d";
 import { importEntry, printPeakMemory, root } from "./bench_support.mjs";
+import { meshWorkerThreads } from "./mesh_worker_thread.mjs";
 
 const steps = Number(process.argv[2] ?? 200);
 
@@ -39,8 +47,14 @@ export { NativeMeshTransport } from "./mesh/client/native_transport";
 export { TesselModule } from "./mesh/wasm/tessel_module";
 export { Mat4 } from "./platform/core/mat4";
 export { Vec3 } from "./platform/core/vec3";
+export { Pose } from "./platform/core/pose";
+export { poseMatrix } from "./document/elements/pose_matrix";
+export { toPlainMesh } from "./render/mesh/plain_mesh";
+export { analyse } from "./mesh/engine/analysis";
+export { WeldedMesh } from "./mesh/engine/welded_mesh";
 `,
   "objects-bench",
+  ["manifold-3d"],
 );
 
 function chimney(values, scale = 1, type = api.CHIMNEY) {
@@ -67,7 +81,8 @@ function dragTimes(element, type = api.CHIMNEY, handle = 2, point = (i) => new a
   return { median: times[Math.floor(times.length / 2)], worst: times[times.length - 1] };
 }
 
-const bytes = readFileSync(join(root, "..", "build", "wasm", "tessel", "tessel.wasm"));
+const wasmPath = join(root, "..", "build", "wasm", "tessel", "tessel.wasm");
+const bytes = readFileSync(wasmPath);
 const { module, instance } = await WebAssembly.instantiate(bytes, {});
 const tessel = api.TesselModule.from(module, instance);
 const invoke = async (request) => {
@@ -138,4 +153,123 @@ const builtAfter = openings.reduce((sum, element) => sum + element.buildCount, 0
 console.log(
   `200 doors and windows opening: ${frames.length} frames, advance median ${frames[Math.floor(frames.length / 2)].toFixed(3)} ms, worst ${frames[frames.length - 1].toFixed(3)} ms (goal < 1 ms); buildParts calls in the frames: ${builtAfter - builtBefore} (goal 0)`,
 );
+
+// ---- a building with 12 openings installed ----
+
+/** 2 doors and 6 windows in the front wall, 4 windows in the back wall, each at its x and z, the back ones turned to face out. */
+function installedBuilding() {
+  const house = chimney({ sizeZ: ["f", 6000], floorCount: ["i", 2], ridgePercent: ["f", 0.5], overhangX: ["f", 400], overhangY: ["f", 400] }, 1, api.BUILDING);
+  const front = [[api.DOORS, 1500, 300], [api.DOORS, 7600, 300], [api.WINDOWS, 3500, 1200], [api.WINDOWS, 5500, 1200], ...[1400, 3500, 5500, 7600].map((x) => [api.WINDOWS, x, 4200])];
+  const back = [1400, 3500, 5500, 7600].map((x) => [api.WINDOWS, x, 1200]);
+  const openings = [
+    ...front.map(([type, x, z]) => [type, new api.Pose(new api.Vec3(x, 90, z))]),
+    ...back.map(([type, x, z]) => [type, new api.Pose(new api.Vec3(x + 1200, 8000 - 90, z), new api.Vec3(-1, 0, 0))]),
+  ].map(([type, pose], i) => {
+    const opening = chimney({}, 1, type);
+    opening.id = `opening${i}`;
+    opening.setPoseParts(pose);
+    return opening;
+  });
+  house.addChildren(openings);
+  return { house, openings };
+}
+
+/** Drag steps of the building's overhang handle: each writes the parameter and makes the mesh shown (parts and draft). */
+function installedDragTimes(house) {
+  const view = house.view();
+  const editor = new api.HandleEditor(api.Mat4.identity(), api.BUILDING.handles(view), view);
+  const grip = editor.handles[1];
+  const times = [];
+  for (let i = 0; i < steps; i++) {
+    const started = performance.now();
+    editor.drag(grip, new api.Vec3(-300 - (i % 50) * 10, 2000, 6000));
+    house.mesh();
+    times.push(performance.now() - started);
+  }
+  times.sort((a, b) => a - b);
+  return { median: times[Math.floor(times.length / 2)], worst: times[times.length - 1] };
+}
+
+/**
+ * The final meshes as the elements make them, through `ops` (union and
+ * subtract of operands that are inputs or earlier results): the building's
+ * parts united less its storey cavities; per opening its fixed parts and each
+ * moving leaf united and its carve boxes united; then the building less the
+ * carves placed in its frame. Returns the building's final result.
+ */
+async function finalMeshes(ops, house, openings) {
+  const view = house.view();
+  const united = await ops.union(api.BUILDING.buildParts(view));
+  const body = await ops.subtract([united, ...api.BUILDING.bodySubtrahends(view)]);
+  const carves = [];
+  for (const opening of openings) {
+    const own = opening.view();
+    const structure = opening.descriptor.buildMoving(own);
+    await ops.union(structure.fixed);
+    for (const part of structure.moving) if (part.meshes.length > 1) await ops.union(part.meshes);
+    carves.push(await ops.union(opening.descriptor.carveBodies(own).map((mesh) => mesh.transformed(api.poseMatrix(opening.pose)))));
+  }
+  return ops.subtract([body, ...carves]);
+}
+
+const manifold = await Manifold3d();
+manifold.setup();
+/** The same operations in manifold-3d: inputs made into manifolds, each result's mesh read back as the client's results are. */
+function manifoldOps() {
+  const made = [];
+  const solid = (operand) => {
+    if (operand instanceof manifold.Manifold) return operand;
+    const plain = api.toPlainMesh(operand);
+    const input = new manifold.Mesh({ numProp: 3, vertProperties: Float32Array.from(plain.positions), triVerts: Uint32Array.from(plain.triangles) });
+    input.merge();
+    const result = new manifold.Manifold(input);
+    made.push(result);
+    return result;
+  };
+  const finish = (result) => {
+    made.push(result);
+    result.getMesh();
+    return result;
+  };
+  return {
+    union: async (operands) => finish(manifold.Manifold.union(operands.map(solid))),
+    subtract: async (operands) => finish(manifold.Manifold.difference(operands.map(solid))),
+    dispose: () => made.forEach((m) => m.delete()),
+  };
+}
+
+const { house, openings: installed } = installedBuilding();
+const installedDrag = installedDragTimes(house);
+console.log(
+  `building of 2 storeys with overhangs and 12 doors and windows installed: drag step median ${installedDrag.median.toFixed(3)} ms, worst ${installedDrag.worst.toFixed(3)} ms (goal < 8 ms)`,
+);
+/** Best of 5 runs of the final meshes, milliseconds, with the last run's building triangles and volume in m³ (the first runs warm the compiler up). */
+async function bestFinal(ops, measures) {
+  let ms = Infinity;
+  let figures;
+  for (let i = 0; i < 5; i++) {
+    const run = ops();
+    const started = performance.now();
+    const result = await finalMeshes(run, house, installed);
+    ms = Math.min(ms, performance.now() - started);
+    figures = measures(result);
+    run.dispose?.();
+  }
+  return { ms, ...figures };
+}
+const theirs = await bestFinal(manifoldOps, (result) => ({ count: result.numTri(), volume: result.volume() / 1e9 }));
+const workers = await meshWorkerThreads(wasmPath);
+for (const [name, transport] of [
+  ["native transport", () => new api.NativeMeshTransport(invoke)],
+  ["worker transport (a node worker thread)", workers.transport],
+]) {
+  const client = new api.MeshOpClient({ transport, counters: new api.MeshOpCounters() });
+  const clientOps = () => ({ union: (meshes) => client.union(meshes), subtract: (meshes) => client.subtract(meshes) });
+  const ours = await bestFinal(clientOps, (result) => ({ count: result.triangleCount, volume: api.analyse(api.WeldedMesh.fromMesh(result), false).volume / 1e9 }));
+  client.terminate();
+  console.log(
+    `  final meshes over the ${name}: ${ours.ms.toFixed(1)} ms (${ours.count} triangles, ${ours.volume.toFixed(3)} m³), manifold-3d ${theirs.ms.toFixed(1)} ms (${theirs.count} triangles, ${theirs.volume.toFixed(3)} m³): ratio ${(ours.ms / theirs.ms).toFixed(2)} (goal <= 2)`,
+  );
+}
+workers.dispose();
 printPeakMemory();
