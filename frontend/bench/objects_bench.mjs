@@ -195,12 +195,21 @@ function installedDragTimes(house) {
  * subtract of operands that are inputs or earlier results): the building's
  * parts united less its storey cavities; per opening its fixed parts and each
  * moving leaf united and its carve boxes united; then the building less the
- * carves placed in its frame. Returns the building's final result.
+ * carves placed in its frame. Returns the building's final result, the
+ * operations run and the milliseconds of the three stages.
  */
 async function finalMeshes(ops, house, openings) {
+  let count = 0;
+  const counted = { union: (meshes) => (count++, ops.union(meshes)), subtract: (meshes) => (count++, ops.subtract(meshes)) };
+  return { ...(await stagedFinalMeshes(counted, house, openings)), count };
+}
+
+async function stagedFinalMeshes(ops, house, openings) {
+  const marks = [performance.now()];
   const view = house.view();
   const united = await ops.union(api.BUILDING.buildParts(view));
   const body = await ops.subtract([united, ...api.BUILDING.bodySubtrahends(view)]);
+  marks.push(performance.now());
   const carves = [];
   for (const opening of openings) {
     const own = opening.view();
@@ -209,7 +218,10 @@ async function finalMeshes(ops, house, openings) {
     for (const part of structure.moving) if (part.meshes.length > 1) await ops.union(part.meshes);
     carves.push(await ops.union(opening.descriptor.carveBodies(own).map((mesh) => mesh.transformed(api.poseMatrix(opening.pose)))));
   }
-  return ops.subtract([body, ...carves]);
+  marks.push(performance.now());
+  const result = await ops.subtract([body, ...carves]);
+  marks.push(performance.now());
+  return { result, stages: marks.slice(1).map((mark, i) => mark - marks[i]) };
 }
 
 const manifold = await Manifold3d();
@@ -243,16 +255,17 @@ const installedDrag = installedDragTimes(house);
 console.log(
   `building of 2 storeys with overhangs and 12 doors and windows installed: drag step median ${installedDrag.median.toFixed(3)} ms, worst ${installedDrag.worst.toFixed(3)} ms (goal < 8 ms)`,
 );
-/** Best of 5 runs of the final meshes, milliseconds, with the last run's building triangles and volume in m³ (the first runs warm the compiler up). */
+/** Best of 5 runs of the final meshes, milliseconds, with that run's building triangles and volume in m³ and its stage times (the first runs warm the compiler up). */
 async function bestFinal(ops, measures) {
   let ms = Infinity;
   let figures;
   for (let i = 0; i < 5; i++) {
     const run = ops();
     const started = performance.now();
-    const result = await finalMeshes(run, house, installed);
-    ms = Math.min(ms, performance.now() - started);
-    figures = measures(result);
+    const { result, stages, count } = await finalMeshes(run, house, installed);
+    const total = performance.now() - started;
+    if (total < ms) figures = { ...measures(result), stages, operations: count };
+    ms = Math.min(ms, total);
     run.dispose?.();
   }
   return { ms, ...figures };
@@ -267,8 +280,9 @@ for (const [name, transport] of [
   const clientOps = () => ({ union: (meshes) => client.union(meshes), subtract: (meshes) => client.subtract(meshes) });
   const ours = await bestFinal(clientOps, (result) => ({ count: result.triangleCount, volume: api.analyse(api.WeldedMesh.fromMesh(result), false).volume / 1e9 }));
   client.terminate();
+  const split = (run) => `body ${run.stages[0].toFixed(1)}, openings ${run.stages[1].toFixed(1)}, carve ${run.stages[2].toFixed(1)} ms`;
   console.log(
-    `  final meshes over the ${name}: ${ours.ms.toFixed(1)} ms (${ours.count} triangles, ${ours.volume.toFixed(3)} m³), manifold-3d ${theirs.ms.toFixed(1)} ms (${theirs.count} triangles, ${theirs.volume.toFixed(3)} m³): ratio ${(ours.ms / theirs.ms).toFixed(2)} (goal <= 2)`,
+    `  final meshes (${ours.operations} operations) over the ${name}: ${ours.ms.toFixed(1)} ms (${ours.count} triangles, ${ours.volume.toFixed(3)} m³), manifold-3d ${theirs.ms.toFixed(1)} ms (${theirs.count} triangles, ${theirs.volume.toFixed(3)} m³): ratio ${(ours.ms / theirs.ms).toFixed(2)} (goal <= 2); ours ${split(ours)}, manifold-3d ${split(theirs)}`,
   );
 }
 workers.dispose();
