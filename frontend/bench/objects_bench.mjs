@@ -65,8 +65,8 @@ function chimney(values, scale = 1, type = api.CHIMNEY) {
   return element;
 }
 
-/** Drag steps of a handle of the element: `point(i)` is where step i moves it. */
-function dragTimes(element, type = api.CHIMNEY, handle = 2, point = (i) => new api.Vec3(0, 0, 1600 + (i % 50) * 20)) {
+/** Drag steps of a handle of the element: `point(i)` is where step i moves it, `made` the mesh each step makes (the own mesh: parts and draft). */
+function dragTimes(element, type = api.CHIMNEY, handle = 2, point = (i) => new api.Vec3(0, 0, 1600 + (i % 50) * 20), made = (element) => element.ownMesh()) {
   const view = element.view();
   const editor = new api.HandleEditor(api.Mat4.identity(), type.handles(view), view);
   const grip = editor.handles[handle];
@@ -74,7 +74,7 @@ function dragTimes(element, type = api.CHIMNEY, handle = 2, point = (i) => new a
   for (let i = 0; i < steps; i++) {
     const started = performance.now();
     editor.drag(grip, point(i));
-    element.ownMesh();
+    made(element);
     times.push(performance.now() - started);
   }
   times.sort((a, b) => a - b);
@@ -174,22 +174,6 @@ function installedBuilding() {
   return { house, openings };
 }
 
-/** Drag steps of the building's overhang handle: each writes the parameter and makes the mesh shown (parts and draft). */
-function installedDragTimes(house) {
-  const view = house.view();
-  const editor = new api.HandleEditor(api.Mat4.identity(), api.BUILDING.handles(view), view);
-  const grip = editor.handles[1];
-  const times = [];
-  for (let i = 0; i < steps; i++) {
-    const started = performance.now();
-    editor.drag(grip, new api.Vec3(-300 - (i % 50) * 10, 2000, 6000));
-    house.mesh();
-    times.push(performance.now() - started);
-  }
-  times.sort((a, b) => a - b);
-  return { median: times[Math.floor(times.length / 2)], worst: times[times.length - 1] };
-}
-
 /**
  * The final meshes as the elements make them, through `ops` (union and
  * subtract of operands that are inputs or earlier results): the building's
@@ -251,7 +235,8 @@ function manifoldOps() {
 }
 
 const { house, openings: installed } = installedBuilding();
-const installedDrag = installedDragTimes(house);
+// Each step makes the mesh the view shows: with carving children it is the own draft until their carve is in.
+const installedDrag = dragTimes(house, api.BUILDING, 1, (i) => new api.Vec3(-300 - (i % 50) * 10, 2000, 6000), (element) => element.mesh());
 console.log(
   `building of 2 storeys with overhangs and 12 doors and windows installed: drag step median ${installedDrag.median.toFixed(3)} ms, worst ${installedDrag.worst.toFixed(3)} ms (goal < 8 ms)`,
 );
