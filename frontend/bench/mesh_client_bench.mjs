@@ -17,9 +17,8 @@ import { execFileSync } from "node:child_process";
 import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { Worker } from "node:worker_threads";
-import { bundleScript } from "../build/page_script.mjs";
 import { importEntry, printPeakMemory, root } from "./bench_support.mjs";
+import { meshWorkerThreads } from "./mesh_worker_thread.mjs";
 
 const wasmPath = process.argv[2] ?? join(root, "..", "build", "wasm", "tessel", "tessel.wasm");
 const runnerPath = process.argv[3] ?? join(root, "..", "build", "native", "tessel", "tessel-run");
@@ -53,36 +52,10 @@ async function best(run, runs = 5) {
   return { ms, result };
 }
 
-/** The worker side of the protocol for a node worker thread, bundled to a file. */
-const workerFolder = mkdtempSync(join(tmpdir(), "mesh-client-bench-worker-"));
-const workerFile = join(workerFolder, "worker.mjs");
-writeFileSync(
-  workerFile,
-  await bundleScript(
-    {
-      contents: `
-import { parentPort, workerData } from "node:worker_threads";
-import { readFileSync } from "node:fs";
-import { MeshWorkerHost } from "./mesh/worker/mesh_worker_host";
-import { scriptMeshEngine } from "./mesh/client/script_mesh_engine";
-import { TesselModule } from "./mesh/wasm/tessel_module";
-// Each answer carries the time the worker thread spent on its message (request, run, reply).
-let received = 0;
-const host = new MeshWorkerHost((message, transfer) => parentPort.postMessage({ ...message, workerMs: performance.now() - received }, transfer), scriptMeshEngine);
-parentPort.on("message", (message) => {
-  received = performance.now();
-  host.receive(message);
-});
-void host.start(async () => {
-  const { module, instance } = await WebAssembly.instantiate(readFileSync(workerData), {});
-  return TesselModule.from(module, instance);
-});
-`,
-      resolveDir: root,
-    },
-    { format: "esm", platform: "node" },
-  ),
-);
+/** The time the worker thread spent on its last answered message. */
+let lastWorkerMs = 0;
+const workerThreads = await meshWorkerThreads(wasmPath, (ms) => (lastWorkerMs = ms));
+const workerTransport = workerThreads.transport;
 
 const mbps = (bytes, ms) => (bytes / 1e6 / (ms / 1000)).toFixed(0);
 
@@ -179,24 +152,6 @@ if (!existsSync(wasmPath)) {
     const reply = tessel.run(bytes);
     return reply.buffer.slice(reply.byteOffset, reply.byteOffset + reply.byteLength);
   };
-  /** The time the worker thread spent on its last answered message. */
-  let lastWorkerMs = 0;
-  /** The worker transport over a node worker thread that runs the worker side of the protocol with the module. */
-  const workerTransport = () => {
-    const worker = new Worker(workerFile, { workerData: wasmPath });
-    const transport = {
-      kind: "worker",
-      servesStructure: true,
-      onMessage: () => {},
-      post: (message, transfer) => worker.postMessage(message, transfer),
-      terminate: () => void worker.terminate(),
-    };
-    worker.on("message", ({ workerMs, ...message }) => {
-      if (workerMs !== undefined) lastWorkerMs = workerMs;
-      transport.onMessage(message);
-    });
-    return transport;
-  };
   for (const [name, transport] of [
     ["native transport", () => new api.NativeMeshTransport(invoke)],
     ["worker transport (a node worker thread)", workerTransport],
@@ -252,5 +207,5 @@ if (!existsSync(wasmPath)) {
   const ops = [...counters.transports.values()].reduce((sum, c) => sum + c.ops, 0);
   console.log(`one key, ${submits} submits at 60/s: ${ops} jobs ran, ${cancelled} cancelled, ${delivered} delivered; last submit to result ${last.toFixed(1)} ms`);
 }
-rmSync(workerFolder, { recursive: true, force: true });
+workerThreads.dispose();
 printPeakMemory();
