@@ -3,7 +3,7 @@
 // draws its outline and contours; the saved plan holds its height grid.
 import assert from "node:assert/strict";
 import { canvasBox } from "./mesh_solids.browser.mjs";
-import { flatPng, startWithHost } from "./page_helpers.mjs";
+import { flatPng, pictureOf, startWithHost } from "./page_helpers.mjs";
 
 /** The drawn pixels in a square around the point, as a buffer. */
 const around = (page, at, half = 40) => page.screenshot({ clip: { x: at.x - half, y: at.y - half, width: 2 * half, height: 2 * half } });
@@ -200,6 +200,26 @@ export const tests = [
       await dialog.locator(".heightmap-encoding").selectOption("terrarium");
       await dialog.locator(".heightmap-ground input").fill("100");
       await dialog.locator(".heightmap-width input").fill("1000");
+      // The info lines: ground and model size, the picture's metres, the scale (one: no exaggeration).
+      const info = dialog.locator(".heightmap-info");
+      await info.filter({ hasText: "Model: 1 m × 555.6 mm" }).waitFor();
+      const lines = (await info.textContent()).split("\n");
+      assert.deepEqual([lines[0], lines[1], lines[3], lines[4]], ["Ground: 100 m × 55.6 m", "100.5…100.5 m above sea level, 0 m of relief", "Model: 1 m × 555.6 mm", "1:100"]);
+      assert.match(lines[2], /^At the plan’s 1:\d+: /);
+      // The preview: a flat top at the highest height, lit as a level surface, at the canvas's centre.
+      const preview = dialog.locator("canvas.heightmap-preview");
+      await preview.scrollIntoViewIfNeeded();
+      const box = await preview.boundingBox();
+      assert.deepEqual([Math.round(box.width), Math.round(box.height)], [220, 220]);
+      const centre = { x: Math.round(box.x + 110), y: Math.round(box.y + 110), width: 1, height: 1 };
+      const level = [206, 186, 93];
+      let seen = [];
+      for (let i = 0; i < 40; i++) {
+        seen = [...(await pictureOf(page, centre)).subarray(0, 3)];
+        if (seen.every((c, k) => Math.abs(c - level[k]) <= 3)) break;
+        await page.waitForTimeout(50);
+      }
+      assert.ok(seen.every((c, k) => Math.abs(c - level[k]) <= 3), `the preview's centre is ${seen}, not ${level}`);
       await ok.click();
       await page.waitForFunction((id) => window.quarn.frame.editor.model.find(id).heights().resX === 8, id);
       const imported = await page.evaluate((id) => {
