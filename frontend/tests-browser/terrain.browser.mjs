@@ -178,6 +178,49 @@ export const tests = [
     },
   },
   {
+    name: "Show contours in 3D, ticked in the element editor, draws the block's contour lines in the 3-D view",
+    async run(page, baseUrl) {
+      const { errors, inside } = await startWithTerrain(page, baseUrl);
+      const dialog = ".vukla-dialog:has(.parametric-element-editor)";
+      /** Opens the element editor on the block, sets the fields and confirms. */
+      const edit = async (change) => {
+        await page.keyboard.press("Escape");
+        await page.mouse.click(inside.x, inside.y, { button: "right" });
+        await page.locator(".popup-menu-entry", { hasText: "Parametric Element Editor…" }).click();
+        await page.locator(`${dialog} input[data-parameter="contourInterval"]`).waitFor();
+        await change();
+        await page.locator(`${dialog} button[data-result="OK"]`).click();
+      };
+      /** The near-black pixels of the 3-D view, once the drawing has settled. */
+      const darkIn3d = async () => {
+        await page.getByText("3D", { exact: true }).click();
+        const centre = await canvasBox(page);
+        const view = { x: centre.x - centre.width / 2, y: centre.y - centre.height / 2, width: centre.width, height: centre.height };
+        let last = -1;
+        let count = 0;
+        for (let i = 0; i < 20 && count !== last; i++) {
+          await page.waitForTimeout(250);
+          last = count;
+          const picture = await pictureOf(page, view);
+          count = 0;
+          for (let k = 0; k < picture.length; k += 4) if (picture[k] < 50 && picture[k + 1] < 50 && picture[k + 2] < 50) count++;
+        }
+        await page.getByText("2D", { exact: true }).click();
+        return count;
+      };
+      await edit(async () => {
+        const interval = page.locator(`${dialog} input[data-parameter="contourInterval"]`);
+        await interval.fill(String(Number(await interval.inputValue()) / 10));
+        await interval.press("Enter");
+      });
+      const without = await darkIn3d();
+      await edit(() => page.locator(`${dialog} input[data-parameter="show3dContours"]`).check());
+      const withContours = await darkIn3d();
+      assert.ok(withContours > without + 100, `contour lines drawn in 3-D: ${without} -> ${withContours} black pixels`);
+      assert.deepEqual(errors, []);
+    },
+  },
+  {
     name: "Import heightmap… in the sculpting tools reads a Terrarium picture into the block (grid, size and heights) in one undo step; a broken picture says so",
     async run(page, baseUrl) {
       const { errors, id, entry } = await startWithTerrain(page, baseUrl);
