@@ -148,11 +148,18 @@ export async function importHeightmap(terrain: ParametricTerrain, loadPicture: (
     const y = Math.floor((PREVIEW_SIDE - relief.height) / 2);
     context.putImageData(new ImageData(relief.pixels, relief.width, relief.height), x, y);
   };
+  // The picture's metres are read again only when the picture, encoding or threshold changed (a large picture takes a while).
+  let metres: { key: string; image: HeightMapImage; range: ReturnType<typeof metresRange> } | undefined;
+  const metresOf = (image: HeightMapImage) => {
+    const { encoding: chosen, voidThreshold } = options();
+    const key = `${chosen} ${voidThreshold}`;
+    if (metres?.image !== image || metres.key !== key) metres = { key, image, range: metresRange(image, chosen, voidThreshold) };
+    return metres.range;
+  };
   /** The info lines for the picture and the fields now. */
   const infoLines = (image: HeightMapImage) => {
     const groundWidth = Number(ground.value) || 0;
     const { sizeX, sizeY } = modelSize(image);
-    const voidThreshold = options().voidThreshold;
     return importInfoLines({
       groundWidth,
       groundDepth: (groundWidth * image.height) / image.width,
@@ -160,7 +167,7 @@ export async function importHeightmap(terrain: ParametricTerrain, loadPicture: (
       modelDepth: sizeY,
       planScale,
       exaggeration: Number(exaggeration.value) || 1,
-      metres: metresRange(image, encodingOf(encoding.value), voidThreshold),
+      metres: metresOf(image),
     });
   };
   /** The messages and info now, the preview redrawn soon; whether OK may be pressed. */
