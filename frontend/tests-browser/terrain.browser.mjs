@@ -3,7 +3,7 @@
 // draws its outline and contours; the saved plan holds its height grid.
 import assert from "node:assert/strict";
 import { canvasBox } from "./mesh_solids.browser.mjs";
-import { flatPng, startWithHost } from "./page_helpers.mjs";
+import { flatPng, pictureOf, startWithHost } from "./page_helpers.mjs";
 
 /** The drawn pixels in a square around the point, as a buffer. */
 const around = (page, at, half = 40) => page.screenshot({ clip: { x: at.x - half, y: at.y - half, width: 2 * half, height: 2 * half } });
@@ -178,6 +178,49 @@ export const tests = [
     },
   },
   {
+    name: "Show contours in 3D, ticked in the element editor, draws the block's contour lines in the 3-D view",
+    async run(page, baseUrl) {
+      const { errors, inside } = await startWithTerrain(page, baseUrl);
+      const dialog = ".vukla-dialog:has(.parametric-element-editor)";
+      /** Opens the element editor on the block, sets the fields and confirms. */
+      const edit = async (change) => {
+        await page.keyboard.press("Escape");
+        await page.mouse.click(inside.x, inside.y, { button: "right" });
+        await page.locator(".popup-menu-entry", { hasText: "Parametric Element Editor…" }).click();
+        await page.locator(`${dialog} input[data-parameter="contourInterval"]`).waitFor();
+        await change();
+        await page.locator(`${dialog} button[data-result="OK"]`).click();
+      };
+      /** The near-black pixels of the 3-D view, once the drawing has settled. */
+      const darkIn3d = async () => {
+        await page.getByText("3D", { exact: true }).click();
+        const centre = await canvasBox(page);
+        const view = { x: centre.x - centre.width / 2, y: centre.y - centre.height / 2, width: centre.width, height: centre.height };
+        let last = -1;
+        let count = 0;
+        for (let i = 0; i < 20 && count !== last; i++) {
+          await page.waitForTimeout(250);
+          last = count;
+          const picture = await pictureOf(page, view);
+          count = 0;
+          for (let k = 0; k < picture.length; k += 4) if (picture[k] < 50 && picture[k + 1] < 50 && picture[k + 2] < 50) count++;
+        }
+        await page.getByText("2D", { exact: true }).click();
+        return count;
+      };
+      await edit(async () => {
+        const interval = page.locator(`${dialog} input[data-parameter="contourInterval"]`);
+        await interval.fill(String(Number(await interval.inputValue()) / 10));
+        await interval.press("Enter");
+      });
+      const without = await darkIn3d();
+      await edit(() => page.locator(`${dialog} input[data-parameter="show3dContours"]`).check());
+      const withContours = await darkIn3d();
+      assert.ok(withContours > without + 100, `contour lines drawn in 3-D: ${without} -> ${withContours} black pixels`);
+      assert.deepEqual(errors, []);
+    },
+  },
+  {
     name: "Import heightmap… in the sculpting tools reads a Terrarium picture into the block (grid, size and heights) in one undo step; a broken picture says so",
     async run(page, baseUrl) {
       const { errors, id, entry } = await startWithTerrain(page, baseUrl);
@@ -200,6 +243,26 @@ export const tests = [
       await dialog.locator(".heightmap-encoding").selectOption("terrarium");
       await dialog.locator(".heightmap-ground input").fill("100");
       await dialog.locator(".heightmap-width input").fill("1000");
+      // The info lines: ground and model size, the picture's metres, the scale (one: no exaggeration).
+      const info = dialog.locator(".heightmap-info");
+      await info.filter({ hasText: "Model: 1 m × 555.6 mm" }).waitFor();
+      const lines = (await info.textContent()).split("\n");
+      assert.deepEqual([lines[0], lines[1], lines[3], lines[4]], ["Ground: 100 m × 55.6 m", "100.5…100.5 m above sea level, 0 m of relief", "Model: 1 m × 555.6 mm", "1:100"]);
+      assert.match(lines[2], /^At the plan’s 1:\d+: /);
+      // The preview: a flat top at the highest height, lit as a level surface, at the canvas's centre.
+      const preview = dialog.locator("canvas.heightmap-preview");
+      await preview.scrollIntoViewIfNeeded();
+      const box = await preview.boundingBox();
+      assert.deepEqual([Math.round(box.width), Math.round(box.height)], [220, 220]);
+      const centre = { x: Math.round(box.x + 110), y: Math.round(box.y + 110), width: 1, height: 1 };
+      const level = [206, 186, 93];
+      let seen = [];
+      for (let i = 0; i < 40; i++) {
+        seen = [...(await pictureOf(page, centre)).subarray(0, 3)];
+        if (seen.every((c, k) => Math.abs(c - level[k]) <= 3)) break;
+        await page.waitForTimeout(50);
+      }
+      assert.ok(seen.every((c, k) => Math.abs(c - level[k]) <= 3), `the preview's centre is ${seen}, not ${level}`);
       await ok.click();
       await page.waitForFunction((id) => window.quarn.frame.editor.model.find(id).heights().resX === 8, id);
       const imported = await page.evaluate((id) => {

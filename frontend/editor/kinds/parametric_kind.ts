@@ -19,7 +19,7 @@ import type { PlanElement } from "../../document/elements/plan_element";
 import type { PositionedElement } from "../../document/elements/positioned_element";
 import type { Rgba } from "../../document/syntax/attribute_texts";
 import { boxEdges } from "../../render/mesh/box_builder";
-import type { RenderMesh } from "../../render/scene/render_mesh";
+import { LINES, RenderMesh } from "../../render/scene/render_mesh";
 import { meshToRenderBuffers } from "../../render/mesh/render_conversion";
 import type { TriMesh } from "../../render/mesh/tri_mesh";
 import { RenderGroup, type RenderObject } from "../../render/scene/render_object";
@@ -104,6 +104,21 @@ function cutsThroughReference(carvers: readonly CarvingChild[]): boolean {
   return carvers.some((child) => child instanceof RefElement);
 }
 
+/** The object's 3-D lines (outlines, contour lines) in the world; none when it has none. */
+function sceneLineMeshes(object: ParametricObject, world: Mat4): RenderMesh[] {
+  const lines = object.sceneLines();
+  if (lines.length === 0) return [];
+  const mesh = new RenderMesh(LINES);
+  for (const line of lines) {
+    const at = line.points.map((p) => {
+      const w = world.applyToPoint(p);
+      return mesh.addColoredVertex(w.x, w.y, w.z, line.color);
+    });
+    for (let i = 0; i + 1 < at.length; i++) mesh.addLine(at[i]!, at[i + 1]!);
+  }
+  return [mesh];
+}
+
 export class ParametricKind extends ElementKind {
   private readonly movingBuffers = new WeakMap<ParametricObject, MovingBuffers>();
   private readonly unkept = new UnkeptDrawings();
@@ -163,7 +178,7 @@ export class ParametricKind extends ElementKind {
     const shown = (shownMesh: TriMesh) => [look === "faded" ? seeThrough(shownMesh, FADED_OPACITY) : look === "draft" ? seeThrough(shownMesh) : shownMesh, ...object.shownCarveBodies()];
     const world = element.worldTransform(true);
     if (cutsThroughReference(carvers)) return this.unkept.drawing(mesh, look, world, shown);
-    return new RenderGroup(shown(mesh).flatMap((m) => meshToRenderBuffers(m, world)));
+    return new RenderGroup([...shown(mesh).flatMap((m) => meshToRenderBuffers(m, world)), ...sceneLineMeshes(object, world)]);
   }
 
   /** An element that reaches below its origin rests that much higher on a surface. */

@@ -29,7 +29,7 @@ import { tr } from "../../platform/i18n/page_translator";
 import type { EvaluatedSolid, SolidElement, SolidJobs, SolidRequestKind, SolidResult, SolidServices } from "../solids/solid_source";
 import { kindOrFallback, type KindDescriptor, type ParameterDeclaration } from "./parameter_declaration";
 import { ParameterView, type ParameterLog } from "./parameter_view";
-import type { AnimationInputs, LinkPoint, MovingPart, OutlineLine, ParametricType, PlanShape } from "./parametric_type";
+import type { AnimationInputs, LinkPoint, MovingPart, OutlineLine, ParametricType, PlanShape, SceneLine } from "./parametric_type";
 import { labelKeys } from "./label_keys";
 import { SolidNode } from "./solid_node";
 
@@ -579,6 +579,13 @@ export class ParametricObject extends ParametricElement implements EvaluatedSoli
     const lines = this.descriptor.wireframe?.(this.view());
     const toPlan = this.toPlan();
     return lines?.map((line) => ({ points: line.points.map((p) => toPlan.applyToPoint(p)), closed: line.closed }));
+  }
+
+  /** The type's 3-D lines in the element frame (plan millimetres); empty for a type without them. */
+  sceneLines(): SceneLine[] {
+    const lines = this.descriptor.sceneLines?.(this.view()) ?? [];
+    const toPlan = this.toPlan();
+    return lines.map((line) => ({ points: line.points.map((p) => toPlan.applyToPoint(p)), color: line.color }));
   }
 
   /** Turns the faded look on or off; the drawings are made anew. True when it changed. */

@@ -27,6 +27,12 @@ export interface OutlineLine {
   closed: boolean;
 }
 
+/** A coloured open line the 3-D views draw beside the body: points in the element frame. */
+export interface SceneLine {
+  points: readonly Vec3[];
+  color: Rgba;
+}
+
 /** Where other elements attach: position and direction in the element frame. */
 export interface LinkPoint {
   id: string;
@@ -112,6 +118,8 @@ export interface ParametricType {
   reportsDepth?: boolean;
   /** The wireframe outline of the body: lines that show its shape. */
   wireframe?(view: ParameterView): OutlineLine[];
+  /** Lines the 3-D views draw with the body (outlines, contour lines). */
+  sceneLines?(view: ParameterView): SceneLine[];
   /**
    * Its drawing shows its carve bodies translucent: `true` while it has no
    * parametric parent, a function wherever the parameters ask for it.

@@ -1,16 +1,23 @@
 // The dialog "Import Heightmap" for one terrain block: the picture (read
 // through the host's file dialog, its size checked from the header before
 // it is decoded), the sections "Height encoding", "Size in the model" and
-// "Grid settings", and the messages that disable OK. OK answers the grid and
-// the block's new size and resolution.
+// "Grid settings", the info lines, a shaded-relief preview redrawn shortly
+// after the last change, and the messages that disable OK. OK answers the
+// grid and the block's new size and resolution.
 import { tr } from "../../platform/i18n/page_translator";
 import { openDialog } from "../../platform/ui/dialog";
 import { decodeHeightMapPng, type HeightMapImage } from "../../render/textures/png_heightmap";
 import { encodingFault, encodingOf, ENCODINGS, gridFromPicture, pictureResolution, pictureSizeFault, SLOW_WARNING, triangleWarning, type ImportOptions } from "./heightmap_import";
+import { importInfoLines, metresRange } from "./heightmap_info";
+import { reliefPicture } from "./relief_preview";
 import { MAX_TERRAIN_SIZE, type ParametricTerrain } from "./parametric_terrain";
 import { labelledField, numberInput } from "./terrain_fields";
 
 export const PICTURE_FAILED = "Failed to load height map image.";
+
+/** The preview's side in pixels and its redraw delay after the last change. */
+const PREVIEW_SIDE = 220;
+const PREVIEW_DELAY_MS = 120;
 
 export interface LoadedPicture {
   name: string;
@@ -86,6 +93,12 @@ export async function importHeightmap(terrain: ParametricTerrain, loadPicture: (
   const normalise = checkbox(false);
   const message = document.createElement("p");
   message.className = "heightmap-message";
+  const info = document.createElement("p");
+  info.className = "heightmap-info";
+  const preview = document.createElement("canvas");
+  preview.className = "heightmap-preview";
+  preview.width = PREVIEW_SIDE;
+  preview.height = PREVIEW_SIDE;
   content.append(
     choose,
     status,
@@ -102,6 +115,8 @@ export async function importHeightmap(terrain: ParametricTerrain, loadPicture: (
     heading(tr("heightmap/grid", "Grid settings")),
     labelledField("heightmap-zero-boundary", tr("heightmap/zero-boundary", "Zero boundary"), zeroBoundary),
     labelledField("heightmap-normalise", tr("heightmap/normalise", "Normalise"), normalise),
+    preview,
+    info,
     message,
   );
   let picture: HeightMapImage | undefined;
@@ -114,8 +129,52 @@ export async function importHeightmap(terrain: ParametricTerrain, loadPicture: (
     zeroBoundary: zeroBoundary.checked,
     normalise: normalise.checked,
   });
-  /** The messages now; whether OK may be pressed. */
+  /** The model width and depth the import gives the block. */
+  const modelSize = (image: HeightMapImage) => {
+    const sizeX = Math.min(MAX_TERRAIN_SIZE, Math.max(1, Number(width.value) || view.boundedFloat("sizeX")));
+    return { sizeX, sizeY: aspect.checked ? (sizeX * image.height) / image.width : view.boundedFloat("sizeY") };
+  };
+  let previewTimer: ReturnType<typeof setTimeout> | undefined;
+  const drawPreview = () => {
+    previewTimer = undefined;
+    const context = preview.getContext("2d");
+    if (context === null) return;
+    context.clearRect(0, 0, PREVIEW_SIDE, PREVIEW_SIDE);
+    if (picture === undefined || encodingFault(picture, encodingOf(encoding.value)) !== undefined) return;
+    const { resX, resY } = pictureResolution(picture);
+    const { sizeX, sizeY } = modelSize(picture);
+    const relief = reliefPicture({ values: gridFromPicture(picture, resX, resY, options()).values, resX, resY, cellX: sizeX / resX, cellY: sizeY / resY }, PREVIEW_SIDE);
+    const x = Math.floor((PREVIEW_SIDE - relief.width) / 2);
+    const y = Math.floor((PREVIEW_SIDE - relief.height) / 2);
+    context.putImageData(new ImageData(relief.pixels, relief.width, relief.height), x, y);
+  };
+  // The picture's metres are read again only when the picture, encoding or threshold changed (a large picture takes a while).
+  let metres: { key: string; image: HeightMapImage; range: ReturnType<typeof metresRange> } | undefined;
+  const metresOf = (image: HeightMapImage) => {
+    const { encoding: chosen, voidThreshold } = options();
+    const key = `${chosen} ${voidThreshold}`;
+    if (metres?.image !== image || metres.key !== key) metres = { key, image, range: metresRange(image, chosen, voidThreshold) };
+    return metres.range;
+  };
+  /** The info lines for the picture and the fields now. */
+  const infoLines = (image: HeightMapImage) => {
+    const groundWidth = Number(ground.value) || 0;
+    const { sizeX, sizeY } = modelSize(image);
+    return importInfoLines({
+      groundWidth,
+      groundDepth: (groundWidth * image.height) / image.width,
+      modelWidth: sizeX,
+      modelDepth: sizeY,
+      planScale,
+      exaggeration: Number(exaggeration.value) || 1,
+      metres: metresOf(image),
+    });
+  };
+  /** The messages and info now, the preview redrawn soon; whether OK may be pressed. */
   function update(): void {
+    if (previewTimer !== undefined) clearTimeout(previewTimer);
+    previewTimer = setTimeout(drawPreview, PREVIEW_DELAY_MS);
+    info.textContent = picture === undefined ? "" : infoLines(picture).join("\n");
     const lines: string[] = [];
     let blocked = picture === undefined;
     if (picture !== undefined) {
@@ -149,9 +208,10 @@ export async function importHeightmap(terrain: ParametricTerrain, loadPicture: (
   const closed = openDialog(tr("heightmap/title", "Import Heightmap"), content, ["CLOSE", "OK"]);
   okButton = content.closest(".vukla-dialog")?.querySelector<HTMLButtonElement>('button[data-result="OK"]') ?? null;
   update();
-  if ((await closed) !== "OK" || picture === undefined) return undefined;
+  const answer = await closed;
+  if (previewTimer !== undefined) clearTimeout(previewTimer);
+  if (answer !== "OK" || picture === undefined) return undefined;
   const { resX, resY } = pictureResolution(picture);
-  const sizeX = Math.min(MAX_TERRAIN_SIZE, Math.max(1, Number(width.value) || view.boundedFloat("sizeX")));
-  const sizeY = aspect.checked ? (sizeX * picture.height) / picture.width : view.boundedFloat("sizeY");
+  const { sizeX, sizeY } = modelSize(picture);
   return { values: gridFromPicture(picture, resX, resY, options()).values, resX, resY, sizeX, sizeY };
 }

@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { HeightMapImage } from "../../render/textures/png_heightmap";
+import { importInfoLines, metresRange } from "./heightmap_info";
 import { encodedMetres, gridFromPicture, pictureResolution, sampleHeight, triangleWarning, type ImportOptions } from "./heightmap_import";
 
 const options = (more: Partial<ImportOptions> = {}): ImportOptions => ({ encoding: "terrarium", peakHeight: 1000, verticalFactor: 1, voidThreshold: -100, zeroBoundary: false, normalise: false, ...more });
@@ -40,5 +41,30 @@ describe("heightmap import", () => {
     expect(pictureResolution(rgb(1000, 500, () => [0, 0, 0]))).toEqual({ resX: 400, resY: 400, finer: true });
     expect(triangleWarning(64, 64)).toBe("⚠ 16896 triangles — may be slow.");
     expect(triangleWarning(32, 32)).toBeUndefined();
+  });
+});
+
+describe("heightmap import info", () => {
+  const sizes = { groundWidth: 1000, groundDepth: 500, modelWidth: 1000, modelDepth: 500, planScale: 87, exaggeration: 1 };
+
+  it("gives the ground and model sizes in m or km and mm or m, the size at the plan's scale and one scale when both agree within 1 %", () => {
+    expect(importInfoLines({ ...sizes, exaggeration: 1.005, metres: { lowest: 120, highest: 2450.25 } })).toEqual([
+      "Ground: 1 km × 500 m",
+      "120…2450.3 m above sea level, 2330.3 m of relief",
+      "At the plan’s 1:87: 11.49 m × 5.75 m",
+      "Model: 1 m × 500 mm",
+      "1:1000",
+    ]);
+    expect(importInfoLines({ ...sizes, exaggeration: 2, metres: { lowest: 0, highest: 10 } }).at(-1)).toBe("1:1000 horizontally, 1:500 vertically");
+    // A greyscale picture has no metres: no height line and one scale whatever the exaggeration.
+    expect(importInfoLines({ ...sizes, modelWidth: 2, exaggeration: 3 })).toEqual(["Ground: 1 km × 500 m", "At the plan’s 1:87: 11.49 m × 5.75 m", "Model: 2 mm × 500 mm", "1:500000"]);
+  });
+
+  it("ranges the metres of the non-void samples of a colour picture; none for greyscale or all voids", () => {
+    const picture = rgb(3, 1, (x) => [[128, 100, 128], [128, 0, 0], [0, 0, 0]][x] as [number, number, number]);
+    expect(metresRange(picture, "terrarium", -100)).toEqual({ lowest: 0, highest: 100.5 });
+    expect(metresRange(picture, "terrarium", 50)).toEqual({ lowest: 100.5, highest: 100.5 });
+    expect(metresRange(picture, "terrarium", 1000)).toBeUndefined();
+    expect(metresRange(picture, "grayscale", -100)).toBeUndefined();
   });
 });

@@ -9,6 +9,7 @@ import type { DocumentNode } from "../../document/syntax/document_node";
 import { BAD_INTERVAL, contourLevels, contourLines, MAX_CONTOUR_LEVELS, terrainContours } from "./contours";
 import { decodeHeights, defaultHill, encodeHeights, type HeightGrid } from "./height_grid";
 import { ParametricTerrain, TERRAIN } from "./parametric_terrain";
+import { LINE_LIFT, OUTLINE_3D, outlineLines } from "./terrain_lines";
 import { buildTerrainMesh, paletteColor, paletteLevel, type TerrainLook } from "./terrain_mesh";
 import { Material } from "../../render/materials/material";
 
@@ -161,5 +162,28 @@ describe("terrain labels", () => {
       keys.push(labelKeys.parameter(type, declaration.name), ...(declaration.options ?? []).map((option) => labelKeys.option(type, declaration.name, option)));
     }
     expect(keys.filter((key) => !(table[key]?.text ?? ""))).toEqual([]);
+  });
+});
+
+describe("terrain lines in 3-D", () => {
+  it("runs the outline round the border at the heights, broken where a border point is void; none for a wholly void block", () => {
+    const runs = outlineLines(grid(2, 1, (i, j) => 10 * i + j + 1), 200, 100);
+    expect(runs.length).toBe(1);
+    expect(runs[0]!.map((p) => [p.x, p.y, p.z - LINE_LIFT])).toEqual([[0, 0, 1], [100, 0, 11], [200, 0, 21], [200, 100, 22], [100, 100, 12], [0, 100, 2], [0, 0, 1]]);
+    // A void at (1, 0) breaks the bottom edge: one run from (2, 0) round to (0, 0).
+    const broken = outlineLines(grid(2, 1, (i, j) => (i === 1 && j === 0 ? 0 : 5)), 200, 100);
+    expect(broken.map((run) => run.map((p) => [p.x, p.y]))).toEqual([[[200, 0], [200, 100], [100, 100], [0, 100], [0, 0]]]);
+    expect(outlineLines(grid(2, 2, () => 0), 200, 200)).toEqual([]);
+  });
+
+  it("adds the contour lines at their levels in the contour colour only with show3dContours", () => {
+    const plain = terrain({ sizeX: ["f", 50000], sizeY: ["f", 50000] });
+    expect(plain.sceneLines().every((line) => line.color === OUTLINE_3D)).toBe(true);
+    const withContours = terrain({ sizeX: ["f", 50000], sizeY: ["f", 50000], show3dContours: ["b", true], contourInterval: ["f", 1000] });
+    const contours = withContours.sceneLines().filter((line) => line.color !== OUTLINE_3D);
+    expect(contours.length).toBeGreaterThan(0);
+    const levels = new Set(contours.flatMap((line) => line.points.map((p) => Math.round(p.z - LINE_LIFT))));
+    expect([...levels].every((z) => z % 1000 === 0)).toBe(true);
+    expect(levels.has(1000) && levels.has(4000)).toBe(true);
   });
 });

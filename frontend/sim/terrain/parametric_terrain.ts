@@ -14,8 +14,9 @@ import type { TriMesh } from "../../render/mesh/tri_mesh";
 import { declare, type KindDescriptor, type ParameterDeclaration, type ParameterHandle } from "../../objects/framework/parameter_declaration";
 import type { ParameterView } from "../../objects/framework/parameter_view";
 import { ParametricObject } from "../../objects/framework/parametric_object";
-import type { LinkPoint, ParametricType, PlanShape } from "../../objects/framework/parametric_type";
+import type { LinkPoint, ParametricType, PlanShape, SceneLine } from "../../objects/framework/parametric_type";
 import { terrainContours, type ContourLevel } from "./contours";
+import { terrainSceneLines } from "./terrain_lines";
 import {
   decodeHeights,
   defaultHill,
@@ -124,6 +125,11 @@ function buildParts(view: ParameterView): TriMesh[] {
   ];
 }
 
+/** The block's contour lines (kept by the element); the fault text when the interval is bad. */
+function contoursOf(view: ParameterView): ContourLevel[] | string {
+  return terrainOf(view)?.contours() ?? terrainContours(obtainGrid(view).grid, view.boundedFloat("sizeX"), view.boundedFloat("sizeY"), view.float("contourStartHeight"), view.float("contourInterval"));
+}
+
 function planShapes(view: ParameterView): PlanShape[] {
   const color = view.color("contourColor");
   const x = view.boundedFloat("sizeX");
@@ -134,10 +140,17 @@ function planShapes(view: ParameterView): PlanShape[] {
     shapes.push({ points: [{ x: 0, y: 0 }, { x, y: 0 }, { x, y }, { x: 0, y }, { x: 0, y: 0 }], color, open: true });
   }
   if (view.bool("show2dContours")) {
-    const contours = terrainOf(view)?.contours() ?? terrainContours(obtainGrid(view).grid, x, y, view.float("contourStartHeight"), view.float("contourInterval"));
+    const contours = contoursOf(view);
     if (typeof contours !== "string") for (const level of contours) for (const line of level.lines) shapes.push({ points: line, color, open: true });
   }
   return shapes;
+}
+
+function sceneLines(view: ParameterView): SceneLine[] {
+  const x = view.boundedFloat("sizeX");
+  const y = view.boundedFloat("sizeY");
+  const made = view.bool("show3dContours") ? contoursOf(view) : undefined;
+  return terrainSceneLines(gridOf(view), x, y, typeof made === "string" ? undefined : made, view.color("contourColor"));
 }
 
 const SNAP_POINTS: readonly (readonly [string, number, number])[] = [
@@ -196,6 +209,7 @@ export const TERRAIN: ParametricType = {
   planUnits: true,
   buildParts,
   planShapes,
+  sceneLines,
   linkPoints,
   handles: () => HANDLES,
   isParameterShown,
