@@ -16,7 +16,7 @@ export class CameraViewpoint implements FollowTarget {
   /** The eye at the camera's pose, looking along its heading and pitch, up tilted with it. */
   viewpoint(): CameraPose {
     const place = cameraPlace(this.element.view());
-    const world = this.element.worldTransform();
+    const world = this.element.worldTransform(true).multiply(this.element.toPlan());
     const ahead = world.applyToDirection(viewDirection(place.heading, place.pitch)).normalize();
     const up = world.applyToDirection(viewDirection(place.heading, place.pitch + 90)).normalize();
     return { position: world.applyToPoint(place.offset), direction: ahead.negate(), up: up.lengthSquared() > 0 ? up : new Vec3(0, 0, 1) };

@@ -4,7 +4,7 @@
 // about the vertical and move it along its view direction and up or down.
 // The driven pose is run-time state (an offset from the element's origin and
 // the turned angles, element frame, prototype millimetres), so driving
-// changes nothing in the plan; storing the start writes it back.
+// changes nothing in the plan.
 import { Mat4 } from "../../platform/core/mat4";
 import { scaleMatrix } from "../../document/elements/pose_matrix";
 import { Vec3 } from "../../platform/core/vec3";
@@ -22,7 +22,6 @@ export const CAMERA_TYPE = "Camera";
 const SEGMENTS = 16;
 /** Half the opening of the plan's view wedge, radians. */
 const WEDGE_HALF_ANGLE = (25 * Math.PI) / 180;
-const PITCH_LIMIT = 89;
 
 /** Run-time keys: whether it is looked through, whether the drawing shows that, the driven pose and the held inputs. */
 const LOOKED_THROUGH = "lookedThrough";
@@ -101,16 +100,6 @@ function advance(view: ParameterView, milliseconds: number): boolean {
   runtime.set(PITCH, place.pitch);
   OFFSET.forEach((key, i) => runtime.set(key, [offset.x, offset.y, offset.z][i]!));
   return true;
-}
-
-/** Writes the driven pose back: the angles into the parameters; answers the element-frame offset the element must move by. */
-export function storeCameraStart(view: ParameterView): Vec3 {
-  const place = cameraPlace(view);
-  const heading = ((((place.heading + 180) % 360) + 360) % 360) - 180;
-  view.setFloat("spawnHeading", heading);
-  view.setFloat("spawnPitch", Math.max(-PITCH_LIMIT, Math.min(PITCH_LIMIT, place.pitch)));
-  for (const key of [...OFFSET, HEADING, PITCH]) view.runtime.delete(key);
-  return place.offset;
 }
 
 /** The place of the drawing: at the driven offset, turned to the heading and tilted up by the pitch. */
