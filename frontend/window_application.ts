@@ -56,6 +56,7 @@ import { LADDER_TYPE } from "./objects/types/ladder";
 import { ACTION_BUTTON } from "./objects/props/action_button";
 import { CLOCK_TYPE } from "./objects/props/clock";
 import { LAMP_TYPE } from "./objects/props/lamp";
+import { CAMERA_TYPE } from "./objects/props/camera";
 import { BASIN_TYPE } from "./objects/props/water_treatment_basin";
 import { WIND_TURBINE } from "./objects/props/wind_turbine";
 import { CAROUSEL_TYPE } from "./objects/props/carousel";
@@ -482,6 +483,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
       "add-ladder": (): void => void addParametricObject(frame.editor, LADDER_TYPE),
       "add-clock": (): void => void addParametricObject(frame.editor, CLOCK_TYPE),
       "add-lamp": (): void => void addParametricObject(frame.editor, LAMP_TYPE),
+      "add-camera": (): void => void addParametricObject(frame.editor, CAMERA_TYPE),
       "new/round-bassin": (): void => void addParametricObject(frame.editor, BASIN_TYPE, "round_basin"),
       "new/box-bassin": (): void => void addParametricObject(frame.editor, BASIN_TYPE, "box_basin"),
       "add-carousel": (): void => void addParametricObject(frame.editor, CAROUSEL_TYPE),

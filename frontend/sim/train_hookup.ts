@@ -267,9 +267,17 @@ export function installTrains(frame: ApplicationFrame, settings: SettingsRegistr
     cockpitSpeedDown: holding("speedDown"),
     cockpitRun: holding("run"),
   };
+  // The frame's own handlers of these keys (a looked-through camera drives by them) keep running.
+  const heldBefore = new Map<string, ((active: boolean) => void) | undefined>();
   for (const [id, action] of Object.entries(heldActions)) {
     const command = frame.keyboard.find(id);
-    if (command !== undefined) command.setActive = action;
+    if (command === undefined) continue;
+    const before = command.setActive;
+    heldBefore.set(id, before);
+    command.setActive = (active) => {
+      before?.(active);
+      action(active);
+    };
   }
   const actions: Record<string, () => void> = {
     placeTrain: () => outcome(session.placeOn(editor.selectedElements())),
@@ -290,9 +298,11 @@ export function installTrains(frame: ApplicationFrame, settings: SettingsRegistr
         const command = frame.keyboard.find(id);
         if (command !== undefined) delete command.action;
       }
-      for (const id of Object.keys(heldActions)) {
+      for (const [id, before] of heldBefore) {
         const command = frame.keyboard.find(id);
-        if (command !== undefined) delete command.setActive;
+        if (command === undefined) continue;
+        if (before === undefined) delete command.setActive;
+        else command.setActive = before;
       }
       ridingSticks.destroy();
       drivingBar.destroy();

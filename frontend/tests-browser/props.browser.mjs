@@ -8,7 +8,9 @@
 // same page a round and a box basin from Insert > Buildings are dropped and
 // drawn, and a vertical-axis wind turbine chosen in its new-element dialog.
 // With the developer features on, a carousel and a slider from Insert are
-// dropped and their plate and sled move in the plan.
+// dropped and their plate and sled move in the plan. A camera from Insert >
+// Scenery > Add Camera… is looked through with the cockpit button and turned
+// and moved by the held arrow keys.
 import assert from "node:assert/strict";
 import { canvasBox } from "./mesh_solids.browser.mjs";
 import { pictureOf, startPage } from "./page_helpers.mjs";
@@ -200,4 +202,52 @@ export const tests = [
       assert.deepEqual(errors, []);
     },
   },
+  {
+    name: "a camera from Insert > Scenery > Add Camera… is looked through with the cockpit button: it hides, the held arrow keys turn and move it, and the plan view shows it again",
+    async run(page, baseUrl) {
+      const errors = await startPage(page, baseUrl);
+      const view = await canvasBox(page);
+      const at = { x: view.x - 200, y: view.y };
+      // A box basin ahead of the camera (along +x, right on the screen) to look at.
+      await page.click('.menu-bar-item[data-menu-id="insert"]');
+      await page.click('.popup-menu [data-id="buildings"]');
+      await page.click('.popup-menu [data-id="new/box-bassin"]');
+      await dropAt(page, { x: view.x + 100, y: view.y + 60 });
+      await page.click('.menu-bar-item[data-menu-id="insert"]');
+      await page.click('.popup-menu [data-id="scenery"]');
+      await page.click('.popup-menu [data-id="add-camera"]');
+      await dropAt(page, at);
+      const camera = () =>
+        page.evaluate(() => {
+          const element = window.quarn.frame.editor.model.allElements().find((e) => e.type === "Camera");
+          return { hidden: element.runtime.get("drawnHidden") ?? 0, heading: element.runtime.get("heading") ?? 0, moved: Math.hypot(element.runtime.get("offsetX") ?? 0, element.runtime.get("offsetY") ?? 0) };
+        });
+      await page.locator('[class~="cockpit-button"]').waitFor();
+      await page.click('[class~="cockpit-button"]');
+      await page.waitForFunction(() => window.quarn.frame.editor.kind === "3d_camera");
+      await page.waitForFunction(() => window.quarn.frame.editor.model.allElements().find((e) => e.type === "Camera").runtime.get("drawnHidden") === 1);
+      const whole = { x: view.x - 150, y: view.y - 100, width: 300, height: 200 };
+      const ahead = await pictureOf(page, whole);
+      await page.keyboard.down("ArrowLeft");
+      await page.waitForFunction(() => window.quarn.frame.editor.model.allElements().find((e) => e.type === "Camera").runtime.get("heading") > 30);
+      await page.keyboard.up("ArrowLeft");
+      const turned = await camera();
+      const changed = await countUntil(async () => changedPixels(ahead, await pictureOf(page, whole)), (n) => n > 500);
+      assert.ok(changed > 500, `turning the camera turned the view: ${changed} pixels changed (heading ${turned.heading})`);
+      // ArrowUp moves it along its view; letting go stops it.
+      await page.keyboard.down("ArrowUp");
+      await page.waitForFunction(() => {
+        const runtime = window.quarn.frame.editor.model.allElements().find((e) => e.type === "Camera").runtime;
+        return Math.hypot(runtime.get("offsetX") ?? 0, runtime.get("offsetY") ?? 0) > 100;
+      });
+      await page.keyboard.up("ArrowUp");
+      const stopped = await camera();
+      await page.waitForTimeout(200);
+      assert.equal((await camera()).moved, stopped.moved);
+      await page.click('[class~="2d-button"]');
+      await page.waitForFunction(() => window.quarn.frame.editor.model.allElements().find((e) => e.type === "Camera").runtime.get("drawnHidden") === 0);
+      assert.deepEqual(errors, []);
+    },
+  },
 ];
+

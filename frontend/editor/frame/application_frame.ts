@@ -53,6 +53,7 @@ import { isRidingView, rendererKind, rendererSetting, type ViewKind } from "../v
 import { RidingView } from "../views/riding_view";
 import { sceneSurroundings } from "../views/scene_surroundings";
 import type { SpotLightRequest } from "../../render/scene/lights";
+import { PlanCameras } from "../views/camera_viewpoints";
 import type { FollowTarget } from "../views/follow_camera";
 import { mirrorTrack } from "../track_modes/mirror_command";
 import { SelectedPieceRider } from "../track_modes/riding_track";
@@ -390,10 +391,17 @@ export class ApplicationFrame {
       // "Horizontally" mirrors about the x axis (through the selection's centre), "vertically" about the y axis.
       mirrorHorizontal: () => void mirrorTrack(this.editor, false),
       mirrorVertical: () => void mirrorTrack(this.editor, true),
-      rideCamera: () => this.setView("3d_camera"),
+      // Again in "3d_camera": the next vehicle, avatar or camera of the plan.
+      rideCamera: () => (this.editor.kind === "3d_camera" && this.riding.rideNext() ? this.editor.requestRedraw() : this.setView("3d_camera")),
       followCamera: () => this.setView("3d_follow"),
       cockpitLookUp: (held) => this.riding.holdLook("up", held === true),
       cockpitLookDown: (held) => this.riding.holdLook("down", held === true),
+      cockpitTurnLeft: (held) => this.riding.holdDrive("left", held === true),
+      cockpitTurnRight: (held) => this.riding.holdDrive("right", held === true),
+      cockpitLiftUp: (held) => this.riding.holdDrive("up", held === true),
+      cockpitLiftDown: (held) => this.riding.holdDrive("down", held === true),
+      cockpitSpeedUp: (held) => this.riding.holdDrive("forward", held === true),
+      cockpitSpeedDown: (held) => this.riding.holdDrive("back", held === true),
     };
   }
 
@@ -584,9 +592,11 @@ export class ApplicationFrame {
   private wireRidingView(): RidingView {
     const editor = this.editor;
     const rides = new SelectedPieceRider((id) => editor.findElement(id));
-    this.rideable = () => this.rideTrain?.() ?? rides.riderFor(editor.selectedElements(), this.environment.planScale);
+    const cameras = new PlanCameras(() => editor.model.allElements());
+    this.rideable = () => this.rideTrain?.() ?? rides.riderFor(editor.selectedElements(), this.environment.planScale) ?? cameras.list()[0];
     const rideable = this.rideable;
-    const riding = new RidingView({ planScale: () => this.environment.planScale, surroundings: sceneSurroundings(editor.scene), rideable });
+    const viewpoints = () => [...new Set([this.rideTrain?.() ?? rides.riderFor(editor.selectedElements(), this.environment.planScale), ...cameras.list()])].filter((target) => target !== undefined);
+    const riding = new RidingView({ planScale: () => this.environment.planScale, surroundings: sceneSurroundings(editor.scene), rideable, viewpoints });
     editor.callbacks.clockTick = (elapsed) => {
       const camera = editor.camera;
       const pose = riding.frame(elapsed, camera.width / camera.height);

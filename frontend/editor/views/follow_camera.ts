@@ -26,6 +26,17 @@ export interface FollowTarget {
   framingBox?(): FramingBox | undefined;
   /** Trains: the tunnel they are in, none outside tunnels. */
   tunnel?(): TunnelInfo | undefined;
+  /** Told when "3d_camera" starts or stops looking through it (a camera hides itself meanwhile). */
+  lookThrough?(on: boolean): void;
+  /** The held driving inputs while it is looked through, each in [−1, 1]. */
+  drive?(inputs: DriveInputs): void;
+}
+
+/** Signed driving inputs: forward or back, turning left (positive) or right, up or down. */
+export interface DriveInputs {
+  forward: number;
+  turn: number;
+  lift: number;
 }
 
 /** The scene around the camera, when it can be asked; without it every line of sight is clear. */

@@ -3,7 +3,8 @@
 // the inputs that turn its look: a Shift-drag or two-finger drag, and the held
 // look keys ("cockpitLookUp", "cockpitLookDown") or a thumb stick.
 import type { CameraPose } from "../../render/scene/camera";
-import type { FollowSurroundings, FollowTarget } from "./follow_camera";
+import { nextViewpoint } from "./camera_viewpoints";
+import type { DriveInputs, FollowSurroundings, FollowTarget } from "./follow_camera";
 import { RidingCamera } from "./riding_camera";
 import { isRidingView, type ViewKind } from "./view_kinds";
 
@@ -16,7 +17,11 @@ export interface RidingViewOptions {
   surroundings?: FollowSurroundings;
   /** What to ride when a riding view is entered; the same object again keeps the look. */
   rideable: () => FollowTarget | undefined;
+  /** Every viewpoint of the plan in the order "rideCamera" steps through them; none by default. */
+  viewpoints?: () => readonly FollowTarget[];
 }
+
+type DriveKey = "forward" | "back" | "left" | "right" | "up" | "down";
 
 export interface LookPoint {
   x: number;
@@ -33,6 +38,9 @@ export class RidingView {
   /** The look rates of a thumb stick. */
   private stickYaw = 0;
   private stickPitch = 0;
+  /** What "3d_camera" looks through now, told when that changes. */
+  private lookedThrough: FollowTarget | undefined;
+  private readonly driveKeys = new Set<DriveKey>();
 
   constructor(private readonly options: RidingViewOptions) {
     this.cameraScale = options.planScale();
@@ -61,6 +69,7 @@ export class RidingView {
     if (!isRidingView(kind)) {
       this.lookUp = this.lookDown = false;
       this.camera.setLookRates(kind, 0, 0);
+      this.showLookedThrough();
       return false;
     }
     const kept = this.camera.ridden;
@@ -73,7 +82,40 @@ export class RidingView {
     this.camera.ride(next);
     if (kind === "3d_follow" && before !== "3d_follow") this.camera.resetOrbit();
     this.applyLookKeys();
+    this.showLookedThrough();
     return this.camera.ridden !== undefined;
+  }
+
+  /** "rideCamera" again: rides the viewpoint after the ridden one (cyclic); false when there is none. */
+  rideNext(): boolean {
+    const choices = this.options.viewpoints?.() ?? [];
+    const next = nextViewpoint(choices, this.camera.ridden);
+    if (next === undefined) return false;
+    this.camera.ride(next);
+    this.showLookedThrough();
+    return true;
+  }
+
+  /** A held driving key changed: the looked-through viewpoint gets the signed inputs. */
+  holdDrive(key: DriveKey, held: boolean): void {
+    if (held) this.driveKeys.add(key);
+    else this.driveKeys.delete(key);
+    this.lookedThrough?.drive?.(this.driveInputs());
+  }
+
+  private driveInputs(): DriveInputs {
+    const axis = (plus: DriveKey, minus: DriveKey) => (this.driveKeys.has(plus) ? 1 : 0) - (this.driveKeys.has(minus) ? 1 : 0);
+    return { forward: axis("forward", "back"), turn: axis("left", "right"), lift: axis("up", "down") };
+  }
+
+  /** Tells the viewpoints when "3d_camera" starts or stops looking through them. */
+  private showLookedThrough(): void {
+    const now = this.kind === "3d_camera" ? this.camera.ridden : undefined;
+    if (now === this.lookedThrough) return;
+    this.lookedThrough?.lookThrough?.(false);
+    this.lookedThrough = now;
+    now?.lookThrough?.(true);
+    now?.drive?.(this.driveInputs());
   }
 
   /** One animation frame of `dt` ms (at most 200 count): the camera pose, none outside the riding views. */

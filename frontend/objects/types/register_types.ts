@@ -38,13 +38,14 @@ import { CLOCK } from "../props/clock";
 import { LAMP } from "../props/lamp";
 import { WATER_TREATMENT_BASIN } from "../props/water_treatment_basin";
 import { WIND_TURBINE } from "../props/wind_turbine";
+import { CAMERA } from "../props/camera";
 import { CAROUSEL } from "../props/carousel";
 import { SLIDER } from "../props/slider";
 
-export const PARAMETRIC_TYPES: readonly ParametricType[] = [CHIMNEY, BRIDGE, BOARD, TUNNEL, VIADUCT, VCUT, LOFT, CHASSIS, TREE, BUILDING, DOORS, WINDOWS, CANOPY, PLATFORM, STAIRS, SEATS, AWNING, BALCONY, BLINDS, LADDER, ENGINE_SHED, WATER_TOWER, TOWER, STATION, TRAIN_HALL, TELESCOPE, CONNECTOR, ACTION_BUTTON, CLOCK, LAMP, WATER_TREATMENT_BASIN, WIND_TURBINE, CAROUSEL, SLIDER, ...TRACKSIDE_TYPES.map((entry) => entry.type)];
+export const PARAMETRIC_TYPES: readonly ParametricType[] = [CHIMNEY, BRIDGE, BOARD, TUNNEL, VIADUCT, VCUT, LOFT, CHASSIS, TREE, BUILDING, DOORS, WINDOWS, CANOPY, PLATFORM, STAIRS, SEATS, AWNING, BALCONY, BLINDS, LADDER, ENGINE_SHED, WATER_TOWER, TOWER, STATION, TRAIN_HALL, TELESCOPE, CONNECTOR, ACTION_BUTTON, CLOCK, LAMP, CAMERA, WATER_TREATMENT_BASIN, WIND_TURBINE, CAROUSEL, SLIDER, ...TRACKSIDE_TYPES.map((entry) => entry.type)];
 
 export function registerParametricTypes(registry: ElementRegistry): void {
-  for (const type of [CHIMNEY, BRIDGE, BOARD, TUNNEL, VIADUCT, VCUT, LOFT, CHASSIS, TREE, BUILDING, DOORS, WINDOWS, CANOPY, PLATFORM, STAIRS, SEATS, AWNING, BALCONY, BLINDS, LADDER, ENGINE_SHED, WATER_TOWER, TOWER, STATION, TRAIN_HALL, TELESCOPE, CONNECTOR, CLOCK, LAMP, WATER_TREATMENT_BASIN, WIND_TURBINE, CAROUSEL, SLIDER]) registry.register(type.typeName, () => new ParametricObject(type));
+  for (const type of [CHIMNEY, BRIDGE, BOARD, TUNNEL, VIADUCT, VCUT, LOFT, CHASSIS, TREE, BUILDING, DOORS, WINDOWS, CANOPY, PLATFORM, STAIRS, SEATS, AWNING, BALCONY, BLINDS, LADDER, ENGINE_SHED, WATER_TOWER, TOWER, STATION, TRAIN_HALL, TELESCOPE, CONNECTOR, CLOCK, LAMP, CAMERA, WATER_TREATMENT_BASIN, WIND_TURBINE, CAROUSEL, SLIDER]) registry.register(type.typeName, () => new ParametricObject(type));
   registry.register(ACTION_BUTTON_TYPE, () => new ActionButtonObject());
   for (const { type, behaviour } of TRACKSIDE_TYPES) registry.register(type.typeName, () => new TracksideObject(type, behaviour));
 }

@@ -1,0 +1,58 @@
+// The plan's cameras as viewpoints of the riding views: each `Camera` element
+// gives one viewpoint (the same object for the same element, so riding it
+// again keeps the look), which places the eye at the camera's driven pose,
+// hides the camera while it is looked through and passes it the held driving
+// inputs. `nextViewpoint` steps through a list of viewpoints cyclically.
+import type { PlanElement } from "../../document/elements/plan_element";
+import { Vec3 } from "../../platform/core/vec3";
+import type { CameraPose } from "../../render/scene/camera";
+import { ParametricObject } from "../../objects/framework/parametric_object";
+import { CAMERA_TYPE, cameraPlace, setCameraInputs, setLookedThrough, viewDirection } from "../../objects/props/camera";
+import type { DriveInputs, FollowTarget } from "./follow_camera";
+
+export class CameraViewpoint implements FollowTarget {
+  constructor(readonly element: ParametricObject) {}
+
+  /** The eye at the camera's pose, looking along its heading and pitch, up tilted with it. */
+  viewpoint(): CameraPose {
+    const place = cameraPlace(this.element.view());
+    const world = this.element.worldTransform(true).multiply(this.element.toPlan());
+    const ahead = world.applyToDirection(viewDirection(place.heading, place.pitch)).normalize();
+    const up = world.applyToDirection(viewDirection(place.heading, place.pitch + 90)).normalize();
+    return { position: world.applyToPoint(place.offset), direction: ahead.negate(), up: up.lengthSquared() > 0 ? up : new Vec3(0, 0, 1) };
+  }
+
+  lookThrough(on: boolean): void {
+    setLookedThrough(this.element.view(), on);
+  }
+
+  drive(inputs: DriveInputs): void {
+    setCameraInputs(this.element.view(), inputs);
+  }
+}
+
+const isCamera = (element: PlanElement): element is ParametricObject => element instanceof ParametricObject && element.descriptor.typeName === CAMERA_TYPE;
+
+/** The cameras of a plan in plan order, one viewpoint each for as long as the element lives. */
+export class PlanCameras {
+  private readonly viewpoints = new WeakMap<ParametricObject, CameraViewpoint>();
+
+  constructor(private readonly elements: () => readonly PlanElement[]) {}
+
+  list(): CameraViewpoint[] {
+    return this.elements()
+      .filter(isCamera)
+      .map((element) => {
+        let viewpoint = this.viewpoints.get(element);
+        if (viewpoint === undefined) this.viewpoints.set(element, (viewpoint = new CameraViewpoint(element)));
+        return viewpoint;
+      });
+  }
+}
+
+/** The viewpoint after `current` in `choices`, wrapping round; the first when `current` is not among them; none for no choices. */
+export function nextViewpoint(choices: readonly FollowTarget[], current: FollowTarget | undefined): FollowTarget | undefined {
+  if (choices.length === 0) return undefined;
+  const at = current === undefined ? -1 : choices.indexOf(current);
+  return choices[(at + 1) % choices.length];
+}
