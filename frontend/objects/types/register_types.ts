@@ -39,12 +39,13 @@ import { LAMP } from "../props/lamp";
 import { WATER_TREATMENT_BASIN } from "../props/water_treatment_basin";
 import { WIND_TURBINE } from "../props/wind_turbine";
 import { CAROUSEL } from "../props/carousel";
+import { SOLAR_ROOF } from "../props/solar_roof";
 import { SLIDER } from "../props/slider";
 
-export const PARAMETRIC_TYPES: readonly ParametricType[] = [CHIMNEY, BRIDGE, BOARD, TUNNEL, VIADUCT, VCUT, LOFT, CHASSIS, TREE, BUILDING, DOORS, WINDOWS, CANOPY, PLATFORM, STAIRS, SEATS, AWNING, BALCONY, BLINDS, LADDER, ENGINE_SHED, WATER_TOWER, TOWER, STATION, TRAIN_HALL, TELESCOPE, CONNECTOR, ACTION_BUTTON, CLOCK, LAMP, WATER_TREATMENT_BASIN, WIND_TURBINE, CAROUSEL, SLIDER, ...TRACKSIDE_TYPES.map((entry) => entry.type)];
+export const PARAMETRIC_TYPES: readonly ParametricType[] = [CHIMNEY, BRIDGE, BOARD, TUNNEL, VIADUCT, VCUT, LOFT, CHASSIS, TREE, BUILDING, DOORS, WINDOWS, CANOPY, PLATFORM, STAIRS, SEATS, AWNING, BALCONY, BLINDS, LADDER, ENGINE_SHED, WATER_TOWER, TOWER, STATION, TRAIN_HALL, TELESCOPE, CONNECTOR, ACTION_BUTTON, CLOCK, LAMP, WATER_TREATMENT_BASIN, WIND_TURBINE, SOLAR_ROOF, CAROUSEL, SLIDER, ...TRACKSIDE_TYPES.map((entry) => entry.type)];
 
 export function registerParametricTypes(registry: ElementRegistry): void {
-  for (const type of [CHIMNEY, BRIDGE, BOARD, TUNNEL, VIADUCT, VCUT, LOFT, CHASSIS, TREE, BUILDING, DOORS, WINDOWS, CANOPY, PLATFORM, STAIRS, SEATS, AWNING, BALCONY, BLINDS, LADDER, ENGINE_SHED, WATER_TOWER, TOWER, STATION, TRAIN_HALL, TELESCOPE, CONNECTOR, CLOCK, LAMP, WATER_TREATMENT_BASIN, WIND_TURBINE, CAROUSEL, SLIDER]) registry.register(type.typeName, () => new ParametricObject(type));
+  for (const type of [CHIMNEY, BRIDGE, BOARD, TUNNEL, VIADUCT, VCUT, LOFT, CHASSIS, TREE, BUILDING, DOORS, WINDOWS, CANOPY, PLATFORM, STAIRS, SEATS, AWNING, BALCONY, BLINDS, LADDER, ENGINE_SHED, WATER_TOWER, TOWER, STATION, TRAIN_HALL, TELESCOPE, CONNECTOR, CLOCK, LAMP, WATER_TREATMENT_BASIN, WIND_TURBINE, SOLAR_ROOF, CAROUSEL, SLIDER]) registry.register(type.typeName, () => new ParametricObject(type));
   registry.register(ACTION_BUTTON_TYPE, () => new ActionButtonObject());
   for (const { type, behaviour } of TRACKSIDE_TYPES) registry.register(type.typeName, () => new TracksideObject(type, behaviour));
 }
