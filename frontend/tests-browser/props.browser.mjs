@@ -8,10 +8,12 @@
 // same page a round and a box basin from Insert > Buildings are dropped and
 // drawn, and a vertical-axis wind turbine chosen in its new-element dialog.
 // With the developer features on, a carousel and a slider from Insert are
-// dropped and their plate and sled move in the plan.
+// dropped and their plate and sled move in the plan; a solar roof from
+// Insert > Scenery > Add Solar Roof… is dropped and drawn in the plan.
 import assert from "node:assert/strict";
 import { canvasBox } from "./mesh_solids.browser.mjs";
 import { pictureOf, startPage } from "./page_helpers.mjs";
+import { developerFeaturesOn } from "./printed_parts.browser.mjs";
 import { insertOfKind } from "./scenery_objects.browser.mjs";
 
 const DIALOG = ".vukla-dialog:has(.parametric-element-editor)";
@@ -197,6 +199,24 @@ export const tests = [
         const changed = await countUntil(async () => changedPixels(first, await pictureOf(page, box)), (n) => n > 100);
         assert.ok(changed > 100, `${entry}: the plan changed by itself in ${changed} pixels`);
       }
+      assert.deepEqual(errors, []);
+    },
+  },
+  {
+    name: "with the developer features on, Insert > Scenery > Add Solar Roof… drops a solar roof whose field the plan draws around the drop point",
+    async run(page, baseUrl) {
+      const errors = await startPage(page, baseUrl);
+      await developerFeaturesOn(page);
+      const view = await canvasBox(page);
+      const box = { x: view.x - 100, y: view.y - 100, width: 200, height: 200 };
+      const before = await pictureOf(page, box);
+      await page.click('.menu-bar-item[data-menu-id="insert"]');
+      await page.click('.popup-menu [data-id="scenery"]');
+      await page.click('.popup-menu [data-id="add-solar-roof"]');
+      await dropAt(page, view);
+      await page.mouse.move(view.x + view.width / 2 - 5, view.y + view.height / 2 - 5);
+      const changed = await countUntil(async () => changedPixels(before, await pictureOf(page, box)), (n) => n > 1000);
+      assert.ok(changed > 1000, `the plan changed in ${changed} pixels around the drop point`);
       assert.deepEqual(errors, []);
     },
   },
