@@ -29,9 +29,9 @@ function setup(platform: ShortcutPlatform = "other") {
 }
 
 describe("the command tables", () => {
-  it("hold 39 editor and 131 application commands whose default keys do not clash within a scope", () => {
+  it("hold 39 editor and 132 application commands whose default keys do not clash within a scope", () => {
     const { log, manager } = setup();
-    expect([EDITOR_COMMANDS.length, APPLICATION_COMMANDS.length]).toEqual([39, 131]);
+    expect([EDITOR_COMMANDS.length, APPLICATION_COMMANDS.length]).toEqual([39, 132]);
     expect(manager.commands).toHaveLength(171);
     expect(log.warn).not.toHaveBeenCalledWith(expect.stringContaining("is already taken"));
   });
