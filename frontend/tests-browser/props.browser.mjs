@@ -9,7 +9,8 @@
 // drawn, and a vertical-axis wind turbine chosen in its new-element dialog.
 // With the developer features on, a carousel and a slider from Insert are
 // dropped and their plate and sled move in the plan; a solar roof from
-// Insert > Scenery > Add Solar Roof… is dropped and drawn in the plan.
+// Insert > Scenery > Add Solar Roof… is dropped, drawn in the plan, and
+// rolls out by itself in the 3-D view.
 import assert from "node:assert/strict";
 import { canvasBox } from "./mesh_solids.browser.mjs";
 import { pictureOf, startPage } from "./page_helpers.mjs";
@@ -203,7 +204,7 @@ export const tests = [
     },
   },
   {
-    name: "with the developer features on, Insert > Scenery > Add Solar Roof… drops a solar roof whose field the plan draws around the drop point",
+    name: "with the developer features on, Insert > Scenery > Add Solar Roof… drops a solar roof whose field the plan draws around the drop point, and in 3-D it rolls out by itself",
     async run(page, baseUrl) {
       const errors = await startPage(page, baseUrl);
       await developerFeaturesOn(page);
@@ -217,6 +218,13 @@ export const tests = [
       await page.mouse.move(view.x + view.width / 2 - 5, view.y + view.height / 2 - 5);
       const changed = await countUntil(async () => changedPixels(before, await pictureOf(page, box)), (n) => n > 1000);
       assert.ok(changed > 1000, `the plan changed in ${changed} pixels around the drop point`);
+      // A new roof rolls out by itself: in 3-D its cells spread, so the view changes by itself.
+      await page.getByText("3D", { exact: true }).click();
+      const whole = { x: view.x - view.width / 2 + 10, y: view.y - view.height / 2 + 40, width: view.width - 20, height: view.height - 80 };
+      await page.waitForTimeout(500);
+      const first = await pictureOf(page, whole);
+      const moved = await countUntil(async () => changedPixels(first, await pictureOf(page, whole)), (n) => n > 200);
+      assert.ok(moved > 200, `the 3-D view changed by itself in ${moved} pixels`);
       assert.deepEqual(errors, []);
     },
   },
