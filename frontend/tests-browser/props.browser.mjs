@@ -10,7 +10,7 @@
 // With the developer features on, a carousel and a slider from Insert are
 // dropped and their plate and sled move in the plan; a solar roof from
 // Insert > Scenery > Add Solar Roof… is dropped, drawn in the plan, and
-// rolls out by itself in the 3-D view.
+// rolls out by itself in the 3-D view until a click there rolls it back in.
 import assert from "node:assert/strict";
 import { canvasBox } from "./mesh_solids.browser.mjs";
 import { pictureOf, startPage } from "./page_helpers.mjs";
@@ -204,7 +204,7 @@ export const tests = [
     },
   },
   {
-    name: "with the developer features on, Insert > Scenery > Add Solar Roof… drops a solar roof whose field the plan draws around the drop point, and in 3-D it rolls out by itself",
+    name: "with the developer features on, Insert > Scenery > Add Solar Roof… drops a solar roof whose field the plan draws around the drop point; in 3-D it rolls out by itself, and a click on it rolls it back in",
     async run(page, baseUrl) {
       const errors = await startPage(page, baseUrl);
       await developerFeaturesOn(page);
@@ -218,13 +218,26 @@ export const tests = [
       await page.mouse.move(view.x + view.width / 2 - 5, view.y + view.height / 2 - 5);
       const changed = await countUntil(async () => changedPixels(before, await pictureOf(page, box)), (n) => n > 1000);
       assert.ok(changed > 1000, `the plan changed in ${changed} pixels around the drop point`);
-      // A new roof rolls out by itself: in 3-D its cells spread, so the view changes by itself.
+      // A new roof rolls out by itself: in 3-D its dark blue cells spread; a click on the roof rolls them back in.
       await page.getByText("3D", { exact: true }).click();
       const whole = { x: view.x - view.width / 2 + 10, y: view.y - view.height / 2 + 40, width: view.width - 20, height: view.height - 80 };
+      const panels = async () => {
+        const picture = await pictureOf(page, whole);
+        let count = 0;
+        for (let i = 0; i < picture.length; i += 4) if (picture[i] < 70 && picture[i + 2] > picture[i] + 30 && picture[i + 2] > picture[i + 1] + 20) count++;
+        return count;
+      };
       await page.waitForTimeout(500);
-      const first = await pictureOf(page, whole);
-      const moved = await countUntil(async () => changedPixels(first, await pictureOf(page, whole)), (n) => n > 200);
-      assert.ok(moved > 200, `the 3-D view changed by itself in ${moved} pixels`);
+      const start = await panels();
+      const out = await countUntil(panels, (n) => n > start + 300);
+      assert.ok(out > start + 300, `the cells spread by themselves: ${start} -> ${out} panel pixels`);
+      await page.mouse.click(view.x, view.y);
+      const peak = await countUntil(async () => {
+        const before = await panels();
+        await page.waitForTimeout(500);
+        return before - (await panels());
+      }, (n) => n > 20);
+      assert.ok(peak > 20, `after the click the cells fold back in: ${peak} panel pixels fewer in half a second`);
       assert.deepEqual(errors, []);
     },
   },
