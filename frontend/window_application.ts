@@ -60,6 +60,7 @@ import { CAMERA_TYPE } from "./objects/props/camera";
 import { BASIN_TYPE } from "./objects/props/water_treatment_basin";
 import { WIND_TURBINE } from "./objects/props/wind_turbine";
 import { CAROUSEL_TYPE } from "./objects/props/carousel";
+import { SOLAR_ROOF_TYPE } from "./objects/props/solar_roof";
 import { SLIDER_TYPE } from "./objects/props/slider";
 import { installLampLights } from "./objects/props/lamp_lights";
 import { lightSignals } from "./objects/props/light_signals";
@@ -486,6 +487,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
       "add-camera": (): void => void addParametricObject(frame.editor, CAMERA_TYPE),
       "new/round-bassin": (): void => void addParametricObject(frame.editor, BASIN_TYPE, "round_basin"),
       "new/box-bassin": (): void => void addParametricObject(frame.editor, BASIN_TYPE, "box_basin"),
+      "add-solar-roof": (): void => void addParametricObject(frame.editor, SOLAR_ROOF_TYPE),
       "add-carousel": (): void => void addParametricObject(frame.editor, CAROUSEL_TYPE),
       "add-slider": (): void => void addParametricObject(frame.editor, SLIDER_TYPE),
       "add-tower": (): void => void addParametricObject(frame.editor, TOWER_TYPE),

@@ -11,7 +11,7 @@ import { probe, startPage, startPageWithConsole } from "./page_helpers.mjs";
 import { dropAndRaise } from "./stations.browser.mjs";
 
 /** Turns the developer features on: ten presses on the logo in Quarn > About…. */
-async function developerFeaturesOn(page) {
+export async function developerFeaturesOn(page) {
   await page.click('.menu-bar-item[data-menu-id="quarn"]');
   await page.click('.popup-menu [data-id="about"]');
   await page.waitForSelector(".about-dialog");

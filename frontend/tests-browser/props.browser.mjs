@@ -8,12 +8,15 @@
 // same page a round and a box basin from Insert > Buildings are dropped and
 // drawn, and a vertical-axis wind turbine chosen in its new-element dialog.
 // With the developer features on, a carousel and a slider from Insert are
-// dropped and their plate and sled move in the plan. A camera from Insert >
-// Scenery > Add Camera… is looked through with the cockpit button and turned
-// and moved by the held arrow keys.
+// dropped and their plate and sled move in the plan; a solar roof from
+// Insert > Scenery > Add Solar Roof… is dropped, drawn in the plan, and
+// rolls out by itself in the 3-D view until a click there rolls it back in.
+// A camera from Insert > Scenery > Add Camera… is looked through with the
+// cockpit button and turned and moved by the held arrow keys.
 import assert from "node:assert/strict";
 import { canvasBox } from "./mesh_solids.browser.mjs";
 import { pictureOf, startPage } from "./page_helpers.mjs";
+import { developerFeaturesOn } from "./printed_parts.browser.mjs";
 import { insertOfKind } from "./scenery_objects.browser.mjs";
 
 const DIALOG = ".vukla-dialog:has(.parametric-element-editor)";
@@ -176,13 +179,7 @@ export const tests = [
     name: "with the developer features on, Insert > Buildings > Add Carousel… and Railway > Add Slider… drop a turning carousel and a moving slider",
     async run(page, baseUrl) {
       const errors = await startPage(page, baseUrl);
-      await page.click('.menu-bar-item[data-menu-id="quarn"]');
-      await page.click('.popup-menu [data-id="about"]');
-      await page.waitForSelector(".about-dialog");
-      for (let i = 0; i < 10; i++) await page.click(".about-logo-button");
-      await page.waitForSelector(".about-developer-off", { state: "visible" });
-      await page.keyboard.press("Escape");
-      await page.waitForSelector(".about-dialog", { state: "detached" });
+      await developerFeaturesOn(page);
       const view = await canvasBox(page);
       for (const [group, entry, drop] of [
         ["buildings", "add-carousel", { x: view.x - 150, y: view.y }],
@@ -246,6 +243,44 @@ export const tests = [
       assert.equal((await camera()).moved, stopped.moved);
       await page.click('[class~="2d-button"]');
       await page.waitForFunction(() => window.quarn.frame.editor.model.allElements().find((e) => e.type === "Camera").runtime.get("drawnHidden") === 0);
+      assert.deepEqual(errors, []);
+    },
+  },
+  {
+    name: "with the developer features on, Insert > Scenery > Add Solar Roof… drops a solar roof whose field the plan draws around the drop point; in 3-D it rolls out by itself, and a click on it rolls it back in",
+    async run(page, baseUrl) {
+      const errors = await startPage(page, baseUrl);
+      await developerFeaturesOn(page);
+      const view = await canvasBox(page);
+      const box = { x: view.x - 100, y: view.y - 100, width: 200, height: 200 };
+      const before = await pictureOf(page, box);
+      await page.click('.menu-bar-item[data-menu-id="insert"]');
+      await page.click('.popup-menu [data-id="scenery"]');
+      await page.click('.popup-menu [data-id="add-solar-roof"]');
+      await dropAt(page, view);
+      await page.mouse.move(view.x + view.width / 2 - 5, view.y + view.height / 2 - 5);
+      const changed = await countUntil(async () => changedPixels(before, await pictureOf(page, box)), (n) => n > 1000);
+      assert.ok(changed > 1000, `the plan changed in ${changed} pixels around the drop point`);
+      // A new roof rolls out by itself: in 3-D its dark blue cells spread; a click on the roof rolls them back in.
+      await page.getByText("3D", { exact: true }).click();
+      const whole = { x: view.x - view.width / 2 + 10, y: view.y - view.height / 2 + 40, width: view.width - 20, height: view.height - 80 };
+      const panels = async () => {
+        const picture = await pictureOf(page, whole);
+        let count = 0;
+        for (let i = 0; i < picture.length; i += 4) if (picture[i] < 70 && picture[i + 2] > picture[i] + 30 && picture[i + 2] > picture[i + 1] + 20) count++;
+        return count;
+      };
+      await page.waitForTimeout(500);
+      const start = await panels();
+      const out = await countUntil(panels, (n) => n > start + 300);
+      assert.ok(out > start + 300, `the cells spread by themselves: ${start} -> ${out} panel pixels`);
+      await page.mouse.click(view.x, view.y);
+      const peak = await countUntil(async () => {
+        const before = await panels();
+        await page.waitForTimeout(500);
+        return before - (await panels());
+      }, (n) => n > 20);
+      assert.ok(peak > 20, `after the click the cells fold back in: ${peak} panel pixels fewer in half a second`);
       assert.deepEqual(errors, []);
     },
   },

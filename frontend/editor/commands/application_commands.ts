@@ -145,6 +145,7 @@ export const APPLICATION_COMMANDS: readonly CommandDefinition[] = [
   command("add-wind-turbine", undefined, [], "Wind Turbine…"),
   command("new/round-bassin", undefined, [], "Round basin…"),
   command("new/box-bassin", undefined, [], "Box basin…"),
+  command("add-solar-roof", undefined, [], "Add Solar Roof…", devel),
   command("add-carousel", undefined, [], "Add Carousel…"),
   command("add-slider", undefined, [], "Add Slider…"),
   command("add-switch", undefined, [], "Add Switch…"),
