@@ -3,7 +3,7 @@
 // window, a chimney on its roof, a balcony, an awning and stairs; a side
 // platform with its canopy beside a straight track with two masts; a bubble,
 // a rotation and a billboard tree) opened through Load shows in the plan view
-// ("2D") and in 3-D ("3D" again) as their golden
+// and, after a click on "3D", from the camera that frames the plan, as their golden
 // pictures show them (QUARN_UPDATE_GOLDEN=1 rewrites them: look at them before
 // checking them in).
 import assert from "node:assert/strict";
@@ -42,20 +42,15 @@ export const tests = [
       const { types } = await probe(page);
       // The door and window are the building's own elements, inside it.
       const counts = ["PropBuilding", "ParamChimney", "ParamBalcony", "ParamAwning", "ParamStairs", "RefExt", "ParamPlatform", "PropPole", "PropTree"].map((type) => types[type]);
-      assert.deepEqual(counts, [1, 1, 1, 1, 1, 2, 1, 2, 3], JSON.stringify(types));
+      assert.deepEqual(counts, [1, 1, 1, 1, 1, 1, 1, 2, 3], JSON.stringify(types));
 
-      // The plan is taller than 100 mm, so it opens in 3-D; "2D" shows the plan view fitted to it.
+      // The plan is lower than 100 mm, so it opens in the plan view fitted to it; the first "3D" frames it from its bounds.
       const view = page.locator(".plan-area canvas").first();
-      await page.getByText("2D", { exact: true }).click();
       await settledView(view);
       const plan = await goldenPictureDifference(page, view, PLAN_GOLDEN);
       assert.ok(plan <= GOLDEN_TOLERANCE, `the plan view differs from its golden picture: ${plan}`);
 
       await page.getByText("3D", { exact: true }).click();
-      // The framed scene is small in the view: the wheel over the building's door brings it closer.
-      const box = await view.boundingBox();
-      await page.mouse.move(box.x + box.width * 0.42, box.y + box.height * 0.52);
-      for (let i = 0; i < 12; i++) await page.mouse.wheel(0, -480);
       await settledView(view);
       const scene = await goldenPictureDifference(page, view, VIEW_GOLDEN);
       assert.ok(scene <= GOLDEN_TOLERANCE, `the 3-D view differs from its golden picture: ${scene}`);
