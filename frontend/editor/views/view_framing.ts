@@ -42,11 +42,6 @@ export class FramingMemory {
     return true;
   }
 
-  /** A view whose framing came with the plan counts as framed. */
-  markFramed(kind: ViewKind): void {
-    this.framed.add(kind);
-  }
-
   /** A new plan: frame again. */
   reset(): void {
     this.framed.clear();
