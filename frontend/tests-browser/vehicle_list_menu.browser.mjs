@@ -62,9 +62,16 @@ export const tests = [
       const dialog = page.locator(".vukla-dialog", { hasText: 'Earlier versions of "Flat wagon"' });
       await dialog.waitFor();
       assert.equal(await dialog.locator(".earlier-versions-list option").count(), 1);
+      // The save notice shown for the version put back (the one of the first save may have gone by then on a slow machine).
+      await page.evaluate(() => {
+        window.__savedNotices = 0;
+        new MutationObserver((changes) => {
+          for (const change of changes) for (const node of change.addedNodes) if (node.textContent?.includes('Vehicle "Flat wagon" saved')) window.__savedNotices++;
+        }).observe(document.body, { childList: true, subtree: true });
+      });
       await dialog.locator('button[data-result="OK"]', { hasText: "Put this version back" }).click();
       await dialog.waitFor({ state: "detached" });
-      await page.locator(".toast", { hasText: 'Vehicle "Flat wagon" saved' }).nth(1).waitFor();
+      await page.waitForFunction(() => window.__savedNotices > 0);
       await page.mouse.click(at.x + 400, at.y + 200);
       await page.mouse.click(at.x, at.y);
       assert.ok((await groupMenu(page, at)).includes("update-vehicle"), "the version put back is the one before the rename");

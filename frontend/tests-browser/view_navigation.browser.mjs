@@ -24,6 +24,18 @@ async function twoPieces(page) {
   return canvas;
 }
 
+/** The state probe once two reads a quarter second apart agree (bounded at 10 s). */
+async function settledProbe(page) {
+  let last = await probe(page);
+  for (let i = 0; i < 40; i++) {
+    await page.waitForTimeout(250);
+    const next = await probe(page);
+    if (next.stateHash === last.stateHash && next.selectionCount === last.selectionCount) return next;
+    last = next;
+  }
+  return last;
+}
+
 /** The picture after the input settled (the full drawing follows a gesture's coarse frames). */
 async function settledPicture(page) {
   await page.waitForTimeout(300);
@@ -150,7 +162,8 @@ export const tests = [
       const canvas = await twoPieces(page);
       const first = async () => (await pieces(page))[0].connectors[0];
       const from = { x: canvas.x + 100, y: canvas.y + canvas.height - 100 };
-      const { selectionCount, stateHash } = await probe(page);
+      // The plan as it stands once the drops have settled (on a loaded machine the last piece's joining may still be under way).
+      const { selectionCount, stateHash } = await settledProbe(page);
       for (const [what, press] of [
         ["a middle-button drag", () => page.mouse.down({ button: "middle" })],
         ["an Alt drag", async () => {
