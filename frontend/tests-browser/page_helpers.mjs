@@ -5,11 +5,13 @@
 import { existsSync, readFileSync, writeFileSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
-import { crc32, deflateSync, inflateSync } from "node:zlib";
+import { crc32, deflateSync } from "node:zlib";
+import { importEntry } from "../bench/bench_support.mjs";
 import { bundleScript } from "../build/page_script.mjs";
 
 const platform = join(dirname(fileURLToPath(import.meta.url)), "..", "platform");
 const bundles = new Map();
+const png = await importEntry('export { decodePng } from "./render/testing/png";', "browser-tests-png");
 
 /** A module of the platform folder bundled into a script that sets `globalName` (built once per run). */
 export async function platformScript(file, globalName) {
@@ -171,61 +173,11 @@ export function pngBytes(width, height, colourType, rows) {
 }
 
 /**
- * The pixels of an 8-bit, non-interlaced RGB or RGBA PNG (as the browser's screenshots are) as RGBA
- * bytes, row by row. Decoded here rather than in the page, so a picture never crosses the
- * page's evaluation boundary as a list of numbers.
+ * The picture of a page rectangle as RGBA bytes, read from the screenshot in node (the
+ * picture never crosses the page's evaluation boundary as a list of numbers).
  */
-export function decodePng(png) {
-  const bytes = Buffer.from(png);
-  const width = bytes.readUInt32BE(16);
-  const height = bytes.readUInt32BE(20);
-  const [depth, colourType, , , interlace] = bytes.subarray(24, 29);
-  const channels = { 2: 3, 6: 4 }[colourType];
-  if (depth !== 8 || !channels || interlace !== 0) throw new Error(`decodePng: depth ${depth}, colour type ${colourType}, interlace ${interlace} not read`);
-  const data = [];
-  for (let at = 8; at < bytes.length; ) {
-    const length = bytes.readUInt32BE(at);
-    if (bytes.toString("latin1", at + 4, at + 8) === "IDAT") data.push(bytes.subarray(at + 8, at + 8 + length));
-    at += 12 + length;
-  }
-  const rows = inflateSync(Buffer.concat(data));
-  const stride = width * channels;
-  const line = new Uint8Array(stride);
-  const previous = new Uint8Array(stride);
-  const out = new Uint8Array(width * height * 4);
-  for (let y = 0; y < height; y++) {
-    const filter = rows[y * (stride + 1)];
-    const row = rows.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
-    for (let i = 0; i < stride; i++) {
-      const left = i >= channels ? line[i - channels] : 0;
-      const up = previous[i];
-      const upLeft = i >= channels ? previous[i - channels] : 0;
-      let predicted = 0;
-      if (filter === 1) predicted = left;
-      else if (filter === 2) predicted = up;
-      else if (filter === 3) predicted = (left + up) >> 1;
-      else if (filter === 4) {
-        const p = left + up - upLeft;
-        const [pa, pb, pc] = [Math.abs(p - left), Math.abs(p - up), Math.abs(p - upLeft)];
-        predicted = pa <= pb && pa <= pc ? left : pb <= pc ? up : upLeft;
-      }
-      line[i] = (row[i] + predicted) & 255;
-    }
-    for (let x = 0; x < width; x++) {
-      const o = (y * width + x) * 4;
-      out[o] = line[x * channels];
-      out[o + 1] = line[x * channels + 1];
-      out[o + 2] = line[x * channels + 2];
-      out[o + 3] = channels === 4 ? line[x * channels + 3] : 255;
-    }
-    previous.set(line);
-  }
-  return out;
-}
-
-/** The picture of a page rectangle as RGBA bytes. */
 export async function pictureOf(page, clip) {
-  return decodePng(await page.screenshot({ clip }));
+  return png.decodePng(new Uint8Array(await page.screenshot({ clip }))).data;
 }
 
 /** An 8-bit RGB PNG of the size, every pixel the colour. */

@@ -1,5 +1,7 @@
-// A small PNG encoder and decoder for the golden images of the renderer tests:
-// 8-bit RGBA only (colour type 6, no interlacing), all five scanline filters on reading.
+// A small PNG encoder and decoder for the golden images of the renderer tests
+// and the browser tests' screenshots: writes 8-bit RGBA, reads 8-bit RGBA or
+// RGB (colour types 6 and 2, no interlacing; RGB comes back as RGBA, opaque)
+// with all five scanline filters.
 import { deflateSync, inflateSync } from "node:zlib";
 import { encodePng as encodePngWith } from "../../platform/archive/png_write";
 
@@ -24,7 +26,7 @@ function paeth(a: number, b: number, c: number): number {
 export function decodePng(bytes: Uint8Array): RgbaImage {
   if (!SIGNATURE.every((b, i) => bytes[i] === b)) throw new Error("decodePng: not a PNG file");
   const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
-  let width = 0, height = 0;
+  let width = 0, height = 0, channels = 4;
   const idat: Uint8Array[] = [];
   for (let offset = 8; offset + 8 <= bytes.length; ) {
     const length = view.getUint32(offset);
@@ -33,7 +35,8 @@ export function decodePng(bytes: Uint8Array): RgbaImage {
     if (type === "IHDR") {
       width = view.getUint32(offset + 8);
       height = view.getUint32(offset + 12);
-      if (body[8] !== 8 || body[9] !== 6 || body[12] !== 0) throw new Error("decodePng: only 8-bit RGBA without interlacing");
+      if (body[8] !== 8 || (body[9] !== 6 && body[9] !== 2) || body[12] !== 0) throw new Error("decodePng: only 8-bit RGBA or RGB without interlacing");
+      channels = body[9] === 6 ? 4 : 3;
     } else if (type === "IDAT") idat.push(body);
     offset += 12 + length;
   }
@@ -44,18 +47,25 @@ export function decodePng(bytes: Uint8Array): RgbaImage {
     at += p.length;
   }
   const raw = inflateSync(joined);
-  const stride = width * 4;
-  const data = new Uint8Array(height * stride);
+  const stride = width * channels;
+  const rows = new Uint8Array(height * stride);
   for (let y = 0; y < height; y++) {
     const filter = raw[y * (stride + 1)]!;
     const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
     for (let x = 0; x < stride; x++) {
-      const a = x >= 4 ? data[y * stride + x - 4]! : 0;
-      const b = y > 0 ? data[(y - 1) * stride + x]! : 0;
-      const c = x >= 4 && y > 0 ? data[(y - 1) * stride + x - 4]! : 0;
+      const a = x >= channels ? rows[y * stride + x - channels]! : 0;
+      const b = y > 0 ? rows[(y - 1) * stride + x]! : 0;
+      const c = x >= channels && y > 0 ? rows[(y - 1) * stride + x - channels]! : 0;
       const predictor = filter === 1 ? a : filter === 2 ? b : filter === 3 ? (a + b) >> 1 : filter === 4 ? paeth(a, b, c) : 0;
-      data[y * stride + x] = (line[x]! + predictor) & 255;
+      rows[y * stride + x] = (line[x]! + predictor) & 255;
     }
+  }
+  if (channels === 4) return { width, height, data: rows };
+  const data = new Uint8Array(width * height * 4).fill(255);
+  for (let i = 0, o = 0; i < rows.length; i += 3, o += 4) {
+    data[o] = rows[i]!;
+    data[o + 1] = rows[i + 1]!;
+    data[o + 2] = rows[i + 2]!;
   }
   return { width, height, data };
 }
