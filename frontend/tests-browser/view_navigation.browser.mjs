@@ -30,7 +30,7 @@ async function settledProbe(page) {
   for (let i = 0; i < 40; i++) {
     await page.waitForTimeout(250);
     const next = await probe(page);
-    if (next.stateHash === last.stateHash && next.selectionCount === last.selectionCount) return next;
+    if (next.stateHash === last.stateHash && next.selectionCount === last.selectionCount && next.mode === last.mode) return next;
     last = next;
   }
   return last;
@@ -160,7 +160,7 @@ export const tests = [
     async run(page, baseUrl) {
       const errors = await startWithHost(page, baseUrl);
       const canvas = await twoPieces(page);
-      const first = async () => (await pieces(page))[0].connectors[0];
+      const corners = async () => (await pieces(page)).map((piece) => piece.connectors[0]);
       const from = { x: canvas.x + 100, y: canvas.y + canvas.height - 100 };
       // The plan as it stands once the drops have settled (on a loaded machine the last piece's joining may still be under way).
       const { selectionCount, stateHash } = await settledProbe(page);
@@ -171,15 +171,17 @@ export const tests = [
           await page.mouse.down();
         }],
       ]) {
-        const before = await first();
+        const before = await corners();
         await page.mouse.move(from.x, from.y);
         await press();
         await page.mouse.move(from.x + 80, from.y - 40, { steps: 6 });
         await page.mouse.up({ button: what.startsWith("a middle") ? "middle" : "left" });
         await page.keyboard.up("Alt");
         await page.waitForTimeout(100);
-        const after = await first();
-        assert.ok(Math.abs(after.x - before.x - 80) < 1 && Math.abs(after.y - before.y + 40) < 1, `${what} moved the plan with the pointer (${JSON.stringify([before, after])})`);
+        const after = await corners();
+        // The whole plan moves with the pointer: every piece, not one piece dragged.
+        const moved = after.every((corner, i) => Math.abs(corner.x - before[i].x - 80) < 1 && Math.abs(corner.y - before[i].y + 40) < 1);
+        assert.ok(moved && after.length === 2, `${what} moved the plan with the pointer (${JSON.stringify([before, after])})`);
       }
       const panned = await probe(page);
       assert.deepEqual([panned.selectionCount, panned.stateHash], [selectionCount, stateHash], "panning leaves the selection and the plan as they were");
