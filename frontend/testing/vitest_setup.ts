@@ -9,6 +9,10 @@ afterAll(async () => {
   vi.useRealTimers();
   vi.unstubAllGlobals();
   vi.restoreAllMocks();
-  // A dialog whose veto keeps it open stays; each left dialog gets one close.
-  for (let left = openDialogCount(); left > 0; left--) await closeTopDialog();
+  // Each left dialog is closed through its veto; a veto that asks a question
+  // (which then is the top dialog, closed in its turn) is not waited for, and a
+  // veto that keeps its dialog open gives up after a few tries.
+  for (let tries = 0; tries < 20 && openDialogCount() > 0; tries++) {
+    await Promise.race([closeTopDialog(), new Promise((settle) => setTimeout(settle, 100))]);
+  }
 });

@@ -160,6 +160,11 @@ export const tests = [
     async run(page, baseUrl) {
       const errors = await startWithHost(page, baseUrl);
       const canvas = await twoPieces(page);
+      // Text selected in a field is the primary selection, which a middle-button release would paste on Linux.
+      await page.click(".track-search");
+      await page.keyboard.type("selected words");
+      await page.keyboard.press("Control+a");
+      await page.mouse.click(canvas.x + canvas.width - 60, canvas.y + 60);
       const corners = async () => (await pieces(page)).map((piece) => piece.connectors[0]);
       const from = { x: canvas.x + 100, y: canvas.y + canvas.height - 100 };
       // The plan as it stands once the drops have settled (on a loaded machine the last piece's joining may still be under way).

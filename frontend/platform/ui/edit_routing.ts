@@ -7,6 +7,9 @@
 // copy, cut and paste events go to the component that answers.
 import { focusLayers, type FocusLayers } from "./focus_layers";
 
+/** A paste this soon after a middle-button release is the release's primary-selection paste. */
+const MIDDLE_PASTE_MS = 100;
+
 export type EditCommand = "undo" | "redo" | "cut" | "copy" | "paste" | "delete" | "selectAll";
 
 export interface ClipboardText {
@@ -175,10 +178,17 @@ export class EditRouting {
         log("Copy failed", error);
       }
     };
+    // On Linux a middle-button release pastes the primary selection; in the
+    // page's own components the middle button pans and is no paste command.
+    let middleReleasedAt = Number.NEGATIVE_INFINITY;
+    const pointerUp = (event: PointerEvent) => {
+      if (event.button === 1) middleReleasedAt = performance.now();
+    };
     const paste = (event: ClipboardEvent) => {
       const target = this.target("paste");
       if (target === undefined || event.clipboardData === null) return;
       event.preventDefault();
+      if (performance.now() - middleReleasedAt < MIDDLE_PASTE_MS) return;
       const data = event.clipboardData;
       const html = data.getData("text/html");
       const formats: Record<string, string> = {};
@@ -202,6 +212,7 @@ export class EditRouting {
       ["beforecopy", prevent("copy")],
       ["beforecut", prevent("cut")],
       ["beforepaste", prevent("paste")],
+      ["pointerup", pointerUp as EventListener],
     ];
     for (const [type, listener] of listeners) doc.addEventListener(type, listener);
     return () => {
