@@ -12,10 +12,11 @@
 // Insert > Scenery > Add Solar Roof… is dropped, drawn in the plan, and
 // rolls out by itself in the 3-D view until a click there rolls it back in.
 // A camera from Insert > Scenery > Add Camera… is looked through with the
-// cockpit button and turned and moved by the held arrow keys.
+// cockpit button and turned and moved by the held arrow keys; a plan opened
+// with a camera offers the cockpit button before anything is selected.
 import assert from "node:assert/strict";
 import { canvasBox } from "./mesh_solids.browser.mjs";
-import { pictureOf, startPage } from "./page_helpers.mjs";
+import { openThroughChooser, pictureOf, startPage } from "./page_helpers.mjs";
 import { developerFeaturesOn } from "./printed_parts.browser.mjs";
 import { insertOfKind } from "./scenery_objects.browser.mjs";
 
@@ -281,6 +282,17 @@ export const tests = [
         return before - (await panels());
       }, (n) => n > 20);
       assert.ok(peak > 20, `after the click the cells fold back in: ${peak} panel pixels fewer in half a second`);
+      assert.deepEqual(errors, []);
+    },
+  },
+  {
+    name: "a plan opened with Load that holds a camera offers the cockpit button with nothing selected",
+    async run(page, baseUrl) {
+      const errors = await startPage(page, baseUrl);
+      await openThroughChooser(page, "cameras.qzf", '<?xml version="1.0" encoding="UTF-8"?>\n<Plan version="5">\n\t<Camera id="5" pos="0,0,0"/>\n</Plan>\n');
+      await page.waitForFunction(() => window.__quarn_state().types.Camera === 1);
+      await page.locator('[class~="cockpit-button"]').waitFor();
+      assert.equal((await page.evaluate(() => window.__quarn_state())).selectionCount, 0);
       assert.deepEqual(errors, []);
     },
   },

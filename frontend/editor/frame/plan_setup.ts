@@ -20,6 +20,7 @@ export function setUpNewPlan(frame: ApplicationFrame, model: PlanModel, settings
   frame.editor.applyViewSettings(view);
   frame.setView("2d");
   frame.editor.fitView();
+  frame.offerRiding();
 }
 
 /**
@@ -48,6 +49,8 @@ export function setUpLoadedPlan(frame: ApplicationFrame, model: PlanModel): void
   const tall = !bounds.isEmpty() && bounds.size().z > TALL_PLAN_MM;
   frame.setView(tall ? "3d_quarn" : "2d", tall);
   if (!tall) frame.editor.fitView();
+  // The riding buttons follow what the plan holds (its cameras), not only the selection.
+  frame.offerRiding();
 }
 
 /**
