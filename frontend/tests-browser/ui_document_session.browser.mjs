@@ -4,7 +4,8 @@
 // files in the host's file system read back equal. In the plain browser a plan
 // opened through Load is exported through File > Export > Version 4… as a
 // download in windows-1252. A single-line text of an opened plan is edited in
-// place by a double click and from its context menu.
+// place by a double click and from its context menu. A plan whose union holds
+// a reference to itself opens, and the error toast names the loop.
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { dirname, join } from "node:path";
@@ -45,6 +46,10 @@ async function legacyPlans(page) {
     return { good: Array.from(good), bad: Array.from(bad) };
   });
 }
+
+/** A plan with a union of a box and a reference to the union itself. */
+const REFERENCE_LOOP_PLAN =
+  '<?xml version="1.0" encoding="UTF-8"?>\n<Plan version="5"><CsgNode id="u" operation="union"><SolidPrimitive id="box" kind="box"/><Ref id="r" target="u" pos="0,500,0"/></CsgNode></Plan>';
 
 /** A plan with properties, two trains and a label that windows-1252 cannot hold in full. */
 const EXPORTED_PLAN = [
@@ -157,7 +162,7 @@ export const tests = [
     },
   },
   {
-    name: "a version-3 binary plan opens through Load and the file chooser; a malformed one names its fault",
+    name: "a version-3 binary plan opens through Load and the file chooser; a malformed one names its fault; a reference loop opens and is named in an error toast",
     async run(page, baseUrl) {
       const errors = await startPlain(page, baseUrl);
       const plans = await legacyPlans(page);
@@ -175,6 +180,14 @@ export const tests = [
       await page.waitForSelector(".toast-error");
       assert.match(await page.textContent(".toast-error"), /Could not open the plan/);
       assert.ok(logged.some((text) => text.includes("malformed plan")), logged.join("\n"));
+
+      // A union that holds a reference to itself opens; the loop is named in the error toast.
+      await openThroughChooser(page, "loop.qzf", Buffer.from(REFERENCE_LOOP_PLAN));
+      await page.waitForFunction(() => document.title === "Quarn - loop.qzf");
+      await page.waitForFunction(() => [...document.querySelectorAll(".toast-error")].some((t) => t.textContent.includes("dependency cycle")));
+      const loop = await page.$$eval(".toast-error", (toasts) => toasts.map((t) => t.textContent).find((text) => text.includes("dependency cycle")));
+      assert.match(loop, /^solid evaluation failed \(element [ur]\): dependency cycle at \w+/);
+      assert.equal((await probe(page)).types.CsgNode, 1);
       assert.deepEqual(errors, []);
     },
   },
