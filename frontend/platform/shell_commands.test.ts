@@ -10,17 +10,18 @@ afterEach(() => {
 });
 
 describe("shell commands", () => {
-  it("opens help windows with the fixed size and falls back to a browser window", async () => {
+  it("opens help windows with the fixed size and falls back to the system browser", async () => {
     const shell = new FakeShell();
     restore = installFakeHost(shell.page("main"));
     await openHelpWindow("doc/en/index.html", "Manual", "help-manual");
     expect(shell.commandsCalled("open_help_window")[0]!.args).toEqual({ url: "doc/en/index.html", title: "Manual", width: 1000, height: 800, label: "help-manual" });
     restore();
-    restore = installFakeHost(undefined);
+    const failing = new FakeShell();
+    failing.failCommand("open_help_window", "open_help_window: cannot open ");
+    restore = installFakeHost(failing.page("main"));
     vi.spyOn(console, "warn").mockImplementation(() => {});
-    const open = vi.spyOn(window, "open").mockImplementation(() => null);
     await openHelpWindow("doc/en/index.html", "Manual", "help-manual");
-    expect(open).toHaveBeenCalledWith("doc/en/index.html", "_blank");
+    expect(failing.opened.urls).toEqual([`${location.origin}/doc/en/index.html`]);
   });
 
   it.each([
@@ -35,9 +36,10 @@ describe("shell commands", () => {
     expect(await installKind()).toBe(kind);
   });
 
-  it("answers no install kind without a host and asks the shell to quit", async () => {
+  it("answers no install kind and quits nothing without a host, and asks the shell to quit", async () => {
     restore = installFakeHost(undefined);
     expect(await installKind()).toBeNull();
+    await quitApplication();
     restore();
     const shell = new FakeShell();
     restore = installFakeHost(shell.page("main"));

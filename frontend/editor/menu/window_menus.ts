@@ -3,7 +3,7 @@
 // bar, the native application menu with its theme listener, the state refresh
 // and the menu-click target. The start sequence calls these through its hooks.
 import { hostInterface, type HostTheme } from "../../platform/host_interface";
-import { invokeCommand } from "../../platform/invoke";
+import { quitApplication } from "../../platform/shell_commands";
 import type { MenuClickTarget } from "../../platform/menu_clicks";
 import { exitEntry, NativeMenu, shapeMenuTree, type NativeMenuSystem } from "../../platform/native_menu";
 import { SEPARATOR } from "../../platform/ui/menu_tree";
@@ -79,7 +79,7 @@ export function createWindowMenus(parts: WindowMenuParts): WindowMenus {
       system: parts.system,
       loggedIn: parts.loggedIn?.() ?? false,
       exitWindow: closeThisWindow,
-      quitApp: () => void invokeCommand("quit_app", undefined, null),
+      quitApp: () => void quitApplication(),
     });
 
   const menus: WindowMenus = {

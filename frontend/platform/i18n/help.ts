@@ -2,13 +2,11 @@
 // page's language, the help opener the page registers (the shell's help
 // window), and the help entries of the menu. Without a registered opener an
 // address goes to the system browser.
-import { invokeCommand } from "../invoke";
 import { platformBridge } from "../platform_bridge";
+import { openHelpWindow } from "../shell_commands";
 import { currentLanguage } from "./page_translator";
 
 export const MANUAL_LANGUAGES = ["de", "en", "es", "fr", "it", "zh"] as const;
-export const HELP_WINDOW_WIDTH = 1000;
-export const HELP_WINDOW_HEIGHT = 800;
 
 export interface HelpWindow {
   url: string;
@@ -44,20 +42,7 @@ export function registerHelpOpener(next: HelpOpener | null): void {
 export function shellHelpOpener(languageSetting: () => string | undefined): HelpOpener {
   return {
     address: (page) => manualPageAddress(page, languageSetting()),
-    async open(help) {
-      try {
-        await invokeCommand("open_help_window", {
-          url: help.url,
-          title: help.title,
-          width: HELP_WINDOW_WIDTH,
-          height: HELP_WINDOW_HEIGHT,
-          label: help.label,
-        });
-      } catch (error) {
-        console.warn("open_help_window failed, opening the page in the browser:", error);
-        platformBridge().openUrlInBrowser(new URL(help.url, location.href).toString());
-      }
-    },
+    open: (help) => openHelpWindow(help.url, help.title, help.label),
   };
 }
 

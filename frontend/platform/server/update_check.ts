@@ -4,7 +4,7 @@
 // the version info with its localised message and link.
 import type { HostResponse } from "../host_interface";
 import { tr } from "../i18n/page_translator";
-import { invokeCommand } from "../invoke";
+import { installKind } from "../shell_commands";
 
 export type ReleaseChannel = "stable" | "beta" | "alpha";
 
@@ -140,7 +140,7 @@ async function check(deps: UpdateCheckDeps): Promise<UpdateResult> {
 
 /** The line the shell's installation kind adds to an update message ("" for none). */
 export async function installationHint(): Promise<string> {
-  const kind = await invokeCommand<string, string>("install_kind", undefined, "");
+  const kind = await installKind();
   if (kind === "apt" || kind === "dnf") {
     return tr("update/via-package-command", "Quarn was installed with your package manager — update it there, for example: {command}").replace("{command}", `sudo ${kind} upgrade`);
   }
