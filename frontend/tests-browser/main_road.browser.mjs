@@ -636,7 +636,7 @@ export const tests = [
     },
   },
   {
-    name: "clicks lay twelve curves into a closed circle, grown on from the far end; switching the docking and target connector lays the circle backwards",
+    name: "clicks lay twelve curves into a closed circle, grown on from the far end; switching the docking and target connector lays the circle backwards; the type keys choose the piece laid next",
     async run(page, baseUrl) {
       const errors = await startWithHost(page, baseUrl);
       const canvas = await page.locator(".plan-view canvas").first().boundingBox();
@@ -665,6 +665,19 @@ export const tests = [
       assert.deepEqual(freeConnectors(both), [], "the circle laid backwards closed too");
       const [first, second] = both.slice(12);
       assert.equal(second.connectors.find((c) => c.name === "c1").joined, first.id, "backwards: the next curve's end meets the first curve's start");
+
+      // The type keys: 1 chooses the bar's first straight, w the next one of that kind, q the one before, 2 the curve last used.
+      const straights = await page.$$eval(".quick-pick-cell[data-rail]", (cells) => cells.map((c) => c.dataset.rail).filter((rail) => rail.includes("Straight")));
+      assert.ok(straights.length >= 2, straights.join(", "));
+      await page.mouse.move(canvas.x + canvas.width * 0.5, canvas.y + canvas.height * 0.9, { steps: 4 });
+      await page.keyboard.press("1");
+      await page.keyboard.press("w");
+      await click();
+      await page.keyboard.press("q");
+      await click();
+      await page.keyboard.press("2");
+      await click();
+      assert.deepEqual((await pieces(page)).slice(24).map((p) => p.rail), [straights[1], straights[0], CURVE]);
       assert.deepEqual(errors, []);
     },
   },

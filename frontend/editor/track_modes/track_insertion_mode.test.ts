@@ -81,6 +81,14 @@ describe("track insertion mode", () => {
     expect(mode.state.template?.railName).toBe(SHORT_STRAIGHT);
   });
 
+  it("gives the piece it was entered with back for its kind key", async () => {
+    const { d, mode } = await setup(SHORT_STRAIGHT);
+    d.editor.enterMode(mode);
+    mode.handleCommand("selectTypeSwitch");
+    mode.handleCommand("selectTypeStraight");
+    expect(mode.state.template?.railName).toBe(SHORT_STRAIGHT);
+  });
+
   it("follows the quick-pick bar and starts with a kind when asked", async () => {
     const d = await trackDriver();
     let listener: ((t: { moduleName: string; railName: string } | undefined) => void) | undefined;

@@ -80,6 +80,7 @@ export class TrackInsertionMode extends EditorMode {
   override enter(context: ModeContext, viewKind: ModeViewKind): void {
     super.enter(context, viewKind);
     this.state.template = this.track.insertTemplate?.() ?? this.state.template ?? this.track.quickPickList?.()[0];
+    this.noteUsed(this.state.template);
     if (this.initialKind !== undefined) this.chooseKind(this.initialKind);
     this.takeSelection();
     this.rebuildPreview();
@@ -93,10 +94,15 @@ export class TrackInsertionMode extends EditorMode {
   /** Another piece chosen (the quick-pick bar). */
   choose(template: TrackTemplate): void {
     this.state.template = template;
-    const rail = railOf(this.track.editor, template);
-    if (rail !== undefined) this.state.lastOfKind.set(rail.kind, template);
+    this.noteUsed(template);
     this.state.targetConnector = 0;
     this.rebuildPreview();
+  }
+
+  /** The piece a kind key gives back: the one the mode was entered with counts as used too. */
+  private noteUsed(template: TrackTemplate | undefined): void {
+    const rail = template === undefined ? undefined : railOf(this.track.editor, template);
+    if (rail !== undefined) this.state.lastOfKind.set(rail.kind, template!);
   }
 
   private takeSelection(): void {
