@@ -76,17 +76,18 @@ async function clickPlan(page, x, y, modifiers = []) {
   await page.waitForTimeout(400);
 }
 
-/** A turnout showing its whole name, a straight joined to it that does not link back, and a plan clock at 1:30 p.m. */
+/** A turnout showing its whole name, a straight joined to it that does not link back, a turntable, and a plan clock at 1:30 p.m. */
 const YARD = `<?xml version="1.0" encoding="UTF-8"?>
 <Plan version="5">
 <Properties id="p"><map id="animationCfg"><s id="clockMode" value="fixed"/><f id="speed" value="60"/><f id="timeMs" value="1718976600000"/><b id="running" value="false"/></map></Properties>
 <RefExt id="t" pos="0,0,0" mod="Quillmore H0" refname="QH 2401 Turnout left 15°" rns="2" rnh="20"><Con id="c0" to="s"/></RefExt>
 <RefExt id="s" pos="-230,0,0" mod="Quillmore H0" refname="QH 2230 Straight 230 mm"/>
+<RefExt id="tt" pos="800,0,0" mod="Quillmore H0" refname="QH 2950 Turntable 24 tracks"/>
 </Plan>`;
 
 export const tests = [
   {
-    name: "a clicked turnout shows its rail info and switches from the panel (undo goes back); a one-sided join is reported; the plan's clock runs and pauses, its display opening the clock settings",
+    name: "a clicked turnout shows its rail info and switches from the panel, a clicked turntable turns (undo goes back); a one-sided join is reported; the plan's clock runs and pauses, its display opening the clock settings",
     async run(page, baseUrl) {
       const warnings = [];
       page.on("console", (message) => {
@@ -108,6 +109,17 @@ export const tests = [
       assert.equal((await probe(page)).modified, true);
       await page.keyboard.press("Control+z");
       assert.equal(await setting(), "s0");
+      // A clicked turntable turns its bridge from the panel, taken back by Ctrl+Z.
+      const bridge = () => page.evaluate(() => window.quarn.frame.editor.model.find("tt").settingName ?? "s0");
+      const table = await client(page, 800, 0);
+      await page.mouse.click(table.x, table.y);
+      await page.waitForFunction(() => document.querySelector(".rail-info-panel")?.textContent.includes("QH 2950 Turntable 24 tracks"));
+      const turn = page.locator(".rail-switch-button");
+      assert.equal(await turn.textContent(), "Turn to the next track");
+      await turn.click();
+      assert.equal(await bridge(), "s1");
+      await page.keyboard.press("Control+z");
+      assert.equal(await bridge(), "s0");
       const display = page.locator(".sim-clock-display");
       assert.equal(await display.isVisible(), false);
       await page.locator(".sim-clock-toggle").click();
