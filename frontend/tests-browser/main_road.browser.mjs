@@ -549,7 +549,7 @@ export const tests = [
     },
   },
   {
-    name: "F1 opens the manual's index in the help window; C starts drawing a circle; a quick-pick click starts laying track; the compass button drops a compass whose north handle turns north, taken back by Ctrl+Z",
+    name: "F1 opens the manual's index in the help window, a dialog's ? its own page; C starts drawing a circle; a quick-pick click starts laying track; the compass button drops a compass whose north handle turns north, taken back by Ctrl+Z",
     async run(page, baseUrl) {
       const errors = await startWithHost(page, baseUrl);
       const canvas = await page.locator(".plan-view canvas").first().boundingBox();
@@ -562,6 +562,15 @@ export const tests = [
       const language = await page.evaluate(() => document.documentElement.lang);
       assert.ok(["en", "de"].includes(language), `page language ${language}`);
       assert.deepEqual([help.url, help.label], [`doc/${language}/index.html`, "help-manual"]);
+      // A dialog's "?" opens its own manual page in the help window.
+      await page.keyboard.press("Control+Comma");
+      await page.click(".vukla-dialog-header-icon");
+      await page.waitForFunction(() => window.__fakeShell.commandsCalled("open_help_window").length === 2);
+      const dialogHelp = await page.evaluate(() => window.__fakeShell.commandsCalled("open_help_window")[1].args);
+      assert.deepEqual([dialogHelp.url, dialogHelp.label], [`doc/${language}/settings-dialog.html`, "help-manual"]);
+      await page.keyboard.press("Escape");
+      await page.waitForSelector(".vukla-dialog", { state: "detached" });
+      await page.mouse.click(canvas.x + 200, canvas.y + 200);
       await page.keyboard.press("c");
       assert.equal((await probe(page)).mode, "circle");
       await page.keyboard.press("Escape");
