@@ -18,7 +18,7 @@ export function benchPlan({ body = false } = {}) {
 }
 
 /**
- * Median, 95th percentile and worst of the times from each event to its drawn frame, against one 60 Hz frame;
+ * Median, 95th percentile, worst and first (the first-drag wait) of the times from each event to its drawn frame, against one 60 Hz frame;
  * with `scriptMs`, the page's script time per event too.
  */
 export function summary(name, values, scriptMs) {
@@ -26,7 +26,7 @@ export function summary(name, values, scriptMs) {
   const at = (q) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
   const median = at(0.5);
   console.log(
-    `${name}: ${values.length} events, median ${median.toFixed(1)} ms, p95 ${at(0.95).toFixed(1)} ms, worst ${sorted.at(-1).toFixed(1)} ms; ` +
+    `${name}: ${values.length} events, median ${median.toFixed(1)} ms, p95 ${at(0.95).toFixed(1)} ms, worst ${sorted.at(-1).toFixed(1)} ms, first ${values[0].toFixed(1)} ms; ` +
       `median ${median <= FRAME_MS ? "within" : "beyond"} one 60 Hz frame (${FRAME_MS.toFixed(1)} ms), ratio ${(median / FRAME_MS).toFixed(2)}` +
       (scriptMs === undefined ? "" : `; script ${scriptMs.toFixed(1)} ms per event`),
   );
