@@ -17,7 +17,7 @@
 // places a connector line by two clicks.
 import assert from "node:assert/strict";
 import { canvasBox } from "./mesh_solids.browser.mjs";
-import { startWithHost } from "./page_helpers.mjs";
+import { probe, startWithHost } from "./page_helpers.mjs";
 
 const PLAN_PATH = "/home/user/plans/edited.qzf";
 const DIMENSION_PLAN = "/home/user/plans/dimension.qzf";
@@ -316,7 +316,7 @@ export const tests = [
     },
   },
   {
-    name: "New connector line places a connector line by two clicks, one step taken back by Ctrl+Z",
+    name: "New connector line places a connector line by two clicks, New polyline a polygon by clicks and a double click, each one step taken back by Ctrl+Z",
     async run(page, baseUrl) {
       const errors = await startWithHost(page, baseUrl, { "/home/user/plans/notes.txt": "" });
       const view = await canvasBox(page);
@@ -334,6 +334,20 @@ export const tests = [
       assert.ok(x1 - x0 > 100 && y1 - y0 > 30, `a line from lower left to upper right: ${line}`);
       await page.keyboard.press("Control+z");
       assert.equal(/<ConnectorLine\b/.test(await savedPlan(page)), false, "one Ctrl+Z takes the line back");
+
+      // "New polyline": two clicks and a double click draw a polygon of three points in one step.
+      await page.click(".mode-polyline-new");
+      await page.mouse.click(start.x, start.y);
+      await page.waitForTimeout(600);
+      await page.mouse.click(end.x, start.y);
+      await page.waitForTimeout(600);
+      await page.mouse.dblclick(end.x, end.y);
+      await page.waitForTimeout(300);
+      assert.equal((await probe(page)).types.Polygon, 1);
+      const polygon = /<Polygon\b[\s\S]*?<\/Polygon>/.exec(await savedPlan(page))?.[0] ?? "";
+      assert.equal(polygon.match(/<P\b/g)?.length, 3, polygon);
+      await page.keyboard.press("Control+z");
+      assert.equal((await probe(page)).types.Polygon, undefined, "one Ctrl+Z takes the polygon back");
       assert.deepEqual(errors, []);
     },
   },
