@@ -4,6 +4,9 @@ import { joinFreeEnds } from "../../track/placed/joining";
 import { H0, loadedH0, STRAIGHT } from "../../track/testing/h0_fixture";
 import { TrackPlan } from "../../track/testing/shipped_library";
 import { brakingSpeed } from "./speed_rules";
+import { Pose } from "../../platform/core/pose";
+import { Vec3 } from "../../platform/core/vec3";
+import type { Rail } from "../../track/model/rail";
 
 afterEach(() => vi.restoreAllMocks());
 
@@ -81,6 +84,41 @@ describe("running on laid track", () => {
     expect(train.followers[0]!.position.pose.position.x).toBeGreaterThan(end.x);
     run(train, 40);
     expect(train.vehicles[0]!.fallProgress).toBe(1);
+  });
+
+  it("runs off a turnout set against it from the other branch, goes straight on and derails; set for it, passes", async () => {
+    for (const [setting, derails] of [["s0", true], ["s1", false]] as const) {
+      const fixture = await turnout();
+      // The shipped turnout lets trains trail through from either branch; this copy's s0 opens no way in from c2.
+      const rail = fixture.turnout.sourceRail()!.clone() as Rail;
+      rail.settings.get("s0")!.delete("c2");
+      fixture.turnout.setModifiedRail(rail);
+      fixture.turnout.settingName = setting;
+      const train = trainOf(fixture.plan, ["quarn.freightWagon"]);
+      // On the straight beyond branch c2, heading back into the turnout.
+      train.rerail(place(fixture.branches.get("c2")!, 150, "c1", "c0"));
+      train.speed = 0.3;
+      run(train, 70);
+      expect(train.isDerailed(), setting).toBe(derails);
+      if (!derails) expect(train.followers[0]!.position.path?.elementId).toBe(fixture.lead.id);
+    }
+  });
+
+  it("derails whole in the step its chain tears: the track under its rear moved away", async () => {
+    const { plan, pieces } = await deadEnd(3);
+    const train = trainOf(plan, ["quarn.freightWagon", "quarn.freightWagon"]);
+    train.rerail(place(pieces[1]!, 60));
+    expect(train.followers.some((f) => f.position.path?.elementId === pieces[0]!.id)).toBe(true);
+    // The first piece, under the rear wagon, comes loose and jumps 200 aside: its axles re-read their paths there.
+    pieces[0]!.connections.delete("c1");
+    pieces[1]!.connections.delete("c0");
+    const pose = pieces[0]!.pose;
+    pieces[0]!.setPoseParts(new Pose(pose.position.add(new Vec3(0, 200, 0)), pose.direction, pose.up));
+    train.trackChanged = true;
+    train.speed = 0.1;
+    train.step(20);
+    expect(train.vehicles.map((vehicle) => vehicle.derailed)).toEqual([true, true]);
+    expect(train.followers.every((follower) => follower.position.path === undefined)).toBe(true);
   });
 
   it("does not pass a turntable whose bridge does not line up with its track, and derails", async () => {
