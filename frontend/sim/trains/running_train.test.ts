@@ -202,6 +202,32 @@ describe("running on laid track", () => {
     expect([Object.is(train.speed, 0), train.lastDirection]).toEqual([true, -1]);
   });
 
+  it("gives the follow camera the cab eye 3900 up, facing back, a framing box of the vehicles within 40,000 of the front, and behind a wreck a view of its middle", async () => {
+    const { plan, pieces } = await deadEnd(6);
+    const train = trainOf(plan, ["quarn.tankLocomotive", "quarn.coach", "quarn.coach", "quarn.coach", "quarn.freightWagon"]);
+    train.rerail(place(pieces[5]!, 200));
+    const [loco, coach] = train.vehicles as [(typeof train.vehicles)[0], (typeof train.vehicles)[0]];
+    const eye = train.viewpoint();
+    expect(Vec3.from(eye.position).distance(loco.pose.position.addScaled(loco.pose.up, 3900 / train.prototypeFactor))).toBeLessThan(1e-9);
+    expect(Vec3.from(eye.direction).distance(loco.pose.direction.negate())).toBeLessThan(1e-12);
+    // 40,000 prototype mm reach into the second coach: the locomotive and two coaches are framed, the widest and tallest of them.
+    const box = train.framingBox()!;
+    const covered = loco.length + 2 * coach.length;
+    expect(box.halfLength).toBeCloseTo(covered / 2, 9);
+    expect([box.halfWidth, box.halfHeight]).toEqual([Math.max(loco.body.width, coach.body.width) / 2, Math.max(loco.body.height, coach.body.height) / 2]);
+    expect(box.center.distance(loco.endPoint("front").addScaled(loco.pose.direction, -covered / 2).add(new Vec3(0, 0, box.halfHeight)))).toBeLessThan(1e-9);
+    // Run off the end of the line: the view stands behind and above the middle, looking at it.
+    train.speed = 0.3;
+    run(train, 150);
+    expect(train.isDerailed()).toBe(true);
+    const back = Math.max(400, train.totalLength()) * 0.5;
+    const wreck = train.viewpoint();
+    const middle = train.middle();
+    const at = Vec3.from(wreck.position);
+    expect(at.distance(middle.addScaled(train.pose.direction, -back).add(new Vec3(0, 0, back * 0.55)))).toBeLessThan(1e-9);
+    expect(Vec3.from(wreck.direction).distance(at.sub(middle.add(new Vec3(0, 0, 30))).normalize())).toBeLessThan(1e-12);
+  });
+
   it("counts a train without vehicles as gauge 16.5 and steps it without effect", async () => {
     const { plan } = await oval();
     const train = trainOf(plan, []);
