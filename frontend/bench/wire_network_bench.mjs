@@ -7,8 +7,10 @@
 // rebuilds as a share of a 60 Hz frame, then the median after an edit of one
 // piece of track (the ways beyond around it and the route groups that stand
 // on or searched over it worked out again) and after an edit that does not
-// name its pieces (undo, redo), which works everything out afresh. Peak
-// memory is printed.
+// name its pieces, which works everything out afresh, and after an undo
+// (every piece and pole replaced by a copy, as the undo's replay does, so
+// that the kept places, points and lines of the drawing go too). Peak memory
+// is printed.
 // Usage: node bench/wire_network_bench.mjs [straights per side]
 import { importEntry, LIBRARY_ENTRY, loadShippedLibrary, printPeakMemory } from "./bench_support.mjs";
 
@@ -43,6 +45,8 @@ export function makeRun(modules, perSide, scale) {
     pole.follow(plan.find);
     poles.push(pole);
   }
+  let find = plan.find;
+  let current = poles;
   const wired = () => true;
   // The window keeps each pole's place and the ways beyond route ends while the track stands.
   const cache = new WireNetworkCache();
@@ -51,8 +55,8 @@ export function makeRun(modules, perSide, scale) {
   const rebuild = (trackChanged = false) => {
     const start = performance.now();
     if (trackChanged === true) cache.trackChanged();
-    else if (trackChanged !== false) cache.trackChanged(new Set([trackChanged]), plan.find);
-    const network = wireNetwork(poles, plan.find, scale, wired, cache);
+    else if (trackChanged !== false) cache.trackChanged(new Set([trackChanged]), find);
+    const network = wireNetwork(current, find, scale, wired, cache);
     const built = performance.now();
     const lines = drawWires(network, scale, drawing).indexCount / 2;
     return { spans: network.spans.length, lines, networkMs: built - start, drawMs: performance.now() - built };
@@ -63,7 +67,17 @@ export function makeRun(modules, perSide, scale) {
     pole.follow(plan.find);
   };
   const pieceId = (k) => straights[(k * 37) % straights.length].id;
-  return { pieces: plan.pieces.length, poles: poles.length, rebuild, edit, pieceId };
+  /** Every piece and pole replaced by a copy with the same id, as an undo's replay leaves them. */
+  const replaceAll = () => {
+    const copies = new Map();
+    for (const piece of plan.pieces) copies.set(piece.id, find(piece.id).clone());
+    for (const pole of current) copies.set(pole.id, pole.clone());
+    find = (id) => copies.get(id);
+    current = poles.map((pole) => copies.get(pole.id));
+    for (const pole of current) pole.follow(find);
+    return true;
+  };
+  return { pieces: plan.pieces.length, poles: poles.length, rebuild, edit, pieceId, replaceAll };
 }
 `;
 
@@ -88,6 +102,7 @@ const measure = (count, edit) => {
 const ofPole = measure(20, (i) => (run.edit(i), false));
 const afterPieceEdit = measure(10, (i) => run.pieceId(i));
 const afterTrackEdit = measure(10, () => true);
+const afterUndo = measure(10, () => run.replaceAll());
 const middle = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];
 const times = [...ofPole.times].sort((a, b) => a - b);
 const median = times[Math.floor(times.length / 2)];
@@ -98,5 +113,6 @@ console.log(`wire network rebuilt and drawn after one edit: median ${median.toFi
 for (const [what, measured] of [
   ["one piece of track", afterPieceEdit],
   ["the track that names no pieces (everything worked out afresh)", afterTrackEdit],
+  ["the track taken back by an undo (every element a new copy)", afterUndo],
 ]) console.log(`after an edit of ${what}: median ${middle(measured.times).toFixed(2)} ms (${(middle(measured.times) / FRAME).toFixed(3)} of a frame); CPU time ${measured.cpu.toFixed(1)} ms a rebuild`);
 printPeakMemory();

@@ -14,6 +14,9 @@ import { RefExt } from "../track/placed/ref_ext";
 import { H0, loadedH0, STRAIGHT } from "../track/testing/h0_fixture";
 import { TrackPlan } from "../track/testing/shipped_library";
 import { TrainSession } from "./train_session";
+import { TrackAnnotation } from "../track/drawing/track_annotation";
+import { TrackSide } from "./track/track_side";
+import { pathOn } from "./track/track_paths";
 import { definitionRegistry, rollingStockBytes } from "./testing/rolling_stock";
 import { readRollingStock } from "./vehicles/rolling_stock";
 import type { VehicleDefinition } from "./vehicles/vehicle_definitions";
@@ -61,6 +64,43 @@ describe("the trains of a plan", () => {
     model.undo();
     expect(wagons(model.elements.flatMap((e) => e.children ?? []).find((t) => t.type === "Train")!)).toEqual(before);
     expect(session.trains[0]!.vehicles.map((v) => v.wagonKey)).toEqual(["w1", "w2", "w3"]);
+  });
+
+  it("after a track edit, its undo and its redo the track-side lookups are those made from nothing", async () => {
+    const { model, pieces } = await planWithOval();
+    const markers = [
+      ["speedLimit", pieces[1]!, "c0,c1,20", "fast"],
+      ["speedLimit", pieces[10]!, "c1,c0,40", "fast"],
+      ["block", pieces[4]!, "c0,c1,10", "b1"],
+      ["block", pieces[14]!, "c0,c1,10", "b2"],
+    ].map(([kind, piece, address, region]) => {
+      const marker = new TrackAnnotation();
+      marker.kind = kind as string;
+      marker.ensureDefaults();
+      marker.parameters.set("regionId", "s", region as string);
+      marker.setAnchor((piece as RefExt).id, address as string);
+      return marker;
+    });
+    model.add(markers);
+    const session = new TrainSession(model);
+    const lookups = (side: TrackSide) => ({
+      blocks: side.blocks().map((block) => [block.name, [...block.intervals].sort((a, b) => a[0].localeCompare(b[0]))]),
+      limits: model.elements.flatMap((piece) =>
+        piece instanceof RefExt ? piece.placedRoutes().flatMap((route) => [5, route.polyline.length / 2].map((s) => side.speedLimitsHere(pathOn(piece, route.from, route.to)!, s).map((limit) => limit.kmh))) : [],
+      ),
+    });
+    const fresh = () => lookups(new TrackSide(() => model.allElements(), (id) => model.find(id)));
+    const start = lookups(session.trackSide);
+    expect(start).toEqual(fresh());
+    model.delete([pieces[7]!]);
+    const cut = lookups(session.trackSide);
+    expect(cut).toEqual(fresh());
+    expect(cut).not.toEqual(start);
+    model.undo();
+    expect(lookups(session.trackSide)).toEqual(start);
+    model.redo();
+    expect(lookups(session.trackSide)).toEqual(cut);
+    expect(cut).toEqual(fresh());
   });
 
   it("puts a train on a selected piece as one undo step, starts it, and loses it again on undo", async () => {

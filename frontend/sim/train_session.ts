@@ -103,19 +103,25 @@ export class TrainSession {
     return this.model.elements.filter((e) => e.type === TRAINS_TYPE).flatMap((container) => (container.children ?? []).filter((e) => e.type === TRAIN_TYPE));
   }
 
-  /** Builds every train again from the plan's elements. */
+  /** Builds every train again from the plan's elements, the track-side tables from nothing. */
   rebuild(): void {
-    const taken = new Set<string>();
     this.trackSide.drop();
+    this.buildTrains();
+  }
+
+  private buildTrains(): void {
+    const taken = new Set<string>();
     this.manager.trains = this.trainElements().map((element) => this.build(element, taken));
     this.onTrainsChanged?.();
   }
 
   private planChanged(historyMove: boolean, record: ChangeRecord): void {
     const types = touchedTypes(record);
-    this.trackSide.drop(historyMove || types.length === 0 || types.includes(TRACK_TYPE), historyMove ? undefined : touchedIds(record));
+    // An undo brings the whole plan back from a stored state, which names no ids: everything is
+    // walked afresh. A redo applies its record again, touching what the edit touched.
+    this.trackSide.drop(historyMove || types.length === 0 || types.includes(TRACK_TYPE), touchedIds(record));
     if (historyMove) {
-      this.rebuild();
+      this.buildTrains();
       return;
     }
     const elements = this.trainElements();

@@ -4,7 +4,8 @@
 // the vehicle makes it longer as one step that Ctrl+Z takes back. A group of
 // a body and a chassis, right-clicked, fits the chassis to the body. A train
 // started into its end of the line derails; B puts it back at its start on
-// the track, and H turns a derailed train round. A vehicle saved to my
+// the track, and H turns a derailed train round; the first derailment starts
+// the crash fire, none starts once the settings turned it off. A vehicle saved to my
 // vehicles is put on the nearest track piece from its context menu. A block
 // marker and a barrier dropped on the track are anchored there. A train
 // driven by hand past a signal at stop raises the notice.
@@ -107,7 +108,7 @@ export const tests = [
     },
   },
   {
-    name: "a train run into another derails; B puts it back at its start, and H turns it round there when it derailed again",
+    name: "a train run into another derails and burns; B puts it back at its start; with \"Fire after a derailment\" off in Settings it derails again without fire, and H turns it round there",
     async run(page, baseUrl) {
       const errors = await openPlan(page, baseUrl, "trains_meeting", readFileSync(MEETING, "utf8"));
       const local = () =>
@@ -125,13 +126,25 @@ export const tests = [
         return { elementId: element.getAttribute("instance"), from: element.getAttribute("from"), to: element.getAttribute("to"), distance: Number(element.getAttribute("into")) };
       });
       await derailed();
+      // The derailment starts the crash fire ("quarn.crashFire" is on by default).
+      await page.waitForFunction(() => window.quarn.trains.trains.find((t) => t.name === "Local").crashFire !== undefined);
       await page.keyboard.press("b");
       const back = await local();
       assert.deepEqual([back.derailed, back.speed, back.head?.elementId, back.head?.from, back.head?.to], [false, 0, start.elementId, start.from, start.to]);
       assert.ok(Math.abs(back.head.distance - start.distance) < 1e-3, `${back.head.distance} at ${start.distance}`);
+      // With "Fire after a derailment" turned off in the settings (Ctrl+,), no fire starts.
+      await page.keyboard.press("Control+,");
+      await page.waitForSelector(".settings-dialog");
+      await page.fill(".settings-search", "fire after a derailment");
+      await page.selectOption('.setting-row[data-setting="quarn.crashFire"] select', "false");
+      await page.click('.vukla-dialog-footer [data-result="OK"]');
+      await page.waitForSelector(".settings-dialog", { state: "detached" });
       // Started again it runs through the wreck and off the end of the line.
       await page.keyboard.press("g");
       await derailed();
+      const frames = () => page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+      await frames();
+      assert.equal(await page.evaluate(() => window.quarn.trains.trains.find((t) => t.name === "Local").crashFire), undefined, "no fire with the setting off");
       await page.keyboard.press("h");
       const turned = await local();
       assert.deepEqual([turned.derailed, turned.speed], [false, 0]);

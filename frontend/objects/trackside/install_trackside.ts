@@ -112,8 +112,9 @@ export function installTrackside(editor: VectorEditor, evaluator: SolidEvaluator
   };
   const planChanged = (historyMove: boolean, record: ChangeRecord) => {
     const types = touchedTypes(record);
-    // Undo and redo may replace any element: everything is worked out afresh then.
-    if (historyMove || types.includes(TRACK_TYPE)) wires.trackChanged(historyMove ? undefined : touchedIds(record), (id) => model.find(id));
+    // An undo brings the whole plan back from a stored state, which names no ids: everything is worked
+    // out afresh then. A redo applies its record again, touching what the edit touched.
+    if (historyMove || types.includes(TRACK_TYPE)) wires.trackChanged(touchedIds(record), (id) => model.find(id));
     if (historyMove || types.some((type) => WIRE_TYPES.has(type))) redrawWires();
   };
   const removers = [

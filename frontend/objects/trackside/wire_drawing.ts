@@ -5,10 +5,12 @@
 // contact wire. A pole's wire point, in its frame, is (`anchorDistance` + its
 // stagger, 0, `wireHeight` + `verticalOffset`); its messenger point is
 // `systemHeight` higher. A `WireDrawingCache` keeps each pole's points while
-// its parameters, world frame, plan scale and stagger stand, and each span's
-// lines, drawn into a mesh of their own, while both its poles' points stand,
-// so that after one edit only what changed is worked out again and the
-// drawing is the kept span meshes copied one after the other.
+// its parameters, world frame, plan scale and stagger stand (kept by the
+// pole's id: a copy of the pole, as an undo puts in its place, with the same
+// wire parameters and frame keeps them too), and each span's lines, drawn
+// into a mesh of their own, while both its poles' points stand, so that after
+// one edit only what changed is worked out again and the drawing is the kept
+// span meshes copied one after the other.
 import { Vec3 } from "../../platform/core/vec3";
 import type { Rgba } from "../../document/syntax/attribute_texts";
 import { LINES, RenderMesh } from "../../render/scene/render_mesh";
@@ -48,6 +50,9 @@ export function messengerPieces(distance: number, planScale: number): number {
 }
 
 interface KeptPoints {
+  element: ParametricElement;
+  /** The drawing that last asked for them. */
+  drawing: number;
   parameterRevision: number;
   planScale: number;
   sign: 1 | -1;
@@ -62,25 +67,54 @@ function sameValues(a: Float64Array, b: Float64Array): boolean {
   return true;
 }
 
+function sameWires(a: PoleWires, b: PoleWires): boolean {
+  return (
+    a.system === b.system &&
+    a.anchorDistance === b.anchorDistance &&
+    a.wireHeight === b.wireHeight &&
+    a.systemHeight === b.systemHeight &&
+    a.stagger === b.stagger &&
+    a.verticalOffset === b.verticalOffset
+  );
+}
+
 /** The poles' wire points and the spans' lines of the last drawing, for the next. */
 export class WireDrawingCache {
-  private readonly poles = new WeakMap<ParametricElement, KeptPoints>();
+  private readonly poles = new Map<string, KeptPoints>();
+  private drawing = 0;
   private readonly spans = new WeakMap<PoleWirePoints, WeakMap<PoleWirePoints, { planScale: number; mesh: RenderMesh }>>();
 
   pointsOf(pole: ParametricElement, network: WireNetwork): PoleWirePoints | undefined {
     if (!(pole instanceof TracksideObject)) return undefined;
     const sign = staggerSign(network, pole.id);
     const planScale = pole.planScale();
-    const kept = this.poles.get(pole);
-    const stands = kept !== undefined && kept.parameterRevision === pole.parameterRevision && kept.planScale === planScale && kept.sign === sign;
-    // Standing on its own, a pole's frame is its pose (vectors are never changed in place); inside a group the frame is compared.
+    const kept = this.poles.get(pole.id);
     const alone = pole.positionedParent() === undefined;
+    const keep = (points: PoleWirePoints | undefined, world: Float64Array): PoleWirePoints | undefined => {
+      const parts = alone ? [pole.position, pole.direction, pole.up] : undefined;
+      this.poles.set(pole.id, { element: pole, drawing: this.drawing, parameterRevision: pole.parameterRevision, planScale, sign, parts, world, points });
+      return points;
+    };
+    if (kept !== undefined) kept.drawing = this.drawing;
+    const same = kept !== undefined && kept.planScale === planScale && kept.sign === sign;
+    const stands = same && kept.element === pole && kept.parameterRevision === pole.parameterRevision;
+    // Standing on its own, a pole's frame is its pose (vectors are never changed in place); inside a group the frame is compared.
     if (stands && alone && kept.parts !== undefined && kept.parts[0] === pole.position && kept.parts[1] === pole.direction && kept.parts[2] === pole.up) return kept.points;
     const world = pole.worldTransform(true).m;
     if (stands && sameValues(kept.world, world)) return kept.points;
-    const points = wirePoints(pole, network);
-    this.poles.set(pole, { parameterRevision: pole.parameterRevision, planScale, sign, parts: alone ? [pole.position, pole.direction, pole.up] : undefined, world, points });
-    return points;
+    // Another element of that id, or changed parameters: the same wire parameters in the same frame hang the wires where they hung.
+    if (same && kept.points !== undefined && sameValues(kept.world, world) && sameWires(kept.points.wires, poleWires(pole.view()))) return keep(kept.points, world);
+    return keep(wirePoints(pole, network), world);
+  }
+
+  /** A drawing begins. */
+  begin(): void {
+    this.drawing++;
+  }
+
+  /** The drawing ended: poles it did not ask for (deleted or unwired) are let go. */
+  end(): void {
+    for (const [id, kept] of this.poles) if (kept.drawing !== this.drawing) this.poles.delete(id);
   }
 
   /** The span's lines in a mesh of their own. */
@@ -122,11 +156,13 @@ export function drawWires(network: WireNetwork, planScale: number, cache = new W
     if (!points.has(pole)) points.set(pole, cache.pointsOf(pole, network));
     return points.get(pole);
   };
+  cache.begin();
   for (const [owner, partner] of network.spans) {
     const a = pointsOf(owner);
     const b = pointsOf(partner);
     if (a === undefined || b === undefined) continue;
     mesh.append(cache.meshOf(a, b, planScale));
   }
+  cache.end();
   return mesh;
 }

@@ -103,6 +103,12 @@ describe("the overhead wire network", () => {
       edit();
       cache.trackChanged(new Set(ids.map((i) => pieces[i]!.id)), plan.find);
     };
+    const undoLike = (change: (copies: TracksideObject[]) => void) => () => {
+      const copies = poles.map((p) => p.clone() as TracksideObject);
+      change(copies);
+      poles.splice(0, poles.length, ...copies);
+      cache.trackChanged();
+    };
     const edits: [string, () => void][] = [
       ["a pole moves along its piece", () => setAnchor(poles[1]!, pieces[1]!.id, { from: "c0", to: "c1", distance: 200, centre: false })],
       ["a pole moves onto an empty piece", () => setAnchor(poles[3]!, pieces[3]!.id, { from: "c0", to: "c1", distance: 20, centre: false })],
@@ -116,6 +122,11 @@ describe("the overhead wire network", () => {
       ["a piece drops its joint and only it is named", trackEdit([5], () => pieces[5]!.connections.delete("c1"))],
       ["the joint is whole again", trackEdit([5], () => pieces[5]!.connections.set("c1", pieces[6]!.id))],
       ["a piece with poles is unjoined at both ends", trackEdit([1], () => (joint(0, 1, false), joint(1, 2, false)))],
+      // An undo puts a copy of every element in its place and names nothing.
+      ["every pole is replaced by a copy", undoLike(() => undefined)],
+      ["a copy comes with a higher contact wire", undoLike((copies) => copies[1]!.parameters.set("wireHeight", "f", 6000))],
+      ["a copy comes with a wider stagger", undoLike((copies) => copies[2]!.parameters.set("stagger", "f", 500))],
+      ["a copy comes moved along its piece", undoLike((copies) => setAnchor(copies[3]!, pieces[5]!.id, { from: "c0", to: "c1", distance: 150, centre: false }))],
     ];
     const shape = (network: ReturnType<typeof wireNetwork>, positions: Float32Array, count: number) => ({
       spans: network.spans.map(([a, b]) => [a.id, b.id]),
@@ -132,6 +143,12 @@ describe("the overhead wire network", () => {
       const freshMesh = drawWires(fresh, SCALE);
       expect(shape(kept, keptMesh.positions, keptMesh.vertexCount), what).toEqual(shape(fresh, freshMesh.positions, freshMesh.vertexCount));
     }
+    // A copy with the same wires in the same place hangs them at the points kept for the pole it replaced.
+    const network = wireNetwork(poles, plan.find, SCALE, wired, cache);
+    const before = drawing.pointsOf(poles[0]!, network);
+    const copy = poles[0]!.clone() as TracksideObject;
+    copy.follow(plan.find);
+    expect(drawing.pointsOf(copy, network)).toBe(before);
   });
 
   it("a search passes through a switch into both branches; a pole without a wire system takes no part", async () => {

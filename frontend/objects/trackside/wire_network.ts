@@ -27,7 +27,7 @@ import { parseTrackAddress } from "../../track/placed/track_address";
 import { handleLength } from "../../track/placed/route_handle";
 import { routesBeyond } from "../../sim/track/bands";
 import { routeKey, sortedPosition } from "../../sim/track/route_keys";
-import { pathOn, reversedPath, type FindElement, type RouteHandle } from "../../sim/track/track_paths";
+import { pathOn, type FindElement, type RouteHandle } from "../../sim/track/track_paths";
 import { RefExt } from "../../track/placed/ref_ext";
 import { anchorOf } from "./track_anchoring";
 
@@ -91,7 +91,7 @@ interface KeptPlace {
  * What the network keeps from one rebuild to the next: each pole's place
  * (worked out again when its anchor, its piece or the piece's routes change),
  * the routes beyond each route end met by the searches (by piece, then by
- * entry and exit), and each route group's links. A change of the track drops
+ * the connector they leave it by), and each route group's links. A change of the track drops
  * what stood on the changed pieces and the pieces joined to them, or all of
  * it when the change does not say which pieces it touched.
  */
@@ -168,14 +168,14 @@ export class WireNetworkCache {
     return pole;
   }
 
-  routesBeyond(path: RouteHandle, find: FindElement): RouteBeyond[] {
-    let ways = this.beyond.get(path.elementId);
-    if (ways === undefined) this.beyond.set(path.elementId, (ways = new Map()));
-    const way = `${path.entry}>${path.exit}`;
-    const kept = ways.get(way);
+  /** The routes beyond the connector of a piece, entered from the joint. */
+  routesBeyond(pieceId: string, connector: string, find: FindElement): RouteBeyond[] {
+    let ways = this.beyond.get(pieceId);
+    if (ways === undefined) this.beyond.set(pieceId, (ways = new Map()));
+    const kept = ways.get(connector);
     if (kept !== undefined) return kept;
-    const routes = routesBeyond(path, find).map((route) => ({ path: route, key: routeKey(route.elementId, route.entry, route.exit), length: handleLength(route) }));
-    ways.set(way, routes);
+    const routes = routesBeyond(pieceId, connector, find).map((route) => ({ path: route, key: routeKey(route.elementId, route.entry, route.exit), length: handleLength(route) }));
+    ways.set(connector, routes);
     return routes;
   }
 }
@@ -200,12 +200,13 @@ export function polesByRoute(
 }
 
 /**
- * The poles a search leaving `path` at its exit offers within its budget: on
- * each route met, the one nearest to the entered end. Every route key met is
- * added to `visited`, its piece to `pieces`.
+ * The poles a search leaving a piece by a connector offers within its budget:
+ * on each route met, the one nearest to the entered end. Every route key met
+ * is added to `visited`, its piece to `pieces`.
  */
 function searchBeyond(
-  path: RouteHandle,
+  pieceId: string,
+  connector: string,
   budget: number,
   groups: ReadonlyMap<string, WiredPole[]>,
   find: FindElement,
@@ -215,10 +216,10 @@ function searchBeyond(
 ): WiredPole[] {
   const found: WiredPole[] = [];
   if (!(budget >= 0)) return found;
-  const queue: { path: RouteHandle; budget: number }[] = [{ path, budget }];
+  const queue: { pieceId: string; connector: string; budget: number }[] = [{ pieceId, connector, budget }];
   for (let next = 0; next < queue.length; next++) {
     const visit = queue[next]!;
-    for (const { path: route, key, length } of cache.routesBeyond(visit.path, find)) {
+    for (const { path: route, key, length } of cache.routesBeyond(visit.pieceId, visit.connector, find)) {
       if (visited.has(key)) continue;
       visited.add(key);
       pieces.add(route.elementId);
@@ -228,7 +229,7 @@ function searchBeyond(
         const nearest = fromFirst ? group[0]! : group[group.length - 1]!;
         if ((fromFirst ? nearest.position : length - nearest.position) <= visit.budget) found.push(nearest);
       } else if (length < visit.budget) {
-        queue.push({ path: route, budget: visit.budget - length });
+        queue.push({ pieceId: route.elementId, connector: route.exit, budget: visit.budget - length });
       }
     }
   }
@@ -245,8 +246,9 @@ function linkGroup(group: WiredPole[], limit: number, groups: ReadonlyMap<string
   const backwards = new Set([first.key]);
   const forwards = new Set([last.key]);
   const pieces = new Set([first.path.elementId]);
-  for (const met of searchBeyond(reversedPath(first.path), limit - first.position, groups, find, cache, backwards, pieces)) pairs.push([first, met]);
-  for (const met of searchBeyond(last.path, limit - (handleLength(last.path) - last.position), groups, find, cache, forwards, pieces)) pairs.push([last, met]);
+  // Backwards out of the route's first connector, forwards out of its other one.
+  for (const met of searchBeyond(first.path.elementId, first.path.entry, limit - first.position, groups, find, cache, backwards, pieces)) pairs.push([first, met]);
+  for (const met of searchBeyond(last.path.elementId, last.path.exit, limit - (handleLength(last.path) - last.position), groups, find, cache, forwards, pieces)) pairs.push([last, met]);
   return { poles: group, pairs, visited: new Set([...backwards, ...forwards]), pieces };
 }
 

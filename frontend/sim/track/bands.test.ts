@@ -168,6 +168,29 @@ describe("speed limits on the way", () => {
     expect(train.speed).toBe(0);
   });
 
+  it("past the end of a mandated band an automatic train slows at 0.15 per second, the user's speed untouched", async () => {
+    const { plan, pieces } = await deadEnd(6);
+    const start = marker("speedLimit", pieces[0]!.id, "c0,c1,1", { speedKmh: 40, mandatedSpeed: true });
+    const end = marker("speedLimit", pieces[2]!.id, "c1,c0,130");
+    const find = finder(plan.find, [start, end]);
+    const side = new TrackSide(() => [start, end], find);
+    const train = trainOf(plan, ["quarn.freightWagon"]);
+    train.trackSide = side;
+    train.rerail(place(pieces[0]!, 150));
+    const inBand = () => {
+      const lead = train.followers[0]!.position;
+      return lead.path !== undefined && side.speedLimitsHere(lead.path, lead.s).length > 0;
+    };
+    for (let frames = 0; inBand() && frames < 2000; frames++) train.step(20);
+    expect(inBand()).toBe(false);
+    const left = train.automaticSpeed;
+    expect(left).toBeCloseTo(modelSpeed(40, train.prototypeFactor), 6);
+    run(train, 10);
+    expect(train.automaticSpeed).toBeCloseTo(left - 10 * 0.15 * 0.02, 9);
+    run(train, 100);
+    expect([train.automaticSpeed, train.speed]).toEqual([0, 0]);
+  });
+
   it("answers from anywhere on a route once its way ahead is known: the near end ahead of a band, never an end behind", async () => {
     const { plan, pieces } = await oval();
     const slow = marker("speedLimit", pieces[3]!.id, "c0,c1,100", { speedKmh: 20 });

@@ -12,7 +12,7 @@ import { parseTrackAddress } from "../../track/placed/track_address";
 import { RefExt } from "../../track/placed/ref_ext";
 import { handleLength } from "../../track/placed/route_handle";
 import { routeKey } from "./route_keys";
-import { pathOn, type FindElement, type RouteHandle } from "./track_paths";
+import { pathOn, pathsAt, type FindElement, type RouteHandle } from "./track_paths";
 
 /** Shorter intervals and smaller gaps do not count. */
 const BAND_TOLERANCE = 0.5;
@@ -118,7 +118,7 @@ export class BandTrack {
 
   beyond(leg: Leg): Leg[] {
     if (leg.beyond !== undefined) return leg.beyond;
-    const beyond = routesBeyond(leg.path, this.find).map((path) => this.leg(path));
+    const beyond = routesBeyond(leg.path.elementId, leg.path.exit, this.find).map((path) => this.leg(path));
     leg.beyond = beyond;
     // The ways back from the legs beyond: this piece's routes ending at this joint.
     if (beyond.some((next) => next.before === undefined)) {
@@ -152,7 +152,7 @@ export class BandTrack {
     let joints = 0;
     for (const to of piece.connections.values()) if (to === neighbourId) joints++;
     if (joints !== 1) return undefined;
-    return routesAt(piece, connector, away).map((path) => this.leg(path));
+    return pathsAt(piece, connector, away).map((path) => this.leg(path));
   }
 
   /** Whether `next` follows `leg` on a chain: the one leg beyond it, and `leg` the one leg leading onto it. */
@@ -310,15 +310,20 @@ function jointAt(pieceId: string, connector: string, find: FindElement): { neigh
   const neighbourId = piece.connections.get(connector);
   const neighbour = neighbourId === undefined ? undefined : find(neighbourId);
   if (!(neighbour instanceof RefExt)) return undefined;
-  const candidates: string[] = [];
-  for (const [name, to] of neighbour.connections) if (to === piece.id) candidates.push(name);
-  let joined: string | undefined = candidates.length === 1 ? candidates[0] : undefined;
-  if (candidates.length > 1) {
+  let joined: string | undefined;
+  let count = 0;
+  for (const [name, to] of neighbour.connections) {
+    if (to !== piece.id) continue;
+    if (count++ === 0) joined = name;
+  }
+  if (count > 1) {
     // Several connectors of the neighbour point back here: the one nearest to this end.
     const here = piece.connectorPose(connector);
     if (here === undefined) return undefined;
     let best = Infinity;
-    for (const name of candidates) {
+    joined = undefined;
+    for (const [name, to] of neighbour.connections) {
+      if (to !== piece.id) continue;
       const distance = neighbour.connectorPose(name)?.position.distance(here.position) ?? Infinity;
       if (distance < best) [best, joined] = [distance, name];
     }
@@ -329,23 +334,12 @@ function jointAt(pieceId: string, connector: string, find: FindElement): { neigh
 /** The routes of the piece joined at a connector, each taken away from the joint (`away`) or towards it. */
 function routesAtJoint(pieceId: string, connector: string, find: FindElement, away: boolean): RouteHandle[] {
   const joint = jointAt(pieceId, connector, find);
-  return joint === undefined ? [] : routesAt(joint.neighbour, joint.joined, away);
+  return joint === undefined ? [] : pathsAt(joint.neighbour, joint.joined, away);
 }
 
-/** The routes of a piece touching a connector, each taken away from it (`away`) or towards it. */
-function routesAt(piece: RefExt, connector: string, away: boolean): RouteHandle[] {
-  return piece
-    .placedRoutes()
-    .filter((route) => route.from === connector || route.to === connector)
-    .flatMap((route) => {
-      const other = route.from === connector ? route.to : route.from;
-      return (away ? pathOn(piece, connector, other) : pathOn(piece, other, connector)) ?? [];
-    });
-}
-
-/** The routes of the piece joined at the path's exit, each entered from the joint. */
-export function routesBeyond(path: RouteHandle, find: FindElement): RouteHandle[] {
-  return routesAtJoint(path.elementId, path.exit, find, true);
+/** The routes of the piece joined at a connector of a piece, each entered from the joint. */
+export function routesBeyond(pieceId: string, connector: string, find: FindElement): RouteHandle[] {
+  return routesAtJoint(pieceId, connector, find, true);
 }
 
 /** The leg's place on the chain, −1 when it is not on it. */

@@ -11,6 +11,7 @@
 import type { PlanElement } from "../../document/elements/plan_element";
 import { routeBeyond, type FindElement, type RouteHandle } from "../../track/placed/route_handle";
 import { RefExt } from "../../track/placed/ref_ext";
+import type { TrackRoute } from "../../track/model/track_route";
 
 export type { FindElement, RouteHandle };
 
@@ -29,14 +30,39 @@ function frameOf(piece: RefExt): RouteHandle["frame"] {
   return () => (frame ??= decide())();
 }
 
+/** The first of the routes joining the two connectors, either way round. */
+function routeBetween(routes: readonly TrackRoute[], entry: string, exit: string): TrackRoute | undefined {
+  for (const r of routes) if ((r.from === entry && r.to === exit) || (r.from === exit && r.to === entry)) return r;
+  return undefined;
+}
+
 /** The route of a piece from connector `entry` to connector `exit`; none when the piece has no such route. */
 export function pathOn(element: PlanElement | undefined, entry: string, exit: string): RouteHandle | undefined {
   if (!(element instanceof RefExt)) return undefined;
-  const routes = element.placedRoutes();
-  const route = routes.find((r) => (r.from === entry && r.to === exit) || (r.from === exit && r.to === entry));
+  const route = routeBetween(element.placedRoutes(), entry, exit);
   if (route === undefined) return undefined;
   const backwards = route.from !== entry;
   return { elementId: element.id, entry, exit, polyline: route.polyline, backwards, frame: frameOf(element) };
+}
+
+/**
+ * The routes of a piece touching a connector, each taken away from it
+ * (`away`) or towards it, in the order of the piece's routes: the handles
+ * `pathOn` gives, from one reading of the routes and with one frame.
+ */
+export function pathsAt(piece: RefExt, connector: string, away: boolean): RouteHandle[] {
+  const routes = piece.placedRoutes();
+  const paths: RouteHandle[] = [];
+  let frame: RouteHandle["frame"] | undefined;
+  for (const route of routes) {
+    if (route.from !== connector && route.to !== connector) continue;
+    const other = route.from === connector ? route.to : route.from;
+    const entry = away ? connector : other;
+    const exit = away ? other : connector;
+    const taken = routeBetween(routes, entry, exit)!;
+    paths.push({ elementId: piece.id, entry, exit, polyline: taken.polyline, backwards: taken.from !== entry, frame: (frame ??= frameOf(piece)) });
+  }
+  return paths;
 }
 
 /** Each handle's reversal (both ways) and its continuation beyond its exit (null: an open end). */

@@ -4,6 +4,9 @@ import { joinFreeEnds } from "../../track/placed/joining";
 import { H0, loadedH0, STRAIGHT } from "../../track/testing/h0_fixture";
 import { TrackPlan } from "../../track/testing/shipped_library";
 import { brakingSpeed } from "./speed_rules";
+import { Pose } from "../../platform/core/pose";
+import { Vec3 } from "../../platform/core/vec3";
+import type { Rail } from "../../track/model/rail";
 
 afterEach(() => vi.restoreAllMocks());
 
@@ -81,6 +84,41 @@ describe("running on laid track", () => {
     expect(train.followers[0]!.position.pose.position.x).toBeGreaterThan(end.x);
     run(train, 40);
     expect(train.vehicles[0]!.fallProgress).toBe(1);
+  });
+
+  it("runs off a turnout set against it from the other branch, goes straight on and derails; set for it, passes", async () => {
+    for (const [setting, derails] of [["s0", true], ["s1", false]] as const) {
+      const fixture = await turnout();
+      // The shipped turnout lets trains trail through from either branch; this copy's s0 opens no way in from c2.
+      const rail = fixture.turnout.sourceRail()!.clone() as Rail;
+      rail.settings.get("s0")!.delete("c2");
+      fixture.turnout.setModifiedRail(rail);
+      fixture.turnout.settingName = setting;
+      const train = trainOf(fixture.plan, ["quarn.freightWagon"]);
+      // On the straight beyond branch c2, heading back into the turnout.
+      train.rerail(place(fixture.branches.get("c2")!, 150, "c1", "c0"));
+      train.speed = 0.3;
+      run(train, 70);
+      expect(train.isDerailed(), setting).toBe(derails);
+      if (!derails) expect(train.followers[0]!.position.path?.elementId).toBe(fixture.lead.id);
+    }
+  });
+
+  it("derails whole in the step its chain tears: the track under its rear moved away", async () => {
+    const { plan, pieces } = await deadEnd(3);
+    const train = trainOf(plan, ["quarn.freightWagon", "quarn.freightWagon"]);
+    train.rerail(place(pieces[1]!, 60));
+    expect(train.followers.some((f) => f.position.path?.elementId === pieces[0]!.id)).toBe(true);
+    // The first piece, under the rear wagon, comes loose and jumps 200 aside: its axles re-read their paths there.
+    pieces[0]!.connections.delete("c1");
+    pieces[1]!.connections.delete("c0");
+    const pose = pieces[0]!.pose;
+    pieces[0]!.setPoseParts(new Pose(pose.position.add(new Vec3(0, 200, 0)), pose.direction, pose.up));
+    train.trackChanged = true;
+    train.speed = 0.1;
+    train.step(20);
+    expect(train.vehicles.map((vehicle) => vehicle.derailed)).toEqual([true, true]);
+    expect(train.followers.every((follower) => follower.position.path === undefined)).toBe(true);
   });
 
   it("does not pass a turntable whose bridge does not line up with its track, and derails", async () => {
@@ -162,6 +200,32 @@ describe("running on laid track", () => {
     expect(linksHold(train)).toBe(true);
     // Standing, it stays at speed 0 (not −0) facing the other way.
     expect([Object.is(train.speed, 0), train.lastDirection]).toEqual([true, -1]);
+  });
+
+  it("gives the follow camera the cab eye 3900 up, facing back, a framing box of the vehicles within 40,000 of the front, and behind a wreck a view of its middle", async () => {
+    const { plan, pieces } = await deadEnd(6);
+    const train = trainOf(plan, ["quarn.tankLocomotive", "quarn.coach", "quarn.coach", "quarn.coach", "quarn.freightWagon"]);
+    train.rerail(place(pieces[5]!, 200));
+    const [loco, coach] = train.vehicles as [(typeof train.vehicles)[0], (typeof train.vehicles)[0]];
+    const eye = train.viewpoint();
+    expect(Vec3.from(eye.position).distance(loco.pose.position.addScaled(loco.pose.up, 3900 / train.prototypeFactor))).toBeLessThan(1e-9);
+    expect(Vec3.from(eye.direction).distance(loco.pose.direction.negate())).toBeLessThan(1e-12);
+    // 40,000 prototype mm reach into the second coach: the locomotive and two coaches are framed, the widest and tallest of them.
+    const box = train.framingBox()!;
+    const covered = loco.length + 2 * coach.length;
+    expect(box.halfLength).toBeCloseTo(covered / 2, 9);
+    expect([box.halfWidth, box.halfHeight]).toEqual([Math.max(loco.body.width, coach.body.width) / 2, Math.max(loco.body.height, coach.body.height) / 2]);
+    expect(box.center.distance(loco.endPoint("front").addScaled(loco.pose.direction, -covered / 2).add(new Vec3(0, 0, box.halfHeight)))).toBeLessThan(1e-9);
+    // Run off the end of the line: the view stands behind and above the middle, looking at it.
+    train.speed = 0.3;
+    run(train, 150);
+    expect(train.isDerailed()).toBe(true);
+    const back = Math.max(400, train.totalLength()) * 0.5;
+    const wreck = train.viewpoint();
+    const middle = train.middle();
+    const at = Vec3.from(wreck.position);
+    expect(at.distance(middle.addScaled(train.pose.direction, -back).add(new Vec3(0, 0, back * 0.55)))).toBeLessThan(1e-9);
+    expect(Vec3.from(wreck.direction).distance(at.sub(middle.add(new Vec3(0, 0, 30))).normalize())).toBeLessThan(1e-12);
   });
 
   it("counts a train without vehicles as gauge 16.5 and steps it without effect", async () => {
