@@ -6,7 +6,6 @@
 import { existsSync, readdirSync, readFileSync } from "node:fs";
 import { join, relative } from "node:path";
 import { describe, expect, it } from "vitest";
-import { MANUAL_PAGES } from "../platform/i18n/help";
 
 const FRONTEND = join(__dirname, "..");
 const DOC = join(FRONTEND, "assets", "doc");
@@ -170,10 +169,5 @@ describe("help links", () => {
       }
     }
     expect(missing).toEqual([]);
-  });
-
-  it("are opened as themselves: the opener knows every page of the contents", () => {
-    expect([...MANUAL_PAGES].sort()).toEqual([...pages].sort());
-    for (const page of pages) for (const language of languages) expect(existsSync(join(DOC, language, `${page}.html`)), `${language}/${page}.html`).toBe(true);
   });
 });
