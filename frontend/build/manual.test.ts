@@ -79,6 +79,27 @@ describe("the built manual", () => {
     }
   });
 
+  it("links only to pages and sections that exist", () => {
+    const broken: string[] = [];
+    for (const language of built.languages) {
+      for (const page of built.pages) {
+        const html = readFileSync(join(dist, "doc", language, `${page}.html`), "utf8");
+        for (const [, target, anchor] of html.matchAll(/href="([^"#:]*)(?:#([^"]*))?"/g)) {
+          const file = join(dist, "doc", language, target === "" ? `${page}.html` : target!);
+          let linked = "";
+          try {
+            linked = readFileSync(file, "utf8");
+          } catch {
+            broken.push(`${language}/${page}.html -> ${target}`);
+            continue;
+          }
+          if (anchor !== undefined && !linked.includes(`id="${anchor}"`)) broken.push(`${language}/${page}.html -> ${target}#${anchor}`);
+        }
+      }
+    }
+    expect(broken).toEqual([]);
+  });
+
   it("lists every key of the command tables on the keyboard-shortcuts page, with the texts of the page's language", async () => {
     const { commands, displayShortcut } = await loadCommandTables(FRONTEND);
     const bound = commands.filter((c: { keys: string[]; developerOnly?: boolean }) => c.keys.length > 0 && !c.developerOnly);
