@@ -87,6 +87,7 @@ export const MANUAL_PAGES: readonly string[] = [
   "settings-dialog",
   "keyboard-shortcuts",
   "account-and-server",
+  "tutorials",
   "troubleshooting",
   "laying-track",
   "module-selection",
@@ -122,6 +123,8 @@ export const MANUAL_PAGES: readonly string[] = [
   "parametric-editor-help",
   "buildings-and-openings",
   "lamps-and-cameras",
+  "bridges-and-tunnels",
+  "trees",
   "solid-operations",
   "multipart-editor-help",
   "loft-editor-help",
@@ -132,6 +135,7 @@ export const MANUAL_PAGES: readonly string[] = [
   "train-placing",
   "train-composition",
   "train-composition-editor-help",
+  "driving-and-walking",
 ];
 
 /** The page itself when the manual has it, else its index: an address of no page would be answered by the application's page. */
