@@ -89,6 +89,7 @@ export const MANUAL_PAGES: readonly string[] = [
   "account-and-server",
   "tutorials",
   "troubleshooting",
+  "sending-feedback",
   "laying-track",
   "module-selection",
   "inserting_rails-help",
@@ -129,6 +130,7 @@ export const MANUAL_PAGES: readonly string[] = [
   "multipart-editor-help",
   "loft-editor-help",
   "table",
+  "materials-and-colours",
   "terrain-editing",
   "terrain-sculptor-help",
   "environment-tool",
@@ -136,6 +138,7 @@ export const MANUAL_PAGES: readonly string[] = [
   "train-composition",
   "train-composition-editor-help",
   "driving-and-walking",
+  "own-vehicles",
 ];
 
 /** The page itself when the manual has it, else its index: an address of no page would be answered by the application's page. */
