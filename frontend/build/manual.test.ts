@@ -79,6 +79,21 @@ describe("the built manual", () => {
     }
   });
 
+  it("have the same sections and the same links in every language", () => {
+    const outline = (language: string, page: string) => {
+      const html = readFileSync(join(FRONTEND, "assets", "doc", language, `${page}.html`), "utf8");
+      return {
+        sections: [...html.matchAll(/<h[2-6][^>]*\bid="([^"]*)"/g)].map((match) => match[1]),
+        links: [...html.matchAll(/href="([^"]*)"/g)].map((match) => match[1]).sort(),
+      };
+    };
+    for (const page of built.pages) {
+      if (page === "keyboard-shortcuts") continue; // its sections come from the command tables
+      const english = outline("en", page);
+      for (const language of built.languages) expect(outline(language, page), `${language}/${page}.html`).toEqual(english);
+    }
+  });
+
   it("links only to pages and sections that exist", () => {
     const broken: string[] = [];
     for (const language of built.languages) {
