@@ -3,7 +3,9 @@
 // then sections) into the manual layout (header bar with search and language
 // selector, navigation menu, table of contents), the search index per
 // language, the two help-window scripts, and the software bill of materials
-// with its checksum and its HTML view.
+// with its checksum and its HTML view. The keyboard-shortcuts page gets its
+// tables from the command tables and the translation tables, so that it
+// always lists the keys the application binds.
 import { createHash } from "node:crypto";
 import { cpSync, existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
@@ -11,6 +13,13 @@ import { build } from "esbuild";
 
 const SEARCH_SCRIPT = "platform/i18n/manual_search_script.ts";
 const PICK_LANGUAGE_SCRIPT = "platform/i18n/pick_language_script.ts";
+const COMMANDS_ENTRY = `export { EDITOR_COMMANDS } from "./editor/commands/editor_commands";
+export { APPLICATION_COMMANDS } from "./editor/commands/application_commands";
+export { displayShortcut, effectiveShortcut } from "./editor/commands/shortcut_keys";`;
+/** Where a page's content asks for the shortcut tables. */
+export const SHORTCUT_TABLES_MARK = "<!-- shortcut tables -->";
+/** The scopes in the order the page lists them; "*" is the commands that work everywhere. */
+const SCOPE_ORDER = ["*", "navigation", "inserting_rails", "dragging_elements", "rotation", "translate"];
 
 const ENTITIES = { amp: "&", lt: "<", gt: ">", quot: '"', "#39": "'", nbsp: " " };
 
@@ -107,6 +116,53 @@ ${parsed.body.trim()}
 `;
 }
 
+/** The command tables and the display form of shortcuts, read from the application's sources. */
+export async function loadCommandTables(root) {
+  const result = await build({ stdin: { contents: COMMANDS_ENTRY, resolveDir: root, loader: "ts" }, bundle: true, format: "esm", write: false, logLevel: "error" });
+  const module = await import(`data:text/javascript;base64,${Buffer.from(result.outputFiles[0].text).toString("base64")}`);
+  return {
+    commands: [...module.EDITOR_COMMANDS, ...module.APPLICATION_COMMANDS],
+    // As menus and tooltips show it away from a Mac: the effective form ("Escape" reads "Esc", "mod" reads "Ctrl").
+    displayShortcut: (key) => module.displayShortcut(module.effectiveShortcut(key, "other") ?? key, "other"),
+  };
+}
+
+/**
+ * The shortcut tables of one language: a section per scope with a row per
+ * command that has keys (developer commands left out), its text under
+ * "settings-dialog/" + id in the language's table (the English description
+ * when the table lacks it), the scope's heading under
+ * "settings-dialog/group:keyboard." + scope.
+ */
+export function shortcutTables({ commands, displayShortcut }, appTable, ui) {
+  const text = (key, fallback) => appTable?.[key]?.text || fallback;
+  const scopes = new Map();
+  for (const command of commands) {
+    if (command.keys.length === 0 || command.developerOnly) continue;
+    const scope = command.mode ?? "*";
+    if (!SCOPE_ORDER.includes(scope)) throw new Error(`manual: the shortcut tables have no place for the scope "${scope}" of "${command.id}"`);
+    if (!scopes.has(scope)) scopes.set(scope, []);
+    scopes.get(scope).push(command);
+  }
+  return SCOPE_ORDER.filter((scope) => scopes.has(scope))
+    .map((scope) => {
+      const heading = scope === "*" ? ui.shortcutsEverywhere : text(`settings-dialog/group:keyboard.${scope}`, scope);
+      const rows = scopes
+        .get(scope)
+        .map((command) => {
+          const keys = command.keys.map((key) => `<kbd>${escapeHtml(displayShortcut(key))}</kbd>`).join(" ");
+          return `<tr><td>${escapeHtml(text(`settings-dialog/${command.id}`, command.description))}</td><td>${keys}</td></tr>`;
+        })
+        .join("\n");
+      return `<h2 id="scope-${scope === "*" ? "everywhere" : scope}">${escapeHtml(heading)}</h2>
+<table class="shortcuts"><thead><tr><th>${escapeHtml(ui.shortcutsCommand)}</th><th>${escapeHtml(ui.shortcutsKeys)}</th></tr></thead>
+<tbody>
+${rows}
+</tbody></table>`;
+    })
+    .join("\n");
+}
+
 async function bundleScript(root, entry, out) {
   await build({ entryPoints: [join(root, entry)], bundle: true, format: "iife", target: "es2022", minify: true, outfile: out, logLevel: "error" });
 }
@@ -157,8 +213,9 @@ ${rows}
 }
 
 /** Writes dist/doc from assets/doc. */
-export async function buildManual({ root, sourceFolder, distFolder, buildDate, version }) {
+export async function buildManual({ root, sourceFolder, distFolder, buildDate, version, translationsFolder = join(sourceFolder, "..", "i18n") }) {
   const out = join(distFolder, "doc");
+  const commandTables = await loadCommandTables(root);
   const config = JSON.parse(readFileSync(join(sourceFolder, "manual.json"), "utf8"));
   const languages = config.languages.filter((code) => existsSync(join(sourceFolder, code)));
   const pages = flatPages(config.pages);
@@ -173,7 +230,12 @@ export async function buildManual({ root, sourceFolder, distFolder, buildDate, v
     for (const page of pages) {
       const file = join(sourceFolder, language, `${page}.html`);
       if (!existsSync(file)) throw new Error(`manual: ${language}/${page}.html is missing`);
-      parsedPages.set(page, parsePage(readFileSync(file, "utf8"), `${language}/${page}.html`));
+      let content = readFileSync(file, "utf8");
+      if (content.includes(SHORTCUT_TABLES_MARK)) {
+        const tables = JSON.parse(readFileSync(join(translationsFolder, `${language}.json`), "utf8"));
+        content = content.replace(SHORTCUT_TABLES_MARK, shortcutTables(commandTables, tables.app, config.ui[language] ?? config.ui.en));
+      }
+      parsedPages.set(page, parsePage(content, `${language}/${page}.html`));
     }
     const titles = new Map([...parsedPages].map(([page, parsed]) => [page, parsed.title]));
     mkdirSync(join(out, language), { recursive: true });

@@ -198,7 +198,7 @@ describe("the manual", () => {
     const shell = new FakeShell();
     restore = installFakeHost(shell.page("main"));
     registerHelpOpener(shellHelpOpener(() => "it"));
-    await openManualPage("inserting_rails-help");
+    await openManualPage("no-such-mode-help");
     await openManualPage("laying-track");
     expect(shell.commandsCalled("open_help_window").map((call) => (call.args as { url: string }).url)).toEqual(["doc/it/index.html", "doc/it/laying-track.html"]);
     const doc = join(dirname(fileURLToPath(import.meta.url)), "..", "..", "assets", "doc");
