@@ -89,17 +89,15 @@ export function pathWall(axis: PathAxis, stations: readonly WallStation[], optio
     const b = stations[k + 1]!;
     const mid = (a.s + b.s) / 2;
     const right = axis.right(mid);
-    const along = (s: number) => (p: Vec3) => uvOf(s * scale, p.z * scale);
     // Left edge heights from the top down, right edge heights from the bottom up.
-    const leftEdge = [a.top, ...(a.bottomIn > a.bottomOut && a.bottomIn < a.top ? [a.bottomIn] : []), a.bottomOut];
-    const rightEdge = [b.bottomIn, ...(b.bottomOut > b.bottomIn && b.bottomOut < b.top ? [b.bottomOut] : []), b.top];
-    for (const side of [-1, 1]) {
+    const leftEdge = a.bottomIn > a.bottomOut && a.bottomIn < a.top ? [a.top, a.bottomIn, a.bottomOut] : [a.top, a.bottomOut];
+    const rightEdge = b.bottomOut > b.bottomIn && b.bottomOut < b.top ? [b.bottomIn, b.bottomOut, b.top] : [b.bottomIn, b.top];
+    // Texture u runs along the path: the distance of the column's nearer station.
+    const start = frames[k]!.origin;
+    const end = frames[k + 1]!.origin;
+    const uv = (p: Vec3) => uvOf(((p.x - start.x) ** 2 + (p.y - start.y) ** 2 < (p.x - end.x) ** 2 + (p.y - end.y) ** 2 ? a.s : b.s) * scale, p.z * scale);
+    for (let side = -1; side <= 1; side += 2) {
       const outward = right.scale(side);
-      // Texture u runs along the path: the distance of the column's nearer station.
-      const ends = [frames[k]!.origin, frames[k + 1]!.origin];
-      const uvA = along(a.s);
-      const uvB = along(b.s);
-      const uv = (p: Vec3) => ((p.x - ends[0]!.x) ** 2 + (p.y - ends[0]!.y) ** 2 < (p.x - ends[1]!.x) ** 2 + (p.y - ends[1]!.y) ** 2 ? uvA(p) : uvB(p));
       for (let j = 0; j + 1 < leftEdge.length; j++) triangle(point(k, leftEdge[j]!, side), point(k, leftEdge[j + 1]!, side), point(k + 1, rightEdge[0]!, side), outward, uv);
       for (let j = 0; j + 1 < rightEdge.length; j++) triangle(point(k + 1, rightEdge[j]!, side), point(k + 1, rightEdge[j + 1]!, side), point(k, leftEdge[0]!, side), outward, uv);
     }
