@@ -81,6 +81,7 @@ import { POLE } from "./objects/trackside/pole";
 import { installTrackside, tracksideCommandHandlers } from "./objects/trackside/install_trackside";
 import { addPathObject, PATH_OBJECT_COMMANDS } from "./objects/paths/insert_path_objects";
 import { installSceneRayIndex } from "./objects/scene/install_scene_ray_index";
+import { installTextureClipboard } from "./objects/scene/install_texture_clipboard";
 import { planTextureHooks } from "./objects/scene/texture_library";
 import { BUILD_DATE, BUILD_NUMBER, WORKER_FILES } from "./platform/build_info";
 import { createWindowMenus } from "./editor/menu/window_menus";
@@ -580,6 +581,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
     return taken;
   };
   installSceneRayIndex(frame.editor);
+  installTextureClipboard(frame.editor, textures.store);
   /** Whether a plan was read into this window (then it does not start as a new plan). */
   let planLoaded = false;
   const selectModules = () =>

@@ -4,7 +4,10 @@
 // developer entry) lists it as a loaded user texture; a record holding a
 // network address is not loaded. File > Save writes the records of the
 // textures the plan uses, in `Lib` and at top level, and drops an unused one;
-// the saved plan opened and saved again keeps them.
+// the saved plan opened and saved again keeps them. Edit > Copy carries the
+// records of the copied elements' textures; pasting a copy whose "bark" is
+// another picture replaces the user texture, says so, and the next save
+// writes the new picture.
 import assert from "node:assert/strict";
 import { flatPng, openThroughChooser, startPage, startWithHost } from "./page_helpers.mjs";
 
@@ -64,14 +67,38 @@ export const tests = [
     },
   },
   {
-    name: "File > Save writes the texture records the plan uses, in Lib and at top level, drops an unused one, and the plan saved again keeps them",
+    name: "File > Save writes the texture records the plan uses, in Lib and at top level, drops an unused one, and the plan saved again keeps them; Edit > Copy carries them, a paste of another picture of bark replaces it and says so",
     async run(page, baseUrl) {
       const saved = await openAndSave(page, baseUrl, USED_PLAN);
       const expected = [`<Texture name="bark" width="2" height="3" dataUrl="${PICTURE}"/>`, `<Texture name="moss" width="4" height="1" dataUrl="${MOSS}"/>`];
       assert.deepEqual(records(saved), expected);
+      await page.evaluate(() => window.__fakeShell.clickMenu("selectAll"));
+      await page.evaluate(() => window.__fakeShell.clickMenu("copy"));
+      await page.waitForFunction(() => (window.__fakeShell.clipboard?.text ?? "").startsWith("["));
+      const copied = JSON.parse(await page.evaluate(() => window.__fakeShell.clipboard.text));
+      const lib = copied.find((record) => record._type === "Lib");
+      assert.deepEqual(
+        lib._items.map(({ id, name, dataUrl }) => [id, name, dataUrl]),
+        [
+          ["bark", "bark", PICTURE],
+          ["moss", "moss", MOSS],
+        ],
+      );
       await page.close();
       const second = await page.context().newPage();
       assert.deepEqual(records(await openAndSave(second, baseUrl, saved)), expected);
+      // The same triangles copied from a plan whose bark is another picture, as another window would put them on the clipboard.
+      lib._items[0].dataUrl = MOSS;
+      await second.evaluate((text) => (window.__fakeShell.clipboard = { text }), JSON.stringify(copied));
+      await second.evaluate(() => window.__fakeShell.clickMenu("paste"));
+      await second.locator(".toast-text", { hasText: "The pasted textures replaced your textures of the same name: bark" }).waitFor();
+      await second.waitForFunction(() => (window.__quarn_state().types.Tri ?? 0) === 4);
+      await second.evaluate(() => window.__fakeShell.clickMenu("saveCurrent"));
+      await second.waitForFunction(
+        ([path, picture]) => new TextDecoder().decode(window.__fakeShell.files.files.get(path) ?? new Uint8Array()).includes(`name="bark" width="4" height="1" dataUrl="${picture}"`),
+        [PLAN_PATH, MOSS],
+        { timeout: 20000 },
+      );
     },
   },
 ];

@@ -3,6 +3,8 @@ import { Box2 } from "../../platform/core/box";
 import { Vec2 } from "../../platform/core/vec2";
 import { Vec3 } from "../../platform/core/vec3";
 import { elementRegistry } from "../../document/elements/element_registry";
+import type { PlanElement } from "../../document/elements/plan_element";
+import type { TextureElement } from "../../document/elements/texture_element";
 import { registerElementTypes } from "../../document/elements/element_types";
 import { registerTrackElementTypes } from "../../track/register";
 import { fakeCanvas } from "../../render/testing/fake_canvas";
@@ -57,6 +59,25 @@ describe("the copy payload", () => {
     driver.expectElement("2", { connections: { c0: "1", c1: "3" } });
     driver.keyDown("z", { ctrl: true });
     expect(driver.model.elements).toHaveLength(3);
+  });
+
+  it("carries the library record the window gives for the copied elements; a pasted one is handed over, not inserted", async () => {
+    const driver = await joinedStraights();
+    driver.click(new Vec3(100, 0, 0));
+    const library = { _type: "Lib", id: "Lib", _items: [{ _type: "Texture", id: "bark", name: "bark", dataUrl: "data:image/png;base64,iVBORw0KGgo=" }] };
+    const asked: number[] = [];
+    driver.editor.callbacks.copiedLibrary = (elements) => (asked.push(elements.length), library);
+    const payload = await driver.editor.copyPayload();
+    expect((JSON.parse(payload.json) as { _type: string }[]).map((r) => r._type)).toEqual(["RefExt", "Lib", MATERIALS_RECORD]);
+    expect(JSON.parse(driver.editor.copyPayloadNow().json)[1]).toEqual(library);
+    expect(asked).toEqual([1, 1]);
+    const handed: string[][] = [];
+    driver.editor.callbacks.pastedLibrary = (lib) => handed.push([lib.type, ...(lib.children ?? []).map((child) => (child as TextureElement).name)]);
+    const pasted = pasteRecords(driver.editor, payload.json);
+    expect(handed).toEqual([["Lib", "bark"]]);
+    expect((pasted as PlanElement[]).map((e) => e.type)).toEqual(["RefExt"]);
+    expect(driver.model.elements.map((e) => e.type)).toEqual(["RefExt", "RefExt", "RefExt", "RefExt"]);
+    expect(pasteRecords(driver.editor, JSON.stringify([library]))).toMatch(/no element records/);
   });
 
   it.each([

@@ -33,12 +33,14 @@ export interface CopyOptions {
   maxHeight: number;
   /** Draws the elements into a PNG of the size; none when the page cannot encode pictures. */
   encodePng?: PictureEncoder;
+  /** The `Lib` record of the textures the elements use, when they use any. */
+  library?: DocumentNode;
   /** Where a failed picture is reported; the rest of the payload is kept. */
   log?: (message: string, error: unknown) => void;
 }
 
-/** The element records of the copies and the record of their materials. */
-export function elementRecords(elements: readonly PlanElement[], kinds: ElementKinds): DocumentNode[] {
+/** The element records of the copies, the library record when given (the textures they use) and the record of their materials. */
+export function elementRecords(elements: readonly PlanElement[], kinds: ElementKinds, library?: DocumentNode): DocumentNode[] {
   const copies = worldCopies(elements);
   const records: DocumentNode[] = copies.map((copy) => copy.toNode(false));
   const materials: DocumentNode[] = [];
@@ -54,13 +56,14 @@ export function elementRecords(elements: readonly PlanElement[], kinds: ElementK
       }
     }
   }
+  if (library !== undefined) records.push(library);
   records.push({ _type: MATERIALS_RECORD, _items: materials });
   return records;
 }
 
-/** The payload without its picture: JSON, and SVG when a writer is given. */
-export function copyPayloadNow(elements: readonly PlanElement[], kinds: ElementKinds, svg: SelectionSvgWriter | undefined, visible: (e: PlanElement) => boolean): CopyPayload {
-  const json = JSON.stringify(elementRecords(elements, kinds));
+/** The payload without its picture: JSON (with the library record when given), and SVG when a writer is given. */
+export function copyPayloadNow(elements: readonly PlanElement[], kinds: ElementKinds, svg: SelectionSvgWriter | undefined, visible: (e: PlanElement) => boolean, library?: DocumentNode): CopyPayload {
+  const json = JSON.stringify(elementRecords(elements, kinds, library));
   const payload: CopyPayload = { text: json, json };
   if (svg !== undefined) {
     payload.svg = svg(elements, kinds, json, visible);
@@ -70,7 +73,7 @@ export function copyPayloadNow(elements: readonly PlanElement[], kinds: ElementK
 }
 
 export async function copyPayload(elements: readonly PlanElement[], kinds: ElementKinds, options: CopyOptions, visible: (e: PlanElement) => boolean): Promise<CopyPayload> {
-  const payload = copyPayloadNow(elements, kinds, options.svg, visible);
+  const payload = copyPayloadNow(elements, kinds, options.svg, visible, options.library);
   const positioned = elements.filter((e): e is PositionedElement => e instanceof PositionedElement);
   if (options.png && options.encodePng !== undefined) {
     const box = bounds2d(positioned, kinds);

@@ -9,6 +9,7 @@ import { poseFromMatrix, poseMatrix } from "../../document/elements/pose_matrix"
 import { PositionedElement } from "../../document/elements/positioned_element";
 import type { DocumentNode } from "../../document/syntax/document_node";
 import type { VectorEditor } from "../core/vector_editor";
+import { LIB_TYPE } from "../../document/plan/lib_container";
 import { MATERIALS_RECORD } from "./copy_payload";
 
 /** The most element records one paste inserts: a larger paste inserts nothing, so a runaway clipboard cannot stall the page. */
@@ -28,10 +29,12 @@ export function readElementRecords(json: string): DocumentNode[] | string {
   }
   if (!Array.isArray(parsed)) return "paste: the clipboard holds no element data (not a list)";
   const nodes = parsed.filter(isNode).filter((node) => node._type !== MATERIALS_RECORD);
-  if (nodes.length === 0) return "paste: the clipboard holds no element records";
+  if (nodes.length === 0) return NO_RECORDS;
   if (nodes.length > MAX_PASTED_RECORDS) return `paste: the clipboard holds ${nodes.length} element records${OVER_CAP}`;
   return nodes;
 }
+
+const NO_RECORDS = "paste: the clipboard holds no element records";
 
 const OVER_CAP = `, more than the ${MAX_PASTED_RECORDS} one paste inserts`;
 
@@ -42,9 +45,13 @@ export function refusedForNumber(error: string): boolean {
 
 /** Pastes the records; answers the pasted elements, or an error text. */
 export function pasteRecords(editor: VectorEditor, json: string, registry: ElementRegistry = elementRegistry): PlanElement[] | string {
-  const nodes = readElementRecords(json);
-  if (typeof nodes === "string") return nodes;
+  const records = readElementRecords(json);
+  if (typeof records === "string") return records;
   const model = editor.model;
+  // A copied library (the textures the elements use) is taken, not inserted: the plan's own library is made anew before it is saved.
+  for (const node of records.filter((record) => record._type === LIB_TYPE)) editor.callbacks.pastedLibrary?.(registry.build(node, false, model.context));
+  const nodes = records.filter((record) => record._type !== LIB_TYPE);
+  if (nodes.length === 0) return NO_RECORDS;
   const elements = nodes.map((node) => registry.build(node, false, model.context));
   model.renumber(elements);
   const container = editor.containers.current();

@@ -24,10 +24,13 @@ function svgWriter(editor: VectorEditor): SelectionSvgWriter | undefined {
 /** The copy payload of the selection (the mode is left first); with a picture when the settings ask and the clipboard takes one. */
 export function selectionPayload(editor: VectorEditor, clipboardTakesImages: boolean): Promise<CopyPayload> {
   if (editor.mode !== undefined) editor.leaveMode();
+  const elements = inTreeOrder(editor.model, editor.selection.normalised());
+  const library = editor.callbacks.copiedLibrary?.(elements);
   return copyPayload(
-    inTreeOrder(editor.model, editor.selection.normalised()),
+    elements,
     editor.kinds,
     {
+      ...(library !== undefined ? { library } : {}),
       svg: svgWriter(editor),
       png: flag(editor, "clipboardCopyPng", false) && clipboardTakesImages,
       maxWidth: integer(editor, "clipboardCopyMaxWidth", 1920),
@@ -42,7 +45,8 @@ export function selectionPayload(editor: VectorEditor, clipboardTakesImages: boo
 /** The payload without picture, for the page's synchronous copy event. */
 export function selectionPayloadNow(editor: VectorEditor): CopyPayload {
   if (editor.mode !== undefined) editor.leaveMode();
-  return copyPayloadNow(inTreeOrder(editor.model, editor.selection.normalised()), editor.kinds, svgWriter(editor), (e) => editor.isVisible(e));
+  const elements = inTreeOrder(editor.model, editor.selection.normalised());
+  return copyPayloadNow(elements, editor.kinds, svgWriter(editor), (e) => editor.isVisible(e), editor.callbacks.copiedLibrary?.(elements));
 }
 
 /** Writes the payload through the page's clipboard; a cut deletes the selection after. */

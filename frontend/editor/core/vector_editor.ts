@@ -12,6 +12,7 @@ import type { SettingsRegistry } from "../../platform/settings/settings_registry
 import type { ColorPicker } from "../../platform/ui/dialog";
 import type { MenuTreeEntry } from "../../platform/ui/menu_tree";
 import type { PlanElement } from "../../document/elements/plan_element";
+import type { DocumentNode } from "../../document/syntax/document_node";
 import { PositionedElement } from "../../document/elements/positioned_element";
 import { touchedTypes, type ChangeRecord } from "../../document/plan/change_record";
 import type { LayerSet } from "../../document/plan/layers";
@@ -74,6 +75,10 @@ export interface EditorCallbacks extends DragCallbacks {
   hover?: (position: Vec3 | undefined, element: PlanElement | undefined) => void;
   middleClick?: (point: Vec2) => void;
   pasteHandler?: (clipboard: ClipboardInput) => boolean | Promise<boolean>;
+  /** The `Lib` record copied elements carry (the user textures they use); none when there is nothing to carry. */
+  copiedLibrary?: (elements: readonly PlanElement[]) => DocumentNode | undefined;
+  /** A `Lib` element came with pasted elements: its records are taken before the elements are added. */
+  pastedLibrary?: (lib: PlanElement) => void;
   /** Writes the SVG of copied elements ("clipboardCopySvg"); copies carry no SVG without it. */
   selectionSvg?: SelectionSvgWriter;
   rightPressWhileDragging?: () => void;

@@ -30,15 +30,16 @@ type Point = { y: number; z: number };
 
 /** Clips a convex polygon to y0 <= y <= y1 and z0 <= z <= z1. */
 function clipToBox(polygon: Point[], y0: number, y1: number, z0: number, z1: number): Point[] {
-  const planes: [(p: Point) => number][] = [[(p) => p.y - y0], [(p) => y1 - p.y], [(p) => p.z - z0], [(p) => z1 - p.z]];
+  // How far inside plane k a point is: y >= y0, y <= y1, z >= z0, z <= z1 in turn.
+  const inside = (k: number, p: Point) => (k === 0 ? p.y - y0 : k === 1 ? y1 - p.y : k === 2 ? p.z - z0 : z1 - p.z);
   let out = polygon;
-  for (const [inside] of planes) {
+  for (let k = 0; k < 4; k++) {
     const next: Point[] = [];
     for (let i = 0; i < out.length; i++) {
       const p = out[i]!;
       const q = out[(i + 1) % out.length]!;
-      const dp = inside(p);
-      const dq = inside(q);
+      const dp = inside(k, p);
+      const dq = inside(k, q);
       if (dp >= 0) next.push(p);
       if ((dp >= 0) !== (dq >= 0)) {
         const t = dp / (dp - dq);

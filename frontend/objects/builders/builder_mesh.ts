@@ -61,18 +61,19 @@ export class BuilderMesh {
   quad(a: Point3Like, b: Point3Like, c: Point3Like, d: Point3Like, normal: Point3Like): void {
     const uvs = QUAD_UVS;
     quadTextureCoordinatesInto(a, b, c, d, this.source, uvs);
-    const uv = QUAD_UV;
-    const corner = (p: Point3Like, k: number) => {
-      uv.x = uvs[k]!;
-      uv.y = uvs[k + 1]!;
-      return this.vertex(p, normal, uv);
-    };
-    const i = corner(a, 0);
-    const j = corner(b, 2);
-    const k = corner(c, 4);
-    const l = corner(d, 6);
+    const i = this.quadCorner(a, normal, uvs, 0);
+    const j = this.quadCorner(b, normal, uvs, 2);
+    const k = this.quadCorner(c, normal, uvs, 4);
+    const l = this.quadCorner(d, normal, uvs, 6);
     this.triangle(i, j, k);
     this.triangle(i, k, l);
+  }
+
+  private quadCorner(p: Point3Like, normal: Point3Like, uvs: Float64Array, k: number): number {
+    const uv = QUAD_UV;
+    uv.x = uvs[k]!;
+    uv.y = uvs[k + 1]!;
+    return this.vertex(p, normal, uv);
   }
 }
 

@@ -4,7 +4,7 @@
 import { triangulatePolygon, type TriangulateOptions } from "../../platform/core/triangulate";
 import { Vec2, type Point2Like } from "../../platform/core/vec2";
 import { Vec3, type Point3Like } from "../../platform/core/vec3";
-import { bridgeHoles } from "../../track/geometry/polygon_set";
+import { bridgeHoles, signedArea } from "../../track/geometry/polygon_set";
 import { fillTriangulation } from "../../track/geometry/region_fill";
 import { oriented } from "./sweep/profile_region";
 
@@ -17,7 +17,10 @@ export interface PolygonTriangles<P> {
 /** Triangles of a 2-D polygon with holes, counter-clockwise; none for an outer loop of fewer than 3 points. */
 export function triangulateRegion(outer: readonly Point2Like[], holes: readonly (readonly Point2Like[])[] = [], options: TriangulateOptions = {}): PolygonTriangles<Vec2> {
   if (outer.length < 3) return { points: [], triangles: [] };
-  const bridged = bridgeHoles({ outer: outer.map(Vec2.from), holes: holes.filter((h) => h.length >= 3).map((h) => h.map(Vec2.from)) });
+  const rings = holes.filter((h) => h.length >= 3).map((h) => h.map(Vec2.from));
+  const points = outer.map(Vec2.from);
+  // Without holes there is nothing to bridge: the outer loop counter-clockwise, as bridging would give it.
+  const bridged = rings.length === 0 ? { points: signedArea(points) < 0 ? points.reverse() : points, failed: [] } : bridgeHoles({ outer: points, holes: rings });
   const triangles = bridged.failed.length === 0 ? triangulatePolygon(bridged.points, options) : null;
   if (triangles !== null) return { points: bridged.points, triangles };
   // Under the nonzero rule a clockwise hole inside a counter-clockwise outer loop stays empty.
@@ -36,13 +39,23 @@ const SMALL_POLYGON = 16;
 function sameSmallProjection(points: readonly Vec2[], originals: readonly Vec3[], u: number, v: number): boolean {
   const n = originals.length;
   if (points.length !== n || n > SMALL_POLYGON) return false;
-  const coordinate = (p: Vec3, axis: number) => (axis === 0 ? p.x : axis === 1 ? p.y : p.z);
   for (let i = 0; i < n; i++) {
     const q = points[i]!;
     if (q.x !== coordinate(originals[i]!, u) || q.y !== coordinate(originals[i]!, v)) return false;
     for (let j = 0; j < i; j++) if (points[j]!.x === q.x && points[j]!.y === q.y) return false;
   }
   return true;
+}
+
+/** The axes a plane whose normal is mostly along x, y or z is projected on (u x v along that axis). */
+const PROJECTION_AXES: readonly (readonly [number, number])[] = [
+  [1, 2],
+  [2, 0],
+  [0, 1],
+];
+
+function coordinate(p: Point3Like, axis: number): number {
+  return axis === 0 ? p.x : axis === 1 ? p.y : p.z;
 }
 
 /**
@@ -61,19 +74,14 @@ export function triangulatePlanarPolygon(
   const ay = Math.abs(n.y);
   const az = Math.abs(n.z);
   const dominant = az >= ax && az >= ay ? 2 : ay >= ax ? 1 : 0;
-  const sign = [n.x, n.y, n.z][dominant]! >= 0 ? 1 : -1;
+  const negative = !(coordinate(n, dominant) >= 0);
   // Axis pairs (u, v) with u x v along +dominant axis; swapped for a negative normal.
-  const pairs: readonly [number, number][] = [
-    [1, 2],
-    [2, 0],
-    [0, 1],
-  ];
-  let [u, v] = pairs[dominant]!;
-  if (sign < 0) [u, v] = [v, u];
-  const coordinate = (p: Point3Like, axis: number) => (axis === 0 ? p.x : axis === 1 ? p.y : p.z);
+  const u = negative ? PROJECTION_AXES[dominant]![1] : PROJECTION_AXES[dominant]![0];
+  const v = negative ? PROJECTION_AXES[dominant]![0] : PROJECTION_AXES[dominant]![1];
   const project = (p: Point3Like) => new Vec2(coordinate(p, u), coordinate(p, v));
   const flat = triangulateRegion(outer.map(project), holes.map((h) => h.map(project)), options);
-  const originals = [...outer, ...holes.flat()].map(Vec3.from);
+  const originals = outer.map(Vec3.from);
+  for (const hole of holes) for (const p of hole) originals.push(Vec3.from(p));
   const inOrder = sameSmallProjection(flat.points, originals, u, v);
   if (inOrder) return { points: originals, triangles: flat.triangles };
   const byProjection = new Map<string, Vec3>();

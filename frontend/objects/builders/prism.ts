@@ -15,9 +15,18 @@ const FLAT_DIRECTION = 1e-9;
 
 /** The vector area of a 3-D loop (half the sum of its edge cross products). */
 function vectorArea(loop: readonly Vec3[]): Vec3 {
-  let sum = new Vec3();
-  for (let i = 0; i < loop.length; i++) sum = sum.add(loop[i]!.cross(loop[(i + 1) % loop.length]!));
-  return sum.scale(0.5);
+  // Summed as components, in the order (and so with the roundings) of adding each edge's cross product.
+  let x = 0;
+  let y = 0;
+  let z = 0;
+  for (let i = 0; i < loop.length; i++) {
+    const a = loop[i]!;
+    const b = loop[(i + 1) % loop.length]!;
+    x += a.y * b.z - a.z * b.y;
+    y += a.z * b.x - a.x * b.z;
+    z += a.x * b.y - a.y * b.x;
+  }
+  return new Vec3(x * 0.5, y * 0.5, z * 0.5);
 }
 
 /**
@@ -66,7 +75,9 @@ export function prism(
       return out.vertex(corner, n, uv);
     });
     for (let t = 0; t + 2 < flat.triangles.length; t += 3) {
-      const [a, b, c] = [indices[flat.triangles[t]!]!, indices[flat.triangles[t + 1]!]!, indices[flat.triangles[t + 2]!]!];
+      const a = indices[flat.triangles[t]!]!;
+      const b = indices[flat.triangles[t + 1]!]!;
+      const c = indices[flat.triangles[t + 2]!]!;
       if (facing > 0) out.triangle(a, b, c);
       else out.triangle(a, c, b);
     }
@@ -76,12 +87,24 @@ export function prism(
       const p = loop[i]!;
       const q = loop[(i + 1) % loop.length]!;
       if (p.distance(q) === 0) continue;
-      const sideNormal = faceNormal(p, q, q.add(step)) ?? normal;
-      out.quad(p, q, q.add(step), p.add(step), sideNormal);
+      // The mesh copies the corners: two scratch points serve every side.
+      const high = RAISED_END;
+      const low = RAISED_START;
+      high.x = q.x + step.x;
+      high.y = q.y + step.y;
+      high.z = q.z + step.z;
+      low.x = p.x + step.x;
+      low.y = p.y + step.y;
+      low.z = p.z + step.z;
+      out.quad(p, q, high, low, faceNormal(p, q, high) ?? normal);
     }
   }
   return out.mesh;
 }
+
+/** Scratch of `prism`'s side quads: the raised ends of an edge. */
+const RAISED_START = { x: 0, y: 0, z: 0 };
+const RAISED_END = { x: 0, y: 0, z: 0 };
 
 /** A 2-D polygon (made counter-clockwise) with holes raised from z = 0 by the height. */
 export function extrude(loop: readonly Point2Like[], height: number, holes: readonly (readonly Point2Like[])[] = [], material?: Material, output?: MeshOutput): TriMesh {

@@ -163,13 +163,13 @@ const ALONG_X = Mat4.rotationY(Math.PI / 2);
 export function buffer(a: number, material: Material = vehicleMetal()): TriMesh {
   const plunger = cylinder(Math.max(0.55 * a, 0.001), 1.2 * a, 12, undefined, material);
   const head = cylinder(a, 0.2 * a, 16, { x: 0, y: 0, z: 1.2 * a }, material);
-  return mergeMeshes([plunger, head]).transformed(ALONG_X);
+  return mergeMeshes([plunger, head], ALONG_X);
 }
 
 /** A head lamp of lens radius a pointing along x: housing 1.08 a by 0.8 a deep, lens a by 0.25 a, emissive in the colour when lit. */
 export function headLamp(a: number, lit: boolean, color = { r: 1, g: 0.95, b: 0.8, a: 1 }, material: Material = vehicleMetal()): TriMesh {
   const lens = lit ? new Material(color, undefined, 0, 0.3, 1) : new Material({ r: 0.1, g: 0.1, b: 0.1, a: 1 }, undefined, 0, 0.3);
-  return mergeMeshes([cylinder(1.08 * a, 0.8 * a, 14, undefined, material), cylinder(a, 0.25 * a, 14, { x: 0, y: 0, z: 0.8 * a }, lens)]).transformed(ALONG_X);
+  return mergeMeshes([cylinder(1.08 * a, 0.8 * a, 14, undefined, material), cylinder(a, 0.25 * a, 14, { x: 0, y: 0, z: 0.8 * a }, lens)], ALONG_X);
 }
 
 export type PantographStyle = "single" | "diamond";

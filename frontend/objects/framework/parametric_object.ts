@@ -324,8 +324,8 @@ export class ParametricObject extends ParametricElement implements EvaluatedSoli
     const structure = this.descriptor.buildMoving?.(view);
     const parts = structure?.fixed ?? this.descriptor.buildParts(view, this.planScale());
     const subtrahends = this.descriptor.bodySubtrahends?.(view, this.planScale()) ?? [];
-    const moving = (structure?.moving ?? []).map((part) => ({ part, draft: mergeMeshes(part.meshes).transformed(toPlan) }));
-    this.built = { key, parts, subtrahends, draft: mergeMeshes(parts).transformed(toPlan), moving };
+    const moving = (structure?.moving ?? []).map((part) => ({ part, draft: mergeMeshes(part.meshes, toPlan) }));
+    this.built = { key, parts, subtrahends, draft: mergeMeshes(parts, toPlan), moving };
     this.lastComputeMs = performance.now() - started;
     return this.built;
   }

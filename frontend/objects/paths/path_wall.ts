@@ -6,7 +6,7 @@
 // stations is a convex quadrilateral on both sides; the heights where the
 // neighbouring column's bottom jumps are kept as extra corners so that the
 // sides, bottoms and jump faces meet edge to edge and the wall is closed.
-import { Vec2 } from "../../platform/core/vec2";
+import type { Point2Like } from "../../platform/core/vec2";
 import { Vec3 } from "../../platform/core/vec3";
 import type { Material } from "../../render/materials/material";
 import { faceNormal } from "../../render/mesh/face_normal";
@@ -50,20 +50,23 @@ function wallTriangleCount(stations: readonly WallStation[], closed: boolean): n
 export function pathWall(axis: PathAxis, stations: readonly WallStation[], options: WallOptions): TriMesh {
   const out = new BuilderMesh(options.material);
   const scale = options.textureScale ?? 0.001;
-  // Per station and side the corners by height, each computed once so that neighbouring faces share them exactly.
-  const corners = stations.map(() => [new Map<number, Vec3>(), new Map<number, Vec3>()] as const);
+  // Per station and side the corners by height, each computed once so that neighbouring faces share them exactly
+  // (a station has a few heights: a list searched in order is quicker than a map).
+  const corners = stations.map(() => [[] as Vec3[], [] as Vec3[]] as const);
   const frames = stations.map((st) => ({ origin: axis.position(st.s), right: axis.right(st.s) }));
   const point = (k: number, z: number, side: number): Vec3 => {
     const cache = corners[k]![side < 0 ? 0 : 1];
-    let p = cache.get(z);
-    if (p === undefined) {
-      const { origin, right } = frames[k]!;
-      const across = side * options.halfWidth(stations[k]!.s, z);
-      cache.set(z, (p = new Vec3(origin.x + right.x * across, origin.y + right.y * across, z)));
-    }
+    for (const p of cache) if (p.z === z) return p;
+    const { origin, right } = frames[k]!;
+    const across = side * options.halfWidth(stations[k]!.s, z);
+    const p = new Vec3(origin.x + right.x * across, origin.y + right.y * across, z);
+    cache.push(p);
     return p;
   };
-  const triangle = (a: Vec3, b: Vec3, c: Vec3, outward: Vec3, uv: (p: Vec3) => Vec2) => {
+  // Texture coordinates are written into one scratch pair: the mesh copies each vertex's at once.
+  const coordinates = { x: 0, y: 0 };
+  const uvOf = (u: number, v: number): Point2Like => ((coordinates.x = u), (coordinates.y = v), coordinates);
+  const triangle = (a: Vec3, b: Vec3, c: Vec3, outward: Vec3, uv: (p: Vec3) => Point2Like) => {
     const normal = faceNormal(a, b, c);
     if (normal === undefined) return;
     const flip = normal.dot(outward) < 0;
@@ -72,11 +75,11 @@ export function pathWall(axis: PathAxis, stations: readonly WallStation[], optio
     const r = flip ? b : c;
     out.triangle(out.vertex(a, n, uv(a)), out.vertex(q, n, uv(q)), out.vertex(r, n, uv(r)));
   };
-  const quad = (a: Vec3, b: Vec3, c: Vec3, d: Vec3, outward: Vec3, uv: (p: Vec3) => Vec2) => {
+  const quad = (a: Vec3, b: Vec3, c: Vec3, d: Vec3, outward: Vec3, uv: (p: Vec3) => Point2Like) => {
     triangle(a, b, c, outward, uv);
     triangle(a, c, d, outward, uv);
   };
-  const planar = (p: Vec3) => new Vec2(p.x * scale, p.y * scale);
+  const planar = (p: Vec3) => uvOf(p.x * scale, p.y * scale);
   const m = stations.length;
   const closed = options.closed ?? axis.closed;
   const triangles = wallTriangleCount(stations, closed);
@@ -86,17 +89,15 @@ export function pathWall(axis: PathAxis, stations: readonly WallStation[], optio
     const b = stations[k + 1]!;
     const mid = (a.s + b.s) / 2;
     const right = axis.right(mid);
-    const along = (s: number) => (p: Vec3) => new Vec2(s * scale, p.z * scale);
     // Left edge heights from the top down, right edge heights from the bottom up.
-    const leftEdge = [a.top, ...(a.bottomIn > a.bottomOut && a.bottomIn < a.top ? [a.bottomIn] : []), a.bottomOut];
-    const rightEdge = [b.bottomIn, ...(b.bottomOut > b.bottomIn && b.bottomOut < b.top ? [b.bottomOut] : []), b.top];
-    for (const side of [-1, 1]) {
+    const leftEdge = a.bottomIn > a.bottomOut && a.bottomIn < a.top ? [a.top, a.bottomIn, a.bottomOut] : [a.top, a.bottomOut];
+    const rightEdge = b.bottomOut > b.bottomIn && b.bottomOut < b.top ? [b.bottomIn, b.bottomOut, b.top] : [b.bottomIn, b.top];
+    // Texture u runs along the path: the distance of the column's nearer station.
+    const start = frames[k]!.origin;
+    const end = frames[k + 1]!.origin;
+    const uv = (p: Vec3) => uvOf(((p.x - start.x) ** 2 + (p.y - start.y) ** 2 < (p.x - end.x) ** 2 + (p.y - end.y) ** 2 ? a.s : b.s) * scale, p.z * scale);
+    for (let side = -1; side <= 1; side += 2) {
       const outward = right.scale(side);
-      // Texture u runs along the path: the distance of the column's nearer station.
-      const ends = [frames[k]!.origin, frames[k + 1]!.origin];
-      const uvA = along(a.s);
-      const uvB = along(b.s);
-      const uv = (p: Vec3) => ((p.x - ends[0]!.x) ** 2 + (p.y - ends[0]!.y) ** 2 < (p.x - ends[1]!.x) ** 2 + (p.y - ends[1]!.y) ** 2 ? uvA(p) : uvB(p));
       for (let j = 0; j + 1 < leftEdge.length; j++) triangle(point(k, leftEdge[j]!, side), point(k, leftEdge[j + 1]!, side), point(k + 1, rightEdge[0]!, side), outward, uv);
       for (let j = 0; j + 1 < rightEdge.length; j++) triangle(point(k + 1, rightEdge[j]!, side), point(k + 1, rightEdge[j + 1]!, side), point(k, leftEdge[0]!, side), outward, uv);
     }
@@ -105,7 +106,7 @@ export function pathWall(axis: PathAxis, stations: readonly WallStation[], optio
   }
   stations.forEach((st, k) => {
     const tangent = axis.tangent(st.s);
-    const face = (low: number, high: number, outward: Vec3) => quad(point(k, low, -1), point(k, high, -1), point(k, high, 1), point(k, low, 1), outward, (p) => new Vec2(p.dot(axis.right(st.s)) * scale, p.z * scale));
+    const face = (low: number, high: number, outward: Vec3) => quad(point(k, low, -1), point(k, high, -1), point(k, high, 1), point(k, low, 1), outward, (p) => uvOf(p.dot(axis.right(st.s)) * scale, p.z * scale));
     if (st.bottomIn !== st.bottomOut) {
       const facing = st.bottomIn < st.bottomOut ? tangent : tangent.negate();
       face(Math.min(st.bottomIn, st.bottomOut), Math.max(st.bottomIn, st.bottomOut), facing);
@@ -115,7 +116,7 @@ export function pathWall(axis: PathAxis, stations: readonly WallStation[], optio
     const first = stations[0]!;
     const last = stations[m - 1]!;
     const end = (k: number, st: WallStation, outward: Vec3) =>
-      quad(point(k, st.bottomOut, -1), point(k, st.top, -1), point(k, st.top, 1), point(k, st.bottomOut, 1), outward, (p) => new Vec2(p.dot(axis.right(st.s)) * scale, p.z * scale));
+      quad(point(k, st.bottomOut, -1), point(k, st.top, -1), point(k, st.top, 1), point(k, st.bottomOut, 1), outward, (p) => uvOf(p.dot(axis.right(st.s)) * scale, p.z * scale));
     end(0, first, axis.tangent(first.s).negate());
     end(m - 1, { ...last, bottomOut: last.bottomIn }, axis.tangent(last.s));
   }

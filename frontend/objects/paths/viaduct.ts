@@ -262,9 +262,11 @@ function soffitPieces(axis: PathAxis, arches: readonly Arch[]): [number, number]
 
 function interpolate(curve: readonly [number, number][], s: number): number {
   for (let i = 0; i + 1 < curve.length; i++) {
-    const [s0, z0] = curve[i]!;
-    const [s1, z1] = curve[i + 1]!;
-    if (s >= s0 && s <= s1) return s1 > s0 ? z0 + ((z1 - z0) * (s - s0)) / (s1 - s0) : Math.max(z0, z1);
+    const a = curve[i]!;
+    const b = curve[i + 1]!;
+    const s0 = a[0];
+    const s1 = b[0];
+    if (s >= s0 && s <= s1) return s1 > s0 ? a[1] + ((b[1] - a[1]) * (s - s0)) / (s1 - s0) : Math.max(a[1], b[1]);
   }
   return 0;
 }
@@ -296,12 +298,12 @@ function archesWall(path: Polyline3d, v: Viaduct, m: Materials, parts: TriMesh[]
     const inside = pieces.filter((piece) => piece[0]![0] >= from - 1e-9 && piece[piece.length - 1]![0] <= to + 1e-9);
     const distances = uniqueSorted([from, to, ...axis.vertexDistances(), ...inside.flatMap((piece) => piece.map(([s]) => s))], from, to);
     const heightIn = (s: number) => {
-      const piece = inside.find((p) => s > p[0]![0] + 1e-9 && s <= p[p.length - 1]![0] + 1e-9);
-      return piece ? interpolate(piece, s) : 0;
+      for (const p of inside) if (s > p[0]![0] + 1e-9 && s <= p[p.length - 1]![0] + 1e-9) return interpolate(p, s);
+      return 0;
     };
     const heightOut = (s: number) => {
-      const piece = inside.find((p) => s >= p[0]![0] - 1e-9 && s < p[p.length - 1]![0] - 1e-9);
-      return piece ? interpolate(piece, s) : 0;
+      for (const p of inside) if (s >= p[0]![0] - 1e-9 && s < p[p.length - 1]![0] - 1e-9) return interpolate(p, s);
+      return 0;
     };
     const stations: WallStation[] = distances.map((s) => {
       const t = top(s);
@@ -362,6 +364,7 @@ function archRings(axis: PathAxis, v: Viaduct, m: Materials, arches: readonly Ar
   const t = Math.min(v.ringThickness - k, largest / 2 - PATH_TOLERANCE);
   if (!(t > PATH_TOLERANCE)) return;
   const underside = undersideAt(axis, v);
+  const vertices = axis.vertexDistances();
   for (const arch of arches) {
     const touchesEnd = !axis.closed && (arch.start <= PATH_TOLERANCE || arch.end >= axis.length - PATH_TOLERANCE);
     if (touchesEnd || (axis.closed && arch.end > axis.length)) continue;
@@ -370,7 +373,7 @@ function archRings(axis: PathAxis, v: Viaduct, m: Materials, arches: readonly Ar
     // The ring's soffit sits a little above the wall's so that the two never share a face.
     const lift = 0.1 * t;
     // The ring's stations are the wall's (its arch and the path's vertices) and its two ends, so that both follow a curve by the same chords.
-    const distances = uniqueSorted([band.from, band.to, ...archCurve(arch).map(([s]) => s), ...axis.vertexDistances()], band.from, band.to);
+    const distances = uniqueSorted([band.from, band.to, ...archCurve(arch).map(([s]) => s), ...vertices.filter((s) => s >= band.from && s <= band.to)], band.from, band.to);
     const stations: WallStation[] = distances.map((s, i) => {
       const lower = v.level + band.lower(s) + lift;
       // The ends keep a tenth of the thickness: a knife edge would leave the union with a pinched corner.

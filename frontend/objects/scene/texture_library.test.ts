@@ -8,7 +8,7 @@ import { planRegistry } from "../../document/plan/testing/plan_fixtures";
 import { readDocumentText } from "../../document/syntax/layout_reader";
 import { TextureStore } from "../../render/textures/texture_store";
 import { fakeTextureHost } from "../../render/textures/testing_host";
-import { MAX_RECORD_URL_LENGTH, planTextureHooks, registerTextureRecords, usedTextureNames } from "./texture_library";
+import { copiedTextureLibrary, MAX_RECORD_URL_LENGTH, planTextureHooks, registerPastedTextures, registerTextureRecords, usedTextureNames } from "./texture_library";
 
 const PNG = "data:image/png;base64,iVBORw0KGgo=";
 const JPEG = "data:image/jpeg;base64,/9j/4AAQ";
@@ -160,5 +160,64 @@ describe("the texture records of a saved plan", () => {
     vi.spyOn(console, "log").mockImplementation(() => {});
     readPlanDocument(readDocumentText(text)!, plan);
     expect([...usedTextureNames(model.elements)].sort()).toEqual(["a", "b", "c", "d"]);
+  });
+});
+
+describe("texture records in the clipboard", () => {
+  it("copied elements carry a Lib record of the user textures they use, from the manager or the plan's record, none for built-in or unknown ones", () => {
+    vi.spyOn(console, "log").mockImplementation(() => {});
+    const host = fakeTextureHost();
+    const textures = store(host);
+    const plan = new PlanDocument(new PlanModel(), { registry: planRegistry(), textures: planTextureHooks(textures) });
+    const text = planText(
+      `<Lib id="Lib"><Texture id="r1" name="bark" width="2" height="2" dataUrl="${JPEG}"/><Texture id="r2" name="fern" width="3" height="1" dataUrl="${JPEG}"/></Lib>` +
+        `${tri("t1", "bark")}${tri("t2", "brick.png")}${tri("t3", "fern")}${tri("t4", "nowhere")}${tri("t5", "moss")}`,
+    );
+    readPlanDocument(readDocumentText(text)!, plan);
+    for (const request of [...host.requests]) host.settle(request.src, [2, 2]);
+    // The manager's picture of bark is newer than the plan's record; fern is known only from its record.
+    textures.remove("bark");
+    textures.loadUrl("bark", PNG);
+    host.settle(PNG, [4, 4]);
+    textures.remove("fern");
+    textures.loadUrl("moss", PNG);
+    const model = plan.model;
+    const copied = (ids: string[]) => copiedTextureLibrary(textures, ids.map((id) => model.find(id)!), model);
+    expect(copied(["t1", "t2", "t3", "t4"])).toEqual({
+      _type: "Lib",
+      id: "Lib",
+      _items: [
+        { _type: "Texture", id: "bark", name: "bark", width: "4", height: "4", dataUrl: PNG },
+        { _type: "Texture", id: "fern", name: "fern", width: "3", height: "1", dataUrl: JPEG },
+      ],
+    });
+    expect(copied(["t2", "t4"])).toBeUndefined();
+  });
+
+  it("a pasted Lib registers its records; replacing a user texture of the same name tells the user which", () => {
+    const notify = vi.spyOn(notices, "notify").mockImplementation(() => {});
+    const textures = store();
+    textures.loadUrl("bark", JPEG);
+    textures.loadUrl("moss", PNG);
+    const lib = planRegistry().build(
+      {
+        _type: "Lib",
+        id: "Lib",
+        _items: [
+          { _type: "Texture", id: "bark", name: "bark", dataUrl: PNG },
+          { _type: "Texture", id: "moss", name: "moss", dataUrl: PNG },
+          { _type: "Texture", id: "fern", name: "fern", dataUrl: PNG },
+          { _type: "Texture", id: "far", name: "far", dataUrl: "https://example.com/far.png" },
+        ],
+      },
+      false,
+      new PlanModel().context,
+    );
+    vi.spyOn(console, "warn").mockImplementation(() => {});
+    registerPastedTextures(textures, lib);
+    expect(["bark", "moss", "fern", "far"].map((name) => textures.srcOf(name))).toEqual([PNG, PNG, PNG, undefined]);
+    expect(notify.mock.calls.map((call) => [call[0], call[2]])).toEqual([["info", { key: "texture-library/replaced-by-paste", detail: "bark" }]]);
+    registerPastedTextures(textures, lib);
+    expect(notify).toHaveBeenCalledTimes(1);
   });
 });

@@ -4,14 +4,16 @@
 // differs; a built-in texture of that name is never replaced. Only PNG and
 // JPEG data URLs of bounded length are taken: never a network address.
 // Before a plan is written its records are made anew from the user textures
-// its elements use.
+// its elements use; copied elements carry the records of theirs in a `Lib`
+// record, and a pasted one is registered as a plan read is.
 import { BillboardTree } from "../../document/elements/billboard_tree";
 import { ParametricElement } from "../../document/elements/parametric_element";
 import type { PlanElement } from "../../document/elements/plan_element";
 import { TextureElement } from "../../document/elements/texture_element";
 import { TriElement } from "../../document/elements/tri_element";
+import type { DocumentNode } from "../../document/syntax/document_node";
 import { Image2d } from "../../document/drawing/image2d";
-import { LIB_TYPE } from "../../document/plan/lib_container";
+import { LIB_TYPE, newLibContainer } from "../../document/plan/lib_container";
 import type { PlanTextureHooks } from "../../document/plan/plan_document";
 import type { PlanModel } from "../../document/plan/plan_model";
 import { MaterialValue } from "../../document/properties/material_value";
@@ -163,19 +165,57 @@ export class TextureRecordUpdater {
     if (stale.length > 0 || made.length > 0) replaceRecords(model, stale, made);
   }
 
-  /** The texture's picture for a record: its own PNG or JPEG data URL, else its image drawn; empty when it cannot be drawn. */
+  /** The texture's picture for a record (`recordPictureOf`), remembered while its source stays. */
   private picture(entry: TextureEntry): string {
-    if (TAKEN.test(entry.src)) return entry.src;
     const remembered = this.pictures.get(entry.id);
     if (remembered !== undefined && remembered.src === entry.src) return remembered.url;
-    const drawn = this.textures.drawnDataUrl(entry.id);
-    const url = TAKEN.test(drawn) ? drawn : "";
+    const url = recordPictureOf(this.textures, entry);
     this.pictures.set(entry.id, { src: entry.src, url });
     return url;
   }
 }
 
-function newRecord(name: string, entry: TextureEntry, dataUrl: string): TextureElement {
+/** A loaded texture's picture for a record: its own PNG or JPEG data URL, else its image drawn; empty when it cannot be drawn. */
+function recordPictureOf(textures: TextureRegistrar, entry: TextureEntry): string {
+  if (TAKEN.test(entry.src)) return entry.src;
+  const drawn = textures.drawnDataUrl(entry.id);
+  return TAKEN.test(drawn) ? drawn : "";
+}
+
+/**
+ * The `Lib` record copied elements carry: one `Texture` record per user texture
+ * they use (its id is the texture's name), from the texture manager's picture,
+ * else from the plan's record of that name; none when they use no such texture.
+ */
+export function copiedTextureLibrary(textures: TextureRegistrar, elements: readonly PlanElement[], model: PlanModel): DocumentNode | undefined {
+  const lib = newLibContainer();
+  const records = planRecords(model);
+  for (const name of usedTextureNames(elements)) {
+    if (textures.isBuiltIn(name)) continue;
+    const entry = loadedUserTexture(textures, name);
+    const url = entry === undefined ? "" : recordPictureOf(textures, entry);
+    const held = records.find((record) => record.name === name && recordPicture(record) !== undefined);
+    const record = url !== "" ? newRecord(name, entry!, url) : held === undefined ? undefined : newRecord(name, held, held.dataUrl);
+    if (record === undefined) continue;
+    record.id = name;
+    record.parent = lib;
+    lib.children!.push(record);
+  }
+  return lib.children!.length === 0 ? undefined : lib.toNode(false);
+}
+
+/**
+ * Registers the `Texture` records of a pasted `Lib` element as a plan read
+ * does; when that replaces user textures of the same names the user is told.
+ */
+export function registerPastedTextures(textures: TextureRegistrar, lib: PlanElement): void {
+  const records = (lib.children ?? []).filter((child): child is TextureElement => child instanceof TextureElement);
+  const before = new Map(records.map((record) => [record.name, textures.srcOf(record.name)]));
+  const replaced = registerTextureRecords(textures, records).filter((name) => before.get(name) !== undefined);
+  if (replaced.length > 0) notify("info", "The pasted textures replaced your textures of the same name", { key: "texture-library/replaced-by-paste", detail: replaced.join(", ") });
+}
+
+function newRecord(name: string, entry: { width?: number; height?: number }, dataUrl: string): TextureElement {
   const record = new TextureElement();
   record.name = name;
   record.width = entry.width ?? 0;

@@ -26,8 +26,8 @@ export function appendMesh(target: TriMesh, source: TriMesh, transform?: Mat4): 
   return target;
 }
 
-/** A new per-vertex mesh holding every non-empty mesh of the list, in order. */
-export function mergeMeshes(meshes: readonly (TriMesh | undefined)[]): TriMesh {
+/** A new per-vertex mesh holding every non-empty mesh of the list, in order, transformed by `transform` when given (as `transformed` would). */
+export function mergeMeshes(meshes: readonly (TriMesh | undefined)[], transform?: Mat4): TriMesh {
   const merged = new TriMesh(false);
   const parts = meshes.filter((mesh): mesh is TriMesh => mesh !== undefined && !mesh.isEmpty());
   merged.reserve(
@@ -35,6 +35,7 @@ export function mergeMeshes(meshes: readonly (TriMesh | undefined)[]): TriMesh {
     parts.reduce((sum, mesh) => sum + mesh.triangleCount, 0),
   );
   for (const mesh of parts) appendMesh(merged, mesh);
+  if (transform) merged.transform(transform);
   return merged;
 }
 

@@ -281,6 +281,8 @@ describe("typed corner storage", () => {
     ["per-vertex under a mirroring scale", perVertexMesh, (m) => m.transformed(mirrorScale)],
     ["per-vertex under a translation", perVertexMesh, (m) => m.transformed(Mat4.translation(5, 0, 0))],
     ["single-material under a mirroring scale", singleMesh, (m) => m.transformed(mirrorScale)],
+    ["per-vertex transformed in place under a mirroring scale", perVertexMesh, (m) => (m.transform(mirrorScale), m)],
+    ["single-material transformed in place under a translation", singleMesh, (m) => (m.transform(Mat4.translation(5, 0, 0)), m)],
     ["single-material to per-vertex", singleMesh, (m) => (m.toPerVertex(), m)],
     ["per-vertex to single-material", perVertexMesh, (m) => (m.toSingleMaterial(), m)],
     ["per-vertex with a vertex added", perVertexMesh, (m) => (m.addTriangle(m.addVertex(new Vec3(9, 9, 9), 0), 0, 1), m)],
@@ -300,6 +302,20 @@ describe("typed corner storage", () => {
     expect([original.position(0).toString(), original.readTriangles()[0], original.bounds().upper.x]).toEqual([new Vec3().toString(), 0, 2]);
     expect([copy.position(0).toString(), copy.readTriangles()[0], copy.bounds().upper.x]).toEqual([new Vec3(7, 7, 7).toString(), 3, 7]);
     expect(copy.typedVertices()).toBeUndefined();
+  });
+
+  it("a transform in place gives the transformed copy's numbers and leaves the copies sharing its arrays as they were", () => {
+    for (const transform of [mirrorScale, Mat4.translation(5, -1, 0), Mat4.fromRows([[0, -1, 0, 0], [1, 0, 0, 0], [0, 0, 1, 0], [0, 0, 0, 1]])]) {
+      const mesh = typedCopy(perVertexMesh());
+      const before = seen(mesh.clone());
+      const sharing = mesh.clone();
+      const expected = seen(mesh.transformed(transform));
+      mesh.transform(transform);
+      expect(seen(mesh)).toEqual(expected);
+      expect(seen(sharing)).toEqual(before);
+    }
+    const parts = [typedCopy(perVertexMesh()), typedCopy(singleMesh())];
+    expect(seen(mergeMeshes(parts, mirrorScale))).toEqual(seen(mergeMeshes(parts).transformed(mirrorScale)));
   });
 
   it("plain meshes become typed meshes whose plain form is the same arrays again", () => {

@@ -384,8 +384,7 @@ export class TriMesh {
    */
   transformed(transform: Mat4): TriMesh {
     const copy = this.emptyCopy();
-    const inverse = hasIdentityLinearPart(transform) ? undefined : transform.inverse();
-    const normalMatrix = inverse === undefined ? undefined : inverse === null ? transform : inverse.transpose();
+    const normalMatrix = normalMatrixOf(transform);
     const mirrored = linearDeterminant(transform) < 0;
     if (this.indexStore) {
       const triangles = this.indexStore.read().slice();
@@ -406,6 +405,28 @@ export class TriMesh {
       });
     }
     return copy;
+  }
+
+  /** Transforms the mesh in place, with the same numbers `transformed` gives a copy (a mesh of object lists is replaced by its transformed copy's). */
+  transform(transform: Mat4): void {
+    this.changed();
+    const store = this.store;
+    if (store === undefined || this.indexStore === undefined) {
+      const copy = this.transformed(transform);
+      this.store = copy.store;
+      this.indexStore = copy.indexStore;
+      this.positionList = copy.positionList;
+      this.vertexList = copy.vertexList;
+      this.triangleList = copy.triangleList;
+      return;
+    }
+    const normalMatrix = normalMatrixOf(transform);
+    if (linearDeterminant(transform) < 0) {
+      const triangles = this.indexStore.read().slice();
+      swapSecondAndThird(triangles);
+      this.setTypedTriangles(triangles);
+    }
+    store.map(transform.m, normalMatrix?.m);
   }
 
   /** Moves every vertex by (x, y, z) in place; an axis without offset keeps its coordinates as they are. */
@@ -488,6 +509,12 @@ export function copyVertex(vertex: MeshVertex): MeshVertex {
   if (vertex.normal) copy.normal = vertex.normal;
   if (vertex.uv) copy.uv = vertex.uv;
   return copy;
+}
+
+/** The matrix that maps normals under the transform: its inverse transpose (the transform itself when singular), none for a translation. */
+function normalMatrixOf(transform: Mat4): Mat4 | undefined {
+  const inverse = hasIdentityLinearPart(transform) ? undefined : transform.inverse();
+  return inverse === undefined ? undefined : inverse === null ? transform : inverse.transpose();
 }
 
 /** Whether the 3 x 3 linear part is the identity (the transform at most translates). */

@@ -28,6 +28,55 @@ function sameNumber(a: number, b: number): boolean {
   return a === b && (a !== 0 || 1 / a === 1 / b);
 }
 
+/** Writes the first `end` numbers of `from` mapped as points by the column-major 4 x 4 matrix `m` into `to` (which may be `from`). */
+function mapPoints(from: Float64Array | Float32Array, to: Float64Array, end: number, m: ArrayLike<number>): Float64Array {
+  const m0 = m[0]!, m1 = m[1]!, m2 = m[2]!, m3 = m[3]!, m4 = m[4]!, m5 = m[5]!, m6 = m[6]!, m7 = m[7]!;
+  const m8 = m[8]!, m9 = m[9]!, m10 = m[10]!, m11 = m[11]!, m12 = m[12]!, m13 = m[13]!, m14 = m[14]!, m15 = m[15]!;
+  for (let k = 0; k < end; k += 3) {
+    const x = from[k]!;
+    const y = from[k + 1]!;
+    const z = from[k + 2]!;
+    const tx = m0 * x + m4 * y + m8 * z + m12;
+    const ty = m1 * x + m5 * y + m9 * z + m13;
+    const tz = m2 * x + m6 * y + m10 * z + m14;
+    const w = m3 * x + m7 * y + m11 * z + m15;
+    const affine = w === 1 || w === 0;
+    to[k] = affine ? tx : tx / w;
+    to[k + 1] = affine ? ty : ty / w;
+    to[k + 2] = affine ? tz : tz / w;
+  }
+  return to;
+}
+
+/** Writes the first `end` numbers of `from` mapped as directions by the linear part of `r` and renormalised into `to` (which may be `from`). */
+function mapNormals(from: Float64Array, to: Float64Array, end: number, r: ArrayLike<number>): Float64Array {
+  const r0 = r[0]!, r1 = r[1]!, r2 = r[2]!, r4 = r[4]!, r5 = r[5]!, r6 = r[6]!, r8 = r[8]!, r9 = r[9]!, r10 = r[10]!;
+  // Flat faces give runs of equal normals: a run's first answer serves the rest (Math.hypot is slow).
+  let px = NaN, py = NaN, pz = NaN, qx = 0, qy = 0, qz = 0;
+  for (let k = 0; k < end; k += 3) {
+    const x = from[k]!;
+    const y = from[k + 1]!;
+    const z = from[k + 2]!;
+    if (!sameNumber(x, px) || !sameNumber(y, py) || !sameNumber(z, pz)) {
+      const nx = r0 * x + r4 * y + r8 * z;
+      const ny = r1 * x + r5 * y + r9 * z;
+      const nz = r2 * x + r6 * y + r10 * z;
+      const length = Math.hypot(nx, ny, nz);
+      const zero = length < Number.EPSILON;
+      qx = zero ? 0 : nx / length;
+      qy = zero ? 0 : ny / length;
+      qz = zero ? 0 : nz / length;
+      px = x;
+      py = y;
+      pz = z;
+    }
+    to[k] = qx;
+    to[k + 1] = qy;
+    to[k + 2] = qz;
+  }
+  return to;
+}
+
 function capacityFor(needed: number, current: number, first = FIRST_CAPACITY): number {
   return Math.max(needed, 2 * current, first);
 }
@@ -291,55 +340,20 @@ export class VertexStore {
   mapped(m: ArrayLike<number>, r: ArrayLike<number> | undefined): VertexStore {
     const copy = this.share();
     const end = 3 * this.count;
-    const p = this.positions;
-    const positions = new Float64Array(end);
-    const m0 = m[0]!, m1 = m[1]!, m2 = m[2]!, m3 = m[3]!, m4 = m[4]!, m5 = m[5]!, m6 = m[6]!, m7 = m[7]!;
-    const m8 = m[8]!, m9 = m[9]!, m10 = m[10]!, m11 = m[11]!, m12 = m[12]!, m13 = m[13]!, m14 = m[14]!, m15 = m[15]!;
-    for (let k = 0; k < end; k += 3) {
-      const x = p[k]!;
-      const y = p[k + 1]!;
-      const z = p[k + 2]!;
-      const tx = m0 * x + m4 * y + m8 * z + m12;
-      const ty = m1 * x + m5 * y + m9 * z + m13;
-      const tz = m2 * x + m6 * y + m10 * z + m14;
-      const w = m3 * x + m7 * y + m11 * z + m15;
-      const affine = w === 1 || w === 0;
-      positions[k] = affine ? tx : tx / w;
-      positions[k + 1] = affine ? ty : ty / w;
-      positions[k + 2] = affine ? tz : tz / w;
-    }
-    copy.positions = positions;
+    copy.positions = mapPoints(this.positions, new Float64Array(end), end, m);
     const n = this.normals.values;
-    if (r !== undefined && n !== undefined && this.normals.count > 0) {
-      const normals = new Float64Array(end);
-      const r0 = r[0]!, r1 = r[1]!, r2 = r[2]!, r4 = r[4]!, r5 = r[5]!, r6 = r[6]!, r8 = r[8]!, r9 = r[9]!, r10 = r[10]!;
-      // Flat faces give runs of equal normals: a run's first answer serves the rest (Math.hypot is slow).
-      let px = NaN, py = NaN, pz = NaN, qx = 0, qy = 0, qz = 0;
-      for (let k = 0; k < end; k += 3) {
-        const x = n[k]!;
-        const y = n[k + 1]!;
-        const z = n[k + 2]!;
-        if (!sameNumber(x, px) || !sameNumber(y, py) || !sameNumber(z, pz)) {
-          const nx = r0 * x + r4 * y + r8 * z;
-          const ny = r1 * x + r5 * y + r9 * z;
-          const nz = r2 * x + r6 * y + r10 * z;
-          const length = Math.hypot(nx, ny, nz);
-          const zero = length < Number.EPSILON;
-          qx = zero ? 0 : nx / length;
-          qy = zero ? 0 : ny / length;
-          qz = zero ? 0 : nz / length;
-          px = x;
-          py = y;
-          pz = z;
-        }
-        normals[k] = qx;
-        normals[k + 1] = qy;
-        normals[k + 2] = qz;
-      }
-      copy.normals.values = normals;
-    }
+    if (r !== undefined && n !== undefined && this.normals.count > 0) copy.normals.values = mapNormals(n, new Float64Array(end), end, r);
     copy.views = undefined;
     return copy;
+  }
+
+  /** Maps the positions and normals as `mapped` does, in place (copying the arrays first when they are shared). */
+  map(m: ArrayLike<number>, r: ArrayLike<number> | undefined): void {
+    if (this.shared) this.reallocate(this.positions.length / 3);
+    const end = 3 * this.count;
+    mapPoints(this.positions, this.positions as Float64Array, end, m);
+    const n = this.normals.values;
+    if (r !== undefined && n !== undefined && this.normals.count > 0) mapNormals(n, n, end, r);
   }
 
   /** Moves every position by the offsets, in place; an axis without offset is left as it is. */

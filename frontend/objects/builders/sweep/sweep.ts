@@ -177,25 +177,34 @@ function shifted(regions: readonly ProfileRegion[], offset: Point2Like | undefin
 
 /** Two triangles per quad a b c d (a, b on one ring), each oriented by the sum of its corner normals. */
 function stitchQuad(out: BuilderMesh, corners: readonly number[], normals: readonly Vec3[], hole: boolean): void {
-  const [a, b, c, d] = corners as [number, number, number, number];
-  const triangles: [number, number, number][] = hole
-    ? [
-        [a, b, d],
-        [b, c, d],
-      ]
-    : [
-        [a, b, c],
-        [a, c, d],
-      ];
-  const position = (i: number) => out.mesh.position(i);
-  const normalOf = new Map(corners.map((index, k) => [index, normals[k]!]));
-  for (const [p, q, r] of triangles) {
-    const face = faceNormal(position(p), position(q), position(r));
-    if (face === undefined) continue;
-    const sum = normalOf.get(p)!.add(normalOf.get(q)!).add(normalOf.get(r)!);
-    if (face.dot(sum) < 0) out.triangle(p, r, q);
-    else out.triangle(p, q, r);
+  if (hole) {
+    stitchTriangle(out, corners, normals, 0, 1, 3);
+    stitchTriangle(out, corners, normals, 1, 2, 3);
+  } else {
+    stitchTriangle(out, corners, normals, 0, 1, 2);
+    stitchTriangle(out, corners, normals, 0, 2, 3);
   }
+}
+
+/** The quad's triangle of corners i, j, k, turned to agree with the sum of their normals; none when degenerate. */
+function stitchTriangle(out: BuilderMesh, corners: readonly number[], normals: readonly Vec3[], i: number, j: number, k: number): void {
+  const p = corners[i]!;
+  const q = corners[j]!;
+  const r = corners[k]!;
+  const face = faceNormal(out.mesh.position(p), out.mesh.position(q), out.mesh.position(r));
+  if (face === undefined) return;
+  const np = cornerNormal(corners, normals, p);
+  const nq = cornerNormal(corners, normals, q);
+  const nr = cornerNormal(corners, normals, r);
+  const along = face.x * (np.x + nq.x + nr.x) + face.y * (np.y + nq.y + nr.y) + face.z * (np.z + nq.z + nr.z);
+  if (along < 0) out.triangle(p, r, q);
+  else out.triangle(p, q, r);
+}
+
+/** The normal of a quad's vertex: that of the last corner which is that vertex. */
+function cornerNormal(corners: readonly number[], normals: readonly Vec3[], vertex: number): Vec3 {
+  for (let k = corners.length - 1; k > 0; k--) if (corners[k] === vertex) return normals[k]!;
+  return normals[0]!;
 }
 
 /** The profile swept along the path; fails with "empty path", "polygon path has no loops" or the self-intersection text. */
