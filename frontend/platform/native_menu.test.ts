@@ -2,7 +2,7 @@
 // theme rebuild and the state refresh that calls the host only for changes.
 import { describe, expect, it } from "vitest";
 import type { HostCheckMenuItem, HostMenu, HostMenuItem, HostMenuPart, HostMenus, HostPredefinedMenuItem, HostTheme, MenuIcon, PredefinedMenuItemName } from "./host_interface";
-import { NativeMenu, shapeMenuTree, type NativeMenuEntry, type NativeMenuSystem } from "./native_menu";
+import { NativeMenu, renderMenuIcon, shapeMenuTree, type NativeMenuEntry, type NativeMenuSystem } from "./native_menu";
 
 /** The accelerator form as far as these cases need it (the editor's own form is tested with the main menu). */
 const acceleratorOf = (shortcut: string) => shortcut.split("+").map((part) => (part === "mod" ? "CommandOrControl" : part[0]!.toUpperCase() + part.slice(1))).join("+");
@@ -167,6 +167,10 @@ describe("building the native menu", () => {
     firstTheme.resolve("light");
     expect(await stale).toBe(false);
     expect(menus.appMenus.map((menu) => menu[0]!.text)).toEqual(["New"]);
+  });
+
+  it("renders no icon where the page cannot draw, so the entry is built without one", () => {
+    expect(renderMenuIcon("M0 0 L100 100", "#222", 32, 1)).toBeUndefined();
   });
 
   it("rebuilds with the other icon colour when the theme changes", async () => {

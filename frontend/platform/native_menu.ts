@@ -5,6 +5,7 @@
 // calls the host only for the states that changed.
 import { translateMenuTitles } from "./i18n/translate_tree";
 import type { HostCheckMenuItem, HostMenuItem, HostMenuPart, HostMenus, HostTheme, MenuIcon } from "./host_interface";
+import { rasterizeIcon } from "./ui/icon_raster";
 import { isEntryEnabled, SEPARATOR, tidySeparators, type MenuTreeEntry } from "./ui/menu_tree";
 
 export type NativeMenuSystem = "windows" | "linux" | "macos";
@@ -136,20 +137,12 @@ export function menuIconStyle(system: NativeMenuSystem, theme: HostTheme): { col
   return { colour: theme === "dark" ? "#ddd" : "#222", ...(system === "windows" ? { size: 24, oversampling: 2 } : { size: 32, oversampling: 1 }) };
 }
 
-/** Renders an icon path of the 100 x 100 view box to RGBA; undefined where the page cannot draw. */
+/** Renders an icon path of the 100 x 100 view box to RGBA (stroke width 5, round caps and joins); undefined where the page cannot draw. */
 export function renderMenuIcon(path: string, colour: string, size: number, oversampling: number): MenuIcon | undefined {
+  const pixels = size * oversampling;
   try {
-    const pixels = size * oversampling;
-    const canvas = document.createElement("canvas");
-    canvas.width = pixels;
-    canvas.height = pixels;
-    const context = canvas.getContext("2d");
-    if (context === null || typeof Path2D === "undefined") return undefined;
-    context.scale(pixels / 100, pixels / 100);
-    Object.assign(context, { strokeStyle: colour, lineWidth: 5, lineJoin: "round", lineCap: "round" });
-    context.stroke(new Path2D(path));
-    const data = context.getImageData(0, 0, pixels, pixels).data;
-    return { rgba: new Uint8Array(data.buffer.slice(0)), width: pixels, height: pixels };
+    const rgba = rasterizeIcon(path, pixels, { color: colour, strokeWidth: 5, round: true });
+    return { rgba: new Uint8Array(rgba.buffer.slice(0)), width: pixels, height: pixels };
   } catch {
     return undefined;
   }

@@ -7,6 +7,7 @@ import { Vec2 } from "../../platform/core/vec2";
 import { Vec3 } from "../../platform/core/vec3";
 import type { Rgba } from "../syntax/attribute_texts";
 import { fillLoops } from "./fill_loops";
+import { hatchLines } from "./hatch_lines";
 import { styledStrokePieces, unitePieces, type Loops, type StrokeShape } from "./outline_helpers";
 
 export interface TexturedQuad {
@@ -26,35 +27,6 @@ export interface StrokeOptions {
   cap?: StrokeShape["cap"];
   join?: StrokeShape["join"];
   miterLimit?: number;
-}
-
-/** The pieces inside the even-odd region of the loops of parallel lines at an angle, `spacing` apart. */
-export function hatchSegments(loops: Loops, angle: number, spacing: number): Vec2[][] {
-  const d = new Vec2(Math.cos(angle), Math.sin(angle));
-  const n = new Vec2(-d.y, d.x);
-  const points = loops.flat();
-  if (points.length === 0 || spacing <= 0) return [];
-  const offsets = points.map((p) => p.dot(n));
-  const low = Math.min(...offsets);
-  const high = Math.max(...offsets);
-  const segments: Vec2[][] = [];
-  for (let t = Math.floor(low / spacing) * spacing + spacing; t < high; t += spacing) {
-    const crossings: number[] = [];
-    for (const loop of loops) {
-      for (let i = 0; i < loop.length; i++) {
-        const a = loop[i]!;
-        const b = loop[(i + 1) % loop.length]!;
-        const ta = a.dot(n) - t;
-        const tb = b.dot(n) - t;
-        if (ta > 0 === tb > 0) continue;
-        const p = a.add(b.sub(a).scale(ta / (ta - tb)));
-        crossings.push(p.dot(d));
-      }
-    }
-    crossings.sort((x, y) => x - y);
-    for (let k = 0; k + 1 < crossings.length; k += 2) segments.push([n.scale(t).add(d.scale(crossings[k]!)), n.scale(t).add(d.scale(crossings[k + 1]!))]);
-  }
-  return segments;
 }
 
 export function isVisibleColor(color: Rgba | undefined): color is Rgba {
@@ -160,12 +132,13 @@ export class Drawing {
     for (const piece of pieces) this.line(piece, false, color, z);
   }
 
-  /** Hatch lines of a spacing and angle (radians) clipped to the even-odd region of the loops; `cross` adds the lines across. */
+  /**
+   * Hatch lines of a spacing and angle (radians) clipped to the even-odd region of the loops; `cross` adds
+   * the lines across. A spacing that would need more than 10 000 lines draws none.
+   */
   hatch(loops: Loops, hatch: { angle: number; spacing: number; width: number; color: Rgba; cross: boolean }, z = 0): void {
-    if (hatch.spacing <= 0 || !isVisibleColor(hatch.color)) return;
-    for (const angle of hatch.cross ? [hatch.angle, hatch.angle + Math.PI / 2] : [hatch.angle]) {
-      for (const segment of hatchSegments(loops, angle, hatch.spacing)) this.stroke(segment, false, hatch.color, hatch.width, { z });
-    }
+    if (!isVisibleColor(hatch.color)) return;
+    for (const segment of hatchLines(loops, hatch.angle, hatch.spacing, hatch.cross)) this.stroke(segment, false, hatch.color, hatch.width, { z });
   }
 
   /** A prism over the even-odd region of the loops from z0 to z1, with its walls. */

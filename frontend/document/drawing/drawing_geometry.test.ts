@@ -8,8 +8,9 @@ import { ElementRegistry } from "../elements/element_registry";
 import { registerElementTypes } from "../elements/element_types";
 import { readDocumentText } from "../syntax/layout_reader";
 import { DEFAULT_DIMENSION_STYLE, layoutAngle, layoutLength, normaliseLabelAngle, type DimensionStyle, type LayoutServices } from "./dimension_layout";
-import { dashPolyline, Drawing, hatchSegments } from "./drawing_data";
+import { dashPolyline, Drawing } from "./drawing_data";
 import { fillLoops } from "./fill_loops";
+import { hatchLines } from "./hatch_lines";
 import { arrowhead, loopArea, styledStrokePieces, unitePieces, type StrokeShape, polygonWithHole, rectangle, regularPolygon, ring, ringSector, strokeOutline, thickSegment, variableWidthStrip, type Loops } from "./outline_helpers";
 import { PathElement } from "./path_element";
 import { pathShapes } from "./path_shapes";
@@ -214,15 +215,50 @@ describe("strokes and hatches", () => {
     expect(round).toBeGreaterThan(41.5);
     expect(round).toBeLessThan(40 + Math.PI);
   });
+});
 
-  it("hatch lines are clipped to the even-odd region, holes left out", () => {
-    const square = [new Vec2(0, 0), new Vec2(10, 0), new Vec2(10, 10), new Vec2(0, 10)];
-    const hole = [new Vec2(3, 3), new Vec2(7, 3), new Vec2(7, 7), new Vec2(3, 7)];
-    const segments = hatchSegments([square, hole], 0, 5);
-    expect(segments.map((s) => s.map((p) => [p.x, p.y]))).toEqual([
-      [[0, 5], [3, 5]],
-      [[7, 5], [10, 5]],
+describe("hatch lines", () => {
+  const v = (x: number, y: number) => new Vec2(x, y);
+  const square = [[v(1, 1), v(11, 1), v(11, 11), v(1, 11)]];
+  const pieces = (lines: [Vec2, Vec2][]) => lines.map(([a, b]) => [a.y, a.x, b.x]);
+
+  it("cuts lines at the spacing by the loops under the even-odd rule, holes left out", () => {
+    expect(pieces(hatchLines(square, 0, 2))).toEqual([
+      [2, 1, 11],
+      [4, 1, 11],
+      [6, 1, 11],
+      [8, 1, 11],
+      [10, 1, 11],
     ]);
+    expect(pieces(hatchLines([...square, [v(3, 3), v(7, 3), v(7, 7), v(3, 7)]], 0, 5))).toEqual([
+      [5, 1, 3],
+      [5, 7, 11],
+      [10, 1, 11],
+    ]);
+  });
+
+  it("draws no line along an outline edge that lies on a hatch offset", () => {
+    const onOffsets = [[v(0, 0), v(10, 0), v(10, 10), v(0, 10)]];
+    expect(pieces(hatchLines(onOffsets, 0, 5))).toEqual([[5, 0, 10]]);
+  });
+
+  it("adds the crossing lines and gives none past 10 000 lines", () => {
+    expect(hatchLines(square, 0, 2, true)).toHaveLength(10);
+    expect(hatchLines(square, 0, 0.0009)).toEqual([]);
+  });
+
+  it("a path whose file gives a hair-thin hatch spacing draws its outline but no hatch", () => {
+    const r = new ElementRegistry();
+    registerElementTypes(r);
+    const text = (spacing: string) => `<Path kind="path" path="M0 0 L1000 0 L1000 1000 Z" width="0" hatch-angle="45" hatch-spacing="${spacing}" hatch-color="1040a0"/>`;
+    const lines = (spacing: string) => {
+      const drawing = new Drawing(Mat4.identity());
+      (r.build(readDocumentText(text(spacing))!, false, createElementContext()) as PathElement).drawLocal(drawing, "2d");
+      return drawing.linePositions.length / 6;
+    };
+    const outline = 3;
+    expect(lines("100")).toBeGreaterThan(outline);
+    expect(lines("1e-9")).toBe(outline);
   });
 });
 

@@ -2,6 +2,7 @@
 // user cannot close, shown while work of unknown length runs (a plan being
 // read). Calls nest: only the first begin opens the dialog, the last end
 // closes it. And the frame's plan loading inside that dialog.
+import { delay } from "../../platform/core/time_slices";
 import { tr } from "../../platform/i18n/page_translator";
 import { closeTopDialog, openDialog, openDialogCount } from "../../platform/ui/dialog";
 
@@ -50,7 +51,7 @@ export const platformProcessingDialog: ProcessingDialogOpener = (animation, titl
     async close() {
       ending = true;
       // A dialog opened above this one (a question during loading) closes first.
-      while (openDialogCount() > depth) await new Promise((resolve) => setTimeout(resolve, WAIT_FOR_TOP_MS));
+      while (openDialogCount() > depth) await delay(WAIT_FOR_TOP_MS);
       if (openDialogCount() === depth) await closeTopDialog();
     },
   };
@@ -90,7 +91,7 @@ export class IndefiniteProcessing {
         throw error;
       }
     }
-    await new Promise((resolve) => setTimeout(resolve, 1));
+    await delay(1);
   }
 
   /** Counts out; the last closes the dialog. An end without begin does nothing. */

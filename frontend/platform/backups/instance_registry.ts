@@ -4,6 +4,7 @@
 // another window has open. Each instance writes its entry every 5 s, holds a
 // web lock named after its id while it lives, and removes its entry when the
 // page is hidden. Entries not seen for 15 s are dropped.
+import { delay } from "../core/time_slices";
 import type { FileApi } from "../file_api";
 import { backupsFolder, writeThroughRename } from "./desktop_backup_store";
 
@@ -102,7 +103,7 @@ export class InstanceRegistry {
 
   constructor(private readonly options: RegistryOptions) {
     this.now = options.now ?? Date.now;
-    this.sleep = options.sleep ?? ((ms) => new Promise((resolve) => setTimeout(resolve, ms)));
+    this.sleep = options.sleep ?? delay;
     this.id = `instance_${this.now()}_${(options.random ?? Math.random)().toString(36).slice(2, 10)}`;
   }
 

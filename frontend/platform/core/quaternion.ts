@@ -1,6 +1,5 @@
-// Rotations as unit quaternions {x, y, z, w}.
+// Rotations as quaternions {x, y, z, w}, normalised where they are used.
 import { Mat4 } from "./mat4";
-import { Vec3, type Point3Like } from "./vec3";
 
 export class Quaternion {
   constructor(
@@ -9,28 +8,6 @@ export class Quaternion {
     readonly z = 0,
     readonly w = 1,
   ) {}
-
-  /** Rotation by `angle` radians about `axis`; identity for a zero axis. */
-  static fromAxisAngle(axis: Point3Like, angle: number): Quaternion {
-    const u = Vec3.from(axis).normalize();
-    if (u.lengthSquared() === 0) return new Quaternion();
-    const s = Math.sin(angle / 2);
-    return new Quaternion(u.x * s, u.y * s, u.z * s, Math.cos(angle / 2));
-  }
-
-  /** this × q: `q` is applied first. */
-  multiply(q: Quaternion): Quaternion {
-    return new Quaternion(
-      this.w * q.x + this.x * q.w + this.y * q.z - this.z * q.y,
-      this.w * q.y - this.x * q.z + this.y * q.w + this.z * q.x,
-      this.w * q.z + this.x * q.y - this.y * q.x + this.z * q.w,
-      this.w * q.w - this.x * q.x - this.y * q.y - this.z * q.z,
-    );
-  }
-
-  conjugate(): Quaternion {
-    return new Quaternion(-this.x, -this.y, -this.z, this.w);
-  }
 
   length(): number {
     return Math.hypot(this.x, this.y, this.z, this.w);
@@ -43,12 +20,7 @@ export class Quaternion {
     return new Quaternion(this.x / length, this.y / length, this.z / length, this.w / length);
   }
 
-  rotate(v: Point3Like): Vec3 {
-    const u = new Vec3(this.x, this.y, this.z);
-    const t = u.cross(v).scale(2);
-    return Vec3.from(v).addScaled(t, this.w).add(u.cross(t));
-  }
-
+  /** The rotation matrix of the normalised quaternion. */
   toMat4(): Mat4 {
     const { x, y, z, w } = this.normalize();
     return Mat4.fromRows([

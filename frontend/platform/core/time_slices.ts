@@ -1,11 +1,41 @@
-// Time slices of long main-thread work: the work asks `due()` between small
-// steps and, when the slice's budget is spent, awaits `pause()`, which yields
-// to the event loop so that input and rendering run before the next slice.
-// Work that `watch`es a revision counter of its source rejects with
-// `SlicesAbandoned` when a pause resumes to a changed counter; the caller
-// starts over.
+// Timing helpers (a delay, a yield to the event loop and a debounce) and time
+// slices of long main-thread work: the work asks `due()` between small steps
+// and, when the slice's budget is spent, awaits `pause()`, which yields to the
+// event loop so that input and rendering run before the next slice. Work that
+// `watch`es a revision counter of its source rejects with `SlicesAbandoned`
+// when a pause resumes to a changed counter; the caller starts over.
 
 export const SLICE_BUDGET_MS = 8;
+export const DEBOUNCE_MS = 100;
+
+/** Resolves after the given milliseconds. */
+export function delay(ms: number): Promise<void> {
+  return new Promise((resolve) => setTimeout(resolve, ms));
+}
+
+export interface Debounced<A extends unknown[]> {
+  (...args: A): void;
+  /** Drops a pending call. */
+  cancel(): void;
+}
+
+/** Calls `fn` once the calls have paused for `wait` milliseconds (100 by default), with the last call's arguments. */
+export function debounce<A extends unknown[]>(fn: (...args: A) => void, wait = DEBOUNCE_MS): Debounced<A> {
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const debounced = (...args: A) => {
+    if (timer !== undefined) clearTimeout(timer);
+    timer = setTimeout(() => {
+      timer = undefined;
+      fn(...args);
+    }, wait);
+  };
+  return Object.assign(debounced, {
+    cancel() {
+      if (timer !== undefined) clearTimeout(timer);
+      timer = undefined;
+    },
+  });
+}
 
 /** Resolves on the next turn of the event loop: through a message channel, else a zero delay. */
 export function yieldToEventLoop(): Promise<void> {

@@ -1,5 +1,4 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { removeSmallSelfCrossings } from "./self_crossings";
 import { triangulatePolygon } from "./triangulate";
 import { Vec2 } from "./vec2";
 
@@ -89,19 +88,5 @@ describe("triangulatePolygon", () => {
       const [a, b, c] = [comb[triangles[i]!]!, comb[triangles[i + 1]!]!, comb[triangles[i + 2]!]!];
       expect(b.sub(a).cross(c.sub(a))).toBeGreaterThan(0);
     }
-  });
-});
-
-describe("removeSmallSelfCrossings", () => {
-  it("cuts a small loop out at its crossing point", () => {
-    const chain = outline([0, 0], [4, 0], [4, 1], [3, -1], [6, -1]);
-    expect(removeSmallSelfCrossings(chain)).toBe(1);
-    expect(chain.map((p) => p.toString())).toEqual(["0,0", "3.5,0", "3,-1", "6,-1"]);
-  });
-
-  it("leaves a chain without crossings alone", () => {
-    const chain = outline([0, 0], [1, 0], [2, 1], [3, 0]);
-    expect(removeSmallSelfCrossings(chain)).toBe(0);
-    expect(chain).toHaveLength(4);
   });
 });

@@ -4,6 +4,7 @@
 // or a screenshot of the window), checked on every change; "Send" sends the
 // report through the web-service client and stays open after a failure.
 import { formatByteSize } from "../core/format";
+import { delay } from "../core/time_slices";
 import { transliterate } from "../core/transliterate";
 import { tr } from "../i18n/page_translator";
 import { notify } from "../notices";
@@ -190,7 +191,7 @@ async function showFeedbackDialog(deps: FeedbackDeps): Promise<void> {
   shot.addEventListener("click", async () => {
     const dialog = content.closest<HTMLElement>(".vukla-modal");
     if (dialog) dialog.style.visibility = "hidden";
-    await new Promise((resolve) => setTimeout(resolve, 40));
+    await delay(40);
     const png = await deps.screenshot().catch(() => null);
     if (dialog) dialog.style.visibility = "";
     if (png === null) {

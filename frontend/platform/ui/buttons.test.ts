@@ -1,6 +1,5 @@
 // @vitest-environment happy-dom
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { Container } from "./container";
 import { Checkbox, MultiStateButton, startPauseButton, TextLabel } from "./controls";
 import { IconButton } from "./icon_button";
 import { ICON_PATHS } from "./icons";
@@ -118,36 +117,6 @@ describe("components", () => {
     label.setHidden(false);
     expect(second.style.display).toBe("");
     expect(second.textContent).toBe("Gespeichert");
-  });
-
-  it("containers pass disabled and inert states on and measure their children", () => {
-    const a = new TextLabel("a");
-    const b = new TextLabel("b");
-    vi.spyOn(a, "measuredWidth").mockReturnValue(30);
-    vi.spyOn(b, "measuredWidth").mockReturnValue(50);
-    const row = new Container([a, b], { orientation: "horizontal" });
-    const column = new Container([a, b], { orientation: "vertical" });
-    expect(row.measuredWidth()).toBe(80);
-    expect(column.measuredWidth()).toBe(50);
-    expect(new Container([a], { width: 120 }).measuredWidth()).toBe(120);
-    expect(row.element().className).toBe("left-content-right");
-    row.setDisabled(true);
-    row.setInert(true);
-    expect([a.disabled, b.disabled, a.inert]).toEqual([true, true, true]);
-    expect(a.element().getAttribute("aria-hidden")).toBe("true");
-  });
-
-  it("resizable containers follow a drag and never shrink below 10 px", () => {
-    const panel = new Container([], { width: 200, resizable: ["right"] });
-    document.body.append(panel.element());
-    const strip = panel.element().querySelector<HTMLElement>(".fp-resizer")!;
-    expect(strip.style.cursor).toBe("ew-resize");
-    strip.dispatchEvent(new PointerEvent("pointerdown", { clientX: 200, clientY: 0 }));
-    window.dispatchEvent(new PointerEvent("pointermove", { clientX: 260, clientY: 0 }));
-    expect(panel.element().style.width).toBe("260px");
-    window.dispatchEvent(new PointerEvent("pointermove", { clientX: -500, clientY: 0 }));
-    expect(panel.element().style.width).toBe("10px");
-    window.dispatchEvent(new PointerEvent("pointerup"));
   });
 
   it("a cycling button advances on click and reports the new state; a checkbox toggles on Space", () => {

@@ -2,6 +2,7 @@
 // one path per run of equal colours; perspective views skip what lies outside the frustum.
 import type { Mat4 } from "../../platform/core/mat4";
 import type { CameraPose, CameraState } from "../scene/camera";
+import { frustumPlanes, sphereOutsideFrustum } from "../scene/frustum";
 import { LINES, type RenderMesh } from "../scene/render_mesh";
 import type { RenderObject } from "../scene/render_object";
 import { Renderer } from "../scene/renderer";
@@ -51,8 +52,11 @@ export class CanvasWireframeRenderer extends Renderer {
     }
     const scene = this.scene;
     if (!scene) return;
+    // Perspective views skip objects whose world bounding sphere lies outside the frustum.
+    const planes = camera.settings.orthographic ? [] : frustumPlanes(camera.matrix);
     const draw = (object: RenderObject, model: Mat4 | undefined) => {
-      if (!camera.settings.orthographic && !this.sphereVisible(camera, object)) return;
+      const { center, radius } = object.boundingSphere();
+      if (sphereOutsideFrustum(planes, center, radius)) return;
       const matrix = model ? camera.matrix.multiply(model) : camera.matrix;
       for (const mesh of object.meshes()) this.drawMesh(ctx, camera, matrix, mesh);
     };
@@ -61,23 +65,6 @@ export class CanvasWireframeRenderer extends Renderer {
       draw(instance, instance.transform);
     }
     for (const layer of scene.layers.values()) if (layer.visible) for (const object of layer.objects) draw(object, undefined);
-  }
-
-  /** Whether the object's world bounding sphere reaches into the frustum. */
-  private sphereVisible(camera: CameraState, object: RenderObject): boolean {
-    const { center, radius } = object.boundingSphere();
-    const m = camera.matrix.m;
-    const row = (r: number) => [m[r]!, m[4 + r]!, m[8 + r]!, m[12 + r]!];
-    const w = row(3);
-    for (let r = 0; r < 3; r++) {
-      const v = row(r);
-      for (const sign of [1, -1]) {
-        const a = w[0]! + sign * v[0]!, b = w[1]! + sign * v[1]!, c = w[2]! + sign * v[2]!, d = w[3]! + sign * v[3]!;
-        const length = Math.hypot(a, b, c) || 1;
-        if ((a * center.x + b * center.y + c * center.z + d) / length < -radius) return false;
-      }
-    }
-    return true;
   }
 
   private drawMesh(ctx: CanvasRenderingContext2D, camera: CameraState, matrix: Mat4, mesh: RenderMesh): void {

@@ -2,7 +2,12 @@
 // buffer of coloured triangles, one of coloured lines and one textured buffer
 // per picture quad, ready for any renderer.
 import type { Drawing } from "../../document/drawing/drawing_data";
+import { Vec3 } from "../../platform/core/vec3";
 import { LINES, RenderMesh, TEXTURED, TRIANGLES } from "./render_mesh";
+import { addTexturedQuad } from "./render_mesh_builders";
+
+/** Drawings lie in the plan: their pictures face up whichever way their corners turn. */
+const UP = new Vec3(0, 0, 1);
 
 /** The render buffers of one drawing: its triangles (opaque or transparent), its lines and its pictures. */
 export function drawingMeshes(drawing: Drawing): RenderMesh[] {
@@ -27,14 +32,7 @@ export function drawingMeshes(drawing: Drawing): RenderMesh[] {
   if (lines.indexCount > 0) meshes.push(lines);
   for (const quad of drawing.quads) {
     const mesh = new RenderMesh(TRIANGLES, TEXTURED);
-    const corners = quad.corners.map((p, i) => {
-      const v = mesh.addColoredVertex(p.x, p.y, p.z, quad.color);
-      mesh.setTexture(v, quad.uvs[i]!.x, quad.uvs[i]!.y, quad.texture);
-      mesh.setNormal(v, 0, 0, 1);
-      return v;
-    });
-    mesh.addTriangle(corners[0]!, corners[1]!, corners[2]!);
-    mesh.addTriangle(corners[0]!, corners[2]!, corners[3]!);
+    addTexturedQuad(mesh, quad.corners, quad.uvs.map((uv) => [uv.x, uv.y] as const), quad.texture, quad.color, UP);
     mesh.transparent = quad.transparent;
     meshes.push(mesh);
   }

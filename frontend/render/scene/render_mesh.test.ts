@@ -1,12 +1,12 @@
 import { describe, expect, it } from "vitest";
 import { Mat4 } from "../../platform/core/mat4";
-import { Plane3 } from "../../platform/core/geometry3";
 import { Vec3 } from "../../platform/core/vec3";
 import { displayVariant } from "./display_variants";
-import { addFlatQuad, addRingSweep, stitchRings } from "./render_mesh_builders";
+import { sphere } from "../../mesh/testing/engine_meshes";
+import { meshToRenderBuffers } from "../mesh/render_conversion";
+import { addFlatQuad, addTexturedQuad } from "./render_mesh_builders";
 import { LINES, RenderMesh, TEXTURED, TRIANGLES } from "./render_mesh";
 import { NormalsExtendedGroup, RenderGroup } from "./render_object";
-import { planeGrid, SphereObject } from "./shapes";
 
 const RED = { r: 1, g: 0, b: 0, a: 1 };
 
@@ -30,7 +30,6 @@ describe("RenderMesh", () => {
     ["a first index outside", () => withVertices(LINES, 2).addLine(2, 0), "a is an illegal vertex 2"],
     ["a second index outside", () => withVertices(LINES, 2).addLine(0, -1), "b is an illegal vertex -1"],
     ["uvs on an untextured buffer", () => withVertices(TRIANGLES, 1).setTexture(0, 0, 0, "t"), "texture added to non-texture mesh"],
-    ["rings of different sizes", () => stitchRings(withVertices(TRIANGLES, 3), [0, 1], [2]), "Vertex lists must be the same size"],
   ])("refuses %s", (_, act, message) => {
     expect(act).toThrow(message);
   });
@@ -93,21 +92,14 @@ describe("RenderMesh", () => {
     expect([mesh.vertexCount, mesh.triangleCount, mesh.indices[6], mesh.colorSet[7]]).toEqual([8, 4, 4, 1]);
   });
 
-  it("ring stitching skips degenerate quads where the rings meet", () => {
-    const sphere = new SphereObject(new Vec3(), 1, { segments: 8 });
-    const mesh = sphere.buffers[0]!;
-    expect(mesh.triangleCount).toBe(8 * (2 * 8 - 2));
-    const textured = new RenderMesh(TRIANGLES, TEXTURED);
-    addRingSweep(textured, [new Vec3(0, 0, 1), new Vec3(1, 0, 0), new Vec3(0, 0, -1)], 4, { texture: "t" });
-    expect([textured.uvs[0], textured.uvs[1], textured.uvs[2 * 3 * 4], textured.textureIds[5]]).toEqual([0, 0, 1, "t"]);
-  });
-
-  it("a plane grid has 11 + 11 lines of 100 units centred on the projected point", () => {
-    const grid = planeGrid(new Plane3(new Vec3(0, 0, 1), 5), new Vec3(20, 30, 100));
-    expect(grid.lineCount).toBe(22);
-    const box = grid.bounds();
-    expect([box.lower.x, box.upper.x, box.lower.y, box.upper.y, box.lower.z]).toEqual([-30, 70, -20, 80, 5]);
-    expect(grid.colors[0]).toBeCloseTo(0.8);
+  it("a textured quad carries its uvs and texture; its normal is the face normal unless one is given", () => {
+    const corners = [new Vec3(0, 0, 0), new Vec3(0, 1, 0), new Vec3(1, 1, 0), new Vec3(1, 0, 0)] as const;
+    const mesh = new RenderMesh(TRIANGLES, TEXTURED);
+    addTexturedQuad(mesh, corners, [[0, 0], [1, 0], [1, 1], [0, 1]], "t");
+    addTexturedQuad(mesh, corners, [[0, 0], [1, 0], [1, 1], [0, 1]], "t", RED, new Vec3(0, 0, 1));
+    expect([...mesh.uvs.slice(0, 8)]).toEqual([0, 0, 1, 0, 1, 1, 0, 1]);
+    expect([mesh.textureIds[3], mesh.triangleCount]).toEqual(["t", 4]);
+    expect([mesh.normals[2], mesh.normals[4 * 3 + 2]]).toEqual([-1, 1]);
   });
 
   it("a normals-extended group widens its bounds by the largest normal", () => {
@@ -134,8 +126,8 @@ describe("display variants", () => {
   });
 
   it("mesh shows every welded edge, features only creases and open edges", () => {
-    const sphere = new SphereObject(new Vec3(), 10, { segments: 6 });
-    const edges = displayVariant(sphere, "mesh")[0]!;
+    const ball = new RenderGroup(meshToRenderBuffers(sphere(6, 6)));
+    const edges = displayVariant(ball, "mesh")[0]!;
     expect(edges.lineCount).toBe(6 * 6 + 5 * 6 + 4 * 6);
     const cube = new RenderGroup([unitQuad()]);
     expect(displayVariant(cube, "features")[0]!.lineCount).toBe(4);

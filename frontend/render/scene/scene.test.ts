@@ -8,10 +8,12 @@ import { BuiltinMaterials } from "../materials/builtin_materials";
 import { PICK_ALL, PICK_NORMAL, PICK_SOLID } from "./pick";
 import { RenderGroup } from "./render_object";
 import { Scene } from "./scene";
-import { SphereObject } from "./shapes";
+import { sphere } from "../../mesh/testing/engine_meshes";
 
 const box = (center: Vec3, w: number, d: number, h: number, id = "brass") =>
   new RenderGroup(meshToRenderBuffers(boxMesh(center, w, d, h, BuiltinMaterials.material(id))));
+const ball = (radius: number, segments: number) =>
+  new RenderGroup(meshToRenderBuffers(sphere(segments, segments).transformed(Mat4.fromRows([[radius, 0, 0, 0], [0, radius, 0, 0], [0, 0, radius, 0], [0, 0, 0, 1]]))));
 const down = (x: number, y: number) => ({ origin: new Vec3(x, y, 1000), direction: new Vec3(0, 0, -1) });
 
 describe("layers and extent", () => {
@@ -125,8 +127,7 @@ describe("picking", () => {
 
   it("gives the same hits once the object and scene hierarchies take over", () => {
     const scene = new Scene();
-    const sphere = new SphereObject(new Vec3(0, 0, 0), 50, { segments: 30 });
-    scene.addStatic(sphere);
+    scene.addStatic(ball(50, 30));
     for (let i = 0; i < 10; i++) scene.addInstance(box(new Vec3(), 4, 4, 4), Mat4.translation(i * 20 - 90, 60, 0));
     const rays = Array.from({ length: 20 }, (_, i) => down(i * 9 - 90, i % 2 ? 60 : 3 * i - 30));
     const first = rays.map((r) => scene.pick(r)?.distance);

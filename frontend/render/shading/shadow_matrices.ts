@@ -5,6 +5,7 @@ import { Box3 } from "../../platform/core/box";
 import type { Mat4 } from "../../platform/core/mat4";
 import { Vec3, type Point3Like } from "../../platform/core/vec3";
 import { orthographicMatrix, perspectiveMatrix, viewMatrix, type CameraState } from "../scene/camera";
+import { frustumCorners } from "../scene/frustum";
 import type { Light } from "../scene/lights";
 
 function boxCorners(box: Box3): Vec3[] {
@@ -27,21 +28,13 @@ function lookAlong(eye: Vec3, forward: Vec3, up: Vec3): Mat4 {
 }
 
 /** World corners of the view frustum; with a shadow distance d, corners farther than d are pulled in to d. */
-export function frustumCorners(camera: CameraState, shadowDistance: number): Vec3[] {
-  const inverse = camera.inverse;
-  if (!inverse) return [];
-  const out: Vec3[] = [];
+function shadowedCorners(camera: CameraState, shadowDistance: number): Vec3[] {
   const forward = camera.back.negate();
-  for (let k = 0; k < 8; k++) {
-    const ndc = new Vec3(k & 1 ? 1 : -1, k & 2 ? 1 : -1, k & 4 ? 1 : -1);
-    let p = inverse.applyToPoint(ndc);
+  return (frustumCorners(camera.matrix) ?? []).map((p) => {
     const depth = forward.dot(p.sub(camera.eye));
-    if (shadowDistance > 0 && Number.isFinite(shadowDistance) && depth > shadowDistance) {
-      p = camera.eye.add(p.sub(camera.eye).scale(shadowDistance / depth));
-    }
-    out.push(p);
-  }
-  return out;
+    if (shadowDistance > 0 && Number.isFinite(shadowDistance) && depth > shadowDistance) return camera.eye.add(p.sub(camera.eye).scale(shadowDistance / depth));
+    return p;
+  });
 }
 
 /**
@@ -53,7 +46,7 @@ export function sunShadowMatrix(camera: CameraState, direction: Point3Like, exte
   if (extent.isEmpty()) return undefined;
   const sun = Vec3.from(direction).normalize();
   if (sun.lengthSquared() === 0) return undefined;
-  const frustum = Box3.of(frustumCorners(camera, shadowDistance));
+  const frustum = Box3.of(shadowedCorners(camera, shadowDistance));
   const overlap = new Box3();
   if (!frustum.isEmpty() && frustum.intersects(extent)) {
     overlap.addPoint(frustum.lower.max(extent.lower)).addPoint(frustum.upper.min(extent.upper));

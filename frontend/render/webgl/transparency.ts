@@ -1,7 +1,6 @@
-// The transparent pass: culling against the view, the far-to-near order of the
-// transparent buffers by the view depth of their vertex centroid, and per
-// triangle sorting of the buffers that are not too large for it.
-import type { Box3 } from "../../platform/core/box";
+// The transparent pass: the far-to-near order of the transparent buffers by
+// the view depth of their vertex centroid, and per triangle sorting of the
+// buffers that are not too large for it.
 import type { Mat4 } from "../../platform/core/mat4";
 import { Vec3 } from "../../platform/core/vec3";
 import type { CameraState } from "../scene/camera";
@@ -93,42 +92,3 @@ export function trianglesFarToNear(mesh: RenderMesh, model: Mat4 | undefined, ca
   order.sort((a, c) => depths[c]! - depths[a]!);
   return order.map((t) => t * 3);
 }
-
-/** The six clip planes (a, b, c, d with a x + b y + c z + d >= 0 inside) of a world-to-clip matrix. */
-export function frustumPlanes(matrix: Mat4): Float64Array {
-  const m = matrix.m;
-  const row = (r: number) => [m[r]!, m[4 + r]!, m[8 + r]!, m[12 + r]!];
-  const [x, y, z, w] = [row(0), row(1), row(2), row(3)];
-  const planes = new Float64Array(24);
-  [
-    [1, x],
-    [-1, x],
-    [1, y],
-    [-1, y],
-    [1, z],
-    [-1, z],
-  ].forEach(([sign, r], i) => {
-    for (let k = 0; k < 4; k++) planes[i * 4 + k] = w![k]! + (sign as number) * (r as number[])[k]!;
-  });
-  return planes;
-}
-
-export function sphereOutside(planes: Float64Array, centre: Vec3, radius: number): boolean {
-  for (let i = 0; i < 24; i += 4) {
-    const length = Math.hypot(planes[i]!, planes[i + 1]!, planes[i + 2]!) || 1;
-    if ((planes[i]! * centre.x + planes[i + 1]! * centre.y + planes[i + 2]! * centre.z + planes[i + 3]!) / length < -radius) return true;
-  }
-  return false;
-}
-
-export function boxOutside(planes: Float64Array, box: Box3): boolean {
-  if (box.isEmpty()) return true;
-  for (let i = 0; i < 24; i += 4) {
-    const x = planes[i]! >= 0 ? box.upper.x : box.lower.x;
-    const y = planes[i + 1]! >= 0 ? box.upper.y : box.lower.y;
-    const z = planes[i + 2]! >= 0 ? box.upper.z : box.lower.z;
-    if (planes[i]! * x + planes[i + 1]! * y + planes[i + 2]! * z + planes[i + 3]! < 0) return true;
-  }
-  return false;
-}
-

@@ -7,6 +7,7 @@
 // full frames are drawn multisampled and resolved into it, and while the camera
 // moves frames go straight to the canvas with the last full frame's shadow maps.
 import { Box3 } from "../../platform/core/box";
+import type { Plane3 } from "../../platform/core/geometry3";
 import type { Mat4 } from "../../platform/core/mat4";
 import { Vec3 } from "../../platform/core/vec3";
 import { notify } from "../../platform/notices";
@@ -14,6 +15,7 @@ import { materialProgramDefinition } from "../materials/material_program";
 import { cameraAxes, perspectiveMatrix, shadowFadeRange, viewMatrix, type CameraPose, type CameraState } from "../scene/camera";
 import { coneShadowOwner, effectiveFeatures, toneMappingOperator, type RenderFeatures } from "../scene/render_features";
 import { detailPixelAt } from "../scene/detail_levels";
+import { boxOutsideFrustum, frustumPlanes, sphereOutsideFrustum } from "../scene/frustum";
 import { LINES, type RenderMesh } from "../scene/render_mesh";
 import type { RenderInstance, RenderObject } from "../scene/render_object";
 import { Renderer } from "../scene/renderer";
@@ -35,7 +37,7 @@ import { MultisampleTarget } from "./multisample_target";
 import { buildProgramSet, freeProgramSet, type ProgramSet } from "./program_set";
 import type { ShaderProgram } from "./shader_program";
 import { ShadowTarget } from "./shadow_target";
-import { boxOutside, farToNear, frustumPlanes, sphereOutside, transparentDrawing, trianglesFarToNear, type TransparentItem } from "./transparency";
+import { farToNear, transparentDrawing, trianglesFarToNear, type TransparentItem } from "./transparency";
 
 export interface WebGlLog {
   log(...values: unknown[]): void;
@@ -663,7 +665,7 @@ export class WebGlRenderer extends Renderer implements GpuTextureHolder {
    * detail their distances ask for: lit and textured triangles (polygon offset
    * 1, 1), then lines, fogged when the layer's lines stand in the world.
    */
-  private drawLayerBatches(layer: RenderLayer, mvp: Float32Array, planes: Float64Array, camera: CameraState): void {
+  private drawLayerBatches(layer: RenderLayer, mvp: Float32Array, planes: readonly Plane3[], camera: CameraState): void {
     const gl = this.gl!;
     for (const { batches } of this.visibleDrawings(layer, false, planes, camera)) {
       gl.enable(gl.POLYGON_OFFSET_FILL);
@@ -675,16 +677,16 @@ export class WebGlRenderer extends Renderer implements GpuTextureHolder {
   }
 
   /** The drawings of a layer's spans in 3-D order (no culling without planes), at the levels that a pixel's size at each run asks for (coarser while the camera moves). */
-  private visibleDrawings(layer: RenderLayer, ordered: boolean, planes: Float64Array | undefined, camera: CameraState, span?: DrawingSpan<DrawCache>): DrawCache[] {
+  private visibleDrawings(layer: RenderLayer, ordered: boolean, planes: readonly Plane3[] | undefined, camera: CameraState, span?: DrawingSpan<DrawCache>): DrawCache[] {
     const { visible, pixelAt } = this.spanViews(camera, planes, this.cameraMoving);
     const spans = span !== undefined ? [span] : this.spansOf(layer, ordered);
     return spans.flatMap((s) => spanDrawings(s, visible, pixelAt, this.packObjects));
   }
 
   /** Whether a box is seen (never culled without planes) and the pixel size its level is chosen by. */
-  private spanViews(camera: CameraState, planes: Float64Array | undefined, moving: boolean) {
+  private spanViews(camera: CameraState, planes: readonly Plane3[] | undefined, moving: boolean) {
     return {
-      visible: (bounds: Box3) => planes === undefined || !this.offscreenCulling || !boxOutside(planes, bounds),
+      visible: (bounds: Box3) => planes === undefined || !this.offscreenCulling || !boxOutsideFrustum(planes, bounds),
       pixelAt: (bounds: Box3) => detailPixelAt(camera, bounds, moving),
     };
   }
@@ -770,7 +772,7 @@ export class WebGlRenderer extends Renderer implements GpuTextureHolder {
   }
 
   /** 2-D painter order: the layer's objects in insertion order, batched spans and runs as one (transparent and program buffers left out). */
-  private drawObjectByObject(layer: RenderLayer, mvp: Float32Array, planes: Float64Array, camera: CameraState): void {
+  private drawObjectByObject(layer: RenderLayer, mvp: Float32Array, planes: readonly Plane3[], camera: CameraState): void {
     const gl = this.gl!;
     for (const step of this.drawingStepsOf(layer, true)) {
       if (!("object" in step)) {
@@ -782,7 +784,7 @@ export class WebGlRenderer extends Renderer implements GpuTextureHolder {
         continue;
       }
       const object = step.object;
-      if (this.offscreenCulling && boxOutside(planes, object.bounds())) continue;
+      if (this.offscreenCulling && boxOutsideFrustum(planes, object.bounds())) continue;
       for (const mesh of object.meshes()) {
         if (mesh.indexCount === 0 || mesh.transparent || (mesh.program !== undefined && this.programAvailable(mesh.program))) continue;
         const set = this.buffers!.of(mesh, this.textureReady);
@@ -835,7 +837,7 @@ export class WebGlRenderer extends Renderer implements GpuTextureHolder {
   /** Transparent buffers of instances and layers, culled, far to near, without depth writes. */
   private drawTransparent(
     mvp: Float32Array,
-    planes: Float64Array,
+    planes: readonly Plane3[],
     camera: CameraState,
     instances: Map<number, RenderInstance[]>,
     includeLayer: (layer: RenderLayer) => boolean,
@@ -845,9 +847,9 @@ export class WebGlRenderer extends Renderer implements GpuTextureHolder {
     const culled = (object: RenderObject | undefined, mesh: RenderMesh, model: Mat4 | undefined) => {
       if (!orthographic) {
         const bounds = model ? transformedBounds(mesh, model) : mesh.bounds();
-        return !bounds.isEmpty() && sphereOutside(planes, bounds.center(), bounds.diagonal() / 2);
+        return !bounds.isEmpty() && sphereOutsideFrustum(planes, bounds.center(), bounds.diagonal() / 2);
       }
-      return this.offscreenCulling && boxOutside(planes, model ? transformedBounds(mesh, model) : (object?.bounds() ?? mesh.bounds()));
+      return this.offscreenCulling && boxOutsideFrustum(planes, model ? transformedBounds(mesh, model) : (object?.bounds() ?? mesh.bounds()));
     };
     for (const layer of this.scene!.layers.values()) {
       if (!layer.visible || !includeLayer(layer)) continue;

@@ -8,6 +8,7 @@ import { Vec3 } from "../../platform/core/vec3";
 import type { Rgba } from "../../document/syntax/attribute_texts";
 import { hexColor } from "../../document/richtext/text_drawing";
 import { RenderMesh, TEXTURED, TRIANGLES } from "../../render/scene/render_mesh";
+import { addTexturedQuad } from "../../render/scene/render_mesh_builders";
 import type { NameLabel } from "./name_label";
 
 export const NAME_PICTURE_PREFIX = "ephem_railname_";
@@ -16,6 +17,14 @@ const PIXELS_PER_HEIGHT = 48;
 /** Above the lines of the flat drawing. */
 const LIFT = 0.03;
 const WHITE: Rgba = { r: 1, g: 1, b: 1, a: 1 };
+const UP = new Vec3(0, 0, 1);
+/** The whole picture, from the quad's lower left corner counter-clockwise. */
+const PICTURE_UVS = [
+  [0, 0],
+  [1, 0],
+  [1, 1],
+  [0, 1],
+] as const;
 
 export type NameCanvas = Pick<CanvasRenderingContext2D, "font" | "fillStyle" | "textAlign" | "textBaseline" | "fillText">;
 
@@ -67,20 +76,7 @@ export function nameMesh(label: NameLabel, world: Mat4, color: Rgba, host: NameP
     drawn.add(picture);
   }
   const mesh = new RenderMesh(TRIANGLES, TEXTURED);
-  const uvs = [
-    [0, 0],
-    [1, 0],
-    [1, 1],
-    [0, 1],
-  ] as const;
-  const corners = nameQuadCorners(label, world).map((p, i) => {
-    const v = mesh.addColoredVertex(p.x, p.y, p.z, WHITE);
-    mesh.setTexture(v, uvs[i]![0], uvs[i]![1], picture);
-    mesh.setNormal(v, 0, 0, 1);
-    return v;
-  });
-  mesh.addTriangle(corners[0]!, corners[1]!, corners[2]!);
-  mesh.addTriangle(corners[0]!, corners[2]!, corners[3]!);
+  addTexturedQuad(mesh, nameQuadCorners(label, world), PICTURE_UVS, picture, WHITE, UP);
   mesh.transparent = true;
   return mesh;
 }

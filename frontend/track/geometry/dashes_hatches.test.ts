@@ -1,7 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { Vec2 } from "../../platform/core/vec2";
 import { splitDashes } from "./dashes";
-import { hatchLines } from "./hatch_lines";
 import { HatchStyle, StrokeStyle } from "./styles";
 
 const v = (x: number, y: number) => new Vec2(x, y);
@@ -29,32 +28,6 @@ describe("dash splitting", () => {
     expect(splitDashes(line, [0, 0])).toEqual([line]);
     expect(splitDashes(line, [-3])).toEqual([line]);
     expect(splitDashes(line, undefined)).toEqual([line]);
-  });
-});
-
-describe("hatch lines", () => {
-  const square = [[v(1, 1), v(11, 1), v(11, 11), v(1, 11)]];
-
-  it("cuts lines at the spacing by the loops under the even-odd rule", () => {
-    const lines = hatchLines(square, 0, 2);
-    expect(lines.map(([a, b]) => [a.y, a.x, b.x])).toEqual([
-      [2, 1, 11],
-      [4, 1, 11],
-      [6, 1, 11],
-      [8, 1, 11],
-      [10, 1, 11],
-    ]);
-    const holed = hatchLines([...square, [v(3, 3), v(7, 3), v(7, 7), v(3, 7)]], 0, 5);
-    expect(holed.map(([a, b]) => [a.y, a.x, b.x])).toEqual([
-      [5, 1, 3],
-      [5, 7, 11],
-      [10, 1, 11],
-    ]);
-  });
-
-  it("adds the crossing lines and gives none past 10 000 lines", () => {
-    expect(hatchLines(square, 0, 2, true)).toHaveLength(10);
-    expect(hatchLines(square, 0, 0.0009)).toEqual([]);
   });
 });
 

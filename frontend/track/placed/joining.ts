@@ -8,6 +8,7 @@ import { PositionedElement } from "../../document/elements/positioned_element";
 import { applyLinkPairs } from "../../document/links/element_links";
 import type { LinkDescriptor, LinkPair } from "../../document/links/link_types";
 import { Pose } from "../../platform/core/pose";
+import { PointHash } from "../geometry/point_hash";
 import { joinable, JOIN_DISTANCE } from "./connector_rule";
 import { RefExt } from "./ref_ext";
 
@@ -36,40 +37,20 @@ function openSlots(element: PositionedElement): { descriptor: LinkDescriptor; po
   });
 }
 
-/** Open slots in a grid of cells as large as the join distance (cells whose keys collide simply share a list). */
+/** Open slots in a point hash whose cells are as large as the join distance. */
 class SlotGrid {
-  private readonly cells = new Map<number, OpenSlot[]>();
-
-  private static key(i: number, j: number, k: number): number {
-    return (Math.imul(i, 73856093) ^ Math.imul(j, 19349663) ^ Math.imul(k, 83492791)) | 0;
-  }
-
-  private static cell(v: number): number {
-    return Math.floor(v / JOIN_DISTANCE);
-  }
+  private readonly hash = new PointHash<OpenSlot>(JOIN_DISTANCE / 2, (slot) => slot.pose.position);
 
   add(slot: OpenSlot): void {
-    const p = slot.pose.position;
-    const key = SlotGrid.key(SlotGrid.cell(p.x), SlotGrid.cell(p.y), SlotGrid.cell(p.z));
-    let cell = this.cells.get(key);
-    if (cell === undefined) this.cells.set(key, (cell = []));
-    cell.push(slot);
+    this.hash.add(slot);
   }
 
   /** The slot with the lowest index that is free, passes the test and is joinable. */
   first(pose: Pose, accept: (slot: OpenSlot) => boolean): OpenSlot | undefined {
-    const p = pose.position;
-    const [ci, cj, ck] = [SlotGrid.cell(p.x), SlotGrid.cell(p.y), SlotGrid.cell(p.z)];
     let best: OpenSlot | undefined;
-    const seen = new Set<number>();
-    for (let i = ci - 1; i <= ci + 1; i++) for (let j = cj - 1; j <= cj + 1; j++) for (let k = ck - 1; k <= ck + 1; k++) {
-      const key = SlotGrid.key(i, j, k);
-      if (seen.has(key)) continue;
-      seen.add(key);
-      for (const slot of this.cells.get(key) ?? []) {
-        if (slot.used || (best !== undefined && slot.index > best.index)) continue;
-        if (accept(slot) && joinable(pose, slot.pose)) best = slot;
-      }
+    for (const slot of this.hash.within(pose.position, JOIN_DISTANCE)) {
+      if (slot.used || (best !== undefined && slot.index > best.index)) continue;
+      if (accept(slot) && joinable(pose, slot.pose)) best = slot;
     }
     return best;
   }

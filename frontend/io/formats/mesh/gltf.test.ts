@@ -181,6 +181,14 @@ describe("glTF reading", () => {
     expect(group.meshes[0]!.bounds().upper.x).toBe(2);
   });
 
+  it("turns a node by its rotation quaternion, normalised first, between its scale and its translation", () => {
+    const half = Math.SQRT1_2;
+    const doc = triangleDocument((d) => (d["nodes"][0] = { mesh: 0, rotation: [0, 0, 2 * half, 2 * half], translation: [5, 0, 0] }));
+    const group = readGltf(doc).roots[0]!;
+    const expected = Mat4.translation(5, 0, 0).multiply(Mat4.rotationZ(Math.PI / 2));
+    group.pose.m.forEach((v, k) => expect(v).toBeCloseTo(expected.m[k]!, 12));
+  });
+
   it("reads a GLB container with its binary chunk", () => {
     const doc = triangleDocument();
     const data = Uint8Array.from(atob(doc["buffers"][0].uri.split(",")[1]), (c) => c.charCodeAt(0));

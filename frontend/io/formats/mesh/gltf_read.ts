@@ -5,6 +5,7 @@
 // remaining scale and shear.
 import { encodeBase64, decodeBase64 } from "../../../platform/core/base64";
 import { Mat4 } from "../../../platform/core/mat4";
+import { Quaternion } from "../../../platform/core/quaternion";
 import { Vec2 } from "../../../platform/core/vec2";
 import { Vec3 } from "../../../platform/core/vec3";
 import { sha256, toHex } from "../../../platform/sha256";
@@ -268,19 +269,19 @@ class GltfReader {
   }
 }
 
+/** The node's matrix, else translation × rotation × scale. */
 function nodeMatrix(node: GltfNode): Mat4 {
   if (Array.isArray(node.matrix) && node.matrix.length === 16) return new Mat4(node.matrix);
   const [tx = 0, ty = 0, tz = 0] = node.translation ?? [];
-  const [qx0 = 0, qy0 = 0, qz0 = 0, qw0 = 1] = node.rotation ?? [];
-  const length = Math.hypot(qx0, qy0, qz0, qw0) || 1;
-  const [x, y, z, w] = [qx0 / length, qy0 / length, qz0 / length, qw0 / length];
+  const [qx = 0, qy = 0, qz = 0, qw = 1] = node.rotation ?? [];
   const [sx = 1, sy = 1, sz = 1] = node.scale ?? [];
-  return Mat4.fromRows([
-    [(1 - 2 * (y * y + z * z)) * sx, 2 * (x * y - z * w) * sy, 2 * (x * z + y * w) * sz, tx],
-    [2 * (x * y + z * w) * sx, (1 - 2 * (x * x + z * z)) * sy, 2 * (y * z - x * w) * sz, ty],
-    [2 * (x * z - y * w) * sx, 2 * (y * z + x * w) * sy, (1 - 2 * (x * x + y * y)) * sz, tz],
+  const scale = Mat4.fromRows([
+    [sx, 0, 0, 0],
+    [0, sy, 0, 0],
+    [0, 0, sz, 0],
     [0, 0, 0, 1],
   ]);
+  return Mat4.translation(tx, ty, tz).multiply(new Quaternion(qx, qy, qz, qw).toMat4()).multiply(scale);
 }
 
 const column = (m: Mat4, c: number) => new Vec3(m.m[c * 4]!, m.m[c * 4 + 1]!, m.m[c * 4 + 2]!);

@@ -16,8 +16,9 @@ function linesAt(loops: readonly (readonly Vec2[])[], angle: number, spacing: nu
     hi = Math.max(hi, offset);
   }
   if (!(hi >= lo)) return [];
-  const first = Math.ceil(lo / spacing);
-  const last = Math.floor(hi / spacing);
+  // Only lines through the inside: one at the outermost offset would just trace the outline.
+  const first = Math.floor(lo / spacing) + 1;
+  const last = Math.ceil(hi / spacing) - 1;
   if (last - first + 1 > MAX_LINES) return undefined;
   const pieces: [Vec2, Vec2][] = [];
   for (let k = first; k <= last; k++) {
@@ -30,7 +31,7 @@ function linesAt(loops: readonly (readonly Vec2[])[], angle: number, spacing: nu
         const da = normal.dot(a) - offset;
         const db = normal.dot(b) - offset;
         // Half-open, so that a vertex on the line is counted once.
-        if ((da < 0 && db >= 0) || (db < 0 && da >= 0)) {
+        if (da > 0 !== db > 0) {
           const f = da / (da - db);
           crossings.push(direction.dot(a.lerp(b, f)));
         }
