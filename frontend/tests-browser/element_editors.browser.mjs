@@ -14,7 +14,9 @@
 // third leaves its soft link dangling and removes its hard one. A loaded angle
 // dimension opened the same way has its vertex and an arm end dragged and
 // "Show radius" ticked in its panel, saved as one step. "New connector line"
-// places a connector line by two clicks.
+// places a connector line by two clicks. The module editor (Shift+M) adds a
+// line segment and a connector to a shipped straight, makes it drivable,
+// shows the change in its diffs and saves the module into the user's library.
 import assert from "node:assert/strict";
 import { canvasBox } from "./mesh_solids.browser.mjs";
 import { startWithHost } from "./page_helpers.mjs";
@@ -334,7 +336,56 @@ export const tests = [
       assert.ok(x1 - x0 > 100 && y1 - y0 > 30, `a line from lower left to upper right: ${line}`);
       await page.keyboard.press("Control+z");
       assert.equal(/<ConnectorLine\b/.test(await savedPlan(page)), false, "one Ctrl+Z takes the line back");
+      await editModule(page);
       assert.deepEqual(errors, []);
     },
   },
 ];
+
+/** Fills a number dialog of the module editor (fields by class) and confirms it. */
+async function fillNumbers(page, values) {
+  for (const [field, value] of Object.entries(values)) await page.fill(`.${field}`, value);
+  await page.click('.vukla-dialog-footer [data-result="OK"]');
+  await page.waitForSelector(`.${Object.keys(values)[0]}`, { state: "detached" });
+}
+
+/**
+ * The module editor (Shift+M): a straight of the shipped library gets a second
+ * line segment and a connector at its end, is made drivable (a second route),
+ * the textual and structural diffs show the new connector, and on closing the
+ * change is kept and the module saved into the user's library.
+ */
+async function editModule(page) {
+  await page.click(".plan-area canvas", { position: { x: 30, y: 30 } });
+  await page.keyboard.press("Shift+M");
+  await page.waitForSelector(".module-editor");
+  await page.selectOption(".module-editor-module", "Quillmore H0");
+  await page.waitForSelector(".module-editor-rail-list option");
+  await page.selectOption(".module-editor-rail-list", "QH 2230 Straight 230 mm");
+  await page.waitForSelector(".module-editor-make-drivable");
+  await page.click(".module-editor-add-line");
+  await fillNumbers(page, { "new-line-segment-length": "100" });
+  await page.click(".module-editor-add-connector");
+  await fillNumbers(page, { "new-connector-x": "100", "new-connector-y": "0", "new-connector-angle": "0" });
+  await page.click(".module-editor-make-drivable");
+  const listed = await page.locator(".module-editor-elements option").allTextContents();
+  assert.ok(listed.some((text) => text.startsWith("c2 (100, 0) 0°")), listed.join(" | "));
+  await page.click(".module-editor-diff");
+  await page.click(".module-diff-tab-textual");
+  const inserted = await page.locator(".module-diff-textual .diff-line-insert").allTextContents();
+  assert.ok(inserted.some((line) => line.includes('name="c2"')) && inserted.some((line) => line.includes('name="p1"')), inserted.join("\n"));
+  await page.click(".module-diff-tab-structural");
+  assert.equal(await page.locator(".module-diff-status").textContent(), "XML successfully parsed");
+  assert.ok((await page.locator(".structural-diff-added .structural-diff-line").allTextContents()).some((line) => line.includes('name="c2"')));
+  await page.click('.module-diff-dialog >> xpath=ancestor::*[contains(@class,"vukla-dialog")]//*[@data-result="CLOSE"]');
+  await page.waitForSelector(".module-diff-dialog", { state: "detached" });
+  // Closing: the rail's changes are kept, then the module is saved.
+  await page.click('.module-editor >> xpath=ancestor::*[contains(@class,"vukla-dialog")]//*[@data-result="CLOSE"]');
+  await page.waitForSelector(".module-editor-changes");
+  await page.click('.module-editor-changes >> xpath=ancestor::*[contains(@class,"vukla-dialog")]//*[@data-result="OK"]');
+  await page.click('.vukla-dialog-footer [data-result="YES"]');
+  await page.waitForSelector(".module-editor", { state: "detached" });
+  const stored = await page.evaluate(() => [...window.__fakeShell.files.files].filter(([path]) => /\.qzf$/.test(path) && !path.startsWith("/home/user/plans/")).map(([path, bytes]) => [path, new TextDecoder("latin1").decode(bytes)]));
+  assert.equal(stored.length, 1, stored.map(([path]) => path).join(", "));
+  assert.match(stored[0][1], /<Rail name="QH 2230 Straight 230 mm"[\s\S]*?<Connector name="c2" pos="100,0,0"\/>/, stored[0][1].slice(0, 1500));
+}
