@@ -352,8 +352,9 @@ async function fillNumbers(page, values) {
 /**
  * The module editor (Shift+M): a straight of the shipped library gets a second
  * line segment and a connector at its end, is made drivable (a second route),
- * the textual and structural diffs show the new connector, and on closing the
- * change is kept and the module saved into the user's library.
+ * the textual and structural diffs show the new connector; a new left switch
+ * is added (keeping the straight's change) with its two settings, and on
+ * closing the module is saved into the user's library.
  */
 async function editModule(page) {
   await page.click(".plan-area canvas", { position: { x: 30, y: 30 } });
@@ -379,13 +380,27 @@ async function editModule(page) {
   assert.ok((await page.locator(".structural-diff-added .structural-diff-line").allTextContents()).some((line) => line.includes('name="c2"')));
   await page.click('.module-diff-dialog >> xpath=ancestor::*[contains(@class,"vukla-dialog")]//*[@data-result="CLOSE"]');
   await page.waitForSelector(".module-diff-dialog", { state: "detached" });
-  // Closing: the rail's changes are kept, then the module is saved.
-  await page.click('.module-editor >> xpath=ancestor::*[contains(@class,"vukla-dialog")]//*[@data-result="CLOSE"]');
+  // A new left switch: OK waits for a new id; leaving the edited straight keeps its changes.
+  await page.click(".module-editor-add-rail");
+  const ok = page.locator('.new-rail-dialog >> xpath=ancestor::*[contains(@class,"vukla-dialog")]//*[@data-result="OK"]');
+  await page.fill(".new-rail-id input", "QH 2230 Straight 230 mm");
+  assert.equal(await ok.isDisabled(), true, "an id in use is refused");
+  await page.fill(".new-rail-id input", "My switch");
+  await page.selectOption(".new-rail-kind select", "switch");
+  await page.fill(".new-rail-radius input", "400");
+  await page.fill(".new-rail-angle input", "15");
+  await ok.click();
   await page.waitForSelector(".module-editor-changes");
   await page.click('.module-editor-changes >> xpath=ancestor::*[contains(@class,"vukla-dialog")]//*[@data-result="OK"]');
+  await page.waitForSelector(".module-editor-changes", { state: "detached" });
+  assert.deepEqual(await page.locator(".module-editor-setting-list option").allTextContents(), ["s0", "s1"]);
+  assert.equal(await page.locator(".module-editor-rail-list").inputValue(), "My switch");
+  // Closing asks to save the module.
+  await page.click('.module-editor >> xpath=ancestor::*[contains(@class,"vukla-dialog")]//*[@data-result="CLOSE"]');
   await page.click('.vukla-dialog-footer [data-result="YES"]');
   await page.waitForSelector(".module-editor", { state: "detached" });
   const stored = await page.evaluate(() => [...window.__fakeShell.files.files].filter(([path]) => /\.qzf$/.test(path) && !path.startsWith("/home/user/plans/")).map(([path, bytes]) => [path, new TextDecoder("latin1").decode(bytes)]));
   assert.equal(stored.length, 1, stored.map(([path]) => path).join(", "));
   assert.match(stored[0][1], /<Rail name="QH 2230 Straight 230 mm"[\s\S]*?<Connector name="c2" pos="100,0,0"\/>/, stored[0][1].slice(0, 1500));
+  assert.match(stored[0][1], /<Rail name="My switch" kind="switch" subtype="left"[\s\S]*?<Setting name="s1">/);
 }

@@ -26,6 +26,8 @@ import { downloadBytes } from "../dialogs/data_export_dialog";
 import { askNewConnector, askNewCurvedSegment, askNewLineSegment } from "./draft_dialogs";
 import { draftOf, makeDrivable, type RailDraft } from "./make_drivable";
 import { openModuleDiff } from "./module_diff_dialog";
+import { mirroredCounterpart, newRail, newRailIdProblem } from "./new_rail";
+import { askNewRail } from "./new_rail_dialog";
 import { listedRails, moduleCopy, moduleText, newModuleNameProblem, railFields, railText, recordOf, webAddress } from "./module_editor_model";
 
 const PREFIX = "module-editor";
@@ -330,7 +332,29 @@ export async function openModuleEditor(options: ModuleEditorOptions): Promise<vo
       await chooseRail(undefined);
     });
     remove.disabled = state.railId === undefined;
-    list.append(filter, rails, remove);
+    const add = button("module-editor-add-rail", t("add-new-rail", "Add New Rail"), async () => {
+      const spec = await askNewRail(module);
+      if (spec === undefined || !(await leaveRail())) return;
+      module.rails.set(spec.id, newRail(spec, module));
+      state.moduleChanged = true;
+      await chooseRail(spec.id);
+    });
+    const mirror = button("module-editor-mirror-rail", t("mirrored-counterpart", "Create Mirrored Counterpart…"), async () => {
+      const rail = state.railId === undefined ? undefined : module.rails.get(state.railId);
+      if (rail === undefined || !(await leaveRail())) return;
+      const id = await promptText(t("mirror-id", "ID of the mirrored element:"), "", undefined, { validator: (text) => newRailIdProblem(text, module) === "" });
+      if (id === null) return;
+      const { rail: mirrored, status } = mirroredCounterpart(rail, id);
+      if (!status.ok) {
+        await showError(status.error);
+        return;
+      }
+      module.rails.set(mirrored.id, mirrored);
+      state.moduleChanged = true;
+      await chooseRail(mirrored.id);
+    });
+    mirror.disabled = state.railId === undefined;
+    list.append(filter, rails, add, remove, mirror);
   };
 
   // ---- rail panel ----
