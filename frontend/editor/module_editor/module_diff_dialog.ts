@@ -3,7 +3,7 @@
 // changes (tag changes and changed attributes in dark orange with the old
 // value as tooltip, added attributes green, removed ones and old elements
 // without partner red and struck through); "Textual" shows the line diff
-// with its three options.
+// with its three options, kept in the settings.
 import { attributeNames, attributeText, nodeItems, type DocumentNode } from "../../document/syntax/document_node";
 import { readLayoutDocument } from "../../document/syntax/document_form";
 import { encodeUtf8 } from "../../document/syntax/encodings";
@@ -12,6 +12,7 @@ import { structuralDiff, type StructuralDiffNode, type TreeNode } from "../../pl
 import { tr } from "../../platform/i18n/page_translator";
 import { diffLinesPanel } from "../../platform/ui/diff_lines_panel";
 import { openDialog } from "../../platform/ui/dialog";
+import { DIFF_INLINE, DIFF_SHOW_PREFIXES, DIFF_SKIP_UNCHANGED, type DiffOptionStore } from "./module_editor_settings";
 
 const PREFIX = "module-editor";
 const t = (key: string, fallback: string) => tr(`${PREFIX}/${key}`, fallback);
@@ -84,19 +85,22 @@ function structuralPanel(oldText: string, newText: string): HTMLElement {
   return panel;
 }
 
-function optionBox(container: HTMLElement, className: string, label: string, onChange: () => void): HTMLInputElement {
+function optionBox(container: HTMLElement, className: string, label: string, options: DiffOptionStore, key: string, onChange: () => void): HTMLInputElement {
   const caption = document.createElement("label");
   caption.className = className;
   const box = document.createElement("input");
   box.type = "checkbox";
-  box.checked = true;
-  box.addEventListener("change", onChange);
+  box.checked = options.get(key);
+  box.addEventListener("change", () => {
+    options.set(key, box.checked);
+    onChange();
+  });
   caption.append(box, label);
   container.append(caption);
   return box;
 }
 
-function textualPanel(oldText: string, newText: string): HTMLElement {
+function textualPanel(oldText: string, newText: string, store: DiffOptionStore): HTMLElement {
   const panel = document.createElement("div");
   panel.className = "module-diff-textual";
   const options = document.createElement("div");
@@ -106,16 +110,16 @@ function textualPanel(oldText: string, newText: string): HTMLElement {
     const lines = diffLines(oldText, newText, { characterDiff: inline.checked, similarityThreshold: 0.5 });
     holder.replaceChildren(diffLinesPanel(lines, { skipUnchanged: skip.checked, showPrefixes: prefixes.checked }));
   };
-  const skip = optionBox(options, "module-diff-skip-unchanged", t("diff-skip-unchanged", "Skip unchanged lines"), () => show());
-  const prefixes = optionBox(options, "module-diff-prefixes", t("diff-show-prefixes", "Show +/- prefixes"), () => show());
-  const inline = optionBox(options, "module-diff-inline", t("diff-inline", "Show inline diff"), () => show());
+  const skip = optionBox(options, "module-diff-skip-unchanged", t("diff-skip-unchanged", "Skip unchanged lines"), store, DIFF_SKIP_UNCHANGED, show);
+  const prefixes = optionBox(options, "module-diff-prefixes", t("diff-show-prefixes", "Show +/- prefixes"), store, DIFF_SHOW_PREFIXES, show);
+  const inline = optionBox(options, "module-diff-inline", t("diff-inline", "Show inline diff"), store, DIFF_INLINE, show);
   panel.append(options, holder);
   show();
   return panel;
 }
 
 /** Shows the dialog over the two legacy-form texts; a failure is logged and told in the dialog. */
-export async function openModuleDiff(oldText: string, newText: string): Promise<void> {
+export async function openModuleDiff(oldText: string, newText: string, store: DiffOptionStore): Promise<void> {
   const content = document.createElement("div");
   content.className = "module-diff-dialog";
   try {
@@ -123,7 +127,7 @@ export async function openModuleDiff(oldText: string, newText: string): Promise<
     tabs.className = "module-diff-tabs";
     const pages = [
       { name: "structural", label: t("diff-structural", "Structural"), page: structuralPanel(oldText, newText) },
-      { name: "textual", label: t("diff-textual", "Textual"), page: textualPanel(oldText, newText) },
+      { name: "textual", label: t("diff-textual", "Textual"), page: textualPanel(oldText, newText, store) },
     ];
     const buttons = pages.map(({ name, label, page }) => {
       const button = document.createElement("button");

@@ -26,6 +26,7 @@ import { downloadBytes } from "../dialogs/data_export_dialog";
 import { askNewConnector, askNewCurvedSegment, askNewLineSegment } from "./draft_dialogs";
 import { draftOf, makeDrivable, type RailDraft } from "./make_drivable";
 import { openModuleDiff } from "./module_diff_dialog";
+import type { DiffOptionStore } from "./module_editor_settings";
 import { mirroredCounterpart, newRail, newRailIdProblem } from "./new_rail";
 import { askNewRail } from "./new_rail_dialog";
 import { listedRails, moduleCopy, moduleText, newModuleNameProblem, railFields, railText, recordOf, webAddress } from "./module_editor_model";
@@ -37,6 +38,8 @@ export interface ModuleEditorOptions {
   libraries: ModuleRegistry;
   /** Whether deprecated and discontinued rails are listed too. */
   showDiscontinued: () => boolean;
+  /** The options of the textual module diff. */
+  diffOptions: DiffOptionStore;
 }
 
 function element<K extends keyof HTMLElementTagNameMap>(tag: K, className: string, text?: string): HTMLElementTagNameMap[K] {
@@ -188,7 +191,7 @@ export async function openModuleEditor(options: ModuleEditorOptions): Promise<vo
       edited = moduleCopy(libraries, module);
       edited.rails.set(state.rail.id, state.rail);
     }
-    await openModuleDiff(stored, moduleText(edited));
+    await openModuleDiff(stored, moduleText(edited), options.diffOptions);
   };
 
   const downloadModule = () => {
