@@ -25,6 +25,7 @@ import type { Connector } from "../../track/model/connector";
 import { downloadBytes } from "../dialogs/data_export_dialog";
 import { askNewConnector, askNewCurvedSegment, askNewLineSegment } from "./draft_dialogs";
 import { draftOf, makeDrivable, type RailDraft } from "./make_drivable";
+import { editModuleMetadata } from "./metadata_dialog";
 import { openModuleDiff } from "./module_diff_dialog";
 import type { DiffOptionStore } from "./module_editor_settings";
 import { mirroredCounterpart, newRail, newRailIdProblem } from "./new_rail";
@@ -502,7 +503,16 @@ export async function openModuleEditor(options: ModuleEditorOptions): Promise<vo
 
   const redraw = () => {
     moduleInfo.replaceChildren();
-    if (state.module !== undefined) moduleInfo.append(originNote(state.module), metadata(state.module));
+    if (state.module !== undefined) {
+      const module = state.module;
+      const edit = button("module-editor-edit-metadata", t("edit-metadata", "Edit Module Metadata"), async () => {
+        if (!(await editModuleMetadata(module, libraries.allModuleInfos().values()))) return;
+        state.rail?.takeModuleDefaults(module.gauge, module.bedding, module.roadbed, module.trackMaterial);
+        state.moduleChanged = true;
+        redraw();
+      });
+      moduleInfo.append(originNote(module), edit, metadata(module));
+    }
     drawList();
     drawPanel();
   };
