@@ -351,7 +351,8 @@ async function fillNumbers(page, values) {
 
 /**
  * The module editor (Shift+M): a straight of the shipped library gets a second
- * line segment and a connector at its end, is made drivable (a second route),
+ * line segment and a connector near its end (moved onto it in its fields),
+ * is made drivable (a second route),
  * the textual and structural diffs show the new connector; a new left switch
  * is added (keeping the straight's change) with its two settings, and on
  * closing the module is saved into the user's library.
@@ -367,7 +368,11 @@ async function editModule(page) {
   await page.click(".module-editor-add-line");
   await fillNumbers(page, { "new-line-segment-length": "100" });
   await page.click(".module-editor-add-connector");
-  await fillNumbers(page, { "new-connector-x": "100", "new-connector-y": "0", "new-connector-angle": "0" });
+  await fillNumbers(page, { "new-connector-x": "100", "new-connector-y": "5", "new-connector-angle": "0" });
+  // Placed 5 off the segment's end, the connector is moved onto it in its fields.
+  await page.selectOption(".module-editor-elements", { label: "c2 (100, 5) 0°" });
+  await page.fill(".module-editor-property-y input", "0");
+  await page.press(".module-editor-property-y input", "Enter");
   await page.click(".module-editor-make-drivable");
   const listed = await page.locator(".module-editor-elements option").allTextContents();
   assert.ok(listed.some((text) => text.startsWith("c2 (100, 0) 0°")), listed.join(" | "));

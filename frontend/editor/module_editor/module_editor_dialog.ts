@@ -18,7 +18,8 @@ import type { ModuleRegistry } from "../../track/library/module_registry";
 import { moduleNode, type ModuleRecord } from "../../track/library/module_record";
 import { railPreviewSvg } from "../../track/library/rail_preview";
 import { moduleFileName } from "../../track/library/user_modules";
-import { CSeg, LSeg, type TrackSegment } from "../../track/model/track_segments";
+import { CSeg, LSeg, TrackSegment } from "../../track/model/track_segments";
+import { Vec3 } from "../../platform/core/vec3";
 import type { Rail } from "../../track/model/rail";
 import { RAIL_KINDS, type RailKind } from "../../track/model/rail_kinds";
 import type { Connector } from "../../track/model/connector";
@@ -83,6 +84,8 @@ class EditorState {
   railChanged = false;
   kindFilter: RailKind | undefined;
   setting: string | undefined;
+  /** The draft element whose fields are shown. */
+  picked: Connector | TrackSegment | undefined;
 }
 
 export async function openModuleEditor(options: ModuleEditorOptions): Promise<void> {
@@ -423,15 +426,19 @@ export async function openModuleEditor(options: ModuleEditorOptions): Promise<vo
     const box = element("div", "module-editor-draft");
     const elements = element("select", "module-editor-elements");
     elements.size = 8;
-    const entries: { remove: () => void }[] = [];
+    const entries: { element: Connector | TrackSegment; remove: () => void }[] = [];
     for (const connector of draft.connectors) {
-      elements.add(new Option(connectorText(connector), String(entries.length)));
-      entries.push({ remove: () => draft.connectors.splice(draft.connectors.indexOf(connector), 1) });
+      elements.add(new Option(connectorText(connector), String(entries.length), false, connector === state.picked));
+      entries.push({ element: connector, remove: () => draft.connectors.splice(draft.connectors.indexOf(connector), 1) });
     }
     for (const segment of draft.segments) {
-      elements.add(new Option(segmentText(segment), String(entries.length)));
-      entries.push({ remove: () => draft.segments.splice(draft.segments.indexOf(segment), 1) });
+      elements.add(new Option(segmentText(segment), String(entries.length), false, segment === state.picked));
+      entries.push({ element: segment, remove: () => draft.segments.splice(draft.segments.indexOf(segment), 1) });
     }
+    elements.addEventListener("change", () => {
+      state.picked = entries[Number(elements.value)]?.element;
+      redraw();
+    });
     const toolbar = element("div", "module-editor-toolbar");
     const remove = button("module-editor-delete", t("delete", "Delete"), () => {
       const entry = entries[Number(elements.value)];
@@ -467,6 +474,56 @@ export async function openModuleEditor(options: ModuleEditorOptions): Promise<vo
       }),
     );
     box.append(toolbar, elements);
+    if (state.picked !== undefined && entries.some((entry) => entry.element === state.picked)) box.append(properties(state.picked));
+    return box;
+  };
+
+  /** The chosen draft element's fields: its place and heading, a segment's track flag and size. */
+  const properties = (picked: Connector | TrackSegment): HTMLElement => {
+    const box = element("div", "module-editor-properties");
+    const numberField = (key: string, label: string, value: number, apply: (value: number) => void) => {
+      const caption = element("label", `module-editor-field module-editor-property-${key}`, label);
+      const input = element("input", "");
+      input.type = "number";
+      input.step = "any";
+      input.value = number(value);
+      input.addEventListener("change", () => {
+        const parsed = Number(input.value);
+        if (input.value.trim() === "" || !Number.isFinite(parsed)) {
+          input.value = number(value);
+          return;
+        }
+        apply(parsed);
+        railChanged();
+      });
+      caption.append(input);
+      box.append(caption);
+    };
+    const heading = Math.atan2(picked.direction.y, picked.direction.x);
+    numberField("x", t("x-position", "X Position:"), picked.position.x, (x) => (picked.position = new Vec3(x, picked.position.y, picked.position.z)));
+    numberField("y", t("y-position", "Y Position:"), picked.position.y, (y) => (picked.position = new Vec3(picked.position.x, y, picked.position.z)));
+    const headingLabel = picked instanceof TrackSegment ? t("heading", "Heading:") : t("angle", "Angle:");
+    numberField("heading", headingLabel, (heading * 180) / Math.PI, (degrees) => {
+      const radians = (degrees * Math.PI) / 180;
+      picked.direction = new Vec3(Math.cos(radians), Math.sin(radians), 0);
+    });
+    if (picked instanceof TrackSegment) {
+      const caption = element("label", "module-editor-field module-editor-property-track", t("track", "Track:"));
+      const box2 = element("input", "");
+      box2.type = "checkbox";
+      box2.checked = picked.isTrack;
+      box2.addEventListener("change", () => {
+        picked.isTrack = box2.checked;
+        railChanged();
+      });
+      caption.append(box2);
+      box.append(caption);
+    }
+    if (picked instanceof LSeg) numberField("length", t("length", "Length:"), picked.len, (length) => (picked.len = Math.max(0, length)));
+    if (picked instanceof CSeg) {
+      numberField("radius", t("radius", "Radius:"), picked.rad, (radius) => (picked.rad = Math.max(0, radius)));
+      numberField("arc", t("angle", "Angle:"), (picked.arc * 180) / Math.PI, (degrees) => (picked.arc = (Math.max(-360, Math.min(360, degrees)) * Math.PI) / 180));
+    }
     return box;
   };
 
