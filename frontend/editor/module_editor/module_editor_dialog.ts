@@ -24,6 +24,7 @@ import type { Rail } from "../../track/model/rail";
 import { RAIL_KINDS, type RailKind } from "../../track/model/rail_kinds";
 import type { Connector } from "../../track/model/connector";
 import { downloadBytes } from "../dialogs/data_export_dialog";
+import { autoConnect } from "./auto_connect";
 import { askNewConnector, askNewCurvedSegment, askNewLineSegment } from "./draft_dialogs";
 import { draftOf, makeDrivable, type RailDraft } from "./make_drivable";
 import { editModuleMetadata } from "./metadata_dialog";
@@ -435,16 +436,35 @@ export async function openModuleEditor(options: ModuleEditorOptions): Promise<vo
       elements.add(new Option(segmentText(segment), String(entries.length), false, segment === state.picked));
       entries.push({ element: segment, remove: () => draft.segments.splice(draft.segments.indexOf(segment), 1) });
     }
+    elements.multiple = true;
+    const chosen = () => [...elements.selectedOptions].map((option) => entries[Number(option.value)]!);
     elements.addEventListener("change", () => {
-      state.picked = entries[Number(elements.value)]?.element;
+      const picked = chosen();
+      state.picked = picked.length === 1 ? picked[0]!.element : undefined;
       redraw();
     });
     const toolbar = element("div", "module-editor-toolbar");
     const remove = button("module-editor-delete", t("delete", "Delete"), () => {
-      const entry = entries[Number(elements.value)];
-      if (elements.value === "" || entry === undefined) return;
-      entry.remove();
+      const picked = chosen();
+      if (picked.length === 0) return;
+      for (const entry of picked) entry.remove();
+      state.picked = undefined;
       railChanged();
+    });
+    const connect = button("module-editor-auto-connect", t("auto-connect", "Auto connect"), async () => {
+      const ends = chosen().map((entry) => entry.element);
+      if (ends.length !== 2 || !ends.every((end): end is Connector => !(end instanceof TrackSegment))) {
+        await showError(t("auto-connect-two", "Select exactly two connectors"));
+        return;
+      }
+      const segments = autoConnect(ends[0], ends[1]);
+      if (segments === undefined) {
+        await showError(t("auto-connect-failed", "The two connectors could not be connected"));
+        return;
+      }
+      draft.segments.push(...segments);
+      railChanged();
+      libraries.services.ui?.notify("info", t("auto-connected", "Elements connected successfully"));
     });
     toolbar.append(
       button("module-editor-add-curve", t("add-curved-segment", "Add Curved Segment"), async () => {
@@ -466,6 +486,7 @@ export async function openModuleEditor(options: ModuleEditorOptions): Promise<vo
         railChanged();
       }),
       remove,
+      connect,
       button("module-editor-make-drivable", t("make-drivable", "Make Element Drivable"), () => {
         state.rail = makeDrivable(rail, draft);
         state.draft = draftOf(state.rail);
