@@ -29,6 +29,7 @@ import { askNewConnector, askNewCurvedSegment, askNewLineSegment } from "./draft
 import { draftOf, makeDrivable, type RailDraft } from "./make_drivable";
 import { editModuleMetadata } from "./metadata_dialog";
 import { openModuleDiff } from "./module_diff_dialog";
+import { editTrackProfile } from "./track_profile_dialog";
 import type { DiffOptionStore } from "./module_editor_settings";
 import { mirroredCounterpart, newRail, newRailIdProblem } from "./new_rail";
 import { askNewRail } from "./new_rail_dialog";
@@ -589,7 +590,12 @@ export async function openModuleEditor(options: ModuleEditorOptions): Promise<vo
         state.moduleChanged = true;
         redraw();
       });
-      moduleInfo.append(originNote(module), edit, metadata(module));
+      const profile = button("module-editor-track-profile", t("track-profile", "Track Profile"), async () => {
+        if (!(await editTrackProfile(module))) return;
+        state.moduleChanged = true;
+        redraw();
+      });
+      moduleInfo.append(originNote(module), edit, profile, metadata(module));
     }
     drawList();
     drawPanel();
