@@ -4,7 +4,7 @@ import { Connector } from "../../track/model/connector";
 import { Rail } from "../../track/model/rail";
 import { CSeg, LSeg } from "../../track/model/track_segments";
 import { railOf } from "../../track/testing/track_registry";
-import { assignIds, buildRoutes, draftOf, makeDrivable, nextConnectorId } from "./make_drivable";
+import { assignIds, buildRoutes, draftOf, makeDrivable, mirrorDraft, nextConnectorId } from "./make_drivable";
 
 function connector(name: string, position: Vec3, direction: Vec3): Connector {
   const c = new Connector();
@@ -98,6 +98,31 @@ describe("Make Element Drivable", () => {
     expect([...built.settings.keys()]).toEqual(["s0"]);
     expect(built.children?.map((child) => child.type)).toEqual(["LSeg"]);
     expect(rail.children ?? []).toEqual([]);
+  });
+});
+
+describe("mirroring the draft", () => {
+  it.each([
+    // direction, c2 of the left switch mirrored: x and y signs
+    ["vertically", 1, -1],
+    ["horizontally", -1, 1],
+  ] as const)("a left switch mirrored %s still becomes a switch of two routes, its branch end moved", (direction, sx, sy) => {
+    const draft = switchDraft();
+    const before = draft.connectors[2]!.position;
+    const centre = (draft.connectors[0]!.position.x + draft.connectors[1]!.position.x + before.x) / 3;
+    expect(mirrorDraft(draft, direction).ok).toBe(true);
+    const after = draft.connectors[2]!.position;
+    const expectedX = sx === 1 ? before.x : 2 * centre - before.x;
+    expect(after.x).toBeCloseTo(expectedX, 9);
+    const centreY = before.y / 3;
+    expect(after.y).toBeCloseTo(sy === 1 ? before.y : 2 * centreY - before.y, 9);
+    const rail = new Rail();
+    rail.kind = "switch";
+    const built = makeDrivable(rail, draft);
+    expect(built.paths.map((path) => [path.from, path.to])).toEqual([
+      ["c0", "c1"],
+      ["c0", "c2"],
+    ]);
   });
 });
 

@@ -3,13 +3,17 @@
 // Element Drivable", which rebuilds the rail from the draft: ids for every
 // element, routes walked from every connector into the piece over segments
 // that meet end to end, and the switch settings of the rail's kind.
+import { Mat4 } from "../../platform/core/mat4";
 import type { Vec3 } from "../../platform/core/vec3";
 import type { PlanElement } from "../../document/elements/plan_element";
+import { scaleMatrix } from "../../document/elements/pose_matrix";
+import { PositionedElement } from "../../document/elements/positioned_element";
 import { Connector } from "../../track/model/connector";
 import type { Rail } from "../../track/model/rail";
 import { RoutePath } from "../../track/model/route_path";
 import { deriveSettings } from "../../track/model/switch_settings";
-import type { TrackSegment } from "../../track/model/track_segments";
+import { transformPose, type TrackSegment } from "../../track/model/track_segments";
+import { OK, type Status } from "../../track/model/status";
 
 /** A segment end nearer than this to the current point continues the route. */
 export const JOIN_DISTANCE = 0.5;
@@ -132,4 +136,27 @@ export function makeDrivable(rail: Rail, draft: RailDraft): Rail {
   out.settings = deriveSettings(out);
   out.markModified();
   return out;
+}
+
+/**
+ * Mirrors the whole draft "horizontally" (left and right swap: about the
+ * vertical line) or "vertically" (about the horizontal line) through the
+ * centre of its connectors (the origin without any); a segment that cannot
+ * be mirrored fails before anything changes.
+ */
+export function mirrorDraft(draft: RailDraft, direction: "horizontally" | "vertically"): Status {
+  const points = draft.connectors.map((connector) => connector.position);
+  const cx = points.length === 0 ? 0 : points.reduce((sum, p) => sum + p.x, 0) / points.length;
+  const cy = points.length === 0 ? 0 : points.reduce((sum, p) => sum + p.y, 0) / points.length;
+  const flip = direction === "horizontally" ? scaleMatrix(-1, 1, 1) : scaleMatrix(1, -1, 1);
+  const m = Mat4.translation(cx, cy, 0).multiply(flip).multiply(Mat4.translation(-cx, -cy, 0));
+  const segments = draft.segments.map((segment) => segment.clone() as TrackSegment);
+  for (const segment of segments) {
+    const status = segment.transformBy(m);
+    if (!status.ok) return status;
+  }
+  draft.segments.splice(0, draft.segments.length, ...segments);
+  for (const connector of draft.connectors) connector.setPoseParts(transformPose(connector.pose, m));
+  draft.drawings = draft.drawings.map((drawing) => (drawing instanceof PositionedElement ? (drawing.transformedCopy(m) ?? drawing) : drawing));
+  return OK;
 }

@@ -26,7 +26,7 @@ import type { Connector } from "../../track/model/connector";
 import { downloadBytes } from "../dialogs/data_export_dialog";
 import { autoConnect } from "./auto_connect";
 import { askNewConnector, askNewCurvedSegment, askNewLineSegment } from "./draft_dialogs";
-import { draftOf, makeDrivable, type RailDraft } from "./make_drivable";
+import { draftOf, makeDrivable, mirrorDraft, type RailDraft } from "./make_drivable";
 import { editModuleMetadata } from "./metadata_dialog";
 import { openModuleDiff } from "./module_diff_dialog";
 import { editTrackProfile } from "./track_profile_dialog";
@@ -487,6 +487,13 @@ export async function openModuleEditor(options: ModuleEditorOptions): Promise<vo
         railChanged();
       }),
       remove,
+      ...(["horizontally", "vertically"] as const).map((direction) =>
+        button(`module-editor-mirror-${direction}`, direction === "horizontally" ? t("mirror-horizontally", "Mirror horizontally") : t("mirror-vertically", "Mirror vertically"), async () => {
+          const status = mirrorDraft(draft, direction);
+          if (!status.ok) await showError(status.error);
+          else railChanged();
+        }),
+      ),
       connect,
       button("module-editor-make-drivable", t("make-drivable", "Make Element Drivable"), () => {
         state.rail = makeDrivable(rail, draft);
