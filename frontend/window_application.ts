@@ -507,6 +507,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
           libraries,
           showDiscontinued: () => settings.isRegisteredAs(SHOW_DISCONTINUED, "BOOLEAN") && settings.getBoolean(SHOW_DISCONTINUED),
           diffOptions: diffOptionStore(settings, saveTheSettings),
+          developer: () => settings.getBoolean("devel"),
         }),
       "environment-tool": () => toggleEnvironmentTool(),
       setWorkPlane: () => void editWorkPlaneOf(frame.editor),

@@ -24,6 +24,7 @@ import type { Rail } from "../../track/model/rail";
 import { RAIL_KINDS, type RailKind } from "../../track/model/rail_kinds";
 import type { Connector } from "../../track/model/connector";
 import { downloadBytes } from "../dialogs/data_export_dialog";
+import { adminTab } from "./admin_tab";
 import { autoConnect } from "./auto_connect";
 import { askNewConnector, askNewCurvedSegment, askNewLineSegment } from "./draft_dialogs";
 import { draftOf, makeDrivable, mirrorDraft, type RailDraft } from "./make_drivable";
@@ -44,6 +45,8 @@ export interface ModuleEditorOptions {
   showDiscontinued: () => boolean;
   /** The options of the textual module diff. */
   diffOptions: DiffOptionStore;
+  /** Developer mode: the admin tab is offered. */
+  developer: () => boolean;
 }
 
 function element<K extends keyof HTMLElementTagNameMap>(tag: K, className: string, text?: string): HTMLElementTagNameMap[K] {
@@ -610,6 +613,25 @@ export async function openModuleEditor(options: ModuleEditorOptions): Promise<vo
 
   fillModuleChoice();
   redraw();
+  let content: HTMLElement = root;
+  if (options.developer()) {
+    content = element("div", "module-editor-tabs");
+    const tabs = element("div", "module-editor-tab-buttons");
+    const admin = adminTab(libraries, (module, rail) => {
+      void (async () => {
+        show(root);
+        if (state.module?.name !== module) await chooseModule(module);
+        if (state.module?.name === module) await chooseRail(rail);
+      })();
+    });
+    const show = (page: HTMLElement) => {
+      root.hidden = page !== root;
+      admin.hidden = page !== admin;
+    };
+    tabs.append(button("module-editor-tab-editor", t("title", "Module Editor"), () => show(root)), button("module-editor-tab-admin", t("admin", "Admin"), () => show(admin)));
+    content.append(tabs, root, admin);
+    show(root);
+  }
   const veto = async (_result: DialogResult) => leaveModule();
-  await openDialog(t("title", "Module Editor"), root, ["CLOSE"], { sizePercent: 90, modal: true, veto });
+  await openDialog(t("title", "Module Editor"), content, ["CLOSE"], { sizePercent: 90, modal: true, veto });
 }
