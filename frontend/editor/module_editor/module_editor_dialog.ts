@@ -21,7 +21,7 @@ import { moduleFileName } from "../../track/library/user_modules";
 import { CSeg, LSeg, TrackSegment } from "../../track/model/track_segments";
 import { Vec3 } from "../../platform/core/vec3";
 import type { Rail } from "../../track/model/rail";
-import { RAIL_KINDS, type RailKind } from "../../track/model/rail_kinds";
+import { CATALOG_STATES, RAIL_KINDS, type CatalogStatus, type RailKind } from "../../track/model/rail_kinds";
 import type { Connector } from "../../track/model/connector";
 import { downloadBytes } from "../dialogs/data_export_dialog";
 import { adminTab } from "./admin_tab";
@@ -559,6 +559,39 @@ export async function openModuleEditor(options: ModuleEditorOptions): Promise<vo
     return box;
   };
 
+  const statusField = (rail: Rail): HTMLElement => {
+    const caption = element("label", "module-editor-field module-editor-rail-status", t("catalog-status-field", "Catalog Status:"));
+    const choice = element("select", "");
+    for (const status of CATALOG_STATES) choice.add(new Option(t(`status-${status}`, status), status, false, status === rail.catalogStatus));
+    choice.addEventListener("change", () => {
+      rail.catalogStatus = choice.value as CatalogStatus;
+      railChanged();
+    });
+    caption.append(choice);
+    return caption;
+  };
+  /** "Transition to:": the other modules a transition piece leads to, kept sorted. */
+  const transitionField = (rail: Rail): HTMLElement => {
+    const caption = element("label", "module-editor-field module-editor-rail-transition", t("transition-to", "Transition to:"));
+    const choice = element("select", "");
+    choice.multiple = true;
+    choice.size = 4;
+    const own = state.module?.name;
+    const names = [...libraries.allModuleInfos().keys()].filter((name) => name !== own).sort((a, b) => a.localeCompare(b));
+    for (const name of names) choice.add(new Option(name, name, false, rail.transitionTo.includes(name)));
+    choice.addEventListener("change", () => {
+      rail.transitionTo = [...choice.selectedOptions].map((option) => option.value).sort();
+      railChanged();
+    });
+    caption.append(choice, element("span", "module-editor-transition-none", rail.transitionTo.length === 0 ? t("none", "(none)") : ""));
+    return caption;
+  };
+  const mirrorText = (rail: Rail): string => {
+    const mirror = rail.mirrorName;
+    if (mirror === undefined || mirror === "") return t("mirror-not-declared", "(not declared)");
+    return mirror === rail.id ? t("mirror-itself", "(itself, turned)") : mirror;
+  };
+
   const drawPanel = () => {
     panel.replaceChildren();
     const rail = state.rail;
@@ -583,7 +616,9 @@ export async function openModuleEditor(options: ModuleEditorOptions): Promise<vo
       textField("radius", t("radius", "Radius:"), rail.texts.info0 ?? "", fields.radius, setText("info0")),
       textField("angle", t("angle", "Angle:"), rail.texts.info2 ?? "", fields.angle, setText("info2")),
       textField("remark", t("remark", "Remark:"), rail.texts.remark ?? "", true, setText("remark")),
-      element("div", "module-editor-rail-status", `${t("catalog-status", "Catalog Status")}: ${rail.catalogStatus}`),
+      ...(rail.kind === "transition" ? [transitionField(rail)] : []),
+      statusField(rail),
+      element("div", "module-editor-rail-mirror", `${t("mirror-image", "Mirror image:")} ${mirrorText(rail)}`),
       preview,
       drawDraft(rail, draft),
       drawSettings(rail),
