@@ -351,7 +351,8 @@ async function fillNumbers(page, values) {
 
 /**
  * The module editor (Shift+M): a straight of the shipped library gets a second
- * line segment and a connector near its end (moved onto it in its fields),
+ * line segment and a connector near its end (moved onto it in its fields,
+ * the move undone and redone),
  * is made drivable (a second route),
  * the textual and structural diffs show the new connector; a new left switch
  * is added (keeping the straight's change) with its two settings, and on
@@ -373,6 +374,12 @@ async function editModule(page) {
   await page.selectOption(".module-editor-elements", { label: "c2 (100, 5) 0°" });
   await page.fill(".module-editor-property-y input", "0");
   await page.press(".module-editor-property-y input", "Enter");
+  // Undo takes the move back, Redo makes it again.
+  const connectorText = async () => (await page.locator(".module-editor-elements option").allTextContents()).find((text) => text.startsWith("c2"));
+  await page.click(".module-editor-undo");
+  assert.equal(await connectorText(), "c2 (100, 5) 0°");
+  await page.click(".module-editor-redo");
+  assert.equal(await connectorText(), "c2 (100, 0) 0°");
   await page.click(".module-editor-make-drivable");
   const listed = await page.locator(".module-editor-elements option").allTextContents();
   assert.ok(listed.some((text) => text.startsWith("c2 (100, 0) 0°")), listed.join(" | "));

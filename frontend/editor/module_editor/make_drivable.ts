@@ -48,6 +48,15 @@ export function draftOf(rail: Rail): RailDraft {
   };
 }
 
+/** An independent copy of a draft. */
+export function copyDraft(draft: RailDraft): RailDraft {
+  return {
+    connectors: draft.connectors.map((connector) => connector.clone() as Connector),
+    segments: draft.segments.map((segment) => segment.clone() as TrackSegment),
+    drawings: draft.drawings.map((drawing) => drawing.clone()),
+  };
+}
+
 /** The lowest "c" + number not yet a connector's name. */
 export function nextConnectorId(connectors: readonly Connector[]): string {
   const taken = new Set(connectors.map((connector) => connector.name));

@@ -27,7 +27,8 @@ import { downloadBytes } from "../dialogs/data_export_dialog";
 import { adminTab } from "./admin_tab";
 import { autoConnect } from "./auto_connect";
 import { askNewConnector, askNewCurvedSegment, askNewLineSegment } from "./draft_dialogs";
-import { draftOf, makeDrivable, mirrorDraft, type RailDraft } from "./make_drivable";
+import { copyDraft, draftOf, makeDrivable, mirrorDraft, type RailDraft } from "./make_drivable";
+import { EditHistory } from "./edit_history";
 import { editModuleMetadata } from "./metadata_dialog";
 import { openModuleDiff } from "./module_diff_dialog";
 import { editTrackProfile } from "./track_profile_dialog";
@@ -77,6 +78,12 @@ function segmentText(segment: TrackSegment): string {
 function connectorText(connector: Connector): string {
   const angle = degrees(Math.atan2(connector.direction.y, connector.direction.x));
   return `${connector.name} (${number(connector.position.x)}, ${number(connector.position.y)}) ${angle}°`;
+}
+
+interface RailSnapshot {
+  rail: Rail;
+  draft: RailDraft;
+  setting: string | undefined;
 }
 
 /** What the editor holds between redraws. */
@@ -314,10 +321,26 @@ export async function openModuleEditor(options: ModuleEditorOptions): Promise<vo
     state.rail = stored?.clone() as Rail | undefined;
     state.draft = state.rail === undefined ? undefined : draftOf(state.rail);
     state.setting = state.rail?.settingNames()[0];
+    state.picked = undefined;
+    history.start(snapshot());
     redraw();
   };
+  /** The rail and its draft as they are now, for the rail's undo history. */
+  const snapshot = (): RailSnapshot | undefined =>
+    state.rail === undefined || state.draft === undefined ? undefined : { rail: state.rail.clone() as Rail, draft: copyDraft(state.draft), setting: state.setting };
+  const restore = (taken: RailSnapshot | undefined) => {
+    if (taken === undefined) return;
+    state.rail = taken.rail.clone() as Rail;
+    state.draft = copyDraft(taken.draft);
+    state.setting = taken.setting;
+    state.picked = undefined;
+    state.railChanged = history.atChange();
+    redraw();
+  };
+  const history = new EditHistory<RailSnapshot | undefined>();
   const railChanged = () => {
     state.railChanged = true;
+    history.record(snapshot());
     redraw();
   };
 
@@ -470,7 +493,13 @@ export async function openModuleEditor(options: ModuleEditorOptions): Promise<vo
       railChanged();
       libraries.services.ui?.notify("info", t("auto-connected", "Elements connected successfully"));
     });
+    const undo = button("module-editor-undo", t("undo", "Undo"), () => restore(history.undo()));
+    const redo = button("module-editor-redo", t("redo", "Redo"), () => restore(history.redo()));
+    undo.disabled = !history.canUndo();
+    redo.disabled = !history.canRedo();
     toolbar.append(
+      undo,
+      redo,
       button("module-editor-add-curve", t("add-curved-segment", "Add Curved Segment"), async () => {
         const segment = await askNewCurvedSegment();
         if (segment === undefined) return;
