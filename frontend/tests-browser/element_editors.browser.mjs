@@ -318,7 +318,7 @@ export const tests = [
     },
   },
   {
-    name: "New connector line places a connector line by two clicks, one step taken back by Ctrl+Z",
+    name: "New connector line places a connector line by two clicks, one step taken back by Ctrl+Z; the module editor (Shift+M) edits a shipped straight, adds a switch, shows both diffs and saves the module into the library",
     async run(page, baseUrl) {
       const errors = await startWithHost(page, baseUrl, { "/home/user/plans/notes.txt": "" });
       const view = await canvasBox(page);
