@@ -1,4 +1,4 @@
-// Joins the element editors to the frame: the path, polygon, length and angle dimension editors as
+// Joins the element editors to the frame: the path, polygon, length and angle dimension and picture editors as
 // single-element editors, the drawing modes in the frame's slots "path",
 // "polyline" and "rect", their entries in the selection's context menu, and
 // the layer commands ("Set Layer…" and the "Layers" window) over the plan's
@@ -13,6 +13,7 @@ import { layersToolToggle } from "./layers_tool";
 import { wholePathEntries } from "./path_element_commands";
 import { createAngleDimensionEditor } from "./angle_dimension_editor";
 import { connectorLineEntry } from "./connector_line_mode";
+import { createImage2dEditor } from "./image2d_editor";
 import { createLengthDimensionEditor } from "./length_dimension_editor";
 import { lengthDimensionEntry } from "./length_dimension_mode";
 import { createPathEditor } from "./path_editor";
@@ -31,6 +32,7 @@ export function installElementEditors(frame: ApplicationFrame, regularPolygonSto
     editor.registerSingleElementEditor((element) => createPolygonEditor(editor, element)),
     editor.registerSingleElementEditor((element) => createLengthDimensionEditor(editor, element)),
     editor.registerSingleElementEditor((element) => createAngleDimensionEditor(editor, element)),
+    editor.registerSingleElementEditor((element) => createImage2dEditor(editor, element)),
     frame.modes.register("path", () => new StartPathMode(editor)),
     frame.modes.register("polyline", () => new PolylineMode(editor)),
     frame.modes.register("rect", () => new RectangleMode(editor)),
