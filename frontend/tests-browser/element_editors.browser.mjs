@@ -16,7 +16,9 @@
 // "Show radius" ticked in its panel, saved as one step. "New connector line"
 // places a connector line by two clicks. The module editor (Shift+M) adds a
 // line segment and a connector to a shipped straight, makes it drivable,
-// shows the change in its diffs and saves the module into the user's library.
+// shows the change in its diffs and saves the module into the user's library;
+// a framed picture opened by a second click is scaled by a measured length
+// ("Start measuring", two clicks, "Target length", "Apply scale").
 import assert from "node:assert/strict";
 import { canvasBox } from "./mesh_solids.browser.mjs";
 import { startWithHost } from "./page_helpers.mjs";
@@ -24,7 +26,7 @@ import { startWithHost } from "./page_helpers.mjs";
 const PLAN_PATH = "/home/user/plans/edited.qzf";
 const DIMENSION_PLAN = "/home/user/plans/dimension.qzf";
 const ANGLE_PLAN = "/home/user/plans/angle.qzf";
-const ANGLE_TEXT = '<?xml version="1.0" encoding="UTF-8"?>\n<Plan version="5">\n\t<DimensionLine id="2" kind="angle" posA="200,0,0" posB="0,200,0" posM="0,0,0"/>\n</Plan>\n';
+const ANGLE_TEXT = '<?xml version="1.0" encoding="UTF-8"?>\n<Plan version="5">\n\t<DimensionLine id="2" kind="angle" posA="200,0,0" posB="0,200,0" posM="0,0,0"/>\n\t<Image2d id="4" pos="-400,-200,0" color="#000000" width="200" height="100" line-width="2"/>\n</Plan>\n';
 const DIMENSION_TEXT = '<?xml version="1.0" encoding="UTF-8"?>\n<Plan version="5">\n\t<DimensionLine id="1" kind="length" posB="200,0,0"/>\n</Plan>\n';
 
 /** Three squares: the first links to the second softly and to the third hard, each linking back the same way. */
@@ -293,7 +295,7 @@ export const tests = [
     },
   },
   {
-    name: "a loaded angle dimension opened by a second click: its vertex and an arm end dragged and its radius shown from the panel, saved as one step",
+    name: "a loaded angle dimension opened by a second click: its vertex and an arm end dragged and its radius shown from the panel, saved as one step; a picture beside it scaled by a measured length",
     async run(page, baseUrl) {
       const { errors, at: arm } = await openLoaded(page, baseUrl, ANGLE_PLAN, ANGLE_TEXT, "2", { x: 120, y: 0, z: 0 });
       assert.equal((await page.evaluate(() => window.__quarn_state())).mode, "angle-dimension-editor");
@@ -314,6 +316,7 @@ export const tests = [
       assert.match(element, /showRadius"?[^>]*?true/, `the radius shown: ${element}`);
       await page.keyboard.press("Control+z");
       assert.match(await savedPlan(page, ANGLE_PLAN), /<DimensionLine id="2" kind="angle" posA="200,0,0" posB="0,200,0" posM="0,0,0"\/>/, "one Ctrl+Z takes the edit back");
+      await scalePicture(page);
       assert.deepEqual(errors, []);
     },
   },
@@ -341,6 +344,34 @@ export const tests = [
     },
   },
 ];
+
+/** The framed picture (id 4) of the angle plan opened by a second click: 40 units on it measured and made 100 with "Apply scale", saved as one step. */
+async function scalePicture(page) {
+  const inside = await screenOfLocal(page, "4", { x: 100, y: 50, z: 0 });
+  await page.mouse.click(inside.x, inside.y);
+  await page.waitForTimeout(700);
+  await page.mouse.click(inside.x, inside.y);
+  await page.waitForTimeout(300);
+  assert.equal((await page.evaluate(() => window.__quarn_state())).mode, "image2d-editor");
+  await page.click(".image2d-editor-start-measuring");
+  for (const x of [60, 100]) {
+    const at = await screenOfLocal(page, "4", { x, y: 50, z: 0 });
+    await page.mouse.click(at.x, at.y);
+    await page.waitForTimeout(150);
+  }
+  const measured = Number(/^Measured: ([\d.]+)$/.exec(await page.textContent(".image2d-editor-status"))?.[1]);
+  assert.ok(Math.abs(measured - 40) < 2, `measured about 40: ${measured}`);
+  await page.fill(".image2d-editor-target-length input", "100");
+  await page.press(".image2d-editor-target-length input", "Enter");
+  await page.click(".image2d-editor-apply-scale");
+  await page.keyboard.press("Escape");
+  await page.waitForTimeout(300);
+  const saved = await savedPlan(page, ANGLE_PLAN);
+  const width = Number(/<Image2d\b[^>]*\swidth="([^"]*)"/.exec(saved)?.[1]);
+  assert.ok(Math.abs(width - 200 * (100 / measured)) < 1, `the picture was scaled by target / measured: ${saved}`);
+  await page.keyboard.press("Control+z");
+  assert.match(await savedPlan(page, ANGLE_PLAN), /<Image2d id="4"[^>]*\swidth="200" height="100"/, "one Ctrl+Z takes the scaling back");
+}
 
 /** Fills a number dialog of the module editor (fields by class) and confirms it. */
 async function fillNumbers(page, values) {
