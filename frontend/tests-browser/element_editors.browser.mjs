@@ -18,7 +18,8 @@
 // line segment and a connector to a shipped straight, makes it drivable,
 // shows the change in its diffs and saves the module into the user's library;
 // a framed picture opened by a second click is scaled by a measured length
-// ("Start measuring", two clicks, "Target length", "Apply scale").
+// ("Start measuring", two clicks, "Target length", "Apply scale"), and a sign
+// of the shape library becomes paths by "Convert to path".
 import assert from "node:assert/strict";
 import { canvasBox } from "./mesh_solids.browser.mjs";
 import { startWithHost } from "./page_helpers.mjs";
@@ -26,7 +27,7 @@ import { startWithHost } from "./page_helpers.mjs";
 const PLAN_PATH = "/home/user/plans/edited.qzf";
 const DIMENSION_PLAN = "/home/user/plans/dimension.qzf";
 const ANGLE_PLAN = "/home/user/plans/angle.qzf";
-const ANGLE_TEXT = '<?xml version="1.0" encoding="UTF-8"?>\n<Plan version="5">\n\t<DimensionLine id="2" kind="angle" posA="200,0,0" posB="0,200,0" posM="0,0,0"/>\n\t<Image2d id="4" pos="-400,-200,0" color="#000000" width="200" height="100" line-width="2"/>\n</Plan>\n';
+const ANGLE_TEXT = '<?xml version="1.0" encoding="UTF-8"?>\n<Plan version="5">\n\t<DimensionLine id="2" kind="angle" posA="200,0,0" posB="0,200,0" posM="0,0,0"/>\n\t<Image2d id="4" pos="-400,-200,0" color="#000000" width="200" height="100" line-width="2"/>\n\t<Shape id="6" pos="300,-250,0" ref="ch/traffic-signs/warning" width="120" height="100"/>\n</Plan>\n';
 const DIMENSION_TEXT = '<?xml version="1.0" encoding="UTF-8"?>\n<Plan version="5">\n\t<DimensionLine id="1" kind="length" posB="200,0,0"/>\n</Plan>\n';
 
 /** Three squares: the first links to the second softly and to the third hard, each linking back the same way. */
@@ -295,7 +296,7 @@ export const tests = [
     },
   },
   {
-    name: "a loaded angle dimension opened by a second click: its vertex and an arm end dragged and its radius shown from the panel, saved as one step; a picture beside it scaled by a measured length",
+    name: "a loaded angle dimension opened by a second click: its vertex and an arm end dragged and its radius shown from the panel, saved as one step; a picture beside it scaled by a measured length; a sign shape converted to paths",
     async run(page, baseUrl) {
       const { errors, at: arm } = await openLoaded(page, baseUrl, ANGLE_PLAN, ANGLE_TEXT, "2", { x: 120, y: 0, z: 0 });
       assert.equal((await page.evaluate(() => window.__quarn_state())).mode, "angle-dimension-editor");
@@ -317,6 +318,15 @@ export const tests = [
       await page.keyboard.press("Control+z");
       assert.match(await savedPlan(page, ANGLE_PLAN), /<DimensionLine id="2" kind="angle" posA="200,0,0" posB="0,200,0" posM="0,0,0"\/>/, "one Ctrl+Z takes the edit back");
       await scalePicture(page);
+      // The warning sign beside them: "Convert to path" from the context menu replaces it by its parts as paths.
+      const sign = await screenOfLocal(page, "6", { x: 60, y: 40, z: 0 });
+      await page.mouse.click(sign.x, sign.y);
+      await page.waitForTimeout(300);
+      await page.mouse.click(sign.x, sign.y, { button: "right" });
+      await page.locator(".popup-menu-entry", { hasText: "Convert to path" }).click();
+      const converted = await savedPlan(page, ANGLE_PLAN);
+      assert.doesNotMatch(converted, /<Shape\b/, converted);
+      assert.ok((converted.match(/<Path\b/g) ?? []).length >= 2, converted);
       assert.deepEqual(errors, []);
     },
   },

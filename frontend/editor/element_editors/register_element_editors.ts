@@ -2,7 +2,7 @@
 // single-element editors, the drawing modes in the frame's slots "path",
 // "polyline" and "rect", their entries in the selection's context menu, and
 // the layer commands ("Set Layer…" and the "Layers" window) over the plan's
-// layers as steps of its history, and "New Regular Polygon…", "New
+// layers as steps of its history, "Convert to path" for library shapes, and "New Regular Polygon…", "New
 // length dimension" and "New connector line" in the menu.
 import type { FileStore } from "../../platform/settings/user_file_collection";
 import type { ApplicationFrame } from "../frame/application_frame";
@@ -19,6 +19,7 @@ import { lengthDimensionEntry } from "./length_dimension_mode";
 import { createPathEditor } from "./path_editor";
 import { polygonConversionEntries } from "./polygon_conversions";
 import { createPolygonEditor } from "./polygon_editor";
+import { shapeConversionEntries } from "./shape_conversions";
 import { PolylineMode } from "./polyline_mode";
 import { RectangleMode } from "./rectangle_mode";
 import { REGULAR_POLYGON_COLLECTION, regularPolygonEntry } from "./regular_polygon";
@@ -38,7 +39,7 @@ export function installElementEditors(frame: ApplicationFrame, regularPolygonSto
     frame.modes.register("rect", () => new RectangleMode(editor)),
   ];
   const frameBefore = editor.menuSources.frame;
-  editor.menuSources.frame = () => [...(frameBefore?.() ?? []), ...wholePathEntries(editor), ...polygonConversionEntries(editor), regularPolygonEntry(editor, regularPolygonStore), lengthDimensionEntry(editor), connectorLineEntry(editor)];
+  editor.menuSources.frame = () => [...(frameBefore?.() ?? []), ...wholePathEntries(editor), ...polygonConversionEntries(editor), ...shapeConversionEntries(editor), regularPolygonEntry(editor, regularPolygonStore), lengthDimensionEntry(editor), connectorLineEntry(editor)];
   removers.push(() => (editor.menuSources.frame = frameBefore));
   const layers = editor.layers;
   if (layers !== undefined) {
