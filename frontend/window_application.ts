@@ -11,7 +11,9 @@ import { PlanModel } from "./document/plan/plan_model";
 import type { MeshCachePolicy, PlanElement, WriteOptions } from "./document/elements/plan_element";
 import { elementRegistry } from "./document/elements/element_registry";
 import { ApplicationFrame } from "./editor/frame/application_frame";
-import { EXAMPLE_PLANS_FOLDER, OPEN_MODULE_DIALOG_AT_START, registerFrameSettings } from "./editor/frame/frame_settings";
+import { EXAMPLE_PLANS_FOLDER, OPEN_MODULE_DIALOG_AT_START, registerFrameSettings, SHOW_DISCONTINUED } from "./editor/frame/frame_settings";
+import { openModuleEditor } from "./editor/module_editor/module_editor_dialog";
+import { diffOptionStore, registerModuleEditorSettings } from "./editor/module_editor/module_editor_settings";
 import { setUpLoadedPlan, setUpNewPlan, writeViewRecords } from "./editor/frame/plan_setup";
 import { loadPlanInProcessing } from "./editor/frame/indefinite_processing";
 import { installTrackModes } from "./editor/frame/track_mode_hookup";
@@ -349,6 +351,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
   registerFrameSettings(settings);
   registerPrintSettings(settings);
   registerDialogSettings(settings);
+  registerModuleEditorSettings(settings);
   registerRailDisplaySettings(settings);
   registerSettingsDialogSettings(settings);
   registerViewSettings(settings);
@@ -500,6 +503,13 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
       ...Object.fromEntries(PATH_OBJECT_COMMANDS.map(({ command, typeName }) => [command, (): void => void addPathObject(frame.editor, typeName)])),
       ...csgCommandHandlers((): VectorEditor => frame.editor),
       selectModules: () => void selectModules(),
+      openModuleEditor: () =>
+        void openModuleEditor({
+          libraries,
+          showDiscontinued: () => settings.isRegisteredAs(SHOW_DISCONTINUED, "BOOLEAN") && settings.getBoolean(SHOW_DISCONTINUED),
+          diffOptions: diffOptionStore(settings, saveTheSettings),
+          developer: () => settings.getBoolean("devel"),
+        }),
       "environment-tool": () => toggleEnvironmentTool(),
       setWorkPlane: () => void editWorkPlaneOf(frame.editor),
       showDisplayOverrides: () => void showOverrides(),

@@ -14,7 +14,12 @@
 // third leaves its soft link dangling and removes its hard one. A loaded angle
 // dimension opened the same way has its vertex and an arm end dragged and
 // "Show radius" ticked in its panel, saved as one step. "New connector line"
-// places a connector line by two clicks.
+// places a connector line by two clicks. The module editor (Shift+M) adds a
+// line segment and a connector to a shipped straight, makes it drivable,
+// shows the change in its diffs and saves the module into the user's library;
+// a framed picture opened by a second click is scaled by a measured length
+// ("Start measuring", two clicks, "Target length", "Apply scale"), and a sign
+// of the shape library becomes paths by "Convert to path".
 import assert from "node:assert/strict";
 import { canvasBox } from "./mesh_solids.browser.mjs";
 import { probe, startWithHost } from "./page_helpers.mjs";
@@ -22,7 +27,7 @@ import { probe, startWithHost } from "./page_helpers.mjs";
 const PLAN_PATH = "/home/user/plans/edited.qzf";
 const DIMENSION_PLAN = "/home/user/plans/dimension.qzf";
 const ANGLE_PLAN = "/home/user/plans/angle.qzf";
-const ANGLE_TEXT = '<?xml version="1.0" encoding="UTF-8"?>\n<Plan version="5">\n\t<DimensionLine id="2" kind="angle" posA="200,0,0" posB="0,200,0" posM="0,0,0"/>\n</Plan>\n';
+const ANGLE_TEXT = '<?xml version="1.0" encoding="UTF-8"?>\n<Plan version="5">\n\t<DimensionLine id="2" kind="angle" posA="200,0,0" posB="0,200,0" posM="0,0,0"/>\n\t<Image2d id="4" pos="-400,-200,0" color="#000000" width="200" height="100" line-width="2"/>\n\t<Shape id="6" pos="300,-250,0" ref="ch/traffic-signs/warning" width="120" height="100"/>\n</Plan>\n';
 const DIMENSION_TEXT = '<?xml version="1.0" encoding="UTF-8"?>\n<Plan version="5">\n\t<DimensionLine id="1" kind="length" posB="200,0,0"/>\n</Plan>\n';
 
 /** Three squares: the first links to the second softly and to the third hard, each linking back the same way. */
@@ -291,7 +296,7 @@ export const tests = [
     },
   },
   {
-    name: "a loaded angle dimension opened by a second click: its vertex and an arm end dragged and its radius shown from the panel, saved as one step",
+    name: "a loaded angle dimension opened by a second click: its vertex and an arm end dragged and its radius shown from the panel, saved as one step; a picture beside it scaled by a measured length; a sign shape converted to paths",
     async run(page, baseUrl) {
       const { errors, at: arm } = await openLoaded(page, baseUrl, ANGLE_PLAN, ANGLE_TEXT, "2", { x: 120, y: 0, z: 0 });
       assert.equal((await page.evaluate(() => window.__quarn_state())).mode, "angle-dimension-editor");
@@ -312,11 +317,21 @@ export const tests = [
       assert.match(element, /showRadius"?[^>]*?true/, `the radius shown: ${element}`);
       await page.keyboard.press("Control+z");
       assert.match(await savedPlan(page, ANGLE_PLAN), /<DimensionLine id="2" kind="angle" posA="200,0,0" posB="0,200,0" posM="0,0,0"\/>/, "one Ctrl+Z takes the edit back");
+      await scalePicture(page);
+      // The warning sign beside them: "Convert to path" from the context menu replaces it by its parts as paths.
+      const sign = await screenOfLocal(page, "6", { x: 60, y: 40, z: 0 });
+      await page.mouse.click(sign.x, sign.y);
+      await page.waitForTimeout(300);
+      await page.mouse.click(sign.x, sign.y, { button: "right" });
+      await page.locator(".popup-menu-entry", { hasText: "Convert to path" }).click();
+      const converted = await savedPlan(page, ANGLE_PLAN);
+      assert.doesNotMatch(converted, /<Shape\b/, converted);
+      assert.ok((converted.match(/<Path\b/g) ?? []).length >= 2, converted);
       assert.deepEqual(errors, []);
     },
   },
   {
-    name: "New connector line places a connector line by two clicks, New polyline a polygon by clicks and a double click, each one step taken back by Ctrl+Z",
+    name: "New connector line places a connector line by two clicks, New polyline a polygon by clicks and a double click, each one step taken back by Ctrl+Z; the module editor (Shift+M) edits a shipped straight, adds a switch, shows both diffs and saves the module into the library",
     async run(page, baseUrl) {
       const errors = await startWithHost(page, baseUrl, { "/home/user/plans/notes.txt": "" });
       const view = await canvasBox(page);
@@ -348,7 +363,111 @@ export const tests = [
       assert.equal(polygon.match(/<P\b/g)?.length, 3, polygon);
       await page.keyboard.press("Control+z");
       assert.equal((await probe(page)).types.Polygon, undefined, "one Ctrl+Z takes the polygon back");
+      await editModule(page);
       assert.deepEqual(errors, []);
     },
   },
 ];
+
+/** The framed picture (id 4) of the angle plan opened by a second click: 40 units on it measured and made 100 with "Apply scale", saved as one step. */
+async function scalePicture(page) {
+  const inside = await screenOfLocal(page, "4", { x: 100, y: 50, z: 0 });
+  await page.mouse.click(inside.x, inside.y);
+  await page.waitForTimeout(700);
+  await page.mouse.click(inside.x, inside.y);
+  await page.waitForTimeout(300);
+  assert.equal((await page.evaluate(() => window.__quarn_state())).mode, "image2d-editor");
+  await page.click(".image2d-editor-start-measuring");
+  for (const x of [60, 100]) {
+    const at = await screenOfLocal(page, "4", { x, y: 50, z: 0 });
+    await page.mouse.click(at.x, at.y);
+    await page.waitForTimeout(150);
+  }
+  const measured = Number(/^Measured: ([\d.]+)$/.exec(await page.textContent(".image2d-editor-status"))?.[1]);
+  assert.ok(Math.abs(measured - 40) < 2, `measured about 40: ${measured}`);
+  await page.fill(".image2d-editor-target-length input", "100");
+  await page.press(".image2d-editor-target-length input", "Enter");
+  await page.click(".image2d-editor-apply-scale");
+  await page.keyboard.press("Escape");
+  await page.waitForTimeout(300);
+  const saved = await savedPlan(page, ANGLE_PLAN);
+  const width = Number(/<Image2d\b[^>]*\swidth="([^"]*)"/.exec(saved)?.[1]);
+  assert.ok(Math.abs(width - 200 * (100 / measured)) < 1, `the picture was scaled by target / measured: ${saved}`);
+  await page.keyboard.press("Control+z");
+  assert.match(await savedPlan(page, ANGLE_PLAN), /<Image2d id="4"[^>]*\swidth="200" height="100"/, "one Ctrl+Z takes the scaling back");
+}
+
+/** Fills a number dialog of the module editor (fields by class) and confirms it. */
+async function fillNumbers(page, values) {
+  for (const [field, value] of Object.entries(values)) await page.fill(`.${field}`, value);
+  await page.click('.vukla-dialog-footer [data-result="OK"]');
+  await page.waitForSelector(`.${Object.keys(values)[0]}`, { state: "detached" });
+}
+
+/**
+ * The module editor (Shift+M): a straight of the shipped library gets a second
+ * line segment and a connector near its end (moved onto it in its fields,
+ * the move undone and redone),
+ * is made drivable (a second route),
+ * the textual and structural diffs show the new connector; a new left switch
+ * is added (keeping the straight's change) with its two settings, and on
+ * closing the module is saved into the user's library.
+ */
+async function editModule(page) {
+  await page.click(".plan-area canvas", { position: { x: 30, y: 30 } });
+  await page.keyboard.press("Shift+M");
+  await page.waitForSelector(".module-editor");
+  await page.selectOption(".module-editor-module", "Quillmore H0");
+  await page.waitForSelector(".module-editor-rail-list option");
+  await page.selectOption(".module-editor-rail-list", "QH 2230 Straight 230 mm");
+  await page.waitForSelector(".module-editor-make-drivable");
+  await page.click(".module-editor-add-line");
+  await fillNumbers(page, { "new-line-segment-length": "100" });
+  await page.click(".module-editor-add-connector");
+  await fillNumbers(page, { "new-connector-x": "100", "new-connector-y": "5", "new-connector-angle": "0" });
+  // Placed 5 off the segment's end, the connector is moved onto it in its fields.
+  await page.selectOption(".module-editor-elements", { label: "c2 (100, 5) 0°" });
+  await page.fill(".module-editor-property-y input", "0");
+  await page.press(".module-editor-property-y input", "Enter");
+  // Undo takes the move back, Redo makes it again.
+  const connectorText = async () => (await page.locator(".module-editor-elements option").allTextContents()).find((text) => text.startsWith("c2"));
+  await page.click(".module-editor-undo");
+  assert.equal(await connectorText(), "c2 (100, 5) 0°");
+  await page.click(".module-editor-redo");
+  assert.equal(await connectorText(), "c2 (100, 0) 0°");
+  await page.click(".module-editor-make-drivable");
+  const listed = await page.locator(".module-editor-elements option").allTextContents();
+  assert.ok(listed.some((text) => text.startsWith("c2 (100, 0) 0°")), listed.join(" | "));
+  await page.click(".module-editor-diff");
+  await page.click(".module-diff-tab-textual");
+  const inserted = await page.locator(".module-diff-textual .diff-line-insert").allTextContents();
+  assert.ok(inserted.some((line) => line.includes('name="c2"')) && inserted.some((line) => line.includes('name="p1"')), inserted.join("\n"));
+  await page.click(".module-diff-tab-structural");
+  assert.equal(await page.locator(".module-diff-status").textContent(), "XML successfully parsed");
+  assert.ok((await page.locator(".structural-diff-added .structural-diff-line").allTextContents()).some((line) => line.includes('name="c2"')));
+  await page.click('.module-diff-dialog >> xpath=ancestor::*[contains(@class,"vukla-dialog")]//*[@data-result="CLOSE"]');
+  await page.waitForSelector(".module-diff-dialog", { state: "detached" });
+  // A new left switch: OK waits for a new id; leaving the edited straight keeps its changes.
+  await page.click(".module-editor-add-rail");
+  const ok = page.locator('.new-rail-dialog >> xpath=ancestor::*[contains(@class,"vukla-dialog")]//*[@data-result="OK"]');
+  await page.fill(".new-rail-id input", "QH 2230 Straight 230 mm");
+  assert.equal(await ok.isDisabled(), true, "an id in use is refused");
+  await page.fill(".new-rail-id input", "My switch");
+  await page.selectOption(".new-rail-kind select", "switch");
+  await page.fill(".new-rail-radius input", "400");
+  await page.fill(".new-rail-angle input", "15");
+  await ok.click();
+  await page.waitForSelector(".module-editor-changes");
+  await page.click('.module-editor-changes >> xpath=ancestor::*[contains(@class,"vukla-dialog")]//*[@data-result="OK"]');
+  await page.waitForSelector(".module-editor-changes", { state: "detached" });
+  assert.deepEqual(await page.locator(".module-editor-setting-list option").allTextContents(), ["s0", "s1"]);
+  assert.equal(await page.locator(".module-editor-rail-list").inputValue(), "My switch");
+  // Closing asks to save the module.
+  await page.click('.module-editor >> xpath=ancestor::*[contains(@class,"vukla-dialog")]//*[@data-result="CLOSE"]');
+  await page.click('.vukla-dialog-footer [data-result="YES"]');
+  await page.waitForSelector(".module-editor", { state: "detached" });
+  const stored = await page.evaluate(() => [...window.__fakeShell.files.files].filter(([path]) => /\.qzf$/.test(path) && !path.startsWith("/home/user/plans/")).map(([path, bytes]) => [path, new TextDecoder("latin1").decode(bytes)]));
+  assert.equal(stored.length, 1, stored.map(([path]) => path).join(", "));
+  assert.match(stored[0][1], /<Rail name="QH 2230 Straight 230 mm"[\s\S]*?<Connector name="c2" pos="100,0,0"\/>/, stored[0][1].slice(0, 1500));
+  assert.match(stored[0][1], /<Rail name="My switch" kind="switch" subtype="left"[\s\S]*?<Setting name="s1">/);
+}

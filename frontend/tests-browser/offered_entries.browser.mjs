@@ -1,27 +1,28 @@
 // The settings dialog's rows in headless chromium with real input: the
-// keyboard tab lists the commands the window runs, and none whose feature is
-// not built (polylines "k", the module editor Shift+M), while printing (Ctrl+P, File > Print…) is offered; the keys
-// themselves leave the plan as it is. A text setting's field has its clear
+// keyboard tab lists the commands the window runs (the module editor Shift+M
+// among them), and none whose feature is not built (polylines "k"), while
+// printing (Ctrl+P, File > Print…) is offered; the key "k" itself leaves the
+// plan as it is. A text setting's field has its clear
 // button "×" while it holds text. Edit > Copy Image, offered while something
 // is selected, puts the selection's picture on the host's clipboard.
 import assert from "node:assert/strict";
 import { canvasBox, insertBox } from "./mesh_solids.browser.mjs";
 import { probe, startPage, startWithHost } from "./page_helpers.mjs";
 
-const UNBUILT = ["navigation.startPolyline", "navigation.openModuleEditor"];
+const UNBUILT = ["navigation.startPolyline"];
 
 export const tests = [
   {
-    name: "the keyboard tab lists the commands the window runs, printing and the layer tool among them, and leaves out k and Shift+M, whose features are not built",
+    name: "the keyboard tab lists the commands the window runs, printing, the layer tool and the module editor among them, and leaves out k, whose feature is not built",
     async run(page, baseUrl) {
       await page.setViewportSize({ width: 1200, height: 800 });
       await page.goto(`${baseUrl}/index.html`);
       await page.waitForSelector("body.quarn-ready");
       await page.click(".plan-area canvas", { position: { x: 300, y: 300 } });
       const before = await probe(page);
-      for (const key of ["k", "Shift+M"]) await page.keyboard.press(key);
+      await page.keyboard.press("k");
       const after = await probe(page);
-      assert.deepEqual([after.mode, after.dialogs, after.stateHash], [before.mode, before.dialogs, before.stateHash], "the keys change nothing");
+      assert.deepEqual([after.mode, after.dialogs, after.stateHash], [before.mode, before.dialogs, before.stateHash], "the key changes nothing");
       await page.click('.menu-bar-item[data-menu-id="file"]');
       await page.waitForSelector('.popup-menu [data-id="saveCurrent"]');
       assert.equal(await page.locator('.popup-menu [data-id="print"]').count(), 1, "File offers printing");
@@ -30,7 +31,7 @@ export const tests = [
       await page.click('.settings-dialog .tab-view-tab[data-tab="keyboard"]');
       await page.waitForSelector('.setting-row[data-setting="*.saveCurrent"]');
       const listed = await page.$$eval(".settings-dialog .setting-row", (rows) => rows.map((row) => row.dataset.setting));
-      for (const id of ["*.saveCurrent", "*.print", "*.layers-tool", "navigation.addNewRail", "inserting_rails.switchTargetConnector", "rotation.rotateZPos"]) assert.ok(listed.includes(id), `${id} is listed`);
+      for (const id of ["*.saveCurrent", "*.print", "*.layers-tool", "navigation.openModuleEditor", "navigation.addNewRail", "inserting_rails.switchTargetConnector", "rotation.rotateZPos"]) assert.ok(listed.includes(id), `${id} is listed`);
       assert.deepEqual(UNBUILT.filter((id) => listed.includes(id)), [], "no command without handler is listed");
     },
   },

@@ -160,12 +160,27 @@ export class ShapeElement extends BoxElement {
       return;
     }
     if (this.ref.startsWith("gen:")) return;
-    const shape = libraryShape(this.ref);
-    if (shape === undefined) {
+    const parts = this.outlineParts();
+    if (parts === undefined) {
       console.warn(`shape ${this.ref}not found`);
       drawing.stroke([new Vec2(0, 0), new Vec2(100, 100)], false, RED, 3);
       return;
     }
+    for (const part of parts) {
+      const closed: Loops = part.loops.filter((l) => l.closed).map((l) => l.points);
+      drawing.fill(closed, part.fill);
+      for (const l of part.loops) drawing.stroke(l.points, l.closed, part.line, this.lineWidth);
+    }
+  }
+
+  /** The library symbol's parts in the box (flips applied) with their fill and line colours; undefined when the symbol is unknown. */
+  outlineParts(): { loops: { points: Vec2[]; closed: boolean }[]; fill: Rgba; line: Rgba }[] | undefined {
+    const shape = libraryShape(this.ref);
+    if (shape === undefined) return undefined;
+    const w = this.width;
+    const h = this.height;
+    const flipX = this.flip === "x" || this.flip === "xy";
+    const flipY = this.flip === "y" || this.flip === "xy";
     const { parts, width, height } = normalisedParts(shape);
     const sx = width > 0 ? w / width : 1;
     const sy = height > 0 ? h / height : 1;
@@ -176,11 +191,6 @@ export class ShapeElement extends BoxElement {
     };
     const fill = this.fillColor ?? WHITE;
     const line = this.lineColor ?? BLACK;
-    for (const part of parts) {
-      const loops = part.loops.map((l) => ({ closed: l.closed, points: l.points.map(map) }));
-      const closed: Loops = loops.filter((l) => l.closed).map((l) => l.points);
-      drawing.fill(closed, part.fill ?? fill);
-      for (const l of loops) drawing.stroke(l.points, l.closed, part.line ?? line, this.lineWidth);
-    }
+    return parts.map((part) => ({ loops: part.loops.map((l) => ({ closed: l.closed, points: l.points.map(map) })), fill: part.fill ?? fill, line: part.line ?? line }));
   }
 }
