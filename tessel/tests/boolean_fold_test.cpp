@@ -100,6 +100,32 @@ TEST(BooleanFoldTest, AThinSillOnAFloorsUndersideComesOutClosed) {
   }
 }
 
+// The same sill thinner than the plane tolerance (2e-5 of the longest
+// edge, here about 3.2e-4): its top then lay within the tolerance of the
+// floor's underside too and paired with it beside its own underside, and
+// the snap laid both on one plane, flattening the sill (union 6 boundary
+// edges, sill minus floor 4 and no volume, the common part empty).
+TEST(BooleanFoldTest, ASillThinnerThanThePlaneToleranceKeepsItsThickness) {
+  const Mesh floor = box_mesh({-8, 3, 0}, {8, 5, 1});
+  for (const double h : {2e-4, 1e-4, 5e-5}) {
+    SCOPED_TRACE(h);
+    const Mesh sill = box_mesh({-2, 0, 0}, {2, 4, h});
+    for (const bool sill_first : {true, false}) {
+      SCOPED_TRACE(sill_first ? "sill first" : "floor first");
+      const std::vector<Mesh> both = sill_first ? std::vector<Mesh>{sill, floor} : std::vector<Mesh>{floor, sill};
+      const Mesh u = result_of(boolean_union(both, kOptions));
+      expect_manifold_watertight(u);
+      ExpectVolume(u, 32 + 12 * h, 1e-12);
+      const Mesh common = result_of(boolean_intersect(both, kOptions));
+      expect_manifold_watertight(common);
+      ExpectVolume(common, 4 * h, 1e-12);
+    }
+    const Mesh rest = result_of(boolean_subtract(std::vector<Mesh>{sill, floor}, kOptions));
+    expect_manifold_watertight(rest);
+    ExpectVolume(rest, 12 * h, 1e-12);
+  }
+}
+
 // Two gate wall pieces of neighbouring roundhouse stands (a slab with a
 // gate opening each, at 15 degrees to each other), their corners rounded to
 // single precision: they touch along one vertical edge only, so the union
