@@ -100,6 +100,82 @@ TEST(BooleanFoldTest, AThinSillOnAFloorsUndersideComesOutClosed) {
   }
 }
 
+// The same sill thinner than the plane tolerance (2e-5 of the longest
+// edge, here about 3.2e-4): its top then lay within the tolerance of the
+// floor's underside too and paired with it beside its own underside, and
+// the snap laid both on one plane, flattening the sill (union 6 boundary
+// edges, sill minus floor 4 and no volume, the common part empty).
+TEST(BooleanFoldTest, ASillThinnerThanThePlaneToleranceKeepsItsThickness) {
+  const Mesh floor = box_mesh({-8, 3, 0}, {8, 5, 1});
+  for (const double h : {2e-4, 1e-4, 5e-5}) {
+    SCOPED_TRACE(h);
+    const Mesh sill = box_mesh({-2, 0, 0}, {2, 4, h});
+    for (const bool sill_first : {true, false}) {
+      SCOPED_TRACE(sill_first ? "sill first" : "floor first");
+      const std::vector<Mesh> both = sill_first ? std::vector<Mesh>{sill, floor} : std::vector<Mesh>{floor, sill};
+      const Mesh u = result_of(boolean_union(both, kOptions));
+      expect_manifold_watertight(u);
+      ExpectVolume(u, 32 + 12 * h, 1e-12);
+      const Mesh common = result_of(boolean_intersect(both, kOptions));
+      expect_manifold_watertight(common);
+      ExpectVolume(common, 4 * h, 1e-12);
+    }
+    const Mesh rest = result_of(boolean_subtract(std::vector<Mesh>{sill, floor}, kOptions));
+    expect_manifold_watertight(rest);
+    ExpectVolume(rest, 12 * h, 1e-12);
+  }
+}
+
+// Two gate wall pieces of neighbouring roundhouse stands (a slab with a
+// gate opening each, at 15 degrees to each other), their corners rounded to
+// single precision: they touch along one vertical edge only, so the union
+// has that edge with two faces of each piece on it. The rounding leaves a
+// cut 0.015 mm beside the edge and so a face strip of that width on it; the
+// crack closing took the strip for a fold sliver, removed it and filled the
+// crack it left over the wrong side (2 boundary edges, 324,000 mm3 too much).
+TEST(BooleanFoldTest, PiecesTouchingAlongAnEdgeUniteClosedWithTheirVolumes) {
+  const std::vector<TriangleIndices> triangles{
+      {2, 4, 3},   {1, 4, 2},   {1, 5, 4},   {0, 5, 1},   {0, 6, 5},   {0, 3, 6},   {3, 7, 2},   {0, 7, 3},
+      {10, 11, 12}, {9, 10, 12}, {9, 12, 13}, {8, 9, 13}, {8, 13, 14}, {8, 14, 11}, {11, 10, 15}, {8, 11, 15},
+      {0, 1, 9},   {0, 9, 8},   {1, 2, 10},  {1, 10, 9},  {2, 7, 15},  {2, 15, 10}, {7, 0, 8},   {7, 8, 15},
+      {3, 4, 12},  {3, 12, 11}, {4, 5, 13},  {4, 13, 12}, {5, 6, 14},  {5, 14, 13}, {6, 3, 11},  {6, 11, 14}};
+  Mesh a;
+  a.triangles = triangles;
+  a.positions = {{11000.0, -19052.55859375, 6000.0},         {5694.01904296875, -21250.369140625, 6000.0},
+                 {5694.01904296875, -21250.369140625, 0.0},  {10379.544921875, -19309.560546875, 1.0},
+                 {6314.474609375, -20993.3671875, 1.0},      {6314.474609375, -20993.3671875, 5000.0},
+                 {10379.544921875, -19309.560546875, 5000.0}, {11000.0, -19052.55859375, 0.0},
+                 {11153.0732421875, -19422.111328125, 6000.0}, {5847.09228515625, -21619.919921875, 6000.0},
+                 {5847.09228515625, -21619.919921875, 0.0},  {10532.6181640625, -19679.111328125, 1.0},
+                 {6467.5478515625, -21362.91796875, 1.0},    {6467.5478515625, -21362.91796875, 5000.0},
+                 {10532.6181640625, -19679.111328125, 5000.0}, {11153.0732421875, -19422.111328125, 0.0}};
+  Mesh b;
+  b.triangles = triangles;
+  b.positions = {{15556.349609375, -15556.349609375, 6000.0},  {11000.0, -19052.55859375, 6000.0},
+                 {11000.0, -19052.55859375, 0.0},             {15023.5517578125, -15965.1787109375, 1.0},
+                 {11532.796875, -18643.728515625, 1.0},       {11532.796875, -18643.728515625, 5000.0},
+                 {15023.5517578125, -15965.1787109375, 5000.0}, {15556.349609375, -15556.349609375, 0.0},
+                 {15799.853515625, -15873.6904296875, 6000.0}, {11243.5048828125, -19369.900390625, 6000.0},
+                 {11243.5048828125, -19369.900390625, 0.0},    {15267.056640625, -16282.5205078125, 1.0},
+                 {11776.3017578125, -18961.0703125, 1.0},      {11776.3017578125, -18961.0703125, 5000.0},
+                 {15267.056640625, -16282.5205078125, 5000.0}, {15799.853515625, -15873.6904296875, 0.0}};
+  const double va = testing::mesh_volume(a), vb = testing::mesh_volume(b);
+  for (const bool a_first : {true, false}) {
+    SCOPED_TRACE(a_first ? "A first" : "B first");
+    const std::vector<Mesh> operands = a_first ? std::vector<Mesh>{a, b} : std::vector<Mesh>{b, a};
+    const Mesh r = result_of(boolean_union(operands, kOptions));
+    Result<MeshStructure> s = build_structure(r);
+    ASSERT_TRUE(s);
+    const ClassifyReport report = classify_mesh(*s, false);
+    EXPECT_EQ(report.boundaryEdgeCount, 0u);
+    EXPECT_EQ(report.nonManifoldEdgeCount, 1u);  // the edge they share
+    ExpectClosed(r, 1e-9);
+    ExpectVolume(r, va + vb, 1e-9 * (va + vb));
+    ExpectVolume(result_of(boolean_subtract(operands, kOptions)), a_first ? va : vb, 1e-9 * va);
+    ExpectVolume(result_of(boolean_intersect(operands, kOptions)), 0, 1e-9 * va);
+  }
+}
+
 TEST(BooleanFoldTest, EmptyListGivesNoMeshAndOneOperandIsCleanedAlone) {
   const Result<std::optional<Mesh>> none = boolean_union({}, kOptions);
   ASSERT_TRUE(none);

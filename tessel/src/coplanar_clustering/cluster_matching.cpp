@@ -3,6 +3,7 @@
 #include "coplanar_clustering/cluster_matching.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numeric>
 #include <optional>
@@ -100,6 +101,53 @@ std::uint8_t paired_facings(const MatchGroup& g, std::size_t side) {
   std::uint8_t facings = 0;
   for (const ClusterTriangle* t : g.paired[side]) facings |= facing_bit(*t, g.normal);
   return facings;
+}
+
+// The farthest distance, per facing (index facing_bit), of one side's
+// paired corners from the mean height of the other side's paired corners
+// over the group's plane.
+std::array<double, 3> facing_gaps(const MatchGroup& g, std::size_t side) {
+  double sum = 0;
+  std::size_t count = 0;
+  for (const ClusterTriangle* t : g.paired[1 - side]) {
+    for (const Point3& c : t->corners) {
+      sum += dot(g.normal, c) + g.offset;
+      ++count;
+    }
+  }
+  const double other = count > 0 ? sum / static_cast<double>(count) : 0;
+  std::array<double, 3> gaps{0, 0, 0};
+  for (const ClusterTriangle* t : g.paired[side]) {
+    const std::uint8_t bit = facing_bit(*t, g.normal);
+    for (const Point3& c : t->corners) gaps[bit] = nan_max(gaps[bit], std::fabs(dot(g.normal, c) + g.offset - other));
+  }
+  return gaps;
+}
+
+// A side whose paired records face both ways on the group's plane, one way
+// clearly farther from the other side than the other way (beyond a
+// sixteenth of the plane tolerance and twice the nearer), is a solid
+// thinner than the tolerance there: a slab whose two faces both paired with
+// one face of the other operand, which the snap would flatten. Only its
+// nearer faces stay paired; the farther ones are left to the clips. True
+// when records were dropped.
+bool keep_nearer_facing(MatchGroup& g, std::size_t side, double plane_tolerance) {
+  if (paired_facings(g, side) != 3) return false;
+  const std::array<double, 3> gaps = facing_gaps(g, side);
+  const std::uint8_t far = gaps[1] > gaps[2] ? 1 : 2;
+  const double near_gap = gaps[3 - far], far_gap = gaps[far];
+  if (!(far_gap > plane_tolerance / 16 && far_gap > 2 * near_gap)) return false;
+  std::vector<std::uint32_t>& triangles = side == 0 ? g.first_triangles : g.second_triangles;
+  std::size_t kept = 0;
+  for (std::size_t k = 0; k < g.paired[side].size(); ++k) {
+    if (facing_bit(*g.paired[side][k], g.normal) == far) continue;
+    g.paired[side][kept] = g.paired[side][k];
+    triangles[kept] = triangles[k];
+    ++kept;
+  }
+  g.paired[side].resize(kept);
+  triangles.resize(kept);
+  return true;
 }
 
 // The positions of a sequence's records filed by the cells of their
@@ -290,6 +338,24 @@ std::vector<MatchedCluster> cluster_coplanar(const std::vector<PlanarCluster>& f
     MatchGroup& g = groups[group_of_root[find_root(parent, node)]];
     g.second_triangles.push_back(r2->triangle);
     g.paired[1].push_back(r2);
+  }
+
+  for (MatchGroup& g : groups) {
+    // The plane is the first side's, taken anew from the records that stay
+    // when that side lost some.
+    if (keep_nearer_facing(g, 0, tol.plane_tolerance)) {
+      g.has_plane = false;
+      for (const ClusterTriangle* t : g.paired[0]) {
+        const std::uint32_t c = cluster_of[t->triangle];
+        if (!g.has_plane || matched_count[c] > g.plane_weight) {
+          g.has_plane = true;
+          g.normal = first[c].normal;
+          g.offset = first[c].offset;
+          g.plane_weight = matched_count[c];
+        }
+      }
+    }
+    keep_nearer_facing(g, 1, tol.plane_tolerance);
   }
 
   std::vector<std::uint8_t> used_first(span1, 0), used_second(span2, 0);

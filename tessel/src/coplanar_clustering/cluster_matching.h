@@ -20,8 +20,10 @@ struct MatchedCluster {
 };
 
 // Pairs triangles of the two cluster lists that lie on one plane, groups
-// the pairs, orders the groups by size (largest first, stable) and widens
-// each by unpaired triangles near its plane. Triangle indices must stay
+// the pairs, unpairs the farther faces of a side thinner than the plane
+// tolerance (paired faces facing both ways, one way clearly farther from
+// the other side), orders the groups by size (largest first, stable) and
+// widens each by unpaired triangles near its plane. Triangle indices must stay
 // below 2^31.
 std::vector<MatchedCluster> cluster_coplanar(const std::vector<PlanarCluster>& first,
                                              const std::vector<PlanarCluster>& second,

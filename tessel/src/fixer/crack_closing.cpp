@@ -74,6 +74,32 @@ double triangle_height(const MeshStructure& s, std::uint32_t t) {
   return height_over_longest_edge(s.welded[w[0]].position, s.welded[w[1]].position, s.welded[w[2]].position);
 }
 
+// Whether live triangle u runs along the welded edge from a to b.
+bool runs_from(const MeshStructure& s, std::uint32_t u, std::uint32_t a, std::uint32_t b) {
+  const std::array<std::uint32_t, 3> w = welded_corners(s, u);
+  for (int k = 0; k < 3; ++k) {
+    if (w[k] == a) return w[(k + 1) % 3] == b;
+  }
+  return false;
+}
+
+// Whether the flat triangles (height over longest edge at most width) on
+// the welded edge (a, b) are fold slivers: on an edge of an odd number of
+// triangles always; on one of an even number only when flat ones run both
+// ways along it. Two solids touching along an edge put two faces of each on
+// it, and a flat strip among them (a cut just beside the edge) is part of
+// the surface: removing it alone would open the edge.
+bool flat_ones_fold(const MeshStructure& s, std::uint32_t a, std::uint32_t b, const std::vector<std::uint32_t>& on_edge,
+                    double width) {
+  if (on_edge.size() % 2 != 0) return true;
+  bool forward = false, backward = false;
+  for (std::uint32_t u : on_edge) {
+    if (is_removed(s, u) || !(triangle_height(s, u) <= width)) continue;
+    (runs_from(s, u, a, b) ? forward : backward) = true;
+  }
+  return forward && backward;
+}
+
 // Removes the folded pairs and the fold slivers among the triangles on the
 // edges of more than two triangles, in ascending id of the flagged triangle.
 void remove_folds(MeshStructure& s, const std::vector<std::uint32_t>& flagged, double width, CrackRepairs& done) {
@@ -101,7 +127,7 @@ void remove_folds(MeshStructure& s, const std::vector<std::uint32_t>& flagged, d
       for (int e = 0; e < 3 && !is_removed(s, t); ++e) {
         const std::array<std::uint32_t, 3> w = welded_corners(s, t);
         triangles_on(s, w[e], w[(e + 1) % 3], on_edge);
-        if (on_edge.size() <= 2) continue;
+        if (on_edge.size() <= 2 || !flat_ones_fold(s, w[e], w[(e + 1) % 3], on_edge, width)) continue;
         for (std::uint32_t u : on_edge) {
           if (is_removed(s, u) || !(triangle_height(s, u) <= width)) continue;
           remove_triangle(s, u);

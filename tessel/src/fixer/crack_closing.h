@@ -30,7 +30,10 @@ struct CrackRepairs {
 // opposite directions, and every such pair of any height on an edge of more
 // than two live triangles; removes, from each edge of more
 // than two live triangles, those whose height over their longest edge is
-// at most `width`; then fills each boundary loop whose vector area is at
+// at most `width`, on an edge of an even number of triangles only when
+// such flat ones run both ways along it (where two solids touch along an
+// edge, two faces of each lie on it, and a lone flat strip among them is
+// surface); then fills each boundary loop whose vector area is at
 // most `width` times its perimeter (a crack, not a hole of an open surface)
 // with ears, the flattest first, never adding an edge that a live triangle
 // already has, or, when no such ear is left, with a fan from a new vertex at
