@@ -14,7 +14,7 @@ import { frontend, runInWindow } from "../render/webgl/testing/app_window.mjs";
 const LANGUAGES = ["de", "en", "es", "fr", "it", "zh"];
 /** The plan the application window shows. */
 const EXAMPLE_PLAN = "trains_meeting.qzf";
-const DEFAULT_PAGES = ["en/index", "en/laying-track", "en/keyboard-shortcuts", "de/index", "de/laying-track", "de/keyboard-shortcuts"];
+const DEFAULT_PAGES = ["en/getting-started", "en/keyboard-shortcuts", "en/ramp-editor-help", "de/getting-started", "de/keyboard-shortcuts", "de/ramp-editor-help"];
 const ENTRY = `export * from "./tools/manual_screenshots_window";`;
 
 const args = process.argv.slice(2);

@@ -1,7 +1,7 @@
 // Every key the window uses is in the tables of all six languages: the keys
 // of the pages' static markup (and no markup text without a key), the keys
-// the code names through a key prefix of its file, dialog titles, menu
-// entries, the prefixes of keys the code puts together, and the command
+// the code names through a key prefix of its file, dialog titles, message
+// keys, menu entries, the prefixes of keys the code puts together, and the command
 // texts of the keyboard settings and the manual's shortcut tables.
 import { readdirSync, readFileSync, statSync } from "node:fs";
 import { join } from "node:path";
@@ -60,7 +60,7 @@ describe("keys the window uses", () => {
     expect(faults).toEqual([]);
   });
 
-  it("keys named through a file's key prefix, dialog titles and menu entries", () => {
+  it("keys named through a file's key prefix, dialog titles, messages and menu entries", () => {
     const faults: string[] = [];
     for (const file of files) {
       const prefix = /const PREFIX = "([^"]+)";/.exec(file.text)?.[1];
@@ -72,6 +72,11 @@ describe("keys the window uses", () => {
           faults.push(...lacking("app", key).map((code) => `${file.path}: ${code} lacks "${key}"`));
           if (english.app?.[key] !== undefined && english.app[key]!.text !== unquote(m[2]!)) faults.push(`${file.path}: the English table's "${key}" differs from the code's text`);
         }
+      }
+      // Messages name their key beside the English text: notify(level, "text", { key: "…" }).
+      for (const m of file.text.matchAll(/\bnotify\("\w+", "((?:[^"\\]|\\.)*)", \{ key: "([^"]+)"/g)) {
+        faults.push(...lacking("app", m[2]!).map((code) => `${file.path}: ${code} lacks the message "${m[2]}"`));
+        if (english.app?.[m[2]!] !== undefined && english.app[m[2]!]!.text !== unquote(m[1]!)) faults.push(`${file.path}: the English table's "${m[2]}" differs from the code's text`);
       }
       for (const m of file.text.matchAll(/titleKey: "([^"]+)"/g)) faults.push(...lacking("app", m[1]!).map((code) => `${file.path}: ${code} lacks the title "${m[1]}"`));
       if (prefix !== undefined) for (const m of file.text.matchAll(/titleKey: `\$\{PREFIX\}\/([^`$]+)`/g)) faults.push(...lacking("app", `${prefix}/${m[1]}`).map((code) => `${file.path}: ${code} lacks the title "${prefix}/${m[1]}"`));
