@@ -2,12 +2,27 @@
 // of the pages' static markup (and no markup text without a key), the keys
 // the code names through a key prefix of its file, dialog titles, message
 // keys, menu entries, the prefixes of keys the code puts together, and the command
-// texts of the keyboard settings and the manual's shortcut tables.
+// texts of the keyboard settings and the manual's shortcut tables, and the
+// titles of the settings the settings dialog lists.
 import { readdirSync, readFileSync, statSync } from "node:fs";
 import { join } from "node:path";
 import { describe, expect, it } from "vitest";
 import { APPLICATION_COMMANDS } from "../../editor/commands/application_commands";
 import { EDITOR_COMMANDS } from "../../editor/commands/editor_commands";
+import { registerDialogSettings, registerRailDisplaySettings } from "../../editor/dialogs/dialog_settings";
+import { registerFrameSettings } from "../../editor/frame/frame_settings";
+import { registerSettingsDialogSettings } from "../../editor/settings_dialog/settings_dialog";
+import { idVariants } from "../../editor/settings_dialog/setting_texts";
+import { registerViewSettings } from "../../editor/views/graphics_quality";
+import { registerPrintSettings } from "../../io/print/page_settings";
+import { registerTrainSettings } from "../../sim/train_settings";
+import { registerSculptSettings } from "../../sim/terrain/terrain_sculptor";
+import { registerBackupSettings } from "../backups/backup_manager";
+import { registerLoadInNewTabSetting } from "../session/document_files";
+import { registerApplicationSettings } from "../settings/application_settings";
+import { registerGeneralSettings, registerSettingGroups } from "../settings/general_settings";
+import { SettingsRegistry } from "../settings/settings_registry";
+import { registerExternalLinkSettings } from "../ui/external_link";
 import type { TranslationTables } from "./translator";
 
 const FRONTEND = join(__dirname, "..", "..");
@@ -81,7 +96,7 @@ describe("keys the window uses", () => {
       for (const m of file.text.matchAll(/titleKey: "([^"]+)"/g)) faults.push(...lacking("app", m[1]!).map((code) => `${file.path}: ${code} lacks the title "${m[1]}"`));
       if (prefix !== undefined) for (const m of file.text.matchAll(/titleKey: `\$\{PREFIX\}\/([^`$]+)`/g)) faults.push(...lacking("app", `${prefix}/${m[1]}`).map((code) => `${file.path}: ${code} lacks the title "${prefix}/${m[1]}"`));
       // A menu entry's key is looked up under its group's prefix ("menu/", the editor's "vector-editor/" …).
-      for (const m of file.text.matchAll(/\{[^{}]*\bkey: "([^"]+)"[^{}]*\btitle: "(?:[^"\\]|\\.)*"[^{}]*\}|\{[^{}]*\btitle: "(?:[^"\\]|\\.)*"[^{}]*\bkey: "([^"]+)"[^{}]*\}/g)) {
+      for (const m of file.text.matchAll(/\{[^{}]*\bkey: "([^"]+)"[^{}]*\btitle: "(?:[^"\\]|\\.)*"[^{}]*|\{[^{}]*\btitle: "(?:[^"\\]|\\.)*"[^{}]*\bkey: "([^"]+)"[^{}]*/g)) {
         const key = m[1] ?? m[2]!;
         const namespace = /namespace: "([^"]+)"/.exec(m[0])?.[1] ?? "app";
         const own = /prefix: PREFIX\b/.test(m[0]) && prefix !== undefined ? [`${prefix}/${key}`] : undefined;
@@ -108,6 +123,25 @@ describe("keys the window uses", () => {
           continue;
         }
         for (const code of LANGUAGES) if (!Object.keys(tables[code]![namespace] ?? {}).some((key) => key.startsWith(m[1]!))) faults.push(`${file.path}: ${code} has no key beginning "${m[1]}" in "${namespace}"`);
+      }
+    }
+    expect(faults).toEqual([]);
+  });
+
+  it("every setting the settings dialog lists has its title under one of the keys the dialog tries", () => {
+    // The settings a window registers, as its start-up does.
+    const settings = new SettingsRegistry();
+    registerSettingGroups(settings);
+    registerGeneralSettings(settings, { languages: [{ id: "en", title: "English" }] });
+    registerApplicationSettings(settings, { platform: "linux" });
+    for (const register of [registerExternalLinkSettings, registerLoadInNewTabSetting, registerFrameSettings, registerPrintSettings, registerDialogSettings, registerRailDisplaySettings, registerSettingsDialogSettings, registerViewSettings, registerTrainSettings, registerBackupSettings, registerSculptSettings]) register(settings);
+    const listed = settings.allOptions().filter((option) => !option.isHidden && !option.isDeveloperOnly && option.type !== "COMMANDSHORTCUTS");
+    expect(listed.length).toBeGreaterThan(50);
+    const faults: string[] = [];
+    for (const option of listed) {
+      for (const code of LANGUAGES) {
+        const entries = tables[code]![option.namespace] ?? {};
+        if (!idVariants(option.key).some((id) => entries[`settings-dialog/${id}`]?.text)) faults.push(`${code} has no title for the setting "${option.key}" (${option.title})`);
       }
     }
     expect(faults).toEqual([]);
