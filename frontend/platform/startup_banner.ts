@@ -1,5 +1,7 @@
 // The start-up failure banner: one fixed bar at the very top of the page that
 // says the application did not finish starting and shows the error as text.
+// Its texts fall back to English when the failure came before the tables.
+import { tr } from "./i18n/page_translator";
 
 export const STARTUP_BANNER_ID = "startup-failure-banner";
 const MAX_LINES = 8;
@@ -34,7 +36,7 @@ export function showStartupBanner(error: unknown): HTMLElement {
   });
   const title = document.createElement("div");
   title.style.fontWeight = "bold";
-  title.textContent = "Quarn 5 did not finish starting; parts of the application are missing.";
+  title.textContent = tr("startup/failed", "Quarn 5 did not finish starting; parts of the application are missing.");
   const details = document.createElement("pre");
   Object.assign(details.style, {
     fontFamily: "monospace",
@@ -47,7 +49,7 @@ export function showStartupBanner(error: unknown): HTMLElement {
   details.textContent = startupErrorText(error);
   const dismiss = document.createElement("button");
   dismiss.type = "button";
-  dismiss.textContent = "Dismiss";
+  dismiss.textContent = tr("startup/dismiss", "Dismiss");
   dismiss.addEventListener("click", () => banner.remove());
   banner.append(title, details, dismiss);
   document.body.prepend(banner);

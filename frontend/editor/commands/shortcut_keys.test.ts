@@ -46,7 +46,9 @@ describe("display and accelerator forms", () => {
     ["f12", "F12", "F12"],
     ["shift++", "⇧+", "Shift++"],
     ["mod+,", "⌘,", "Ctrl+,"],
-    ["pageup", "pageup", "pageup"],
+    ["pageup", "PageUp", "PageUp"],
+    ["shift+pagedown", "⇧PageDown", "Shift+PageDown"],
+    ["home", "Home", "Home"],
     ["Hold:shift", "Hold:⇧", "Hold:Shift"],
   ])("%s shows as %s on Mac and %s elsewhere", (text, mac, other) => {
     expect(displayShortcut(text, "mac")).toBe(mac);

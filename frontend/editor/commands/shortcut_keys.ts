@@ -72,6 +72,9 @@ export function keyPart(shortcut: string): string {
 const MAC_SYMBOLS: Record<string, string> = { mod: "⌘", meta: "⌘", ctrl: "⌃", shift: "⇧", alt: "⌥" };
 const WORDS: Record<string, string> = { mod: "Ctrl", meta: "Ctrl", ctrl: "Ctrl", shift: "Shift", alt: "Alt" };
 
+/** Keys whose lower-cased token reads better in the browser's own spelling. */
+const BROWSER_NAMES: Record<string, string> = { pageup: "PageUp", pagedown: "PageDown", home: "Home", end: "End", insert: "Insert", tab: "Tab" };
+
 function displayKeyName(key: string, platform: ShortcutPlatform): string {
   switch (key) {
     case "space":
@@ -94,7 +97,7 @@ function displayKeyName(key: string, platform: ShortcutPlatform): string {
       return "Esc";
     default:
       if (/^[a-z]$/.test(key) || /^f[1-9][0-9]?$/.test(key)) return key.toUpperCase();
-      return key;
+      return BROWSER_NAMES[key] ?? key;
   }
 }
 

@@ -3,6 +3,7 @@
 // that bring a parent mode back, the modes offered for one element and the
 // mode chooser that shows them.
 import type { PlanElement } from "../../document/elements/plan_element";
+import { tr } from "../../platform/i18n/page_translator";
 import type { EditorMode, ModeContext, ModeViewKind } from "./editor_mode";
 import { InstrumentPanel } from "./instrument_panel";
 import type { ModeChooser } from "./mode_chooser";
@@ -79,7 +80,7 @@ export class ModeHost {
     if (this.options.actionWindows && container === undefined && mode.wantsActionWindow()) {
       this.actionWindow = this.options.openToolWindow({
         id: "actionToolWindow",
-        title: `${mode.name} Actions`,
+        title: tr("mode-host/actions-title", "{0} Actions").replace("{0}", () => mode.name),
         aboveDialogs: this.options.inDialog,
         onClose: () => {
           this.actionWindow = undefined;

@@ -4,6 +4,7 @@
 // mid-arc (turns the arc about its start) and the centre (moves the arc), and
 // a panel with "Radius" and "Angle". The change is committed on leaving.
 import { Plane3 } from "../../platform/core/geometry3";
+import { tr } from "../../platform/i18n/page_translator";
 import type { Vec3 } from "../../platform/core/vec3";
 import type { PlanElement } from "../../document/elements/plan_element";
 import { CSeg } from "../../track/model/track_segments";
@@ -108,8 +109,8 @@ export class CSegEditor extends EditorMode {
       container.append(row);
       return input;
     };
-    this.radiusInput = field("Radius", this.arc.radius, (r) => this.apply(dragRadius(this.arc, arcCentre(this.arc).add(this.arc.pose.position.sub(arcCentre(this.arc)).normalize().scale(r)))));
-    this.angleInput = field("Angle", (this.arc.angle * 180) / Math.PI, (degrees) => this.apply({ ...this.arc, angle: (degrees * Math.PI) / 180 }));
+    this.radiusInput = field(tr("cseg-editor/radius", "Radius"), this.arc.radius, (r) => this.apply(dragRadius(this.arc, arcCentre(this.arc).add(this.arc.pose.position.sub(arcCentre(this.arc)).normalize().scale(r)))));
+    this.angleInput = field(tr("cseg-editor/angle", "Angle"), (this.arc.angle * 180) / Math.PI, (degrees) => this.apply({ ...this.arc, angle: (degrees * Math.PI) / 180 }));
   }
 
   private updatePanel(): void {

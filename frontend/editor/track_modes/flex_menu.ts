@@ -2,6 +2,7 @@
 // has one segment): "Edit as Bezier", "Replace with Straight…", "Replace with
 // Curve…" and "Smallest curve radius…". Each change is one undo step and
 // keeps the piece's joins.
+import { tr } from "../../platform/i18n/page_translator";
 import type { MenuTreeEntry } from "../../platform/ui/menu_tree";
 import type { PlanElement } from "../../document/elements/plan_element";
 import type { Rail } from "../../track/model/rail";
@@ -55,42 +56,45 @@ export function flexMenuEntries(editor: VectorEditor, element: PlanElement): Men
   const shape = currentShape(piece);
   const children: MenuTreeEntry[] = [];
   if (!(singleSegment(piece.sourceRail()) instanceof BezSeg)) {
-    children.push({ id: "flexEditAsBezier", title: "Edit as Bezier", action: () => void reshapePiece(editor, piece, asBezierRail(piece)) });
+    children.push({ id: "flexEditAsBezier", key: "flexEditAsBezier", title: "Edit as Bezier", action: () => void reshapePiece(editor, piece, asBezierRail(piece)) });
   }
   children.push({
     id: "flexReplaceStraight",
+    key: "flexReplaceStraight",
     title: "Replace with Straight…",
     action: async () => {
       const initial = shape.radius === undefined && shape.length !== undefined ? shape.length : DEFAULT_STRAIGHT;
-      const length = parsed(await editor.ui.prompt({ title: "New Line Segment", label: "Length:", initial: String(initial) }));
+      const length = parsed(await editor.ui.prompt({ title: tr("flex-menu/new-line", "New Line Segment"), label: tr("flex-menu/length", "Length:"), initial: String(initial) }));
       if (length !== undefined && length > 0) replaceWith(editor, piece, { kind: "straight", length });
     },
   });
   children.push({
     id: "flexReplaceCurve",
+    key: "flexReplaceCurve",
     title: "Replace with Curve…",
     action: async () => {
-      const radius = parsed(await editor.ui.prompt({ title: "New Curved Segment", label: "Radius:", initial: String(shape.radius ?? DEFAULT_RADIUS) }));
+      const radius = parsed(await editor.ui.prompt({ title: tr("flex-menu/new-curve", "New Curved Segment"), label: tr("flex-menu/radius", "Radius:"), initial: String(shape.radius ?? DEFAULT_RADIUS) }));
       if (radius === undefined || !(radius > 0)) return;
       const degrees = shape.angle === undefined ? DEFAULT_ANGLE : (shape.angle * 180) / Math.PI;
-      const angle = parsed(await editor.ui.prompt({ title: "New Curved Segment", label: "Angle:", initial: String(Math.round(degrees * 1000) / 1000) }));
+      const angle = parsed(await editor.ui.prompt({ title: tr("flex-menu/new-curve", "New Curved Segment"), label: tr("flex-menu/angle", "Angle:"), initial: String(Math.round(degrees * 1000) / 1000) }));
       if (angle !== undefined && angle !== 0) replaceWith(editor, piece, { kind: "curve", radius, angle: (angle * Math.PI) / 180 });
     },
   });
   children.push({
     id: "flexSmallestRadius",
+    key: "flexSmallestRadius",
     title: "Smallest curve radius…",
     action: async () => {
       const answer = await editor.ui.prompt({
-        title: "Smallest curve radius of this track",
-        label: "Smallest curve radius",
+        title: tr("flex-menu/smallest-radius-title", "Smallest curve radius of this track"),
+        label: tr("flex-menu/smallest-radius", "Smallest curve radius"),
         initial: piece.minRadius === undefined ? "" : String(piece.minRadius),
-        placeholder: "Take from the plan",
+        placeholder: tr("flex-menu/from-plan", "Take from the plan"),
       });
       if (answer === null) return;
       const radius = parsed(answer);
       setSmallestRadius(editor, piece, answer.trim() === "" || radius === undefined || !(radius > 0) ? undefined : radius);
     },
   });
-  return [{ id: "flexMenu", title: "Flex", children }];
+  return [{ id: "flexMenu", key: "flexMenu", title: "Flex", children }];
 }

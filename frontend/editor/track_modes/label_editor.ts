@@ -4,6 +4,7 @@
 // unless snapping is switched off; a panel with "Text horizontal" and "Reset
 // text position and rotation". The change is committed on leaving.
 import { Plane3 } from "../../platform/core/geometry3";
+import { tr } from "../../platform/i18n/page_translator";
 import { Vec3 } from "../../platform/core/vec3";
 import type { PlanElement } from "../../document/elements/plan_element";
 import { nameLabel } from "../../track/drawing/name_label";
@@ -124,9 +125,9 @@ export class LabelEditor extends EditorMode {
     box.type = "checkbox";
     box.checked = this.working.textHorizontal;
     box.addEventListener("change", () => this.setHorizontal(box.checked));
-    row.append(box, document.createTextNode("Text horizontal"));
+    row.append(box, document.createTextNode(tr("label-editor/text-horizontal", "Text horizontal")));
     const button = document.createElement("button");
-    button.textContent = "Reset text position and rotation";
+    button.textContent = tr("label-editor/reset", "Reset text position and rotation");
     button.disabled = !this.canReset();
     button.addEventListener("click", () => this.reset());
     this.resetButton = button;

@@ -16,14 +16,15 @@ import type { ToolWindow } from "../modes/tool_window";
 import { EditorMode, type ModeContext, type ModeViewKind } from "../modes/editor_mode";
 import { drawPieces, joinNewPieces, workingCopy, type TrackModeContext } from "./track_mode_support";
 
-const MODE_EXPLANATION = {
-  bend: "The track follows the height profile; pieces are bent with smooth transitions.",
-  flat: "Every piece keeps its shape; the chain is laid as one straight incline.",
-};
-const BASIS_EXPLANATION = {
-  model: "Cant for the model's speed (gentle).",
-  prototype: "Cant as the prototype would need it at this speed.",
-};
+// Looked up when the window is filled, so a language change shows on the next opening.
+const modeExplanation = () => ({
+  bend: tr("ramp-editor/explain-bend", "The track follows the height profile; pieces are bent with smooth transitions."),
+  flat: tr("ramp-editor/explain-flat", "Every piece keeps its shape; the chain is laid as one straight incline."),
+});
+const basisExplanation = () => ({
+  model: tr("ramp-editor/explain-model", "Cant for the model's speed (gentle)."),
+  prototype: tr("ramp-editor/explain-prototype", "Cant as the prototype would need it at this speed."),
+});
 
 /** Whether the pieces form a chain the ramp editor can work on. */
 export function offersRampEditor(elements: readonly PlanElement[]): boolean {
@@ -131,7 +132,7 @@ export class RampEditorMode extends EditorMode {
 
   private openWindow(): void {
     try {
-      this.window = this.track.editor.ui.openToolWindow({ id: "rampEditor", title: "Ramp editor", onClose: () => this.leaveSelf() });
+      this.window = this.track.editor.ui.openToolWindow({ id: "rampEditor", title: tr("ramp-editor/title", "Ramp editor"), onClose: () => this.leaveSelf() });
     } catch {
       this.window = undefined;
     }
@@ -176,16 +177,16 @@ export class RampEditorMode extends EditorMode {
       body.append(row, note);
     };
     const i = this.inputs;
-    number("Start height", i.startHeight, (v) => this.setInputs({ startHeight: v }));
-    number("End height", i.endHeight, (v) => this.setInputs({ endHeight: v }));
-    number("Transition length", i.transitionLength, (v) => this.setInputs({ transitionLength: v }));
-    number("Max grade", i.maxGrade * 100, (v) => this.setInputs({ maxGrade: v / 100 }));
-    choice([["bend", "Bend the track"], ["flat", "Keep elements flat"]], i.mode, MODE_EXPLANATION, (mode) => this.setInputs({ mode }));
-    number("Target speed (prototype)", i.targetSpeed, (v) => this.setInputs({ targetSpeed: v }));
-    choice([["model", "For the model"], ["prototype", "For the prototype"]], i.cantBasis, BASIS_EXPLANATION, (cantBasis) => this.setInputs({ cantBasis }));
-    number("Max cant", i.maxCant, (v) => this.setInputs({ maxCant: v }));
-    number("Cant ramp 1:N", i.cantRamp, (v) => this.setInputs({ cantRamp: v }));
-    for (const [label, action] of [["Apply", () => this.applyAsked()], ["Flatten", () => this.flatten()], ["Swap ends", () => this.swapEnds()]] as const) {
+    number(tr("ramp-editor/start-height", "Start height"), i.startHeight, (v) => this.setInputs({ startHeight: v }));
+    number(tr("ramp-editor/end-height", "End height"), i.endHeight, (v) => this.setInputs({ endHeight: v }));
+    number(tr("ramp-editor/transition-length", "Transition length"), i.transitionLength, (v) => this.setInputs({ transitionLength: v }));
+    number(tr("ramp-editor/max-grade", "Max grade"), i.maxGrade * 100, (v) => this.setInputs({ maxGrade: v / 100 }));
+    choice([["bend", tr("ramp-editor/bend", "Bend the track")], ["flat", tr("ramp-editor/flat", "Keep elements flat")]], i.mode, modeExplanation(), (mode) => this.setInputs({ mode }));
+    number(tr("ramp-editor/target-speed", "Target speed (prototype)"), i.targetSpeed, (v) => this.setInputs({ targetSpeed: v }));
+    choice([["model", tr("ramp-editor/basis-model", "For the model")], ["prototype", tr("ramp-editor/basis-prototype", "For the prototype")]], i.cantBasis, basisExplanation(), (cantBasis) => this.setInputs({ cantBasis }));
+    number(tr("ramp-editor/max-cant", "Max cant"), i.maxCant, (v) => this.setInputs({ maxCant: v }));
+    number(tr("ramp-editor/cant-ramp", "Cant ramp 1:N"), i.cantRamp, (v) => this.setInputs({ cantRamp: v }));
+    for (const [label, action] of [[tr("ramp-editor/apply", "Apply"), () => this.applyAsked()], [tr("ramp-editor/flatten", "Flatten"), () => this.flatten()], [tr("ramp-editor/swap-ends", "Swap ends"), () => this.swapEnds()]] as const) {
       const button = doc.createElement("button");
       button.textContent = label;
       button.addEventListener("click", () => void action());

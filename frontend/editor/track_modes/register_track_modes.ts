@@ -39,12 +39,12 @@ export function trackMenuEntries(context: TrackModeContext, single: PlanElement 
   const entries: MenuTreeEntry[] = [];
   if (single !== undefined && selected.length === 1) entries.push(...flexMenuEntries(editor, single));
   if (offersRampEditor(selected)) {
-    entries.push({ id: "editRamp", title: "Edit ramp…", action: () => {
+    entries.push({ id: "editRamp", key: "editRamp", title: "Edit ramp…", action: () => {
       const mode = createRampEditor(context);
       if (mode !== undefined) editor.enterMode(mode);
     } });
   }
-  if (selected.length > 0 && selected.every((e) => e instanceof RefExt)) entries.push({ id: "measureTrack", title: "Measure", action: () => void measureSelection(editor) });
+  if (selected.length > 0 && selected.every((e) => e instanceof RefExt)) entries.push({ id: "measureTrack", key: "measureTrack", title: "Measure", action: () => void measureSelection(editor) });
   entries.push(...helixMenuEntries(editor));
   entries.push(...frameMenuEntries(editor));
   return entries;

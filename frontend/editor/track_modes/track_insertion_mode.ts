@@ -5,6 +5,7 @@
 // the plan, flashes a marker at every new joint and selects it. The mode
 // stays active, so that track can be laid piece after piece.
 import { Pose } from "../../platform/core/pose";
+import { tr } from "../../platform/i18n/page_translator";
 import type { Vec2 } from "../../platform/core/vec2";
 import { Vec3 } from "../../platform/core/vec3";
 import type { LinkAnchor } from "../../document/links/link_types";
@@ -300,7 +301,7 @@ export class TrackInsertionMode extends EditorMode {
       if (libraries.getModule(name, done).state >= 2) done();
     }))).then((results) => {
       const failed = results.filter((name): name is string => name !== undefined);
-      if (failed.length === 0) editor.ui.notify("info", "Track ready to use");
+      if (failed.length === 0) editor.ui.notify("info", tr("select-modules-dialog/track-ready", "Track ready to use"));
       else editor.ui.notify("error", `Could not load: ${failed.join(", ")}`);
       this.rebuildPreview();
     });

@@ -98,6 +98,7 @@ export const MANUAL_PAGES: readonly string[] = [
   "rectangle-help",
   "circle-help",
   "cseg-editor-help",
+  "image2d-editor-help",
   "path-editor-help",
   "polygon-editor-help",
   "start-length-dimension-help",

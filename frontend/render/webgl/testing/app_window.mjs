@@ -28,18 +28,20 @@ export function testBinary() {
  * failed or answered an `error`. `args` go to the shell after the test
  * switches (the files named at start). With `whenReady` false the call starts
  * as soon as the page's script runs, not after its start-up ("quarn-ready"),
- * which waits for the dialogs of the files named at start.
+ * which waits for the dialogs of the files named at start. With `framebuffer`
+ * (a folder) the X server keeps its screen there as the file "Xvfb_screen0";
+ * `settings` are stored settings beyond those of a returning user.
  */
-export async function runInWindow(entry, call, { timeoutSeconds = 300, size = "1600x1000x24", args = [], whenReady = true } = {}) {
+export async function runInWindow(entry, call, { timeoutSeconds = 300, size = "1600x1000x24", args = [], whenReady = true, framebuffer, settings = {} } = {}) {
   const bundle = await bundleScript({ contents: entry, resolveDir: frontend }, { globalName: "Checks" });
   const dir = mkdtempSync(join(tmpdir(), "quarn-window-"));
   try {
     const config = join(dir, "config", "app.quarn.q");
     mkdirSync(config, { recursive: true });
-    writeFileSync(join(config, "settings.json"), '{"openModuleDialogAtStart": false, "disableAllTrainings": true}');
+    writeFileSync(join(config, "settings.json"), JSON.stringify({ openModuleDialogAtStart: false, disableAllTrainings: true, ...settings }));
     const script = join(dir, "script.js");
     writeFileSync(script, testScript(bundle, `return await (${call});`, { whenReady }));
-    const run = spawnSync("xvfb-run", ["-a", "-s", `-screen 0 ${size}`, "dbus-run-session", "--", testBinary(), `--test-script=${script}`, ...args], {
+    const run = spawnSync("xvfb-run", ["-a", "-s", `-screen 0 ${size}${framebuffer === undefined ? "" : ` -fbdir ${framebuffer}`}`, "dbus-run-session", "--", testBinary(), `--test-script=${script}`, ...args], {
       cwd: dir,
       env: windowEnv(dir),
       encoding: "utf8",
