@@ -323,7 +323,8 @@ export class RunningTrain implements FollowTarget {
     const forward = this.movingForward();
     const distance = applied * interval;
     if (limits.signalDistance !== undefined && distance > limits.signalDistance) this.passedSignalAtDanger = true;
-    if (distance > 0) this.advance(lead, forward, distance);
+    // Standing still the chain is relaxed as well, so a chain torn under a standing train derails it at once.
+    this.advance(lead, forward, distance);
     const moved = this.vehicles.map((vehicle) => {
       const before = vehicle.pose.position;
       vehicle.updatePose();
@@ -417,9 +418,12 @@ export class RunningTrain implements FollowTarget {
   private advance(lead: AxleFollower, forward: boolean, distance: number): void {
     const followers = this.chain.followers;
     const links = this.chain.links;
-    const smallestLink = links.reduce((least, link) => Math.min(least, link.min), Infinity);
-    const substep = Math.max(0.5, Math.min(10 * this.curvatureFactor(lead, forward), smallestLink));
-    const substeps = Math.max(1, Math.ceil(distance / substep));
+    let substeps = 1;
+    if (distance > 0) {
+      const smallestLink = links.reduce((least, link) => Math.min(least, link.min), Infinity);
+      const substep = Math.max(0.5, Math.min(10 * this.curvatureFactor(lead, forward), smallestLink));
+      substeps = Math.ceil(distance / substep);
+    }
     const mover = new TrainMover(this.find);
     const before = followers.map((follower) => follower.position.pose.position);
     for (let k = 0; k < substeps; k++) {
