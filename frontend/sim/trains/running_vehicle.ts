@@ -47,6 +47,14 @@ export class Bogie {
     return this.single ? [this.first] : [this.first, this.last];
   }
 
+  hasDerailedAxle(): boolean {
+    return this.first.derailed || this.last.derailed;
+  }
+
+  hasAxleOnTrack(): boolean {
+    return this.first.position.path !== undefined || this.last.position.path !== undefined;
+  }
+
   /** Reversing swaps the first and the last axle. */
   reverse(): void {
     [this.first, this.last] = [this.last, this.first];
@@ -175,6 +183,8 @@ export class RunningVehicle {
 
   /** Coupled driving axles take the angle of the vehicle's largest driving wheel, so rods and jackshafts stay in phase. */
   phaseDrivingWheels(): void {
+    // Both axles of a group drive or neither does; most vehicles have no driving group at all.
+    if (!this.front.first.coupledDrive && !this.rear.first.coupledDrive) return;
     const drivers = this.followers().filter((follower) => follower.coupledDrive);
     if (drivers.length === 0) return;
     const largest = drivers.reduce((best, follower) => (follower.wheelRadius > best.wheelRadius ? follower : best));
