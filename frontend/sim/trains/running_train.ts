@@ -414,9 +414,13 @@ export class RunningTrain implements FollowTarget {
     const signal = side.signalAhead(place.path, place.s);
     const factor = this.prototypeFactor;
     const here = side.speedLimitsHere(place.path, place.s);
-    const limitHere = Math.min(Infinity, ...here.map((limit) => modelSpeed(limit.kmh, factor)));
-    const mandatedHere = here.filter((limit) => limit.mandated).map((limit) => modelSpeed(limit.kmh, factor));
-    const mandated = mandatedHere.length > 0 ? Math.min(...mandatedHere) : undefined;
+    let limitHere = Infinity;
+    let mandated: number | undefined;
+    for (const limit of here) {
+      const speed = modelSpeed(limit.kmh, factor);
+      limitHere = Math.min(limitHere, speed);
+      if (limit.mandated) mandated = mandated === undefined ? speed : Math.min(mandated, speed);
+    }
     if (this.driveMode === "free") {
       this.overSpeed = Math.abs(this.speed) > limitHere * 1.05;
       return { cap: Infinity, mandated, signalDistance: signal?.distance };

@@ -4,6 +4,7 @@
 // gauge, its pose from the two bogie centres, the joint poses towards its
 // neighbours, its lamp switches, its wheel angles and its derailment state.
 import { Pose } from "../../platform/core/pose";
+import type { Vec3 } from "../../platform/core/vec3";
 import { chassisLayout, type AxleGroup, type FrameKind } from "../vehicles/chassis";
 import type { VehicleBody, VehicleDefinition } from "../vehicles/vehicle_definitions";
 import { ChimneyState } from "./smoke";
@@ -67,6 +68,12 @@ export class Bogie {
     const b = this.last.position.pose;
     const towards = a.position.sub(b.position);
     return new Pose(a.position.lerp(b.position, 0.5), towards.length() > 1e-9 ? towards : a.direction, a.up);
+  }
+
+  /** The point of `centre()` alone. */
+  centrePoint(): Vec3 {
+    const a = this.first.position.pose.position;
+    return this.single ? a : a.lerp(this.last.position.pose.position, 0.5);
   }
 }
 
@@ -216,11 +223,11 @@ export class RunningVehicle {
   /** The pose of the vehicle's centre from its two bogie centres. */
   updatePose(): void {
     const front = this.front.centre();
-    const rear = this.rear.centre();
-    const axis = front.position.sub(rear.position);
+    const rear = this.rear.centrePoint();
+    const axis = front.position.sub(rear);
     const direction = axis.length() > 1e-9 ? axis.normalize() : front.direction;
     const shift = (this.length - this.frontBogiePosition - this.rearBogiePosition) / 2;
-    const centre = front.position.lerp(rear.position, 0.5).addScaled(direction, shift);
+    const centre = front.position.lerp(rear, 0.5).addScaled(direction, shift);
     this.pose = new Pose(centre, direction, front.up);
   }
 
