@@ -152,13 +152,7 @@ export const tests = [
       assert.notDeepEqual([turned.head.from, turned.head.to], [start.from, start.to], "facing the other way");
       // The piece under its rear, dragged aside at its middle, pulls the standing train's chain apart: axles leave the track at once, not when it next moves.
       const rearPiece = await page.evaluate(() => window.quarn.trains.trains.find((t) => t.name === "Local").followers.at(-1).position.path.elementId);
-      const middle = await page.evaluate((id) => {
-        const { editor, view } = window.quarn.frame;
-        const rect = view.pointer.canvas.getBoundingClientRect();
-        const scale = rect.width / view.pointer.canvas.width;
-        const screen = editor.worldToScreen(editor.model.find(id).worldTransform(true).applyToPoint({ x: 115, y: 0, z: 10 }));
-        return { x: rect.left + screen.x * scale, y: rect.top + (view.pointer.canvas.height - screen.y) * scale };
-      }, rearPiece);
+      const middle = await screenPointOf(page, rearPiece, { x: 115, y: 0, z: 10 });
       await page.mouse.click(middle.x, middle.y);
       assert.deepEqual(await page.evaluate(() => window.quarn.frame.editor.selectedElements().map((e) => e.id)), [rearPiece]);
       await drag(page, middle, { x: middle.x, y: middle.y + 80 });
