@@ -63,12 +63,17 @@ describe("vectors", () => {
       [new Vec3(0, 0, 2), new Vec3(0, 0, 1)],
       [new Vec3(1, 0, 0), new Vec3(3, 0, 0)],
       [new Vec3(1e-300, 0, 0), new Vec3(0, 1, 0)],
+      // Units given as they stand, and a negative zero the arithmetic turns positive.
+      [new Vec3(1, 0, 0), new Vec3(0, 0, 1)],
+      [new Vec3(-1, 0, 0), new Vec3(-0, 0, 1)],
+      [new Vec3(0.6, 0.8, 0), new Vec3(0, 0, 1)],
     ];
     for (let i = 0; i < 20_000; i++) cases.push([new Vec3(part(), part(), part()), new Vec3(part(), part(), part())]);
     const differing = cases.filter(([direction, up]) => {
       const pose = new Pose(new Vec3(1, 2, 3), direction, up);
       const [along, perpendicular] = reference(direction, up);
-      return !pose.direction.equals(along) || !pose.up.equals(perpendicular);
+      const same = (a: Vec3, b: Vec3) => Object.is(a.x, b.x) && Object.is(a.y, b.y) && Object.is(a.z, b.z);
+      return !same(pose.direction, along) || !same(pose.up, perpendicular);
     });
     expect(differing).toEqual([]);
   });

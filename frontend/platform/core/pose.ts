@@ -4,19 +4,30 @@ import { Vec3, vectorLength, X_AXIS, Y_AXIS, Z_AXIS, type Point3Like } from "./v
 
 const PARALLEL_TOLERANCE = 1e-11;
 
-/** The unit part of (x, y, z) across the unit direction, or undefined when (x, y, z) is all but parallel to it. */
-function unitAcross(direction: Vec3, x: number, y: number, z: number): Vec3 | undefined {
+/**
+ * The unit part of (x, y, z) across the unit direction, or undefined when
+ * (x, y, z) is all but parallel to it; `given`, holding (x, y, z), is kept
+ * when it already is that unit part to the last bit.
+ */
+function unitAcross(direction: Vec3, x: number, y: number, z: number, given?: Vec3): Vec3 | undefined {
   const along = x * direction.x + y * direction.y + z * direction.z;
   const rx = x - direction.x * along;
   const ry = y - direction.y * along;
   const rz = z - direction.z * along;
   const length = vectorLength(rx, ry, rz);
-  return length > PARALLEL_TOLERANCE ? new Vec3(rx / length, ry / length, rz / length) : undefined;
+  if (!(length > PARALLEL_TOLERANCE)) return undefined;
+  if (length === 1 && given !== undefined && Object.is(rx, x) && Object.is(ry, y) && Object.is(rz, z)) return given;
+  return new Vec3(rx / length, ry / length, rz / length);
 }
 
 /** The up vector made perpendicular to the direction; the x, then the y axis when up runs along it. No vectors are made on the way: poses are made by the thousand in every step of the running trains. */
 function perpendicularUp(direction: Vec3, up: Point3Like): Vec3 {
-  return unitAcross(direction, up.x, up.y, up.z) ?? unitAcross(direction, 1, 0, 0) ?? unitAcross(direction, 0, 1, 0) ?? Z_AXIS;
+  return (
+    unitAcross(direction, up.x, up.y, up.z, up instanceof Vec3 ? up : undefined) ??
+    unitAcross(direction, 1, 0, 0) ??
+    unitAcross(direction, 0, 1, 0) ??
+    Z_AXIS
+  );
 }
 
 export class Pose {
@@ -30,7 +41,9 @@ export class Pose {
     // Vectors are immutable: a given Vec3 is kept, not copied.
     this.position = position instanceof Vec3 ? position : Vec3.from(position);
     const length = vectorLength(direction.x, direction.y, direction.z);
-    this.direction = length < Number.EPSILON ? X_AXIS : new Vec3(direction.x / length, direction.y / length, direction.z / length);
+    // A given unit Vec3 is kept: dividing by a length of exactly 1 would give the same numbers.
+    if (length === 1 && direction instanceof Vec3) this.direction = direction;
+    else this.direction = length < Number.EPSILON ? X_AXIS : new Vec3(direction.x / length, direction.y / length, direction.z / length);
     this.up = perpendicularUp(this.direction, up);
   }
 
