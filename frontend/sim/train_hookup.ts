@@ -161,9 +161,11 @@ export function installTrains(frame: ApplicationFrame, settings: SettingsRegistr
       train.attached = editor.kind !== "2d";
       train.crashFireEnabled = crashFire;
     }
-    if (session.moving()) {
+    // Every frame steps the trains, standing ones too (their chains are checked); they are drawn again while they move.
+    if (session.trains.length > 0) {
+      const moving = session.moving();
       session.step(elapsed);
-      redrawTrains();
+      if (moving || session.moving()) redrawTrains();
     }
     before?.(elapsed);
   };

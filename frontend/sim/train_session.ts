@@ -4,6 +4,7 @@
 // they follow, and what the user does with them: put a train on a track
 // piece, start and stop it, turn it around. Changes to the plan are undoable.
 import { PlanElement } from "../document/elements/plan_element";
+import { TrainElement, WagonElement } from "../document/elements/train_elements";
 import type { PlanModel } from "../document/plan/plan_model";
 import { addTrain, TRAINS_TYPE } from "../document/plan/trains_container";
 import { RefExt } from "../track/placed/ref_ext";
@@ -187,7 +188,7 @@ export class TrainSession {
     const route = piece.placedRoutes()[0];
     const path = route === undefined ? undefined : pathOn(piece, route.from, route.to);
     if (route === undefined || path === undefined) return "no-route";
-    const train = new PlanElement();
+    const train = new TrainElement();
     train.type = TRAIN_TYPE;
     const attributes: [string, string][] = [
       ["instance", piece.id],
@@ -203,7 +204,7 @@ export class TrainSession {
     train.children = composition.map((definition) => {
       while (keys.has(`w${n}`)) n++;
       keys.add(`w${n}`);
-      const wagon = new PlanElement();
+      const wagon = new WagonElement();
       wagon.type = WAGON_TYPE;
       wagon.setAttribute("key", `w${n}`);
       wagon.setAttribute("bodyRef", definition);
@@ -256,7 +257,7 @@ export class TrainSession {
     const picked = pickCoupling(this.trains, ray);
     const rear = picked?.train.splitAt(picked.index, this.splitName(picked.train.name));
     if (picked === undefined || rear === undefined) return false;
-    const element = new PlanElement();
+    const element = new TrainElement();
     element.type = TRAIN_TYPE;
     for (const [name, value] of trainAttributes(rear)) if (value !== undefined) element.setAttribute(name, value);
     const wagons = wagonElements(rear);

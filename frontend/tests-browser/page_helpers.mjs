@@ -44,15 +44,18 @@ export async function startWithHost(page, baseUrl, files = {}, without = []) {
   return errors;
 }
 
-/** The client point of an element's origin (raised by 10) in the plan or 3-D view. */
-export const screenPointOf = (page, id) =>
-  page.evaluate((id) => {
-    const { editor, view } = window.quarn.frame;
-    const rect = view.pointer.canvas.getBoundingClientRect();
-    const scale = rect.width / view.pointer.canvas.width;
-    const screen = editor.worldToScreen(editor.model.find(id).worldTransform(true).applyToPoint({ x: 0, y: 0, z: 10 }));
-    return { x: rect.left + screen.x * scale, y: rect.top + (view.pointer.canvas.height - screen.y) * scale };
-  }, id);
+/** The client point of an element's origin (raised by 10), or of another point in its frame, in the plan or 3-D view. */
+export const screenPointOf = (page, id, local = { x: 0, y: 0, z: 10 }) =>
+  page.evaluate(
+    ([id, local]) => {
+      const { editor, view } = window.quarn.frame;
+      const rect = view.pointer.canvas.getBoundingClientRect();
+      const scale = rect.width / view.pointer.canvas.width;
+      const screen = editor.worldToScreen(editor.model.find(id).worldTransform(true).applyToPoint(local));
+      return { x: rect.left + screen.x * scale, y: rect.top + (view.pointer.canvas.height - screen.y) * scale };
+    },
+    [id, local],
+  );
 
 /** Opens the application page and waits until it is ready; answers the page errors seen from then on. */
 export async function startPage(page, baseUrl) {

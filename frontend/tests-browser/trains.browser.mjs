@@ -5,7 +5,8 @@
 // a body and a chassis, right-clicked, fits the chassis to the body. A train
 // started into its end of the line derails; B puts it back at its start on
 // the track, and H turns a derailed train round; the first derailment starts
-// the crash fire, none starts once the settings turned it off. A vehicle saved to my
+// the crash fire, none starts once the settings turned it off; a piece dragged
+// from under the standing train pulls its axles off the track at once. A vehicle saved to my
 // vehicles is put on the nearest track piece from its context menu. A block
 // marker and a barrier dropped on the track are anchored there. A train
 // driven by hand past a signal at stop raises the notice.
@@ -149,6 +150,14 @@ export const tests = [
       const turned = await local();
       assert.deepEqual([turned.derailed, turned.speed], [false, 0]);
       assert.notDeepEqual([turned.head.from, turned.head.to], [start.from, start.to], "facing the other way");
+      // The piece under its rear, dragged aside at its middle, pulls the standing train's chain apart: axles leave the track at once, not when it next moves.
+      const rearPiece = await page.evaluate(() => window.quarn.trains.trains.find((t) => t.name === "Local").followers.at(-1).position.path.elementId);
+      const middle = await screenPointOf(page, rearPiece, { x: 115, y: 0, z: 10 });
+      await page.mouse.click(middle.x, middle.y);
+      assert.deepEqual(await page.evaluate(() => window.quarn.frame.editor.selectedElements().map((e) => e.id)), [rearPiece]);
+      await drag(page, middle, { x: middle.x, y: middle.y + 80 });
+      await page.waitForFunction(() => window.quarn.trains.trains.find((t) => t.name === "Local").followers.some((f) => f.derailed), undefined, { timeout: 20000 });
+      assert.equal((await local()).speed, 0);
       assert.deepEqual(errors, []);
     },
   },

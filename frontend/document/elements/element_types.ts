@@ -14,6 +14,7 @@ import { BillboardTree } from "./billboard_tree";
 import { GroupElement } from "./group_element";
 import { RefElement } from "./ref_element";
 import { TextureElement } from "./texture_element";
+import { TrainElement } from "./train_elements";
 import { TriElement } from "./tri_element";
 
 /** A positioned element whose type-specific attributes are kept as they were read. */
@@ -125,6 +126,7 @@ const BUILT_TYPES: Readonly<Record<string, ElementFactory>> = {
   BillboardTree: () => new BillboardTree(),
   Group: () => new GroupElement(),
   Ref: () => new RefElement(),
+  Train: () => new TrainElement(),
 };
 
 /** One factory serves both mesh tags. */

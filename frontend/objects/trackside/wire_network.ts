@@ -249,7 +249,8 @@ function linkGroup(group: WiredPole[], limit: number, groups: ReadonlyMap<string
   // Backwards out of the route's first connector, forwards out of its other one.
   for (const met of searchBeyond(first.path.elementId, first.path.entry, limit - first.position, groups, find, cache, backwards, pieces)) pairs.push([first, met]);
   for (const met of searchBeyond(last.path.elementId, last.path.exit, limit - (handleLength(last.path) - last.position), groups, find, cache, forwards, pieces)) pairs.push([last, met]);
-  return { poles: group, pairs, visited: new Set([...backwards, ...forwards]), pieces };
+  for (const key of forwards) backwards.add(key);
+  return { poles: group, pairs, visited: backwards, pieces };
 }
 
 /**

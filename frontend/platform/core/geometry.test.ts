@@ -9,7 +9,9 @@ import { Polynomial } from "./polynomial";
 import { solveQuadratic } from "./quadratic";
 import { Quaternion } from "./quaternion";
 import { Vec2 } from "./vec2";
-import { Vec3 } from "./vec3";
+import { mulberry32 } from "./mulberry32";
+import { Pose } from "./pose";
+import { Vec3, vectorLength } from "./vec3";
 
 const close = (v: { x: number; y: number; z?: number }, x: number, y: number, z = 0) => {
   expect(v.x).toBeCloseTo(x, 9);
@@ -24,6 +26,56 @@ describe("vectors", () => {
     expect(new Vec3(0, 0, 0).angleTo(new Vec3(1, 0, 0))).toBe(0);
     expect(new Vec2(1, 0).angleTo(new Vec2(0, 2))).toBeCloseTo(Math.PI / 2, 12);
     expect(new Vec3(1, 0, 0).cross(new Vec3(0, 1, 0))).toEqual(new Vec3(0, 0, 1));
+  });
+
+  // Lengths and poses feed the running trains, whose runs must repeat to the last bit.
+  const random = mulberry32(46);
+  const part = () => {
+    const kind = random();
+    if (kind < 0.3) return random() * 2 - 1;
+    if (kind < 0.6) return (random() - 0.5) * 1e4;
+    return (random() - 0.5) * 10 ** (random() * 600 - 300);
+  };
+  const specials = [0, -0, 1, -3, 4, Number.NaN, Infinity, -Infinity, 5e-324, 1e-310, 1.7976931348623157e308, 1e-200];
+
+  it("measures a length as Math.hypot does, to the last bit, special values included", () => {
+    const differing: number[][] = [];
+    for (const x of specials) for (const y of specials) for (const z of specials) if (!Object.is(vectorLength(x, y, z), Math.hypot(x, y, z))) differing.push([x, y, z]);
+    for (let i = 0; i < 100_000; i++) {
+      const [x, y, z] = [part(), part(), part()];
+      if (!Object.is(vectorLength(x, y, z), Math.hypot(x, y, z))) differing.push([x, y, z]);
+    }
+    expect(differing).toEqual([]);
+  });
+
+  it("makes a pose's direction a unit and its up perpendicular to it as the vector arithmetic does, to the last bit", () => {
+    const reference = (direction: Vec3, up: Vec3): [Vec3, Vec3] => {
+      const unit = direction.normalize();
+      const along = unit.lengthSquared() === 0 ? new Vec3(1, 0, 0) : unit;
+      for (const candidate of [up, new Vec3(1, 0, 0), new Vec3(0, 1, 0)]) {
+        const rejected = candidate.sub(along.scale(candidate.dot(along)));
+        if (rejected.length() > 1e-11) return [along, rejected.normalize()];
+      }
+      return [along, new Vec3(0, 0, 1)];
+    };
+    const cases: [Vec3, Vec3][] = [
+      [new Vec3(0, 0, 0), new Vec3(0, 0, 1)],
+      [new Vec3(0, 0, 2), new Vec3(0, 0, 1)],
+      [new Vec3(1, 0, 0), new Vec3(3, 0, 0)],
+      [new Vec3(1e-300, 0, 0), new Vec3(0, 1, 0)],
+      // Units given as they stand, and a negative zero the arithmetic turns positive.
+      [new Vec3(1, 0, 0), new Vec3(0, 0, 1)],
+      [new Vec3(-1, 0, 0), new Vec3(-0, 0, 1)],
+      [new Vec3(0.6, 0.8, 0), new Vec3(0, 0, 1)],
+    ];
+    for (let i = 0; i < 20_000; i++) cases.push([new Vec3(part(), part(), part()), new Vec3(part(), part(), part())]);
+    const differing = cases.filter(([direction, up]) => {
+      const pose = new Pose(new Vec3(1, 2, 3), direction, up);
+      const [along, perpendicular] = reference(direction, up);
+      const same = (a: Vec3, b: Vec3) => Object.is(a.x, b.x) && Object.is(a.y, b.y) && Object.is(a.z, b.z);
+      return !same(pose.direction, along) || !same(pose.up, perpendicular);
+    });
+    expect(differing).toEqual([]);
   });
 });
 

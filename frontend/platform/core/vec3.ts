@@ -7,6 +7,42 @@ export interface Point3Like {
   readonly z: number;
 }
 
+/**
+ * The length of (x, y, z), the same number `Math.hypot` gives to the last bit
+ * (scaled by the largest part, squares added with compensation), without the
+ * argument list the built-in allocates on every call.
+ */
+export function vectorLength(x: number, y: number, z: number): number {
+  const ax = Math.abs(x);
+  const ay = Math.abs(y);
+  const az = Math.abs(z);
+  // A NaN part is passed over for the largest: an infinite part wins over it.
+  let max = 0;
+  if (ax > max) max = ax;
+  if (ay > max) max = ay;
+  if (az > max) max = az;
+  if (max === Infinity) return Infinity;
+  if (ax !== ax || ay !== ay || az !== az) return Number.NaN;
+  if (max === 0) return 0;
+  let sum = 0;
+  let compensation = 0;
+  let n = ax / max;
+  let summand = n * n - compensation;
+  let preliminary = sum + summand;
+  compensation = preliminary - sum - summand;
+  sum = preliminary;
+  n = ay / max;
+  summand = n * n - compensation;
+  preliminary = sum + summand;
+  compensation = preliminary - sum - summand;
+  sum = preliminary;
+  n = az / max;
+  summand = n * n - compensation;
+  preliminary = sum + summand;
+  sum = preliminary;
+  return Math.sqrt(sum) * max;
+}
+
 export class Vec3 implements Point3Like {
   constructor(
     readonly x: number = 0,
@@ -49,7 +85,7 @@ export class Vec3 implements Point3Like {
   }
 
   length(): number {
-    return Math.hypot(this.x, this.y, this.z);
+    return vectorLength(this.x, this.y, this.z);
   }
 
   lengthSquared(): number {
@@ -91,7 +127,7 @@ export class Vec3 implements Point3Like {
 
   /** The unsigned angle to `v`; 0 when the product of the lengths is below the epsilon. */
   angleTo(v: Point3Like): number {
-    const lengths = this.length() * Math.hypot(v.x, v.y, v.z);
+    const lengths = this.length() * vectorLength(v.x, v.y, v.z);
     if (lengths < Number.EPSILON) return 0;
     return Math.acos(Math.max(-1, Math.min(1, this.dot(v) / lengths)));
   }

@@ -312,8 +312,10 @@ function jointAt(pieceId: string, connector: string, find: FindElement): { neigh
   if (!(neighbour instanceof RefExt)) return undefined;
   let joined: string | undefined;
   let count = 0;
-  for (const [name, to] of neighbour.connections) {
-    if (to !== piece.id) continue;
+  // Walked by key: this runs for every joint of every walk and wire search, and entries would be made for each connector.
+  const connections = neighbour.connections;
+  for (const name of connections.keys()) {
+    if (connections.get(name) !== piece.id) continue;
     if (count++ === 0) joined = name;
   }
   if (count > 1) {

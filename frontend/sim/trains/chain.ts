@@ -3,6 +3,7 @@
 // the other end; each link moves one of its two followers along the track by
 // a trial search (growing steps, then bisection) until the straight distance
 // between them lies within the link's range.
+import { TrackPosition } from "./track_position";
 import type { Follower, TrainMover } from "./train_mover";
 
 /** Allowed straight distance between two neighbouring followers; min = max is rigid. */
@@ -33,76 +34,110 @@ function outside(distance: number, link: ChainLink): number {
   return distance - Math.min(Math.max(distance, link.min), link.max);
 }
 
-function trial(follower: Follower, distance: number, mover: TrainMover): Follower {
-  const copy: Follower = { position: follower.position.clone(), derailed: follower.derailed };
-  mover.move(copy, distance);
-  return copy;
-}
-
-/** A trial move along the track: how far, the distance error it leaves, and the follower where it ends. */
-interface Trial {
-  move: number;
-  error: number;
-  follower: Follower;
-}
-
 /**
- * Moves `moving` along the track so that its straight distance to `fixed` lies
- * in the link's range. `forward` tells which way along the track brings the
- * moving follower nearer to the fixed one. The trial that is taken is the
- * follower's new place: it is not moved a second time.
+ * The places of one relaxation's trial moves: the trial being tried and the
+ * best one so far, each a follower copied from the moving one (one pair a
+ * relaxation, not a copy a trial).
  */
-function satisfy(fixed: Follower, moving: Follower, link: ChainLink, nearerSign: number, mover: TrainMover): void {
-  const distance = gap(fixed, moving);
-  const excess = outside(distance, link);
-  if (Math.abs(excess) <= CHAIN_TOLERANCE) return;
-  const target = distance - excess;
-  const attempt = (move: number, sign: number): Trial => {
-    const follower = trial(moving, sign * move, mover);
-    return { move, error: gap(fixed, follower) - target, follower };
-  };
-  const search = (sign: number): Trial | undefined => {
+class Trials {
+  readonly tried: Follower = { position: new TrackPosition(undefined, 0), derailed: false };
+  triedMove = 0;
+  triedError = 0;
+  readonly best: Follower = { position: new TrackPosition(undefined, 0), derailed: false };
+  bestMove = 0;
+  bestError = 0;
+  hasBest = false;
+
+  /** Tries `moving` moved along the track by sign × move: where it ends and the distance error it leaves. */
+  attempt(fixed: Follower, moving: Follower, move: number, sign: number, target: number, mover: TrainMover): void {
+    const tried = this.tried;
+    tried.position.copyFrom(moving.position);
+    tried.derailed = moving.derailed;
+    mover.move(tried, sign * move);
+    this.triedMove = move;
+    this.triedError = gap(fixed, tried) - target;
+  }
+
+  keepTried(): void {
+    this.best.position.copyFrom(this.tried.position);
+    this.best.derailed = this.tried.derailed;
+    this.bestMove = this.triedMove;
+    this.bestError = this.triedError;
+    this.hasBest = true;
+  }
+
+  /** Growing trial moves in one direction, then bisection once the error changes sign; whether a best move was found. */
+  search(fixed: Follower, moving: Follower, excess: number, target: number, sign: number, mover: TrainMover): boolean {
     const limit = 4 * Math.abs(excess) + target + 10 * CHAIN_TOLERANCE;
     let step = Math.min(Math.abs(excess), limit);
-    let best: Trial | undefined;
+    this.hasBest = false;
     let inside = 0;
     for (let tries = 0; tries < TRIES; tries++) {
-      const tried = attempt(step, sign);
-      if (Math.abs(tried.error) <= CHAIN_TOLERANCE) return tried;
-      if (Math.sign(tried.error) !== Math.sign(excess)) {
+      this.attempt(fixed, moving, step, sign, target, mover);
+      if (Math.abs(this.triedError) <= CHAIN_TOLERANCE) {
+        this.keepTried();
+        return true;
+      }
+      if (Math.sign(this.triedError) !== Math.sign(excess)) {
         let low = inside;
         let high = step;
-        best = tried;
+        this.keepTried();
         for (let k = 0; k < BISECTIONS; k++) {
-          const middle = attempt((low + high) / 2, sign);
-          if (Math.abs(middle.error) < Math.abs(best.error)) best = middle;
-          if (Math.sign(middle.error) === Math.sign(excess)) low = middle.move;
-          else high = middle.move;
+          this.attempt(fixed, moving, (low + high) / 2, sign, target, mover);
+          if (Math.abs(this.triedError) < Math.abs(this.bestError)) this.keepTried();
+          if (Math.sign(this.triedError) === Math.sign(excess)) low = this.triedMove;
+          else high = this.triedMove;
         }
-        return best;
+        return true;
       }
-      if (Math.abs(tried.error) < Math.abs(best?.error ?? excess)) best = tried;
+      if (Math.abs(this.triedError) < Math.abs(this.hasBest ? this.bestError : excess)) this.keepTried();
       inside = step;
-      if (tried.follower.position.blocked || step >= limit) break;
+      if (this.tried.position.blocked || step >= limit) break;
       step = Math.min(step * GROWTH, limit);
     }
-    return best;
-  };
-  const sign = excess > 0 ? nearerSign : -nearerSign;
-  let found = search(sign);
-  if ((found === undefined || Math.abs(found.error) >= Math.abs(excess)) && excess > 0) found = search(-sign);
-  if (found === undefined || Math.abs(found.error) >= Math.abs(excess)) return;
-  moving.position.copyFrom(found.follower.position);
-  moving.derailed = found.follower.derailed;
+    return this.hasBest;
+  }
+
+  /**
+   * Moves `moving` along the track so that its straight distance to `fixed` lies
+   * in the link's range. `nearerSign` tells which way along the track brings the
+   * moving follower nearer to the fixed one. The trial that is taken is the
+   * follower's new place: it is not moved a second time.
+   */
+  satisfy(fixed: Follower, moving: Follower, link: ChainLink, nearerSign: number, mover: TrainMover): void {
+    const distance = gap(fixed, moving);
+    const excess = outside(distance, link);
+    if (Math.abs(excess) <= CHAIN_TOLERANCE) return;
+    const target = distance - excess;
+    const sign = excess > 0 ? nearerSign : -nearerSign;
+    let found = this.search(fixed, moving, excess, target, sign, mover);
+    if ((!found || Math.abs(this.bestError) >= Math.abs(excess)) && excess > 0) found = this.search(fixed, moving, excess, target, -sign, mover);
+    if (!found || Math.abs(this.bestError) >= Math.abs(excess)) return;
+    moving.position.copyFrom(this.best.position);
+    moving.derailed = this.best.derailed;
+  }
 }
 
 /**
  * Relaxes the chain. Followers run from the train's front (index 0) to its
  * rear, link i joins follower i and i + 1; the first pass starts at the
- * leading end (`fromFront`).
+ * leading end (`fromFront`). The results per link go into `results` (its
+ * entries are reused from step to step), which is returned.
  */
-export function relaxChain(followers: readonly Follower[], links: readonly ChainLink[], mover: TrainMover, fromFront: boolean): LinkResult[] {
-  const overstretch = links.map(() => 0);
+export function relaxChain(
+  followers: readonly Follower[],
+  links: readonly ChainLink[],
+  mover: TrainMover,
+  fromFront: boolean,
+  results: LinkResult[] = [],
+): LinkResult[] {
+  results.length = Math.min(results.length, links.length);
+  for (let i = 0; i < links.length; i++) {
+    const result = results[i];
+    if (result === undefined) results.push({ violation: 0, overstretch: 0, distance: 0 });
+    else result.overstretch = 0;
+  }
+  const trials = new Trials();
   for (let pass = 0; pass < PASSES; pass++) {
     const leadingPass = pass % 2 === 0;
     const frontPass = leadingPass === fromFront;
@@ -113,16 +148,18 @@ export function relaxChain(followers: readonly Follower[], links: readonly Chain
       const front = followers[i]!;
       const rear = followers[i + 1]!;
       // A rear follower comes nearer by moving forward, a front one by moving back.
-      if (frontPass) satisfy(front, rear, link, +1, mover);
-      else satisfy(rear, front, link, -1, mover);
+      if (frontPass) trials.satisfy(front, rear, link, +1, mover);
+      else trials.satisfy(rear, front, link, -1, mover);
       const after = gap(front, rear);
-      if (leadingPass) overstretch[i] = Math.max(0, after - link.max);
+      if (leadingPass) results[i]!.overstretch = Math.max(0, after - link.max);
       largest = Math.max(largest, Math.abs(outside(after, link)));
     }
     if (largest <= CHAIN_TOLERANCE) break;
   }
-  return links.map((link, i) => {
-    const distance = gap(followers[i]!, followers[i + 1]!);
-    return { violation: Math.abs(outside(distance, link)), overstretch: overstretch[i]!, distance };
-  });
+  for (let i = 0; i < links.length; i++) {
+    const result = results[i]!;
+    result.distance = gap(followers[i]!, followers[i + 1]!);
+    result.violation = Math.abs(outside(result.distance, links[i]!));
+  }
+  return results;
 }

@@ -19,8 +19,10 @@ export interface LightSource {
 
 /** Joint poses between neighbours (none while a vehicle is derailed) and every vehicle's lamp switches. */
 export function updateJointsAndLamps(vehicles: readonly RunningVehicle[], movingForward: boolean, headlight: boolean): void {
-  const derailed = vehicles.some((vehicle) => vehicle.derailed);
-  vehicles.forEach((vehicle, index) => {
+  let derailed = false;
+  for (let index = 0; index < vehicles.length; index++) {
+    const vehicle = vehicles[index]!;
+    derailed ||= vehicle.derailed;
     vehicle.frontJoint = undefined;
     vehicle.rearJoint = undefined;
     const first = index === 0;
@@ -28,7 +30,7 @@ export function updateJointsAndLamps(vehicles: readonly RunningVehicle[], moving
     vehicle.lampsLit = movingForward !== vehicle.reversed;
     vehicle.frontLampsLit = headlight && (vehicle.reversed ? last : first);
     vehicle.rearLampsLit = headlight && (vehicle.reversed ? first : last);
-  });
+  }
   if (derailed) return;
   for (let i = 1; i < vehicles.length; i++) {
     const previous = vehicles[i - 1]!;

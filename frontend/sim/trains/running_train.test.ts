@@ -104,7 +104,10 @@ describe("running on laid track", () => {
     }
   });
 
-  it("derails whole in the step its chain tears: the track under its rear moved away", async () => {
+  it.each([
+    ["running", 0.1],
+    ["standing", 0],
+  ])("derails whole in the step its chain tears, %s: the track under its rear moved away", async (_state, speed) => {
     const { plan, pieces } = await deadEnd(3);
     const train = trainOf(plan, ["quarn.freightWagon", "quarn.freightWagon"]);
     train.rerail(place(pieces[1]!, 60));
@@ -115,7 +118,7 @@ describe("running on laid track", () => {
     const pose = pieces[0]!.pose;
     pieces[0]!.setPoseParts(new Pose(pose.position.add(new Vec3(0, 200, 0)), pose.direction, pose.up));
     train.trackChanged = true;
-    train.speed = 0.1;
+    train.speed = speed;
     train.step(20);
     expect(train.vehicles.map((vehicle) => vehicle.derailed)).toEqual([true, true]);
     expect(train.followers.every((follower) => follower.position.path === undefined)).toBe(true);

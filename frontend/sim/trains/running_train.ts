@@ -13,7 +13,7 @@ import { RefExt } from "../../track/placed/ref_ext";
 import { nextSwitchWalk, type SwitchAhead } from "../track/look_ahead";
 import { modelSpeed, type TrackSide } from "../track/track_side";
 import { pathOn, reversedPath, type FindElement, type RouteHandle } from "../track/track_paths";
-import { relaxChain, type ChainLink } from "./chain";
+import { relaxChain, type ChainLink, type LinkResult } from "./chain";
 import type { AxleFollower, RunningVehicle } from "./running_vehicle";
 import { brakingSpeed, clampInterval, DEFAULT_GAUGE, nextAutomaticSpeed, prototypeFactor, seedOf, throttledSpeed } from "./speed_rules";
 import { TrackPosition } from "./track_position";
@@ -88,6 +88,12 @@ function chainOf(vehicles: readonly RunningVehicle[]): Chain {
   return { followers, links };
 }
 
+/** How far a pose's point lies ahead of an earlier point, along the pose's direction. */
+function alongDirection(pose: Pose, before: Vec3): number {
+  const { position, direction } = pose;
+  return (position.x - before.x) * direction.x + (position.y - before.y) * direction.y + (position.z - before.z) * direction.z;
+}
+
 export class RunningTrain implements FollowTarget {
   /** Signed: positive runs towards the first vehicle's front. */
   speed = 0;
@@ -120,6 +126,10 @@ export class RunningTrain implements FollowTarget {
   readonly smoke = new Map<Exhaust, SmokeEmitter>();
   readonly fadingSmoke: SmokeEmitter[] = [];
   private chain: Chain;
+  // Kept from step to step so that a step makes no lists of its own: the chain's link results, the followers' places before the move, each vehicle's distance moved.
+  private readonly linkResults: LinkResult[] = [];
+  private readonly placesBefore: Vec3[] = [];
+  private readonly moved: number[] = [];
   private random: () => number;
   private lastLeadPath = "";
   /** The routes the last search for the next switch went over. */
@@ -323,14 +333,18 @@ export class RunningTrain implements FollowTarget {
     const forward = this.movingForward();
     const distance = applied * interval;
     if (limits.signalDistance !== undefined && distance > limits.signalDistance) this.passedSignalAtDanger = true;
-    if (distance > 0) this.advance(lead, forward, distance);
-    const moved = this.vehicles.map((vehicle) => {
+    // Standing still the chain is relaxed as well, so a chain torn under a standing train derails it at once.
+    this.advance(lead, forward, distance);
+    const moved = this.moved;
+    moved.length = this.vehicles.length;
+    for (let i = 0; i < this.vehicles.length; i++) {
+      const vehicle = this.vehicles[i]!;
       const before = vehicle.pose.position;
       vehicle.updatePose();
-      const along = vehicle.pose.position.sub(before).dot(vehicle.pose.direction);
+      const along = alongDirection(vehicle.pose, before);
       vehicle.travelled += along;
-      return Math.abs(along);
-    });
+      moved[i] = Math.abs(along);
+    }
     this.settleDerailments(interval);
     this.pose = this.vehicles[0]!.pose;
     this.updateNextSwitch(false);
@@ -400,9 +414,13 @@ export class RunningTrain implements FollowTarget {
     const signal = side.signalAhead(place.path, place.s);
     const factor = this.prototypeFactor;
     const here = side.speedLimitsHere(place.path, place.s);
-    const limitHere = Math.min(Infinity, ...here.map((limit) => modelSpeed(limit.kmh, factor)));
-    const mandatedHere = here.filter((limit) => limit.mandated).map((limit) => modelSpeed(limit.kmh, factor));
-    const mandated = mandatedHere.length > 0 ? Math.min(...mandatedHere) : undefined;
+    let limitHere = Infinity;
+    let mandated: number | undefined;
+    for (const limit of here) {
+      const speed = modelSpeed(limit.kmh, factor);
+      limitHere = Math.min(limitHere, speed);
+      if (limit.mandated) mandated = mandated === undefined ? speed : Math.min(mandated, speed);
+    }
     if (this.driveMode === "free") {
       this.overSpeed = Math.abs(this.speed) > limitHere * 1.05;
       return { cap: Infinity, mandated, signalDistance: signal?.distance };
@@ -417,33 +435,42 @@ export class RunningTrain implements FollowTarget {
   private advance(lead: AxleFollower, forward: boolean, distance: number): void {
     const followers = this.chain.followers;
     const links = this.chain.links;
-    const smallestLink = links.reduce((least, link) => Math.min(least, link.min), Infinity);
-    const substep = Math.max(0.5, Math.min(10 * this.curvatureFactor(lead, forward), smallestLink));
-    const substeps = Math.max(1, Math.ceil(distance / substep));
+    let substeps = 1;
+    if (distance > 0) {
+      const smallestLink = links.reduce((least, link) => Math.min(least, link.min), Infinity);
+      const substep = Math.max(0.5, Math.min(10 * this.curvatureFactor(lead, forward), smallestLink));
+      substeps = Math.ceil(distance / substep);
+    }
     const mover = new TrainMover(this.find);
-    const before = followers.map((follower) => follower.position.pose.position);
+    const before = this.placesBefore;
+    before.length = followers.length;
+    for (let i = 0; i < followers.length; i++) before[i] = followers[i]!.position.pose.position;
     for (let k = 0; k < substeps; k++) {
       for (let i = 1; i < followers.length; i++) {
         const follower = followers[i]!;
         if (follower.position.path === undefined) follower.position.face(followers[i - 1]!.position.pose.position);
       }
       mover.move(lead, (forward ? 1 : -1) * (distance / substeps));
-      const results = relaxChain(followers, links, mover, forward);
-      if (results.some((result, i) => result.violation > Math.max(links[i]!.max, TEAR_LIMIT))) {
+      const results = relaxChain(followers, links, mover, forward, this.linkResults);
+      let torn = false;
+      for (let i = 0; i < results.length && !torn; i++) torn = results[i]!.violation > Math.max(links[i]!.max, TEAR_LIMIT);
+      if (torn) {
         this.derailCompletely();
         break;
       }
-      results.forEach((result, i) => {
-        if (Math.max(result.violation, result.overstretch) <= DERAIL_LIMIT) return;
+      for (let i = 0; i < results.length; i++) {
+        const result = results[i]!;
+        if (Math.max(result.violation, result.overstretch) <= DERAIL_LIMIT) continue;
         const behind = followers[forward ? i + 1 : i]!;
         behind.position.leaveTrack();
         behind.derailed = true;
-      });
+      }
     }
-    followers.forEach((follower, i) => {
-      const moved = follower.position.pose.position.sub(before[i]!).dot(follower.position.pose.direction);
+    for (let i = 0; i < followers.length; i++) {
+      const follower = followers[i]!;
+      const moved = alongDirection(follower.position.pose, before[i]!);
       follower.wheelAngle = (follower.wheelAngle + moved / follower.wheelRadius) % (2 * Math.PI);
-    });
+    }
     for (const vehicle of this.vehicles) vehicle.phaseDrivingWheels();
   }
 
@@ -458,18 +485,19 @@ export class RunningTrain implements FollowTarget {
   }
 
   private settleDerailments(interval: number): void {
-    this.vehicles.forEach((vehicle, index) => {
+    for (let index = 0; index < this.vehicles.length; index++) {
+      const vehicle = this.vehicles[index]!;
       if (!vehicle.derailed) {
-        const frontOff = vehicle.front.followers().some((f) => f.derailed);
-        const rearOff = vehicle.rear.followers().some((f) => f.derailed);
-        const noneOn = vehicle.followers().every((f) => f.position.path === undefined);
+        const frontOff = vehicle.front.hasDerailedAxle();
+        const rearOff = vehicle.rear.hasDerailedAxle();
+        const noneOn = !vehicle.front.hasAxleOnTrack() && !vehicle.rear.hasAxleOnTrack();
         if ((frontOff && rearOff) || noneOn) {
           this.derailVehicle(vehicle);
           if (index === 0 && frontOff && rearOff) this.speed = 0;
         }
       }
       if (vehicle.derailed) vehicle.fallProgress = Math.min(1, vehicle.fallProgress + interval / FALL_TIME);
-    });
+    }
     if (!this.onTrack()) this.speed = 0;
   }
 

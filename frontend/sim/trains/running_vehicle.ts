@@ -4,6 +4,7 @@
 // gauge, its pose from the two bogie centres, the joint poses towards its
 // neighbours, its lamp switches, its wheel angles and its derailment state.
 import { Pose } from "../../platform/core/pose";
+import type { Vec3 } from "../../platform/core/vec3";
 import { chassisLayout, type AxleGroup, type FrameKind } from "../vehicles/chassis";
 import type { VehicleBody, VehicleDefinition } from "../vehicles/vehicle_definitions";
 import { ChimneyState } from "./smoke";
@@ -47,6 +48,14 @@ export class Bogie {
     return this.single ? [this.first] : [this.first, this.last];
   }
 
+  hasDerailedAxle(): boolean {
+    return this.first.derailed || this.last.derailed;
+  }
+
+  hasAxleOnTrack(): boolean {
+    return this.first.position.path !== undefined || this.last.position.path !== undefined;
+  }
+
   /** Reversing swaps the first and the last axle. */
   reverse(): void {
     [this.first, this.last] = [this.last, this.first];
@@ -59,6 +68,12 @@ export class Bogie {
     const b = this.last.position.pose;
     const towards = a.position.sub(b.position);
     return new Pose(a.position.lerp(b.position, 0.5), towards.length() > 1e-9 ? towards : a.direction, a.up);
+  }
+
+  /** The point of `centre()` alone. */
+  centrePoint(): Vec3 {
+    const a = this.first.position.pose.position;
+    return this.single ? a : a.lerp(this.last.position.pose.position, 0.5);
   }
 }
 
@@ -175,6 +190,8 @@ export class RunningVehicle {
 
   /** Coupled driving axles take the angle of the vehicle's largest driving wheel, so rods and jackshafts stay in phase. */
   phaseDrivingWheels(): void {
+    // Both axles of a group drive or neither does; most vehicles have no driving group at all.
+    if (!this.front.first.coupledDrive && !this.rear.first.coupledDrive) return;
     const drivers = this.followers().filter((follower) => follower.coupledDrive);
     if (drivers.length === 0) return;
     const largest = drivers.reduce((best, follower) => (follower.wheelRadius > best.wheelRadius ? follower : best));
@@ -206,11 +223,11 @@ export class RunningVehicle {
   /** The pose of the vehicle's centre from its two bogie centres. */
   updatePose(): void {
     const front = this.front.centre();
-    const rear = this.rear.centre();
-    const axis = front.position.sub(rear.position);
+    const rear = this.rear.centrePoint();
+    const axis = front.position.sub(rear);
     const direction = axis.length() > 1e-9 ? axis.normalize() : front.direction;
     const shift = (this.length - this.frontBogiePosition - this.rearBogiePosition) / 2;
-    const centre = front.position.lerp(rear.position, 0.5).addScaled(direction, shift);
+    const centre = front.position.lerp(rear, 0.5).addScaled(direction, shift);
     this.pose = new Pose(centre, direction, front.up);
   }
 

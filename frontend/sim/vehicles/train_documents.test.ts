@@ -1,5 +1,8 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
+import { ElementRegistry } from "../../document/elements/element_registry";
+import { registerElementTypes } from "../../document/elements/element_types";
 import { PlanElement } from "../../document/elements/plan_element";
+import { readDocumentText } from "../../document/syntax/layout_reader";
 import { deadEnd } from "../testing/track_fixtures";
 import { chassisLayout, DEFAULT_CHASSIS } from "./chassis";
 import { buildRunningTrain, trainAttributes, TRAIN_TYPE, WAGON_TYPE } from "./train_documents";
@@ -57,6 +60,20 @@ describe("train documents", () => {
     const running = buildRunningTrain(trainElement({ instance: pieces[0]!.id, from: "c0", to: "c1", ...attributes }), plan.find, shippedVehicle);
     expect(running.placed).toBe(false);
     expect(warn.mock.calls.flat().join(" ")).toContain(word);
+  });
+
+  it("reads a Train's and a Wagon's own and older attributes quietly and warns of any other, keeping it", () => {
+    const warn = vi.spyOn(console, "warn").mockImplementation(() => undefined);
+    const registry = new ElementRegistry();
+    registerElementTypes(registry);
+    const text =
+      '<Trains id="1"><Train id="2" instance="9" from="a" to="b" into="3" pos="1,2,3" speed="0" direction="-1" trainName="G" driveMode="free" activeWagonIndex="0" headlight="1" colour="red">' +
+      '<Wagon key="w" bodyRef="x" reversed="1" wagonId="4" name="n" length="90" massKg="20" hideAxles="1" paint="blue"/><Coupler kind="hook"/></Train></Trains>';
+    const trains = registry.build(readDocumentText(text)!, false, undefined);
+    expect(warn.mock.calls.map((call) => call[0])).toEqual(["Stored unknown attribute colour=red for Train", "Stored unknown attribute paint=blue for Wagon"]);
+    const train = trains.children![0]!;
+    expect([train.getAttribute("colour"), train.children![0]!.getAttribute("paint"), train.children![1]!.getAttribute("kind")]).toEqual(["red", "blue", "hook"]);
+    expect(train.clone().children![0]!.getAttribute("paint")).toBe("blue");
   });
 
   it("places the head at the route point nearest to pos when into is missing, and stores it back", async () => {

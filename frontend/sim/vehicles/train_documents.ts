@@ -4,6 +4,7 @@
 // definitions (vehicles rebuilt when their definitions become known or
 // change), and the gauge taken from the piece the head stands on.
 import { PlanElement } from "../../document/elements/plan_element";
+import { TrainElement, WagonElement } from "../../document/elements/train_elements";
 import { formatNumber } from "../../document/syntax/attribute_texts";
 import { Vec3 } from "../../platform/core/vec3";
 import { RefExt } from "../../track/placed/ref_ext";
@@ -167,7 +168,7 @@ export function trainAttributes(running: RunningTrain): Map<string, string | und
 /** The `Wagon` children of a running train, in train order. */
 export function wagonElements(running: RunningTrain): PlanElement[] {
   return running.vehicles.map((vehicle) => {
-    const wagon = new PlanElement();
+    const wagon = new WagonElement();
     wagon.type = WAGON_TYPE;
     wagon.setAttribute("key", vehicle.wagonKey);
     wagon.setAttribute("bodyRef", vehicle.definitionKey);
@@ -178,7 +179,7 @@ export function wagonElements(running: RunningTrain): PlanElement[] {
 
 /** A new `Train` element holding a running train. */
 export function trainElement(running: RunningTrain): PlanElement {
-  const train = new PlanElement();
+  const train = new TrainElement();
   train.type = TRAIN_TYPE;
   for (const [name, value] of trainAttributes(running)) if (value !== undefined) train.setAttribute(name, value);
   train.children = wagonElements(running);
