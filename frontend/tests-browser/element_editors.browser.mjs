@@ -22,7 +22,7 @@
 // of the shape library becomes paths by "Convert to path".
 import assert from "node:assert/strict";
 import { canvasBox } from "./mesh_solids.browser.mjs";
-import { probe, startWithHost } from "./page_helpers.mjs";
+import { probe, screenPointOf, startWithHost } from "./page_helpers.mjs";
 
 const PLAN_PATH = "/home/user/plans/edited.qzf";
 const DIMENSION_PLAN = "/home/user/plans/dimension.qzf";
@@ -39,19 +39,6 @@ const LINKED_TEXT = `<?xml version="1.0" encoding="UTF-8"?>\n<Plan version="5">$
   square("2", 200, '<LinkRef id="s" toElementId="1" toLinkId="L2" linkType="soft"/>'),
   square("3", 400, '<LinkRef id="s" toElementId="1" toLinkId="L3" linkType="hard"/>'),
 ].join("")}</Plan>\n`;
-
-/** The client point of a point in the element's frame in the plan view. */
-const screenOfLocal = (page, id, local) =>
-  page.evaluate(
-    ([id, local]) => {
-      const { editor, view } = window.quarn.frame;
-      const rect = view.pointer.canvas.getBoundingClientRect();
-      const scale = rect.width / view.pointer.canvas.width;
-      const screen = editor.worldToScreen(editor.model.find(id).worldTransform(true).applyToPoint(local));
-      return { x: rect.left + screen.x * scale, y: rect.top + (view.pointer.canvas.height - screen.y) * scale };
-    },
-    [id, local],
-  );
 
 /** Saves the plan (a new plan under PLAN_PATH, a loaded one in its own file) and answers the file's text. */
 async function savedPlan(page, path = PLAN_PATH) {
@@ -87,7 +74,7 @@ async function openLoaded(page, baseUrl, path, text, id, local, files = {}) {
   await page.evaluate((p) => window.__fakeShell.dialogAnswers.open.push(p), path);
   await page.click(".toolbar-load");
   await page.waitForFunction((name) => document.title.includes(name), /([^/]*)\.qzf$/.exec(path)[1]);
-  const at = await screenOfLocal(page, id, local);
+  const at = await screenPointOf(page, id, local);
   await page.mouse.click(at.x, at.y);
   await page.waitForTimeout(700);
   await page.mouse.click(at.x, at.y);
@@ -219,11 +206,11 @@ export const tests = [
       // The dimension line stands 12 units (gap 2 and extension 10) off the measured points.
       const { errors } = await openLoaded(page, baseUrl, DIMENSION_PLAN, DIMENSION_TEXT, "1", { x: 100, y: 12, z: 0 }, { [LINKED_PLAN]: LINKED_TEXT });
       assert.equal((await page.evaluate(() => window.__quarn_state())).mode, "length-dimension-editor");
-      const b = await screenOfLocal(page, "1", { x: 200, y: 0, z: 0 });
-      const further = await screenOfLocal(page, "1", { x: 300, y: 0, z: 0 });
+      const b = await screenPointOf(page, "1", { x: 200, y: 0, z: 0 });
+      const further = await screenPointOf(page, "1", { x: 300, y: 0, z: 0 });
       await drag(page, b, further);
-      const middle = await screenOfLocal(page, "1", { x: 150, y: 12, z: 0 });
-      const pulled = await screenOfLocal(page, "1", { x: 150, y: 60, z: 0 });
+      const middle = await screenPointOf(page, "1", { x: 150, y: 12, z: 0 });
+      const pulled = await screenPointOf(page, "1", { x: 150, y: 60, z: 0 });
       await drag(page, middle, pulled);
       await page.mouse.click(pulled.x, pulled.y, { button: "right" });
       await page.locator(".popup-menu-entry", { hasText: "Switch dimension side" }).click();
@@ -240,8 +227,8 @@ export const tests = [
       await page.keyboard.press("Control+z");
       assert.match(await savedPlan(page, DIMENSION_PLAN), /<DimensionLine id="1" kind="length" posB="200,0,0"/, "one Ctrl+Z takes the edit back");
       // "New length dimension" places one by two clicks.
-      const start = await screenOfLocal(page, "1", { x: 0, y: -50, z: 0 });
-      const end = await screenOfLocal(page, "1", { x: 200, y: -50, z: 0 });
+      const start = await screenPointOf(page, "1", { x: 0, y: -50, z: 0 });
+      const end = await screenPointOf(page, "1", { x: 200, y: -50, z: 0 });
       await page.mouse.click(start.x, start.y, { button: "right" });
       await page.locator(".popup-menu-entry", { hasText: "New length dimension" }).click();
       await page.mouse.click(start.x, start.y);
@@ -254,7 +241,7 @@ export const tests = [
       const [sx, sy, , ex, ey] = [...numbers(/posA="([^"]*)"/.exec(placed[1])?.[1] ?? ""), ...numbers(/posB="([^"]*)"/.exec(placed[1])?.[1] ?? "")];
       assert.ok(Math.abs(ex - sx - 200) < 15 && Math.abs(sy + 50) < 15 && Math.abs(ey + 50) < 15, placed[1]);
       // The unit for length in the settings: the labels are drawn in it at once, and in millimetres again after.
-      const label = await screenOfLocal(page, "1", { x: 100, y: 12, z: 0 });
+      const label = await screenPointOf(page, "1", { x: 100, y: 12, z: 0 });
       const labelPicture = () => page.screenshot({ clip: { x: label.x - 70, y: label.y - 20, width: 140, height: 40 } });
       const chooseUnit = async (unit) => {
         await page.click(".plan-area canvas", { position: { x: 30, y: 30 } });
@@ -279,7 +266,7 @@ export const tests = [
       await page.click(".toolbar-load");
       await page.waitForFunction(() => document.title.includes("linked"));
       for (const [id, keys] of [["2", []], ["3", ["Control"]]]) {
-        const inside = await screenOfLocal(page, id, { x: 50, y: 50, z: 0 });
+        const inside = await screenPointOf(page, id, { x: 50, y: 50, z: 0 });
         for (const key of keys) await page.keyboard.down(key);
         await page.mouse.click(inside.x, inside.y);
         for (const key of keys) await page.keyboard.up(key);
@@ -300,8 +287,8 @@ export const tests = [
     async run(page, baseUrl) {
       const { errors, at: arm } = await openLoaded(page, baseUrl, ANGLE_PLAN, ANGLE_TEXT, "2", { x: 120, y: 0, z: 0 });
       assert.equal((await page.evaluate(() => window.__quarn_state())).mode, "angle-dimension-editor");
-      await drag(page, await screenOfLocal(page, "2", { x: 0, y: 0, z: 0 }), await screenOfLocal(page, "2", { x: -60, y: -40, z: 0 }));
-      await drag(page, await screenOfLocal(page, "2", { x: 0, y: 200, z: 0 }), await screenOfLocal(page, "2", { x: -150, y: 150, z: 0 }));
+      await drag(page, await screenPointOf(page, "2", { x: 0, y: 0, z: 0 }), await screenPointOf(page, "2", { x: -60, y: -40, z: 0 }));
+      await drag(page, await screenPointOf(page, "2", { x: 0, y: 200, z: 0 }), await screenPointOf(page, "2", { x: -150, y: 150, z: 0 }));
       await page.locator(".angle-dimension-editor-show-radius").click();
       await page.mouse.move(arm.x, arm.y + 200);
       await page.keyboard.press("Escape");
@@ -319,7 +306,7 @@ export const tests = [
       assert.match(await savedPlan(page, ANGLE_PLAN), /<DimensionLine id="2" kind="angle" posA="200,0,0" posB="0,200,0" posM="0,0,0"\/>/, "one Ctrl+Z takes the edit back");
       await scalePicture(page);
       // The warning sign beside them: "Convert to path" from the context menu replaces it by its parts as paths.
-      const sign = await screenOfLocal(page, "6", { x: 60, y: 40, z: 0 });
+      const sign = await screenPointOf(page, "6", { x: 60, y: 40, z: 0 });
       await page.mouse.click(sign.x, sign.y);
       await page.waitForTimeout(300);
       await page.mouse.click(sign.x, sign.y, { button: "right" });
@@ -371,7 +358,7 @@ export const tests = [
 
 /** The framed picture (id 4) of the angle plan opened by a second click: 40 units on it measured and made 100 with "Apply scale", saved as one step. */
 async function scalePicture(page) {
-  const inside = await screenOfLocal(page, "4", { x: 100, y: 50, z: 0 });
+  const inside = await screenPointOf(page, "4", { x: 100, y: 50, z: 0 });
   await page.mouse.click(inside.x, inside.y);
   await page.waitForTimeout(700);
   await page.mouse.click(inside.x, inside.y);
@@ -379,7 +366,7 @@ async function scalePicture(page) {
   assert.equal((await page.evaluate(() => window.__quarn_state())).mode, "image2d-editor");
   await page.click(".image2d-editor-start-measuring");
   for (const x of [60, 100]) {
-    const at = await screenOfLocal(page, "4", { x, y: 50, z: 0 });
+    const at = await screenPointOf(page, "4", { x, y: 50, z: 0 });
     await page.mouse.click(at.x, at.y);
     await page.waitForTimeout(150);
   }
