@@ -81,6 +81,7 @@ import { POLE } from "./objects/trackside/pole";
 import { installTrackside, tracksideCommandHandlers } from "./objects/trackside/install_trackside";
 import { addPathObject, PATH_OBJECT_COMMANDS } from "./objects/paths/insert_path_objects";
 import { installSceneRayIndex } from "./objects/scene/install_scene_ray_index";
+import { installAnnotations } from "./objects/annotations/install_annotations";
 import { planTextureHooks } from "./objects/scene/texture_library";
 import { BUILD_DATE, BUILD_NUMBER, WORKER_FILES } from "./platform/build_info";
 import { createWindowMenus } from "./editor/menu/window_menus";
@@ -570,6 +571,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
     holds: (condition: string) => trains.session.conditions.evaluate(condition),
   };
   installTrackside(frame.editor, solids.evaluator, pageConditions, frame.viewer.afterDraw);
+  installAnnotations(frame.editor, frame.keyboard);
   installParametricAnimation(frame.editor, pageConditions, frame.viewer.afterDraw, () => frame.environment.clock.time());
   installParametricClicks(frame.editor);
   // A click taken in 3-D may change what an element stores (a toggle switch's "on"): the overview draws the plan again.
