@@ -1,7 +1,7 @@
 // Joins the annotation products to a window's editor: a marker's context
 // entries "Refresh annotation", "Generate standalone" and "Flip direction",
-// and the command "refreshTrackAnnotations" with its dialog. Each is one
-// undo step.
+// and the command "refreshTrackAnnotations" with its dialog (each one undo
+// step), and the region products registered as excluded elements.
 import { tr } from "../../platform/i18n/page_translator";
 import type { MenuTreeEntry } from "../../platform/ui/menu_tree";
 import type { PlanElement } from "../../document/elements/plan_element";
@@ -9,7 +9,8 @@ import type { VectorEditor } from "../../editor/core/vector_editor";
 import type { KeyboardManager } from "../../editor/commands/keyboard_manager";
 import { LayerEdits } from "../../editor/element_editors/layer_edits";
 import { TrackAnnotation } from "../../track/drawing/track_annotation";
-import { refreshMarkers, standaloneProduct, type ProductContext, type RefreshCounts } from "./region_products";
+import { registerExclusion } from "../scene/excluded_elements";
+import { isRegionProduct, refreshMarkers, standaloneProduct, type ProductContext, type RefreshCounts } from "./region_products";
 import { openRefreshDialog } from "./refresh_dialog";
 
 export const REFRESH_ANNOTATION = "refresh-annotation";
@@ -80,6 +81,7 @@ function markerEntries(editor: VectorEditor, context: ProductContext, marker: Tr
 export function installAnnotations(editor: VectorEditor, keyboard: KeyboardManager): () => void {
   const layerEdits = editor.layers === undefined ? undefined : new LayerEdits(editor, editor.layers);
   const context = editorProductContext(editor, layerEdits);
+  const unregister = registerExclusion(isRegionProduct);
   const beforeMenu = editor.menuSources.element;
   editor.menuSources.element = (element): MenuTreeEntry[] => {
     const entries = beforeMenu?.(element) ?? [];
@@ -89,6 +91,7 @@ export function installAnnotations(editor: VectorEditor, keyboard: KeyboardManag
   const previous = command?.action;
   if (command !== undefined) command.action = () => void openRefreshDialog(editor, context);
   return () => {
+    unregister();
     layerEdits?.dispose();
     editor.menuSources.element = beforeMenu;
     if (command !== undefined) command.action = previous;

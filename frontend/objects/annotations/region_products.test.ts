@@ -18,9 +18,11 @@ import { decodePaths } from "../paths/paths_codec";
 import { TUNNEL_TYPE } from "../paths/tunnel";
 import { VIADUCT_TYPE } from "../paths/viaduct";
 import { registerParametricTypes } from "../types/register_types";
+import { isExcluded, registerExclusion } from "../scene/excluded_elements";
 import {
   applyRegion,
   clearanceOf,
+  isRegionProduct,
   markerStatus,
   poseFingerprint,
   productOf,
@@ -236,7 +238,12 @@ describe("3-D products and their hosts", () => {
     expect([ref.target, ref.parent?.id]).toEqual([tunnel.id, second.id]);
     expect(found(context, b.id).linkRefs.get("generated_ref0")?.target?.eid).toBe(ref.id);
     expect(status(context, a)).toBe("applied");
-    // A host product of a region is never a host itself; refreshing again removes the old reference.
+    // The product and its reference are left out of whole-plan operations; the hosts are not.
+    const unregister = registerExclusion(isRegionProduct);
+    expect([tunnel, ref, first, second].map((element) => isExcluded(element))).toEqual([true, true, false, false]);
+    unregister();
+    expect(isExcluded(tunnel)).toBe(false);
+    // Refreshing again removes the old reference.
     refresh(context, [a]);
     expect(context.model.allElements().filter((e) => e instanceof RefElement)).toHaveLength(1);
   });

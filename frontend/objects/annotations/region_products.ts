@@ -344,6 +344,14 @@ export function clearanceOf(product: ParametricObject, lines: readonly Polyline3
   }
 }
 
+/** Whether the element is a region product: a parametric element with `ranges`, or a reference whose target is one. */
+export function isRegionProduct(element: PlanElement): boolean {
+  if (element instanceof ParametricElement) return element.parameters.has(RANGES);
+  if (!(element instanceof RefElement)) return false;
+  const target = element.targetElement();
+  return target instanceof ParametricElement && target.parameters.has(RANGES);
+}
+
 /** Whether the element can host a product: a parametric host that is not itself a region product. */
 function canHost(element: PlanElement): element is ParametricObject {
   return element instanceof ParametricObject && element.isHost() && !element.parameters.has(RANGES);
