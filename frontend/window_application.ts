@@ -571,7 +571,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
     holds: (condition: string) => trains.session.conditions.evaluate(condition),
   };
   installTrackside(frame.editor, solids.evaluator, pageConditions, frame.viewer.afterDraw);
-  installAnnotations(frame.editor, frame.keyboard);
+  installAnnotations(frame.editor, frame.keyboard, () => settings.getBoolean("devel"));
   installParametricAnimation(frame.editor, pageConditions, frame.viewer.afterDraw, () => frame.environment.clock.time());
   installParametricClicks(frame.editor);
   // A click taken in 3-D may change what an element stores (a toggle switch's "on"): the overview draws the plan again.

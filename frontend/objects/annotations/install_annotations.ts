@@ -1,7 +1,8 @@
 // Joins the annotation products to a window's editor: a marker's context
 // entries "Refresh annotation", "Generate standalone" and "Flip direction",
-// and the command "refreshTrackAnnotations" with its dialog (each one undo
-// step), and the region products registered as excluded elements.
+// the command "refreshTrackAnnotations" with its dialog, the entries that
+// install a selected element into several hosts or uninstall it (each one
+// undo step), and the region products registered as excluded elements.
 import { tr } from "../../platform/i18n/page_translator";
 import type { MenuTreeEntry } from "../../platform/ui/menu_tree";
 import type { PlanElement } from "../../document/elements/plan_element";
@@ -10,6 +11,7 @@ import type { KeyboardManager } from "../../editor/commands/keyboard_manager";
 import { LayerEdits } from "../../editor/element_editors/layer_edits";
 import { TrackAnnotation } from "../../track/drawing/track_annotation";
 import { registerExclusion } from "../scene/excluded_elements";
+import { hostInstallEntries } from "./host_install";
 import { isRegionProduct, refreshMarkers, standaloneProduct, type ProductContext, type RefreshCounts } from "./region_products";
 import { openRefreshDialog } from "./refresh_dialog";
 
@@ -78,13 +80,13 @@ function markerEntries(editor: VectorEditor, context: ProductContext, marker: Tr
 }
 
 /** Installs the annotation products into a window's editor; answers the remover. */
-export function installAnnotations(editor: VectorEditor, keyboard: KeyboardManager): () => void {
+export function installAnnotations(editor: VectorEditor, keyboard: KeyboardManager, developer: () => boolean): () => void {
   const layerEdits = editor.layers === undefined ? undefined : new LayerEdits(editor, editor.layers);
   const context = editorProductContext(editor, layerEdits);
   const unregister = registerExclusion(isRegionProduct);
   const beforeMenu = editor.menuSources.element;
   editor.menuSources.element = (element): MenuTreeEntry[] => {
-    const entries = beforeMenu?.(element) ?? [];
+    const entries = [...(beforeMenu?.(element) ?? []), ...hostInstallEntries(editor.model, element, editor.selection.normalised(), developer(), context.bounds, () => editor.rebuildScene())];
     return element instanceof TrackAnnotation ? [...entries, ...markerEntries(editor, context, element)] : entries;
   };
   const command = keyboard.find(REFRESH_COMMAND);
