@@ -53,7 +53,7 @@ describe("installing into several hosts", () => {
   it("as a pin it goes into the host under it first, with polarity add, and the other host references it; uninstalling takes it out in one step each", () => {
     const { model, guest, far, under, bounds } = plan();
     const steps = model.history.length;
-    hostInstallEntries(model, guest, [guest, far, under], true, bounds, () => {}).find((e) => e.id === INSTALL_AS_PIN)!.action!();
+    hostInstallEntries(model, guest, [guest, far, under], true, bounds, () => {}).find((e) => e.id === INSTALL_AS_PIN)!.action!("");
     expect(model.history.length).toBe(steps + 1);
     const placed = model.find(guest.id) as ParametricObject;
     expect([placed.parent?.id, placed.polarity]).toEqual([under.id, "add"]);
@@ -63,11 +63,11 @@ describe("installing into several hosts", () => {
     // "Uninstall" on the reference alone removes it.
     const uninstall = hostInstallEntries(model, ref, [ref], false, bounds, () => {});
     expect(entryIds(uninstall)).toEqual([UNINSTALL, UNINSTALL_FROM_ALL]);
-    uninstall[0]!.action!();
+    uninstall[0]!.action!("");
     expect(model.allElements().some((e) => e instanceof RefElement)).toBe(false);
     model.undo();
     // "Uninstall from all hosts" on the element: no references left, back at the top level where it was.
-    hostInstallEntries(model, placed, [placed], false, bounds, () => {}).find((e) => e.id === UNINSTALL_FROM_ALL)!.action!();
+    hostInstallEntries(model, placed, [placed], false, bounds, () => {}).find((e) => e.id === UNINSTALL_FROM_ALL)!.action!("");
     expect(model.allElements().some((e) => e instanceof RefElement)).toBe(false);
     const out = model.find(guest.id) as ParametricObject;
     expect(out.parent).toBeUndefined();

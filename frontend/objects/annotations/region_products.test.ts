@@ -29,7 +29,6 @@ import {
   rangesText,
   refreshMarkers,
   regionOfMarker,
-  spreadMarkerEdit,
   standaloneProduct,
   type ProductContext,
 } from "./region_products";
@@ -164,19 +163,6 @@ describe("applying a band region", () => {
     expect(refresh(context, [a])).toEqual(counts);
     expect(context.model.allElements().filter((e) => e instanceof PathElement)).toEqual([]);
   });
-
-  it("editing one marker's kind parameters spreads them to the other markers of its region, not its anchor", async () => {
-    const context = planOf(await deadEnd(4));
-    const [p1, , p3] = context.model.elements as RefExt[];
-    const a = marker(context, "highlight2d", p1!, "c0,c1,100");
-    const b = marker(context, "highlight2d", p3!, "c1,c0,130");
-    const edited = found(context, a.id).clone() as TrackAnnotation;
-    edited.parameters.set("regionWidth", "f", 55);
-    context.model.replace(a.id, edited);
-    expect(context.model.inChangeGroup(() => spreadMarkerEdit(found(context, a.id), context.model))).toBe(1);
-    expect(found(context, b.id).parameters.get("regionWidth", "f")).toBe(55);
-    expect(found(context, b.id).anchor()).toEqual({ elementId: p3!.id, address: "c1,c0,130" });
-  });
 });
 
 describe("3-D products and their hosts", () => {
@@ -199,6 +185,8 @@ describe("3-D products and their hosts", () => {
     expect(tunnel.parent?.id).toBe(host.id);
     expect(tunnel.polarity).toBe("both");
     expect(tunnel.parameters.get("innerWidth", "f")).toBe(40);
+    // The markers now carry the tunnel's other parameters at their defaults.
+    expect([found(context, a.id), found(context, b.id)].map((m) => m.parameters.get("archShape", "s"))).toEqual(["arch", "arch"]);
     expect(tunnel.parameters.get("floorBelowTrack", "f")).toBeGreaterThan(0);
     expect(tunnel.parameters.get("placedAt", "s")).toBe(poseFingerprint(tunnel));
     expect(tunnel.layer).toBeUndefined();

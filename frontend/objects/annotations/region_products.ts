@@ -59,6 +59,9 @@ export const GENERATED_REF = "generated_ref";
 export const ENTRANCE = "entrance";
 const FACING = "facing";
 
+/** The declared types whose defaults a 3-D kind's marker takes on (its materials and line style are read at their defaults). */
+const KIND_DEFAULT_TYPES: ReadonlySet<string> = new Set(["f", "i", "b", "enum"]);
+
 /** Route vertices this close to a cut end are left out of a stretch. */
 const INSIDE_RANGE = 0.5;
 
@@ -575,6 +578,29 @@ function linkMarker(marker: TrackAnnotation, lead: TrackAnnotation, product: Pos
 }
 
 /**
+ * The lead with the kind's parameters it lacks, at the defaults of the
+ * kind's type (a 3-D kind's marker carries the parameters of its structure,
+ * except its paths); the lead itself when it lacks none.
+ */
+function withKindDefaults(lead: TrackAnnotation, model: PlanModel): TrackAnnotation {
+  const typeName = STRUCTURE_TYPES[lead.annotationKind];
+  const type = typeName === undefined ? undefined : elementRegistry.create(typeName, model.context);
+  if (!(type instanceof ParametricObject)) return lead;
+  const view = type.view();
+  const missing = type.currentKind().declarations.filter((d) => d.name !== PATHS && !lead.parameters.has(d.name) && KIND_DEFAULT_TYPES.has(d.type));
+  if (missing.length === 0) return lead;
+  const filled = lead.clone() as TrackAnnotation;
+  filled.context = lead.context;
+  for (const { name, type: kind } of missing) {
+    if (kind === "f") filled.parameters.silentSet(name, "f", view.float(name));
+    else if (kind === "i") filled.parameters.silentSet(name, "i", view.int(name));
+    else if (kind === "b") filled.parameters.silentSet(name, "b", view.bool(name));
+    else filled.parameters.silentSet(name, "s", view.choice(name));
+  }
+  return filled;
+}
+
+/**
  * Applies a valid region: removes the markers' previous product and host
  * references, builds the new product from the lead's parameters, stamps and
  * links it, installs a 3-D product into its hosts, and brings every marker
@@ -583,8 +609,10 @@ function linkMarker(marker: TrackAnnotation, lead: TrackAnnotation, product: Pos
  */
 export function applyRegion(region: Region, context: ProductContext, given?: TrackAnnotation): PositionedElement | undefined {
   const model = context.model;
-  const lead = leadMarker(region, model, given);
-  if (lead === undefined || !region.valid) return undefined;
+  const found = leadMarker(region, model, given);
+  if (found === undefined || !region.valid) return undefined;
+  const lead = withKindDefaults(found, model);
+  if (lead !== found) model.replace(lead.id, lead);
   const markers = region.markerIds.map((id) => model.find(id)).filter((m): m is TrackAnnotation => m instanceof TrackAnnotation);
   const product = generateProduct(region, lead, model);
   if (product !== undefined) stampProduct(product, region, lead, model);
@@ -646,21 +674,4 @@ export function standaloneProduct(marker: TrackAnnotation, context: ProductConte
   const region = regionOfMarker(marker, context.model);
   if (region === undefined || !region.valid) return undefined;
   return generateProduct(region, leadMarker(region, context.model, marker)!, context.model);
-}
-
-/** Copies an edited marker's kind parameters and `productLayer` to the other markers of its region (same kind only); answers how many changed. Call inside a change group. */
-export function spreadMarkerEdit(marker: TrackAnnotation, model: PlanModel): number {
-  if (!isAnchored(marker, model)) return 0;
-  const region = regionOfMarker(marker, model);
-  let changed = 0;
-  for (const id of region?.markerIds ?? []) {
-    const other = model.find(id);
-    if (id === marker.id || !(other instanceof TrackAnnotation)) continue;
-    const copy = other.clone() as TrackAnnotation;
-    copy.context = other.context;
-    if (!takeRegionParameters(copy, marker)) continue;
-    model.replace(id, copy);
-    changed++;
-  }
-  return changed;
 }
