@@ -73,6 +73,7 @@ import { installMultipartEditor } from "./objects/multipart/multipart_editor";
 import { insertBridge } from "./objects/bridges/insert_bridge";
 import { installParametricAnimation } from "./objects/framework/parametric_animation";
 import { installParametricClicks } from "./objects/framework/parametric_clicks";
+import { installAnnotations } from "./objects/annotations/install_annotations";
 import { CHIMNEY_TYPE } from "./objects/types/chimney";
 import { legacyObjectConversion, legacyObjectExport } from "./objects/types/legacy_objects";
 import { insertOfKind, type KindDialog } from "./objects/types/insert_of_kind";
@@ -581,6 +582,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
     holds: (condition: string) => trains.session.conditions.evaluate(condition),
   };
   installTrackside(frame.editor, solids.evaluator, pageConditions, frame.viewer.afterDraw);
+  installAnnotations(frame.editor, frame.keyboard, () => settings.getBoolean("devel"));
   installParametricAnimation(frame.editor, pageConditions, frame.viewer.afterDraw, () => frame.environment.clock.time());
   installParametricClicks(frame.editor);
   // A click taken in 3-D may change what an element stores (a toggle switch's "on"): the overview draws the plan again.

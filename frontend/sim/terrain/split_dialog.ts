@@ -1,10 +1,12 @@
 // The dialog "Split terrain": the size as printed and the cell counts, the
 // largest block as printed (which sets the block counts across and down),
 // the counts themselves and a summary; a terrain with installed elements
-// only says so. OK answers the counts.
+// only says so; generated ones (region products, excluded from whole-plan
+// operations) are named as removed by the split. OK answers the counts.
 import { tr } from "../../platform/i18n/page_translator";
 import { openDialog } from "../../platform/ui/dialog";
 import { PositionedElement } from "../../document/elements/positioned_element";
+import { isExcluded } from "../../objects/scene/excluded_elements";
 import type { ParametricTerrain } from "./parametric_terrain";
 import { blocksFor, shareCells } from "./split_merge";
 import { labelledField, numberInput } from "./terrain_fields";
@@ -17,9 +19,14 @@ function numberRow(className: string, label: string, value: number): { row: HTML
   return { row: labelledField(className, label, input), input };
 }
 
-/** The installed elements of a terrain: its positioned children. */
+/** The installed elements of a terrain: its positioned children that are not excluded. */
 export function installedElements(terrain: ParametricTerrain): number {
-  return (terrain.children ?? []).filter((child) => child instanceof PositionedElement).length;
+  return (terrain.children ?? []).filter((child) => child instanceof PositionedElement && !isExcluded(child)).length;
+}
+
+/** The generated elements of a terrain: its excluded positioned children (region products and their references). */
+export function generatedElements(terrain: ParametricTerrain): number {
+  return (terrain.children ?? []).filter((child) => child instanceof PositionedElement && isExcluded(child)).length;
 }
 
 /** Asks how to split the terrain; the block counts across and down, or none. */
@@ -33,6 +40,7 @@ export async function askSplit(terrain: ParametricTerrain): Promise<{ across: nu
     await openDialog(title, content, ["CLOSE"]);
     return undefined;
   }
+  const generated = generatedElements(terrain);
   const view = terrain.view();
   const sizeX = view.boundedFloat("sizeX");
   const sizeY = view.boundedFloat("sizeY");
@@ -66,5 +74,11 @@ export async function askSplit(terrain: ParametricTerrain): Promise<{ across: nu
   down.input.addEventListener("input", summarise);
   fromLargest();
   content.append(info, largest.row, across.row, down.row, summary);
+  if (generated > 0) {
+    const note = document.createElement("p");
+    note.className = "terrain-split-generated";
+    note.textContent = `${tr("terrain-split/generated", "Generated elements will be removed; refresh the track annotations to rebuild them: ")}${generated}`;
+    content.append(note);
+  }
   return (await openDialog(title, content, ["CLOSE", "OK"])) === "OK" ? counts() : undefined;
 }
