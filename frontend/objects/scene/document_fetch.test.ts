@@ -2,14 +2,13 @@ import { describe, expect, it, vi } from "vitest";
 import { createElementContext } from "../../document/elements/element_context";
 import { PositionedElement } from "../../document/elements/positioned_element";
 import { planRegistry } from "../../document/plan/testing/plan_fixtures";
-import { encodeUtf8 } from "../../document/syntax/encodings";
 import { fetchDocument, isPageRelativePath } from "./document_fetch";
 
 const LIBRARY = '<?xml version="1.0" encoding="UTF-8"?>\n<ObjectRepository><RepObject name="shed" scale="87"><Group name="g" pos="10,0,20"/></RepObject></ObjectRepository>';
 
 /** A site answering each path with its text, anything else with 404. */
 function site(files: Record<string, string>) {
-  return vi.fn(async (path: string) => (path in files ? new Response(encodeUtf8(files[path]!)) : new Response("gone", { status: 404, statusText: "Not Found" })));
+  return vi.fn(async (path: string) => (path in files ? new Response(files[path]!) : new Response("gone", { status: 404, statusText: "Not Found" })));
 }
 
 describe("fetchDocument", () => {
@@ -17,9 +16,9 @@ describe("fetchDocument", () => {
     const context = createElementContext({ scale: 87 });
     const root = await fetchDocument("objects/x.qzf", context, site({ "objects/x.qzf": LIBRARY }), planRegistry());
     expect(root.type).toBe("ObjectRepository");
-    const repObject = root.children[0]!;
+    const repObject = root.children![0]!;
     expect(repObject.type).toBe("RepObject");
-    const group = repObject.children[0]!;
+    const group = repObject.children![0]!;
     expect(group.context).toBe(context);
     // The legacy form writes "x,z,y".
     expect(group instanceof PositionedElement && [group.pose.position.x, group.pose.position.y, group.pose.position.z]).toEqual([10, 20, 0]);
