@@ -54,6 +54,18 @@ export function peakMemoryMiB() {
   return process.resourceUsage().maxRSS / 1024;
 }
 
+/** Bytes the process holds on the JavaScript heap and in array buffers now. */
+export function heldBytes() {
+  const usage = process.memoryUsage();
+  return usage.heapUsed + usage.arrayBuffers;
+}
+
+/** The median growth of the held bytes over the steps that ran without a collection (their growth is what they allocated), MiB; "n/a" when every step collected. */
+export function allocationPerStepMiB(growths) {
+  const clean = growths.filter((g) => g >= 0).sort((a, b) => a - b);
+  return clean.length === 0 ? "n/a" : `${(clean[Math.floor(clean.length / 2)] / 2 ** 20).toFixed(2)} MiB (${clean.length} of ${growths.length} steps without a collection)`;
+}
+
 export function printPeakMemory() {
   console.log(`peak memory (max RSS): ${peakMemoryMiB().toFixed(0)} MiB`);
 }
