@@ -71,6 +71,13 @@ function signedArea(points: readonly Point2Like[]): number {
   return twice / 2;
 }
 
+/**
+ * The edges of the ear under test, shared by every clipper: a clipper runs to
+ * the end before the next one starts, and most outlines are small, so an own
+ * array would cost more than their whole run.
+ */
+const EAR_EDGES = new Float64Array(12);
+
 class EarClipper {
   private readonly x: Float64Array;
   private readonly y: Float64Array;
@@ -100,7 +107,7 @@ class EarClipper {
   /** The ear under test: whether its edges are prepared (or it is degenerate), its sense (±1) and per edge its direction x, y, start vertex and −tol × length. */
   private earState = EAR_UNPREPARED;
   private earSense = 1;
-  private readonly ear = new Float64Array(12);
+  private readonly ear = EAR_EDGES;
   /** The remaining vertices in z-order (outlines of 100 points or more). */
   private readonly index: ZOrderIndex | null;
   /** Vertices found at one position while merging (ascending). */
