@@ -54,16 +54,27 @@ export function peakMemoryMiB() {
   return process.resourceUsage().maxRSS / 1024;
 }
 
-/** Bytes the process holds on the JavaScript heap and in array buffers now. */
-export function heldBytes() {
-  const usage = process.memoryUsage();
-  return usage.heapUsed + usage.arrayBuffers;
-}
-
-/** The median growth of the held bytes over the steps that ran without a collection (their growth is what they allocated), MiB; "n/a" when every step collected. */
-export function allocationPerStepMiB(growths) {
-  const clean = growths.filter((g) => g >= 0).sort((a, b) => a - b);
-  return clean.length === 0 ? "n/a" : `${(clean[Math.floor(clean.length / 2)] / 2 ** 20).toFixed(2)} MiB (${clean.length} of ${growths.length} steps without a collection)`;
+/**
+ * MiB allocated per call of `step` over `steps` calls, collected objects
+ * included: the sampling heap profiler's samples summed (one sample per 4 KiB
+ * on average), divided by the steps. Array-buffer contents are not counted.
+ */
+export async function allocationPerStepMiB(step, steps = 40) {
+  const { Session } = await import("node:inspector/promises");
+  const session = new Session();
+  session.connect();
+  await session.post("HeapProfiler.enable");
+  await session.post("HeapProfiler.startSampling", { samplingInterval: 4096, includeObjectsCollectedByMajorGC: true, includeObjectsCollectedByMinorGC: true });
+  for (let i = 0; i < steps; i++) step(i);
+  const { profile } = await session.post("HeapProfiler.stopSampling");
+  session.disconnect();
+  let bytes = 0;
+  const visit = (node) => {
+    bytes += node.selfSize;
+    node.children.forEach(visit);
+  };
+  visit(profile.head);
+  return (bytes / steps / 2 ** 20).toFixed(1);
 }
 
 export function printPeakMemory() {
