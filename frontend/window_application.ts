@@ -35,6 +35,7 @@ import type { VectorEditor } from "./editor/core/vector_editor";
 import { copySelectionImage } from "./editor/core/editor_clipboard";
 import { installSolids } from "./objects/solids/install_solids";
 import { CsgNode } from "./objects/solids/csg_node";
+import { waitForMesh } from "./objects/scene/mesh_waiter";
 import { addParametricObject, installParametricObjects } from "./objects/framework/install_parametric";
 import { BRIDGE_TYPE } from "./objects/bridges/bridge";
 import { LOFT_TYPE } from "./objects/loft/loft_kinds";
@@ -617,11 +618,10 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
     plan: windowDocument.plan,
     beforeWrite: () => writeViewRecords(frame, model),
     viewer: frame.viewer,
-    computing: (element) => {
-      if (!(element instanceof CsgNode) || element.status === "complete") return false;
-      solids.evaluator.request(element, "self");
-      return true;
-    },
+    waitForBody: (element, cancelled) =>
+      element instanceof CsgNode && element.status !== "complete"
+        ? waitForMesh(element, "self", { request: (solid, kind) => solids.evaluator.request(solid, kind), cancelOwner: (owner) => solids.jobs.cancelOwner(owner) }, { cancelled })
+        : undefined,
   });
   frame.editor.callbacks.selectionSvg = clipboardSvg;
   windowDocument.hooks = {

@@ -54,6 +54,29 @@ export function peakMemoryMiB() {
   return process.resourceUsage().maxRSS / 1024;
 }
 
+/**
+ * MiB allocated per call of `step` over `steps` calls, collected objects
+ * included: the sampling heap profiler's samples summed (one sample per 4 KiB
+ * on average), divided by the steps. Array-buffer contents are not counted.
+ */
+export async function allocationPerStepMiB(step, steps = 40) {
+  const { Session } = await import("node:inspector/promises");
+  const session = new Session();
+  session.connect();
+  await session.post("HeapProfiler.enable");
+  await session.post("HeapProfiler.startSampling", { samplingInterval: 4096, includeObjectsCollectedByMajorGC: true, includeObjectsCollectedByMinorGC: true });
+  for (let i = 0; i < steps; i++) step(i);
+  const { profile } = await session.post("HeapProfiler.stopSampling");
+  session.disconnect();
+  let bytes = 0;
+  const visit = (node) => {
+    bytes += node.selfSize;
+    node.children.forEach(visit);
+  };
+  visit(profile.head);
+  return (bytes / steps / 2 ** 20).toFixed(1);
+}
+
 export function printPeakMemory() {
   console.log(`peak memory (max RSS): ${peakMemoryMiB().toFixed(0)} MiB`);
 }

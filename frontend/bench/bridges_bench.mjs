@@ -5,7 +5,7 @@
 // goal: the draft under one frame), the parts' triangle count, and peak
 // memory; then one opening step of a lift bridge (fraction only, no rebuild).
 // Usage: node bench/bridges_bench.mjs [steps]
-import { importEntry, printPeakMemory } from "./bench_support.mjs";
+import { allocationPerStepMiB, importEntry, printPeakMemory } from "./bench_support.mjs";
 
 const steps = Number(process.argv[2] ?? 200);
 const FRAME_MS = 1000 / 60;
@@ -35,25 +35,28 @@ function percentile(sorted, p) {
   return sorted[Math.min(sorted.length - 1, Math.floor(p * sorted.length))];
 }
 
-function dragTimes(element) {
+async function dragTimes(element) {
   const view = element.view();
   const editor = new api.HandleEditor(api.Mat4.identity(), api.BRIDGE.handles(view), view);
   const width = editor.handles[0];
+  const move = (i) => {
+    editor.drag(width, new api.Vec3(2800 + (i % 50) * 20, 0, 0));
+    element.ownMesh();
+  };
   const times = [];
   for (let i = 0; i < steps; i++) {
     const started = performance.now();
-    editor.drag(width, new api.Vec3(2800 + (i % 50) * 20, 0, 0));
-    element.ownMesh();
+    move(i);
     times.push(performance.now() - started);
   }
   times.sort((a, b) => a - b);
-  return { p50: percentile(times, 0.5), p95: percentile(times, 0.95), triangles: element.ownMesh().triangleCount };
+  return { p50: percentile(times, 0.5), p95: percentile(times, 0.95), triangles: element.ownMesh().triangleCount, allocated: await allocationPerStepMiB(move) };
 }
 
 const truss = bridge("truss", { spanCount: ["i", 30] });
-const drag = dragTimes(truss);
+const drag = await dragTimes(truss);
 console.log(
-  `30-span truss bridge, deck-width drag: p50 ${drag.p50.toFixed(2)} ms (${(drag.p50 / FRAME_MS).toFixed(2)} frame), p95 ${drag.p95.toFixed(2)} ms (${(drag.p95 / FRAME_MS).toFixed(2)} frame), ${drag.triangles} triangles (goal: under one frame)`,
+  `30-span truss bridge, deck-width drag: p50 ${drag.p50.toFixed(2)} ms (${(drag.p50 / FRAME_MS).toFixed(2)} frame), p95 ${drag.p95.toFixed(2)} ms (${(drag.p95 / FRAME_MS).toFixed(2)} frame), ${drag.triangles} triangles (goal: under one frame); allocated per step ${drag.allocated} MiB (heap objects)`,
 );
 
 const lift = bridge("lift", {});

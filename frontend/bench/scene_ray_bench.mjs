@@ -7,7 +7,7 @@
 // Usage: node bench/scene_ray_bench.mjs [solids] [rays]
 import * as THREE from "three";
 import { acceleratedRaycast, computeBoundsTree } from "three-mesh-bvh";
-import { importEntry, printPeakMemory } from "./bench_support.mjs";
+import { allocationPerStepMiB, importEntry, printPeakMemory } from "./bench_support.mjs";
 
 const solids = Number(process.argv[2] ?? 10000);
 const rays = Number(process.argv[3] ?? 1000);
@@ -130,5 +130,8 @@ for (let step = 0; step < 200; step++) {
 times.sort((a, b) => a - b);
 const p50 = times[100];
 const p95 = times[190];
-console.log(`viaduct on a curve at 1:87 (${arches} parts): buildParts p50 ${p50.toFixed(1)} ms (${(p50 / 16.7).toFixed(2)} frames), p95 ${p95.toFixed(1)} ms (${(p95 / 16.7).toFixed(2)} frames); goal under one frame`);
+console.log(`viaduct on a curve at 1:87 (${arches} parts): buildParts p50 ${p50.toFixed(1)} ms (${(p50 / 16.7).toFixed(2)} frames), p95 ${p95.toFixed(1)} ms (${(p95 / 16.7).toFixed(2)} frames); goal under one frame; allocated per step ${await allocationPerStepMiB((step) => {
+  viaduct.parameters.set("deckWidth", "f", 5600 + (step % 20) * 10);
+  api.VIADUCT.buildParts(viaduct.view(), scale);
+})} MiB (heap objects)`);
 printPeakMemory();

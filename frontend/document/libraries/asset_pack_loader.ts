@@ -23,6 +23,9 @@ export interface AssetEntry {
 
 export type AssetFetch = (address: string) => Promise<Response>;
 
+/** A GET of a page address that sends the page's credentials to its own origin only. */
+export const sameOriginFetch: AssetFetch = (address) => fetch(address, { credentials: "same-origin" });
+
 const text = (value: unknown) => (typeof value === "string" ? value : undefined);
 
 function languageTexts(value: unknown): Record<string, string> | undefined {
@@ -67,7 +70,7 @@ export class AssetPackLoader {
 
   constructor(
     private readonly configAddress = "examples/config.json",
-    private readonly fetchAsset: AssetFetch = (address) => fetch(address, { credentials: "same-origin" }),
+    private readonly fetchAsset: AssetFetch = sameOriginFetch,
   ) {}
 
   /** Reads the config and the catalogue; answers false (and stays uninitialised) when either fails. */

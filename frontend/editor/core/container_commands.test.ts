@@ -67,6 +67,31 @@ describe("groups and edit containers", () => {
     d.expectSelection(["b"]);
   });
 
+  it.each([
+    ["riders of two different moving elements (two parents)", ["rider-a", "rider-b"]],
+    ["riders of one element on different moving parts (two frames)", ["rider-a", "span-rider"]],
+  ])("refuses to group %s, and the plan stays as it was", (_case, ids) => {
+    const d = driver();
+    // a and b carry moving parts, so the selection keeps their riders instead of lifting them to a and b.
+    d.editor.kinds.of(d.model.find("a")!).hasMovingPartFrame = (e) => e.id === "a" || e.id === "b";
+    const rider = (id: string, x: number, frame = "") => {
+      const box = testBox({ id, at: new Vec3(x, 10, 5), size: new Vec3(10, 10, 10) });
+      box.frame = frame;
+      return box;
+    };
+    d.model.inChangeGroup(() => {
+      d.model.addChildren("a", [rider("rider-a", 10), rider("span-rider", 30, "span0")]);
+      d.model.addChildren("b", [rider("rider-b", 110)]);
+    });
+    const before = d.model.elements.map((e) => [e.id, e.children?.map((c) => c.id)]);
+    d.editor.select(ids.map((id) => d.model.find(id)!), true);
+    d.expectSelection(ids);
+    d.keyDown("g", { ctrl: true });
+    expect(d.ui.notices).toEqual([["warning", "Only elements on the same moving part, or none, can be grouped"]]);
+    expect(d.model.elements.map((e) => [e.id, e.children?.map((c) => c.id)])).toEqual(before);
+    d.expectSelection(ids);
+  });
+
   it("refuses to group elements of different moving parts", () => {
     const d = driver();
     d.editor.kinds.of(d.model.find("a")!).hasMovingPartFrame = (e) => e.id === "a";

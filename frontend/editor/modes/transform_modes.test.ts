@@ -54,6 +54,34 @@ describe("transform modes", () => {
     expect(Math.abs((d.model.find("a") as RefExt).pose.direction.y)).toBeCloseTo(1, 9);
   });
 
+  it.each<[string, boolean, number]>([
+    ["ArrowRight", false, 1],
+    ["ArrowRight", true, 15],
+    ["ArrowLeft", false, -1],
+    ["ArrowLeft", true, -15],
+  ])("in rotation mode %s (shift %s) turns the element by %d° about its centre, where translate mode moves it", (key, shift, degrees) => {
+    const d = setup();
+    d.editor.select([d.model.find("a")!], true);
+    const a = () => d.model.find("a") as PositionedElement;
+    const before = a().pose.position;
+    // The box's own centre (its origin is a corner of its 50 x 20 x 5 box).
+    const middleOf = () => a().worldTransform(true).applyToPoint(new Vec3(25, 10, 2.5));
+    const middle = middleOf();
+    d.keyDown("r");
+    d.expectMode("rotation");
+    d.keyDown(key, { shift });
+    const heading = (Math.atan2(a().pose.direction.y, a().pose.direction.x) * 180) / Math.PI;
+    expect(heading).toBeCloseTo(degrees, 9);
+    expect(middleOf().distance(middle)).toBeLessThan(1e-9);
+    const turned = a().pose.position;
+    d.keyDown("Escape", { code: "Escape" });
+    d.keyDown("t");
+    d.expectMode("translate");
+    d.keyDown(key, { shift });
+    expect(a().pose.position.distance(turned)).toBeCloseTo(shift ? BIG_MOVE : SMALL_MOVE, 9);
+    expect((Math.atan2(a().pose.direction.y, a().pose.direction.x) * 180) / Math.PI).toBeCloseTo(degrees, 9);
+  });
+
   it("in the plan view turns only about Z, and every step is one undo step", () => {
     const d = setup();
     const start = (d.model.find("a") as PositionedElement).pose.toString();

@@ -16,7 +16,9 @@ import { exportText } from "./export_texts";
 import { gltfNodesOf } from "./gltf_scene";
 
 export const GLTF_BINARY_SETTING = "gltfExportBinary";
-const POLL_MS = 50;
+
+/** The wait for an element's body while it is still being computed (it ends early once `cancelled` holds); none when the body is done. */
+export type BodyWait = (element: PlanElement, cancelled: () => boolean) => Promise<unknown> | undefined;
 
 export interface GltfExportParts {
   editor: VectorEditor;
@@ -30,8 +32,8 @@ export interface GltfExportParts {
   lights(): readonly Light[];
   /** The picture of a texture as a data URI, when it can be had. */
   texturePicture(texture: string): Promise<string | undefined>;
-  /** Whether an element's body is still being computed (asking for it when it is). */
-  computing(element: PlanElement): boolean;
+  /** The wait for an element's body while it is still being computed. */
+  waitForBody: BodyWait;
 }
 
 export interface GltfExportChoices {
@@ -92,26 +94,29 @@ export async function gltfExportDialog(parts: GltfExportParts, offers: { camera:
   };
 }
 
-function anyComputing(elements: readonly PlanElement[], computing: (element: PlanElement) => boolean): boolean {
-  let pending = false;
+/** The waits for the bodies of the elements and their descendants that are still being computed. */
+function bodyWaits(elements: readonly PlanElement[], waitForBody: BodyWait, cancelled: () => boolean): Promise<unknown>[] {
+  const waits: Promise<unknown>[] = [];
   const visit = (e: PlanElement) => {
-    if (computing(e)) pending = true;
+    const wait = waitForBody(e, cancelled);
+    if (wait !== undefined) waits.push(wait);
     for (const child of e.children ?? []) visit(child);
   };
   elements.forEach(visit);
-  return pending;
+  return waits;
 }
 
 /** Waits for the elements' computed bodies under "Computing geometry…"; false when the user aborts. */
-export async function awaitComputedBodies(elements: readonly PlanElement[], computing: (element: PlanElement) => boolean): Promise<boolean> {
-  if (!anyComputing(elements, computing)) return true;
+export async function awaitComputedBodies(elements: readonly PlanElement[], waitForBody: BodyWait): Promise<boolean> {
   let aborted = false;
+  const waits = bodyWaits(elements, waitForBody, () => aborted);
+  if (waits.length === 0) return true;
   let done = false;
   const text = element("div", "export-gltf-computing", exportText("gltf-computing", "Computing geometry…"));
   const closed = openDialog(exportText("gltf-title", "Export glTF"), text, ["CLOSE"], { texts: { CLOSE: exportText("abort", "Abort") }, modal: true }).then(() => {
     if (!done) aborted = true;
   });
-  while (!aborted && anyComputing(elements, computing)) await new Promise((resolve) => setTimeout(resolve, POLL_MS));
+  await Promise.race([Promise.all(waits), closed]);
   done = true;
   if (!aborted) await closeTopDialog("OK");
   await closed;
@@ -147,7 +152,7 @@ export async function exportGltf(parts: GltfExportParts): Promise<void> {
   const lights = parts.lights();
   const choices = await gltfExportDialog(parts, { camera: camera !== undefined, lights: lights.length > 0, textures: true });
   if (!choices) return;
-  if (!(await awaitComputedBodies(elements, parts.computing))) return;
+  if (!(await awaitComputedBodies(elements, parts.waitForBody))) return;
   const shown = (element: PlanElement) => editor.isVisible(element);
   const nodes = gltfNodesOf(elements, editor.kinds, shown);
   const pictures = choices.textures ? await texturePictures(nodes, parts.texturePicture) : new Map<string, string>();

@@ -16,7 +16,7 @@ import { drawElements, type ExportTarget } from "../formats/vector/export_target
 import { HpglWriter } from "../formats/vector/hpgl";
 import { SvgWriter } from "../formats/vector/svg_write";
 import { exportText } from "./export_texts";
-import { exportGltf } from "./gltf_export";
+import { exportGltf, type BodyWait } from "./gltf_export";
 import { exportStl } from "./stl_export";
 import { svgExportDialog } from "./svg_export";
 import { exportThreeMf } from "./threemf_export";
@@ -37,8 +37,8 @@ export interface WindowExportParts {
   beforeWrite(): void;
   /** The view whose camera and lights the glTF export offers. */
   viewer: SceneViewer;
-  /** Whether an element's body is still being computed (asking for it when it is). */
-  computing(element: PlanElement): boolean;
+  /** The wait for an element's body while it is still being computed. */
+  waitForBody: BodyWait;
 }
 
 const DXF_OPTIONS: readonly [keyof DxfWriteOptions, string, string][] = [
@@ -127,7 +127,7 @@ function exportGltfOf(parts: WindowExportParts): Promise<void> {
     camera: () => (editor.is3d() ? viewer.camera : undefined),
     lights: () => viewer.renderer.lights.lights,
     texturePicture: (texture) => texturePicture(textures.srcOf(texture)),
-    computing: parts.computing,
+    waitForBody: parts.waitForBody,
   });
 }
 

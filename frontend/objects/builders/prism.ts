@@ -4,7 +4,7 @@
 import type { Point2Like } from "../../platform/core/vec2";
 import { Vec3, type Point3Like } from "../../platform/core/vec3";
 import type { Material } from "../../render/materials/material";
-import { faceNormal } from "../../render/mesh/face_normal";
+import { faceNormalInto } from "../../render/mesh/face_normal";
 import type { TriMesh } from "../../render/mesh/tri_mesh";
 import { signedArea } from "../../track/geometry/polygon_set";
 import { BuilderMesh, TEXTURE_SCALE, type MeshOutput } from "./builder_mesh";
@@ -96,13 +96,14 @@ export function prism(
       low.x = p.x + step.x;
       low.y = p.y + step.y;
       low.z = p.z + step.z;
-      out.quad(p, q, high, low, faceNormal(p, q, high) ?? normal);
+      out.quad(p, q, high, low, faceNormalInto(p, q, high, SIDE_NORMAL) ? SIDE_NORMAL : normal);
     }
   }
   return out.mesh;
 }
 
-/** Scratch of `prism`'s side quads: the raised ends of an edge. */
+/** Scratch of `prism`'s side quads: the raised ends of an edge and the side's normal. */
+const SIDE_NORMAL = { x: 0, y: 0, z: 0 };
 const RAISED_START = { x: 0, y: 0, z: 0 };
 const RAISED_END = { x: 0, y: 0, z: 0 };
 

@@ -10,7 +10,8 @@ import { LOFT } from "./loft";
 import { LOFT_KINDS, STATIONS } from "./loft_kinds";
 import { sectionPathData } from "./loft_profile";
 import { addStation, editStation, loftStations, MAX_STATIONS, removeStation, SELECTED_STATION, stationsFold } from "./loft_stations";
-import { loftProfile } from "./loft";
+import { loftProfile, profileLoops, writeProfileLoops } from "./loft";
+import { profilePointHandles } from "./loft_stations";
 
 function loft(kind = "box"): ParametricObject {
   const element = new ParametricObject(LOFT);
@@ -171,6 +172,26 @@ describe("ParamLoft", () => {
     editor.drag(corner, new Vec3(0, 0.5 * 1450, 3900));
     expect(view.string("profile")).toBe("M-1,0L1,0L0.5,1L-1,1Z");
     expect(view.string("profileShape")).toBe("");
+  });
+
+  it("after a family value rewrote the profile, dragging a single profile point keeps the moved outline and clears the family, whose values leave the editor", () => {
+    const element = loft("box");
+    const view = element.view();
+    view.setFloat("profileShape.lowShoulder", 0.4);
+    const rewritten = view.string("profile");
+    expect(LOFT.isParameterShown!("profileShape.lowShoulder", view)).toBe(true);
+    const points = profilePointHandles(view, (v) => profileLoops(loftProfile(v)), writeProfileLoops);
+    const before = profileLoops(loftProfile(view));
+    expect(points.length).toBe(before.flat().length);
+    const editor = new HandleEditor(Mat4.identity(), points, view);
+    const first = editor.worldPosition(points[0]!);
+    editor.drag(points[0]!, new Vec3(first.x, first.y * 0.5, first.z));
+    const after = profileLoops(loftProfile(view));
+    expect(view.string("profile")).not.toBe(rewritten);
+    expect(after[0]![0]!.x).toBeCloseTo(before[0]![0]!.x * 0.5, 9);
+    expect(after.flat().slice(1)).toEqual(before.flat().slice(1));
+    expect([view.string("profileShape"), view.parameters.has("profileShape.lowShoulder")]).toEqual(["", false]);
+    expect(LOFT.isParameterShown!("profileShape.lowShoulder", view)).toBe(false);
   });
 
   it("the profile's handles move to the station selected in the editor, and its drag reads that station's plane", () => {

@@ -98,6 +98,14 @@ function wireframe(view: ParameterView): OutlineLine[] {
   return [...lines, ...lines.map((line) => ({ points: line.points.map((p) => REFLECT_Y.applyToPoint(p)), closed: line.closed }))];
 }
 
+/** A profile edited point by point: the loops become the profile, and a family no longer describes it, so it is cleared with its values. */
+export function writeProfileLoops(view: ParameterView, loops: readonly (readonly Vec2[])[]): void {
+  view.setString(PROFILE, loopsPathData(loops));
+  if (!hasFamily(view)) return;
+  view.setString(PROFILE_SHAPE, "");
+  for (const field of SECTION_FIELDS) if (view.parameters.has(FAMILY_PREFIX + field)) view.parameters.delete(FAMILY_PREFIX + field);
+}
+
 /** A family value rewrites `profile` while a family is set. */
 function parameterChanged(view: ParameterView, name: string): void {
   if (!name.startsWith(FAMILY_PREFIX) || !hasFamily(view)) return;
@@ -145,7 +153,7 @@ export const LOFT: ParametricType = {
     const profile = loftProfile(view);
     const stations = stationHandles(view, profile.regions, profileLoops(profile));
     if (hasFamily(view)) return [...stations, ...familyHandles(view, familySection, FAMILY_PREFIX)];
-    return [...stations, ...profilePointHandles(view, (v) => profileLoops(loftProfile(v)), (v, loops) => v.setString(PROFILE, loopsPathData(loops)))];
+    return [...stations, ...profilePointHandles(view, (v) => profileLoops(loftProfile(v)), writeProfileLoops)];
   },
   parameterChanged,
   kindChanged,

@@ -9,7 +9,7 @@
 import type { Point2Like } from "../../platform/core/vec2";
 import { Vec3 } from "../../platform/core/vec3";
 import type { Material } from "../../render/materials/material";
-import { faceNormal } from "../../render/mesh/face_normal";
+import { faceNormalInto } from "../../render/mesh/face_normal";
 import type { TriMesh } from "../../render/mesh/tri_mesh";
 import { BuilderMesh } from "../builders/builder_mesh";
 import type { PathAxis } from "./path_geometry";
@@ -66,11 +66,16 @@ export function pathWall(axis: PathAxis, stations: readonly WallStation[], optio
   // Texture coordinates are written into one scratch pair: the mesh copies each vertex's at once.
   const coordinates = { x: 0, y: 0 };
   const uvOf = (u: number, v: number): Point2Like => ((coordinates.x = u), (coordinates.y = v), coordinates);
+  // The mesh copies each vertex's normal: one scratch normal serves every triangle.
+  const n = { x: 0, y: 0, z: 0 };
   const triangle = (a: Vec3, b: Vec3, c: Vec3, outward: Vec3, uv: (p: Vec3) => Point2Like) => {
-    const normal = faceNormal(a, b, c);
-    if (normal === undefined) return;
-    const flip = normal.dot(outward) < 0;
-    const n = flip ? normal.negate() : normal;
+    if (!faceNormalInto(a, b, c, n)) return;
+    const flip = n.x * outward.x + n.y * outward.y + n.z * outward.z < 0;
+    if (flip) {
+      n.x = -n.x;
+      n.y = -n.y;
+      n.z = -n.z;
+    }
     const q = flip ? c : b;
     const r = flip ? b : c;
     out.triangle(out.vertex(a, n, uv(a)), out.vertex(q, n, uv(q)), out.vertex(r, n, uv(r)));

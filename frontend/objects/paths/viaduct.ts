@@ -271,6 +271,38 @@ function interpolate(curve: readonly [number, number][], s: number): number {
   return 0;
 }
 
+/** Whether each piece ends where or before the next one starts (then at most one piece holds a distance). */
+function runInOrder(pieces: readonly (readonly [number, number][])[]): boolean {
+  for (let i = 0; i + 1 < pieces.length; i++) {
+    const piece = pieces[i]!;
+    if (!(piece[piece.length - 1]![0] <= pieces[i + 1]![0]![0])) return false;
+  }
+  return true;
+}
+
+/**
+ * The first piece holding s: after its start and up to its end when `entering`,
+ * else from its start and before its end (1e-9 either way). Pieces in order are
+ * searched by halving (one piece at most can hold s), others one by one.
+ */
+function pieceHolding(pieces: readonly (readonly [number, number][])[], ordered: boolean, s: number, entering: boolean): readonly [number, number][] | undefined {
+  const holds = (p: readonly [number, number][]) => (entering ? s > p[0]![0] + 1e-9 && s <= p[p.length - 1]![0] + 1e-9 : s >= p[0]![0] - 1e-9 && s < p[p.length - 1]![0] - 1e-9);
+  if (!ordered) return pieces.find(holds);
+  // The last piece starting before s (as the test reads the start); only it can hold s.
+  let low = 0;
+  let high = pieces.length - 1;
+  let found = -1;
+  while (low <= high) {
+    const middle = (low + high) >> 1;
+    const start = pieces[middle]![0]![0];
+    if (entering ? s > start + 1e-9 : s >= start - 1e-9) {
+      found = middle;
+      low = middle + 1;
+    } else high = middle - 1;
+  }
+  return found >= 0 && holds(pieces[found]!) ? pieces[found] : undefined;
+}
+
 /** Sorted distances without near repeats. */
 function uniqueSorted(values: number[], from: number, to: number): number[] {
   const sorted = values.filter((s) => s >= from && s <= to).sort((a, b) => a - b);
@@ -297,13 +329,14 @@ function archesWall(path: Polyline3d, v: Viaduct, m: Materials, parts: TriMesh[]
     const whole = axis.closed && from <= PATH_TOLERANCE && to >= axis.length - PATH_TOLERANCE;
     const inside = pieces.filter((piece) => piece[0]![0] >= from - 1e-9 && piece[piece.length - 1]![0] <= to + 1e-9);
     const distances = uniqueSorted([from, to, ...axis.vertexDistances(), ...inside.flatMap((piece) => piece.map(([s]) => s))], from, to);
+    const ordered = runInOrder(inside);
     const heightIn = (s: number) => {
-      for (const p of inside) if (s > p[0]![0] + 1e-9 && s <= p[p.length - 1]![0] + 1e-9) return interpolate(p, s);
-      return 0;
+      const p = pieceHolding(inside, ordered, s, true);
+      return p === undefined ? 0 : interpolate(p, s);
     };
     const heightOut = (s: number) => {
-      for (const p of inside) if (s >= p[0]![0] - 1e-9 && s < p[p.length - 1]![0] - 1e-9) return interpolate(p, s);
-      return 0;
+      const p = pieceHolding(inside, ordered, s, false);
+      return p === undefined ? 0 : interpolate(p, s);
     };
     const stations: WallStation[] = distances.map((s) => {
       const t = top(s);

@@ -71,7 +71,63 @@ function signedArea(points: readonly Point2Like[]): number {
   return twice / 2;
 }
 
+/**
+ * The edges of the ear under test, shared by every clipper: a clipper runs to
+ * the end before the next one starts, and most outlines are small, so an own
+ * array would cost more than their whole run.
+ */
+const EAR_EDGES = new Float64Array(12);
+
+/**
+ * The per-vertex arrays of a clipper, for `n` vertices or more. A clipper
+ * reads entries below its vertex count only, and the blocker and clear-ear
+ * marks it reads before writing are reset for those.
+ */
+class ClipperArrays {
+  readonly x: Float64Array;
+  readonly y: Float64Array;
+  readonly prev: Int32Array;
+  readonly next: Int32Array;
+  readonly samePosition: Int32Array;
+  readonly blocker: Int32Array;
+  readonly blockerEar: Int32Array;
+  readonly blockerNeighbours: Int32Array;
+  readonly clearEar: Int32Array;
+  readonly active: BitSet;
+
+  constructor(readonly size: number) {
+    this.x = new Float64Array(size);
+    this.y = new Float64Array(size);
+    this.prev = new Int32Array(size);
+    this.next = new Int32Array(size);
+    this.samePosition = new Int32Array(size);
+    this.blocker = new Int32Array(size);
+    this.blockerEar = new Int32Array(4 * size);
+    this.blockerNeighbours = new Int32Array(2 * size);
+    this.clearEar = new Int32Array(3 * size);
+    this.active = new BitSet(size);
+  }
+}
+
+/**
+ * The arrays shared by clippers of outlines below the index size: a clipper
+ * runs to the end before the next one starts, and most outlines are small, so
+ * arrays of their own would cost more than their whole run.
+ */
+class SharedClipperArrays {
+  private arrays = new ClipperArrays(16);
+
+  room(n: number): ClipperArrays {
+    if (n > this.arrays.size) this.arrays = new ClipperArrays(Math.max(n, 2 * this.arrays.size));
+    return this.arrays;
+  }
+}
+
+const SMALL_OUTLINES = new SharedClipperArrays();
+
 class EarClipper {
+  /** The outline's vertex count (the arrays may be longer). */
+  private readonly n: number;
   private readonly x: Float64Array;
   private readonly y: Float64Array;
   private readonly prev: Int32Array;
@@ -100,7 +156,7 @@ class EarClipper {
   /** The ear under test: whether its edges are prepared (or it is degenerate), its sense (±1) and per edge its direction x, y, start vertex and −tol × length. */
   private earState = EAR_UNPREPARED;
   private earSense = 1;
-  private readonly ear = new Float64Array(12);
+  private readonly ear = EAR_EDGES;
   /** The remaining vertices in z-order (outlines of 100 points or more). */
   private readonly index: ZOrderIndex | null;
   /** Vertices found at one position while merging (ascending). */
@@ -115,32 +171,35 @@ class EarClipper {
     box: OutlineBox | null,
   ) {
     const n = points.length;
-    this.x = new Float64Array(n);
-    this.y = new Float64Array(n);
+    this.n = n;
+    // Outlines below the index size (nearly all) work in the shared arrays, which hold more than n entries.
+    const arrays = box === null ? SMALL_OUTLINES.room(n) : new ClipperArrays(n);
+    this.x = arrays.x;
+    this.y = arrays.y;
     for (let i = 0; i < n; i++) {
       this.x[i] = points[i]!.x;
       this.y[i] = points[i]!.y;
     }
     this.index = box === null ? null : new ZOrderIndex(this.x, this.y, box);
-    this.samePosition = new Int32Array(n);
-    this.prev = new Int32Array(n);
-    this.next = new Int32Array(n);
+    this.samePosition = arrays.samePosition;
+    this.prev = arrays.prev;
+    this.next = arrays.next;
     for (let i = 0; i < n; i++) {
       this.prev[i] = i > 0 ? i - 1 : n - 1;
       this.next[i] = i + 1 < n ? i + 1 : 0;
     }
-    this.active = new BitSet(n);
+    this.active = arrays.active;
     for (let i = 0; i < n; i++) this.active.set(i);
     this.remaining = n;
-    this.blocker = new Int32Array(n).fill(-1);
-    this.blockerEar = new Int32Array(4 * n);
-    this.blockerNeighbours = new Int32Array(2 * n);
-    this.clearEar = new Int32Array(3 * n).fill(-1);
+    this.blocker = arrays.blocker.fill(-1, 0, n);
+    this.blockerEar = arrays.blockerEar;
+    this.blockerNeighbours = arrays.blockerNeighbours;
+    this.clearEar = arrays.clearEar.fill(-1, 0, 3 * n);
   }
 
   /** Runs the ear loop; false when no ear can be found while more than two vertices remain. */
   run(): boolean {
-    for (let i = 0; i < this.x.length; i++) this.prune(i);
+    for (let i = 0; i < this.n; i++) this.prune(i);
     while (this.remaining > 2) {
       if (this.tryClipEar(false, false) || this.tryClipEar(true, false) || this.tryClipEar(true, true)) continue;
       return false;

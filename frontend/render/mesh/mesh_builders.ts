@@ -62,26 +62,43 @@ export function quadTextureCoordinatesInto(a: Point3Like, b: Point3Like, c: Poin
     return;
   }
   let ux: number, uy: number, uz: number;
-  if (frame?.uAxis) ({ x: ux, y: uy, z: uz } = frame.uAxis);
-  else [ux, uy, uz] = normalized(d.x - a.x, d.y - a.y, d.z - a.z);
+  const uAxis = frame?.uAxis;
+  if (uAxis) {
+    ux = uAxis.x;
+    uy = uAxis.y;
+    uz = uAxis.z;
+  } else {
+    const unit = normalized(d.x - a.x, d.y - a.y, d.z - a.z);
+    ux = unit[0];
+    uy = unit[1];
+    uz = unit[2];
+  }
   let vx: number, vy: number, vz: number;
-  if (frame?.vAxis) ({ x: vx, y: vy, z: vz } = frame.vAxis);
-  else {
+  const vAxis = frame?.vAxis;
+  if (vAxis) {
+    vx = vAxis.x;
+    vy = vAxis.y;
+    vz = vAxis.z;
+  } else {
     const sx = b.x - a.x;
     const sy = b.y - a.y;
     const sz = b.z - a.z;
     const along = sx * ux + sy * uy + sz * uz;
-    [vx, vy, vz] = normalized(sx - ux * along, sy - uy * along, sz - uz * along);
+    const unit = normalized(sx - ux * along, sy - uy * along, sz - uz * along);
+    vx = unit[0];
+    vy = unit[1];
+    vz = unit[2];
   }
   const scale = frame?.scale ?? QUAD_TEXTURE_SCALE;
-  const corner = (p: Point3Like, k: number) => {
-    out[k] = (ux * p.x + uy * p.y + uz * p.z) * scale;
-    out[k + 1] = (vx * p.x + vy * p.y + vz * p.z) * scale;
-  };
-  corner(a, 0);
-  corner(b, 2);
-  corner(c, 4);
-  corner(d, 6);
+  // Written out per corner: this runs for every textured quad a builder makes.
+  out[0] = (ux * a.x + uy * a.y + uz * a.z) * scale;
+  out[1] = (vx * a.x + vy * a.y + vz * a.z) * scale;
+  out[2] = (ux * b.x + uy * b.y + uz * b.z) * scale;
+  out[3] = (vx * b.x + vy * b.y + vz * b.z) * scale;
+  out[4] = (ux * c.x + uy * c.y + uz * c.z) * scale;
+  out[5] = (vx * c.x + vy * c.y + vz * c.z) * scale;
+  out[6] = (ux * d.x + uy * d.y + uz * d.z) * scale;
+  out[7] = (vx * d.x + vy * d.y + vz * d.z) * scale;
 }
 
 /** The corners' fixed coordinates of a material that does not repeat. */

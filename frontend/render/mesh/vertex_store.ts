@@ -14,6 +14,14 @@ export interface TypedVertices {
   readonly uvs?: Float64Array;
 }
 
+/**
+ * The arrays of an empty store before its first append: nothing can be written
+ * into them, so every store may start with them (stores are made by the
+ * thousand and many are refilled or replaced at once).
+ */
+const NO_NUMBERS = new Float64Array(0);
+const NO_INDICES = new Uint32Array(0);
+
 /** Vertices (or corners) a store makes room for first: most builders' parts fit. */
 const FIRST_CAPACITY = 64;
 
@@ -115,6 +123,12 @@ class Attribute {
     return (this.values ??= new Float64Array(this.width * capacity));
   }
 
+  /** Moves the first `used` values and marks into arrays of room for `capacity` vertices. */
+  regrow(used: number, capacity: number): void {
+    if (this.values) this.values = grown(this.values, this.width * used, new Float64Array(this.width * capacity));
+    if (this.present) this.present = grown(this.present, used, new Uint8Array(capacity));
+  }
+
   /** Records the value (a, b, c: as many as the width) of the new vertex i (the store's count), or that it has none. */
   appendOne(i: number, capacity: number, has: boolean, a: number, b: number, c: number): void {
     if (!has) {
@@ -178,8 +192,8 @@ export class VertexStore {
   private views: TypedVertices | undefined;
 
   constructor(perVertex: boolean, capacity = 0) {
-    this.positions = new Float64Array(3 * capacity);
-    this.materials = perVertex ? new Uint32Array(capacity) : undefined;
+    this.positions = capacity === 0 ? NO_NUMBERS : new Float64Array(3 * capacity);
+    this.materials = perVertex ? (capacity === 0 ? NO_INDICES : new Uint32Array(capacity)) : undefined;
     this.ownsSpare = true;
     this.shared = false;
   }
@@ -262,10 +276,8 @@ export class VertexStore {
     const n = this.count;
     this.positions = grown(this.positions, 3 * n, new Float64Array(3 * capacity));
     if (this.materials) this.materials = grown(this.materials, n, new Uint32Array(capacity));
-    for (const attribute of [this.normals, this.uvs]) {
-      if (attribute.values) attribute.values = grown(attribute.values, attribute.width * n, new Float64Array(attribute.width * capacity));
-      if (attribute.present) attribute.present = grown(attribute.present, n, new Uint8Array(capacity));
-    }
+    this.normals.regrow(n, capacity);
+    this.uvs.regrow(n, capacity);
     this.ownsSpare = true;
     this.shared = false;
     this.views = undefined;
@@ -415,7 +427,7 @@ export class IndexStore {
   private view: Uint32Array | undefined;
 
   constructor(capacity = 0) {
-    this.data = new Uint32Array(capacity);
+    this.data = capacity === 0 ? NO_INDICES : new Uint32Array(capacity);
   }
 
   /** A store of the array, taken without copying. */

@@ -5,7 +5,7 @@ import type { Mat4 } from "../../../platform/core/mat4";
 import { Vec2, type Point2Like } from "../../../platform/core/vec2";
 import { Vec3 } from "../../../platform/core/vec3";
 import { defaultMaterial, type Material } from "../../../render/materials/material";
-import { faceNormal } from "../../../render/mesh/face_normal";
+import { faceNormal, faceNormalInto } from "../../../render/mesh/face_normal";
 import type { Polyline3d } from "../../../track/geometry/polyline3d";
 import { signedArea } from "../../../track/geometry/polygon_set";
 import { BuilderMesh, type MeshOutput } from "../builder_mesh";
@@ -191,8 +191,8 @@ function stitchTriangle(out: BuilderMesh, corners: readonly number[], normals: r
   const p = corners[i]!;
   const q = corners[j]!;
   const r = corners[k]!;
-  const face = faceNormal(out.mesh.position(p), out.mesh.position(q), out.mesh.position(r));
-  if (face === undefined) return;
+  const face = STITCH_FACE;
+  if (!faceNormalInto(out.mesh.position(p), out.mesh.position(q), out.mesh.position(r), face)) return;
   const np = cornerNormal(corners, normals, p);
   const nq = cornerNormal(corners, normals, q);
   const nr = cornerNormal(corners, normals, r);
@@ -200,6 +200,9 @@ function stitchTriangle(out: BuilderMesh, corners: readonly number[], normals: r
   if (along < 0) out.triangle(p, r, q);
   else out.triangle(p, q, r);
 }
+
+/** Scratch of `stitchTriangle`: only the face's sense is kept. */
+const STITCH_FACE = { x: 0, y: 0, z: 0 };
 
 /** The normal of a quad's vertex: that of the last corner which is that vertex. */
 function cornerNormal(corners: readonly number[], normals: readonly Vec3[], vertex: number): Vec3 {
