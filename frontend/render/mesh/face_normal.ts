@@ -1,5 +1,5 @@
 // The face normal of a triangle, shared by the mesh helpers and the renderers.
-import { Vec3, type Point3Like } from "../../platform/core/vec3";
+import { Vec3, vectorLength, type Point3Like } from "../../platform/core/vec3";
 
 /**
  * normalise((q - p) x (r - p)); none when the triangle is degenerate: the product's
@@ -23,7 +23,7 @@ export function faceNormalInto(p: Point3Like, q: Point3Like, r: Point3Like, out:
   const nx = uy * vz - uz * vy;
   const ny = uz * vx - ux * vz;
   const nz = ux * vy - uy * vx;
-  const length = Math.hypot(nx, ny, nz);
+  const length = vectorLength(nx, ny, nz);
   const wx = r.x - q.x;
   const wy = r.y - q.y;
   const wz = r.z - q.z;

@@ -1,7 +1,7 @@
 // Triangle helpers of `TriMesh`: oriented triangles, triangles with corner normals
 // and quads with their texture coordinates. Every helper adds new vertices.
 import { Vec2 } from "../../platform/core/vec2";
-import { Vec3, type Point3Like } from "../../platform/core/vec3";
+import { Vec3, vectorLength, type Point3Like } from "../../platform/core/vec3";
 import type { Rgba } from "../../document/syntax/attribute_texts";
 import { colorMaterial, type Material } from "../materials/material";
 import { faceNormal } from "./face_normal";
@@ -107,7 +107,7 @@ const FIXED_UVS = [0, 0, 0, 1, 1, 1, 1, 0];
 /** (x, y, z) made unit length as `Vec3.normalize` does it: zero below the epsilon. */
 const UNIT: [number, number, number] = [0, 0, 0];
 function normalized(x: number, y: number, z: number): [number, number, number] {
-  const length = Math.hypot(x, y, z);
+  const length = vectorLength(x, y, z);
   if (length < Number.EPSILON) UNIT[0] = UNIT[1] = UNIT[2] = 0;
   else {
     UNIT[0] = x / length;

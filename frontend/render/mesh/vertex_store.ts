@@ -3,6 +3,7 @@
 // make no object per vertex. Stores of copies share arrays: a store appends past
 // its count only into capacity it alone owns, and writes an existing vertex only
 // when no other store or reader has seen its arrays; otherwise it copies first.
+import { vectorLength } from "../../platform/core/vec3";
 
 /** Vertex attributes in flat arrays (see `TriMesh.typedVertices`). */
 export interface TypedVertices {
@@ -59,7 +60,7 @@ function mapPoints(from: Float64Array | Float32Array, to: Float64Array, end: num
 /** Writes the first `end` numbers of `from` mapped as directions by the linear part of `r` and renormalised into `to` (which may be `from`). */
 function mapNormals(from: Float64Array, to: Float64Array, end: number, r: ArrayLike<number>): Float64Array {
   const r0 = r[0]!, r1 = r[1]!, r2 = r[2]!, r4 = r[4]!, r5 = r[5]!, r6 = r[6]!, r8 = r[8]!, r9 = r[9]!, r10 = r[10]!;
-  // Flat faces give runs of equal normals: a run's first answer serves the rest (Math.hypot is slow).
+  // Flat faces give runs of equal normals: a run's first answer serves the rest (a length is slow).
   let px = NaN, py = NaN, pz = NaN, qx = 0, qy = 0, qz = 0;
   for (let k = 0; k < end; k += 3) {
     const x = from[k]!;
@@ -69,7 +70,7 @@ function mapNormals(from: Float64Array, to: Float64Array, end: number, r: ArrayL
       const nx = r0 * x + r4 * y + r8 * z;
       const ny = r1 * x + r5 * y + r9 * z;
       const nz = r2 * x + r6 * y + r10 * z;
-      const length = Math.hypot(nx, ny, nz);
+      const length = vectorLength(nx, ny, nz);
       const zero = length < Number.EPSILON;
       qx = zero ? 0 : nx / length;
       qy = zero ? 0 : ny / length;
