@@ -6,6 +6,7 @@ import { acceptedAsManifold } from "../testing/manifold_oracle";
 import { meshClient } from "../paths/testing/path_objects";
 import type { ParametricObject } from "../framework/parametric_object";
 import { typedElement, type Values } from "../types/testing/typed_element";
+import { PlanModel } from "../../document/plan/plan_model";
 import { QUADRUPED } from "./quadruped";
 
 let client: MeshOpClient;
@@ -128,6 +129,30 @@ describe("Quadruped", () => {
       expect(mirrored.lower[axis]).toBeCloseTo(reflected.lower[axis], 6);
       expect(mirrored.upper[axis]).toBeCloseTo(reflected.upper[axis], 6);
     }
+  });
+
+  it("keeps walking through an edit, its undo and redo: each replacement takes the phase of the object it replaces", () => {
+    const model = new PlanModel();
+    const figure = typedElement(QUADRUPED, {}, "dog");
+    figure.context = undefined;
+    model.add([figure]);
+    const placed = () => model.find(figure.id) as ParametricObject;
+    // An edit from a copy taken before the figure walked on, as an editor's working copy is.
+    const edited = placed().clone() as ParametricObject;
+    edited.parameters.set("strideAngle", "f", 40);
+    placed().advance(300, NO_INPUTS);
+    model.replace(figure.id, edited);
+    expect(placed()).toBe(edited);
+    expect(placed().openingFraction()).toBeCloseTo(0.3, 9);
+    placed().advance(200, NO_INPUTS);
+    // The undo and the redo put back copies made when the edit was stored.
+    expect(model.undo()).toBe(true);
+    expect(placed().view().float("strideAngle")).toBe(22.5);
+    expect(placed().openingFraction()).toBeCloseTo(0.5, 9);
+    placed().advance(100, NO_INPUTS);
+    expect(model.redo()).toBe(true);
+    expect(placed().view().float("strideAngle")).toBe(40);
+    expect(placed().openingFraction()).toBeCloseTo(0.6, 9);
   });
 
   it("draws its bones in the plan as bands in their materials' colours", () => {
