@@ -34,8 +34,8 @@ const GALLOP_PACE = 1.8;
 const GALLOP_ELBOW = 70;
 /** Bones thin by this factor with each level of depth in the chain. */
 const THINNING = 0.82;
-const SEGMENTS = 10;
-const SPHERE_STEPS = 5;
+const SEGMENTS = 8;
+const SPHERE_STEPS = 4;
 const DEG = Math.PI / 180;
 /** Joints may turn a whole half turn either way. */
 const LIMITS = { maxLength: Number.MAX_VALUE, maxPitch: Math.PI, maxYaw: Math.PI };
