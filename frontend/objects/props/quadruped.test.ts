@@ -112,6 +112,13 @@ describe("Quadruped", () => {
     expect(walked("cat", { cycleSeconds: 0 }, 50).openingFraction()).toBeCloseTo(0.5, 9);
     const copy = walked("cat", {}, 300).clone() as ParametricObject;
     expect(copy.openingFraction()).toBeCloseTo(0.3, 9);
+    // Numbers that are not numbers read within their ranges: the figure stays finite and stands on the ground.
+    const broken = walked("horse", { spineLength: Number.NaN, femurRestAngle: Number.POSITIVE_INFINITY, uprightness: Number.NaN, cycleSeconds: Number.NaN, limbThickness: -5 }, 250);
+    expect(Number.isFinite(broken.openingFraction())).toBe(true);
+    const mesh = broken.ownMesh();
+    expect(mesh.triangleCount).toBeGreaterThan(0);
+    for (let i = 0; i < mesh.vertexCount; i++) expect(Number.isFinite(mesh.position(i).x + mesh.position(i).y + mesh.position(i).z)).toBe(true);
+    expect(mesh.bounds().lower.z).toBeCloseTo(0, 9);
   });
 
   it("mirrored across the plan's y axis it turns round instead of being mirrored: the copy's bones lie where the original's reflection does", () => {
