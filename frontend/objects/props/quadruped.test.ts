@@ -7,6 +7,11 @@ import { meshClient } from "../paths/testing/path_objects";
 import type { ParametricObject } from "../framework/parametric_object";
 import { typedElement, type Values } from "../types/testing/typed_element";
 import { PlanModel } from "../../document/plan/plan_model";
+import { ElementRegistry } from "../../document/elements/element_registry";
+import { registerElementTypes } from "../../document/elements/element_types";
+import { readDocumentText } from "../../document/syntax/layout_reader";
+import { writeDocument } from "../../document/syntax/layout_writer";
+import { registerParametricTypes } from "../types/register_types";
 import { QUADRUPED } from "./quadruped";
 
 let client: MeshOpClient;
@@ -160,6 +165,18 @@ describe("Quadruped", () => {
     expect(model.redo()).toBe(true);
     expect(placed().view().float("strideAngle")).toBe(40);
     expect(placed().openingFraction()).toBeCloseTo(0.6, 9);
+  });
+
+  it("is written with its kind and parameters, never its phase, and read back as a walking figure", () => {
+    const registry = new ElementRegistry();
+    registerElementTypes(registry);
+    registerParametricTypes(registry);
+    const figure = walked("horse", { gait: "gallop", tailLength: 500 }, 400);
+    const text = writeDocument(figure.toNode(false), true);
+    expect(text).not.toContain("gaitPhase");
+    const read = registry.build(readDocumentText(text)!, false, undefined) as ParametricObject;
+    expect(read.descriptor).toBe(QUADRUPED);
+    expect([read.kind, read.view().choice("gait"), read.view().float("tailLength"), read.openingFraction()]).toEqual(["horse", "gallop", 500, 0]);
   });
 
   it("draws its bones in the plan as bands in their materials' colours", () => {
