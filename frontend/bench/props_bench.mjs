@@ -147,8 +147,8 @@ for (let frame = 0; frame < 625; frame++) {
   figureMeshes.push(performance.now() - started);
 }
 const figuresBuiltAfter = figures.reduce((sum, element) => sum + element.buildCount, 0);
-const bones = figures.reduce((sum, element) => sum + element.movingBodies().moving.length, 0);
+const parts = figures.reduce((sum, element) => sum + element.movingBodies().moving.length, 0);
 console.log(
-  `40 walking figures (${bones} bones) over 10 s: ${figureSteps.length} frames, steps median ${median(figureSteps).toFixed(3)} ms, worst ${worst(figureSteps).toFixed(3)} ms; their 3-D drawings median ${median(figureDrawings).toFixed(3)} ms, worst ${worst(figureDrawings).toFixed(3)} ms; their moved meshes median ${median(figureMeshes).toFixed(3)} ms; buildParts calls in the frames: ${figuresBuiltAfter - figuresBuiltBefore} (goal 0)`,
+  `40 walking figures (${parts} moving parts) over 10 s: ${figureSteps.length} frames, steps median ${median(figureSteps).toFixed(3)} ms, worst ${worst(figureSteps).toFixed(3)} ms; their 3-D drawings median ${median(figureDrawings).toFixed(3)} ms, worst ${worst(figureDrawings).toFixed(3)} ms; their moved meshes median ${median(figureMeshes).toFixed(3)} ms; buildParts calls in the frames: ${figuresBuiltAfter - figuresBuiltBefore} (goal 0)`,
 );
 printPeakMemory();

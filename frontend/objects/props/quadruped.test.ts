@@ -52,8 +52,8 @@ describe("Quadruped", () => {
     async (kind, gait, milliseconds) => {
       const element = walked(kind, { gait }, milliseconds);
       const parts = placedParts(element);
-      // Spine, four girdle halves, neck, head, sixteen limb bones; tail and withers where the kind has them.
-      expect(parts.length).toBeGreaterThanOrEqual(23);
+      // The body (spine, girdles, neck, head, tail and withers where the kind has them) and sixteen limb bones.
+      expect(parts.map((part) => part.label)).toEqual(["Quadruped/frame.body", ...Array<string>(16).fill("Quadruped/frame.limb")]);
       for (const mesh of parts.flatMap((part) => part.meshes)) {
         const report = await client.classify(mesh);
         expect(report.watertightClass).toBe("manifold-watertight");

@@ -134,6 +134,8 @@ interface Bone {
 /** The figure's chain with its bones and what each step sets on them. */
 interface Skeleton {
   chain: JointChain;
+  /** The hips, which carry the body and head unchanged by any gait. */
+  root: Joint;
   bones: Bone[];
   /** Sets every joint for the phase. */
   pose(phase: number): void;
@@ -265,7 +267,7 @@ function skeletonOf(figure: Figure): Skeleton {
     });
   };
   const feet = bones.filter((bone) => bone.part === "limb" && bone.depth >= 3);
-  return { chain: new JointChain(root), bones, pose, feet };
+  return { chain: new JointChain(root), root: root.joint!, bones, pose, feet };
 }
 
 /** A foot bone's mesh corners in its own frame, x y z after each other: the figure stands on the lowest of them. */
@@ -355,7 +357,14 @@ function buildMoving(view: ParameterView): MovingStructure {
   });
   const feet = skeleton.feet.map((bone) => footPoints(bone, meshes[skeleton.bones.indexOf(bone)]!));
   const frames = posedFrames(skeleton, feet);
-  const moving: MovingPart[] = skeleton.bones.map((bone, i) => ({ label: `${QUADRUPED_TYPE}/frame.${bone.part}`, meshes: meshes[i]!, placement: (phase) => frames(phase).get(bone.joint)! }));
+  // Only the limbs bend with the gait: body and head are one part riding on the hips, each limb bone a part of its own.
+  const rest = frames(0);
+  const toHips = rest.get(skeleton.root)!.inverse() ?? Mat4.identity();
+  const body = skeleton.bones.flatMap((bone, i) => (bone.part === "limb" ? [] : meshes[i]!.map((mesh) => mesh.transformed(toHips.multiply(rest.get(bone.joint)!)))));
+  const moving: MovingPart[] = [{ label: `${QUADRUPED_TYPE}/frame.body`, meshes: body, placement: (phase) => frames(phase).get(skeleton.root)! }];
+  skeleton.bones.forEach((bone, i) => {
+    if (bone.part === "limb") moving.push({ label: `${QUADRUPED_TYPE}/frame.limb`, meshes: meshes[i]!, placement: (phase) => frames(phase).get(bone.joint)! });
+  });
   return { fixed: [], moving };
 }
 
