@@ -65,6 +65,7 @@ import { WIND_TURBINE } from "./objects/props/wind_turbine";
 import { CAROUSEL_TYPE } from "./objects/props/carousel";
 import { SOLAR_ROOF_TYPE } from "./objects/props/solar_roof";
 import { SLIDER_TYPE } from "./objects/props/slider";
+import { QUADRUPED } from "./objects/props/quadruped";
 import { installLampLights } from "./objects/props/lamp_lights";
 import { lightSignals } from "./objects/props/light_signals";
 import { LIGHT_STATE_KEY, LightStateTracker } from "./editor/views/light_state";
@@ -299,6 +300,7 @@ const KIND_DIALOGS: Readonly<Record<string, KindDialog>> = {
   "add-water-tower": { dialogType: "water_tower", type: WATER_TOWER },
   "add-switch": { dialogType: "switch", type: ACTION_BUTTON },
   "add-wind-turbine": { dialogType: "wind_turbine", type: WIND_TURBINE, title: { key: "wind_turbine", text: "New wind turbine" } },
+  "add-walking-figure": { dialogType: "walking_figure", type: QUADRUPED, title: { key: "walking_figure", text: "New walking figure" } },
   "add-pole": { dialogType: POLE.typeName, type: POLE, title: { key: "add-pole", text: "Add Pole…" } },
 };
 

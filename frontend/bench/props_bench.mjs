@@ -6,8 +6,11 @@
 // mesh. Then 200 animated props (40 each of clocks, lamps, wind turbines,
 // carousels and sliders) through 10 s of 16 ms frames: the time of one
 // frame's steps with the lamps' lights gathered (goal under 2 ms), the
-// moved meshes, and the `buildParts` calls (goal none). Prints milliseconds
-// and peak memory.
+// moved meshes, and the `buildParts` calls (goal none). Last, 40 walking
+// figures (eight of each kind, walking and galloping) through 10 s of 16 ms
+// frames: their steps, their 3-D drawings (the bodies' buffers placed by the
+// phase, as the view draws them), their moved meshes, and the `buildParts`
+// calls (goal none). Prints milliseconds and peak memory.
 // Usage: node bench/props_bench.mjs
 import { importEntry, printPeakMemory } from "./bench_support.mjs";
 
@@ -25,6 +28,8 @@ export { CAROUSEL } from "./objects/props/carousel";
 export { SLIDER } from "./objects/props/slider";
 export { lampLightRequests } from "./objects/props/lamp_lights";
 export { ConditionState } from "./document/links/conditions";
+export { QUADRUPED } from "./objects/props/quadruped";
+export { ParametricKind } from "./editor/kinds/parametric_kind";
 `,
   "props-bench",
 );
@@ -108,5 +113,42 @@ propMeshes.sort((a, b) => a - b);
 const propsBuiltAfter = props.reduce((sum, element) => sum + element.buildCount, 0);
 console.log(
   `200 animated props over 10 s: ${steps.length} frames, steps and ${lights} lamp lights median ${steps[Math.floor(steps.length / 2)].toFixed(3)} ms, worst ${steps[steps.length - 1].toFixed(3)} ms (goal < 2 ms); their moved meshes median ${propMeshes[Math.floor(propMeshes.length / 2)].toFixed(3)} ms; buildParts calls in the frames: ${propsBuiltAfter - propsBuiltBefore} (goal 0)`,
+);
+const median = (list) => list.sort((a, b) => a - b)[Math.floor(list.length / 2)];
+const worst = (list) => list.sort((a, b) => a - b)[list.length - 1];
+const kinds = ["dog", "human", "cat", "giraffe", "horse"];
+const figures = Array.from({ length: 40 }, (_, i) => {
+  const element = new api.ParametricObject(api.QUADRUPED);
+  element.id = `figure${i}`;
+  element.context = api.createElementContext({ scale: 87 });
+  element.setKind(kinds[i % kinds.length]);
+  if (i % 2 === 1) element.parameters.set("gait", "s", "gallop");
+  return element;
+});
+const kind = new api.ParametricKind(undefined);
+for (const element of figures) {
+  element.advance(16, inputs);
+  kind.drawing(element);
+  element.mesh();
+}
+const figuresBuiltBefore = figures.reduce((sum, element) => sum + element.buildCount, 0);
+const figureSteps = [];
+const figureDrawings = [];
+const figureMeshes = [];
+for (let frame = 0; frame < 625; frame++) {
+  started = performance.now();
+  const moved = figures.filter((element) => element.advance(16, inputs));
+  figureSteps.push(performance.now() - started);
+  started = performance.now();
+  for (const element of moved) kind.drawing(element);
+  figureDrawings.push(performance.now() - started);
+  started = performance.now();
+  for (const element of moved) element.mesh();
+  figureMeshes.push(performance.now() - started);
+}
+const figuresBuiltAfter = figures.reduce((sum, element) => sum + element.buildCount, 0);
+const parts = figures.reduce((sum, element) => sum + element.movingBodies().moving.length, 0);
+console.log(
+  `40 walking figures (${parts} moving parts) over 10 s: ${figureSteps.length} frames, steps median ${median(figureSteps).toFixed(3)} ms, worst ${worst(figureSteps).toFixed(3)} ms; their 3-D drawings median ${median(figureDrawings).toFixed(3)} ms, worst ${worst(figureDrawings).toFixed(3)} ms; their moved meshes median ${median(figureMeshes).toFixed(3)} ms; buildParts calls in the frames: ${figuresBuiltAfter - figuresBuiltBefore} (goal 0)`,
 );
 printPeakMemory();

@@ -12,7 +12,9 @@
 // Insert > Scenery > Add Solar Roof… is dropped, drawn in the plan, and
 // rolls out by itself in the 3-D view until a click there rolls it back in.
 // A camera from Insert > Scenery > Add Camera… is looked through with the
-// cockpit button and turned and moved by the held arrow keys; a plan opened
+// cockpit button, a giraffe from Add Walking Figure… (its kind chosen in the
+// new-element dialog) walks by itself in its view, and the camera is turned
+// and moved by the held arrow keys; a plan opened
 // with a camera offers the cockpit button before anything is selected.
 import assert from "node:assert/strict";
 import { canvasBox } from "./mesh_solids.browser.mjs";
@@ -201,7 +203,7 @@ export const tests = [
     },
   },
   {
-    name: "a camera from Insert > Scenery > Add Camera… is looked through with the cockpit button: it hides, the held arrow keys turn and move it, and the plan view shows it again",
+    name: "a camera from Insert > Scenery > Add Camera… is looked through with the cockpit button: it hides, a giraffe from Add Walking Figure… walks by itself in its view, the held arrow keys turn and move it, and the plan view shows it again",
     async run(page, baseUrl) {
       const errors = await startPage(page, baseUrl);
       const view = await canvasBox(page);
@@ -211,6 +213,9 @@ export const tests = [
       await page.click('.popup-menu [data-id="buildings"]');
       await page.click('.popup-menu [data-id="new/box-bassin"]');
       await dropAt(page, { x: view.x + 100, y: view.y + 60 });
+      // A giraffe from Insert > Scenery > Add Walking Figure… walks by itself in front of the camera.
+      assert.equal(await insertOfKind(page, "scenery", "add-walking-figure", "Giraffe"), "New walking figure");
+      await dropAt(page, { x: at.x + 60, y: at.y });
       await page.click('.menu-bar-item[data-menu-id="insert"]');
       await page.click('.popup-menu [data-id="scenery"]');
       await page.click('.popup-menu [data-id="add-camera"]');
@@ -225,6 +230,9 @@ export const tests = [
       await page.waitForFunction(() => window.quarn.frame.editor.kind === "3d_camera");
       await page.waitForFunction(() => window.quarn.frame.editor.model.allElements().find((e) => e.type === "Camera").runtime.get("drawnHidden") === 1);
       const whole = { x: view.x - 150, y: view.y - 100, width: 300, height: 200 };
+      const still = await pictureOf(page, whole);
+      const walking = await countUntil(async () => changedPixels(still, await pictureOf(page, whole)), (n) => n > 200);
+      assert.ok(walking > 200, `the giraffe walks by itself in the camera's view: ${walking} pixels changed`);
       const ahead = await pictureOf(page, whole);
       await page.keyboard.down("ArrowLeft");
       await page.waitForFunction(() => window.quarn.frame.editor.model.allElements().find((e) => e.type === "Camera").runtime.get("heading") > 30);

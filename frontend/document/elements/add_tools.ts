@@ -84,6 +84,7 @@ const ROWS: readonly ToolRow[] = [
   { group: "scenery", commandId: "add-3d-shape", menuText: "Add 3D shape…", command: "insertPrimitive", icon: "M12 2l9 5v10l-9 5-9-5V7zM12 12l9-5M12 12v10M12 12L3 7" },
   { group: "scenery", commandId: "add-compass", menuText: "Add compass…", elementType: "Compass", icon: "M3 12a9 9 0 1 0 18 0a9 9 0 1 0-18 0M12 4l3 8-3 8-3-8z" },
   { group: "scenery", commandId: "add-walker", menuText: "Add Walker…", elementType: "Walker", icon: "M12 4a2 2 0 1 0 0.1 0M12 7v7M12 9l-4 3M12 9l4 3M12 14l-3 7M12 14l3 7" },
+  { group: "scenery", commandId: "add-walking-figure", menuText: "Add Walking Figure…", elementType: "Quadruped", icon: "M4 9h2l2-3M6 9h10l3-3h2M8 9v9M16 9v9M7 18h2M15 18h2M19 6l1 3" },
   { group: "scenery", commandId: "add-camera", menuText: "Add Camera…", elementType: "Camera", icon: "M3 7h13v10H3zM16 10l5-3v10l-5-3" },
   { group: "scenery", commandId: "add-drone", menuText: "Add Drone…", elementType: "Drone", icon: "M9 10h6v4H9zM3 5h6M15 5h6M3 19h6M15 19h6M6 5l3 5M18 5l-3 5M6 19l3-5M18 19l-3-5" },
   { group: "scenery", commandId: "Car/add", menuText: "Add Car…", elementType: "Car", icon: "M3 16V11l3-5h10l4 5v5zM3 11h18M7 18a2 2 0 1 0 0.1 0M17 18a2 2 0 1 0 0.1 0" },

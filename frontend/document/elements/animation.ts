@@ -46,9 +46,12 @@ export class Joint {
     this.rollValue = Math.min(Math.max(value, -2 * Math.PI), 2 * Math.PI);
   }
 
-  /** base × rotation about x (pitch) × about y (yaw) × about z (roll). */
+  /** base × rotation about x (pitch) × about y (yaw) × about z (roll); a rotation by 0 is left out (a figure's joints turn about x only, each frame). */
   rotatedBase(): Mat4 {
-    return this.base.multiply(Mat4.rotationX(this.pitch)).multiply(Mat4.rotationY(this.yaw)).multiply(Mat4.rotationZ(this.roll));
+    let rotated = this.pitch === 0 ? this.base : this.base.multiply(Mat4.rotationX(this.pitch));
+    if (this.yaw !== 0) rotated = rotated.multiply(Mat4.rotationY(this.yaw));
+    if (this.roll !== 0) rotated = rotated.multiply(Mat4.rotationZ(this.roll));
+    return rotated;
   }
 
   /** The rotated base followed by the translation (0, 0, length). */
@@ -87,7 +90,7 @@ export class JointChain {
       let own = parent;
       if (node.joint !== undefined) {
         const rotated = parent.multiply(node.joint.rotatedBase());
-        own = parent.multiply(node.joint.transform());
+        own = node.joint.length === 0 ? rotated : rotated.multiply(Mat4.translation(0, 0, node.joint.length));
         visit(node, rotated, own);
       }
       for (const child of node.children) step(child, own);

@@ -20,7 +20,7 @@ describe("add tools", () => {
       "new/box-bassin",
     ]);
     expect(addTools(true, "buildings").at(-1)?.commandId).toBe("add-carousel");
-    expect(addTools(true)).toHaveLength(45);
+    expect(addTools(true)).toHaveLength(46);
     expect(addTools(true, "scenery").find((t) => t.commandId === "add-solar-roof")?.strokeWidth).toBe(8);
     expect(addTools(false).every((t) => t.strokeWidth === 3 && !t.developerOnly)).toBe(true);
   });

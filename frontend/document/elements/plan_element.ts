@@ -173,6 +173,13 @@ export class PlanElement {
   }
 
   /** A deep copy, independent of its source. */
+  /**
+   * Takes over the run-time state (animation phases, pressed states, a
+   * driven pose) of the object this one replaces in the model, so that an
+   * edit does not stop or reset what is moving. Plain elements keep none.
+   */
+  takeRunTimeStateFrom(_previous: PlanElement): void {}
+
   clone(): PlanElement {
     const copy = this.newInstance();
     copy.assignFrom(this);

@@ -356,6 +356,7 @@ export class ModelTree {
     const list = parent?.children ?? this.elements;
     const at = old === undefined ? -1 : list.indexOf(old);
     if (old === undefined || at < 0) return;
+    handOverRunTimeState(old.walk(), element.walk());
     this.leave(old);
     if (element.children !== undefined) {
       element.children = element.children.filter((child) => !(child.hasModelId() && this.idMap.has(child.id)));
@@ -367,6 +368,20 @@ export class ModelTree {
     element.markModified();
     parent?.markModified();
     if (old !== element) this.removed([old]);
+  }
+}
+
+/**
+ * Each element of `next` that replaces an object of the same class and id in
+ * `previous` takes over its run-time state, so that an edit (or an undo,
+ * which brings back copies taken earlier) does not stop or reset what moves.
+ */
+export function handOverRunTimeState(previous: Iterable<PlanElement>, next: Iterable<PlanElement>): void {
+  const before = new Map<string, PlanElement>();
+  for (const element of previous) if (element.hasModelId()) before.set(element.id, element);
+  for (const element of next) {
+    const old = element.hasModelId() ? before.get(element.id) : undefined;
+    if (old !== undefined && old !== element && old.constructor === element.constructor) element.takeRunTimeStateFrom(old);
   }
 }
 

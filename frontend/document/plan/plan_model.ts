@@ -15,7 +15,7 @@ import { isSaveState, typesOfElements, type ChangeGroupRecord, type ChangeRecord
 import { recordToJson, type ChangeRecordJson } from "./change_json";
 import { renumberBatch, type IdBlock, type IdBlockProvider } from "./element_ids";
 import { newLibContainer } from "./lib_container";
-import { ModelTree } from "./model_tree";
+import { handOverRunTimeState, ModelTree } from "./model_tree";
 import { createModelContext, type ModelContextOptions } from "./model_context";
 import { findProperties, Properties } from "./properties";
 
@@ -393,7 +393,9 @@ export class PlanModel {
     const discarded = this.openGroup!.entries;
     this.groupDepth = 0;
     this.openGroup = undefined;
+    const live = this.tree.allElements();
     const replayed = this.replayTo(this.historyIndex);
+    handOverRunTimeState(live, this.tree.allElements());
     this.announce(true, { t: "changeGroup", entries: [...replayed, ...discarded] });
   }
 
@@ -419,7 +421,9 @@ export class PlanModel {
   undo(): boolean {
     if (!this.canUndo()) return false;
     const undone = this.history[this.historyIndex]!;
+    const live = this.tree.allElements();
     const replayed = this.replayTo(this.historyIndex - 1);
+    handOverRunTimeState(live, this.tree.allElements());
     this.historyIndex--;
     this.announce(true, { t: "changeGroup", entries: [...replayed, undone] });
     for (const listener of [...this.undoRedoListeners]) listener("undo");
@@ -429,7 +433,9 @@ export class PlanModel {
   redo(): boolean {
     if (!this.canRedo()) return false;
     const record = this.history[this.historyIndex + 1]!;
+    const live = this.tree.allElements();
     this.tree.apply(record);
+    handOverRunTimeState(live, this.tree.allElements());
     this.historyIndex++;
     this.announce(true, record);
     for (const listener of [...this.undoRedoListeners]) listener("redo");

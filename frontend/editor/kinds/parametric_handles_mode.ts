@@ -103,6 +103,8 @@ export class ParametricHandlesMode extends EditorMode {
     const earlier = before as ParametricObject;
     if (after.parameters.changeVersion !== earlier.parameters.changeVersion || after.kind !== earlier.kind) {
       this.element.assignFrom(before);
+      // The object put back as it was keeps the state that moved on meanwhile, and hands it over.
+      this.element.takeRunTimeStateFrom(after);
       context.planModel().replace(this.element.id, after);
       this.undoable++;
       this.redoable = 0;

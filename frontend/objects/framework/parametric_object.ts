@@ -711,6 +711,14 @@ export class ParametricObject extends ParametricElement implements EvaluatedSoli
     this.shown = source.shown?.final ? source.shown : undefined;
   }
 
+  /** The run-time state of an element of the same type: kept in the same map, so the cached view keeps reading it. */
+  override takeRunTimeStateFrom(previous: PlanElement): void {
+    if (!(previous instanceof ParametricObject) || previous.descriptor !== this.descriptor) return;
+    this.runtime.clear();
+    for (const [key, value] of previous.runtime) this.runtime.set(key, value);
+    this.dropCachedDrawings();
+  }
+
   /** Every length float times the factor, also inside record arrays (an empty one first gets its default items: the declared default records, else records of the field defaults). */
   protected override scaleLengths(factor: number): boolean {
     const view = this.view();
