@@ -30,36 +30,57 @@ function sideOf(base: (id: string) => PlanElement | undefined, markers: TrackAnn
   return new TrackSide(() => markers, find, undefined, scale);
 }
 
+/** A marker: the piece's index, its address and its section (none: not applied yet). */
+type MarkerAt = [piece: number, address: string, section: "none" | "large" | "small"];
+
+interface ExitCase {
+  name: string;
+  markers: MarkerAt[];
+  /** The straights laid in a row. */
+  straights?: number;
+  /** The position asked from: piece index and distance from its c0. */
+  from: [piece: number, s: number];
+  /** The exit expected: piece index, distance from its c0, distance along the track and the tunnel's size. */
+  exit?: { piece: number; s: number; distance: number; size: number };
+}
+
+const SMALL = { innerWidth: 3000, wallThickness: 300, height: 4000 };
+const SECTIONS = { none: {}, large: SECTION, small: SMALL };
+
 describe("tunnel lookups", () => {
-  it.each([
-    // A tunnel on one route, its size from the second marker (the first has no section yet).
-    { name: "within one route", bands: [["0", "c0,c1,50", "none"], ["0", "c1,c0,50", "section"]], from: ["0", 60], exit: ["0", 180], distance: 120, size: SIZE },
-    { name: "from inside it", bands: [["0", "c0,c1,50", "section"], ["0", "c1,c0,50", "section"]], from: ["0", 100], exit: ["0", 180], distance: 80, size: SIZE },
-    // Two tunnels 0.3 before and 0.4 after a joint: one run over two routes, to the second one's end.
-    { name: "over a gap of 0.7 at a joint", bands: [["0", "c0,c1,50", "section"], ["0", "c1,c0,0.3", "section"], ["1", "c0,c1,0.4", "section"], ["2", "c1,c0,130", "section"]], from: ["0", 60], exit: ["2", 100], distance: 2 * LENGTH + 100 - 60, size: SIZE },
+  const cases: ExitCase[] = [
+    // The size comes from the first marker with a positive one.
+    { name: "within one route, sized by its second marker when the first has no section", markers: [[0, "c0,c1,50", "none"], [0, "c1,c0,50", "small"]], from: [0, 60], exit: { piece: 0, s: 180, distance: 120, size: 4300 / 87 } },
+    { name: "within one route, sized by its first marker", markers: [[0, "c0,c1,50", "large"], [0, "c1,c0,50", "small"]], from: [0, 100], exit: { piece: 0, s: 180, distance: 80, size: SIZE } },
+    // Two tunnels 0.3 before and 0.4 after a joint: one run over two routes, to the second one's end, sized there.
+    { name: "over a gap of 0.7 at a joint", markers: [[0, "c0,c1,50", "large"], [0, "c1,c0,0.3", "large"], [1, "c0,c1,0.4", "small"], [2, "c1,c0,130", "small"]], from: [0, 60], exit: { piece: 2, s: 100, distance: 2 * LENGTH + 100 - 60, size: 4300 / 87 } },
     // 0.7 before and 0.6 after the joint: apart, the first ends before the joint.
-    { name: "not over a gap of 1.3", bands: [["0", "c0,c1,50", "section"], ["0", "c1,c0,0.7", "section"], ["1", "c0,c1,0.6", "section"], ["2", "c1,c0,130", "section"]], from: ["0", 60], exit: ["0", LENGTH - 0.7], distance: LENGTH - 0.7 - 60, size: SIZE },
+    { name: "not over a gap of 1.3", markers: [[0, "c0,c1,50", "large"], [0, "c1,c0,0.7", "large"], [1, "c0,c1,0.6", "small"], [2, "c1,c0,130", "small"]], from: [0, 60], exit: { piece: 0, s: LENGTH - 0.7, distance: LENGTH - 0.7 - 60, size: SIZE } },
     // Its end marker at the joint leaves nothing on the next route: the tunnel ends at the joint.
-    { name: "ending at a joint", bands: [["0", "c0,c1,50", "section"], ["0", "c1,c0,0", "section"]], from: ["0", 60], exit: ["0", LENGTH], distance: LENGTH - 60, size: SIZE },
+    { name: "ending at a joint", markers: [[0, "c0,c1,50", "large"], [0, "c1,c0,0", "large"]], from: [0, 60], exit: { piece: 0, s: LENGTH, distance: LENGTH - 60, size: SIZE } },
     // Before the tunnel, on its route or the one before: nothing at the start, no exit.
-    { name: "before it on its route", bands: [["1", "c0,c1,50", "section"], ["1", "c1,c0,50", "section"]], from: ["1", 20], exit: undefined },
-    { name: "before it on an earlier route", bands: [["1", "c0,c1,0", "section"], ["1", "c1,c0,50", "section"]], from: ["0", 200], exit: undefined },
+    { name: "before it on its route", markers: [[1, "c0,c1,50", "large"], [1, "c1,c0,50", "large"]], from: [1, 20] },
+    { name: "before it on an earlier route", markers: [[1, "c0,c1,0", "large"], [1, "c1,c0,50", "large"]], from: [0, 200] },
     // No marker with a positive size: no tunnel at all.
-    { name: "without a section", bands: [["0", "c0,c1,50", "none"], ["0", "c1,c0,50", "none"]], from: ["0", 100], exit: undefined },
-    // Running on into a route beyond the reach of 5000.
-    { name: "longer than the reach", bands: [["0", "c0,c1,10", "section"]], from: ["0", 20], exit: undefined },
-  ] as const)("finds the exit of a tunnel $name", async ({ bands, from, exit, ...expected }) => {
-    const { plan, pieces } = await deadEnd(exit === undefined && bands.length === 1 ? 24 : 4);
-    const markers = bands.map(([piece, at, section]) => tunnelMarker(pieces[Number(piece)]!.id, at, section === "none" ? {} : SECTION));
-    const side = sideOf(plan.find, markers);
-    const found = side.tunnelExitAhead(pathOn(pieces[Number(from[0])], "c0", "c1")!, from[1]);
+    { name: "without a section", markers: [[0, "c0,c1,50", "none"], [0, "c1,c0,50", "none"]], from: [0, 100] },
+    // Running on beyond the reach of 5000.
+    { name: "longer than the reach", markers: [[0, "c0,c1,10", "large"]], straights: 24, from: [0, 20] },
+  ];
+
+  it.each(cases)("finds the exit of a tunnel $name", async ({ markers, straights, from, exit }) => {
+    const { plan, pieces } = await deadEnd(straights ?? 4);
+    const side = sideOf(
+      plan.find,
+      markers.map(([piece, address, section]) => tunnelMarker(pieces[piece]!.id, address, SECTIONS[section])),
+    );
+    const found = side.tunnelExitAhead(pathOn(pieces[from[0]], "c0", "c1")!, from[1]);
     if (exit === undefined) {
       expect(found).toBeUndefined();
       return;
     }
-    expect(found?.distance).toBeCloseTo((expected as { distance: number }).distance, 6);
-    expect(found?.size).toBeCloseTo((expected as { size: number }).size, 9);
-    const at = poseOnHandle(pathOn(pieces[Number(exit[0])], "c0", "c1")!, exit[1]).position;
+    expect(found?.distance).toBeCloseTo(exit.distance, 6);
+    expect(found?.size).toBeCloseTo(exit.size, 9);
+    const at = poseOnHandle(pathOn(pieces[exit.piece], "c0", "c1")!, exit.s).position;
     expect(found!.pose.position.distance(at)).toBeLessThan(1e-6);
     // Facing the way of travel: along c0 → c1.
     expect(found!.pose.direction.dot(pieces[1]!.connectorPose("c1")!.position.sub(pieces[0]!.connectorPose("c0")!.position).normalize())).toBeCloseTo(1, 6);
