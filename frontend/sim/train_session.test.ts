@@ -103,6 +103,32 @@ describe("the trains of a plan", () => {
     expect(cut).toEqual(fresh());
   });
 
+  it("tells the follow camera the tunnel a placed train stands in, sized at the plan's scale, and the size a marker's edit gives it", async () => {
+    const { model, pieces } = await planWithOval();
+    model.properties().set("scale", "f", 160);
+    const markers = [
+      [pieces[1]!, "c0,c1,20"],
+      [pieces[2]!, "c1,c0,0"],
+    ].map(([piece, address]) => {
+      const marker = new TrackAnnotation();
+      marker.kind = "tunnel";
+      marker.ensureDefaults();
+      for (const [name, value] of Object.entries({ innerWidth: 4500, wallThickness: 500, height: 6000 })) marker.parameters.set(name, "f", value);
+      marker.setAnchor((piece as RefExt).id, address as string);
+      return marker;
+    });
+    model.add(markers);
+    const session = new TrainSession(model);
+    const train = session.placeOn([pieces[1]!]) as RunningTrain;
+    const tunnel = train.tunnel()!;
+    expect(tunnel.size).toBeCloseTo(6500 / 160, 9);
+    expect(tunnel.exit.position.distance(pieces[2]!.connectorPose("c1")!.position)).toBeLessThan(1e-6);
+    const higher = markers[0]!.clone() as TrackAnnotation;
+    higher.parameters.set("height", "f", 9000);
+    model.replace(markers[0]!.id, higher);
+    expect(train.tunnel()!.size).toBeCloseTo(9500 / 160, 9);
+  });
+
   it("puts a train on a selected piece as one undo step, starts it, and loses it again on undo", async () => {
     const { model, pieces } = await planWithOval();
     const session = new TrainSession(model);

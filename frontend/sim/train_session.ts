@@ -90,7 +90,12 @@ export class TrainSession {
   /** The condition signals of the plan: its switch buttons and the blocks the trains occupy. */
   readonly conditions = new ConditionState();
   /** The speed-limit bands, signals, blocks and the other lookups of the track, shared by the trains. */
-  readonly trackSide = new TrackSide(() => this.model.allElements(), this.find, (condition) => this.conditions.evaluate(condition));
+  readonly trackSide = new TrackSide(
+    () => this.model.allElements(),
+    this.find,
+    (condition) => this.conditions.evaluate(condition),
+    () => this.model.context.scale,
+  );
   private readonly blocks = new TrainBlocks(this.trackSide, () => this.trains);
   private conditionsCurrent = false;
 

@@ -1,15 +1,19 @@
 // The track-side lookups a running train asks each step: the speed-limit
 // bands covering its leading axle, the nearest slower one ahead and the
-// nearest signal ahead that is not clear; and the block bands that trains
-// occupy. The tables are built on first use and dropped after every change
-// of the plan; the legs of track the band walks took are kept while the
+// nearest signal ahead that is not clear; the tunnel it runs in and that
+// tunnel's exit, for the follow camera; and the block bands that trains
+// occupy. The tables are built on first use (the tunnel bands once per plan
+// scale, which their sizes depend on) and dropped after every change of the
+// plan; the legs of track the band walks took are kept while the
 // track stands, so that an edit beside the track rebuilds them quickly, and
 // after an edit of the track only what lies on the pieces it touched.
 import { TrackAnnotation } from "../../track/drawing/track_annotation";
-import { handleLength } from "../../track/placed/route_handle";
+import type { Pose } from "../../platform/core/pose";
+import { handleLength, poseOnHandle } from "../../track/placed/route_handle";
 import { BandTrack, bandIntervals, bands, type BandIntervals, type Interval } from "./bands";
 import { signalIndex, type TrackSignal } from "./signals";
 import { AheadIndex } from "./ahead";
+import { lookAhead } from "./look_ahead";
 import { routeKey, sortedPosition } from "./route_keys";
 import type { FindElement, RouteHandle } from "./track_paths";
 
@@ -37,6 +41,18 @@ export interface SignalAhead {
   signal: TrackSignal;
 }
 
+/** Tunnel stretches this close together count as one tunnel. */
+const TUNNEL_GAP = 1;
+
+export interface TunnelExit {
+  /** Along the track from the position asked for. */
+  distance: number;
+  /** At the exit, facing the way of travel. */
+  pose: Pose;
+  /** The tunnel's size across, model units. */
+  size: number;
+}
+
 export interface Block {
   name: string;
   intervals: ReadonlyMap<string, Interval[]>;
@@ -48,6 +64,8 @@ export class TrackSide {
   private signals: Map<string, TrackSignal[]> | undefined;
   private signalsAhead: AheadIndex<TrackSignal> | undefined;
   private blockList: Block[] | undefined;
+  /** Plan scale → the tunnel bands, each carrying its size. */
+  private readonly tunnels = new Map<number, BandIntervals<number>>();
   private track: BandTrack | undefined;
 
   constructor(
@@ -55,6 +73,8 @@ export class TrackSide {
     private readonly find: FindElement,
     /** Whether a condition holds now (an empty one holds, an unreadable one does not). */
     private readonly holds: (condition: string) => boolean = (condition) => condition.trim() === "",
+    /** The plan's model scale N (1:N). */
+    private readonly planScale: () => number = () => 1,
   ) {}
 
   /**
@@ -69,6 +89,7 @@ export class TrackSide {
     this.signals = undefined;
     this.signalsAhead = undefined;
     this.blockList = undefined;
+    this.tunnels.clear();
     if (!trackChanged) return;
     if (touched === undefined) this.track = undefined;
     else this.track?.forget(touched);
@@ -139,5 +160,76 @@ export class TrackSide {
     });
     const nearest = this.limitsAhead.nearest(path, s, (value) => modelSpeed(value.kmh, prototypeFactor) < limit);
     return nearest === undefined ? undefined : { distance: nearest.distance, speed: modelSpeed(nearest.value.kmh, prototypeFactor) };
+  }
+
+  private tunnelTable(): BandIntervals<number> {
+    const scale = this.planScale();
+    let table = this.tunnels.get(scale);
+    if (table === undefined) {
+      table = bandIntervals(bands(this.elements(), "tunnel", this.find, this.bandTrack()), (ids) => this.tunnelSizeOf(ids, scale));
+      this.tunnels.set(scale, table);
+    }
+    return table;
+  }
+
+  /** The size of a tunnel band group: from the first of its markers with a positive one. */
+  private tunnelSizeOf(ids: readonly string[], scale: number): number | undefined {
+    for (const id of ids) {
+      const marker = this.find(id);
+      if (!(marker instanceof TrackAnnotation)) continue;
+      const f = (name: string) => marker.parameters.get(name, "f") ?? 0;
+      const size = Math.max(f("innerWidth") + 2 * f("wallThickness"), f("height") + f("wallThickness")) / scale;
+      if (size > 0) return size;
+    }
+    return undefined;
+  }
+
+  /** Whether a tunnel band holds the position. */
+  tunnelHere(path: RouteHandle, s: number): boolean {
+    const at = sortedPosition(path.entry, path.exit, s, handleLength(path));
+    return this.tunnelTable()
+      .get(routeKey(path.elementId, path.entry, path.exit))
+      .some((interval) => at >= interval.min && at <= interval.max);
+  }
+
+  /**
+   * Where the tunnel the position lies in ends, within 5000 ahead: the tunnel
+   * stretches met from the position on, one after another with gaps of at
+   * most 1 between them, make one tunnel, over as many routes as they
+   * continue on. None when the position lies in no tunnel, or the tunnel runs
+   * on beyond the reach, round a loop or to the end of the track.
+   */
+  tunnelExitAhead(path: RouteHandle, s: number): TunnelExit | undefined {
+    const table = this.tunnelTable();
+    if (table.isEmpty()) return undefined;
+    // How far the tunnel reaches from the start so far, and where it ends there.
+    let reach = 0;
+    let end: { path: RouteHandle; at: number; size: number } | undefined;
+    const exit = (): TunnelExit | null =>
+      end === undefined || reach > LOOK_AHEAD ? null : { distance: reach, pose: poseOnHandle(end.path, end.at), size: end.size };
+    const found = lookAhead<TunnelExit | null>(path, s, LOOK_AHEAD, this.find, (visit) => {
+      const route = visit.path;
+      const length = handleLength(route);
+      const forward = route.entry <= route.exit;
+      // The route's stretches in the way of travel, nearest first.
+      const stretches = table
+        .get(routeKey(route.elementId, route.entry, route.exit))
+        .map((interval) => ({ from: forward ? interval.min : length - interval.max, to: forward ? interval.max : length - interval.min, size: interval.value }))
+        .sort((a, b) => a.from - b.from);
+      let extended = false;
+      for (const stretch of stretches) {
+        const to = visit.distanceTo(stretch.to);
+        if (to < reach) continue;
+        if (visit.distanceTo(stretch.from) > reach + TUNNEL_GAP) break;
+        reach = to;
+        end = { path: route, at: stretch.to, size: stretch.size };
+        extended = true;
+      }
+      // No tunnel at the start: none at all on the first route; on a later one the tunnel ended at the joint before it.
+      if (!extended) return exit();
+      if (reach > LOOK_AHEAD) return null;
+      return reach < visit.distanceTo(length) - TUNNEL_GAP ? exit() : undefined;
+    });
+    return found ?? undefined;
   }
 }

@@ -8,6 +8,7 @@ import { Pose } from "../../platform/core/pose";
 import { Vec3 } from "../../platform/core/vec3";
 import type { CameraPose } from "../../render/scene/camera";
 import type { FollowTarget, FramingBox } from "../../editor/views/follow_camera";
+import type { TunnelInfo } from "../../editor/views/follow_tunnel";
 import { handleLength } from "../../track/placed/route_handle";
 import { RefExt } from "../../track/placed/ref_ext";
 import { nextSwitchWalk, type SwitchAhead } from "../track/look_ahead";
@@ -517,6 +518,33 @@ export class RunningTrain implements FollowTarget {
     const changed = next?.pieceId !== this.nextSwitch?.pieceId || next?.connector !== this.nextSwitch?.connector;
     this.nextSwitch = next;
     if (changed) this.nextSwitchListener?.(next);
+  }
+
+  /**
+   * The tunnel the train runs into, for the follow camera: the exit ahead of
+   * the leading axle, and whether the trailing end is in a tunnel too. None
+   * while the leading axle is in no tunnel (or its exit lies beyond 5000).
+   */
+  tunnel(): TunnelInfo | undefined {
+    const place = this.leadingPlace();
+    const side = this.trackSide;
+    if (place === undefined || side === undefined) return undefined;
+    const exit = side.tunnelExitAhead(place.path, place.s);
+    if (exit === undefined) return undefined;
+    const { position, direction, up } = exit.pose;
+    return { exitDistance: exit.distance, exit: { position, direction, up }, size: exit.size, wholeInside: this.trailingEndIn(side) };
+  }
+
+  /** Whether the train's trailing end (its last axle and the overhang behind it) lies in a tunnel. */
+  private trailingEndIn(side: TrackSide): boolean {
+    const forward = this.movingForward();
+    const followers = this.chain.followers;
+    const trailing = (forward ? followers[followers.length - 1] : followers[0])?.position;
+    if (trailing?.path === undefined) return false;
+    const end = trailing.clone();
+    const overhang = forward ? this.vehicles[this.vehicles.length - 1]!.rearOverhang() : this.vehicles[0]!.frontOverhang();
+    end.advance(forward ? -overhang : overhang, this.find);
+    return end.path !== undefined && side.tunnelHere(end.path, end.s);
   }
 
   /** The cab's eye, or a point behind and above the middle of a derailed train. */
