@@ -128,7 +128,7 @@ import { writeDocument } from "./document/syntax/layout_writer";
 import type { PlanFormat } from "./platform/document_loader";
 import { hasLoadFromParentFlag } from "./platform/window_role";
 import { LICENSES_WINDOW, openHelp, openManualPage, registerHelpOpener, SBOM_WINDOW, shellHelpOpener } from "./platform/i18n/help";
-import { fillLanguageChoices, followLanguageSetting, LANGUAGE_SETTING } from "./platform/i18n/language_choice";
+import { fillLanguageChoices, followLanguageChanges, LANGUAGE_SETTING } from "./platform/i18n/language_choice";
 import type { Translator } from "./platform/i18n/translator";
 import type { PlatformBridge } from "./platform/platform_bridge";
 import { DocumentFiles, registerLoadInNewTabSetting, type WindowDocument } from "./platform/session/document_files";
@@ -564,7 +564,8 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
   const clock = installClock(frame, () => toggleEnvironmentTool(true));
   sky.catalogue.onChange(() => frame.editor.requestRedraw());
   toggleEnvironmentTool = environmentToolToggle({ frame, settings, saveSettings: () => void saveTheSettings(), clockChanged: () => clock.refresh(), sky: sky.environment });
-  frame.rightPanel.append(new RailInfoPanel(frame.editor).element);
+  const railInfo = new RailInfoPanel(frame.editor);
+  frame.rightPanel.append(railInfo.element);
   frame.left.tools.append(new ArrangePanel(frame.editor).element);
   const solids = installSolids(frame.editor, WORKER_FILES["tesseloperations_worker"]);
   const imports = windowImport({ editor: frame.editor, files, textures: textures.store, libraries, bridge, analyzer: solids.jobs });
@@ -719,11 +720,18 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
     importTarget: imports.target,
     createDrawingEditor: () => {
       followThemeSetting(settings);
-      settings.addListener(() => {
-        const translator = parts.translator();
-        if (translator) void followLanguageSetting(settings, translator);
-        frame.applySettings();
-      });
+      const translator = parts.translator();
+      if (translator) {
+        followLanguageChanges(settings, translator, {
+          relabel: () => {
+            frame.relabel();
+            status.fileName.refresh();
+            railInfo.show(frame.editor.selectedElements());
+          },
+          rebuildMenus: () => menus.rebuildMenus(),
+        });
+      }
+      settings.addListener(() => frame.applySettings());
     },
     buildMenus: () => menus.buildMenus(),
     menuTarget: menus.menuTarget,

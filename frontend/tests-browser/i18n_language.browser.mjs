@@ -13,7 +13,7 @@ async function started(page, address) {
 
 export const tests = [
   {
-    name: "the address parameter lang=de shows the German texts",
+    name: "the address parameter lang=de shows the German texts, and a language chosen in the settings shows at once",
     async run(page, baseUrl) {
       const errors = await started(page, `${baseUrl}/index.html?lang=de`);
       assert.equal(await page.evaluate(() => document.documentElement.lang), "de");
@@ -31,6 +31,34 @@ export const tests = [
       await page.waitForFunction(() => document.documentElement.lang === "it");
       assert.equal(await page.textContent(".status-saved-state"), "Salvato");
       assert.equal(await page.textContent(".status-backup"), "Backup");
+      // Chosen in the settings dialog, a language shows at once in the menu bar, the toolbar and the left panel.
+      const shown = () =>
+        page.evaluate(() => [
+          document.querySelector('.menu-bar-item[data-menu-id="file"]').textContent,
+          document.querySelector(".track-search").placeholder,
+          document.querySelector(".toolbar-load").title,
+          document.querySelector(".rail-type-straight").textContent,
+          document.querySelector(".align-panel .left-tools-title").textContent,
+        ]);
+      assert.deepEqual(await shown(), ["File", "Numero del binario", "Carica…", "retta", "Allinea"]);
+      for (const [code, expected] of [
+        ["de", ["Datei", "Gleisnummer", "Laden…", "gerade", "Ausrichten"]],
+        ["en", ["File", "Track number", "Load…", "straight", "Align"]],
+      ]) {
+        await page.click(".plan-area canvas", { position: { x: 300, y: 300 } });
+        await page.keyboard.press("Control+,");
+        await page.waitForSelector(".settings-dialog");
+        await page.selectOption('.setting-row[data-setting="language"] select', code);
+        await page.click('.vukla-dialog-footer [data-result="OK"]');
+        await page.waitForSelector(".settings-dialog", { state: "detached" });
+        await page.waitForFunction((lang) => document.documentElement.lang === lang, code);
+        await page.waitForFunction((file) => document.querySelector('.menu-bar-item[data-menu-id="file"]').textContent === file, expected[0]);
+        assert.deepEqual(await shown(), expected);
+      }
+      await page.click('.menu-bar-item[data-menu-id="file"]');
+      await page.waitForSelector(".popup-menu");
+      assert.ok((await page.textContent(".popup-menu")).includes("Save"), "the File menu is English again");
+      await page.keyboard.press("Escape");
       assert.deepEqual(errors, []);
     },
   },

@@ -1,5 +1,6 @@
 // The settings of the shared dialogs: the tutorials' seen list and switch,
-// the choices the track library selection remembers, and the group of the
+// the choices the track library selection remembers, whether the middle
+// mouse button starts laying track, and the group of the
 // defaults for new track pieces with their legacy setting text.
 import type { SettingsRegistry } from "../../platform/settings/settings_registry";
 
@@ -21,6 +22,13 @@ export function registerDialogSettings(settings: SettingsRegistry): void {
   settings.registerBoolean(SHOW_ONLY_OWN_MODULES, undefined, "Show only your own modules", "", false).hidden();
   settings.registerBoolean(SHOW_ONLY_OWN_MODULES_IN_EDITOR, undefined, "Show only your own modules", "", false).hidden();
   settings.registerStringList(FAVOURITE_MODULES, undefined, "Favourite modules", "The modules marked with the star", []).hidden();
+  settings.registerBoolean(
+    "quarn.middleClickAddsTrack",
+    "editing",
+    "Middle mouse button adds a track",
+    "A middle click does what A does: it starts laying track, as in Quarn 4. Dragging with it still pans.",
+    true,
+  );
 }
 
 /** The group of the defaults for new track pieces under "editing", with the legacy setting text. */

@@ -670,6 +670,15 @@ export class ApplicationFrame {
     return shown;
   }
 
+  /** Sets the texts of the toolbars, the left panel, the view buttons and the panel handles again in the page language. */
+  relabel(): void {
+    this.toolbar.relabel();
+    this.quickPick.relabel();
+    this.left.relabel();
+    this.overlay.relabel();
+    this.resize();
+  }
+
   /** The settings the frame follows: the quick-pick bar, scroll bars and renderers, the touch layout. */
   applySettings(): void {
     const settings = this.settings;

@@ -2,6 +2,7 @@
 // in its big state the overview, the rail-type filter, the mode chooser, the Properties panel and
 // the Align panel.
 import { tr } from "../../platform/i18n/page_translator";
+import { PanelTexts } from "../../platform/i18n/panel_texts";
 import { IconButton } from "../../platform/ui/icon_button";
 import { ICON_PATHS } from "../../platform/ui/icons";
 import { RAIL_KINDS } from "../../track/model/rail_kinds";
@@ -60,6 +61,7 @@ export class LeftPanel {
   private helpTopic: string | undefined;
   private readonly toolButtons: { tool: DrawingTool; button: IconButton }[] = [];
   private readonly shownKinds = new Set<string>(RAIL_KINDS);
+  private readonly texts = new PanelTexts();
 
   constructor(private readonly options: LeftPanelOptions) {
     this.element = document.createElement("div");
@@ -67,7 +69,8 @@ export class LeftPanel {
     this.toolbar = document.createElement("div");
     this.toolbar.className = "vertical-left-toolbar";
     for (const tool of options.tools) {
-      const button = new IconButton({ icon: tool.icon, hint: tr(`drawing-toolbar/${tool.id}`, tool.hint), hoverable: true, size: "medium", action: () => this.run(tool) });
+      const button = new IconButton({ icon: tool.icon, hoverable: true, size: "medium", action: () => this.run(tool) });
+      this.texts.set(() => button.setHint(tr(`drawing-toolbar/${tool.id}`, tool.hint)));
       button.addClass(tool.id.replaceAll("/", "-"));
       this.toolButtons.push({ tool, button });
       this.toolbar.append(button.element());
@@ -84,13 +87,13 @@ export class LeftPanel {
     this.propertiesTitle = this.title("frame/properties", "Properties");
     this.modeHelp = new IconButton({
       icon: ICON_PATHS.question,
-      hint: tr("frame/mode-help", "Help on this mode"),
       hoverable: true,
       action: () => {
         if (this.helpTopic !== undefined) this.options.openHelp?.(this.helpTopic);
       },
     });
     this.modeHelp.addClass("mode-help");
+    this.texts.set(() => this.modeHelp.setHint(tr("frame/mode-help", "Help on this mode")));
     this.propertiesTitle.append(this.modeHelp.element());
     this.setModeActive(false);
     this.tools.append(this.railTypeFilter, this.separator(), this.modeChooserContainer, this.separator(), this.propertiesTitle, this.properties, this.makeAlignPanel());
@@ -115,7 +118,10 @@ export class LeftPanel {
   private title(key: string, text: string): HTMLElement {
     const title = document.createElement("div");
     title.className = "left-tools-title";
-    title.textContent = tr(key, text);
+    // The title's first child is its text; the mode help button may follow it.
+    const label = document.createTextNode("");
+    title.append(label);
+    this.texts.set(() => (label.textContent = tr(key, text)));
     return title;
   }
 
@@ -132,7 +138,7 @@ export class LeftPanel {
       const button = document.createElement("button");
       button.type = "button";
       button.className = `rail-type rail-type-${kind} selected`;
-      button.textContent = tr(`rail-type/${kind}`, kind);
+      this.texts.set(() => (button.textContent = tr(`rail-type/${kind}`, kind)));
       button.addEventListener("click", () => {
         if (this.shownKinds.has(kind)) this.shownKinds.delete(kind);
         else this.shownKinds.add(kind);
@@ -151,12 +157,19 @@ export class LeftPanel {
     const grid = document.createElement("div");
     grid.className = "align-buttons";
     for (const entry of ALIGN_BUTTONS) {
-      const button = new IconButton({ icon: ALIGN_ICONS[entry.name] ?? "", hint: tr(`align-${entry.name}`, entry.hint), hoverable: true, action: () => this.options.align(entry.rules) });
+      const button = new IconButton({ icon: ALIGN_ICONS[entry.name] ?? "", hoverable: true, action: () => this.options.align(entry.rules) });
+      this.texts.set(() => button.setHint(tr(`align-${entry.name}`, entry.hint)));
       button.addClass(`align-${entry.name}`);
       grid.append(button.element());
     }
     panel.append(grid);
     return panel;
+  }
+
+  /** Sets every text of the panel again in the page language. */
+  relabel(): void {
+    this.texts.relabel();
+    for (const multi of this.options.multiButtons ?? []) multi.refresh();
   }
 
   /** Shows the state: 0 hidden, 1 the drawing toolbar only, 2 with the left tools. */

@@ -3,6 +3,7 @@
 // the insert template; dragging a cell out drops the piece into the plan;
 // hovering tells the piece's data; the wheel and (optionally) dragging scroll.
 import { tr } from "../../platform/i18n/page_translator";
+import { PanelTexts } from "../../platform/i18n/panel_texts";
 import { iconSvg, ICON_PATHS } from "../../platform/ui/icons";
 import type { SettingsRegistry } from "../../platform/settings/settings_registry";
 import { QUICK_PICK_DRAG_SCROLL, QUICK_PICK_VERTICAL_SCROLL, SHOW_DISCONTINUED } from "./frame_settings";
@@ -51,19 +52,20 @@ export class QuickPickBar {
   private press: Press | undefined;
   private readonly bubble: HTMLElement;
   private readonly archive: HTMLElement;
+  private readonly texts = new PanelTexts();
 
   constructor(private readonly options: QuickPickOptions) {
     this.element = document.createElement("div");
     this.element.className = "quickpick-bar";
     Object.assign(this.element.style, { position: "relative", display: "flex", height: `${CELL_PIXELS}px` });
-    this.archive = this.control("quick-pick-archive", ARCHIVE_ICON, tr("quick-pick/archive", "Show discontinued elements"), () => {
+    this.archive = this.control("quick-pick-archive", ARCHIVE_ICON, "quick-pick/archive", "Show discontinued elements", () => {
       const settings = options.settings;
       settings.setBoolean(SHOW_DISCONTINUED, !settings.getBoolean(SHOW_DISCONTINUED));
       options.saveSettings?.();
       this.rebuild();
     });
-    const left = this.control("quick-pick-scroll-left", "M62 22 L34 50 L62 78", tr("quick-pick/scroll-left", "Scroll left"), () => this.scrollBy(-CELL_PIXELS));
-    const right = this.control("quick-pick-scroll-right", ICON_PATHS["arrow-right"], tr("quick-pick/scroll-right", "Scroll right"), () => this.scrollBy(CELL_PIXELS));
+    const left = this.control("quick-pick-scroll-left", "M62 22 L34 50 L62 78", "quick-pick/scroll-left", "Scroll left", () => this.scrollBy(-CELL_PIXELS));
+    const right = this.control("quick-pick-scroll-right", ICON_PATHS["arrow-right"], "quick-pick/scroll-right", "Scroll right", () => this.scrollBy(CELL_PIXELS));
     this.cells = document.createElement("div");
     this.cells.className = "quick-pick-cells";
     Object.assign(this.cells.style, { flex: "1", display: "flex", overflow: "hidden" });
@@ -74,11 +76,11 @@ export class QuickPickBar {
     this.cells.addEventListener("wheel", (event) => this.wheel(event), { passive: false });
   }
 
-  private control(className: string, icon: string, hint: string, action: () => void): HTMLElement {
+  private control(className: string, icon: string, key: string, hint: string, action: () => void): HTMLElement {
     const button = document.createElement("button");
     button.type = "button";
     button.className = `quick-pick-control ${className}`;
-    button.title = hint;
+    this.texts.set(() => (button.title = tr(key, hint)));
     button.append(iconSvg(icon));
     button.addEventListener("click", action);
     return button;
@@ -120,6 +122,12 @@ export class QuickPickBar {
   }
 
   /** Reads the content again: libraries, status filter and search. */
+  /** Sets the controls' texts again in the page language and rebuilds the cells with theirs. */
+  relabel(): void {
+    this.texts.relabel();
+    this.rebuild();
+  }
+
   rebuild(): void {
     const showDiscontinued = this.options.settings.getBoolean(SHOW_DISCONTINUED);
     this.archive.classList.toggle("selected", showDiscontinued);

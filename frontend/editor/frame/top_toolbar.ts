@@ -2,6 +2,7 @@
 // two separators (shown with touch optimisation), the mode's action
 // container, and the track search field on the right.
 import { tr } from "../../platform/i18n/page_translator";
+import { PanelTexts } from "../../platform/i18n/panel_texts";
 import { IconButton } from "../../platform/ui/icon_button";
 import type { ModifierToggle } from "../input/modifiers";
 
@@ -46,6 +47,7 @@ export class TopToolbar {
   readonly searchField: HTMLInputElement;
   private readonly touchGroup: HTMLElement;
   private readonly toggleButtons = new Map<ModifierToggle, IconButton>();
+  private readonly texts = new PanelTexts();
 
   constructor(private readonly options: TopToolbarOptions) {
     this.element = document.createElement("div");
@@ -63,7 +65,8 @@ export class TopToolbar {
     this.touchGroup.className = "touch-toggles";
     this.touchGroup.append(this.separator());
     for (const toggle of TOUCH_TOGGLES) {
-      const button = new IconButton({ icon: ICONS[toggle.name], hint: tr(`toolbar/touch-${toggle.name}`, toggle.hint), action: () => this.flip(toggle.name) });
+      const button = new IconButton({ icon: ICONS[toggle.name], action: () => this.flip(toggle.name) });
+      this.texts.set(() => button.setHint(tr(`toolbar/touch-${toggle.name}`, toggle.hint)));
       button.addClass(`touch-${toggle.name}`);
       this.toggleButtons.set(toggle.name, button);
       this.touchGroup.append(button.element());
@@ -94,7 +97,8 @@ export class TopToolbar {
   }
 
   private button(className: string, icon: string, key: string, text: string, action: () => void): HTMLElement {
-    const button = new IconButton({ icon, hint: tr(key, text), action, hoverable: true, size: "medium" });
+    const button = new IconButton({ icon, action, hoverable: true, size: "medium" });
+    this.texts.set(() => button.setHint(tr(key, text)));
     button.addClass(className);
     return button.element();
   }
@@ -126,8 +130,10 @@ export class TopToolbar {
     const field = document.createElement("input");
     field.type = "search";
     field.className = "track-search";
-    field.placeholder = tr("toolbar/track-search-placeholder", "Track number");
-    field.title = tr("toolbar/track-search-hint", "Find a track by its number, name or size");
+    this.texts.set(() => {
+      field.placeholder = tr("toolbar/track-search-placeholder", "Track number");
+      field.title = tr("toolbar/track-search-hint", "Find a track by its number, name or size");
+    });
     field.addEventListener("input", () => this.options.search.changed(field.value));
     field.addEventListener("keydown", (event) => {
       if (event.key === "Enter") {
@@ -140,6 +146,11 @@ export class TopToolbar {
       }
     });
     return field;
+  }
+
+  /** Sets every text of the toolbar again in the page language. */
+  relabel(): void {
+    this.texts.relabel();
   }
 
   clearSearch(): void {

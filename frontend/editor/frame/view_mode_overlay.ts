@@ -3,6 +3,7 @@
 // something to ride, then the 2-D view, the 3-D view and the trackball view;
 // the current one marked.
 import { tr } from "../../platform/i18n/page_translator";
+import { PanelTexts } from "../../platform/i18n/panel_texts";
 import { FOLLOW_STYLES, type FollowStyle, type ViewKind } from "../views/view_kinds";
 
 interface ViewButton {
@@ -36,6 +37,7 @@ export class ViewModeOverlay {
   readonly ridingGroup: HTMLElement;
   readonly followStyle: HTMLSelectElement;
   private readonly buttons = new Map<ViewKind, HTMLButtonElement>();
+  private readonly texts = new PanelTexts();
 
   /** `chooseStyle` hears the follow style chosen; the follow view is chosen after it. */
   constructor(
@@ -56,7 +58,7 @@ export class ViewModeOverlay {
     for (const style of FOLLOW_STYLES) {
       const option = document.createElement("option");
       option.value = style;
-      option.textContent = tr(`view-mode/follow-${style}`, STYLE_TEXTS[style]);
+      this.texts.set(() => (option.textContent = tr(`view-mode/follow-${style}`, STYLE_TEXTS[style])));
       this.followStyle.append(option);
     }
     this.followStyle.addEventListener("change", () => {
@@ -73,14 +75,21 @@ export class ViewModeOverlay {
     const button = document.createElement("button");
     button.type = "button";
     button.className = `view-mode-button ${view.className}`;
-    button.textContent = tr(`view-mode/${view.label}`, view.label.toUpperCase());
-    button.title = tr(`view-mode/${view.label}-hint`, view.hint);
+    this.texts.set(() => {
+      button.textContent = tr(`view-mode/${view.label}`, view.label.toUpperCase());
+      button.title = tr(`view-mode/${view.label}-hint`, view.hint);
+    });
     button.addEventListener("click", () => this.choose(view.kind));
     this.buttons.set(view.kind, button);
     return button;
   }
 
   /** Shows the riding buttons while there is something to ride. */
+  /** Sets the buttons' texts again in the page language. */
+  relabel(): void {
+    this.texts.relabel();
+  }
+
   offerRiding(offered: boolean): void {
     this.ridingGroup.hidden = !offered;
   }

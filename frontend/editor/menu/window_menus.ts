@@ -31,6 +31,8 @@ export interface WindowMenus {
   readonly bar: MenuBar;
   readonly native: NativeMenu;
   buildMenus(): void;
+  /** Builds the menus again, the native one too once it is installed (new texts, developer entries). */
+  rebuildMenus(): void;
   menuTarget: MenuClickTarget;
   installNativeMenu(): Promise<void>;
   refreshMenuStates(): void;
@@ -101,6 +103,10 @@ export function createWindowMenus(parts: WindowMenuParts): WindowMenus {
       window.__appMenuEntries = shaped;
       bar.setTree(pageBarTree(tree, parts.system, typeof host?.window.close === "function", closeThisWindow));
     },
+    rebuildMenus() {
+      menus.buildMenus();
+      if (nativeInstalled) void menus.installNativeMenu();
+    },
     menuTarget: {
       entries: () => shaped,
       toggleChecked: (entry) => native.toggleChecked(entry),
@@ -132,8 +138,7 @@ export function createWindowMenus(parts: WindowMenuParts): WindowMenus {
   // Developer entries come and go with the developer features (About's switch, a reset or import of the settings) without a restart.
   settings.addListener(() => {
     if (builtDeveloper === null || settings.getBoolean("devel") === builtDeveloper) return;
-    menus.buildMenus();
-    if (nativeInstalled) void menus.installNativeMenu();
+    menus.rebuildMenus();
   });
   return menus;
 }

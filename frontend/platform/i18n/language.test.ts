@@ -16,12 +16,13 @@ import {
   applyStartupLanguage,
   detectDefaultLanguage,
   fillLanguageChoices,
+  followLanguageChanges,
   followLanguageSetting,
   languageChoices,
   withLanguageBeforeHash,
   withLanguageParameter,
 } from "./language_choice";
-import { installTranslator } from "./page_translator";
+import { installTranslator, tr } from "./page_translator";
 import { translateMenuTitles, translateTree, type TranslatableMenuEntry } from "./translate_tree";
 import { Translator, type TranslationFetch } from "./translator";
 
@@ -111,6 +112,31 @@ describe("choosing the language", () => {
     fillLanguageChoices(settings, await translator.languages());
     expect(settings.option("language")!.choices.map((c) => c.title)).toEqual(["Deutsch", "English", "Español", "Français", "Italiano", "中文"]);
     expect(languageChoices(["pt"])).toEqual([{ id: "pt", title: "pt" }]);
+  });
+
+  it("relabels the panels and rebuilds the menus once per language change; a file that fails keeps the tables", async () => {
+    document.body.innerHTML = '<p data-translation-key="menu/file">File</p>';
+    const settings = registry();
+    const translator = new Translator(serve);
+    installTranslator(translator);
+    await applyStartupLanguage(settings, translator, { address: "http://app/?lang=de", browserLanguages: [] });
+    const heard: string[] = [];
+    followLanguageChanges(settings, translator, {
+      relabel: () => heard.push(`relabel ${translator.currentLanguage()} ${tr("menu/file", "File")}`),
+      rebuildMenus: () => heard.push(`menus ${document.body.textContent}`),
+    });
+    settings.notifyListeners();
+    settings.setSingleSelect("language", "fr");
+    // Two notifications while the file loads make one load and one rebuild.
+    settings.notifyListeners();
+    settings.notifyListeners();
+    await vi.waitFor(() => expect(heard).toContain("menus Fichier"));
+    vi.spyOn(console, "warn").mockImplementation(() => {});
+    settings.setSingleSelect("language", "es");
+    settings.notifyListeners();
+    await vi.waitFor(() => expect(heard).toHaveLength(4));
+    expect(heard).toEqual(["relabel fr Fichier", "menus Fichier", "relabel es Fichier", "menus Fichier"]);
+    expect(document.documentElement.lang).toBe("es");
   });
 
   it("adds the language to addresses", () => {

@@ -83,6 +83,31 @@ export async function followLanguageSetting(registry: SettingsRegistry, translat
   return true;
 }
 
+/** What the window renews after a language change: its panels' texts (at the language change) and its menus (once the document is translated). */
+export interface LanguageFollowers {
+  relabel(): void;
+  rebuildMenus(): void;
+}
+
+/**
+ * Follows the `language` setting after start-up: every settings change loads a
+ * changed language (one load after the other, so that quick changes end in the
+ * last one chosen), the translator's listeners relabel the panels and the menus
+ * are rebuilt with the new texts.
+ */
+export function followLanguageChanges(registry: SettingsRegistry, translator: Translator, followers: LanguageFollowers): void {
+  translator.onLanguageChange(() => followers.relabel());
+  let loading = Promise.resolve();
+  registry.addListener(() => {
+    loading = loading
+      .then(() => followLanguageSetting(registry, translator))
+      .then((changed) => {
+        if (changed) followers.rebuildMenus();
+      })
+      .catch((error: unknown) => console.warn("Failed to apply the configured language:", error));
+  });
+}
+
 /** Fills the choices of the `language` option with the translator's languages and their names. */
 export function fillLanguageChoices(registry: SettingsRegistry, codes: readonly string[]): void {
   const option = registry.option(LANGUAGE_SETTING);
