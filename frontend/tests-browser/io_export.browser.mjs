@@ -97,7 +97,7 @@ export const tests = [
       assert.equal(await dialog.locator(".export-gltf-textures input").isDisabled(), true, "a binary file always carries its textures");
       const download = page.waitForEvent("download");
       await dialog.locator('button[data-result="OK"]').click();
-      const computing = page.locator(".export-gltf-computing", { hasText: "Computing geometry…" });
+      const computing = page.locator(".export-computing", { hasText: "Computing geometry…" });
       await computing.waitFor();
       release();
       await computing.waitFor({ state: "detached", timeout: 20000 });
