@@ -1,9 +1,10 @@
 // "Export 3MF": the bodies of the selection (of the plan when nothing is
-// selected) as 3MF objects, once those still being computed are in, with the facts a printer's user checks first
-// (materials, mixed-material triangles, filaments), position, colour mode,
-// colour groups and splitting by material; before writing, every object is
-// repaired for printing under a progress that Cancel stops; saved as
-// "object.3mf".
+// selected) as 3MF objects, once those still being computed are in, with the
+// facts a printer's user checks first (materials, mixed-material triangles,
+// filaments), position, colour mode, colour groups and splitting by
+// material; before writing, every object is repaired for printing under a
+// progress that Cancel stops; saved as "object.3mf". Nothing to write gives
+// "Export failed or empty result".
 import { Mat4 } from "../../platform/core/mat4";
 import { notify } from "../../platform/notices";
 import type { PlatformBridge } from "../../platform/platform_bridge";
