@@ -34,8 +34,6 @@ import { csgCommandHandlers, insertPrimitive } from "./objects/solids/solid_comm
 import type { VectorEditor } from "./editor/core/vector_editor";
 import { copySelectionImage } from "./editor/core/editor_clipboard";
 import { installSolids } from "./objects/solids/install_solids";
-import { CsgNode } from "./objects/solids/csg_node";
-import { waitForMesh } from "./objects/scene/mesh_waiter";
 import { addParametricObject, installParametricObjects } from "./objects/framework/install_parametric";
 import { BRIDGE_TYPE } from "./objects/bridges/bridge";
 import { LOFT_TYPE } from "./objects/loft/loft_kinds";
@@ -145,6 +143,7 @@ import { installExternalLinks, registerExternalLinkSettings } from "./platform/u
 import { followThemeSetting, followWindowHeight } from "./platform/ui/theme";
 import { confirmDialog } from "./platform/ui/message_dialogs";
 import { presentNoticesAsToasts, presentReportedErrorsAsToasts, setToastHost } from "./platform/ui/toasts";
+import { solidBodyWait } from "./io/export/export_meshes";
 import { windowExports } from "./io/export/window_exports";
 import { registerPrintSettings } from "./io/print/page_settings";
 import { openPlanPrintDialog } from "./io/print/plan_print_dialog";
@@ -621,10 +620,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
     plan: windowDocument.plan,
     beforeWrite: () => writeViewRecords(frame, model),
     viewer: frame.viewer,
-    waitForBody: (element, cancelled) =>
-      element instanceof CsgNode && element.status !== "complete"
-        ? waitForMesh(element, "self", { request: (solid, kind) => solids.evaluator.request(solid, kind), cancelOwner: (owner) => solids.jobs.cancelOwner(owner) }, { cancelled })
-        : undefined,
+    waitForBody: solidBodyWait({ request: (solid, kind) => solids.evaluator.request(solid, kind), cancelOwner: (owner) => solids.jobs.cancelOwner(owner) }),
   });
   frame.editor.callbacks.selectionSvg = clipboardSvg;
   windowDocument.hooks = {

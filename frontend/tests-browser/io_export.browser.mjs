@@ -5,11 +5,13 @@
 // GLTFLoader reads the union with the proportions the status bar shows. The
 // binary choice is remembered; in 3-D the dialog offers the camera, and the
 // ".gltf" text carries it with the lights. The context menu of selected
-// solids offers "Export glTF…", which writes only them.
+// solids offers "Export glTF…", which writes only them. File > Export > STL…
+// writes the union's body, with the triangles the GLB carried.
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import validator from "gltf-validator";
 import { GLTFLoader } from "three/examples/jsm/loaders/GLTFLoader.js";
+import { STLLoader } from "three/examples/jsm/loaders/STLLoader.js";
 import { Box3 } from "three";
 import { insertSphere } from "./mesh_solids.browser.mjs";
 import { probe } from "./page_helpers.mjs";
@@ -58,7 +60,7 @@ const parse = (data) => new Promise((resolve, reject) => new GLTFLoader().parse(
 
 export const tests = [
   {
-    name: "File > Export > glTF… waits for the union under \"Computing geometry…\", writes a GLB that gltf-validator and three's GLTFLoader accept, remembers the binary choice, and in 3-D writes the camera into the .gltf",
+    name: "File > Export > glTF… waits for the union under \"Computing geometry…\", writes a GLB that gltf-validator and three's GLTFLoader accept, remembers the binary choice, in 3-D writes the camera into the .gltf, and File > Export > STL… writes the union's triangles",
     async run(page, baseUrl) {
       const errors = [];
       page.on("pageerror", (error) => errors.push(error));
@@ -97,7 +99,7 @@ export const tests = [
       assert.equal(await dialog.locator(".export-gltf-textures input").isDisabled(), true, "a binary file always carries its textures");
       const download = page.waitForEvent("download");
       await dialog.locator('button[data-result="OK"]').click();
-      const computing = page.locator(".export-gltf-computing", { hasText: "Computing geometry…" });
+      const computing = page.locator(".export-computing", { hasText: "Computing geometry…" });
       await computing.waitFor();
       release();
       await computing.waitFor({ state: "detached", timeout: 20000 });
@@ -136,6 +138,19 @@ export const tests = [
       assert.ok(json.nodes.some((node) => node.name === "ExportCamera" && node.camera === 0));
       assert.deepEqual(json.extensionsUsed, ["KHR_lights_punctual"]);
       assert.ok((await parse(written)).cameras.length === 1);
+
+      // File > Export > STL… writes the union's body: the triangles the GLB carried, no operand on its own.
+      await page.click('.menu-bar-item[data-menu-id="file"]');
+      await page.click('.popup-menu [data-id="file-export"]');
+      await page.click('.popup-menu [data-id="exportSTL"]');
+      const stlDialog = page.locator(".vukla-dialog", { has: page.locator(".vukla-dialog-title", { hasText: "Export STL" }) });
+      await stlDialog.waitFor();
+      assert.match(await stlDialog.locator(".export-dialog-info").textContent(), new RegExp(`^${triangles} triangles, `));
+      const [stl] = await Promise.all([page.waitForEvent("download"), stlDialog.locator('button[data-result="OK"]').click()]);
+      assert.equal(stl.suggestedFilename(), "object.stl");
+      const stlBytes = readFileSync(await stl.path());
+      const stlGeometry = new STLLoader().parse(stlBytes.buffer.slice(stlBytes.byteOffset, stlBytes.byteOffset + stlBytes.length));
+      assert.equal(stlGeometry.getAttribute("position").count / 3, triangles);
       assert.deepEqual(errors, []);
     },
   },

@@ -5,20 +5,17 @@ import { replaceExtension } from "../../platform/core/paths";
 import { notify } from "../../platform/notices";
 import type { PlatformBridge } from "../../platform/platform_bridge";
 import type { SettingsRegistry } from "../../platform/settings/settings_registry";
-import { closeTopDialog, openDialog } from "../../platform/ui/dialog";
+import { openDialog } from "../../platform/ui/dialog";
 import { element } from "../../platform/ui/element";
-import type { PlanElement } from "../../document/elements/plan_element";
 import type { VectorEditor } from "../../editor/core/vector_editor";
 import type { CameraPose } from "../../render/scene/camera";
 import type { Light } from "../../render/scene/lights";
 import { glbBytes, gltfText, writeGltf, type GltfExportNode } from "../formats/mesh/gltf_write";
+import { awaitComputedBodies, exportedSelection, type BodyWait } from "./export_meshes";
 import { exportText } from "./export_texts";
 import { gltfNodesOf } from "./gltf_scene";
 
 export const GLTF_BINARY_SETTING = "gltfExportBinary";
-
-/** The wait for an element's body while it is still being computed (it ends early once `cancelled` holds); none when the body is done. */
-export type BodyWait = (element: PlanElement, cancelled: () => boolean) => Promise<unknown> | undefined;
 
 export interface GltfExportParts {
   editor: VectorEditor;
@@ -94,35 +91,6 @@ export async function gltfExportDialog(parts: GltfExportParts, offers: { camera:
   };
 }
 
-/** The waits for the bodies of the elements and their descendants that are still being computed. */
-function bodyWaits(elements: readonly PlanElement[], waitForBody: BodyWait, cancelled: () => boolean): Promise<unknown>[] {
-  const waits: Promise<unknown>[] = [];
-  const visit = (e: PlanElement) => {
-    const wait = waitForBody(e, cancelled);
-    if (wait !== undefined) waits.push(wait);
-    for (const child of e.children ?? []) visit(child);
-  };
-  elements.forEach(visit);
-  return waits;
-}
-
-/** Waits for the elements' computed bodies under "Computing geometry…"; false when the user aborts. */
-export async function awaitComputedBodies(elements: readonly PlanElement[], waitForBody: BodyWait): Promise<boolean> {
-  let aborted = false;
-  const waits = bodyWaits(elements, waitForBody, () => aborted);
-  if (waits.length === 0) return true;
-  let done = false;
-  const text = element("div", "export-gltf-computing", exportText("gltf-computing", "Computing geometry…"));
-  const closed = openDialog(exportText("gltf-title", "Export glTF"), text, ["CLOSE"], { texts: { CLOSE: exportText("abort", "Abort") }, modal: true }).then(() => {
-    if (!done) aborted = true;
-  });
-  await Promise.race([Promise.all(waits), closed]);
-  done = true;
-  if (!aborted) await closeTopDialog("OK");
-  await closed;
-  return !aborted;
-}
-
 /** The textures the nodes' meshes use. */
 function texturesOf(nodes: readonly GltfExportNode[], into = new Set<string>()): Set<string> {
   for (const node of nodes) {
@@ -145,16 +113,13 @@ async function texturePictures(nodes: readonly GltfExportNode[], picture: (textu
 }
 
 export async function exportGltf(parts: GltfExportParts): Promise<void> {
-  const { editor } = parts;
-  const selected = editor.selectedElements();
-  const elements = selected.length > 0 ? selected : editor.model.elements;
+  const exported = exportedSelection(parts.editor);
   const camera = parts.camera();
   const lights = parts.lights();
   const choices = await gltfExportDialog(parts, { camera: camera !== undefined, lights: lights.length > 0, textures: true });
   if (!choices) return;
-  if (!(await awaitComputedBodies(elements, parts.waitForBody))) return;
-  const shown = (element: PlanElement) => editor.isVisible(element);
-  const nodes = gltfNodesOf(elements, editor.kinds, shown);
+  if (!(await awaitComputedBodies(exported, parts.waitForBody, exportText("gltf-title", "Export glTF")))) return;
+  const nodes = gltfNodesOf(exported);
   const pictures = choices.textures ? await texturePictures(nodes, parts.texturePicture) : new Map<string, string>();
   const output = writeGltf(nodes, {
     yUp: choices.yUp,

@@ -1,31 +1,31 @@
-// "Export STL": the mesh elements of the selection (of the plan when nothing
-// is selected) in world space, with the format and position choices, saved
-// as "object.stl".
+// "Export STL": the bodies of the selection (of the plan when nothing is
+// selected) merged in world space, once those still being computed are in,
+// with the format and position choices, saved as "object.stl".
 import { Mat4 } from "../../platform/core/mat4";
 import { notify } from "../../platform/notices";
 import type { PlatformBridge } from "../../platform/platform_bridge";
 import { openDialog } from "../../platform/ui/dialog";
-import type { PlanElement } from "../../document/elements/plan_element";
 import type { VectorEditor } from "../../editor/core/vector_editor";
-import { TriMesh } from "../../render/mesh/tri_mesh";
-import { appendMesh } from "../../render/mesh/mesh_combine";
+import type { TriMesh } from "../../render/mesh/tri_mesh";
 import { meshToStlTriangles, writeStlBinary, writeStlText, type StlColorMode } from "../formats/mesh/stl";
 import { summarizeMesh } from "../import/mesh_summary";
-import { choice, worldMeshes } from "./export_meshes";
+import { awaitComputedBodies, choice, exportedSelection, mergedMesh, worldMeshes, type BodyWait } from "./export_meshes";
 import { exportText } from "./export_texts";
 
-type StlFormat = "ascii" | StlColorMode;
+export type StlFormat = "ascii" | StlColorMode;
 
-/** The mesh elements among the elements and their descendants, merged in world space. */
-export function worldMesh(elements: readonly PlanElement[]): TriMesh {
-  const merged = new TriMesh(false);
-  for (const { mesh } of worldMeshes(elements)) appendMesh(merged, mesh);
-  return merged;
+/** The file: the mesh with its lowest box corner moved to the origin when asked, as text or binary with the colour mode. */
+export function stlBytes(mesh: TriMesh, format: StlFormat, toOrigin: boolean): Uint8Array {
+  const lower = mesh.bounds().lower;
+  const placed = toOrigin ? mesh.transformed(Mat4.translation(-lower.x, -lower.y, -lower.z)) : mesh;
+  const triangles = meshToStlTriangles(placed, format !== 0 && format !== "ascii");
+  return format === "ascii" ? writeStlText(triangles) : writeStlBinary(triangles, format);
 }
 
-export async function exportStl(editor: VectorEditor, bridge: PlatformBridge): Promise<void> {
-  const selected = editor.selectedElements();
-  const mesh = worldMesh(selected.length > 0 ? selected : editor.model.elements);
+export async function exportStl(editor: VectorEditor, bridge: PlatformBridge, waitForBody: BodyWait): Promise<void> {
+  const exported = exportedSelection(editor);
+  if (!(await awaitComputedBodies(exported, waitForBody, exportText("stl-title", "Export STL")))) return;
+  const mesh = mergedMesh(worldMeshes(exported));
   if (mesh.triangleCount === 0) {
     notify("warning", exportText("stl-no-meshes", "There are no mesh elements to export"));
     return;
@@ -51,12 +51,8 @@ export async function exportStl(editor: VectorEditor, bridge: PlatformBridge): P
     texts: { OK: exportText("export", "Export"), CLOSE: exportText("cancel", "Cancel") },
   });
   if (answer !== "OK") return;
-  const lower = mesh.bounds().lower;
-  const placed = position.value() === "origin" ? mesh.transformed(Mat4.translation(-lower.x, -lower.y, -lower.z)) : mesh;
-  const chosen = format.value();
-  const triangles = meshToStlTriangles(placed, chosen !== 0 && chosen !== "ascii");
   try {
-    await bridge.saveFileAs("stl", "object.stl", chosen === "ascii" ? writeStlText(triangles) : writeStlBinary(triangles, chosen));
+    await bridge.saveFileAs("stl", "object.stl", stlBytes(mesh, format.value(), position.value() === "origin"));
   } catch (error) {
     console.error("STL export failed:", error);
     notify("error", exportText("stl-mesh-problem", "Mesh problem found"));

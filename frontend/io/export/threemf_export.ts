@@ -1,9 +1,10 @@
-// "Export 3MF": the mesh elements of the selection (of the plan when nothing
-// is selected) as 3MF objects, with the facts a printer's user checks first
-// (materials, mixed-material triangles, filaments), position, colour mode,
-// colour groups and splitting by material; before writing, every object is
-// repaired for printing under a progress that Cancel stops; saved as
-// "object.3mf".
+// "Export 3MF": the bodies of the selection (of the plan when nothing is
+// selected) as 3MF objects, once those still being computed are in, with the
+// facts a printer's user checks first (materials, mixed-material triangles,
+// filaments), position, colour mode, colour groups and splitting by
+// material; before writing, every object is repaired for printing under a
+// progress that Cancel stops; saved as "object.3mf". Nothing to write gives
+// "Export failed or empty result".
 import { Mat4 } from "../../platform/core/mat4";
 import { notify } from "../../platform/notices";
 import type { PlatformBridge } from "../../platform/platform_bridge";
@@ -11,14 +12,13 @@ import { openDialog } from "../../platform/ui/dialog";
 import type { VectorEditor } from "../../editor/core/vector_editor";
 import { processingWithDelay } from "../../editor/dialogs/processing_with_delay";
 import { colorHex } from "../../render/materials/material";
-import { appendMesh } from "../../render/mesh/mesh_combine";
-import { TriMesh } from "../../render/mesh/tri_mesh";
+import type { TriMesh } from "../../render/mesh/tri_mesh";
 import type { TextureStore } from "../../render/textures/texture_store";
 import { DEFAULT_3MF_OPTIONS, pictureOfDataUrl, writeThreeMf, type ThreeMfColorMode, type ThreeMfObject } from "../formats/mesh/threemf_write";
 import { splitTriangles } from "../import/mesh_parts";
 import { summarizeMesh } from "../import/mesh_summary";
 import { fillIn } from "../import/import_texts";
-import { choice, worldMeshes, type NamedMesh } from "./export_meshes";
+import { awaitComputedBodies, choice, exportedSelection, mergedMesh, worldMeshes, type BodyWait, type NamedMesh } from "./export_meshes";
 import { exportText } from "./export_texts";
 import { repairAllForPrinting, type PrintRepairTotals } from "./print_repair";
 
@@ -87,15 +87,15 @@ async function optimizedObjects(objects: readonly NamedMesh[]): Promise<PrintRep
   return result;
 }
 
-export async function exportThreeMf(editor: VectorEditor, bridge: PlatformBridge, textures: TextureStore): Promise<void> {
-  const selected = editor.selectedElements();
-  const objects = worldMeshes(selected.length > 0 ? selected : editor.model.elements).filter((o) => o.mesh.triangleCount > 0);
+export async function exportThreeMf(editor: VectorEditor, bridge: PlatformBridge, textures: TextureStore, waitForBody: BodyWait): Promise<void> {
+  const exported = exportedSelection(editor);
+  if (!(await awaitComputedBodies(exported, waitForBody, exportText("3mf-title", "Export 3MF")))) return;
+  const objects = worldMeshes(exported);
   if (objects.length === 0) {
-    notify("warning", exportText("stl-no-meshes", "There are no mesh elements to export"));
+    notify("error", exportText("3mf-failed", "Export failed or empty result"));
     return;
   }
-  const merged = new TriMesh(false);
-  for (const { mesh } of objects) appendMesh(merged, mesh);
+  const merged = mergedMesh(objects);
   const facts = threeMfFacts(objects);
   const info = document.createElement("div");
   info.className = "export-dialog-info";

@@ -16,7 +16,8 @@ import { drawElements, type ExportTarget } from "../formats/vector/export_target
 import { HpglWriter } from "../formats/vector/hpgl";
 import { SvgWriter } from "../formats/vector/svg_write";
 import { exportText } from "./export_texts";
-import { exportGltf, type BodyWait } from "./gltf_export";
+import type { BodyWait } from "./export_meshes";
+import { exportGltf } from "./gltf_export";
 import { exportStl } from "./stl_export";
 import { svgExportDialog } from "./svg_export";
 import { exportThreeMf } from "./threemf_export";
@@ -37,7 +38,7 @@ export interface WindowExportParts {
   beforeWrite(): void;
   /** The view whose camera and lights the glTF export offers. */
   viewer: SceneViewer;
-  /** The wait for an element's body while it is still being computed. */
+  /** The wait for an element's body while it is still being computed (the STL, 3MF and glTF exports). */
   waitForBody: BodyWait;
 }
 
@@ -139,8 +140,8 @@ export function windowExports(
     exportSVG: () => exportSvg(parts),
     exportDXF: () => exportDxf(parts),
     exportHPGL: () => exportHpgl(parts),
-    exportSTL: () => exportStl(parts.editor, parts.bridge),
-    export3MF: () => exportThreeMf(parts.editor, parts.bridge, parts.textures),
+    exportSTL: () => exportStl(parts.editor, parts.bridge, parts.waitForBody),
+    export3MF: () => exportThreeMf(parts.editor, parts.bridge, parts.textures, parts.waitForBody),
     exportGLTF: () => exportGltfOf(parts),
     exportVersion4: () => exportVersion4(parts),
   };
