@@ -53,9 +53,14 @@ async function writeBrowserClipboard(parts: ClipboardParts): Promise<void> {
   await clipboard.writeText(parts.text ?? "");
 }
 
+/** Whether the desktop shell carries the clipboard (`clipboard_write` writes it, the shell's clipboard reads it). */
+export function shellClipboard(): boolean {
+  return typeof hostInterface()?.core?.invoke === "function";
+}
+
 /** Writes all parts at once: on the desktop through `clipboard_write`, in a browser through its clipboard. */
 export async function writeClipboard(parts: ClipboardParts): Promise<void> {
-  if (typeof hostInterface()?.core?.invoke === "function") {
+  if (shellClipboard()) {
     await invokeCommand("clipboard_write", encodeClipboardRecords(parts));
     return;
   }

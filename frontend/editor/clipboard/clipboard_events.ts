@@ -1,7 +1,8 @@
 // The plan editor as a component of the page's edit routing: copy and cut
 // give the editor's payload (text, the element JSON and, when drawn, SVG),
 // paste hands what the paste event holds (text, JSON, SVG, HTML, files) to
-// the editor, and the other
+// the editor (in the desktop shell the events run the editor's own copy,
+// cut and paste, which go through the shell's clipboard), and the other
 // edit commands go to the editor's own actions. The routing asks the editor
 // only when the focus is not in a field or editor that answers itself.
 import { editRouting, registerEditComponent, type EditCommand, type EditTarget } from "../../platform/ui/edit_routing";
@@ -19,6 +20,8 @@ export function isPlanEditorTarget(target: EditTarget): boolean {
 
 export function editorEditTarget(editor: VectorEditor): EditTarget {
   const target: EditTarget = {
+    // Its copy writes every format through the shell and its paste reads the shell's clipboard.
+    clipboardCommands: true,
     canPerform: (command) => editor.canPerform(command),
     perform: (command) => editor.perform(command),
     copyPayload() {

@@ -1,5 +1,9 @@
 // @vitest-environment happy-dom
 import { afterEach, describe, expect, it, vi } from "vitest";
+
+// Whether the page's routing runs in the desktop shell, whose clipboard commands carry the clipboard.
+const shell = vi.hoisted(() => ({ on: false }));
+vi.mock("../clipboard", () => ({ shellClipboard: () => shell.on }));
 import { EditRouting, editRouting, registerEditComponent, type EditCommand, type EditTarget } from "./edit_routing";
 import { FocusLayers } from "./focus_layers";
 
@@ -47,6 +51,7 @@ function page({ pageRouting = false } = {}) {
 const detachers: (() => void)[] = [];
 
 afterEach(() => {
+  shell.on = false;
   for (const detach of detachers.splice(0)) detach();
   document.body.replaceChildren();
 });
@@ -111,6 +116,33 @@ describe("edit routing", () => {
     expect(fire("paste").defaultPrevented).toBe(true);
     expect(planTarget.pasted).toEqual([{ text: "plan text", html: "<b>plan</b>", formats: { "text/json": "{}" } }]);
     detach();
+  });
+
+  it.each([
+    ["copy", "plan", "copy"],
+    ["cut", "plan", "cut"],
+    ["paste", "plan", "paste"],
+    ["copy", "field", undefined],
+    ["cut", "field", undefined],
+    ["paste", "field", undefined],
+  ] as const)("in the shell a %s event with the focus in the %s runs the component's own command: %s", (type, focus, command) => {
+    shell.on = true;
+    const { button, field, planTarget } = page({ pageRouting: true });
+    const commands = { ...planTarget, clipboardCommands: true };
+    registerEditComponent(button.parentElement!, commands);
+    field.value = "abc";
+    if (focus === "field") {
+      field.focus();
+      field.setSelectionRange(0, 2);
+    } else button.focus();
+    const data = new Map<string, string>();
+    const clipboardData = { setData: (kind: string, value: string) => data.set(kind, value), getData: () => "", files: [] };
+    const event = Object.assign(new Event(type, { bubbles: true, cancelable: true }), { clipboardData });
+    document.dispatchEvent(event);
+    // In the plan the event's clipboard stays empty and the command runs; a text field keeps the browser's own copy and paste.
+    expect({ performed: planTarget.performed, prevented: event.defaultPrevented, written: data.size, pasted: planTarget.pasted.length }).toEqual(
+      command === undefined ? { performed: [], prevented: false, written: 0, pasted: 0 } : { performed: [command], prevented: true, written: 0, pasted: 0 },
+    );
   });
 
   it("with nothing to answer and no selection in the page, the copy default is prevented", () => {

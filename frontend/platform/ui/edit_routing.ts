@@ -4,7 +4,12 @@
 // element (or the layer's last focused one) is looked up and the nearest
 // registered component on its ancestor chain answers when it can; a plain
 // text field answers for itself; a modal layer ends the search. The page's
-// copy, cut and paste events go to the component that answers.
+// copy, cut and paste events go to the component that answers. In the
+// desktop shell the native menu's Copy, Cut and Paste (and their keys) reach
+// the page as those events, whose clipboard carries neither the element data
+// nor the pictures: a component whose own commands write and read the shell's
+// clipboard runs them instead.
+import { shellClipboard } from "../clipboard";
 import { focusLayers, type FocusLayers } from "./focus_layers";
 
 /** A paste this soon after a middle-button release is the release's primary-selection paste. */
@@ -32,6 +37,12 @@ export interface EditTarget {
   copyPayload(): ClipboardText | undefined;
   /** Pastes clipboard content; answers whether something was pasted. */
   pasteClipboard(clipboard: ClipboardText, plainOnly: boolean): boolean | Promise<boolean>;
+  /**
+   * Whether its copy, cut and paste commands write and read the clipboard
+   * themselves (with every format): where the clipboard events cannot carry
+   * them, those events run the commands.
+   */
+  readonly clipboardCommands?: boolean;
 }
 
 const targets = new WeakMap<Element, EditTarget>();
@@ -123,7 +134,14 @@ export class EditRouting {
   constructor(
     private readonly layers: FocusLayers = focusLayers(),
     private readonly doc: Document = document,
+    /** Whether the shell's clipboard commands carry the clipboard in place of the page's clipboard events. */
+    private readonly viaShell: () => boolean = shellClipboard,
   ) {}
+
+  /** Whether a clipboard event for this target runs its own command (in the shell, for a target that has them). */
+  private runsCommand(target: EditTarget): boolean {
+    return target.clipboardCommands === true && this.viaShell();
+  }
 
   /** The target that answers the command, if any. */
   target(command: EditCommand): EditTarget | undefined {
@@ -166,6 +184,11 @@ export class EditRouting {
         if (!fieldFocused && (selection === null || selection.isCollapsed || selection.toString() === "")) event.preventDefault();
         return;
       }
+      if (this.runsCommand(target)) {
+        event.preventDefault();
+        target.perform(command);
+        return;
+      }
       const payload = target.copyPayload();
       if (payload === undefined) return;
       event.preventDefault();
@@ -189,6 +212,10 @@ export class EditRouting {
       if (target === undefined || event.clipboardData === null) return;
       event.preventDefault();
       if (performance.now() - middleReleasedAt < MIDDLE_PASTE_MS) return;
+      if (this.runsCommand(target)) {
+        target.perform("paste");
+        return;
+      }
       const data = event.clipboardData;
       const html = data.getData("text/html");
       const formats: Record<string, string> = {};

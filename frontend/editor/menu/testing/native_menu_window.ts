@@ -2,7 +2,8 @@
 // from the quick-pick bar and the plan given a file, then the page announces
 // each step on the shell's test log and waits until the outside, having
 // pressed the bar's accelerators or activated its actions over the session
-// bus, acknowledges it with a file; it answers what the plan and the settings
+// bus, acknowledges it with a file (Ctrl+C copies the piece, the outside
+// reads the clipboard, Ctrl+V and the bar's Paste each add one); it answers what the plan and the settings
 // did in between. Last, Ctrl+Q closes the window, which ends the program.
 import type { WindowApplication } from "../../../window_application";
 import { fileApi } from "../../../platform/file_api";
@@ -10,6 +11,7 @@ import { handleFromPath } from "../../../platform/session/file_handle";
 import { hostInterface } from "../../../platform/host_interface";
 import { eventPayload } from "../../../platform/host_events";
 import { MENU_CLICK_EVENT } from "../../../platform/menu_clicks";
+import { readClipboardText } from "../../../platform/clipboard";
 
 export const PIECE = "QH 2230 Straight 230 mm";
 /** The setting of the check item the outside flips ("Rulers in 2D"). */
@@ -114,8 +116,10 @@ export interface NativeMenuRoad {
   savedBytes: number;
   modifiedAfterSave: boolean;
   check: CheckStep[];
-  /** The page's copy run by the bar's Copy: whether the editor wrote the clipboard, and whether the piece is in it. */
-  copy: { handled: boolean; hasPiece: boolean } | undefined;
+  /** Whether the clipboard's text came to carry the piece after Ctrl+C (the drawing with the element data). */
+  copied: boolean;
+  /** The pieces after Ctrl+V, then after the bar's Paste. */
+  pasted: number[];
   /** The ids of the native menu clicks the window received, in order. */
   clicks: string[];
   /** Whether the window shows the bar above the page (the page is shorter than the window). */
@@ -141,21 +145,25 @@ export async function nativeMenuRoad(ackFolder: string, framebuffer?: string): P
   const modifiedBeforeSave = frame.editor.model.isModified();
 
   await step(ackFolder, "menus");
+  // Ctrl+C writes the drawing (whose data carries the element data) through the shell; the outside reads it back.
+  // Before the save, so that the pasted pieces leave nothing unsaved for Ctrl+Q.
+  const countPieces = () => frame.editor.model.elements.filter((e) => e.type === "RefExt").length;
+  await step(ackFolder, "copy");
+  const copied = await until(async () => (await readClipboardText().catch(() => "")).includes(encodeURIComponent(PIECE)));
+  await step(ackFolder, "clipboard");
+  const pasted: number[] = [];
+  for (const [name, count] of [["paste", 2], ["menuPaste", 3]] as const) {
+    await step(ackFolder, name);
+    await until(() => countPieces() >= count);
+    await sleep(300);
+    pasted.push(countPieces());
+  }
+
   await step(ackFolder, "save");
   const saved = await until(async () => !frame.editor.model.isModified() && (await files.exists(path)));
   const savedBytes = saved ? (await files.readBytes(path)).length : 0;
   if (saved) await files.remove(path);
   const modifiedAfterSave = frame.editor.model.isModified();
-
-  // The editor's copy listener sits on the document; the window sees the event after it.
-  let copy: NativeMenuRoad["copy"];
-  const seeCopy = (event: ClipboardEvent) => {
-    copy = { handled: event.defaultPrevented, hasPiece: (event.clipboardData?.getData("text/json") ?? "").includes(PIECE) };
-  };
-  window.addEventListener("copy", seeCopy);
-  await step(ackFolder, "copy");
-  await until(() => copy !== undefined);
-  window.removeEventListener("copy", seeCopy);
 
   const check: CheckStep[] = [];
   for (let flip = 0; flip < 2; flip++) {
@@ -170,7 +178,7 @@ export async function nativeMenuRoad(ackFolder: string, framebuffer?: string): P
   // Read last: the framebuffer file follows the window's drawing with a delay.
   const screen = framebuffer === undefined ? undefined : screenPicture(await files.readBytes(framebuffer));
   const barShown = window.innerHeight < window.outerHeight;
-  const road: NativeMenuRoad = { pieces, modifiedBeforeSave, saved, savedBytes, modifiedAfterSave, copy, check, clicks, barShown, ...(screen === undefined ? {} : { screen }) };
+  const road: NativeMenuRoad = { pieces, modifiedBeforeSave, saved, savedBytes, modifiedAfterSave, copied, pasted, check, clicks, barShown, ...(screen === undefined ? {} : { screen }) };
   // Ctrl+Q closes this window (the plan is saved, so nothing asks) and with it
   // the program: the road goes out on the log first, as the script's own
   // answer never comes. Should the window stay, the script answers after the wait.

@@ -2,8 +2,9 @@
 // under Xvfb on a session bus of its own): the bar the application exports
 // over org.gtk.Menus has the shaped tree (with the Insert groups' tools and
 // their icons, and the Export submenu); Ctrl+S pressed through xdotool
-// saves a plan with a piece; the bar's Copy activated over the bus runs the
-// page's copy of the piece; the "Rulers in 2D" check item activated twice
+// saves a plan with a piece; Ctrl+C pressed through xdotool puts the piece
+// on the clipboard as text, SVG and PNG (read back with xclip), Ctrl+V and
+// the bar's Paste activated over the bus each paste a further piece; the "Rulers in 2D" check item activated twice
 // through org.gtk.Actions flips the page's setting and the plan view's rulers,
 // and the action's state follows the page's each time; Ctrl+Q pressed through
 // xdotool runs the bar's Exit, which closes the window and ends the program.
@@ -24,6 +25,7 @@ const OBJECT_PATH = "/app/quarn/q";
 /** --screenshot=FILE writes a PNG of the screen with the window and its bar, read from Xvfb's framebuffer file. */
 const screenshot = process.argv.find((a) => a.startsWith("--screenshot="))?.slice("--screenshot=".length);
 const RULERS = "Rulers in 2D";
+const PIECE = "QH 2230 Straight 230 mm";
 
 const { check, abort, finish } = checkReport();
 
@@ -100,7 +102,23 @@ const steps = {
     tool("xdotool", ["key", "--clearmodifiers", "ctrl+s"]);
   },
   copy() {
-    gdbus(["--object-path", OBJECT_PATH, "--method", "org.gtk.Actions.Activate", "menu-copy", "@av []", "@a{sv} {}"]);
+    tool("xdotool", ["mousemove", "640", "400"]);
+    tool("xdotool", ["key", "--clearmodifiers", "ctrl+c"]);
+  },
+  clipboard() {
+    const read = (target) => spawnSync("xclip", ["-o", "-selection", "clipboard", "-t", target], { env: outside.env, timeout: 10_000 }).stdout ?? Buffer.alloc(0);
+    const svg = read("image/svg+xml").toString("utf8");
+    result.clipboard = {
+      targets: read("TARGETS").toString("utf8").split("\n").filter((t) => ["text/plain", "text/html", "image/svg+xml", "image/png"].includes(t)).sort(),
+      svgHasPiece: svg.includes("data-qzf") && svg.includes(encodeURIComponent(PIECE)),
+      png: read("image/png").subarray(1, 4).toString("latin1"),
+    };
+  },
+  paste() {
+    tool("xdotool", ["key", "--clearmodifiers", "ctrl+v"]);
+  },
+  menuPaste() {
+    gdbus(["--object-path", OBJECT_PATH, "--method", "org.gtk.Actions.Activate", "menu-paste", "@av []", "@a{sv} {}"]);
   },
   check(page) {
     const before = actionStates().get(result.rulersAction);
@@ -129,7 +147,11 @@ async function run() {
   const bundle = await bundleScript({ contents: entry, resolveDir: frontend }, { globalName: "Checks" });
   const config = join(dir, "config", "app.quarn.q");
   mkdirSync(config, { recursive: true });
-  writeFileSync(join(config, "settings.json"), '{"openModuleDialogAtStart": false, "disableAllTrainings": true, "language": "en"}');
+  // The copy is to carry a drawing and a picture besides the text.
+  writeFileSync(
+    join(config, "settings.json"),
+    '{"openModuleDialogAtStart": false, "disableAllTrainings": true, "language": "en", "clipboardCopySvg": true, "clipboardCopyPng": true}',
+  );
   const script = join(dir, "script.js");
   writeFileSync(
     script,
@@ -215,7 +237,13 @@ check("About… sits at the end of Help", menus?.Help.at(-1) === "About…", JSO
 check("a piece was laid and left the plan modified", road.pieces === 1 && road.modifiedBeforeSave, `${road.pieces} pieces`);
 check("Ctrl+S pressed on the window saved the plan", road.saved && road.savedBytes > 0 && !road.modifiedAfterSave, `${road.savedBytes} bytes`);
 check("the save came through the bar's accelerator, the flips through the bar's item", JSON.stringify(road.clicks) === JSON.stringify(["saveCurrent", "toggleRulers2d", "toggleRulers2d"]), JSON.stringify(road.clicks));
-check("the bar's Copy activated over the bus runs the page's copy of the selected piece", road.copy?.handled && road.copy.hasPiece, JSON.stringify(road.copy));
+check("Ctrl+C put the piece on the shell's clipboard", road.copied === true);
+check(
+  "the clipboard holds text, HTML, the drawing with the piece's data and a PNG",
+  JSON.stringify(result.clipboard?.targets) === JSON.stringify(["image/png", "image/svg+xml", "text/html", "text/plain"]) && result.clipboard.svgHasPiece && result.clipboard.png === "PNG",
+  JSON.stringify(result.clipboard),
+);
+check("Ctrl+V, then the bar's Paste, each pasted one more piece", JSON.stringify(road.pasted) === JSON.stringify([2, 3]), JSON.stringify(road.pasted));
 check("the check item's action was found on the bus", result.rulersAction !== undefined);
 const [first, second] = road.check;
 const flips = [first?.setting === false && first.followed && first.inset === 0, second?.setting === true && second.followed && second.inset > 0];
