@@ -190,7 +190,7 @@ export const tests = [
         assert.ok(moved && after.length === 2, `${what} moved the plan with the pointer (${JSON.stringify([before, after])})`);
       }
       const panned = await probe(page);
-      assert.deepEqual([panned.selectionCount, panned.stateHash], [selectionCount, stateHash], "panning leaves the selection and the plan as they were");
+      assert.deepEqual([panned.selectionCount, panned.stateHash], [selectionCount, stateHash], `panning leaves the selection and the plan as they were (after: ${JSON.stringify(panned)})`);
       await page.mouse.move(canvas.x + 50, canvas.y + 50);
       for (let i = 0; i < 15; i++) await page.mouse.wheel(0, -100);
       await page.waitForTimeout(200);
