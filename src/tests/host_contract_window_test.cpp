@@ -200,7 +200,9 @@ TEST_F(HostServicesWindowTest, TheClipboardKeepsHtmlWithItsTextAndImagesAsRgba) 
   const Json result = run_page(kClipboardScript);
   ASSERT_TRUE(result.is_object()) << run_.out << run_.err;
   EXPECT_EQ(result["alternative"], "bold as text");
-  EXPECT_EQ(result["size"], Json::parse(R"({"width":3,"height":2})"));
+  // The answer's key order is not kept on its way from the page: compared key by key.
+  EXPECT_EQ(result["size"]["width"], 3);
+  EXPECT_EQ(result["size"]["height"], 2);
   EXPECT_EQ(result["first"], Json::parse("[255, 0, 0, 255]"));
   ASSERT_EQ(result["last"].size(), 4u);
   EXPECT_EQ(result["last"][0], 0);
