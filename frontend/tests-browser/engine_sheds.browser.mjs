@@ -77,7 +77,15 @@ export const tests = [
       const cap = await redCentre(page, box);
       assert.ok(cap !== undefined, "the switch's cap shows in the 3-D view");
       const gates = { x: Math.round(cap.x - 110), y: Math.round(cap.y - 70), width: 220, height: 80 };
-      const shut = await pictureOf(page, gates);
+      // The shed's united body replaces its parts when the mesh library answers, which a loaded machine
+      // may take seconds for: the picture is taken once it has stopped changing (bounded at 10 s).
+      let shut = await pictureOf(page, gates);
+      for (let i = 0; i < 20; i++) {
+        await page.waitForTimeout(500);
+        const next = await pictureOf(page, gates);
+        if (changedPixels(shut, next) < 50) break;
+        shut = next;
+      }
       await page.waitForTimeout(1000);
       assert.ok(changedPixels(shut, await pictureOf(page, gates)) < 50, "the shut gates stand still while the switch is off");
       await page.mouse.click(cap.x, cap.y);
