@@ -1,9 +1,7 @@
 // @vitest-environment happy-dom
 import { afterEach, describe, expect, it, vi } from "vitest";
-
-// Whether the page's routing runs in the desktop shell, whose clipboard commands carry the clipboard.
-const shell = vi.hoisted(() => ({ on: false }));
-vi.mock("../clipboard", () => ({ shellClipboard: () => shell.on }));
+import type { HostInterface } from "../host_interface";
+import { installFakeHost } from "../testing/fake_host";
 import { EditRouting, editRouting, registerEditComponent, type EditCommand, type EditTarget } from "./edit_routing";
 import { FocusLayers } from "./focus_layers";
 
@@ -50,8 +48,15 @@ function page({ pageRouting = false } = {}) {
 
 const detachers: (() => void)[] = [];
 
+// A host whose commands carry the clipboard: the page's routing then runs in the desktop shell.
+let removeHost: (() => void) | undefined;
+function inTheShell(): void {
+  removeHost = installFakeHost({ core: { invoke: async () => undefined } } as unknown as HostInterface);
+}
+
 afterEach(() => {
-  shell.on = false;
+  removeHost?.();
+  removeHost = undefined;
   for (const detach of detachers.splice(0)) detach();
   document.body.replaceChildren();
 });
@@ -126,7 +131,7 @@ describe("edit routing", () => {
     ["cut", "field", undefined],
     ["paste", "field", undefined],
   ] as const)("in the shell a %s event with the focus in the %s runs the component's own command: %s", (type, focus, command) => {
-    shell.on = true;
+    inTheShell();
     const { button, field, planTarget } = page({ pageRouting: true });
     const commands = { ...planTarget, clipboardCommands: true };
     registerEditComponent(button.parentElement!, commands);
