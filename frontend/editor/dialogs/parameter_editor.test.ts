@@ -1,5 +1,5 @@
 // @vitest-environment happy-dom
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { createElementContext } from "../../document/elements/element_context";
 import { ElementRegistry } from "../../document/elements/element_registry";
 import { ParametricObject } from "../../objects/framework/parametric_object";
@@ -234,7 +234,8 @@ describe("the parameter editor", () => {
     try {
       const { element, editor, writes } = editing(typeName);
       arrayOf(editor, name).click(".array-input-paste");
-      await flush();
+      // The paste reads the clipboard and writes asynchronously: on a busy machine it may take more than a few turns.
+      await vi.waitFor(() => expect(writes()).toBe(1), { timeout: 5000 });
       expect([stored(element), writes()]).toEqual([expected, 1]);
     } finally {
       if (clipboard) Object.defineProperty(navigator, "clipboard", clipboard);
