@@ -76,6 +76,8 @@ stage_begin "test: vitest"
 stage_end
 tail -8 "$LOGS/vitest.log"
 if [[ -s "$LOGS/vitest.json" ]]; then
+  # The failed tests by file and name, with the first line of their message.
+  node -e 'for (const f of require(process.argv[1]).testResults) for (const t of f.assertionResults) if (t.status === "failed") console.log(`FAIL ${f.name.replace(/.*frontend\//, "")} > ${t.fullName}: ${(t.failureMessages[0] ?? "").split("\n")[0].slice(0, 300)}`)' "$LOGS/vitest.json"
   count "vitest" $(node -e 'const r=require(process.argv[1]);console.log(r.numPassedTests, r.numFailedTests + (r.success || r.numFailedTests ? 0 : 1))' "$LOGS/vitest.json")
 else
   count "vitest" 0 1
