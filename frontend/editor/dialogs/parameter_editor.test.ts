@@ -238,7 +238,9 @@ describe("the parameter editor", () => {
       await vi.waitFor(() => expect(writes()).toBe(1), { timeout: 5000 });
       expect([stored(element), writes()]).toEqual([expected, 1]);
     } finally {
+      // The window's clipboard is the prototype's getter: the stub is an own property, taken away again.
       if (clipboard) Object.defineProperty(navigator, "clipboard", clipboard);
+      else delete (navigator as { clipboard?: Clipboard }).clipboard;
     }
   });
 });
