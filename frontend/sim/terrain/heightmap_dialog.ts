@@ -6,6 +6,7 @@
 // grid and the block's new size and resolution.
 import { tr } from "../../platform/i18n/page_translator";
 import { openDialog } from "../../platform/ui/dialog";
+import { debounce } from "../../platform/core/time_slices";
 import { decodeHeightMapPng, type HeightMapImage } from "../../render/textures/png_heightmap";
 import { encodingFault, encodingOf, ENCODINGS, gridFromPicture, pictureResolution, pictureSizeFault, SLOW_WARNING, triangleWarning, type ImportOptions } from "./heightmap_import";
 import { importInfoLines, metresRange } from "./heightmap_info";
@@ -134,9 +135,7 @@ export async function importHeightmap(terrain: ParametricTerrain, loadPicture: (
     const sizeX = Math.min(MAX_TERRAIN_SIZE, Math.max(1, Number(width.value) || view.boundedFloat("sizeX")));
     return { sizeX, sizeY: aspect.checked ? (sizeX * image.height) / image.width : view.boundedFloat("sizeY") };
   };
-  let previewTimer: ReturnType<typeof setTimeout> | undefined;
-  const drawPreview = () => {
-    previewTimer = undefined;
+  const drawPreview = debounce(() => {
     const context = preview.getContext("2d");
     if (context === null) return;
     context.clearRect(0, 0, PREVIEW_SIDE, PREVIEW_SIDE);
@@ -147,7 +146,7 @@ export async function importHeightmap(terrain: ParametricTerrain, loadPicture: (
     const x = Math.floor((PREVIEW_SIDE - relief.width) / 2);
     const y = Math.floor((PREVIEW_SIDE - relief.height) / 2);
     context.putImageData(new ImageData(relief.pixels, relief.width, relief.height), x, y);
-  };
+  }, PREVIEW_DELAY_MS);
   // The picture's metres are read again only when the picture, encoding or threshold changed (a large picture takes a while).
   let metres: { key: string; image: HeightMapImage; range: ReturnType<typeof metresRange> } | undefined;
   const metresOf = (image: HeightMapImage) => {
@@ -172,8 +171,7 @@ export async function importHeightmap(terrain: ParametricTerrain, loadPicture: (
   };
   /** The messages and info now, the preview redrawn soon; whether OK may be pressed. */
   function update(): void {
-    if (previewTimer !== undefined) clearTimeout(previewTimer);
-    previewTimer = setTimeout(drawPreview, PREVIEW_DELAY_MS);
+    drawPreview();
     info.textContent = picture === undefined ? "" : infoLines(picture).join("\n");
     const lines: string[] = [];
     let blocked = picture === undefined;
@@ -209,7 +207,7 @@ export async function importHeightmap(terrain: ParametricTerrain, loadPicture: (
   okButton = content.closest(".vukla-dialog")?.querySelector<HTMLButtonElement>('button[data-result="OK"]') ?? null;
   update();
   const answer = await closed;
-  if (previewTimer !== undefined) clearTimeout(previewTimer);
+  drawPreview.cancel();
   if (answer !== "OK" || picture === undefined) return undefined;
   const { resX, resY } = pictureResolution(picture);
   const { sizeX, sizeY } = modelSize(picture);
