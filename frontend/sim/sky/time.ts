@@ -1,6 +1,7 @@
 // Time scales of the sky: the Julian day (UT) of a calendar date or of a
 // clock time in milliseconds, ΔT (terrestrial minus universal time) from the
 // polynomial expressions of Espenak and Meeus, and the instant both carry.
+import { Polynomial } from "../../platform/core/polynomial";
 
 /** Milliseconds of the clock at the Julian day 2440587.5 (1970-01-01 0h UT). */
 const UNIX_EPOCH_JD = 2440587.5;
@@ -30,26 +31,29 @@ export function julianDayOfMs(timeMs: number): number {
   return timeMs / MS_PER_DAY + UNIX_EPOCH_JD;
 }
 
-const poly = (t: number, c: readonly number[]) => c.reduceRight((sum, k) => sum * t + k, 0);
+/** ΔT's pieces (Espenak and Meeus): each holds below `until`, a polynomial in (year - origin) / scale. */
+const DELTA_T_PIECES: readonly { until: number; origin: number; scale: number; polynomial: Polynomial }[] = [
+  { until: 500, origin: 0, scale: 100, polynomial: new Polynomial([10583.6, -1014.41, 33.78311, -5.952053, -0.1798452, 0.022174192, 0.0090316521]) },
+  { until: 1600, origin: 1000, scale: 100, polynomial: new Polynomial([1574.2, -556.01, 71.23472, 0.319781, -0.8503463, -0.005050998, 0.0083572073]) },
+  { until: 1700, origin: 1600, scale: 1, polynomial: new Polynomial([120, -0.9808, -0.01532, 1 / 7129]) },
+  { until: 1800, origin: 1700, scale: 1, polynomial: new Polynomial([8.83, 0.1603, -0.0059285, 0.00013336, -1 / 1174000]) },
+  { until: 1860, origin: 1800, scale: 1, polynomial: new Polynomial([13.72, -0.332447, 0.0068612, 0.0041116, -0.00037436, 0.0000121272, -0.0000001699, 0.000000000875]) },
+  { until: 1900, origin: 1860, scale: 1, polynomial: new Polynomial([7.62, 0.5737, -0.251754, 0.01680668, -0.0004473624, 1 / 233174]) },
+  { until: 1920, origin: 1900, scale: 1, polynomial: new Polynomial([-2.79, 1.494119, -0.0598939, 0.0061966, -0.000197]) },
+  { until: 1941, origin: 1920, scale: 1, polynomial: new Polynomial([21.2, 0.84493, -0.0761, 0.0020936]) },
+  { until: 1961, origin: 1950, scale: 1, polynomial: new Polynomial([29.07, 0.407, -1 / 233, 1 / 2547]) },
+  { until: 1986, origin: 1975, scale: 1, polynomial: new Polynomial([45.45, 1.067, -1 / 260, -1 / 718]) },
+  { until: 2005, origin: 2000, scale: 1, polynomial: new Polynomial([63.86, 0.3345, -0.060374, 0.0017275, 0.000651814, 0.00002373599]) },
+  { until: 2050, origin: 2000, scale: 1, polynomial: new Polynomial([62.92, 0.32217, 0.005589]) },
+];
 
 /** ΔT in seconds for a decimal year (Espenak and Meeus, piecewise; a parabola outside -500..2150). */
 export function deltaT(year: number): number {
-  const y = year;
-  const parabola = () => -20 + 32 * ((y - 1820) / 100) ** 2;
-  if (y < -500 || y >= 2150) return parabola();
-  if (y < 500) return poly(y / 100, [10583.6, -1014.41, 33.78311, -5.952053, -0.1798452, 0.022174192, 0.0090316521]);
-  if (y < 1600) return poly((y - 1000) / 100, [1574.2, -556.01, 71.23472, 0.319781, -0.8503463, -0.005050998, 0.0083572073]);
-  if (y < 1700) return poly(y - 1600, [120, -0.9808, -0.01532, 1 / 7129]);
-  if (y < 1800) return poly(y - 1700, [8.83, 0.1603, -0.0059285, 0.00013336, -1 / 1174000]);
-  if (y < 1860) return poly(y - 1800, [13.72, -0.332447, 0.0068612, 0.0041116, -0.00037436, 0.0000121272, -0.0000001699, 0.000000000875]);
-  if (y < 1900) return poly(y - 1860, [7.62, 0.5737, -0.251754, 0.01680668, -0.0004473624, 1 / 233174]);
-  if (y < 1920) return poly(y - 1900, [-2.79, 1.494119, -0.0598939, 0.0061966, -0.000197]);
-  if (y < 1941) return poly(y - 1920, [21.2, 0.84493, -0.0761, 0.0020936]);
-  if (y < 1961) return poly(y - 1950, [29.07, 0.407, -1 / 233, 1 / 2547]);
-  if (y < 1986) return poly(y - 1975, [45.45, 1.067, -1 / 260, -1 / 718]);
-  if (y < 2005) return poly(y - 2000, [63.86, 0.3345, -0.060374, 0.0017275, 0.000651814, 0.00002373599]);
-  if (y < 2050) return poly(y - 2000, [62.92, 0.32217, 0.005589]);
-  return parabola() - 0.5628 * (2150 - y);
+  const parabola = -20 + 32 * ((year - 1820) / 100) ** 2;
+  if (year < -500 || year >= 2150) return parabola;
+  const piece = DELTA_T_PIECES.find((candidate) => year < candidate.until);
+  if (piece === undefined) return parabola - 0.5628 * (2150 - year);
+  return piece.polynomial.evaluate(piece.scale === 1 ? year - piece.origin : (year - piece.origin) / piece.scale);
 }
 
 /** An instant on both scales: Julian days of universal and of terrestrial time. */
