@@ -5,6 +5,7 @@
 import { platformBridge } from "../platform_bridge";
 import { openHelpWindow } from "../shell_commands";
 import { currentLanguage } from "./page_translator";
+import manualContents from "../../assets/doc/manual.json";
 
 export const MANUAL_LANGUAGES = ["de", "en", "es", "fr", "it", "zh"] as const;
 
@@ -55,77 +56,15 @@ export async function openHelp(help: HelpWindow): Promise<void> {
   await opener.open(help);
 }
 
-/** The pages the manual has in every language (its contents in doc/manual.json). */
-export const MANUAL_PAGES: readonly string[] = [
-  "index",
-  "getting-started",
-  "views-and-navigation",
-  "selecting-and-grouping",
-  "layers",
-  "opening-and-saving",
-  "example-plans",
-  "plan-properties",
-  "printing",
-  "import-and-export",
-  "export-version4",
-  "backup-and-recovery",
-  "settings-dialog",
-  "keyboard-shortcuts",
-  "account-and-server",
-  "tutorials",
-  "troubleshooting",
-  "sending-feedback",
-  "laying-track",
-  "module-selection",
-  "inserting_rails-help",
-  "flex-editor-help",
-  "flex-straight-editor-help",
-  "ramp-editor-help",
-  "refext-editor-help",
-  "close-gap-preview-help",
-  "parallel-track-preview-help",
-  "helix",
-  "advanced-tools",
-  "inventory-dialog",
-  "rail-display-settings",
-  "track-annotations",
-  "signals-and-catenary",
-  "work-plane-and-coordinates",
-  "translate-help",
-  "rotation-help",
-  "polyline-help",
-  "start-path-help",
-  "rectangle-help",
-  "circle-help",
-  "cseg-editor-help",
-  "image2d-editor-help",
-  "path-editor-help",
-  "polygon-editor-help",
-  "start-length-dimension-help",
-  "length-dimension-editor-help",
-  "angle-dimension-editor-help",
-  "start-connector-help",
-  "text-editor-mode-help",
-  "compass-editor-help",
-  "parametric-editor-help",
-  "buildings-and-openings",
-  "lamps-and-cameras",
-  "bridges-and-tunnels",
-  "trees",
-  "solid-operations",
-  "multipart-editor-help",
-  "loft-editor-help",
-  "table",
-  "materials-and-colours",
-  "terrain-editing",
-  "terrain-sculptor-help",
-  "environment-tool",
-  "train-placing",
-  "train-composition",
-  "train-composition-editor-help",
-  "driving-and-walking",
-  "own-vehicles",
-];
+interface ManualEntry {
+  page: string;
+  children?: readonly ManualEntry[];
+}
+
+const pagesOf = (entries: readonly ManualEntry[]): string[] => entries.flatMap((entry) => [entry.page, ...pagesOf(entry.children ?? [])]);
+
+/** The pages the manual has in every language: those its contents (doc/manual.json) list. */
+export const MANUAL_PAGES: readonly string[] = pagesOf(manualContents.pages);
 
 /** The page itself when the manual has it, else its index: an address of no page would be answered by the application's page. */
 export function manualPage(page: string): string {
