@@ -168,7 +168,8 @@ parallel_node_suites "test: window checks ($WINDOW_JOBS at once)" "$WINDOW_JOBS"
   "startup-files-window=frontend/io/import/testing/startup_files_window_check.mjs" \
   "text-box-window=frontend/document/richtext/testing/text_box_window_check.mjs" \
   "solids-window=frontend/objects/solids/testing/solids_window_check.mjs" \
-  "tunnel-window=frontend/objects/paths/testing/tunnel_window_check.mjs"
+  "tunnel-window=frontend/objects/paths/testing/tunnel_window_check.mjs" \
+  "openings-window=frontend/objects/types/testing/openings_window_check.mjs"
 
 echo "== fuzzing the request service (bounded)"
 script_suite "fuzz" "$LOGS/fuzz.log" tessel/fuzz/run_fuzz.sh "${FUZZ_SECONDS:-60}" build/sanitized

@@ -1,7 +1,8 @@
 // Building parts in chromium, with real input only: the door from Insert >
 // Parts lands on a building's wall face in the 3-D view, installed into the
-// building it cuts its opening, and a click on it opens it in about a second
-// (all read from the pictures the view shows); platforms, canopies and
+// building it cuts its opening, and a click on it opens it in about a second,
+// and a window installed beside it turns open and shut on clicks (all read
+// from the pictures the view shows); platforms, canopies and
 // stairs come with their kinds from the new-element dialog, seats,
 // balconies, blinds and ladders straight from the menu, and are drawn where they are dropped;
 // an awning on a wall rolls in and out on clicks (read from its stripes in
@@ -77,7 +78,7 @@ export const tests = [
     },
   },
   {
-    name: "a door from Insert > Parts > Add Door… lands on a building's wall in 3-D, installed into the building it cuts its opening, and a click opens it in about a second",
+    name: "a door from Insert > Parts > Add Door… lands on a building's wall in 3-D, installed into the building it cuts its opening, and a click opens it in about a second; a window from Add Window… beside it turns open and shut on clicks",
     async run(page, baseUrl) {
       const errors = await startPage(page, baseUrl);
       const view = await canvasBox(page);
@@ -116,6 +117,35 @@ export const tests = [
       await page.mouse.click(wall.x, wall.y);
       const closed = await settledCount(page, () => leafPixels(page, wall));
       assert.ok(Math.abs(closed - shut) < shut / 10, `the door closed: ${shut} -> ${closed} leaf pixels`);
+      // A window from Add Window… beside the door, installed the same way: a click turns its sash into the room, the next closes it.
+      const pane = { x: view.x + 100, y: view.y + 85 };
+      await page.click('.menu-bar-item[data-menu-id="insert"]');
+      await page.click('.popup-menu [data-id="parts"]');
+      await page.click('.popup-menu [data-id="add-window"]');
+      await page.mouse.move(pane.x + 20, pane.y - 10, { steps: 3 });
+      await page.mouse.move(pane.x, pane.y, { steps: 5 });
+      await page.mouse.click(pane.x, pane.y);
+      await page.keyboard.down("Control");
+      await page.mouse.click(view.x, view.y - 20);
+      await page.keyboard.up("Control");
+      await page.mouse.click(view.x, view.y - 20, { button: "right" });
+      await page.locator(".popup-menu-entry", { hasText: "Install selected elements into host" }).click();
+      await page.mouse.click(view.x - 300, view.y - 200);
+      const paneBox = { x: pane.x - 30, y: pane.y - 40, width: 60, height: 80 };
+      await settledCount(page, async () => (await pictureOf(page, paneBox)).reduce((sum, value) => sum + value, 0));
+      const windowShut = await pictureOf(page, paneBox);
+      const changedPixels = async () => {
+        const now = await pictureOf(page, paneBox);
+        let count = 0;
+        for (let i = 0; i < now.length; i += 4) if (Math.abs(now[i] - windowShut[i]) + Math.abs(now[i + 1] - windowShut[i + 1]) + Math.abs(now[i + 2] - windowShut[i + 2]) > 60) count++;
+        return count;
+      };
+      await page.mouse.click(pane.x, pane.y);
+      const turned = await settledCount(page, changedPixels);
+      assert.ok(turned > 100, `the window turned open: ${turned} pixels changed`);
+      await page.mouse.click(pane.x, pane.y);
+      const closedAgain = await settledCount(page, changedPixels);
+      assert.ok(closedAgain < turned / 5, `the window closed: ${closedAgain} pixels differ from the shut window`);
       assert.deepEqual(errors, []);
     },
   },

@@ -8,7 +8,8 @@ import { newMaterialData } from "../../document/properties/material_value";
 import { HandleEditor } from "../framework/handle_editor";
 import type { ParameterView } from "../framework/parameter_view";
 import { typedElement, type Values } from "./testing/typed_element";
-import { BUILDING, buildingShape, recipeInterior, recipeParts, storeyBoundaries, storeySlabs } from "./building";
+import { BUILDING, buildingShape, MOST_FLOORS, recipeInterior, recipeParts, storeyBoundaries, storeySlabs } from "./building";
+import { MAX_STOREYS, STAIRS, storeyRises } from "./stairs";
 
 const building = (values: Values = {}) => typedElement(BUILDING, values);
 const BUILDING_FRONT = { ...newMaterialData() };
@@ -99,6 +100,16 @@ describe("PropBuilding", () => {
       [2700, 3000],
       [5500, 5800],
     ]);
+  });
+
+  it.each([
+    ["a building's floors", typedElement(BUILDING, { floors: Array.from({ length: MOST_FLOORS + 20 }, () => 100) }), 100, (view: ParameterView) => storeyBoundaries(view, 1e6).length, MOST_FLOORS],
+    ["a stair's storeys", typedElement(STAIRS, { storeys: Array.from({ length: MAX_STOREYS + 20 }, () => 300) }, "switchback"), 300, (view: ParameterView) => storeyRises(view).length, MAX_STOREYS],
+  ] as const)("%s are built up to their bound; the entries beyond it stay in the file", (_name, element, entry, builtCount, bound) => {
+    expect(builtCount(element.view())).toBe(bound);
+    element.ownMesh();
+    const written = JSON.stringify(element.toNode()).split(`{"_type":"f","value":"${entry}"}`).length - 1;
+    expect(written).toBe(bound + 20);
   });
 
   it("ridgePercent 1 is a plain gable, 0 on a square plan a pyramid with one apex point", () => {
