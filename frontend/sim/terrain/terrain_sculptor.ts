@@ -299,7 +299,7 @@ export class TerrainSculptor extends EditorMode {
     const view = terrain.view();
     for (const [name, value] of [["resX", result.resX], ["resY", result.resY]] as const) if (view.int(name) !== value) view.setInt(name, value);
     for (const [name, value] of [["sizeX", result.sizeX], ["sizeY", result.sizeY]] as const) if (Math.abs(view.float(name) - value) > 1) view.setFloat(name, value);
-    if (result.attribution !== undefined) view.setString("attribution", result.attribution);
+    if (result.attribution !== undefined) view.setPlainText("attribution", result.attribution);
     if (result.imagery !== undefined) {
       // The aerial picture drapes the block: no palette, a white top carrying it, shown in the plan too.
       this.imports.registerPicture(result.imagery.id, result.imagery.dataUrl);
