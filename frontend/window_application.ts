@@ -79,6 +79,9 @@ import { legacyObjectConversion, legacyObjectExport } from "./objects/types/lega
 import { insertOfKind, type KindDialog } from "./objects/types/insert_of_kind";
 import { TREE } from "./objects/types/tree";
 import { installTerrain, terrainCommandHandlers } from "./sim/terrain/install_terrain";
+import { fetchCutout } from "./sim/terrain/cutout_dialog";
+import { TerrainService } from "./sim/terrain/terrain_service";
+import { readLocationSettings } from "./editor/views/view_properties";
 import { BUILDING } from "./objects/types/building";
 import { POLE } from "./objects/trackside/pole";
 import { installTrackside, tracksideCommandHandlers } from "./objects/trackside/install_trackside";
@@ -571,7 +574,22 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
   importCommand = imports.importCommand;
   installWindowPaste({ editor: frame.editor, importFiles: imports.target.importFiles });
   installParametricObjects(frame.editor, solids.evaluator);
-  installTerrain(frame.editor, settings, () => bridge.loadFile([{ name: "PNG", extensions: ["png"] }], false));
+  installTerrain(frame.editor, settings, {
+    loadPicture: () => bridge.loadFile([{ name: "PNG", extensions: ["png"] }], false),
+    cutoutFetcher: () => {
+      const client = account?.connectedClient();
+      if (client === undefined) return undefined;
+      return () => {
+        const { latLon } = readLocationSettings(frame.editor.model.properties());
+        return fetchCutout({
+          service: new TerrainService(client),
+          place: { latitude: latLon.x, longitude: latLon.y },
+          pickPlace: (current) => sky.environment.pickLocation({ ...current, height: 0 }),
+        });
+      };
+    },
+    registerPicture: (id, dataUrl) => void textures.store.register(id, dataUrl),
+  });
   installLoftEditor(frame.editor);
   installMultipartEditor(frame.editor);
   installLampLights(frame);

@@ -2,14 +2,15 @@
 // account (sign-in by session cookie, sign-up, password reset, scheduled
 // deletion), login tokens with a quota, the per-user file space with byte and
 // file quotas and a trash, folder shares, key-value stores, feedback reports
-// (multipart, daily limit), the plan gallery's files and the version files
-// of the update check. Node only, no dependencies; all state lives in memory
+// (multipart, daily limit), the plan gallery's files, the version files
+// of the update check and the terrain endpoints (terrain_stand_in.mjs). Node only, no dependencies; all state lives in memory
 // and can be changed by the test that started it (`standIn.state`).
 //
 //   node testing/service_stand_in.mjs [--port 9090]   (127.0.0.1 and ::1)
 import { randomBytes } from "node:crypto";
 import { createServer } from "node:http";
 import { pathToFileURL } from "node:url";
+import { terrainFixture, terrainRoute } from "./terrain_stand_in.mjs";
 
 export const BASE_PATH = "/quarn/";
 export const GALLERY_PATH = "/gallery/";
@@ -41,6 +42,8 @@ export function fixtureState() {
     versions: new Map(),
     /** The plan gallery's files by path below "/gallery/" ("lists/index.json", list files, plans, pictures). */
     gallery: new Map(),
+    /** The terrain service's switches and covered box. */
+    terrain: terrainFixture(),
     /** Requests seen, as "METHOD path" (for request counts). */
     log: [],
   };
@@ -196,6 +199,8 @@ async function handle(state, request, origin) {
   }
   if (!url.pathname.startsWith(BASE_PATH)) return { status: 404, body: Buffer.from("not found"), headers: { "content-type": "text/plain" } };
   const route = url.pathname.slice(BASE_PATH.length);
+  const terrain = await terrainRoute(state.terrain, route, url, json);
+  if (terrain !== null) return terrain;
   const user = userOf(state, request);
   const needUser = () => (user ? null : fail(401, "Not signed in", { reason: "signed-out" }));
 
@@ -439,6 +444,7 @@ function corsHeaders(request) {
     "access-control-allow-credentials": "true",
     "access-control-allow-headers": "authorization, content-type, cache-control",
     "access-control-allow-methods": "GET, POST, PUT, DELETE",
+    "access-control-expose-headers": "x-terrain-min-meters, x-terrain-max-meters, x-terrain-voids, x-terrain-bounds, x-terrain-attribution, x-terrain-attribution-encoded, x-terrain-width, x-terrain-height",
     vary: "Origin",
   };
 }

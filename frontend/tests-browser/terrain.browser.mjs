@@ -3,7 +3,8 @@
 // draws its outline and contours; the saved plan holds its height grid.
 import assert from "node:assert/strict";
 import { canvasBox } from "./mesh_solids.browser.mjs";
-import { flatPng, pictureOf, startWithHost } from "./page_helpers.mjs";
+import { startStandIn } from "../testing/service_stand_in.mjs";
+import { flatPng, pictureOf, startWithHost, startWithService } from "./page_helpers.mjs";
 
 /** The drawn pixels in a square around the point, as a buffer. */
 const around = (page, at, half = 40) => page.screenshot({ clip: { x: at.x - half, y: at.y - half, width: 2 * half, height: 2 * half } });
@@ -42,8 +43,9 @@ const heightSum = (page, id) => page.evaluate((id) => window.quarn.frame.editor.
  * The page under the fake host with a terrain dropped left of the view's
  * centre; `entry(id)` selects everything and runs a context-menu entry over the block.
  */
-async function startWithTerrain(page, baseUrl) {
-  const errors = await startWithHost(page, baseUrl, {}, ["menu"]);
+/** Starts (against the service at `serviceUrl` when given) and drops a terrain block; `entry` picks a context entry over it. */
+async function startWithTerrain(page, baseUrl, serviceUrl) {
+  const errors = serviceUrl === undefined ? await startWithHost(page, baseUrl, {}, ["menu"]) : await startWithService(page, baseUrl, serviceUrl);
   const view = await canvasBox(page);
   const corner = { x: view.x - 200, y: view.y + 150 };
   await dropTerrain(page, corner);
@@ -276,6 +278,66 @@ export const tests = [
       await page.keyboard.press("Control+z");
       await page.waitForFunction((id) => window.quarn.frame.editor.model.find(id).heights().resX === 64, id);
       assert.deepEqual(errors, []);
+    },
+  },
+  {
+    name: "Fetch terrain from elevation data… in the heightmap import fills the block from the service's cut-out with its aerial picture in one undo step; an area outside its coverage and an ambiguous O say so",
+    async run(page, baseUrl) {
+      const standIn = await startStandIn({ seed: false });
+      try {
+        const { errors, id, entry } = await startWithTerrain(page, baseUrl, standIn.url);
+        await entry("terrain-sculpt");
+        await page.click(".instrument-panel .terrain-import-heightmap");
+        const importDialog = page.locator(".vukla-dialog", { has: page.locator(".vukla-dialog-title", { hasText: "Import Heightmap" }) });
+        await importDialog.locator(".heightmap-fetch").click();
+        const cutout = page.locator(".vukla-dialog", { has: page.locator(".vukla-dialog-title", { hasText: "Fetch terrain from elevation data" }) });
+        const message = cutout.locator(".terrain-cutout-message");
+        const paste = cutout.locator(".terrain-cutout-paste");
+        // The plan's place (Bern) first; a lone O is refused with its reason.
+        await cutout.locator(".terrain-cutout-place", { hasText: "46.948° N, 7.450° E" }).waitFor();
+        await paste.fill("47.37 O 8.63");
+        await paste.press("Tab");
+        await cutout.locator(".terrain-cutout-paste-message", { hasText: "“O” is ambiguous (Ost or Ouest) — use E or W instead." }).waitFor();
+        // The live check against the service's limits.
+        const width = cutout.locator(".terrain-cutout-width input");
+        await width.fill("30000");
+        await message.filter({ hasText: "Largest area this server offers: 20 km" }).waitFor();
+        assert.equal(await cutout.locator('button[data-result="OK"]').isDisabled(), true);
+        await width.fill("3000");
+        await cutout.locator(".terrain-cutout-depth input").fill("1500");
+        await cutout.locator(".terrain-cutout-status", { hasText: "100 × 50 px, 30 m/pixel" }).waitFor();
+        // Spain is outside the stand-in's box: its message names the covered countries, the dialog stays.
+        await paste.fill("40.4 N, 3.7 W");
+        await paste.press("Tab");
+        await cutout.locator('button[data-result="OK"]').click();
+        await message.filter({ hasText: "This area is not covered — covered: Switzerland, Liechtenstein, Austria, Germany, France, Italy and 2 more" }).waitFor();
+        await paste.fill("46.95 N, 7.45 E");
+        await paste.press("Tab");
+        await cutout.locator(".terrain-cutout-imagery input").check();
+        await cutout.locator('button[data-result="OK"]').click();
+        await cutout.waitFor({ state: "detached" });
+        await importDialog.locator(".heightmap-status", { hasText: "3.0 × 1.5 km (100 × 50 px, 400…1300 m, 1024 × 512 px)" }).waitFor();
+        assert.equal(await importDialog.locator(".heightmap-encoding").inputValue(), "terrarium");
+        await importDialog.locator('button[data-result="OK"]').click();
+        await page.waitForFunction((id) => window.quarn.frame.editor.model.find(id).heights().resX === 99, id);
+        const block = await page.evaluate((id) => {
+          const terrain = window.quarn.frame.editor.model.find(id);
+          const view = terrain.view();
+          return { resY: terrain.heights().resY, attribution: terrain.parameters.get("attribution", "text").map((run) => run.text).join(""), palette: view.choice("surfacePalette"), texture: view.material("top").texture, shown: view.bool("show2dTexture") };
+        }, id);
+        assert.deepEqual(block, {
+          resY: 49,
+          attribution: "46.943…46.957° N, 7.430…7.470° E\nElevation: stand-in (CC BY 4.0)\nImagery: stand-in",
+          palette: "none",
+          texture: "terrain-surface-46.95000-7.45000-3000x1500-0.0",
+          shown: true,
+        });
+        await page.keyboard.press("Control+z");
+        await page.waitForFunction((id) => window.quarn.frame.editor.model.find(id).heights().resX === 64, id);
+        assert.deepEqual(errors, []);
+      } finally {
+        await standIn.close();
+      }
     },
   },
 ];

@@ -7,6 +7,7 @@
 // reading and a crafted count must not make a builder loop without end.
 import type { ParameterSet } from "../../document/properties/parameter_set";
 import type { MaterialData } from "../../document/properties/material_value";
+import { defaultCharacterStyle, defaultParagraphStyle } from "../../document/properties/rich_text_runs";
 import type { Rgba } from "../../document/syntax/attribute_texts";
 import type { Material } from "../../render/materials/material";
 import { BuiltinMaterials } from "../../render/materials/builtin_materials";
@@ -211,6 +212,13 @@ export class ParameterView {
   setString(name: string, value: string): void {
     this.declared(name, "s", true);
     this.parameters.set(name, "s", value);
+    this.notify(name);
+  }
+
+  /** Sets a text parameter to plain text: one run in the default styles, its lines kept. */
+  setPlainText(name: string, text: string): void {
+    this.declared(name, "text", true);
+    this.parameters.set(name, "text", [{ text, character: defaultCharacterStyle(), paragraph: defaultParagraphStyle() }]);
     this.notify(name);
   }
 

@@ -44,6 +44,11 @@ export class AccountSession {
     return this.current;
   }
 
+  /** The client once the base address is known. */
+  connectedClient(): ServerClient | undefined {
+    return this.current ?? undefined;
+  }
+
   /** The session state; "unknown" before the client exists. */
   get state(): SessionState {
     return this.current?.state ?? "unknown";

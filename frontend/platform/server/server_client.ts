@@ -310,10 +310,24 @@ export class ServerClient {
     if (this.token !== null && this.tokenAllowed) headers.Authorization = `Bearer ${this.token}`;
     const controller = new AbortController();
     const timer = setTimeout(() => controller.abort(), timeoutMs);
+    // The caller's signal (a dialog's Close) cancels as the timeout does.
+    const cancel = () => controller.abort();
+    init.signal?.addEventListener("abort", cancel);
+    if (init.signal?.aborted) controller.abort();
     try {
       return await this.send(this.address(path, language), { credentials: "same-origin", ...init, headers, signal: controller.signal });
     } finally {
       clearTimeout(timer);
+      init.signal?.removeEventListener("abort", cancel);
+    }
+  }
+
+  /** A GET of a service path (with its query); rejects with a `ServerError` of status 0 when it could not be sent or was cancelled. */
+  async get(path: string, signal?: AbortSignal): Promise<HostResponse> {
+    try {
+      return await this.request(path, signal === undefined ? {} : { signal });
+    } catch (error) {
+      throw new ServerError(`${path.split("?")[0]}: the service was not reached (${errorText(error)})`, 0);
     }
   }
 

@@ -2,19 +2,21 @@
 // through the host's file dialog, its size checked from the header before
 // it is decoded), the sections "Height encoding", "Size in the model" and
 // "Grid settings", the info lines, a shaded-relief preview redrawn shortly
-// after the last change, and the messages that disable OK. OK answers the
-// grid and the block's new size and resolution.
+// after the last change, and the messages that disable OK. Where the web
+// service is known, the picture may come from its elevation data instead
+// (with the cut-out's attribution and aerial imagery). OK answers the grid
+// and the block's new size and resolution.
 import { tr } from "../../platform/i18n/page_translator";
 import { openDialog } from "../../platform/ui/dialog";
 import { debounce } from "../../platform/core/time_slices";
-import { decodeHeightMapPng, type HeightMapImage } from "../../render/textures/png_heightmap";
-import { encodingFault, encodingOf, ENCODINGS, gridFromPicture, pictureResolution, pictureSizeFault, SLOW_WARNING, triangleWarning, type ImportOptions } from "./heightmap_import";
+import type { HeightMapImage } from "../../render/textures/png_heightmap";
+import type { CutoutResult } from "./cutout_dialog";
+import { encodingFault, encodingOf, ENCODINGS, gridFromPicture, PICTURE_FAILED, pictureResolution, readPicture, SLOW_WARNING, triangleWarning, type ImportOptions } from "./heightmap_import";
 import { importInfoLines, metresRange } from "./heightmap_info";
 import { reliefPicture } from "./relief_preview";
 import { MAX_TERRAIN_SIZE, type ParametricTerrain } from "./parametric_terrain";
 import { labelledField, numberInput } from "./terrain_fields";
-
-export const PICTURE_FAILED = "Failed to load height map image.";
+import { attributionText, cutoutInfoLine, surfacePictureId } from "./terrain_service";
 
 /** The preview's side in pixels and its redraw delay after the last change. */
 const PREVIEW_SIDE = 220;
@@ -31,6 +33,10 @@ export interface HeightmapResult {
   resY: number;
   sizeX: number;
   sizeY: number;
+  /** The fetched cut-out's bounds and sources. */
+  attribution?: string;
+  /** The fetched cut-out's aerial picture. */
+  imagery?: { id: string; dataUrl: string };
 }
 
 const ENCODING_LABELS: Readonly<Record<string, [string, string]>> = {
@@ -52,14 +58,16 @@ function heading(text: string): HTMLElement {
   return h;
 }
 
-/** The picture decoded; the failure text when it cannot be read. */
-export function readPicture(bytes: Uint8Array): HeightMapImage | string {
-  if (pictureSizeFault(bytes) !== undefined) return PICTURE_FAILED;
-  return decodeHeightMapPng(bytes) ?? PICTURE_FAILED;
-}
-
-/** Opens the dialog for the block; the import result, or none when closed. */
-export async function importHeightmap(terrain: ParametricTerrain, loadPicture: () => Promise<LoadedPicture[]>, planScale: number): Promise<HeightmapResult | undefined> {
+/**
+ * Opens the dialog for the block; the import result, or none when closed.
+ * `fetchCutout` (only while the web service is known) opens the cut-out dialog.
+ */
+export async function importHeightmap(
+  terrain: ParametricTerrain,
+  loadPicture: () => Promise<LoadedPicture[]>,
+  planScale: number,
+  fetchCutout?: () => Promise<CutoutResult | undefined>,
+): Promise<HeightmapResult | undefined> {
   const view = terrain.view();
   const content = document.createElement("div");
   content.className = "heightmap-import";
@@ -67,6 +75,10 @@ export async function importHeightmap(terrain: ParametricTerrain, loadPicture: (
   choose.type = "button";
   choose.className = "heightmap-choose";
   choose.textContent = tr("heightmap/choose", "Choose picture…");
+  const fetch = document.createElement("button");
+  fetch.type = "button";
+  fetch.className = "heightmap-fetch";
+  fetch.textContent = tr("heightmap/fetch", "Fetch terrain from elevation data…");
   const status = document.createElement("p");
   status.className = "heightmap-status";
   const encoding = document.createElement("select");
@@ -100,8 +112,9 @@ export async function importHeightmap(terrain: ParametricTerrain, loadPicture: (
   preview.className = "heightmap-preview";
   preview.width = PREVIEW_SIDE;
   preview.height = PREVIEW_SIDE;
+  content.append(choose);
+  if (fetchCutout !== undefined) content.append(fetch);
   content.append(
-    choose,
     status,
     heading(tr("heightmap/encoding", "Height encoding")),
     labelledField("heightmap-encoding-row", tr("heightmap/encoding", "Height encoding"), encoding),
@@ -121,6 +134,8 @@ export async function importHeightmap(terrain: ParametricTerrain, loadPicture: (
     message,
   );
   let picture: HeightMapImage | undefined;
+  /** The cut-out the picture came from, when it was fetched. */
+  let cutout: CutoutResult | undefined;
   let okButton: HTMLButtonElement | null = null;
   const options = (): ImportOptions => ({
     encoding: encodingOf(encoding.value),
@@ -198,7 +213,21 @@ export async function importHeightmap(terrain: ParametricTerrain, loadPicture: (
       if (file === undefined) return;
       const read = readPicture(file.bytes);
       picture = typeof read === "string" ? undefined : read;
+      cutout = undefined;
       status.textContent = typeof read === "string" ? tr("heightmap/failed", PICTURE_FAILED) : `${file.name}: ${read.width} × ${read.height}`;
+      update();
+    });
+  });
+  fetch.addEventListener("click", () => {
+    void fetchCutout?.().then((fetched) => {
+      if (fetched === undefined) return;
+      cutout = fetched;
+      picture = fetched.elevation.picture;
+      encoding.value = "terrarium";
+      ground.value = String(fetched.request.width);
+      if (planScale === 1) width.value = String(fetched.request.width * 1000);
+      zeroBoundary.checked = false;
+      status.textContent = cutoutInfoLine(fetched.request, fetched.elevation, fetched.imagery);
       update();
     });
   });
@@ -211,5 +240,9 @@ export async function importHeightmap(terrain: ParametricTerrain, loadPicture: (
   if (answer !== "OK" || picture === undefined) return undefined;
   const { resX, resY } = pictureResolution(picture);
   const { sizeX, sizeY } = modelSize(picture);
-  return { values: gridFromPicture(picture, resX, resY, options()).values, resX, resY, sizeX, sizeY };
+  const result: HeightmapResult = { values: gridFromPicture(picture, resX, resY, options()).values, resX, resY, sizeX, sizeY };
+  if (cutout === undefined) return result;
+  result.attribution = attributionText(cutout.elevation, cutout.imagery);
+  if (cutout.imagery !== undefined) result.imagery = { id: surfacePictureId(cutout.request), dataUrl: cutout.imagery.dataUrl };
+  return result;
 }

@@ -6,7 +6,7 @@
 // the picture is finer than the grid, else bilinear over the non-void
 // neighbours), voids filled with the lowest value, optional normalising, and
 // the zero boundary; every other value below 0.1 becomes 0.1.
-import type { HeightMapImage } from "../../render/textures/png_heightmap";
+import { decodeHeightMapPng, type HeightMapImage } from "../../render/textures/png_heightmap";
 import { MAX_TERRAIN_RESOLUTION } from "./parametric_terrain";
 import { terrainTriangleBound } from "./terrain_mesh";
 
@@ -137,11 +137,19 @@ export function gridFromPicture(image: HeightMapImage, resX: number, resY: numbe
   return { values, voids };
 }
 
+export const PICTURE_FAILED = "Failed to load height map image.";
+
 /** The picture's size from its PNG header, before anything is inflated; a text naming the fault when it is not a PNG or too large. */
 export function pictureSizeFault(bytes: Uint8Array): string | undefined {
-  if (bytes.length < 24) return "Failed to load height map image.";
+  if (bytes.length < 24) return PICTURE_FAILED;
   const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
   const width = view.getUint32(16);
   const height = view.getUint32(20);
-  return width > MAX_PICTURE_SIDE || height > MAX_PICTURE_SIDE ? "Failed to load height map image." : undefined;
+  return width > MAX_PICTURE_SIDE || height > MAX_PICTURE_SIDE ? PICTURE_FAILED : undefined;
+}
+
+/** The picture decoded; the failure text when it cannot be read. */
+export function readPicture(bytes: Uint8Array): HeightMapImage | string {
+  if (pictureSizeFault(bytes) !== undefined) return PICTURE_FAILED;
+  return decodeHeightMapPng(bytes) ?? PICTURE_FAILED;
 }

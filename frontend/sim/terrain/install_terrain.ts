@@ -8,10 +8,9 @@ import { tr } from "../../platform/i18n/page_translator";
 import type { SettingsRegistry } from "../../platform/settings/settings_registry";
 import type { MenuTreeEntry } from "../../platform/ui/menu_tree";
 import { ParametricTerrain, TERRAIN_TYPE } from "./parametric_terrain";
-import type { LoadedPicture } from "./heightmap_dialog";
 import { askSplit, installedElements } from "./split_dialog";
 import { mergeTerrains, splitTerrain } from "./split_merge";
-import { registerSculptSettings, selectedTerrains, TerrainSculptor } from "./terrain_sculptor";
+import { registerSculptSettings, selectedTerrains, TerrainSculptor, type TerrainImports } from "./terrain_sculptor";
 
 export const SCULPT_ENTRY = "terrain-sculpt";
 export const SPLIT_ENTRY = "terrain-split";
@@ -58,11 +57,11 @@ async function split(editor: VectorEditor, terrain: ParametricTerrain): Promise<
  * together…" for several; "Split terrain…" for one; "Merge " n " terrains"
  * for several that tile a rectangle and carry no installed elements.
  */
-function terrainEntries(editor: VectorEditor, settings: SettingsRegistry, loadPicture: () => Promise<LoadedPicture[]>): MenuTreeEntry[] {
+function terrainEntries(editor: VectorEditor, settings: SettingsRegistry, imports: TerrainImports): MenuTreeEntry[] {
   const terrains = selectedTerrains(editor.selection.normalised());
   if (terrains.length === 0) return [];
   const title = terrains.length === 1 ? tr("terrain/sculpt", "Sculpt terrain…") : tr("terrain/sculpt-together", "Sculpt terrain blocks together…");
-  const entries: MenuTreeEntry[] = [{ id: SCULPT_ENTRY, title, action: () => editor.enterMode(new TerrainSculptor(editor, settings, terrains, loadPicture)) }];
+  const entries: MenuTreeEntry[] = [{ id: SCULPT_ENTRY, title, action: () => editor.enterMode(new TerrainSculptor(editor, settings, terrains, imports)) }];
   if (terrains.length === 1) entries.push({ id: SPLIT_ENTRY, title: tr("terrain/split", "Split terrain…"), action: () => void split(editor, terrains[0]!) });
   const merged = terrains.length > 1 && terrains.every((terrain) => installedElements(terrain) === 0) ? mergeTerrains(terrains) : undefined;
   if (merged instanceof ParametricTerrain) {
@@ -72,9 +71,8 @@ function terrainEntries(editor: VectorEditor, settings: SettingsRegistry, loadPi
   return entries;
 }
 
-/** `loadPicture` asks the user for a PNG picture and reads it. */
-export function installTerrain(editor: VectorEditor, settings: SettingsRegistry, loadPicture: () => Promise<LoadedPicture[]>): void {
+export function installTerrain(editor: VectorEditor, settings: SettingsRegistry, imports: TerrainImports): void {
   registerSculptSettings(settings);
   const before = editor.menuSources.frame;
-  editor.menuSources.frame = (): MenuTreeEntry[] => [...terrainEntries(editor, settings, loadPicture), ...(before?.() ?? [])];
+  editor.menuSources.frame = (): MenuTreeEntry[] => [...terrainEntries(editor, settings, imports), ...(before?.() ?? [])];
 }

@@ -21,6 +21,8 @@ import { applyBrush, brushUnit, findSeams, matchColours, reconcileSeams, sculptB
 import { isPalette } from "./terrain_mesh";
 import { importHeightmap, type LoadedPicture } from "./heightmap_dialog";
 import { labelledField, numberInput } from "./terrain_fields";
+import type { CutoutResult } from "./cutout_dialog";
+import { newMaterialData } from "../../document/properties/material_value";
 
 export const SCULPTOR_MODE = "terrain-sculptor";
 export const SCULPTOR_HELP = "terrain-editing";
@@ -71,6 +73,16 @@ export function selectedTerrains(elements: readonly PlanElement[]): ParametricTe
   return elements.filter((element): element is ParametricTerrain => element instanceof ParametricTerrain);
 }
 
+/** What the heightmap import needs of the window. */
+export interface TerrainImports {
+  /** Asks the user for a PNG picture and reads it. */
+  loadPicture(): Promise<LoadedPicture[]>;
+  /** The cut-out dialog at the plan's place; none while no web service is known. */
+  cutoutFetcher(): (() => Promise<CutoutResult | undefined>) | undefined;
+  /** Makes a picture a texture of the page under its id. */
+  registerPicture(id: string, dataUrl: string): void;
+}
+
 export class TerrainSculptor extends EditorMode {
   readonly name = SCULPTOR_MODE;
   brush: Brush = "raise";
@@ -87,7 +99,7 @@ export class TerrainSculptor extends EditorMode {
     private readonly editor: VectorEditor,
     private readonly settings: SettingsRegistry,
     terrains: readonly ParametricTerrain[],
-    private readonly loadPicture: () => Promise<LoadedPicture[]>,
+    private readonly imports: TerrainImports,
   ) {
     super();
     this.terrains = [...terrains];
@@ -282,11 +294,20 @@ export class TerrainSculptor extends EditorMode {
     this.followModel();
     const terrain = this.terrains[0];
     if (terrain === undefined) return;
-    const result = await importHeightmap(terrain, this.loadPicture, this.editor.model.context.scale ?? 1);
+    const result = await importHeightmap(terrain, () => this.imports.loadPicture(), this.editor.model.context.scale ?? 1, this.imports.cutoutFetcher());
     if (result === undefined || this.editor.model.find(terrain.id) !== terrain) return;
     const view = terrain.view();
     for (const [name, value] of [["resX", result.resX], ["resY", result.resY]] as const) if (view.int(name) !== value) view.setInt(name, value);
     for (const [name, value] of [["sizeX", result.sizeX], ["sizeY", result.sizeY]] as const) if (Math.abs(view.float(name) - value) > 1) view.setFloat(name, value);
+    if (result.attribution !== undefined) view.setPlainText("attribution", result.attribution);
+    if (result.imagery !== undefined) {
+      // The aerial picture drapes the block: no palette, a white top carrying it, shown in the plan too.
+      this.imports.registerPicture(result.imagery.id, result.imagery.dataUrl);
+      view.setChoice("surfacePalette", "none");
+      view.setMaterial("top", { ...newMaterialData(), color: { r: 1, g: 1, b: 1, a: 1 }, texture: result.imagery.id });
+      view.setChoice("textureOrientation", "standard");
+      view.setBool("show2dTexture", true);
+    }
     terrain.setHeights(result.values);
     this.takeBlocks();
     this.commit([terrain, ...reconcileSeams(this.seams)]);
