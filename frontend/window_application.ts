@@ -565,6 +565,8 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
   const trains = installTrains(frame, settings, userVehicles, () => void saveTheSettings());
   const clock = installClock(frame, () => toggleEnvironmentTool(true));
   sky.catalogue.onChange(() => frame.editor.requestRedraw());
+  // The software renderers read a texture's pixels when they draw: once loading ends, the views draw again with them.
+  textures.store.whenAllLoaded(() => frame.editor.requestRedraw());
   toggleEnvironmentTool = environmentToolToggle({ frame, settings, saveSettings: () => void saveTheSettings(), clockChanged: () => clock.refresh(), sky: sky.environment });
   const railInfo = new RailInfoPanel(frame.editor);
   frame.rightPanel.append(railInfo.element);
@@ -588,7 +590,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
         });
       };
     },
-    registerPicture: (id, dataUrl) => void textures.store.register(id, dataUrl),
+    registerPicture: (id, dataUrl) => textures.store.loadUrl(id, dataUrl),
   });
   installLoftEditor(frame.editor);
   installMultipartEditor(frame.editor);

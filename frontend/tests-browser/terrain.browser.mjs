@@ -285,8 +285,17 @@ export const tests = [
     async run(page, baseUrl) {
       const standIn = await startStandIn({ seed: false });
       try {
-        const { errors, id, entry } = await startWithTerrain(page, baseUrl, standIn.url);
+        const { errors, id, inside, entry } = await startWithTerrain(page, baseUrl, standIn.url);
         await entry("terrain-sculpt");
+        // The plan view's colours over the block before (the pointer off the view, so no brush is drawn).
+        const meanColour = async () => {
+          await page.mouse.move(2, 2);
+          const pixels = await pictureOf(page, { x: inside.x - 20, y: inside.y - 20, width: 40, height: 40 });
+          const sum = [0, 0, 0];
+          for (let i = 0; i < pixels.length; i += 4) for (let k = 0; k < 3; k++) sum[k] += pixels[i + k];
+          return sum.map((total) => Math.round(total / (pixels.length / 4)));
+        };
+        const plain = await meanColour();
         await page.click(".instrument-panel .terrain-import-heightmap");
         const importDialog = page.locator(".vukla-dialog", { has: page.locator(".vukla-dialog-title", { hasText: "Import Heightmap" }) });
         await importDialog.locator(".heightmap-fetch").click();
@@ -332,6 +341,13 @@ export const tests = [
           texture: "terrain-surface-46.95000-7.45000-3000x1500-0.0",
           shown: true,
         });
+        // The aerial picture (greens and browns, #3a6b2a to #c8b68a) lies over the block in the plan view.
+        let pictured = plain;
+        for (let i = 0; i < 40 && Math.max(...pictured.map((c, k) => Math.abs(c - plain[k]))) < 40; i++) {
+          await page.waitForTimeout(50);
+          pictured = await meanColour();
+        }
+        assert.ok(pictured[1] > pictured[2] + 20 && Math.max(...pictured.map((c, k) => Math.abs(c - plain[k]))) >= 40, `the block shows ${pictured} over ${plain}`);
         await page.keyboard.press("Control+z");
         await page.waitForFunction((id) => window.quarn.frame.editor.model.find(id).heights().resX === 64, id);
         assert.deepEqual(errors, []);

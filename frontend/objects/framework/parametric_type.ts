@@ -19,6 +19,8 @@ export interface PlanShape {
   dash?: readonly number[];
   /** An open line instead of a closed outline. */
   open?: boolean;
+  /** A four-cornered shape filled with a picture instead of its colour: the texture id and a uv per corner. */
+  texture?: { id: string; uvs: readonly (readonly [number, number])[] };
 }
 
 /** A line of a type's wireframe outline: points in the element frame (prototype millimetres), closed or open. */

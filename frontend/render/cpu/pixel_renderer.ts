@@ -15,9 +15,15 @@ export abstract class PixelRenderer extends Renderer {
     return true;
   }
 
+  /** Textures that finish loading later get their pixel copies then. */
+  private unsubscribeTextures: (() => void) | undefined;
+
   override setTextureStore(store: TextureSource | undefined): void {
+    if (store === this.textureStore) return;
+    this.unsubscribeTextures?.();
     super.setTextureStore(store);
     store?.buildPixelCopies();
+    this.unsubscribeTextures = store?.whenAllLoaded?.(() => store.buildPixelCopies());
   }
 
   override uploadTextures(): void {
@@ -49,6 +55,8 @@ export abstract class PixelRenderer extends Renderer {
   }
 
   override destroy(): void {
+    this.unsubscribeTextures?.();
+    this.unsubscribeTextures = undefined;
     this.buffer = undefined;
     this.imageData = undefined;
     this.context = undefined;

@@ -26,4 +26,6 @@ export interface TextureSource {
   drawingPlace?(): "worker" | "main";
   /** Diagnostic lines of the texture drawing. */
   drawingStatistics?(): string[];
+  /** Calls back now when nothing is loading, and every time loading ends; answers the unsubscription. */
+  whenAllLoaded?(callback: () => void): () => void;
 }

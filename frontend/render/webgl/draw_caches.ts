@@ -82,7 +82,7 @@ export class BufferCaches {
     if (this.live.delete(set)) freeBatchSet(set);
   }
 
-  /** Frees every cache (the renderer goes away or the context was lost). */
+  /** Frees every cache (the renderer goes away, the context was lost or textures came in); buffers are packed again on use. */
   clear(): void {
     for (const set of this.live) freeBatchSet(set);
     this.live.clear();

@@ -427,7 +427,8 @@ export class WebGlRenderer extends Renderer implements GpuTextureHolder {
       this.slotCaches.clear();
       this.syncSharedObjects();
       this.rebuildLayers();
-      for (const backdrop of this.backdrops ?? []) this.buffers?.drop(backdrop.mesh);
+      // Buffers packed while a texture was still loading drew its triangles plain: they are packed again.
+      this.buffers?.clear();
     }
     if (this.features.directionalShadow || this.features.pointLightShadow || this.features.spotShadow) {
       this.syncTargets(this.features);

@@ -12,6 +12,9 @@ import { ParametricTerrain, TERRAIN } from "./parametric_terrain";
 import { LINE_LIFT, OUTLINE_3D, outlineLines } from "./terrain_lines";
 import { buildTerrainMesh, paletteColor, paletteLevel, type TerrainLook } from "./terrain_mesh";
 import { Material } from "../../render/materials/material";
+import { newMaterialData } from "../../document/properties/material_value";
+import { Mat4 } from "../../platform/core/mat4";
+import { planShapeDrawing } from "../../editor/kinds/plan_shape_drawing";
 
 function terrain(parameters: Record<string, [string, unknown]>): ParametricTerrain {
   const made = new ParametricTerrain();
@@ -185,5 +188,32 @@ describe("terrain lines in 3-D", () => {
     const levels = new Set(contours.flatMap((line) => line.points.map((p) => Math.round(p.z - LINE_LIFT))));
     expect([...levels].every((z) => z % 1000 === 0)).toBe(true);
     expect(levels.has(1000) && levels.has(4000)).toBe(true);
+  });
+});
+
+describe("terrain in the plan view", () => {
+  const top = { ...newMaterialData(), color: { r: 1, g: 1, b: 1, a: 1 }, texture: "air" };
+  const pictureOf = (parameters: Record<string, [string, unknown]>) => terrain({ sizeX: ["f", 2000], sizeY: ["f", 1000], top: ["material", top], ...parameters }).planShapes()!.find((shape) => shape.texture !== undefined)?.texture;
+  it.each<[string, Record<string, [string, unknown]>, number[][]]>([
+    ["standard", {}, [[0, 1], [1, 1], [1, 0], [0, 0]]],
+    ["transposed", { textureOrientation: ["s", "transposed"] }, [[0, 1], [0, 0], [1, 0], [1, 1]]],
+  ])("lays the top's picture over the block, %s", (_, extra, uvs) => {
+    expect(pictureOf({ ...extra })).toEqual({ id: "air", uvs });
+  });
+  it.each<[string, Record<string, [string, unknown]>]>([
+    ["with a palette", { surfacePalette: ["s", "alpine"] }],
+    ["with show2dTexture off", { show2dTexture: ["b", false] }],
+  ])("draws no picture %s", (_, extra) => {
+    expect(pictureOf({ ...extra })).toBeUndefined();
+  });
+  it("draws the picture as a textured buffer under the outline", () => {
+    const block = terrain({ sizeX: ["f", 2000], sizeY: ["f", 1000], top: ["material", top] });
+    const meshes = planShapeDrawing(block.planShapes()!, Mat4.identity(), 0);
+    // The faint area fill, the picture's two triangles, then the lines (the area's edge and the outline).
+    expect(meshes.map((mesh) => [mesh.indexCount, [...new Set(mesh.textureIds)]])).toEqual([
+      [6, []],
+      [6, ["air"]],
+      [16, []],
+    ]);
   });
 });

@@ -135,7 +135,15 @@ function planShapes(view: ParameterView): PlanShape[] {
   const x = view.boundedFloat("sizeX");
   const y = view.boundedFloat("sizeY");
   // A faint fill marks the block's area, so that a click anywhere on it picks it.
-  const shapes: PlanShape[] = [{ points: [{ x: 0, y: 0 }, { x, y: 0 }, { x, y }, { x: 0, y }], color: AREA }];
+  const area = [{ x: 0, y: 0 }, { x, y: 0 }, { x, y }, { x: 0, y }];
+  const shapes: PlanShape[] = [{ points: area, color: AREA }];
+  // With palette none, a textured top is laid over the block with the top's texture coordinates.
+  const texture = view.material("top").texture;
+  if (view.choice("surfacePalette") === "none" && texture !== undefined && view.bool("show2dTexture")) {
+    const transposed = view.choice("textureOrientation") === "transposed";
+    const uvs = area.map((p): [number, number] => (transposed ? [p.y / y, 1 - p.x / x] : [p.x / x, 1 - p.y / y]));
+    shapes.push({ points: area, color: AREA, texture: { id: texture, uvs } });
+  }
   if (view.bool("showOutline")) {
     shapes.push({ points: [{ x: 0, y: 0 }, { x, y: 0 }, { x, y }, { x: 0, y }, { x: 0, y: 0 }], color, open: true });
   }
