@@ -619,7 +619,6 @@ export class VectorEditor {
 
   enterEditContainer(container: PlanElement): void {
     this.containers.enter(container);
-    this.redrawChildrenOf(container);
     this.selection.clear();
     this.rebuildScene();
     this.announceSelection();
@@ -629,15 +628,9 @@ export class VectorEditor {
   leaveEditContainerLevel(): void {
     const left = this.containers.exit();
     if (left === undefined) return;
-    this.redrawChildrenOf(left);
     this.selection.clear();
     this.select([left], true);
     this.rebuildScene();
-  }
-
-  /** A child's drawing may show more while its parent is the edit container (a joint's socket): entering or leaving makes them anew. */
-  private redrawChildrenOf(container: PlanElement): void {
-    for (const child of container.children ?? []) if (child instanceof PositionedElement) child.dropCachedDrawings();
   }
 
   // ---- view ----

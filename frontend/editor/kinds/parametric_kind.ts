@@ -83,10 +83,11 @@ export function planShapeMeshes(shapes: readonly PlanShape[], element: Parametri
 /**
  * Drawings the scene does not keep, so that they are asked again at every
  * rebuild: a host cut through references (its look changes with elements
- * elsewhere in the plan, whose edits never reach its cached drawing) and a
+ * elsewhere in the plan, whose edits never reach its cached drawing), a
  * primitive host's draft while its cut is not in (nothing else drops it when
- * the cut becomes ready). Their buffers are made again only for another
- * mesh, look or placement.
+ * the cut becomes ready) and a joint whose socket shows by its parent and
+ * the edit container. Their buffers are made again only for another mesh,
+ * look or placement.
  */
 class UnkeptDrawings {
   private readonly made = new WeakMap<TriMesh, { key: string; buffers: RenderMesh[] }>();
@@ -180,7 +181,9 @@ export class ParametricKind extends ElementKind {
     const cuts = object.shownCarveBodies(this.editContainer());
     const shown = (shownMesh: TriMesh) => [look === "faded" ? seeThrough(shownMesh, FADED_OPACITY) : look === "draft" ? seeThrough(shownMesh) : shownMesh, ...cuts];
     const world = element.worldTransform(true);
-    if (cutsThroughReference(carvers)) return this.unkept.drawing(mesh, cuts.length > 0 ? `${look}|socket` : look, world, shown);
+    // Whether a joint shows its socket changes with its parent and the edit container, which leave its cached drawing alone: it is asked at each rebuild.
+    const byContainer = object.descriptor.showsCarveBodies === "edited-parent";
+    if (cutsThroughReference(carvers) || byContainer) return this.unkept.drawing(mesh, cuts.length > 0 ? `${look}|socket` : look, world, shown);
     return new RenderGroup([...shown(mesh).flatMap((m) => meshToRenderBuffers(m, world)), ...sceneLineMeshes(object, world)]);
   }
 

@@ -61,4 +61,17 @@ describe("the connector's socket preview", () => {
     expect(d.editor.containers.current()).toBeUndefined();
     expect(socketMeshes(d)).toEqual([]);
   });
+
+  it("drawn with its socket on its own, a connector installed into a part draws none, and taken out again draws it", () => {
+    const { d, tower, joint } = towerWithJoint();
+    d.model.move([joint], undefined);
+    d.editor.rebuildScene();
+    expect(socketMeshes(d).length).toBeGreaterThan(0);
+    d.model.move([joint], tower);
+    d.editor.rebuildScene();
+    expect(socketMeshes(d)).toEqual([]);
+    d.model.move([joint], undefined);
+    d.editor.rebuildScene();
+    expect(socketMeshes(d).length).toBeGreaterThan(0);
+  });
 });
