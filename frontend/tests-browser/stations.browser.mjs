@@ -76,7 +76,7 @@ export async function dropAndRaise(page, view, at, type, whileEditing = async ()
 
 export const tests = [
   {
-    name: "a town station from Insert > Railway > Add Station Building… is dropped with a click in 3-D, and its tower handle dragged upward makes it taller",
+    name: "a town station from Insert > Railway > Add Station Building… (its kinds offered with their icons, the chosen one's icon also beside the parameter editor's kind selector) is dropped with a click in 3-D, and its tower handle dragged upward makes it taller",
     async run(page, baseUrl) {
       const errors = await startPage(page, baseUrl);
       const view = await canvasBox(page);
