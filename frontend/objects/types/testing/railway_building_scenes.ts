@@ -6,21 +6,14 @@
 import { Vec3 } from "../../../platform/core/vec3";
 import { Pose } from "../../../platform/core/pose";
 import { createElementContext } from "../../../document/elements/element_context";
-import { Material } from "../../../render/materials/material";
-import { boxMesh } from "../../../render/mesh/box_builder";
 import { mergeMeshes } from "../../../render/mesh/mesh_combine";
-import { meshToRenderBuffers } from "../../../render/mesh/render_conversion";
-import type { CameraPose } from "../../../render/scene/camera";
-import { RenderGroup } from "../../../render/scene/render_object";
-import { Scene } from "../../../render/scene/scene";
+import { slabScene, type SlabScene } from "../../../render/testing/slab_scene";
 import { ParametricObject } from "../../framework/parametric_object";
 import type { ParametricType } from "../../framework/parametric_type";
 import { ENGINE_SHED } from "../engine_shed";
 import { STATION } from "../station";
 import { TRAIN_HALL } from "../train_hall";
 import { WATER_TOWER } from "../water_tower";
-
-const GROUND = new Material({ r: 0.55, g: 0.55, b: 0.5, a: 1 }, undefined, 0, 0.9);
 
 export type RailwayBuildingSceneName = "station" | "hall" | "roundhouse" | "water_towers";
 
@@ -56,24 +49,8 @@ function buildings(name: RailwayBuildingSceneName): ParametricObject[] {
   }
 }
 
-export interface RailwayBuildingScene {
-  scene: Scene;
-  pose: CameraPose;
-}
-
-/** The buildings standing on a slab a little larger than they, and a camera that takes them in whole. */
-export function railwayBuildingScene(name: RailwayBuildingSceneName): RailwayBuildingScene {
+/** The buildings on their slab, framed whole. */
+export function railwayBuildingScene(name: RailwayBuildingSceneName): SlabScene {
   const mesh = mergeMeshes(buildings(name).map((element) => element.mesh().transformed(element.worldTransform(true))));
-  const bounds = mesh.bounds();
-  const centre = bounds.lower.add(bounds.upper).scale(0.5);
-  const size = bounds.size();
-  const scene = new Scene();
-  scene.createLayer("plan");
-  const slab = boxMesh(new Vec3(centre.x, centre.y, Math.min(0, bounds.lower.z) - 500), size.x * 1.3 + 4000, size.y * 1.3 + 4000, 1000, GROUND);
-  scene.addObject("plan", new RenderGroup(meshToRenderBuffers(slab)));
-  scene.addObject("plan", new RenderGroup(meshToRenderBuffers(mesh)));
-  const radius = size.length() / 2;
-  const back = new Vec3(0.55, -0.7, 0.45).normalize();
-  const eye = centre.add(back.scale(radius * DISTANCE[name]));
-  return { scene, pose: { position: eye, direction: back, up: new Vec3(0, 0, 1) } };
+  return slabScene(mesh, DISTANCE[name]);
 }
