@@ -23,20 +23,34 @@ export function parametricElement(api, type, kind, values = {}) {
 const percentile = (sorted, p) => sorted[Math.min(sorted.length - 1, Math.floor(p * sorted.length))];
 const share = (ms) => `${ms.toFixed(2)} ms (${(ms / FRAME_MS).toFixed(2)} frame)`;
 
-/** Drags the element's handle through `steps` points (`point(i)`) and prints p50 and p95 against one frame. */
+/**
+ * Drags the element's handle through `steps` points (`point(i)`) and prints
+ * p50 and p95 against one frame: of the whole step (the handle's write, the
+ * parts and the draft the view draws) and of the type's `buildParts` alone
+ * (`buildMoving` for a type with moving parts) at each step's parameters
+ * (timed apart, after the step).
+ */
 export function printHandleDrag(api, name, made, type, handleIndex, point, steps) {
   const view = made.view();
   const editor = new api.HandleEditor(api.Mat4.identity(), type.handles(view), view);
   const handle = editor.handles[handleIndex];
   const times = [];
+  const builds = [];
   for (let i = 0; i < steps; i++) {
-    const started = performance.now();
+    let started = performance.now();
     editor.drag(handle, point(i));
     made.ownMesh();
     times.push(performance.now() - started);
+    started = performance.now();
+    if (type.buildMoving !== undefined) type.buildMoving(made.view());
+    else type.buildParts(made.view());
+    builds.push(performance.now() - started);
   }
   times.sort((a, b) => a - b);
-  console.log(`${name}: p50 ${share(percentile(times, 0.5))}, p95 ${share(percentile(times, 0.95))}, ${made.ownMesh().triangleCount} triangles (goal: under one frame)`);
+  builds.sort((a, b) => a - b);
+  console.log(
+    `${name}: step p50 ${share(percentile(times, 0.5))}, p95 ${share(percentile(times, 0.95))}; buildParts p50 ${share(percentile(builds, 0.5))}, p95 ${share(percentile(builds, 0.95))}; ${made.ownMesh().triangleCount} triangles (goal: under one frame)`,
+  );
 }
 
 /** The mesh operations client on the WebAssembly module at the path, run in this thread. */

@@ -1,7 +1,7 @@
 // The WebGL renderer in headless chromium (SwiftShader): the small scene against
 // the software 3-D golden image, the environment picture (shadows, water, sky
 // at a fixed time) against its own golden image, context loss, a context without
-// depth textures, the track-side, viaduct and bridge scenes against their software golden pictures, the shading cases, a 200,000-vertex buffer, levels of detail, and generated
+// depth textures, the track-side, viaduct and bridge scenes and the railway buildings against their software golden pictures, the shading cases, a 200,000-vertex buffer, levels of detail, and generated
 // textures drawn by the built textures worker. QUARN_UPDATE_GOLDEN=1 rewrites
 // render/testdata/webgl_environment.png (look at it before checking it in).
 import assert from "node:assert/strict";
@@ -19,6 +19,7 @@ export { environmentPicture, PICTURE_TOLERANCE } from "./editor/views/testing/en
 export { tracksideAgainstSoftware } from "./objects/trackside/testing/trackside_browser_check";
 export { trainAgainstSoftware } from "./sim/testing/train_browser_check";
 export { structureAgainstSoftware } from "./objects/bridges/testing/structure_browser_check";
+export { railwayBuildingAgainstSoftware } from "./objects/types/testing/railway_building_browser_check";
 `;
 
 let bundled;
@@ -66,6 +67,20 @@ export const tests = [
       for (const name of ["viaduct", "truss", "lift"]) {
         const golden = base64(join(root, "objects", "bridges", "testdata", `${name}_software_3d.png`));
         const result = await page.evaluate(([scene, png]) => WebGlChecks.structureAgainstSoftware(scene, png), [name, golden]);
+        console.log(`     ${name} scene, WebGL vs software 3-D: ${result.differing} of ${result.pixels} pixels beyond ${limits.tolerance}, mean ${result.mean.toFixed(2)}`);
+        assert.ok(result.differing <= result.pixels * limits.outliers, `${name}: ${result.differing} pixels differ by more than ${limits.tolerance}`);
+        assert.ok(result.mean <= limits.mean, `${name}: mean difference ${result.mean}`);
+      }
+    },
+  },
+  {
+    name: "WebGL draws the town station, an arched hall, an open roundhouse and the three water towers like their software 3-D golden pictures",
+    async run(page) {
+      await loadChecks(page);
+      const limits = await page.evaluate(() => WebGlChecks.WEBGL_VS_SOFTWARE);
+      for (const name of ["station", "hall", "roundhouse", "water_towers"]) {
+        const golden = base64(join(root, "objects", "types", "testdata", `${name}_software_3d.png`));
+        const result = await page.evaluate(([scene, png]) => WebGlChecks.railwayBuildingAgainstSoftware(scene, png), [name, golden]);
         console.log(`     ${name} scene, WebGL vs software 3-D: ${result.differing} of ${result.pixels} pixels beyond ${limits.tolerance}, mean ${result.mean.toFixed(2)}`);
         assert.ok(result.differing <= result.pixels * limits.outliers, `${name}: ${result.differing} pixels differ by more than ${limits.tolerance}`);
         assert.ok(result.mean <= limits.mean, `${name}: mean difference ${result.mean}`);

@@ -96,10 +96,11 @@ export function ungroupSelection(editor: VectorEditor): void {
   editor.selectIds(memberIds);
 }
 
-/** Edits inside the single selected group that has children. */
+/** Edits inside the single selected group, or parametric element with installed elements, that has children. */
 export function enterGroup(editor: VectorEditor): boolean {
   const single = editor.selection.single();
-  if (single === undefined || !isGroup(single) || (single.children ?? []).length === 0) return false;
+  const enterable = single !== undefined && (isGroup(single) || single instanceof ParametricElement);
+  if (!enterable || !(single.children ?? []).some((child) => child instanceof PositionedElement)) return false;
   editor.enterEditContainer(single);
   return true;
 }

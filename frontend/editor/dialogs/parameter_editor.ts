@@ -16,6 +16,7 @@
 // value and hands the focus to its row, so that Ctrl+Z reaches the editor.
 import { texts, tr } from "../../platform/i18n/page_translator";
 import { element } from "../../platform/ui/element";
+import { iconSvg } from "../../platform/ui/icons";
 import { builtinMaterial, copyMaterialData, newMaterialData, type MaterialData } from "../../document/properties/material_value";
 import type { Rgba } from "../../document/syntax/attribute_texts";
 import type { ColorPicker } from "../../platform/ui/dialog";
@@ -223,7 +224,15 @@ export class ParameterEditor {
     select.addEventListener("change", () => this.write((target) => target.setKind(select.value)));
     const root = element("label", "parameter-editor-row");
     root.append(element("span", "parameter-editor-label", tr(labelKeys.variant(typeName), "Variant")), select);
-    return { name: "kind", root, show: () => void (select.value = this.host.element().currentKind().id) };
+    // The current kind's icon beside the selector, for types whose kinds have icons.
+    const icon = this.host.element().descriptor.kinds.some((kind) => kind.icon !== undefined) ? element("span", "parameter-editor-kind-icon") : undefined;
+    if (icon !== undefined) root.append(icon);
+    const show = () => {
+      const kind = this.host.element().currentKind();
+      select.value = kind.id;
+      icon?.replaceChildren(...(kind.icon === undefined ? [] : [iconSvg(kind.icon, { width: 24, height: 24 })]));
+    };
+    return { name: "kind", root, show };
   }
 
   private row(typeName: string, declaration: ParameterDeclaration): Row {

@@ -83,10 +83,11 @@ export function planShapeMeshes(shapes: readonly PlanShape[], element: Parametri
 /**
  * Drawings the scene does not keep, so that they are asked again at every
  * rebuild: a host cut through references (its look changes with elements
- * elsewhere in the plan, whose edits never reach its cached drawing) and a
+ * elsewhere in the plan, whose edits never reach its cached drawing), a
  * primitive host's draft while its cut is not in (nothing else drops it when
- * the cut becomes ready). Their buffers are made again only for another
- * mesh, look or placement.
+ * the cut becomes ready) and a joint whose socket shows by its parent and
+ * the edit container. Their buffers are made again only for another mesh,
+ * look or placement.
  */
 class UnkeptDrawings {
   private readonly made = new WeakMap<TriMesh, { key: string; buffers: RenderMesh[] }>();
@@ -126,6 +127,7 @@ export class ParametricKind extends ElementKind {
   constructor(
     private readonly evaluator: SolidEvaluator | undefined,
     private readonly view: () => ParametricView = () => "3d",
+    private readonly editContainer: () => PlanElement | undefined = () => undefined,
   ) {
     super();
   }
@@ -137,12 +139,13 @@ export class ParametricKind extends ElementKind {
    */
   private movingDrawing(object: ParametricObject): RenderGroup {
     const preview = !object.bodiesSettled();
-    const key = `${object.bodiesKey()}:${preview}`;
+    const container = this.editContainer();
+    const key = `${object.bodiesKey()}:${preview}${object.showsCarveBodiesIn(container) ? "|socket" : ""}`;
     let buffers = this.movingBuffers.get(object);
     if (buffers?.key !== key) {
       const bodies = object.movingBodies();
       const convert = (mesh: TriMesh) => meshToRenderBuffers(preview ? seeThrough(mesh) : mesh);
-      const cuts = object.shownCarveBodies().flatMap((mesh) => meshToRenderBuffers(mesh));
+      const cuts = object.shownCarveBodies(container).flatMap((mesh) => meshToRenderBuffers(mesh));
       buffers = { key, fixed: [...convert(bodies.fixed), ...cuts], moving: bodies.moving.map(({ body }) => convert(body)) };
       this.movingBuffers.set(object, buffers);
     }
@@ -175,9 +178,12 @@ export class ParametricKind extends ElementKind {
     if (object.hasMovingParts() && carvers.length === 0) return this.movingDrawing(object);
     const mesh = object.mesh();
     const look = object.faded ? "faded" : object.status !== "complete" ? "draft" : "final";
-    const shown = (shownMesh: TriMesh) => [look === "faded" ? seeThrough(shownMesh, FADED_OPACITY) : look === "draft" ? seeThrough(shownMesh) : shownMesh, ...object.shownCarveBodies()];
+    const cuts = object.shownCarveBodies(this.editContainer());
+    const shown = (shownMesh: TriMesh) => [look === "faded" ? seeThrough(shownMesh, FADED_OPACITY) : look === "draft" ? seeThrough(shownMesh) : shownMesh, ...cuts];
     const world = element.worldTransform(true);
-    if (cutsThroughReference(carvers)) return this.unkept.drawing(mesh, look, world, shown);
+    // Whether a joint shows its socket changes with its parent and the edit container, which leave its cached drawing alone: it is asked at each rebuild.
+    const byContainer = object.descriptor.showsCarveBodies === "edited-parent";
+    if (cutsThroughReference(carvers) || byContainer) return this.unkept.drawing(mesh, cuts.length > 0 ? `${look}|socket` : look, world, shown);
     return new RenderGroup([...shown(mesh).flatMap((m) => meshToRenderBuffers(m, world)), ...sceneLineMeshes(object, world)]);
   }
 
@@ -281,8 +287,9 @@ export function registerParametricKinds(
   kinds: ElementKinds,
   evaluator: SolidEvaluator | undefined,
   view: () => ParametricView = () => "3d",
+  editContainer: () => PlanElement | undefined = () => undefined,
 ): ParametricKind {
-  const kind = new ParametricKind(evaluator, view);
+  const kind = new ParametricKind(evaluator, view, editContainer);
   kinds.register(kind);
   kinds.register(new PrimitiveHostKind(evaluator, new SolidKind(evaluator, view)));
   return kind;

@@ -83,7 +83,7 @@ function editableParametric(editor: VectorEditor): ParametricObject | undefined 
 }
 
 export function installParametricObjects(editor: VectorEditor, evaluator: SolidEvaluator): void {
-  registerParametricKinds(editor.kinds, evaluator, () => (editor.kind === "2d" ? "2d" : "3d"));
+  registerParametricKinds(editor.kinds, evaluator, () => (editor.kind === "2d" ? "2d" : "3d"), () => editor.containers.current());
   editor.registerSingleElementEditor(parametricHandlesMode);
   const before = editor.menuSources.frame;
   editor.menuSources.frame = (): MenuTreeEntry[] => {

@@ -123,6 +123,8 @@ export const declare = {
 export interface KindDescriptor {
   id: string;
   label: string;
+  /** SVG path data in a 100 x 100 box, shown with the kind in the kind selectors. */
+  icon?: string;
   declarations: readonly ParameterDeclaration[];
   handles?: readonly ParameterHandle[];
   planColor?: Rgba;

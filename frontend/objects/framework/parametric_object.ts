@@ -599,14 +599,22 @@ export class ParametricObject extends ParametricElement implements EvaluatedSoli
   /**
    * The carve bodies drawn with the element (element frame, plan
    * millimetres) in the translucent cut look, for a type that shows them
-   * (always, or without a parametric parent); none otherwise.
+   * (by its parameters, without a parametric parent, or also while that
+   * parent is the edit container given); none otherwise.
    */
-  shownCarveBodies(): TriMesh[] {
-    const shows = this.descriptor.showsCarveBodies;
-    const shown = typeof shows === "function" ? shows(this.view()) : shows === true && !(this.parent instanceof ParametricElement);
-    if (!shown) return [];
+  shownCarveBodies(editContainer?: PlanElement): TriMesh[] {
+    if (!this.showsCarveBodiesIn(editContainer)) return [];
     const bodies = this.descriptor.carveBodies?.(this.view(), this.planScale()) ?? [];
     return bodies.map((mesh) => inOneMaterial(mesh.transformed(this.toPlan()), CUT_BODY_LOOK));
+  }
+
+  /** Whether the drawing shows the carve bodies with this edit container (none at the top level). */
+  showsCarveBodiesIn(editContainer: PlanElement | undefined): boolean {
+    const shows = this.descriptor.showsCarveBodies;
+    if (typeof shows === "function") return shows(this.view());
+    if (shows === undefined || shows === false) return false;
+    const parametricParent = this.parent instanceof ParametricElement;
+    return !parametricParent || (shows === "edited-parent" && this.parent === editContainer);
   }
 
   /** Clearing all caches resets the three result slots. */

@@ -124,9 +124,10 @@ export interface ParametricType {
   sceneLines?(view: ParameterView): SceneLine[];
   /**
    * Its drawing shows its carve bodies translucent: `true` while it has no
-   * parametric parent, a function wherever the parameters ask for it.
+   * parametric parent, "edited-parent" also while its parametric parent is
+   * the editor's edit container, a function wherever the parameters ask for it.
    */
-  showsCarveBodies?: boolean | ((view: ParameterView) => boolean);
+  showsCarveBodies?: boolean | "edited-parent" | ((view: ParameterView) => boolean);
   affectsCarve?(name: string): boolean;
   linkPoints?(view: ParameterView): LinkPoint[];
   /** Adjusts the parameters for a mirror and answers the correction (prototype millimetres); none = cannot be mirrored. */

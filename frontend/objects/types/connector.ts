@@ -107,7 +107,7 @@ export const CONNECTOR: ParametricType = {
   planUnits: true,
   buildParts: (view) => [body(view, false, view.material("material"))],
   carveBodies: (view) => [body(view, true, view.material("material"))],
-  showsCarveBodies: true,
+  showsCarveBodies: "edited-parent",
   affectsCarve: (name) => CARVE_PARAMETERS.has(name),
   linkPoints: () => [ROOT],
   mirrorFix: () => scaleMatrix(-1, 1, 1),

@@ -212,8 +212,8 @@ function ringPlan(layout: ShedLayout): PlanShape[] {
 export const ENGINE_SHED: ParametricType = {
   typeName: ENGINE_SHED_TYPE,
   kinds: [
-    { id: "straight", label: "Straight shed", declarations: STRAIGHT_DECLARATIONS },
-    { id: "ring", label: "Roundhouse", declarations: RING_DECLARATIONS },
+    { id: "straight", label: "Straight shed", icon: "M10 92V44l40-30 40 30v48ZM24 92V60h16v32m12 0V60h16v32", declarations: STRAIGHT_DECLARATIONS },
+    { id: "ring", label: "Roundhouse", icon: "M50 90a34 34 0 0 1-34-34l-8-40 42 20 42-20-8 40a34 34 0 0 1-34 34ZM24 30l26 12 26-12M50 42v48", declarations: RING_DECLARATIONS },
   ],
   solid: true,
   host: true,

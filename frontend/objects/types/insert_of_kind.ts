@@ -20,7 +20,11 @@ export interface KindDialog {
 }
 
 export function kindDialogSetup(dialog: KindDialog): NewElementDialogSetup {
-  const kinds = dialog.type.kinds.map((kind) => ({ id: kind.id, text: tr(labelKeys.kind(dialog.type.typeName, kind.id), kind.label) }));
+  const kinds = dialog.type.kinds.map((kind) => ({
+    id: kind.id,
+    text: tr(labelKeys.kind(dialog.type.typeName, kind.id), kind.label),
+    ...(kind.icon !== undefined ? { icons: [kind.icon] } : {}),
+  }));
   return { type: dialog.dialogType, kinds, ...(dialog.title !== undefined ? { title: dialog.title } : {}) };
 }
 

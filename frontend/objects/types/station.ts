@@ -136,9 +136,9 @@ function planShapes(view: ParameterView): PlanShape[] {
 export const STATION: ParametricType = {
   typeName: STATION_TYPE,
   kinds: [
-    { id: "country", label: "Country station", declarations: KIND_DECLARATIONS.country },
-    { id: "halt", label: "Halt", declarations: KIND_DECLARATIONS.halt },
-    { id: "town", label: "Town station", declarations: KIND_DECLARATIONS.town },
+    { id: "country", label: "Country station", icon: "M30 90V40l20-14 20 14v50ZM6 90V60h24M70 60h24v30M40 90V72h10v18", declarations: KIND_DECLARATIONS.country },
+    { id: "halt", label: "Halt", icon: "M20 90V50l30-20 30 20v40ZM6 62h40M44 70v20M12 62v28", declarations: KIND_DECLARATIONS.halt },
+    { id: "town", label: "Town station", icon: "M30 90V44l20-14 20 14v46ZM6 90V62h24M70 62h24v28M44 44V12l6-6 6 6v32M45 22h10", declarations: KIND_DECLARATIONS.town },
   ],
   solid: true,
   host: true,

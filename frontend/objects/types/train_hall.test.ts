@@ -92,6 +92,7 @@ describe("train hall unions", () => {
   it.each<[string, string, Values]>([
     ["an arched hall at defaults", "arch", { length: 30000 }],
     ["a gabled hall on columns, glazed at the back", "gable", { length: 30000, sideStyle: "columns", endStyle: "glazed_back", spans: 2 }],
+    ["three arched spans meeting at their valleys, glazed both ends", "arch", { length: 24000, spans: 3, spanWidth: 20000 }],
     ["an arched hall with a portal under the springing and an all-glass roof", "arch", { length: 24000, portalHeight: 5000, glazingShare: 1 }],
     ["a gabled hall with open ends, no glass and blank walls", "gable", { length: 20000, endStyle: "open", glazingShare: 0, windows: false }],
   ])("%s unites to a manifold-watertight body that manifold-3d accepts", async (_name, kind, values) => {

@@ -126,8 +126,8 @@ function planShapes(view: ParameterView): PlanShape[] {
 export const TRAIN_HALL: ParametricType = {
   typeName: TRAIN_HALL_TYPE,
   kinds: [
-    { id: "arch", label: "Arched hall", declarations: KIND_DECLARATIONS.arch },
-    { id: "gable", label: "Gabled hall", declarations: KIND_DECLARATIONS.gable },
+    { id: "arch", label: "Arched hall", icon: "M8 90V50a42 42 0 0 1 84 0v40M8 50h84M20 90V70h60v20", declarations: KIND_DECLARATIONS.arch },
+    { id: "gable", label: "Gabled hall", icon: "M8 90V50l42-34 42 34v40M8 50h84M20 90V70h60v20", declarations: KIND_DECLARATIONS.gable },
   ],
   solid: true,
   host: false,

@@ -161,7 +161,9 @@ function sideWalls(hall: TrainHall): TriMesh[] {
   const t = Math.max(300, hall.columnDiameter);
   const openings = hall.windows === undefined ? [] : evenlySpacedWindows(L, WINDOW_PITCH, hall.windows.width, hall.windows.sill, hall.windows.height);
   const frames = [wallFrame({ x: -L / 2, y: -n * w }, { x: L / 2, y: -n * w }), wallFrame({ x: L / 2, y: n * w }, { x: -L / 2, y: n * w })];
-  return frames.flatMap((frame) => wallWithOpenings(0, L, E + 50, t, hall.materials.wall, openings, hall.materials.glass).map((mesh) => mesh.transformed(frame)));
+  // Both walls are alike in their frames: built once.
+  const wall = wallWithOpenings(0, L, E + 50, t, hall.materials.wall, openings, hall.materials.glass);
+  return frames.flatMap((frame) => wall.map((mesh) => mesh.transformed(frame)));
 }
 
 /** The highest a side window may reach: 500 under the springing. */
@@ -170,6 +172,9 @@ export function sideWindowHeight(E: number, sill: number, height: number): numbe
 }
 
 export function trainHallParts(hall: TrainHall): TriMesh[] {
-  const spans = Array.from({ length: hall.n }, (_, k) => [...skin(hall, k), ...endScreens(hall, k)]).flat();
+  // Every span's skin and end screens are the first span's moved across, since they are all alike.
+  const first = [...skin(hall, 0), ...endScreens(hall, 0)];
+  const y0 = spanCentre(hall, 0);
+  const spans = Array.from({ length: hall.n }, (_, k) => (k === 0 ? first : first.map((mesh) => mesh.transformed(Mat4.translation(0, spanCentre(hall, k) - y0, 0))))).flat();
   return [...spans, ...ribs(hall), ...columnsAndGirders(hall), ...sideWalls(hall)];
 }

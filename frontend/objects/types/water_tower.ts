@@ -188,9 +188,9 @@ function planShapes(view: ParameterView): PlanShape[] {
 export const WATER_TOWER: ParametricType = {
   typeName: WATER_TOWER_TYPE,
   kinds: [
-    { id: "masonry_tower", label: "Masonry tower", declarations: KIND_DECLARATIONS.masonry_tower },
-    { id: "steel_legs", label: "Steel legs", declarations: KIND_DECLARATIONS.steel_legs },
-    { id: "timber_trestle", label: "Timber trestle", declarations: KIND_DECLARATIONS.timber_trestle },
+    { id: "masonry_tower", label: "Masonry tower", icon: "M30 95V45h40v50M25 45h50v-25H25Zm25-25V8", declarations: KIND_DECLARATIONS.masonry_tower },
+    { id: "steel_legs", label: "Steel legs", icon: "M30 45 20 95m50-50 10 50M25 45h50V15H25Zm5 25h40M32 60l36 20M68 60 32 80", declarations: KIND_DECLARATIONS.steel_legs },
+    { id: "timber_trestle", label: "Timber trestle", icon: "M32 48v47m36-47v47M28 48h44V22H28Zm4 20h36M32 68l36 27M68 68 32 95", declarations: KIND_DECLARATIONS.timber_trestle },
   ],
   solid: true,
   host: false,
