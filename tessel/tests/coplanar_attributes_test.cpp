@@ -75,6 +75,29 @@ TEST(CoplanarAttributesTest, SnapInterpolateNearestEdgeAndFallback) {
   EXPECT_EQ(f.attributes->material, 0u);
 }
 
+// A corner that the overlay put just beside the region (a vertex of the
+// other operand merged onto the region's seam) in a cell whose only source
+// triangle lies far off: its nearest edge point is the seam's, in the next
+// cell, not one of that triangle's edges. Taken from the cell's triangles
+// alone it landed 23,000 away on a floor underside and the rebuilt floor
+// lost a strip of that width.
+TEST(CoplanarAttributesTest, NearestEdgeBesideTheRegionIsFoundInTheNextCell) {
+  Mesh mesh;
+  mesh.positions = {{-0.1, 1, 0}, {-10, 15, 0}, {-0.1, 19, 0}, {5, 18, 0}, {10, 20, 0}, {1, 20, 0}};
+  mesh.triangles = {{0, 2, 1}, {3, 4, 5}};
+  const std::vector<Point3> corners(mesh.positions.begin(), mesh.positions.end());
+  const ClusterFrame frame = build_cluster_frame({0, 0, 1}, {0, 0, 0}, corners);
+  const std::vector<std::uint32_t> ids{0, 1};
+  const CoplanarAttributeIndex index = coplanar_attributes_index(mesh, ids, frame, std::nullopt);
+  for (const Point3 beside : {Point3{0.05, 12, 0}, Point3{0.05, 4, 0}, Point3{-0.05, 12, 0}}) {
+    SCOPED_TRACE(beside.y);
+    const Point2 at = frame.to_local(beside);
+    const Corner c = coplanar_attributes_apply(index, at.x, at.y);
+    EXPECT_NEAR(c.position.x, -0.1, 1e-9);
+    EXPECT_NEAR(c.position.y, beside.y, 1e-9);
+  }
+}
+
 TEST(CoplanarAttributesTest, FirstVertexInASnapCellKeepsIt) {
   Mesh mesh = square();
   mesh.positions.push_back({2, 2, 0});  // a seam twin of vertex 2

@@ -3,6 +3,7 @@
 // corner.
 #include "coplanar_attributes/coplanar_attributes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -28,6 +29,50 @@ GridKey cell_key(const CoplanarAttributeIndex& index, double x, double y) {
 
 std::span<const std::uint32_t> map_or_empty(std::optional<std::span<const std::uint32_t>> map) {
   return map ? *map : std::span<const std::uint32_t>();
+}
+
+// The nearest point of a source triangle's edge found so far: its squared
+// distance, triangle and weights.
+struct NearestEdge {
+  double d2 = std::numeric_limits<double>::infinity();
+  const AttributeSourceTriangle* record = nullptr;
+  double weights[3] = {0, 0, 0};
+};
+
+// Takes an edge of the listed triangles that lies nearer the point than the
+// nearest so far, the first such in list order.
+void nearer_edge(const CoplanarAttributeIndex& index, std::span<const std::uint64_t> list, double x, double y,
+                 NearestEdge& near) {
+  for (const std::uint64_t i : list) {
+    const AttributeSourceTriangle& r = index.triangles[i];
+    for (std::size_t e = 0; e < 3; ++e) {
+      const Point2 start = r.points[e], end = r.points[(e + 1) % 3];
+      const Point2 dir = end - start;
+      const double l2 = dot(dir, dir);
+      double t = l2 < 1e-20 ? 0 : dot(Point2{x, y} - start, dir) / l2;
+      t = std::min(std::max(t, 0.0), 1.0);
+      const Point2 c = start + dir * t;
+      const Point2 off = Point2{x, y} - c;
+      const double d2 = dot(off, off);
+      if (d2 < near.d2) {
+        near.d2 = d2;
+        near.record = &r;
+        near.weights[e] = 1 - t;
+        near.weights[(e + 1) % 3] = t;
+        near.weights[(e + 2) % 3] = 0;
+      }
+    }
+  }
+}
+
+// The squared distance from the point to the nearest side of its own cell:
+// an edge within it belongs to a triangle whose box touches that cell.
+double own_cell_margin_sq(const CoplanarAttributeIndex& index, double x, double y) {
+  const GridKey k = cell_key(index, x, y);
+  const double s = index.cell_size;
+  const double low_x = static_cast<double>(k.first) * s, low_y = static_cast<double>(k.second) * s;
+  const double m = std::min({x - low_x, low_x + s - x, y - low_y, low_y + s - y});
+  return m > 0 ? m * m : 0;
 }
 
 }  // namespace
@@ -173,28 +218,24 @@ Corner coplanar_attributes_apply(const CoplanarAttributeIndex& index, double x, 
     }
   }
   if (best_record && best_m < 0) {
-    double best_d = std::numeric_limits<double>::infinity();
-    for (const std::uint64_t i : candidates) {
-      const AttributeSourceTriangle& r = index.triangles[i];
-      for (std::size_t e = 0; e < 3; ++e) {
-        const Point2 start = r.points[e], end = r.points[(e + 1) % 3];
-        const Point2 dir = end - start;
-        const double l2 = dot(dir, dir);
-        double t = l2 < 1e-20 ? 0 : dot(Point2{x, y} - start, dir) / l2;
-        t = std::min(std::max(t, 0.0), 1.0);
-        const Point2 c = start + dir * t;
-        const Point2 off = Point2{x, y} - c;
-        const double d2 = dot(off, off);
-        if (d2 < best_d) {
-          best_d = d2;
-          best_record = &r;
-          weights[e] = 1 - t;
-          weights[(e + 1) % 3] = t;
-          weights[(e + 2) % 3] = 0;
+    NearestEdge near;
+    nearer_edge(index, candidates, x, y, near);
+    if (!index.cell_map.empty() && !(near.d2 <= own_cell_margin_sq(index, x, y))) {
+      // A nearer edge's triangle has a box that reaches within that edge's
+      // distance of the point: one within a cell's width touches one of the
+      // eight cells around the point's own, and beyond that any may.
+      const GridKey k = cell_key(index, x, y);
+      for (std::int64_t dx = -1; dx <= 1; ++dx) {
+        for (std::int64_t dy = -1; dy <= 1; ++dy) {
+          if (dx == 0 && dy == 0) continue;
+          const auto found = index.cell_map.find({k.first + dx, k.second + dy});
+          if (found != index.cell_map.end()) nearer_edge(index, found->second, x, y, near);
         }
       }
+      if (!(near.d2 <= index.cell_size * index.cell_size)) nearer_edge(index, index.all_triangles, x, y, near);
     }
-    if (!(best_d < std::numeric_limits<double>::infinity())) best_record = nullptr;
+    best_record = near.record;
+    if (near.record) std::copy(near.weights, near.weights + 3, weights);
   }
   if (best_record)
     return interpolate_triangle_corner(mesh, index.material_map, *best_record, weights[0], weights[1], weights[2]);
