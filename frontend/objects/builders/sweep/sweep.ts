@@ -140,7 +140,8 @@ function buildRings(sampled: SweepFrames, entries: readonly ProfileEntry[], limi
   } else {
     const mitred = (previous: readonly Vec3[], k: number) => {
       const fallback = plain(k);
-      return previous.map((p, j) => onPlane(p, incoming(k), frames[k]!.position, mitres[k]!, fallback[j]!));
+      const direction = incoming(k);
+      return previous.map((p, j) => onPlane(p, direction, frames[k]!.position, mitres[k]!, fallback[j]!));
     };
     // A closed path starts from the profile placed across its closing segment, mitred onto the first frame.
     const closing = () => {
