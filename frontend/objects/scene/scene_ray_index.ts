@@ -118,20 +118,7 @@ export class SceneRayIndex implements PlanProbe {
   }
 
   bounds(): Box3 {
-    this.built();
-    const b = this.boxes;
-    let lx = Infinity, ly = Infinity, lz = Infinity, ux = -Infinity, uy = -Infinity, uz = -Infinity;
-    for (let o = 0; o < b.length; o += 6) {
-      if (b[o]! < lx) lx = b[o]!;
-      if (b[o + 1]! < ly) ly = b[o + 1]!;
-      if (b[o + 2]! < lz) lz = b[o + 2]!;
-      if (b[o + 3]! > ux) ux = b[o + 3]!;
-      if (b[o + 4]! > uy) uy = b[o + 4]!;
-      if (b[o + 5]! > uz) uz = b[o + 5]!;
-    }
-    const box = new Box3();
-    if (b.length > 0) box.addPoint(new Vec3(lx, ly, lz)).addPoint(new Vec3(ux, uy, uz));
-    return box;
+    return this.built().bounds();
   }
 
   /** The ground height below (x, y), from above everything the index holds. */
