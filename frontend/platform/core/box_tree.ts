@@ -299,25 +299,10 @@ export class BoxTree<T> {
     const node = this.nodes++;
     const nb = this.nodeBoxes;
     const n = 6 * node;
+    nb[n] = nb[n + 1] = nb[n + 2] = Infinity;
+    nb[n + 3] = nb[n + 4] = nb[n + 5] = -Infinity;
     const order = this.order;
-    const b = this.boxes;
-    // The node box in plain numbers, no call per item: a bulk build reads every item once per level.
-    let lx = Infinity, ly = Infinity, lz = Infinity, ux = -Infinity, uy = -Infinity, uz = -Infinity;
-    for (let k = start; k < end; k++) {
-      const o = 6 * order[k]!;
-      if (b[o]! < lx) lx = b[o]!;
-      if (b[o + 1]! < ly) ly = b[o + 1]!;
-      if (b[o + 2]! < lz) lz = b[o + 2]!;
-      if (b[o + 3]! > ux) ux = b[o + 3]!;
-      if (b[o + 4]! > uy) uy = b[o + 4]!;
-      if (b[o + 5]! > uz) uz = b[o + 5]!;
-    }
-    nb[n] = lx;
-    nb[n + 1] = ly;
-    nb[n + 2] = lz;
-    nb[n + 3] = ux;
-    nb[n + 4] = uy;
-    nb[n + 5] = uz;
+    for (let k = start; k < end; k++) this.widen(node, order[k]!);
     this.depth[node] = depth;
     if (end - start <= this.leafItems || depth >= MAX_DEPTH) {
       // Leaf items in the order they were given, whatever order the selection left them in.
@@ -336,6 +321,7 @@ export class BoxTree<T> {
     const sy = nb[n + 4]! - nb[n + 1]!;
     const sz = nb[n + 5]! - nb[n + 2]!;
     const axis = sx >= sy && sx >= sz ? 0 : sy >= sz ? 1 : 2;
+    const b = this.boxes;
     const keys = this.keys;
     for (let k = start; k < end; k++) {
       const i = order[k]!;
