@@ -6,25 +6,36 @@ import { Vec3 } from "../../platform/core/vec3";
 
 /** The frame of a pose: columns direction, up × direction, up and the position. */
 export function poseMatrix(pose: Pose): Mat4 {
+  const frame = new Mat4();
+  poseMatrixInto(pose, frame.m);
+  return frame;
+}
+
+/**
+ * Writes the frame of a pose into the 16 numbers of `m` (column by column, as
+ * `Mat4.m`), without a matrix, a corner list or a cross-product vector: the
+ * scene's ray index reads one per element.
+ */
+export function poseMatrixInto(pose: Pose, m: Float64Array): void {
   const x = pose.direction;
   const z = pose.up;
   const p = pose.position;
-  // Written in place (no corner list, no cross-product vector): the scene's ray index makes one per element.
-  const frame = new Mat4();
-  const m = frame.m;
   m[0] = x.x;
   m[1] = x.y;
   m[2] = x.z;
+  m[3] = 0;
   m[4] = z.y * x.z - z.z * x.y;
   m[5] = z.z * x.x - z.x * x.z;
   m[6] = z.x * x.y - z.y * x.x;
+  m[7] = 0;
   m[8] = z.x;
   m[9] = z.y;
   m[10] = z.z;
+  m[11] = 0;
   m[12] = p.x;
   m[13] = p.y;
   m[14] = p.z;
-  return frame;
+  m[15] = 1;
 }
 
 /** The pose of a frame: its translation, its first column as direction and its third as up. */

@@ -31,6 +31,11 @@ export interface WallOptions {
   closed?: boolean;
 }
 
+/** The texture rules of `pathWall`'s faces. */
+const PLANAR = 0;
+const ALONG = 1;
+const ACROSS = 2;
+
 /** The most triangles the wall has (degenerate ones are left out): its mesh is sized once. */
 function wallTriangleCount(stations: readonly WallStation[], closed: boolean): number {
   let count = 0;
@@ -63,12 +68,29 @@ export function pathWall(axis: PathAxis, stations: readonly WallStation[], optio
     cache.push(p);
     return p;
   };
-  // Texture coordinates are written into one scratch pair: the mesh copies each vertex's at once.
+  // Texture coordinates follow one of three rules, set before the faces that use it and read per vertex
+  // (no closure per column, one call site): the plan position, the column's nearer station distance and the
+  // height, or the distance across the path at a station and the height. They are written into one scratch
+  // pair: the mesh copies each vertex's at once.
+  const rule = { kind: PLANAR, sa: 0, sb: 0, start: frames[0]?.origin ?? new Vec3(), end: frames[0]?.origin ?? new Vec3(), right: new Vec3() };
   const coordinates = { x: 0, y: 0 };
-  const uvOf = (u: number, v: number): Point2Like => ((coordinates.x = u), (coordinates.y = v), coordinates);
+  const uv = (p: Vec3): Point2Like => {
+    if (rule.kind === PLANAR) {
+      coordinates.x = p.x * scale;
+      coordinates.y = p.y * scale;
+    } else if (rule.kind === ALONG) {
+      const { start, end } = rule;
+      coordinates.x = ((p.x - start.x) ** 2 + (p.y - start.y) ** 2 < (p.x - end.x) ** 2 + (p.y - end.y) ** 2 ? rule.sa : rule.sb) * scale;
+      coordinates.y = p.z * scale;
+    } else {
+      coordinates.x = p.dot(rule.right) * scale;
+      coordinates.y = p.z * scale;
+    }
+    return coordinates;
+  };
   // The mesh copies each vertex's normal: one scratch normal serves every triangle.
   const n = { x: 0, y: 0, z: 0 };
-  const triangle = (a: Vec3, b: Vec3, c: Vec3, outward: Vec3, uv: (p: Vec3) => Point2Like) => {
+  const triangle = (a: Vec3, b: Vec3, c: Vec3, outward: Vec3) => {
     if (!faceNormalInto(a, b, c, n)) return;
     const flip = n.x * outward.x + n.y * outward.y + n.z * outward.z < 0;
     if (flip) {
@@ -80,11 +102,15 @@ export function pathWall(axis: PathAxis, stations: readonly WallStation[], optio
     const r = flip ? b : c;
     out.triangle(out.vertex(a, n, uv(a)), out.vertex(q, n, uv(q)), out.vertex(r, n, uv(r)));
   };
-  const quad = (a: Vec3, b: Vec3, c: Vec3, d: Vec3, outward: Vec3, uv: (p: Vec3) => Point2Like) => {
-    triangle(a, b, c, outward, uv);
-    triangle(a, c, d, outward, uv);
+  const quad = (a: Vec3, b: Vec3, c: Vec3, d: Vec3, outward: Vec3) => {
+    triangle(a, b, c, outward);
+    triangle(a, c, d, outward);
   };
-  const planar = (p: Vec3) => uvOf(p.x * scale, p.y * scale);
+  /** The station's faces are textured by the distance across the path there. */
+  const textureAcross = (st: WallStation) => {
+    rule.kind = ACROSS;
+    rule.right = axis.right(st.s);
+  };
   const m = stations.length;
   const closed = options.closed ?? axis.closed;
   const triangles = wallTriangleCount(stations, closed);
@@ -98,30 +124,37 @@ export function pathWall(axis: PathAxis, stations: readonly WallStation[], optio
     const leftEdge = a.bottomIn > a.bottomOut && a.bottomIn < a.top ? [a.top, a.bottomIn, a.bottomOut] : [a.top, a.bottomOut];
     const rightEdge = b.bottomOut > b.bottomIn && b.bottomOut < b.top ? [b.bottomIn, b.bottomOut, b.top] : [b.bottomIn, b.top];
     // Texture u runs along the path: the distance of the column's nearer station.
-    const start = frames[k]!.origin;
-    const end = frames[k + 1]!.origin;
-    const uv = (p: Vec3) => uvOf(((p.x - start.x) ** 2 + (p.y - start.y) ** 2 < (p.x - end.x) ** 2 + (p.y - end.y) ** 2 ? a.s : b.s) * scale, p.z * scale);
+    rule.kind = ALONG;
+    rule.sa = a.s;
+    rule.sb = b.s;
+    rule.start = frames[k]!.origin;
+    rule.end = frames[k + 1]!.origin;
     for (let side = -1; side <= 1; side += 2) {
       const outward = right.scale(side);
-      for (let j = 0; j + 1 < leftEdge.length; j++) triangle(point(k, leftEdge[j]!, side), point(k, leftEdge[j + 1]!, side), point(k + 1, rightEdge[0]!, side), outward, uv);
-      for (let j = 0; j + 1 < rightEdge.length; j++) triangle(point(k + 1, rightEdge[j]!, side), point(k + 1, rightEdge[j + 1]!, side), point(k, leftEdge[0]!, side), outward, uv);
+      for (let j = 0; j + 1 < leftEdge.length; j++) triangle(point(k, leftEdge[j]!, side), point(k, leftEdge[j + 1]!, side), point(k + 1, rightEdge[0]!, side), outward);
+      for (let j = 0; j + 1 < rightEdge.length; j++) triangle(point(k + 1, rightEdge[j]!, side), point(k + 1, rightEdge[j + 1]!, side), point(k, leftEdge[0]!, side), outward);
     }
-    quad(point(k, a.top, -1), point(k + 1, b.top, -1), point(k + 1, b.top, 1), point(k, a.top, 1), axis.tangent(mid).cross(right).negate(), planar);
-    quad(point(k, a.bottomOut, -1), point(k + 1, b.bottomIn, -1), point(k + 1, b.bottomIn, 1), point(k, a.bottomOut, 1), axis.tangent(mid).cross(right), planar);
+    rule.kind = PLANAR;
+    quad(point(k, a.top, -1), point(k + 1, b.top, -1), point(k + 1, b.top, 1), point(k, a.top, 1), axis.tangent(mid).cross(right).negate());
+    quad(point(k, a.bottomOut, -1), point(k + 1, b.bottomIn, -1), point(k + 1, b.bottomIn, 1), point(k, a.bottomOut, 1), axis.tangent(mid).cross(right));
   }
   stations.forEach((st, k) => {
     const tangent = axis.tangent(st.s);
-    const face = (low: number, high: number, outward: Vec3) => quad(point(k, low, -1), point(k, high, -1), point(k, high, 1), point(k, low, 1), outward, (p) => uvOf(p.dot(axis.right(st.s)) * scale, p.z * scale));
     if (st.bottomIn !== st.bottomOut) {
       const facing = st.bottomIn < st.bottomOut ? tangent : tangent.negate();
-      face(Math.min(st.bottomIn, st.bottomOut), Math.max(st.bottomIn, st.bottomOut), facing);
+      const low = Math.min(st.bottomIn, st.bottomOut);
+      const high = Math.max(st.bottomIn, st.bottomOut);
+      textureAcross(st);
+      quad(point(k, low, -1), point(k, high, -1), point(k, high, 1), point(k, low, 1), facing);
     }
   });
   if (!closed && m >= 2) {
     const first = stations[0]!;
     const last = stations[m - 1]!;
-    const end = (k: number, st: WallStation, outward: Vec3) =>
-      quad(point(k, st.bottomOut, -1), point(k, st.top, -1), point(k, st.top, 1), point(k, st.bottomOut, 1), outward, (p) => uvOf(p.dot(axis.right(st.s)) * scale, p.z * scale));
+    const end = (k: number, st: WallStation, outward: Vec3) => {
+      textureAcross(st);
+      quad(point(k, st.bottomOut, -1), point(k, st.top, -1), point(k, st.top, 1), point(k, st.bottomOut, 1), outward);
+    };
     end(0, first, axis.tangent(first.s).negate());
     end(m - 1, { ...last, bottomOut: last.bottomIn }, axis.tangent(last.s));
   }

@@ -77,6 +77,26 @@ describe("SceneRayIndex", () => {
     expect(index.without(new Set<PlanElement>([child])).cast(new Vec3(500, 500, 5000), new Vec3(0, 0, -1))!.element.id).toBe("parent");
   });
 
+  it("bounds turned and tilted elements, top-level and nested, as their world meshes lie", () => {
+    // Turned a quarter about z: the block spans x 4000..5000, y 0..1000.
+    const turned = block("turned", new Vec3(5000, 0, 0));
+    turned.setPoseParts(new Pose(new Vec3(5000, 0, 0), new Vec3(0, 1, 0)));
+    // Tilted on its side (up along -y) inside the turned one, 3000 up.
+    const tilted = block("tilted", new Vec3(0, 0, 3000));
+    tilted.setPoseParts(new Pose(new Vec3(0, 0, 3000), new Vec3(1, 0, 0), new Vec3(0, -1, 0)));
+    turned.children = [tilted];
+    tilted.parent = turned;
+    const index = new SceneRayIndex((): PlanElement[] => [turned]);
+    const world = (e: ParametricObject) => e.mesh().transformed(e.worldTransform(true)).bounds();
+    const expected = world(turned).clone().addBox(world(tilted));
+    const bounds = index.bounds();
+    for (const [got, want] of [[bounds.lower, expected.lower], [bounds.upper, expected.upper]] as const) {
+      expect([got.x, got.y, got.z].map((v) => v + 0)).toEqual([want.x, want.y, want.z].map((v) => v + 0));
+    }
+    // The tilted one lies at x 5000..6000, y 0..1000, z 3000..4000.
+    expect([4500, 5500, 6500].map((x) => index.groundBelow(new Vec3(x, 500, 10000)).height)).toEqual([1000, 4000, 0]);
+  });
+
   it("uses a triangle hierarchy for large meshes and agrees with testing every triangle", () => {
     const type: ParametricType = {
       typeName: "TestSlabs",

@@ -10,7 +10,7 @@ import { Ray } from "../../platform/core/geometry3";
 import { Vec3 } from "../../platform/core/vec3";
 import type { PlanElement } from "../../document/elements/plan_element";
 import type { PlanProbe } from "../../editor/core/page_providers";
-import { BoxTree } from "../../platform/core/box_tree";
+import { BoxTree, rayBoxEntry } from "../../platform/core/box_tree";
 import { surfaceElements, surfaceOf, type RaySurface } from "./ray_surfaces";
 
 export interface SceneHit {
@@ -29,8 +29,10 @@ export interface GroundBelow {
 const DOWN = new Vec3(0, 0, -1);
 
 export class SceneRayIndex implements PlanProbe {
-  private tree: BoxTree<RaySurface> | undefined;
+  private tree: BoxTree<number> | undefined;
   private surfaces: RaySurface[] = [];
+  /** The surfaces' world bounds, six numbers each (lower x y z, upper x y z). */
+  private boxes = new Float64Array(0);
 
   /**
    * @param elements the model's top-level elements, read when the index is built
@@ -45,17 +47,25 @@ export class SceneRayIndex implements PlanProbe {
   invalidate(): void {
     this.tree = undefined;
     this.surfaces = [];
+    this.boxes = new Float64Array(0);
   }
 
-  private built(): BoxTree<RaySurface> {
+  private built(): BoxTree<number> {
     if (this.tree === undefined) {
-      this.surfaces = [];
-      for (const element of surfaceElements(this.elements())) {
+      const elements = surfaceElements(this.elements());
+      const boxes = new Float64Array(6 * elements.length);
+      const surfaces: RaySurface[] = [];
+      const scratch = new Float64Array(16);
+      for (const element of elements) {
         if (!this.included(element)) continue;
-        const surface = surfaceOf(element);
-        if (surface !== undefined && !surface.bounds.isEmpty()) this.surfaces.push(surface);
+        const at = 6 * surfaces.length;
+        const surface = surfaceOf(element, boxes, at, scratch);
+        // An empty box (or one with a NaN) takes no place.
+        if (surface !== undefined && boxes[at]! <= boxes[at + 3]! && boxes[at + 1]! <= boxes[at + 4]! && boxes[at + 2]! <= boxes[at + 5]!) surfaces.push(surface);
       }
-      this.tree = new BoxTree((surface: RaySurface) => surface.bounds, this.surfaces);
+      this.surfaces = surfaces;
+      this.boxes = boxes.subarray(0, 6 * surfaces.length);
+      this.tree = BoxTree.overBoxes(this.boxes);
     }
     return this.tree;
   }
@@ -65,14 +75,18 @@ export class SceneRayIndex implements PlanProbe {
     const length = direction.length();
     if (!(length > 0) || !Number.isFinite(length)) return undefined;
     const ray = new Ray(origin, direction.scale(1 / length));
+    const tree = this.built();
+    const b = this.boxes;
     let best: { surface: RaySurface; distance: number; normal: Vec3; water: boolean } | undefined;
-    for (const visit of this.built().rayWalk(ray, maxDistance)) {
+    for (const visit of tree.rayWalk(ray, maxDistance)) {
       if (best !== undefined && visit.entry > best.distance) break;
-      for (const surface of visit.items) {
+      for (const i of visit.items) {
         // A surface lies inside its bounds: one the ray misses, or enters past the best hit, is not asked
         // (most would make their world triangles only to find nothing).
-        const entry = ray.intersectBox(surface.bounds);
-        if (entry === null || entry > (best?.distance ?? maxDistance)) continue;
+        const o = 6 * i;
+        const entry = rayBoxEntry(ray.origin, ray.direction, b[o]!, b[o + 1]!, b[o + 2]!, b[o + 3]!, b[o + 4]!, b[o + 5]!);
+        if (entry === Infinity || entry > (best?.distance ?? maxDistance)) continue;
+        const surface = this.surfaces[i]!;
         const hit = surface.nearest(ray, best?.distance ?? maxDistance);
         if (hit !== undefined) best = { surface, ...hit };
       }
@@ -104,10 +118,7 @@ export class SceneRayIndex implements PlanProbe {
   }
 
   bounds(): Box3 {
-    const box = new Box3();
-    this.built();
-    for (const surface of this.surfaces) box.addBox(surface.bounds);
-    return box;
+    return this.built().bounds();
   }
 
   /** The ground height below (x, y), from above everything the index holds. */

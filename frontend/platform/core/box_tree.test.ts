@@ -41,6 +41,13 @@ describe("BoxTree", () => {
     const ray = new Ray(new Vec3(-10, 50, 5), new Vec3(1, 0.01, 0));
     const met = [...tree.rayWalk(ray)].flatMap((visit) => visit.items.filter((b) => ray.intersectBox(b) !== null));
     expect(new Set(met)).toEqual(new Set(boxes.filter((b) => ray.intersectBox(b) !== null)));
+    // Its bounds are those of the boxes, grown by an insertion; a tree of empty boxes has none.
+    const union = (list: Box3[]) => list.reduce((all, b) => all.addBox(b), new Box3());
+    expect(tree.bounds()).toEqual(union(boxes));
+    const far = Box3.of([new Vec3(500, -20, 3), new Vec3(501, -19, 40)]);
+    tree.insert(far);
+    expect(tree.bounds()).toEqual(union([...boxes, far]));
+    expect(new BoxTree((b: Box3) => b, [new Box3()]).bounds().isEmpty()).toBe(true);
   });
 
   it("walks the nodes hit by a ray in order of entry distance, within the limit", () => {

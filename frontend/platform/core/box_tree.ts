@@ -8,8 +8,8 @@
 // node box's largest axis, found by selection rather than a sort, so a build
 // takes time proportional to n log n with no comparator calls. Items with an
 // empty box take part in no node: no query meets them.
-import type { Box3 } from "./box";
-import type { Point3Like } from "./vec3";
+import { Box3 } from "./box";
+import { Vec3, type Point3Like } from "./vec3";
 
 const LEAF_ITEMS = 12;
 const MAX_DEPTH = 24;
@@ -127,6 +127,14 @@ export class BoxTree<T> {
 
   get size(): number {
     return this.items.length;
+  }
+
+  /** The box of every item's box (empty when no item has one). */
+  bounds(): Box3 {
+    const box = new Box3();
+    const nb = this.nodeBoxes;
+    if (this.nodes > 0 && nb[0]! <= nb[3]!) box.addPoint(new Vec3(nb[0]!, nb[1]!, nb[2]!)).addPoint(new Vec3(nb[3]!, nb[4]!, nb[5]!));
+    return box;
   }
 
   /** Goes to the child whose box contains the item's box when exactly one does, else stays in the node. */

@@ -448,7 +448,8 @@ export class TriMesh {
       if (store) {
         const p = store.positions;
         const end = 3 * store.count;
-        let [x0, y0, z0, x1, y1, z1] = [Infinity, Infinity, Infinity, -Infinity, -Infinity, -Infinity];
+        // Plain numbers, no destructured list: the scene's ray index reads the bounds of every solid.
+        let x0 = Infinity, y0 = Infinity, z0 = Infinity, x1 = -Infinity, y1 = -Infinity, z1 = -Infinity;
         for (let k = 0; k < end; k += 3) {
           x0 = Math.min(x0, p[k]!);
           y0 = Math.min(y0, p[k + 1]!);

@@ -20,18 +20,39 @@ function randomBoxes(count: number): Box3[] {
 }
 
 describe("TriangleRayCaster", () => {
+  const cornersOf = (triangles: Triangle3[]) => Float64Array.from(triangles.flatMap(({ a, b, c }) => [a.x, a.y, a.z, b.x, b.y, b.z, c.x, c.y, c.z]));
+  const square = (z: number) => [
+    new Triangle3(new Vec3(0, 0, z), new Vec3(1, 0, z), new Vec3(1, 1, z)),
+    new Triangle3(new Vec3(0, 0, z), new Vec3(1, 1, z), new Vec3(0, 1, z)),
+  ];
+
   it("finds the nearest hit in front of the origin and skips degenerate triangles", () => {
-    const square = (z: number) => [
-      new Triangle3(new Vec3(0, 0, z), new Vec3(1, 0, z), new Vec3(1, 1, z)),
-      new Triangle3(new Vec3(0, 0, z), new Vec3(1, 1, z), new Vec3(0, 1, z)),
-    ];
     const flat = new Triangle3(new Vec3(0, 0, 1), new Vec3(1, 1, 1), new Vec3(2, 2, 1));
-    const caster = new TriangleRayCaster([...square(5), ...square(2), flat, ...square(-3)]);
-    const hit = caster.nearest(new Ray(new Vec3(0.5, 0.4, 0), new Vec3(0, 0, 1)))!;
-    expect(hit.t).toBeCloseTo(2);
-    const all: number[] = [];
-    caster.cast(new Ray(new Vec3(0.5, 0.4, 0), new Vec3(0, 0, 1)), (h) => (all.push(h.t), false));
-    expect(all.sort()).toEqual([2, 5]);
+    const caster = new TriangleRayCaster(cornersOf([...square(5), ...square(2), flat, ...square(-3)]));
+    const up = new Vec3(0, 0, 1);
+    const hit = caster.nearest(new Ray(new Vec3(0.5, 0.4, 0), up))!;
+    expect([hit.index, hit.t]).toEqual([2, 2]);
+    expect(caster.normal(hit.index, up).z).toBe(-1);
+    expect(caster.nearest(new Ray(new Vec3(0.5, 0.4, 0), up), 1.5)).toBeUndefined();
+    expect(caster.nearest(new Ray(new Vec3(0.5, 0.4, 3), up))!.t).toBe(2);
+    expect(caster.nearest(new Ray(new Vec3(0.5, 0.4, 0.5), up.negate()))!.t).toBe(3.5);
+  });
+
+  it("gives the same nearest hits through its hierarchy as one by one", () => {
+    // 200 unit squares on a slope: past 64 triangles the caster walks a box tree.
+    const many = Array.from({ length: 100 }, (_, i) => square(i * 0.37).map((t) => new Triangle3(t.a.add(new Vec3(i % 10, Math.floor(i / 10), 0)), t.b.add(new Vec3(i % 10, Math.floor(i / 10), 0)), t.c.add(new Vec3(i % 10, Math.floor(i / 10), 0))))).flat();
+    const caster = new TriangleRayCaster(cornersOf(many));
+    for (const [x, y] of [[0.5, 0.5], [3.2, 7.9], [9.9, 0.1], [11, 3]]) {
+      const ray = new Ray(new Vec3(x!, y!, 100), new Vec3(0.01, 0.02, -1));
+      let direct: number | undefined;
+      for (const t of many) {
+        const d = t.intersectRay(ray);
+        if (d !== null && (direct === undefined || d < direct)) direct = d;
+      }
+      const hit = caster.nearest(ray);
+      if (direct === undefined) expect(hit).toBeUndefined();
+      else expect(hit!.t).toBeCloseTo(direct, 9);
+    }
   });
 });
 

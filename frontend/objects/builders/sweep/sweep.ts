@@ -140,7 +140,8 @@ function buildRings(sampled: SweepFrames, entries: readonly ProfileEntry[], limi
   } else {
     const mitred = (previous: readonly Vec3[], k: number) => {
       const fallback = plain(k);
-      return previous.map((p, j) => onPlane(p, incoming(k), frames[k]!.position, mitres[k]!, fallback[j]!));
+      const direction = incoming(k);
+      return previous.map((p, j) => onPlane(p, direction, frames[k]!.position, mitres[k]!, fallback[j]!));
     };
     // A closed path starts from the profile placed across its closing segment, mitred onto the first frame.
     const closing = () => {
@@ -175,39 +176,48 @@ function shifted(regions: readonly ProfileRegion[], offset: Point2Like | undefin
   return regions.map((r) => ({ outer: move(r.outer), holes: (r.holes ?? []).map(move) }));
 }
 
+/** A stitched vertex: its index in the mesh, its normal and the point it was written with. */
+interface RingVertex {
+  index: number;
+  normal: Vec3;
+  point: Vec3;
+}
+
 /** Two triangles per quad a b c d (a, b on one ring), each oriented by the sum of its corner normals. */
-function stitchQuad(out: BuilderMesh, corners: readonly number[], normals: readonly Vec3[], hole: boolean): void {
+function stitchQuad(out: BuilderMesh, a: RingVertex, b: RingVertex, c: RingVertex, d: RingVertex, hole: boolean): void {
   if (hole) {
-    stitchTriangle(out, corners, normals, 0, 1, 3);
-    stitchTriangle(out, corners, normals, 1, 2, 3);
+    stitchTriangle(out, a, b, c, d, a, b, d);
+    stitchTriangle(out, a, b, c, d, b, c, d);
   } else {
-    stitchTriangle(out, corners, normals, 0, 1, 2);
-    stitchTriangle(out, corners, normals, 0, 2, 3);
+    stitchTriangle(out, a, b, c, d, a, b, c);
+    stitchTriangle(out, a, b, c, d, a, c, d);
   }
 }
 
-/** The quad's triangle of corners i, j, k, turned to agree with the sum of their normals; none when degenerate. */
-function stitchTriangle(out: BuilderMesh, corners: readonly number[], normals: readonly Vec3[], i: number, j: number, k: number): void {
-  const p = corners[i]!;
-  const q = corners[j]!;
-  const r = corners[k]!;
+/**
+ * The triangle p, q, r of the quad a b c d, turned to agree with the sum of their normals; none when degenerate.
+ * The corners' points are those their vertices were written with, so no position is read back from the mesh.
+ */
+function stitchTriangle(out: BuilderMesh, a: RingVertex, b: RingVertex, c: RingVertex, d: RingVertex, p: RingVertex, q: RingVertex, r: RingVertex): void {
   const face = STITCH_FACE;
-  if (!faceNormalInto(out.mesh.position(p), out.mesh.position(q), out.mesh.position(r), face)) return;
-  const np = cornerNormal(corners, normals, p);
-  const nq = cornerNormal(corners, normals, q);
-  const nr = cornerNormal(corners, normals, r);
+  if (!faceNormalInto(p.point, q.point, r.point, face)) return;
+  const np = cornerNormal(a, b, c, d, p.index);
+  const nq = cornerNormal(a, b, c, d, q.index);
+  const nr = cornerNormal(a, b, c, d, r.index);
   const along = face.x * (np.x + nq.x + nr.x) + face.y * (np.y + nq.y + nr.y) + face.z * (np.z + nq.z + nr.z);
-  if (along < 0) out.triangle(p, r, q);
-  else out.triangle(p, q, r);
+  if (along < 0) out.triangle(p.index, r.index, q.index);
+  else out.triangle(p.index, q.index, r.index);
 }
 
 /** Scratch of `stitchTriangle`: only the face's sense is kept. */
 const STITCH_FACE = { x: 0, y: 0, z: 0 };
 
-/** The normal of a quad's vertex: that of the last corner which is that vertex. */
-function cornerNormal(corners: readonly number[], normals: readonly Vec3[], vertex: number): Vec3 {
-  for (let k = corners.length - 1; k > 0; k--) if (corners[k] === vertex) return normals[k]!;
-  return normals[0]!;
+/** The normal of a quad's vertex: that of the last corner which is that vertex (a's when only a is). */
+function cornerNormal(a: RingVertex, b: RingVertex, c: RingVertex, d: RingVertex, vertex: number): Vec3 {
+  if (d.index === vertex) return d.normal;
+  if (c.index === vertex) return c.normal;
+  if (b.index === vertex) return b.normal;
+  return a.normal;
 }
 
 /** The profile swept along the path; fails with "empty path", "polygon path has no loops" or the self-intersection text. */
@@ -237,7 +247,8 @@ export function sweep(path: Polyline3d, profile: readonly ProfileRegion[], optio
         const across = column === entries.length ? perimeter : e.along;
         const u = out.repeat ? f.s * scale : length > 0 ? f.s / length : 0;
         const v = out.repeat ? across * scale : perimeter > 0 ? across / perimeter : 0;
-        return { index: out.vertex(ring[j]!, normal, options.swapUv ? new Vec2(v, u) : new Vec2(u, v), e.material), normal };
+        const point = ring[j]!;
+        return { index: out.vertex(point, normal, options.swapUv ? new Vec2(v, u) : new Vec2(u, v), e.material), normal, point };
       });
     });
     const ringCount = vertexRings.length;
@@ -249,13 +260,7 @@ export function sweep(path: Polyline3d, profile: readonly ProfileRegion[], optio
         const j = columns[column]!;
         if (entries[j]!.creaseToNext) continue;
         const next = out.textured ? column + 1 : (column + 1) % entries.length;
-        const corners = [lower[column]!, lower[next]!, upper[next]!, upper[column]!];
-        stitchQuad(
-          out,
-          corners.map((c) => c.index),
-          corners.map((c) => c.normal),
-          loop.hole,
-        );
+        stitchQuad(out, lower[column]!, lower[next]!, upper[next]!, upper[column]!, loop.hole);
       }
     }
   }
