@@ -122,6 +122,10 @@ describe("the overhead wire network", () => {
       ["a piece drops its joint and only it is named", trackEdit([5], () => pieces[5]!.connections.delete("c1"))],
       ["the joint is whole again", trackEdit([5], () => pieces[5]!.connections.set("c1", pieces[6]!.id))],
       ["a piece with poles is unjoined at both ends", trackEdit([1], () => (joint(0, 1, false), joint(1, 2, false)))],
+      // A change that names nothing has every kept way read against its joint again.
+      ["two pieces are unjoined and nothing is named", () => (joint(4, 5, false), cache.trackChanged())],
+      ["they are joined again and nothing is named", () => (joint(4, 5, true), cache.trackChanged())],
+      ["a piece becomes a longer track and nothing is named", () => ((pieces[3]!.railName = "QH 2901 Flexible track 690 mm"), cache.trackChanged())],
       // An undo puts a copy of every element in its place and names nothing.
       ["every pole is replaced by a copy", undoLike(() => undefined)],
       ["a copy comes with a higher contact wire", undoLike((copies) => copies[1]!.parameters.set("wireHeight", "f", 6000))],

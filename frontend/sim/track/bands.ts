@@ -304,7 +304,7 @@ function addInterval(walk: Walk, leg: Leg, from: number, to: number): void {
 }
 
 /** The piece joined at a connector of a piece and its connector there; none at an open end. */
-function jointAt(pieceId: string, connector: string, find: FindElement): { neighbour: RefExt; joined: string } | undefined {
+export function jointAt(pieceId: string, connector: string, find: FindElement): { neighbour: RefExt; joined: string } | undefined {
   const piece = find(pieceId);
   if (!(piece instanceof RefExt)) return undefined;
   const neighbourId = piece.connections.get(connector);
