@@ -12,7 +12,7 @@ import { parseTrackAddress } from "../../track/placed/track_address";
 import { RefExt } from "../../track/placed/ref_ext";
 import { handleLength } from "../../track/placed/route_handle";
 import { routeKey } from "./route_keys";
-import { pathOn, pathsAt, type FindElement, type RouteHandle } from "./track_paths";
+import { pathOn, pathsAtKnown, type FindElement, type RouteHandle } from "./track_paths";
 
 /** Shorter intervals and smaller gaps do not count. */
 const BAND_TOLERANCE = 0.5;
@@ -98,10 +98,19 @@ export class BandTrack {
   constructor(private readonly find: FindElement) {}
 
   leg(path: RouteHandle): Leg {
-    // Found by the piece's id and a scan of its few legs: no key is made and hashed for a leg already known.
+    return this.knownLeg(path.elementId, path.entry, path.exit) ?? this.newLeg(path);
+  }
+
+  /** Found by the piece's id and a scan of its few legs: no key is made and hashed for a leg already known. */
+  private knownLeg(pieceId: string, entry: string, exit: string): Leg | undefined {
+    const legs = this.legs.get(pieceId);
+    if (legs !== undefined) for (const leg of legs) if (leg.path.entry === entry && leg.path.exit === exit) return leg;
+    return undefined;
+  }
+
+  private newLeg(path: RouteHandle): Leg {
     let legs = this.legs.get(path.elementId);
     if (legs === undefined) this.legs.set(path.elementId, (legs = []));
-    for (const leg of legs) if (leg.path.entry === path.entry && leg.path.exit === path.exit) return leg;
     const key = routeKey(path.elementId, path.entry, path.exit);
     let slot = this.slots.get(key);
     if (slot === undefined) this.slots.set(key, (slot = { key, pieceId: path.elementId, whole: undefined, legs: [] }));
@@ -118,7 +127,7 @@ export class BandTrack {
 
   beyond(leg: Leg): Leg[] {
     if (leg.beyond !== undefined) return leg.beyond;
-    const beyond = routesBeyond(leg.path.elementId, leg.path.exit, this.find).map((path) => this.leg(path));
+    const beyond = this.legsAtJoint(leg.path.elementId, leg.path.exit, true);
     leg.beyond = beyond;
     // The ways back from the legs beyond: this piece's routes ending at this joint.
     if (beyond.some((next) => next.before === undefined)) {
@@ -131,7 +140,7 @@ export class BandTrack {
   /** The legs leading onto the leg's entry. */
   private before(leg: Leg): Leg[] {
     if (leg.before !== undefined) return leg.before;
-    const before = routesAtJoint(leg.path.elementId, leg.path.entry, this.find, false).map((path) => this.leg(path));
+    const before = this.legsAtJoint(leg.path.elementId, leg.path.entry, false);
     leg.before = before;
     // The ways on from the legs before: this piece's routes starting at this joint.
     if (before.some((previous) => previous.beyond === undefined)) {
@@ -152,7 +161,19 @@ export class BandTrack {
     let joints = 0;
     for (const to of piece.connections.values()) if (to === neighbourId) joints++;
     if (joints !== 1) return undefined;
-    return pathsAt(piece, connector, away).map((path) => this.leg(path));
+    return this.legsOf(piece, connector, away);
+  }
+
+  /** The legs of the piece joined at a connector, each taken away from the joint (`away`) or towards it. */
+  private legsAtJoint(pieceId: string, connector: string, away: boolean): Leg[] {
+    const joint = jointAt(pieceId, connector, this.find);
+    return joint === undefined ? [] : this.legsOf(joint.neighbour, joint.joined, away);
+  }
+
+  /** The piece's legs at a connector, as `pathsAt` gives its routes; a handle is made only for a leg not yet known. */
+  private legsOf(piece: RefExt, connector: string, away: boolean): Leg[] {
+    const id = piece.id;
+    return pathsAtKnown(piece, connector, away, (entry, exit) => this.knownLeg(id, entry, exit), (path) => this.newLeg(path));
   }
 
   /** Whether `next` follows `leg` on a chain: the one leg beyond it, and `leg` the one leg leading onto it. */
@@ -331,17 +352,6 @@ export function jointAt(pieceId: string, connector: string, find: FindElement): 
     }
   }
   return joined === undefined ? undefined : { neighbour, joined };
-}
-
-/** The routes of the piece joined at a connector, each taken away from the joint (`away`) or towards it. */
-function routesAtJoint(pieceId: string, connector: string, find: FindElement, away: boolean): RouteHandle[] {
-  const joint = jointAt(pieceId, connector, find);
-  return joint === undefined ? [] : pathsAt(joint.neighbour, joint.joined, away);
-}
-
-/** The routes of the piece joined at a connector of a piece, each entered from the joint. */
-export function routesBeyond(pieceId: string, connector: string, find: FindElement): RouteHandle[] {
-  return routesAtJoint(pieceId, connector, find, true);
 }
 
 /** The leg's place on the chain, −1 when it is not on it. */
