@@ -12,6 +12,8 @@ import { parseTrackAddress } from "../../track/placed/track_address";
 import { RefExt } from "../../track/placed/ref_ext";
 import { handleLength } from "../../track/placed/route_handle";
 import { routeKey } from "./route_keys";
+import type { Vec3 } from "../../platform/core/vec3";
+import type { TrackRoute } from "../../track/model/track_route";
 import { pathOn, pathsAtKnown, type FindElement, type RouteHandle } from "./track_paths";
 
 /** Shorter intervals and smaller gaps do not count. */
@@ -82,6 +84,57 @@ interface Chain {
 }
 
 /**
+ * What a piece's legs were made from: while all of it reads the same, they
+ * stand (a copy of the piece, as an undo puts in its place, reads the same
+ * when it has the same routes, pose and joints; its legs' frames, taken from
+ * the piece they were made from, give the same world frame).
+ */
+interface PieceReading {
+  piece: RefExt;
+  routes: readonly TrackRoute[];
+  moving: boolean;
+  pose: readonly [Vec3, Vec3, Vec3];
+  /** Inside a group the world frame is not the pose alone: its values. */
+  world: Float64Array | undefined;
+  /** Connector names and the ids they join, in turn. */
+  connections: (string | undefined)[];
+}
+
+function readPiece(piece: RefExt): PieceReading {
+  const connections: (string | undefined)[] = [];
+  for (const [name, to] of piece.connections) connections.push(name, to);
+  const grouped = piece.positionedParent() !== undefined;
+  return {
+    piece,
+    routes: piece.placedRoutes(),
+    moving: piece.isMoving(),
+    pose: [piece.position, piece.direction, piece.up],
+    world: grouped ? piece.worldTransform(true).m.slice() : undefined,
+    connections,
+  };
+}
+
+function readsAlike(piece: RefExt, reading: PieceReading): boolean {
+  if (piece !== reading.piece && (reading.moving || reading.world !== undefined)) return false;
+  if (piece.isMoving() !== reading.moving || piece.placedRoutes() !== reading.routes) return false;
+  if (piece.position !== reading.pose[0] || piece.direction !== reading.pose[1] || piece.up !== reading.pose[2]) return false;
+  const grouped = piece.positionedParent() !== undefined;
+  if (grouped !== (reading.world !== undefined)) return false;
+  if (reading.world !== undefined) {
+    const world = piece.worldTransform(true).m;
+    for (let i = 0; i < world.length; i++) if (world[i] !== reading.world[i]) return false;
+  }
+  const connections = reading.connections;
+  if (piece.connections.size * 2 !== connections.length) return false;
+  let i = 0;
+  for (const [name, to] of piece.connections) {
+    if (connections[i] !== name || connections[i + 1] !== to) return false;
+    i += 2;
+  }
+  return true;
+}
+
+/**
  * The legs of the placed track that band walks have taken, and the way on
  * beyond each: walks from many markers over the same track share them. It
  * also keeps the band groups of each kind and region while that region's
@@ -92,6 +145,8 @@ interface Chain {
 export class BandTrack {
   /** Piece id → its legs (a few routes each way). */
   private readonly legs = new Map<string, Leg[]>();
+  /** Piece id → what its legs were made from. */
+  private readonly readings = new Map<string, PieceReading>();
   private readonly slots = new Map<string, RouteSlot>();
   private readonly regions = new Map<string, { anchors: string; groups: BandGroup[]; pieces: ReadonlySet<string>; chains: ReadonlySet<Chain> }>();
 
@@ -110,7 +165,11 @@ export class BandTrack {
 
   private newLeg(path: RouteHandle): Leg {
     let legs = this.legs.get(path.elementId);
-    if (legs === undefined) this.legs.set(path.elementId, (legs = []));
+    if (legs === undefined) {
+      this.legs.set(path.elementId, (legs = []));
+      const piece = this.find(path.elementId);
+      if (piece instanceof RefExt) this.readings.set(path.elementId, readPiece(piece));
+    }
     const key = routeKey(path.elementId, path.entry, path.exit);
     let slot = this.slots.get(key);
     if (slot === undefined) this.slots.set(key, (slot = { key, pieceId: path.elementId, whole: undefined, legs: [] }));
@@ -233,6 +292,7 @@ export class BandTrack {
         if (leg.chain !== undefined) ended.add(leg.chain);
       }
       this.legs.delete(id);
+      this.readings.delete(id);
     }
     for (const [key, slot] of this.slots) if (pieces.has(slot.pieceId)) this.slots.delete(key);
     if (removed.size > 0) {
@@ -252,6 +312,25 @@ export class BandTrack {
     for (const [name, region] of this.regions) {
       if ([...pieces].some((id) => region.pieces.has(id)) || [...region.chains].some((chain) => !chain.valid)) this.regions.delete(name);
     }
+  }
+
+  /**
+   * The track changed without saying where: every piece is read again, and
+   * what stood on the pieces that no longer read as their legs were made
+   * from is forgotten. False when that is most of the track (a new one is
+   * made faster then).
+   */
+  recheck(): boolean {
+    const changed = new Set<string>();
+    for (const [id, reading] of this.readings) {
+      const piece = this.find(id);
+      if (!(piece instanceof RefExt) || !readsAlike(piece, reading)) changed.add(id);
+      // A joint towards a piece never read led nowhere: that piece may be there now (a deleted piece back).
+      else for (const to of piece.connections.values()) if (to !== undefined && !this.readings.has(to)) changed.add(id);
+    }
+    if (changed.size * 2 > this.readings.size) return false;
+    this.forget(changed);
+    return true;
   }
 
   /** The groups of a kind's regions: kept where the region's anchors are the same as last time, else made with the pieces their walks went over. */
