@@ -75,10 +75,15 @@ function wiredPole(element: ParametricElement, find: FindElement): WiredPole | u
   return { element, path, position, key: routeKey(path.elementId, path.entry, path.exit) };
 }
 
-/** The routes beyond one connector of a piece, with the joint and the neighbour's routes they were read from. */
+/**
+ * The routes beyond one connector of a piece, with the joint and the
+ * neighbour's routes they were read from (the neighbour by id: a copy with
+ * the same routes, as an undo puts in its place, offers the same ways; a
+ * search reads no frames).
+ */
 interface KeptWays {
   routes: RouteBeyond[];
-  neighbour: RefExt | undefined;
+  neighbourId: string | undefined;
   joined: string | undefined;
   neighbourRoutes: readonly TrackRoute[] | undefined;
   /** The reading of the track they were last found standing in. */
@@ -168,21 +173,31 @@ export class WireNetworkCache {
   /**
    * Each group's pairs: kept where neither the group's poles nor those of a
    * route its searches met changed since the last rebuild (at the same span
-   * limit), else linked again by `link`.
+   * limit), else linked again by `link`. A pole counts as the same when it
+   * stands at the same place on a route of the same length with the same id
+   * (a copy, as an undo puts in its place): kept pairs then name the poles
+   * as they are now.
    */
   linksOf(groups: ReadonlyMap<string, WiredPole[]>, limit: number, find: FindElement, link: (group: WiredPole[]) => GroupLinks): GroupLinks[] {
     const kept = limit === this.linkLimit ? this.groupLinks : new Map<string, GroupLinks>();
     const changed = new Set<string>();
     for (const [key, group] of groups) {
       const before = kept.get(key)?.poles;
-      if (before === undefined || before.length !== group.length || before.some((pole, i) => pole !== group[i])) changed.add(key);
+      if (before === undefined || before.length !== group.length || before.some((pole, i) => !samePlace(pole, group[i]!))) changed.add(key);
     }
+    let current: Map<string, WiredPole> | undefined;
     for (const key of kept.keys()) if (!groups.has(key)) changed.add(key);
     const next = new Map<string, GroupLinks>();
     for (const [key, group] of groups) {
       const old = kept.get(key);
-      const stands = old !== undefined && !changed.has(key) && ![...old.visited].some((met) => changed.has(met)) && this.waysStand(old, find);
-      next.set(key, stands ? old : link(group));
+      const stands = old !== undefined && !changed.has(key) && !metChanged(old.visited, changed) && this.waysStand(old, find);
+      if (!stands) next.set(key, link(group));
+      else if (old.poles.every((pole, i) => pole === group[i])) next.set(key, old);
+      else {
+        current ??= polesById(groups);
+        const now = (pole: WiredPole) => current!.get(pole.element.id) ?? pole;
+        next.set(key, { ...old, poles: group, pairs: old.pairs.map(([a, b]): [WiredPole, WiredPole] => [now(a), now(b)]) });
+      }
     }
     this.groupLinks = next;
     this.linkLimit = limit;
@@ -226,7 +241,7 @@ export class WireNetworkCache {
     if (kept !== undefined && kept.reading === this.reading) return kept.routes;
     const joint = jointAt(pieceId, connector, find);
     const neighbourRoutes = joint?.neighbour.placedRoutes();
-    if (kept !== undefined && kept.neighbour === joint?.neighbour && kept.joined === joint?.joined && kept.neighbourRoutes === neighbourRoutes) {
+    if (kept !== undefined && kept.neighbourId === joint?.neighbour.id && kept.joined === joint?.joined && kept.neighbourRoutes === neighbourRoutes) {
       kept.reading = this.reading;
       return kept.routes;
     }
@@ -234,7 +249,7 @@ export class WireNetworkCache {
       joint === undefined
         ? []
         : pathsAt(joint.neighbour, joint.joined, true).map((route) => ({ path: route, key: routeKey(route.elementId, route.entry, route.exit), length: handleLength(route) }));
-    ways.set(connector, { routes, neighbour: joint?.neighbour, joined: joint?.joined, neighbourRoutes, reading: this.reading });
+    ways.set(connector, { routes, neighbourId: joint?.neighbour.id, joined: joint?.joined, neighbourRoutes, reading: this.reading });
     return routes;
   }
 
@@ -302,6 +317,24 @@ function searchBeyond(
     }
   }
   return found;
+}
+
+/** Whether a search met a route whose poles changed. */
+function metChanged(visited: ReadonlySet<string>, changed: ReadonlySet<string>): boolean {
+  if (changed.size === 0) return false;
+  for (const key of visited) if (changed.has(key)) return true;
+  return false;
+}
+
+function polesById(groups: ReadonlyMap<string, WiredPole[]>): Map<string, WiredPole> {
+  const byId = new Map<string, WiredPole>();
+  for (const group of groups.values()) for (const pole of group) byId.set(pole.element.id, pole);
+  return byId;
+}
+
+/** Whether two places are alike for linking: the same pole's id, route, position and route length. */
+function samePlace(a: WiredPole, b: WiredPole): boolean {
+  return a === b || (a.element.id === b.element.id && a.key === b.key && a.position === b.position && handleLength(a.path) === handleLength(b.path));
 }
 
 /** A route group's pairs: neighbours at most `limit` apart, then what the first pole's and the last pole's searches meet. */
