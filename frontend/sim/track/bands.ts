@@ -13,8 +13,7 @@ import { RefExt } from "../../track/placed/ref_ext";
 import { handleLength } from "../../track/placed/route_handle";
 import { routeKey } from "./route_keys";
 import type { Vec3 } from "../../platform/core/vec3";
-import type { TrackRoute } from "../../track/model/track_route";
-import { pathOn, pathsAtKnown, type FindElement, type RouteHandle } from "./track_paths";
+import { pathOn, pathsAtKnown, routeBetween, type FindElement, type RouteHandle } from "./track_paths";
 
 /** Shorter intervals and smaller gaps do not count. */
 const BAND_TOLERANCE = 0.5;
@@ -84,15 +83,16 @@ interface Chain {
 }
 
 /**
- * What a piece's legs were made from: while all of it reads the same, they
- * stand (a copy of the piece, as an undo puts in its place, reads the same
- * when it has the same routes, pose and joints; its legs' frames, taken from
- * the piece they were made from, give the same world frame).
+ * What a piece's legs were made from (with the routes their paths run on):
+ * while all of it reads the same, they stand (a copy of the piece, as an undo
+ * puts in its place, reads the same when it has the same routes, pose and
+ * joints and rides no frame; its legs' frames, taken from the piece they were
+ * made from, give the same world frame).
  */
 interface PieceReading {
   piece: RefExt;
-  routes: readonly TrackRoute[];
-  moving: boolean;
+  /** The frame it rides on ("": none). */
+  frame: string;
   pose: readonly [Vec3, Vec3, Vec3];
   /** Inside a group the world frame is not the pose alone: its values. */
   world: Float64Array | undefined;
@@ -106,17 +106,19 @@ function readPiece(piece: RefExt): PieceReading {
   const grouped = piece.positionedParent() !== undefined;
   return {
     piece,
-    routes: piece.placedRoutes(),
-    moving: piece.isMoving(),
+    frame: piece.frame,
     pose: [piece.position, piece.direction, piece.up],
     world: grouped ? piece.worldTransform(true).m.slice() : undefined,
     connections,
   };
 }
 
-function readsAlike(piece: RefExt, reading: PieceReading): boolean {
-  if (piece !== reading.piece && (reading.moving || reading.world !== undefined)) return false;
-  if (piece.isMoving() !== reading.moving || piece.placedRoutes() !== reading.routes) return false;
+function readsAlike(piece: RefExt, reading: PieceReading, legs: readonly Leg[]): boolean {
+  if (piece !== reading.piece && (reading.frame !== "" || reading.world !== undefined)) return false;
+  if (piece.frame !== reading.frame) return false;
+  // Each leg still runs on the polyline of the route between its connectors (the routes read anew give new ones).
+  const routes = piece.placedRoutes();
+  for (const leg of legs) if (routeBetween(routes, leg.path.entry, leg.path.exit)?.polyline !== leg.path.polyline) return false;
   if (piece.position !== reading.pose[0] || piece.direction !== reading.pose[1] || piece.up !== reading.pose[2]) return false;
   const grouped = piece.positionedParent() !== undefined;
   if (grouped !== (reading.world !== undefined)) return false;
@@ -324,7 +326,7 @@ export class BandTrack {
     const changed = new Set<string>();
     for (const [id, reading] of this.readings) {
       const piece = this.find(id);
-      if (!(piece instanceof RefExt) || !readsAlike(piece, reading)) changed.add(id);
+      if (!(piece instanceof RefExt) || !readsAlike(piece, reading, this.legs.get(id) ?? [])) changed.add(id);
       // A joint towards a piece never read led nowhere: that piece may be there now (a deleted piece back).
       else for (const to of piece.connections.values()) if (to !== undefined && !this.readings.has(to)) changed.add(id);
     }

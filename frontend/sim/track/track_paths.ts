@@ -31,7 +31,7 @@ function frameOf(piece: RefExt): RouteHandle["frame"] {
 }
 
 /** The first of the routes joining the two connectors, either way round. */
-function routeBetween(routes: readonly TrackRoute[], entry: string, exit: string): TrackRoute | undefined {
+export function routeBetween(routes: readonly TrackRoute[], entry: string, exit: string): TrackRoute | undefined {
   for (const r of routes) if ((r.from === entry && r.to === exit) || (r.from === exit && r.to === entry)) return r;
   return undefined;
 }
