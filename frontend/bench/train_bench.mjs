@@ -4,9 +4,12 @@
 // a share of a 60 Hz frame), and the rebuild of the track-side tables after
 // one edit (dropped, then asked once by every train): an edit beside the track
 // and one moving a speed-limit marker (the walked legs of track kept, only the
-// marker's region walked again), an edit of the track (all walked anew), and
-// an edit of one piece (only the regions whose walks went over it walked
-// again: on the closed oval every region's walk goes once round it).
+// marker's region walked again), an edit of the track that names no pieces
+// (every piece read again, nothing walked again where none changed), an undo
+// (every piece a copy: read again alike), the tables made from nothing (as
+// after an edit that changed most of the track: all walked anew), and an edit
+// of one piece (only the regions whose walks went over it walked again: on
+// the closed oval every region's walk goes once round it).
 // The CPU time a step takes (all threads, mean over the 600) is printed too,
 // and peak memory.
 // Usage: node bench/train_bench.mjs [straights per side]
@@ -43,8 +46,9 @@ export function makeRun(modules, perSide) {
   }
   // One map of ids, as the plan's model keeps.
   const byId = new Map(markers.map((m) => [m.id, m]));
-  const find = (id) => byId.get(id) ?? plan.find(id);
-  const side = new TrackSide(() => markers, find);
+  let pieceOf = plan.find;
+  const find = (id) => byId.get(id) ?? pieceOf(id);
+  let side = new TrackSide(() => markers, find);
   const manager = new TrainManager();
   for (let t = 0; t < 10; t++) {
     const vehicles = [];
@@ -57,13 +61,24 @@ export function makeRun(modules, perSide) {
   }
   const moveMarker = (i) => markers[0].setAnchor(plan.pieces[5].id, "c0,c1," + (10 + (i % 2)));
   const pieceId = (i) => plan.pieces[(i + plan.pieces.length) % plan.pieces.length].id;
-  return { moveMarker, pieceId, pieces: plan.pieces.length, closed: plan.pieces[0].connections.get("c0") !== undefined, manager, side };
+  /** Every piece replaced by a copy with the same id, as an undo's replay leaves them. */
+  const replaceAll = () => {
+    const copies = new Map(plan.pieces.map((piece) => [piece.id, pieceOf(piece.id).clone()]));
+    pieceOf = (id) => copies.get(id);
+  };
+  /** Tables made from nothing, asked by the trains. */
+  const freshSide = () => {
+    side = new TrackSide(() => markers, find);
+    for (const train of manager.trains) train.trackSide = side;
+    return side;
+  };
+  return { moveMarker, pieceId, replaceAll, freshSide, pieces: plan.pieces.length, closed: plan.pieces[0].connections.get("c0") !== undefined, manager, side: () => side };
 }
 `;
 
 const api = await importEntry(entry, "train-bench");
 const modules = await loadShippedLibrary(api);
-const { pieces, closed, manager, side, moveMarker, pieceId } = api.makeRun(modules, perSide);
+const { pieces, closed, manager, side, moveMarker, pieceId, replaceAll, freshSide } = api.makeRun(modules, perSide);
 for (let i = 0; i < 30; i++) manager.step(FRAME);
 const times = [];
 // The process's CPU time as well: on a loaded machine it says more than the wall clock.
@@ -78,16 +93,17 @@ const cpuPerStep = (cpu.user + cpu.system) / 1000 / 600;
 times.sort((a, b) => a - b);
 const p50 = times[Math.floor(times.length * 0.5)];
 const p95 = times[Math.floor(times.length * 0.95)];
-/** The median time of the tables rebuilt after an edit, of the track or beside it. */
+/** The median time of the tables rebuilt after an edit, of the track or beside it (trackChanged "fresh": made from nothing). */
 const rebuild = (trackChanged, edit = () => {}, touched = undefined) => {
   const times = [];
   for (let i = 0; i < 7; i++) {
     edit(i);
     const start = performance.now();
-    side.drop(trackChanged, touched);
+    if (trackChanged === "fresh") freshSide();
+    else side().drop(trackChanged, touched);
     for (const train of manager.trains) {
       const lead = train.followers[0].position;
-      if (lead.path !== undefined) side.speedLimitsHere(lead.path, lead.s);
+      if (lead.path !== undefined) side().speedLimitsHere(lead.path, lead.s);
     }
     times.push(performance.now() - start);
   }
@@ -96,6 +112,8 @@ const rebuild = (trackChanged, edit = () => {}, touched = undefined) => {
 const besideTrack = rebuild(false);
 const ofMarker = rebuild(false, moveMarker);
 const ofTrack = rebuild(true);
+const ofUndo = rebuild(true, replaceAll);
+const fromNothing = rebuild("fresh");
 const ofOnePiece = rebuild(true, undefined, new Set([pieceId(10)]));
 const derailed = manager.trains.filter((train) => train.isDerailed()).length;
 console.log(`pieces: ${pieces} (loop closed: ${closed}), trains: ${manager.trains.length} of 20 vehicles, derailed: ${derailed}`);
@@ -103,7 +121,9 @@ console.log(`TrainManager step: p50 ${p50.toFixed(2)} ms (${(p50 / FRAME).toFixe
 for (const [what, ms] of [
   ["beside the track", besideTrack],
   ["moving a marker", ofMarker],
-  ["of the track (all walked anew)", ofTrack],
+  ["of the track that names no pieces (every piece read again)", ofTrack],
+  ["taken back by an undo (every piece a copy, read again)", ofUndo],
+  ["that changed most of the track (made from nothing, all walked anew)", fromNothing],
   ["of one piece (on all 20 regions' walks)", ofOnePiece],
 ]) console.log(`track-side tables rebuilt after an edit ${what}: ${ms.toFixed(1)} ms (${(ms / FRAME).toFixed(2)} of a frame)`);
 printPeakMemory();

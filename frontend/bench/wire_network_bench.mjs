@@ -7,10 +7,10 @@
 // rebuilds as a share of a 60 Hz frame, then the median after an edit of one
 // piece of track (the ways beyond around it and the route groups that stand
 // on or searched over it worked out again) and after an edit that does not
-// name its pieces, which works everything out afresh, and after an undo
-// (every piece and pole replaced by a copy, as the undo's replay does, so
-// that the kept places, points and lines of the drawing go too). Peak memory
-// is printed.
+// name its pieces (every kept way beyond a route end read against its joint
+// again), and after an undo (every piece and pole replaced by a copy, as the
+// undo's replay does: the poles' places are worked out again, kept ways and
+// links stand for copies alike). Peak memory is printed.
 // Usage: node bench/wire_network_bench.mjs [straights per side]
 import { importEntry, LIBRARY_ENTRY, loadShippedLibrary, printPeakMemory } from "./bench_support.mjs";
 
@@ -112,7 +112,7 @@ console.log(`pieces: ${run.pieces}, poles: ${run.poles}, spans: ${shape.spans}, 
 console.log(`wire network rebuilt and drawn after one edit: median ${median.toFixed(2)} ms (${(median / FRAME).toFixed(3)} of a 60 Hz frame), worst ${worst.toFixed(2)} ms (${(worst / FRAME).toFixed(3)}); CPU time ${ofPole.cpu.toFixed(1)} ms a rebuild`);
 for (const [what, measured] of [
   ["one piece of track", afterPieceEdit],
-  ["the track that names no pieces (everything worked out afresh)", afterTrackEdit],
+  ["the track that names no pieces (every kept way read again)", afterTrackEdit],
   ["the track taken back by an undo (every element a new copy)", afterUndo],
 ]) console.log(`after an edit of ${what}: median ${middle(measured.times).toFixed(2)} ms (${(middle(measured.times) / FRAME).toFixed(3)} of a frame); CPU time ${measured.cpu.toFixed(1)} ms a rebuild`);
 printPeakMemory();

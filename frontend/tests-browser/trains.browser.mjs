@@ -7,7 +7,10 @@
 // the track, and H turns a derailed train round; the first derailment starts
 // the crash fire, none starts once the settings turned it off; a piece dragged
 // from under the standing train pulls its axles off the track at once. A vehicle saved to my
-// vehicles is put on the nearest track piece from its context menu. A block
+// vehicles is put on the nearest track piece from its context menu; started
+// in the follow view (Local having coupled into Goods) it runs into a tunnel:
+// the camera watches it go in, then flies to the exit once the whole train is
+// inside. A block
 // marker and a barrier dropped on the track are anchored there. A train
 // driven by hand past a signal at stop raises the notice.
 import assert from "node:assert/strict";
@@ -35,6 +38,14 @@ export async function openPlan(page, baseUrl, name, text, files = {}) {
 }
 
 export const MEETING = new URL("../assets/examples/trains_meeting.qzf", import.meta.url);
+
+/** A tunnel marker on a piece of the meeting plan, 4.5 m wide inside, walls 0.5 m, 6 m high. */
+const tunnelMarker = (id, pieceId, address, x, facing) =>
+  `<TrackAnnotation id="${id}" pos="${x},0,0"${facing < 0 ? ' dir="-1,0,0"' : ""} kind="tunnel"><parameters>` +
+  '<f id="innerWidth" value="4500"/><f id="wallThickness" value="500"/><f id="height" value="6000"/>' +
+  `<linkedPose id="track_anchor" elementId="${pieceId}" linkId="${address}"/></parameters></TrackAnnotation>`;
+/** From 20 into piece 3 to 20 before the end of piece 5. */
+const TUNNEL = tunnelMarker(950, "3", "c0,c1,20", 480, 1) + tunnelMarker(951, "5", "c1,c0,20", 1130, -1);
 const SIGNALS_OVAL = new URL("../assets/examples/signals_oval.qzf", import.meta.url);
 
 const chassisLength = (page) =>
@@ -162,19 +173,21 @@ export const tests = [
     },
   },
   {
-    name: "a vehicle saved to my vehicles offers \"Put on track\" in its context menu: a train of it stands on the nearest track piece, its body the group's mesh",
+    name: "a vehicle saved to my vehicles offers \"Put on track\" in its context menu: a train of it stands on the nearest track piece, its body the group's mesh; started in the follow view it runs into a tunnel, watched going in, and the camera flies to the exit once it is inside",
     async run(page, baseUrl) {
       const vehicle =
         '<Group id="9001" label="Flat wagon" pos="345,120,0"><SolidPrimitive id="9002" kind="box"><parameters><f id="sizeX" value="12000"/><f id="sizeY" value="2800"/><f id="sizeZ" value="1500"/></parameters></SolidPrimitive>' +
         '<TriangleMesh id="9004" triangles="0,1,2,0,2,3" positions="-60,-16,25,60,-16,25,60,16,25,-60,16,25"/>' +
         '<Chassis id="9003" kind="chassis"><parameters><f id="length" value="13242"/></parameters></Chassis></Group>';
-      const errors = await openPlan(page, baseUrl, "trains_meeting", readFileSync(MEETING, "utf8").replace("</Plan>", `${vehicle}</Plan>`));
+      const errors = await openPlan(page, baseUrl, "trains_meeting", readFileSync(MEETING, "utf8").replace("</Plan>", `${vehicle}${TUNNEL}</Plan>`));
       const at = await screenPointOf(page, "9001");
       await page.mouse.click(at.x, at.y);
       await page.mouse.click(at.x, at.y, { button: "right" });
       await page.click('.popup-menu [data-id="save-vehicle"]');
       await page.locator('.vukla-dialog button[data-result="OK"]').click();
       await page.locator(".vehicle-list-entry").first().waitFor();
+      // Local, rolling into Goods, couples first: the train put on track is then the active one, which G starts.
+      await page.waitForFunction(() => !window.quarn.trains.trains.some((t) => t.name === "Local"), undefined, { timeout: 30000 });
       await page.mouse.click(at.x, at.y, { button: "right" });
       await page.click('.popup-menu [data-id="put-vehicle-on-track"]');
       const placed = await page.evaluate(() =>
@@ -198,6 +211,24 @@ export const tests = [
       });
       assert.equal(body.count, 1);
       assert.ok(body.offset < 1e-6, `at the vehicle's pose (${body.offset} away)`);
+      // Started in the follow view, it runs into the tunnel ahead.
+      await page.click(".follow-button");
+      await page.waitForFunction(() => window.quarn.frame.editor.kind === "3d_follow");
+      await page.evaluate(() => {
+        // The follow camera's tunnel states, each as it begins, frame by frame.
+        window.__tunnelStates = [];
+        const record = () => {
+          const state = window.quarn.frame.riding.camera.follow.tunnel.state;
+          if (window.__tunnelStates.at(-1) !== state) window.__tunnelStates.push(state);
+          if (state !== "crossing") requestAnimationFrame(record);
+        };
+        record();
+      });
+      await page.keyboard.press("g");
+      await page.waitForFunction(() => window.__tunnelStates.includes("crossing"), undefined, { timeout: 30000 });
+      assert.deepEqual(await page.evaluate(() => window.__tunnelStates), ["follow", "watch-in", "crossing"]);
+      const inside = await page.evaluate(() => window.quarn.trains.trains.find((t) => t.vehicles[0]?.definitionKey === "Flat wagon").tunnel());
+      assert.ok(inside?.wholeInside, "the whole train inside as the camera flies to the exit");
       assert.deepEqual(errors, []);
     },
   },

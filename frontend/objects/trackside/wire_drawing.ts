@@ -10,7 +10,8 @@
 // wire parameters and frame keeps them too), and each span's lines, drawn
 // into a mesh of their own, while both its poles' points stand, so that after
 // one edit only what changed is worked out again and the drawing is the kept
-// span meshes copied one after the other.
+// span meshes copied one after the other (the last drawing itself when they
+// are the same meshes in the same order).
 import { Vec3 } from "../../platform/core/vec3";
 import type { Rgba } from "../../document/syntax/attribute_texts";
 import { LINES, RenderMesh } from "../../render/scene/render_mesh";
@@ -83,6 +84,19 @@ export class WireDrawingCache {
   private readonly poles = new Map<string, KeptPoints>();
   private drawing = 0;
   private readonly spans = new WeakMap<PoleWirePoints, WeakMap<PoleWirePoints, { planScale: number; mesh: RenderMesh }>>();
+  private lastParts: readonly RenderMesh[] = [];
+  private lastMesh: RenderMesh | undefined;
+
+  /** The span meshes copied one after the other; the last drawing again when it was made of the same ones. */
+  joined(parts: readonly RenderMesh[]): RenderMesh {
+    const last = this.lastParts;
+    if (this.lastMesh !== undefined && last.length === parts.length && parts.every((part, i) => part === last[i])) return this.lastMesh;
+    const mesh = new RenderMesh(LINES);
+    for (const part of parts) mesh.append(part);
+    this.lastParts = parts;
+    this.lastMesh = mesh;
+    return mesh;
+  }
 
   pointsOf(pole: ParametricElement, network: WireNetwork): PoleWirePoints | undefined {
     if (!(pole instanceof TracksideObject)) return undefined;
@@ -150,7 +164,7 @@ function spanLines(a: PoleWirePoints, b: PoleWirePoints, planScale: number): Vec
 
 /** The lines of every span of the network; `cache` keeps the points and lines for the next drawing. */
 export function drawWires(network: WireNetwork, planScale: number, cache = new WireDrawingCache()): RenderMesh {
-  const mesh = new RenderMesh(LINES);
+  const parts: RenderMesh[] = [];
   const points = new Map<ParametricElement, PoleWirePoints | undefined>();
   const pointsOf = (pole: ParametricElement) => {
     if (!points.has(pole)) points.set(pole, cache.pointsOf(pole, network));
@@ -161,8 +175,8 @@ export function drawWires(network: WireNetwork, planScale: number, cache = new W
     const a = pointsOf(owner);
     const b = pointsOf(partner);
     if (a === undefined || b === undefined) continue;
-    mesh.append(cache.meshOf(a, b, planScale));
+    parts.push(cache.meshOf(a, b, planScale));
   }
   cache.end();
-  return mesh;
+  return cache.joined(parts);
 }

@@ -86,6 +86,7 @@ describe("the overhead wire network", () => {
 
   it("kept links and drawings after each edit of the poles or the track equal a network and drawing made from nothing", async () => {
     const { plan, pieces } = await deadEnd(8);
+    let find = plan.find;
     const poles = [0, 1, 2, 4, 5, 7].map((i) => pole(plan, pieces[i]!, 60));
     const cache = new WireNetworkCache();
     const drawing = new WireDrawingCache();
@@ -101,7 +102,7 @@ describe("the overhead wire network", () => {
     /** Track edits name the pieces they touched, as a change record does. */
     const trackEdit = (ids: number[], edit: () => void) => () => {
       edit();
-      cache.trackChanged(new Set(ids.map((i) => pieces[i]!.id)), plan.find);
+      cache.trackChanged(new Set(ids.map((i) => pieces[i]!.id)), find);
     };
     const undoLike = (change: (copies: TracksideObject[]) => void) => () => {
       const copies = poles.map((p) => p.clone() as TracksideObject);
@@ -122,32 +123,54 @@ describe("the overhead wire network", () => {
       ["a piece drops its joint and only it is named", trackEdit([5], () => pieces[5]!.connections.delete("c1"))],
       ["the joint is whole again", trackEdit([5], () => pieces[5]!.connections.set("c1", pieces[6]!.id))],
       ["a piece with poles is unjoined at both ends", trackEdit([1], () => (joint(0, 1, false), joint(1, 2, false)))],
+      // A change that names nothing has every kept way read against its joint again.
+      ["two pieces are unjoined and nothing is named", () => (joint(4, 5, false), cache.trackChanged())],
+      ["they are joined again and nothing is named", () => (joint(4, 5, true), cache.trackChanged())],
+      ["a piece becomes a longer track and nothing is named", () => ((pieces[3]!.railName = "QH 2901 Flexible track 690 mm"), cache.trackChanged())],
+      [
+        "a piece is joined past its neighbour to the next one and nothing is named",
+        () => {
+          joint(5, 6, false);
+          joint(6, 7, false);
+          pieces[5]!.connections.set("c1", pieces[7]!.id);
+          pieces[7]!.connections.set("c0", pieces[5]!.id);
+          cache.trackChanged();
+        },
+      ],
       // An undo puts a copy of every element in its place and names nothing.
       ["every pole is replaced by a copy", undoLike(() => undefined)],
       ["a copy comes with a higher contact wire", undoLike((copies) => copies[1]!.parameters.set("wireHeight", "f", 6000))],
       ["a copy comes with a wider stagger", undoLike((copies) => copies[2]!.parameters.set("stagger", "f", 500))],
       ["a copy comes moved along its piece", undoLike((copies) => setAnchor(copies[3]!, pieces[5]!.id, { from: "c0", to: "c1", distance: 150, centre: false }))],
+      // Last: the edits above change the pieces themselves.
+      [
+        "every piece and pole is replaced by a copy",
+        undoLike(() => {
+          const copies = new Map(pieces.map((piece) => [piece.id, piece.clone()]));
+          find = (id) => copies.get(id);
+        }),
+      ],
     ];
     const shape = (network: ReturnType<typeof wireNetwork>, positions: Float32Array, count: number) => ({
       spans: network.spans.map(([a, b]) => [a.id, b.id]),
       parity: [...network.parity],
       points: [...positions.subarray(0, count * 3)],
     });
-    wireNetwork(poles, plan.find, SCALE, wired, cache);
+    wireNetwork(poles, find, SCALE, wired, cache);
     for (const [what, edit] of edits) {
       edit();
-      for (const p of poles) p.follow(plan.find);
-      const kept = wireNetwork(poles, plan.find, SCALE, wired, cache);
+      for (const p of poles) p.follow(find);
+      const kept = wireNetwork(poles, find, SCALE, wired, cache);
       const keptMesh = drawWires(kept, SCALE, drawing);
-      const fresh = wireNetwork(poles, plan.find, SCALE, wired);
+      const fresh = wireNetwork(poles, find, SCALE, wired);
       const freshMesh = drawWires(fresh, SCALE);
       expect(shape(kept, keptMesh.positions, keptMesh.vertexCount), what).toEqual(shape(fresh, freshMesh.positions, freshMesh.vertexCount));
     }
     // A copy with the same wires in the same place hangs them at the points kept for the pole it replaced.
-    const network = wireNetwork(poles, plan.find, SCALE, wired, cache);
+    const network = wireNetwork(poles, find, SCALE, wired, cache);
     const before = drawing.pointsOf(poles[0]!, network);
     const copy = poles[0]!.clone() as TracksideObject;
-    copy.follow(plan.find);
+    copy.follow(find);
     expect(drawing.pointsOf(copy, network)).toBe(before);
   });
 

@@ -20,14 +20,18 @@
 // with the routes its searches looked at: a group is linked again only when
 // its own poles changed, a route its searches met gained, lost or moved a
 // pole, or the track changed at its route's piece or at a piece its searches
-// met (or a piece joined to one). Steps 4 and 5 run over all kept pairs in
-// group order, so the result is the one a rebuild from nothing gives.
+// met (or a piece joined to one). A change of the track that names no pieces
+// has every kept way beyond a route end read against its joint again: a
+// group stands when every way its searches took stands. Steps 4 and 5 run
+// over all kept pairs in group order, so the result is the one a rebuild from
+// nothing gives.
 import type { ParametricElement } from "../../document/elements/parametric_element";
 import { parseTrackAddress } from "../../track/placed/track_address";
 import { handleLength } from "../../track/placed/route_handle";
-import { routesBeyond } from "../../sim/track/bands";
+import { jointAt } from "../../sim/track/bands";
 import { routeKey, sortedPosition } from "../../sim/track/route_keys";
-import { pathOn, type FindElement, type RouteHandle } from "../../sim/track/track_paths";
+import { pathOn, pathsAt, type FindElement, type RouteHandle } from "../../sim/track/track_paths";
+import type { TrackRoute } from "../../track/model/track_route";
 import { RefExt } from "../../track/placed/ref_ext";
 import { anchorOf } from "./track_anchoring";
 
@@ -71,12 +75,41 @@ function wiredPole(element: ParametricElement, find: FindElement): WiredPole | u
   return { element, path, position, key: routeKey(path.elementId, path.entry, path.exit) };
 }
 
-/** A route group's pairs in the order it links them, the route keys its searches looked at and the pieces of its route and of those. */
+/**
+ * The routes beyond one connector of a piece, with the joint and the
+ * neighbour's routes they were read from (the neighbour by id: a copy with
+ * the same routes, as an undo puts in its place, offers the same ways; a
+ * search reads no frames).
+ */
+interface KeptWays {
+  routes: RouteBeyond[];
+  neighbourId: string | undefined;
+  joined: string | undefined;
+  neighbourRoutes: readonly TrackRoute[] | undefined;
+  /** The reading of the track they were last found standing in. */
+  reading: number;
+}
+
+/** One look of a search beyond a connector: what it was given. */
+interface WayTaken {
+  pieceId: string;
+  connector: string;
+  routes: RouteBeyond[];
+}
+
+/**
+ * A route group's pairs in the order it links them, the route keys its
+ * searches looked at, the pieces of its route and of those, and the ways
+ * beyond route ends its searches took.
+ */
 interface GroupLinks {
   poles: readonly WiredPole[];
   pairs: [WiredPole, WiredPole][];
   visited: ReadonlySet<string>;
   pieces: ReadonlySet<string>;
+  taken: readonly WayTaken[];
+  /** The reading of the track it was last found standing in. */
+  reading: number;
 }
 
 interface KeptPlace {
@@ -97,9 +130,13 @@ interface KeptPlace {
  */
 export class WireNetworkCache {
   private places = new WeakMap<ParametricElement, KeptPlace>();
-  private beyond = new Map<string, Map<string, RouteBeyond[]>>();
+  private beyond = new Map<string, Map<string, KeptWays>>();
   private groupLinks = new Map<string, GroupLinks>();
   private linkLimit = NaN;
+  /** Counts the changes of the track that named no pieces: what was kept in an earlier reading is checked before use. */
+  private reading = 0;
+  /** Ways kept from an earlier reading may remain: those no search took in this one are let go after it. */
+  private unchecked = false;
 
   /**
    * The track changed at these elements (pieces or groups of them; all of it
@@ -110,9 +147,9 @@ export class WireNetworkCache {
    */
   trackChanged(touched?: ReadonlySet<string>, find?: FindElement): void {
     if (touched === undefined || find === undefined) {
-      this.places = new WeakMap();
-      this.beyond = new Map();
-      this.groupLinks = new Map();
+      // A pole's kept place stands while its piece and the piece's routes are the same objects (checked on use).
+      this.reading++;
+      this.unchecked = true;
       return;
     }
     const pieces = new Set(touched);
@@ -126,7 +163,7 @@ export class WireNetworkCache {
     const leadingOnto: string[] = [];
     for (const [id, ways] of this.beyond) {
       // Pieces deleted inside a deleted group are not named by the change: they no longer resolve.
-      if (find(id) === undefined || [...ways.values()].some((routes) => routes.some((route) => pieces.has(route.path.elementId)))) leadingOnto.push(id);
+      if (find(id) === undefined || [...ways.values()].some((kept) => kept.routes.some((route) => pieces.has(route.path.elementId)))) leadingOnto.push(id);
     }
     for (const id of leadingOnto) pieces.add(id);
     for (const id of pieces) this.beyond.delete(id);
@@ -136,25 +173,50 @@ export class WireNetworkCache {
   /**
    * Each group's pairs: kept where neither the group's poles nor those of a
    * route its searches met changed since the last rebuild (at the same span
-   * limit), else linked again by `link`.
+   * limit), else linked again by `link`. A pole counts as the same when it
+   * stands at the same place on a route of the same length with the same id
+   * (a copy, as an undo puts in its place): kept pairs then name the poles
+   * as they are now.
    */
-  linksOf(groups: ReadonlyMap<string, WiredPole[]>, limit: number, link: (group: WiredPole[]) => GroupLinks): GroupLinks[] {
+  linksOf(groups: ReadonlyMap<string, WiredPole[]>, limit: number, find: FindElement, link: (group: WiredPole[]) => GroupLinks): GroupLinks[] {
     const kept = limit === this.linkLimit ? this.groupLinks : new Map<string, GroupLinks>();
     const changed = new Set<string>();
     for (const [key, group] of groups) {
       const before = kept.get(key)?.poles;
-      if (before === undefined || before.length !== group.length || before.some((pole, i) => pole !== group[i])) changed.add(key);
+      if (before === undefined || before.length !== group.length || before.some((pole, i) => !samePlace(pole, group[i]!))) changed.add(key);
     }
+    let current: Map<string, WiredPole> | undefined;
     for (const key of kept.keys()) if (!groups.has(key)) changed.add(key);
     const next = new Map<string, GroupLinks>();
     for (const [key, group] of groups) {
       const old = kept.get(key);
-      const stands = old !== undefined && !changed.has(key) && ![...old.visited].some((met) => changed.has(met));
-      next.set(key, stands ? old : link(group));
+      const stands = old !== undefined && !changed.has(key) && !metChanged(old.visited, changed) && this.waysStand(old, find);
+      if (!stands) next.set(key, link(group));
+      else if (old.poles.every((pole, i) => pole === group[i])) next.set(key, old);
+      else {
+        current ??= polesById(groups);
+        const now = (pole: WiredPole) => current!.get(pole.element.id) ?? pole;
+        next.set(key, { ...old, poles: group, pairs: old.pairs.map(([a, b]): [WiredPole, WiredPole] => [now(a), now(b)]) });
+      }
     }
     this.groupLinks = next;
     this.linkLimit = limit;
+    if (this.unchecked) {
+      for (const [id, ways] of this.beyond) {
+        for (const [connector, kept] of ways) if (kept.reading !== this.reading) ways.delete(connector);
+        if (ways.size === 0) this.beyond.delete(id);
+      }
+      this.unchecked = false;
+    }
     return [...next.values()];
+  }
+
+  /** Whether every way beyond a route end the group's searches took is still the one the track gives. */
+  private waysStand(links: GroupLinks, find: FindElement): boolean {
+    if (links.reading === this.reading) return true;
+    for (const way of links.taken) if (this.routesBeyond(way.pieceId, way.connector, find) !== way.routes) return false;
+    links.reading = this.reading;
+    return true;
   }
 
   place(element: ParametricElement, find: FindElement): WiredPole | undefined {
@@ -168,15 +230,32 @@ export class WireNetworkCache {
     return pole;
   }
 
-  /** The routes beyond the connector of a piece, entered from the joint. */
+  /**
+   * The routes beyond the connector of a piece, entered from the joint; the
+   * same list as before while the joint and the neighbour's routes stand.
+   */
   routesBeyond(pieceId: string, connector: string, find: FindElement): RouteBeyond[] {
     let ways = this.beyond.get(pieceId);
     if (ways === undefined) this.beyond.set(pieceId, (ways = new Map()));
     const kept = ways.get(connector);
-    if (kept !== undefined) return kept;
-    const routes = routesBeyond(pieceId, connector, find).map((route) => ({ path: route, key: routeKey(route.elementId, route.entry, route.exit), length: handleLength(route) }));
-    ways.set(connector, routes);
+    if (kept !== undefined && kept.reading === this.reading) return kept.routes;
+    const joint = jointAt(pieceId, connector, find);
+    const neighbourRoutes = joint?.neighbour.placedRoutes();
+    if (kept !== undefined && kept.neighbourId === joint?.neighbour.id && kept.joined === joint?.joined && kept.neighbourRoutes === neighbourRoutes) {
+      kept.reading = this.reading;
+      return kept.routes;
+    }
+    const routes =
+      joint === undefined
+        ? []
+        : pathsAt(joint.neighbour, joint.joined, true).map((route) => ({ path: route, key: routeKey(route.elementId, route.entry, route.exit), length: handleLength(route) }));
+    ways.set(connector, { routes, neighbourId: joint?.neighbour.id, joined: joint?.joined, neighbourRoutes, reading: this.reading });
     return routes;
+  }
+
+  /** The reading of the track the kept ways stand in. */
+  currentReading(): number {
+    return this.reading;
   }
 }
 
@@ -202,7 +281,8 @@ export function polesByRoute(
 /**
  * The poles a search leaving a piece by a connector offers within its budget:
  * on each route met, the one nearest to the entered end. Every route key met
- * is added to `visited`, its piece to `pieces`.
+ * is added to `visited`, its piece to `pieces`, each way beyond a route end
+ * it takes to `taken`.
  */
 function searchBeyond(
   pieceId: string,
@@ -213,13 +293,16 @@ function searchBeyond(
   cache: WireNetworkCache,
   visited: Set<string>,
   pieces: Set<string>,
+  taken: WayTaken[],
 ): WiredPole[] {
   const found: WiredPole[] = [];
   if (!(budget >= 0)) return found;
   const queue: { pieceId: string; connector: string; budget: number }[] = [{ pieceId, connector, budget }];
   for (let next = 0; next < queue.length; next++) {
     const visit = queue[next]!;
-    for (const { path: route, key, length } of cache.routesBeyond(visit.pieceId, visit.connector, find)) {
+    const routes = cache.routesBeyond(visit.pieceId, visit.connector, find);
+    taken.push({ pieceId: visit.pieceId, connector: visit.connector, routes });
+    for (const { path: route, key, length } of routes) {
       if (visited.has(key)) continue;
       visited.add(key);
       pieces.add(route.elementId);
@@ -236,6 +319,24 @@ function searchBeyond(
   return found;
 }
 
+/** Whether a search met a route whose poles changed. */
+function metChanged(visited: ReadonlySet<string>, changed: ReadonlySet<string>): boolean {
+  if (changed.size === 0) return false;
+  for (const key of visited) if (changed.has(key)) return true;
+  return false;
+}
+
+function polesById(groups: ReadonlyMap<string, WiredPole[]>): Map<string, WiredPole> {
+  const byId = new Map<string, WiredPole>();
+  for (const group of groups.values()) for (const pole of group) byId.set(pole.element.id, pole);
+  return byId;
+}
+
+/** Whether two places are alike for linking: the same pole's id, route, position and route length. */
+function samePlace(a: WiredPole, b: WiredPole): boolean {
+  return a === b || (a.element.id === b.element.id && a.key === b.key && a.position === b.position && handleLength(a.path) === handleLength(b.path));
+}
+
 /** A route group's pairs: neighbours at most `limit` apart, then what the first pole's and the last pole's searches meet. */
 function linkGroup(group: WiredPole[], limit: number, groups: ReadonlyMap<string, WiredPole[]>, find: FindElement, cache: WireNetworkCache): GroupLinks {
   const pairs: [WiredPole, WiredPole][] = [];
@@ -246,11 +347,14 @@ function linkGroup(group: WiredPole[], limit: number, groups: ReadonlyMap<string
   const backwards = new Set([first.key]);
   const forwards = new Set([last.key]);
   const pieces = new Set([first.path.elementId]);
+  const taken: WayTaken[] = [];
   // Backwards out of the route's first connector, forwards out of its other one.
-  for (const met of searchBeyond(first.path.elementId, first.path.entry, limit - first.position, groups, find, cache, backwards, pieces)) pairs.push([first, met]);
-  for (const met of searchBeyond(last.path.elementId, last.path.exit, limit - (handleLength(last.path) - last.position), groups, find, cache, forwards, pieces)) pairs.push([last, met]);
+  for (const met of searchBeyond(first.path.elementId, first.path.entry, limit - first.position, groups, find, cache, backwards, pieces, taken)) pairs.push([first, met]);
+  for (const met of searchBeyond(last.path.elementId, last.path.exit, limit - (handleLength(last.path) - last.position), groups, find, cache, forwards, pieces, taken)) {
+    pairs.push([last, met]);
+  }
   for (const key of forwards) backwards.add(key);
-  return { poles: group, pairs, visited: backwards, pieces };
+  return { poles: group, pairs, visited: backwards, pieces, taken, reading: cache.currentReading() };
 }
 
 /**
@@ -281,7 +385,7 @@ export function wireNetwork(
     fromA.push(b.element);
     partnersOf(b.element).push(a.element);
   };
-  for (const { pairs } of cache.linksOf(groups, limit, (group) => linkGroup(group, limit, groups, find, cache))) for (const [a, b] of pairs) link(a, b);
+  for (const { pairs } of cache.linksOf(groups, limit, find, (group) => linkGroup(group, limit, groups, find, cache))) for (const [a, b] of pairs) link(a, b);
   const parity = new Map<string, 0 | 1>();
   for (const group of groups.values()) {
     for (const start of group) {

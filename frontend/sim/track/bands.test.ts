@@ -9,6 +9,9 @@ import { pathOn, reversedPath } from "./track_paths";
 import { handleLength } from "../../track/placed/route_handle";
 import { modelSpeed, TrackSide } from "./track_side";
 import { TrainManager } from "../trains/train_manager";
+import type { RefExt } from "../../track/placed/ref_ext";
+import { Pose } from "../../platform/core/pose";
+import { Vec3 } from "../../platform/core/vec3";
 
 let nextId = 100;
 function marker(kind: "speedLimit" | "block", pieceId: string, address: string, extra: Record<string, number | boolean> = {}): TrackAnnotation {
@@ -95,6 +98,41 @@ describe("bands", () => {
     expect(second[1]).not.toBe(first[1]);
     expect(second).toEqual(bands(markers, "speedLimit", find));
     expect(second[1]!.intervals.has(routeKey(pieces[5]!.id, "c0", "c1"))).toBe(false);
+  });
+
+  it.each([
+    ["the joint between the last two pieces is taken apart", false, (pieces: RefExt[]) => (pieces[4]!.connections.set("c1", undefined), pieces[5]!.connections.set("c0", undefined))],
+    ["the last piece becomes a longer track", false, (pieces: RefExt[]) => (pieces[5]!.railName = "QH 2901 Flexible track 690 mm")],
+    ["the last piece is moved", false, (pieces: RefExt[]) => pieces[5]!.setPoseParts(new Pose(new Vec3(0, 500, 0)))],
+    ["every piece is replaced by a copy, as an undo does", true, () => undefined],
+  ])("after an edit of the track that names nothing, reads every piece again and walks again the regions over those that changed: %s", async (_what, copies, edit) => {
+    const { plan, pieces } = await deadEnd(6);
+    const near = marker("speedLimit", pieces[0]!.id, "c0,c1,10");
+    const back = marker("speedLimit", pieces[1]!.id, "c1,c0,100");
+    const far = marker("speedLimit", pieces[2]!.id, "c0,c1,10");
+    far.parameters.set("regionId", "s", "far");
+    const markers = [near, back, far];
+    let current = (id: string) => plan.find(id);
+    const find = finder((id) => current(id), markers);
+    const track = new BandTrack(find);
+    const first = bands(markers, "speedLimit", find, track);
+    if (copies) {
+      const byId = new Map(pieces.map((piece) => [piece.id, piece.clone()]));
+      current = (id) => byId.get(id);
+    } else edit(pieces);
+    expect(track.recheck()).toBe(true);
+    const second = bands(markers, "speedLimit", find, track);
+    expect(second).toEqual(bands(markers, "speedLimit", find));
+    expect(second[0]).toBe(first[0]);
+    expect(second[1] === first[1]).toBe(copies);
+  });
+
+  it("after an edit of the track that names nothing and changed most pieces, is to be made anew", async () => {
+    const { plan, pieces } = await deadEnd(4);
+    const track = new BandTrack(plan.find);
+    bands([marker("speedLimit", pieces[0]!.id, "c0,c1,10")], "speedLimit", plan.find, track);
+    for (const piece of pieces.slice(0, 3)) piece.setPoseParts(new Pose(piece.position.add(new Vec3(0, 10, 0)), piece.direction, piece.up));
+    expect(track.recheck()).toBe(false);
   });
 
   it("after the last two pieces went with a deleted group (named by the change, not they) walks the regions over them again", async () => {

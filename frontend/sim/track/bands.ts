@@ -12,7 +12,8 @@ import { parseTrackAddress } from "../../track/placed/track_address";
 import { RefExt } from "../../track/placed/ref_ext";
 import { handleLength } from "../../track/placed/route_handle";
 import { routeKey } from "./route_keys";
-import { pathOn, pathsAt, type FindElement, type RouteHandle } from "./track_paths";
+import type { Vec3 } from "../../platform/core/vec3";
+import { pathOn, pathsAtKnown, routeBetween, type FindElement, type RouteHandle } from "./track_paths";
 
 /** Shorter intervals and smaller gaps do not count. */
 const BAND_TOLERANCE = 0.5;
@@ -82,6 +83,60 @@ interface Chain {
 }
 
 /**
+ * What a piece's legs were made from (with the routes their paths run on):
+ * while all of it reads the same, they stand (a copy of the piece, as an undo
+ * puts in its place, reads the same when it has the same routes, pose and
+ * joints and rides no frame; its legs' frames, taken from the piece they were
+ * made from, give the same world frame).
+ */
+interface PieceReading {
+  piece: RefExt;
+  /** The frame it rides on ("": none). */
+  frame: string;
+  pose: readonly [Vec3, Vec3, Vec3];
+  /** Inside a group the world frame is not the pose alone: its values. */
+  world: Float64Array | undefined;
+  /** Connector names and the ids they join, in turn. */
+  connections: (string | undefined)[];
+}
+
+function readPiece(piece: RefExt): PieceReading {
+  const connections: (string | undefined)[] = [];
+  for (const [name, to] of piece.connections) connections.push(name, to);
+  const grouped = piece.positionedParent() !== undefined;
+  return {
+    piece,
+    frame: piece.frame,
+    pose: [piece.position, piece.direction, piece.up],
+    world: grouped ? piece.worldTransform(true).m.slice() : undefined,
+    connections,
+  };
+}
+
+function readsAlike(piece: RefExt, reading: PieceReading, legs: readonly Leg[]): boolean {
+  if (piece !== reading.piece && (reading.frame !== "" || reading.world !== undefined)) return false;
+  if (piece.frame !== reading.frame) return false;
+  // Each leg still runs on the polyline of the route between its connectors (the routes read anew give new ones).
+  const routes = piece.placedRoutes();
+  for (const leg of legs) if (routeBetween(routes, leg.path.entry, leg.path.exit)?.polyline !== leg.path.polyline) return false;
+  if (piece.position !== reading.pose[0] || piece.direction !== reading.pose[1] || piece.up !== reading.pose[2]) return false;
+  const grouped = piece.positionedParent() !== undefined;
+  if (grouped !== (reading.world !== undefined)) return false;
+  if (reading.world !== undefined) {
+    const world = piece.worldTransform(true).m;
+    for (let i = 0; i < world.length; i++) if (world[i] !== reading.world[i]) return false;
+  }
+  const connections = reading.connections;
+  if (piece.connections.size * 2 !== connections.length) return false;
+  let i = 0;
+  for (const [name, to] of piece.connections) {
+    if (connections[i] !== name || connections[i + 1] !== to) return false;
+    i += 2;
+  }
+  return true;
+}
+
+/**
  * The legs of the placed track that band walks have taken, and the way on
  * beyond each: walks from many markers over the same track share them. It
  * also keeps the band groups of each kind and region while that region's
@@ -92,16 +147,31 @@ interface Chain {
 export class BandTrack {
   /** Piece id → its legs (a few routes each way). */
   private readonly legs = new Map<string, Leg[]>();
+  /** Piece id → what its legs were made from. */
+  private readonly readings = new Map<string, PieceReading>();
   private readonly slots = new Map<string, RouteSlot>();
   private readonly regions = new Map<string, { anchors: string; groups: BandGroup[]; pieces: ReadonlySet<string>; chains: ReadonlySet<Chain> }>();
 
   constructor(private readonly find: FindElement) {}
 
   leg(path: RouteHandle): Leg {
-    // Found by the piece's id and a scan of its few legs: no key is made and hashed for a leg already known.
+    return this.knownLeg(path.elementId, path.entry, path.exit) ?? this.newLeg(path);
+  }
+
+  /** Found by the piece's id and a scan of its few legs: no key is made and hashed for a leg already known. */
+  private knownLeg(pieceId: string, entry: string, exit: string): Leg | undefined {
+    const legs = this.legs.get(pieceId);
+    if (legs !== undefined) for (const leg of legs) if (leg.path.entry === entry && leg.path.exit === exit) return leg;
+    return undefined;
+  }
+
+  private newLeg(path: RouteHandle): Leg {
     let legs = this.legs.get(path.elementId);
-    if (legs === undefined) this.legs.set(path.elementId, (legs = []));
-    for (const leg of legs) if (leg.path.entry === path.entry && leg.path.exit === path.exit) return leg;
+    if (legs === undefined) {
+      this.legs.set(path.elementId, (legs = []));
+      const piece = this.find(path.elementId);
+      if (piece instanceof RefExt) this.readings.set(path.elementId, readPiece(piece));
+    }
     const key = routeKey(path.elementId, path.entry, path.exit);
     let slot = this.slots.get(key);
     if (slot === undefined) this.slots.set(key, (slot = { key, pieceId: path.elementId, whole: undefined, legs: [] }));
@@ -118,7 +188,7 @@ export class BandTrack {
 
   beyond(leg: Leg): Leg[] {
     if (leg.beyond !== undefined) return leg.beyond;
-    const beyond = routesBeyond(leg.path.elementId, leg.path.exit, this.find).map((path) => this.leg(path));
+    const beyond = this.legsAtJoint(leg.path.elementId, leg.path.exit, true);
     leg.beyond = beyond;
     // The ways back from the legs beyond: this piece's routes ending at this joint.
     if (beyond.some((next) => next.before === undefined)) {
@@ -131,7 +201,7 @@ export class BandTrack {
   /** The legs leading onto the leg's entry. */
   private before(leg: Leg): Leg[] {
     if (leg.before !== undefined) return leg.before;
-    const before = routesAtJoint(leg.path.elementId, leg.path.entry, this.find, false).map((path) => this.leg(path));
+    const before = this.legsAtJoint(leg.path.elementId, leg.path.entry, false);
     leg.before = before;
     // The ways on from the legs before: this piece's routes starting at this joint.
     if (before.some((previous) => previous.beyond === undefined)) {
@@ -152,7 +222,19 @@ export class BandTrack {
     let joints = 0;
     for (const to of piece.connections.values()) if (to === neighbourId) joints++;
     if (joints !== 1) return undefined;
-    return pathsAt(piece, connector, away).map((path) => this.leg(path));
+    return this.legsOf(piece, connector, away);
+  }
+
+  /** The legs of the piece joined at a connector, each taken away from the joint (`away`) or towards it. */
+  private legsAtJoint(pieceId: string, connector: string, away: boolean): Leg[] {
+    const joint = jointAt(pieceId, connector, this.find);
+    return joint === undefined ? [] : this.legsOf(joint.neighbour, joint.joined, away);
+  }
+
+  /** The piece's legs at a connector, as `pathsAt` gives its routes; a handle is made only for a leg not yet known. */
+  private legsOf(piece: RefExt, connector: string, away: boolean): Leg[] {
+    const id = piece.id;
+    return pathsAtKnown(piece, connector, away, (entry, exit) => this.knownLeg(id, entry, exit), (path) => this.newLeg(path));
   }
 
   /** Whether `next` follows `leg` on a chain: the one leg beyond it, and `leg` the one leg leading onto it. */
@@ -212,6 +294,7 @@ export class BandTrack {
         if (leg.chain !== undefined) ended.add(leg.chain);
       }
       this.legs.delete(id);
+      this.readings.delete(id);
     }
     for (const [key, slot] of this.slots) if (pieces.has(slot.pieceId)) this.slots.delete(key);
     if (removed.size > 0) {
@@ -231,6 +314,25 @@ export class BandTrack {
     for (const [name, region] of this.regions) {
       if ([...pieces].some((id) => region.pieces.has(id)) || [...region.chains].some((chain) => !chain.valid)) this.regions.delete(name);
     }
+  }
+
+  /**
+   * The track changed without saying where: every piece is read again, and
+   * what stood on the pieces that no longer read as their legs were made
+   * from is forgotten. False when that is most of the track (a new one is
+   * made faster then).
+   */
+  recheck(): boolean {
+    const changed = new Set<string>();
+    for (const [id, reading] of this.readings) {
+      const piece = this.find(id);
+      if (!(piece instanceof RefExt) || !readsAlike(piece, reading, this.legs.get(id) ?? [])) changed.add(id);
+      // A joint towards a piece never read led nowhere: that piece may be there now (a deleted piece back).
+      else for (const to of piece.connections.values()) if (to !== undefined && !this.readings.has(to)) changed.add(id);
+    }
+    if (changed.size * 2 > this.readings.size) return false;
+    this.forget(changed);
+    return true;
   }
 
   /** The groups of a kind's regions: kept where the region's anchors are the same as last time, else made with the pieces their walks went over. */
@@ -304,7 +406,7 @@ function addInterval(walk: Walk, leg: Leg, from: number, to: number): void {
 }
 
 /** The piece joined at a connector of a piece and its connector there; none at an open end. */
-function jointAt(pieceId: string, connector: string, find: FindElement): { neighbour: RefExt; joined: string } | undefined {
+export function jointAt(pieceId: string, connector: string, find: FindElement): { neighbour: RefExt; joined: string } | undefined {
   const piece = find(pieceId);
   if (!(piece instanceof RefExt)) return undefined;
   const neighbourId = piece.connections.get(connector);
@@ -331,17 +433,6 @@ function jointAt(pieceId: string, connector: string, find: FindElement): { neigh
     }
   }
   return joined === undefined ? undefined : { neighbour, joined };
-}
-
-/** The routes of the piece joined at a connector, each taken away from the joint (`away`) or towards it. */
-function routesAtJoint(pieceId: string, connector: string, find: FindElement, away: boolean): RouteHandle[] {
-  const joint = jointAt(pieceId, connector, find);
-  return joint === undefined ? [] : pathsAt(joint.neighbour, joint.joined, away);
-}
-
-/** The routes of the piece joined at a connector of a piece, each entered from the joint. */
-export function routesBeyond(pieceId: string, connector: string, find: FindElement): RouteHandle[] {
-  return routesAtJoint(pieceId, connector, find, true);
 }
 
 /** The leg's place on the chain, −1 when it is not on it. */

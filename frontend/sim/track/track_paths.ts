@@ -31,7 +31,7 @@ function frameOf(piece: RefExt): RouteHandle["frame"] {
 }
 
 /** The first of the routes joining the two connectors, either way round. */
-function routeBetween(routes: readonly TrackRoute[], entry: string, exit: string): TrackRoute | undefined {
+export function routeBetween(routes: readonly TrackRoute[], entry: string, exit: string): TrackRoute | undefined {
   for (const r of routes) if ((r.from === entry && r.to === exit) || (r.from === exit && r.to === entry)) return r;
   return undefined;
 }
@@ -51,16 +51,30 @@ export function pathOn(element: PlanElement | undefined, entry: string, exit: st
  * `pathOn` gives, from one reading of the routes and with one frame.
  */
 export function pathsAt(piece: RefExt, connector: string, away: boolean): RouteHandle[] {
+  return pathsAtKnown(piece, connector, away, () => undefined, (handle) => handle);
+}
+
+/**
+ * What `pathsAt` gives, each route first asked of `known` by its connectors:
+ * a handle is made (and given to `make`) only for the routes it does not
+ * know, so that a walk over track it has seen makes none.
+ */
+export function pathsAtKnown<T>(piece: RefExt, connector: string, away: boolean, known: (entry: string, exit: string) => T | undefined, make: (handle: RouteHandle) => T): T[] {
   const routes = piece.placedRoutes();
-  const paths: RouteHandle[] = [];
+  const paths: T[] = [];
   let frame: RouteHandle["frame"] | undefined;
   for (const route of routes) {
     if (route.from !== connector && route.to !== connector) continue;
     const other = route.from === connector ? route.to : route.from;
     const entry = away ? connector : other;
     const exit = away ? other : connector;
+    const found = known(entry, exit);
+    if (found !== undefined) {
+      paths.push(found);
+      continue;
+    }
     const taken = routeBetween(routes, entry, exit)!;
-    paths.push({ elementId: piece.id, entry, exit, polyline: taken.polyline, backwards: taken.from !== entry, frame: (frame ??= frameOf(piece)) });
+    paths.push(make({ elementId: piece.id, entry, exit, polyline: taken.polyline, backwards: taken.from !== entry, frame: (frame ??= frameOf(piece)) }));
   }
   return paths;
 }

@@ -6,7 +6,8 @@
 // scale, which their sizes depend on) and dropped after every change of the
 // plan; the legs of track the band walks took are kept while the
 // track stands, so that an edit beside the track rebuilds them quickly, and
-// after an edit of the track only what lies on the pieces it touched.
+// after an edit of the track only what lies on the pieces it touched (an
+// edit that does not say which has every piece read again for it).
 import { TrackAnnotation } from "../../track/drawing/track_annotation";
 import type { Pose } from "../../platform/core/pose";
 import { handleLength, poseOnHandle } from "../../track/placed/route_handle";
@@ -79,9 +80,10 @@ export class TrackSide {
 
   /**
    * The plan changed: the tables are built again when next asked. When the
-   * track changed, the walked legs go too: all of them, or, given the ids of
-   * the elements the change touched, only what lies on those pieces and the
-   * regions whose walks went over them.
+   * track changed, the walked legs go too: given the ids of the elements
+   * the change touched, only what lies on those pieces and the regions whose
+   * walks went over them; without them, what lies on the pieces that no
+   * longer read as their legs were made from (all of it when that is most).
    */
   drop(trackChanged = true, touched?: ReadonlySet<string>): void {
     this.limits = undefined;
@@ -91,8 +93,9 @@ export class TrackSide {
     this.blockList = undefined;
     this.tunnels.clear();
     if (!trackChanged) return;
-    if (touched === undefined) this.track = undefined;
-    else this.track?.forget(touched);
+    if (touched === undefined) {
+      if (this.track?.recheck() !== true) this.track = undefined;
+    } else this.track?.forget(touched);
   }
 
   private bandTrack(): BandTrack {

@@ -124,6 +124,29 @@ describe("running on laid track", () => {
     expect(train.followers.every((follower) => follower.position.path === undefined)).toBe(true);
   });
 
+  it.each([
+    ["running", 0.1],
+    ["standing", 0],
+  ])("derails the axles over a deleted piece, %s; running on, the first vehicle derails through both bogies and stops", async (state, speed) => {
+    const { plan, pieces } = await deadEnd(3);
+    const train = trainOf(plan, ["quarn.freightWagon", "quarn.freightWagon"]);
+    train.rerail(place(pieces[2]!, 10));
+    const front = train.vehicles[0]!.front;
+    expect([front.first.position.path?.elementId, train.vehicles[0]!.rear.first.position.path?.elementId]).toEqual([pieces[2]!.id, pieces[1]!.id]);
+    plan.remove(pieces[2]!);
+    train.trackChanged = true;
+    train.speed = speed;
+    train.step(20);
+    expect(front.hasDerailedAxle()).toBe(true);
+    expect(front.hasAxleOnTrack()).toBe(false);
+    expect(train.vehicles[0]!.rear.hasAxleOnTrack()).toBe(true);
+    if (state === "standing") return;
+    run(train, 100);
+    expect(train.vehicles[0]!.derailed).toBe(true);
+    expect(train.speed).toBe(0);
+    expect(train.crashFire).toBeDefined();
+  });
+
   it("does not pass a turntable whose bridge does not line up with its track, and derails", async () => {
     const { modules } = await loadedH0();
     const plan = new TrackPlan(modules);

@@ -319,7 +319,11 @@ export class RunningTrain implements FollowTarget {
     this.speed = throttledSpeed(this.speed, this.throttle, this.boost, interval);
     const followers = this.chain.followers;
     if (this.trackChanged) {
-      for (const follower of followers) follower.position.reread(this.find);
+      for (const follower of followers) {
+        follower.position.reread(this.find);
+        // An axle whose piece is gone is off the track: derailed, as one that ran off an open end.
+        if (follower.position.path === undefined) follower.derailed = true;
+      }
       this.trackChanged = false;
     }
     if (this.vehicles.length === 0) return;

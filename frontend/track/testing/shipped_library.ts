@@ -50,6 +50,15 @@ export class TrackPlan {
     return piece;
   }
 
+  /** Takes a piece out of the plan, as a delete does: its neighbours' connectors to it come loose. */
+  remove(piece: RefExt): void {
+    this.pieces.splice(this.pieces.indexOf(piece), 1);
+    this.byId.delete(piece.id);
+    for (const other of this.pieces) {
+      for (const [name, to] of other.connections) if (to === piece.id) other.connections.delete(name);
+    }
+  }
+
   /** A new piece whose connector `entry` meets the world pose of another piece's connector. */
   attach(moduleName: string, railName: string, to: RefExt, at: string, entry = "c0"): RefExt {
     const target = to.connectorPose(at);
