@@ -26,6 +26,7 @@ import { readMeshAttributes, writeMeshAttributes } from "../../render/mesh/mesh_
 import { isSolidMesh } from "../../mesh/engine/closing_repair";
 import { TriMesh } from "../../render/mesh/tri_mesh";
 import { tr } from "../../platform/i18n/page_translator";
+import type { PageTextureManager } from "../../render/textures/page_texture_manager";
 import type { EvaluatedSolid, SolidElement, SolidJobs, SolidRequestKind, SolidResult, SolidServices } from "../solids/solid_source";
 import { kindOrFallback, type KindDescriptor, type ParameterDeclaration } from "./parameter_declaration";
 import { ParameterView, type ParameterLog } from "./parameter_view";
@@ -325,9 +326,24 @@ export class ParametricObject extends ParametricElement implements EvaluatedSoli
     const parts = structure?.fixed ?? this.descriptor.buildParts(view, this.planScale());
     const subtrahends = this.descriptor.bodySubtrahends?.(view, this.planScale()) ?? [];
     const moving = (structure?.moving ?? []).map((part) => ({ part, draft: mergeMeshes(part.meshes, toPlan) }));
+    this.drawPictures(view);
     this.built = { key, parts, subtrahends, draft: mergeMeshes(parts, toPlan), moving };
     this.lastComputeMs = performance.now() - started;
     return this.built;
+  }
+
+  /** Has the page draw the type's pictures that are not in the texture store yet, again once their font has loaded. */
+  private drawPictures(view: ParameterView): void {
+    const pictures = this.descriptor.pictures?.(view) ?? [];
+    const host = this.context?.data.get("textureManager") as Partial<Pick<PageTextureManager, "isLoaded" | "drawPicture">> | undefined;
+    if (pictures.length === 0 || typeof host?.drawPicture !== "function") return;
+    const fonts = (globalThis as { document?: { fonts?: FontFaceSet } }).document?.fonts;
+    for (const picture of pictures) {
+      if (host.isLoaded?.(picture.name) === true) continue;
+      const draw = () => host.drawPicture!(picture.name, picture.width, picture.height, picture.draw);
+      draw();
+      if (picture.font !== undefined && fonts !== undefined && !fonts.check(picture.font)) void fonts.load(picture.font).then(draw, () => undefined);
+    }
   }
 
   private needsBodyJob(built: BuiltParts): boolean {

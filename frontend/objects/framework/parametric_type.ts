@@ -8,6 +8,7 @@ import type { Vec3 } from "../../platform/core/vec3";
 import type { Rgba } from "../../document/syntax/attribute_texts";
 import type { ParameterSet } from "../../document/properties/parameter_set";
 import type { TriMesh } from "../../render/mesh/tri_mesh";
+import type { PictureCanvas } from "../../render/textures/page_texture_manager";
 import type { KindDescriptor, ParameterHandle } from "./parameter_declaration";
 import type { ParameterView } from "./parameter_view";
 
@@ -140,4 +141,16 @@ export interface ParametricType {
   click?(view: ParameterView, ray: Ray): boolean;
   /** Named frames besides the moving parts' ("span" and the index); their labels are "Type/frame.name". */
   frames?(view: ParameterView): NamedFrame[];
+  /** Pictures the page draws as the textures the parts name (a sign's lettering), drawn when the parts are built. */
+  pictures?(view: ParameterView): TexturePicture[];
+}
+
+/** A picture drawn on a canvas of the page's texture store under its texture name. */
+export interface TexturePicture {
+  name: string;
+  width: number;
+  height: number;
+  /** The CSS font the lettering uses: the picture is drawn again once the page has loaded it. */
+  font?: string;
+  draw(canvas: PictureCanvas): void;
 }

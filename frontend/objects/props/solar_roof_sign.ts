@@ -1,0 +1,84 @@
+// The solar roof's info sign: its peak power as "<n> kWp" on a goldenrod
+// board with a white rounded panel. The page draws it as a 2048 x 2048
+// picture: board and panel painted into a pixel buffer (the panel's rounded
+// corners blended by how much of each pixel they cover), the lettering in the
+// shipped Liberation Sans on top.
+import type { Rgba } from "../../document/syntax/attribute_texts";
+import type { PictureCanvas } from "../../render/textures/page_texture_manager";
+import { blendFromCentre, createPixelBuffer, setPixel, type PixelBuffer } from "../builders/pixel_buffer";
+import type { TexturePicture } from "../framework/parametric_type";
+
+export const SIGN_PIXELS = 2048;
+const KWP_PER_CELL = 0.78;
+export const GOLDENROD: Rgba = { r: 0xda / 255, g: 0xa5 / 255, b: 0x20 / 255, a: 1 };
+const WHITE: Rgba = { r: 1, g: 1, b: 1, a: 1 };
+/** The panel's inset from the board's edge and its corner radius, shares of the picture's side. */
+const PANEL_INSET = 0.07;
+const PANEL_CORNER = 0.1;
+/** The lettering fills at most this share of the panel's width and of its height. */
+const TEXT_WIDTH = 0.84;
+const TEXT_HEIGHT = 0.42;
+const FONT_FAMILY = '"Liberation Sans", sans-serif';
+const font = (pixels: number) => `bold ${pixels}px ${FONT_FAMILY}`;
+
+/** The sign's text: the peak power of that many cells, rounded, followed by " kWp". */
+export function peakPowerText(cells: number): string {
+  return `${Math.round(Math.max(0, cells) * KWP_PER_CELL)} kWp`;
+}
+
+/** The texture name of the sign with that text; signs of equal text share it. */
+export function signTextureName(text: string): string {
+  return `ephem_sign_${text.replace(/\s+/g, "_")}`;
+}
+
+/** Goldenrod all over with the white panel in the middle, its rounded edge anti-aliased. */
+export function paintSignBoard(size = SIGN_PIXELS): PixelBuffer {
+  const board = createPixelBuffer(size, size);
+  for (let y = 0; y < board.height; y++) for (let x = 0; x < board.width; x++) setPixel(board, x, y, GOLDENROD);
+  const half = board.width / 2 - PANEL_INSET * board.width;
+  const radius = PANEL_CORNER * board.width;
+  const centre = Math.floor(board.width / 2);
+  // Pixels addressed from the centre, x right and y up; each pixel's middle sits half a pixel right of and below its address.
+  for (let y = centre - board.height + 1; y <= centre; y++) {
+    for (let x = -centre; x < board.width - centre; x++) {
+      const qx = Math.abs(x + 0.5) - (half - radius);
+      const qy = Math.abs(y - 0.5) - (half - radius);
+      const outside = Math.hypot(Math.max(qx, 0), Math.max(qy, 0)) + Math.min(Math.max(qx, qy), 0) - radius;
+      const cover = Math.min(1, Math.max(0, 0.5 - outside));
+      if (cover > 0) blendFromCentre(board, x, y, WHITE, cover);
+    }
+  }
+  return board;
+}
+
+/**
+ * The sign's picture: the board, then the text centred on the panel, as large
+ * as fits, written down the picture's rows with its top towards the last
+ * column: the board's face reads the picture's columns upwards and its rows
+ * from left to right.
+ */
+export function signPicture(text: string): TexturePicture {
+  return {
+    name: signTextureName(text),
+    width: SIGN_PIXELS,
+    height: SIGN_PIXELS,
+    font: font(100),
+    draw(canvas: PictureCanvas) {
+      const board = paintSignBoard();
+      const image = canvas.createImageData(board.width, board.height);
+      image.data.set(board.bytes);
+      canvas.putImageData(image, 0, 0);
+      const panel = SIGN_PIXELS * (1 - 2 * PANEL_INSET);
+      canvas.font = font(100);
+      const measured = Math.max(1, canvas.measureText(text).width);
+      const pixels = Math.floor(Math.min((100 * TEXT_WIDTH * panel) / measured, TEXT_HEIGHT * panel));
+      canvas.font = font(pixels);
+      canvas.fillStyle = "#000000";
+      canvas.textAlign = "center";
+      canvas.textBaseline = "middle";
+      canvas.translate(SIGN_PIXELS / 2, SIGN_PIXELS / 2);
+      canvas.rotate(Math.PI / 2);
+      canvas.fillText(text, 0, 0);
+    },
+  };
+}
