@@ -30,7 +30,7 @@ import type { PageTextureManager } from "../../render/textures/page_texture_mana
 import type { EvaluatedSolid, SolidElement, SolidJobs, SolidRequestKind, SolidResult, SolidServices } from "../solids/solid_source";
 import { kindOrFallback, type KindDescriptor, type ParameterDeclaration } from "./parameter_declaration";
 import { ParameterView, type ParameterLog } from "./parameter_view";
-import type { AnimationInputs, LinkPoint, MovingPart, OutlineLine, ParametricType, PlanShape, SceneLine } from "./parametric_type";
+import type { AnimationInputs, LinkPoint, MountMode, MovingPart, OutlineLine, ParametricType, PlanShape, SceneLine } from "./parametric_type";
 import { labelKeys } from "./label_keys";
 import { SolidNode } from "./solid_node";
 
@@ -650,6 +650,12 @@ export class ParametricObject extends ParametricElement implements EvaluatedSoli
       new LinkAnchor({ position: point.position, direction: point.direction, up: point.up, hint: point.id, sourceElement: this, linkId: point.id }).transformed(frame),
     );
     return [...super.anchors(pickLine), ...points];
+  }
+
+  /** How the element attaches when dragged: "surface" rests on a face of another element. */
+  mountMode(): MountMode {
+    const mode = this.descriptor.mountMode;
+    return typeof mode === "function" ? mode(this.view()) : (mode ?? "any");
   }
 
   isAnimated(): boolean {

@@ -87,7 +87,8 @@ export interface ParametricType {
   interactive?: boolean;
   /** Whether the element animates: for all elements of the type, or by its parameters. */
   animated?: boolean | ((view: ParameterView) => boolean);
-  mountMode?: "any" | "surface";
+  /** "surface": dragged, it rests on a face of another element; for all elements of the type, or by its parameters. */
+  mountMode?: MountMode | ((view: ParameterView) => MountMode);
   staticParameters?: readonly string[];
   /**
    * Builds in plan units (model millimetres) instead of prototype
@@ -144,6 +145,8 @@ export interface ParametricType {
   /** Pictures the page draws as the textures the parts name (a sign's lettering), drawn when the parts are built. */
   pictures?(view: ParameterView): TexturePicture[];
 }
+
+export type MountMode = "any" | "surface";
 
 /** A picture drawn on a canvas of the page's texture store under its texture name. */
 export interface TexturePicture {
