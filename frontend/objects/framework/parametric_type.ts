@@ -87,6 +87,8 @@ export interface ParametricType {
   interactive?: boolean;
   /** Whether the element animates: for all elements of the type, or by its parameters. */
   animated?: boolean | ((view: ParameterView) => boolean);
+  /** The plan shapes do not follow the animation (a walking figure is drawn in its rest pose): its steps change nothing the plan view shows. */
+  planStill?: boolean;
   /** "surface": dragged, it rests on a face of another element; for all elements of the type, or by its parameters. */
   mountMode?: MountMode | ((view: ParameterView) => MountMode);
   staticParameters?: readonly string[];
