@@ -14,7 +14,8 @@
 // there rolls it back in.
 // A camera from Insert > Scenery > Add Camera… is looked through with the
 // cockpit button, a giraffe from Add Walking Figure… (its kind chosen in the
-// new-element dialog) walks by itself in its view, and the camera is turned
+// new-element dialog) asks the plan view for no frames (drawn in its rest
+// pose there) and walks by itself in the camera's view, and the camera is turned
 // and moved by the held arrow keys; a plan opened
 // with a camera offers the cockpit button before anything is selected.
 import assert from "node:assert/strict";
@@ -241,6 +242,21 @@ export const tests = [
       // A giraffe from Insert > Scenery > Add Walking Figure… walks by itself in front of the camera.
       assert.equal(await insertOfKind(page, "scenery", "add-walking-figure", "Giraffe"), "New walking figure");
       await dropAt(page, { x: at.x + 60, y: at.y });
+      // The plan shows a walking figure in its rest pose: once it is drawn, its steps ask the plan view for no frames.
+      await page.mouse.move(view.x + 250, view.y - 150);
+      await page.waitForTimeout(500);
+      const idle = await page.evaluate(async () => {
+        let frames = 0;
+        const request = window.requestAnimationFrame;
+        window.requestAnimationFrame = (callback) => {
+          frames++;
+          return request.call(window, callback);
+        };
+        await new Promise((resolve) => setTimeout(resolve, 1000));
+        window.requestAnimationFrame = request;
+        return frames;
+      });
+      assert.ok(idle < 10, `the plan view asked for ${idle} frames in a second while the giraffe walked`);
       await page.click('.menu-bar-item[data-menu-id="insert"]');
       await page.click('.popup-menu [data-id="scenery"]');
       await page.click('.popup-menu [data-id="add-camera"]');

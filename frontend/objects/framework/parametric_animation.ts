@@ -18,19 +18,19 @@ function animationRoots(elements: readonly PlanElement[]): ParametricObject[] {
   });
 }
 
-/** Drops the element's drawings; one whose plan stands still keeps its plan drawing. */
-function dropMovedDrawings(element: ParametricObject): void {
-  const plan = element.descriptor.planStill === true ? element.caches.drawing2d : undefined;
+/** Drops the element's drawings; in the plan view one whose plan stands still keeps its drawing (the editor's cache holds the drawing of the view it shows). */
+function dropMovedDrawings(element: ParametricObject, planView: boolean): void {
+  const plan = planView && element.descriptor.planStill === true ? element.caches.drawing2d : undefined;
   element.dropCachedDrawings();
   if (plan !== undefined) element.caches.drawing2d = plan;
 }
 
-/** Advances the animated elements by the elapsed time; the ones that moved have their drawings dropped. */
-export function advanceAnimations(elements: readonly PlanElement[], milliseconds: number, inputs: AnimationInputs): ParametricObject[] {
+/** Advances the animated elements by the elapsed time; the ones that moved have their drawings dropped (in the plan view not those whose plan stands still). */
+export function advanceAnimations(elements: readonly PlanElement[], milliseconds: number, inputs: AnimationInputs, planView = false): ParametricObject[] {
   const moved = animationRoots(elements).filter((element) => element.advance(milliseconds, inputs));
   for (const element of moved) {
-    dropMovedDrawings(element);
-    for (const child of element.children ?? []) if (child instanceof ParametricObject && child.frame !== "") dropMovedDrawings(child);
+    dropMovedDrawings(element, planView);
+    for (const child of element.children ?? []) if (child instanceof ParametricObject && child.frame !== "") dropMovedDrawings(child, planView);
   }
   return moved;
 }
@@ -62,7 +62,7 @@ export function installParametricAnimation(editor: VectorEditor, conditions: Pag
     const elements = editor.model.allElements();
     if (animationRoots(elements).length === 0) return;
     conditions.refresh();
-    if (!movesShown(advanceAnimations(elements, elapsed, inputs), editor.is3d())) return;
+    if (!movesShown(advanceAnimations(elements, elapsed, inputs, !editor.is3d()), editor.is3d())) return;
     moved = true;
     editor.rebuildScene();
   };

@@ -58,8 +58,12 @@ describe("animations in the plan view", () => {
     expect(plan.run(20)).toBeLessThanOrEqual(1);
     expect(plan.driver.editor.sceneBuilder.fullRebuilds).toBe(rebuilds);
     expect(plan.elements.map((element) => element.caches.drawing2d)).toEqual(drawings);
-    plan.driver.editor.setViewKind("3d");
+    plan.driver.editor.setViewKind("3d_quarn");
+    plan.run(1);
+    const figure = plan.elements[0]!.caches.drawing2d;
     expect(plan.run(20)).toBeGreaterThanOrEqual(20);
+    // The editor's drawing cache holds the 3-D drawing now: the figure's is made anew as it walks.
+    expect(plan.elements[0]!.caches.drawing2d).not.toBe(figure);
   });
 
   it("a turning carousel keeps the plan view drawing, the figure beside it keeping its plan drawing", () => {
