@@ -236,5 +236,5 @@ export class ParameterView {
 export function defaultMaterial(value: MaterialDefault | undefined): Material {
   if (typeof value === "string") return BuiltinMaterials.material(value) ?? new RenderMaterial({ r: 0.5, g: 0.5, b: 0.5, a: 1 });
   if (value === undefined) return new RenderMaterial({ r: 0.5, g: 0.5, b: 0.5, a: 1 });
-  return new RenderMaterial(value.color, undefined, value.metalness, value.roughness, value.emission ?? 0, value.program);
+  return new RenderMaterial(value.color, value.texture, value.metalness, value.roughness, value.emission ?? 0, value.program);
 }

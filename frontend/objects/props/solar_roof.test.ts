@@ -1,3 +1,6 @@
+import { readFileSync } from "node:fs";
+import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
 import { beforeAll, describe, expect, it } from "vitest";
 import type { MeshOpClient } from "../../mesh/client/mesh_op_client";
 import { Ray } from "../../platform/core/geometry3";
@@ -8,7 +11,9 @@ import { meshClient } from "../paths/testing/path_objects";
 import { typedElement, type Values } from "../types/testing/typed_element";
 import { createElementContext } from "../../document/elements/element_context";
 import { readPixel } from "../builders/pixel_buffer";
-import { cellsAlong, roofLayout, SOLAR_ROOF as ROOF } from "./solar_roof";
+import { decodePng } from "../../render/testing/png";
+import { solarCells } from "../../render/textures/solar_cells_texture";
+import { CELLS_TEXTURE, cellsAlong, roofLayout, SOLAR_ROOF as ROOF } from "./solar_roof";
 import { GOLDENROD, paintSignBoard } from "./solar_roof_sign";
 
 let client: MeshOpClient;
@@ -161,21 +166,21 @@ describe("SolarRoofHorizon", () => {
   });
 });
 
-/** A texture manager that keeps what each picture drew: the board's bytes and the text with the turn it was written at. */
+/** A texture manager that keeps what each picture drew: the board's bytes and the text with the transform it was written in. */
 function recordingPictures() {
-  const drawn: { name: string; width: number; height: number; board: Uint8ClampedArray; text: string; turn: number }[] = [];
+  const drawn: { name: string; width: number; height: number; board: Uint8ClampedArray; text: string; turn: number[] }[] = [];
   return {
     drawn,
     isLoaded: (name: string) => drawn.some((d) => d.name === name),
     drawPicture(name: string, width: number, height: number, draw: (canvas: CanvasRenderingContext2D) => void) {
-      const record: { name: string; width: number; height: number; board: Uint8ClampedArray; text: string; turn: number } = { name, width, height, board: new Uint8ClampedArray(0), text: "", turn: 0 };
+      const record: { name: string; width: number; height: number; board: Uint8ClampedArray; text: string; turn: number[] } = { name, width, height, board: new Uint8ClampedArray(0), text: "", turn: [] };
       const canvas = {
         font: "",
         createImageData: (w: number, h: number) => ({ data: new Uint8ClampedArray(w * h * 4) }),
         putImageData: (image: { data: Uint8ClampedArray }) => (record.board = image.data),
         measureText: (text: string) => ({ width: text.length * 50 }),
         translate: () => undefined,
-        rotate: (angle: number) => (record.turn += angle),
+        transform: (...matrix: number[]) => (record.turn = matrix),
         fillText: (text: string) => (record.text = text),
       };
       draw(canvas as unknown as CanvasRenderingContext2D);
@@ -203,7 +208,7 @@ describe("the solar roof's info sign", () => {
     }
     const name = `ephem_sign_${text.replace(" ", "_")}`;
     expect(textures).toEqual([name]);
-    expect(pictures.drawn.map((d) => [d.name, d.width, d.height, d.text, d.turn])).toEqual([[name, 2048, 2048, text, Math.PI / 2]]);
+    expect(pictures.drawn.map((d) => [d.name, d.width, d.height, d.text, d.turn])).toEqual([[name, 2048, 2048, text, [0, -1, -1, 0, 0, 0]]]);
     expect(Array.from(pictures.drawn[0]!.board.slice(0, 4))).toEqual([0xda, 0xa5, 0x20, 255]);
     const centre = (1024 * 2048 + 1024) * 4;
     expect(Array.from(pictures.drawn[0]!.board.slice(centre, centre + 4))).toEqual([255, 255, 255, 255]);
@@ -231,5 +236,22 @@ describe("the solar roof's info sign", () => {
     // Only the rounded corners blend: the straight edges fall on whole pixels.
     expect(blended).toBeGreaterThan(8);
     expect(blended).toBeLessThan(4 * 40);
+  });
+});
+
+describe("the solar roof's panels", () => {
+  it("are textured with the texture folder's cells.png, which holds the authored picture of the cells and is listed in its catalogue", () => {
+    const view = typedElement(ROOF).view();
+    expect(view.material("panelMaterial").texture).toBe(CELLS_TEXTURE);
+    const moving = ROOF.buildMoving!(view).moving;
+    expect(new Set(moving.flatMap((part) => part.meshes.flatMap((mesh) => mesh.materials.textures())))).toEqual(new Set([CELLS_TEXTURE]));
+    const folder = join(dirname(fileURLToPath(import.meta.url)), "..", "..", "assets", "tex");
+    expect(JSON.parse(readFileSync(join(folder, "catalogue.json"), "utf8")).files).toContain(CELLS_TEXTURE);
+    const stored = decodePng(new Uint8Array(readFileSync(join(folder, CELLS_TEXTURE))));
+    const drawn = solarCells();
+    expect([stored.width, stored.height]).toEqual([drawn.width, drawn.height]);
+    for (let i = 0; i < drawn.width * drawn.height; i++) {
+      if ([0, 1, 2].some((c) => stored.data[i * 4 + c] !== drawn.bytes[i * 3 + c])) throw new Error(`cells.png differs from the drawn cells at pixel ${i}: run render/textures/make_texture_assets.mjs`);
+    }
   });
 });

@@ -27,6 +27,8 @@ const ROPE_THICKNESS = 30;
 /** Run-time state: the rollout speed now, stage share a second. */
 const SPEED = "rolloutSpeed";
 const WHITE = { r: 1, g: 1, b: 1, a: 1 };
+/** The panels' picture in the texture folder. */
+export const CELLS_TEXTURE = "cells.png";
 /** The info sign: half its board's side, and the height of the board's lower edge. */
 const SIGN_HALF = 2000;
 const SIGN_BOTTOM = 2500;
@@ -63,7 +65,7 @@ const DECLARATIONS: readonly ParameterDeclaration[] = [
   declare.length("cellYDist", "Cell Y distance", 100, { min: 0, max: 1000 }),
   declare.angle("targetAngleDeg", "Target angle", 15, { min: 0, max: 60 }),
   declare.length("minFoldedProjection", "Min folded projection", 2000, { min: 0, max: 10000 }),
-  declare.material("panelMaterial", "Panel material", { color: { r: 0x0e / 255, g: 0x2a / 255, b: 0x57 / 255, a: 1 }, metalness: 0.2, roughness: 0.15 }),
+  declare.material("panelMaterial", "Panel material", { color: { r: 0x0e / 255, g: 0x2a / 255, b: 0x57 / 255, a: 1 }, metalness: 0.2, roughness: 0.15, texture: CELLS_TEXTURE }),
   declare.bool("showInfoBox", "Show info box", true),
   declare.section("Animation", "Animation"),
   declare.scalar("animationTime", "Animation time", 30, { min: 1, max: 600 }),

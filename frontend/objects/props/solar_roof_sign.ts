@@ -53,9 +53,10 @@ export function paintSignBoard(size = SIGN_PIXELS): PixelBuffer {
 
 /**
  * The sign's picture: the board, then the text centred on the panel, as large
- * as fits, written down the picture's rows with its top towards the last
- * column: the board's face reads the picture's columns upwards and its rows
- * from left to right.
+ * as fits. The board's face shows the picture's columns from bottom to top
+ * and its rows from right to left (texture rows run upwards from v = 0 at
+ * the last one), so the text is written up the picture with its top towards
+ * the last column.
  */
 export function signPicture(text: string): TexturePicture {
   return {
@@ -76,8 +77,9 @@ export function signPicture(text: string): TexturePicture {
       canvas.fillStyle = "#000000";
       canvas.textAlign = "center";
       canvas.textBaseline = "middle";
+      // Text x along the picture's rows upwards, text down along its columns leftwards.
       canvas.translate(SIGN_PIXELS / 2, SIGN_PIXELS / 2);
-      canvas.rotate(Math.PI / 2);
+      canvas.transform(0, -1, -1, 0, 0, 0);
       canvas.fillText(text, 0, 0);
     },
   };
