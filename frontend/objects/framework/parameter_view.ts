@@ -38,6 +38,8 @@ export class ParameterView {
   private readonly listeners: ChangeListener[] = [];
   /** The run-time state of an animated element (in memory only); its element hands in its own map. */
   runtime = new Map<string, number>();
+  /** The id of the element viewed ("" for a view of loose parameters): names of the pictures it alone shows. */
+  elementId = "";
 
   constructor(
     readonly declarations: readonly ParameterDeclaration[],

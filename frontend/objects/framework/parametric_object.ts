@@ -165,6 +165,8 @@ export class ParametricObject extends ParametricElement implements EvaluatedSoli
   private declare version: number;
   private declare requestedAt: Map<string, number>;
   private declare solidChecks: WeakMap<TriMesh, boolean>;
+  /** What each picture the element had drawn shows, by texture name. */
+  private declare drawnPictures: Map<string, string>;
   /** Where views report formula and name problems. */
   log: ParameterLog = console;
   /** Counts `buildParts` calls (the performance guard of static parameters is checked with it). */
@@ -190,6 +192,7 @@ export class ParametricObject extends ParametricElement implements EvaluatedSoli
     this.moves = [];
     this.runtime = new Map();
     this.solidChecks = new WeakMap();
+    this.drawnPictures = new Map();
     this.cachedView = undefined;
     this.built = undefined;
     this.shown = undefined;
@@ -226,9 +229,13 @@ export class ParametricObject extends ParametricElement implements EvaluatedSoli
   view(): ParameterView {
     const kind = this.currentKind();
     const cached = this.cachedView;
-    if (cached !== undefined && cached.kind === kind && cached.parameters === this.parameters) return cached.view;
+    if (cached !== undefined && cached.kind === kind && cached.parameters === this.parameters) {
+      cached.view.elementId = this.id;
+      return cached.view;
+    }
     const view = new ParameterView(kind.declarations, this.parameters, this.log);
     view.runtime = this.runtime;
+    view.elementId = this.id;
     this.cachedView = { kind, parameters: this.parameters, view };
     return view;
   }
@@ -332,14 +339,15 @@ export class ParametricObject extends ParametricElement implements EvaluatedSoli
     return this.built;
   }
 
-  /** Has the page draw the type's pictures that are not in the texture store yet, again once their font has loaded. */
+  /** Has the page draw the type's pictures that are not in the texture store yet or show something else now, again once their font has loaded. */
   private drawPictures(view: ParameterView): void {
     const pictures = this.descriptor.pictures?.(view) ?? [];
     const host = this.context?.data.get("textureManager") as Partial<Pick<PageTextureManager, "isLoaded" | "drawPicture">> | undefined;
     if (pictures.length === 0 || typeof host?.drawPicture !== "function") return;
     const fonts = (globalThis as { document?: { fonts?: FontFaceSet } }).document?.fonts;
     for (const picture of pictures) {
-      if (host.isLoaded?.(picture.name) === true) continue;
+      if (host.isLoaded?.(picture.name) === true && this.drawnPictures.get(picture.name) === picture.key) continue;
+      this.drawnPictures.set(picture.name, picture.key);
       const draw = () => host.drawPicture!(picture.name, picture.width, picture.height, picture.draw);
       draw();
       if (picture.font !== undefined && fonts !== undefined && !fonts.check(picture.font)) void fonts.load(picture.font).then(draw, () => undefined);

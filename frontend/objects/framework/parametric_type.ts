@@ -153,6 +153,8 @@ export type MountMode = "any" | "surface";
 /** A picture drawn on a canvas of the page's texture store under its texture name. */
 export interface TexturePicture {
   name: string;
+  /** What it shows: a picture of the same name is drawn again when this changes. */
+  key: string;
   width: number;
   height: number;
   /** The CSS font the lettering uses: the picture is drawn again once the page has loaded it. */

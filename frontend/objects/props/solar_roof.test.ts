@@ -206,17 +206,20 @@ describe("the solar roof's info sign", () => {
       expect(textures).toEqual([]);
       return;
     }
-    const name = `ephem_sign_${text.replace(" ", "_")}`;
+    const name = "ephem_sign_SolarRoofHorizon";
     expect(textures).toEqual([name]);
     expect(pictures.drawn.map((d) => [d.name, d.width, d.height, d.text, d.turn])).toEqual([[name, 2048, 2048, text, [0, -1, -1, 0, 0, 0]]]);
     expect(Array.from(pictures.drawn[0]!.board.slice(0, 4))).toEqual([0xda, 0xa5, 0x20, 255]);
     const centre = (1024 * 2048 + 1024) * 4;
     expect(Array.from(pictures.drawn[0]!.board.slice(centre, centre + 4))).toEqual([255, 255, 255, 255]);
-    // A second roof of the same power finds the picture there.
-    const twin = typedElement(ROOF, values);
-    twin.context = element.context;
-    twin.ownMesh();
+    // Rebuilt with the same power the picture stays; with another power it is drawn again in its place.
+    element.parameters.set("boomWidth", "f", 900);
+    element.ownMesh();
     expect(pictures.drawn).toHaveLength(1);
+    element.parameters.set("sizeY", "f", 13500);
+    element.ownMesh();
+    expect(pictures.drawn.map((d) => d.name)).toEqual([name, name]);
+    expect(pictures.drawn[1]!.text).not.toBe(text);
   });
 
   it("the board is goldenrod round a white panel whose rounded corners are blended, opaque throughout", () => {

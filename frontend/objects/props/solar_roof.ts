@@ -191,7 +191,7 @@ function infoSign(view: ParameterView, left: number): TriMesh[] {
   const post = defined(bar({ x: left, y, z: 0 }, { x: left, y, z: SIGN_BOTTOM }, 150, 150, view.material("poleMaterial")));
   const board = boxFromRanges(x0, x1, y - 150, y - 75, z0, z1, colorMaterial(GOLDENROD));
   // The face in front carries the picture: a box's front takes the picture's columns upwards and its rows to the right.
-  const face = boxFromRanges(x0, x1, y - 175, y - 150, z0, z1, new Material(WHITE, signTextureName(powerText(view)), 0, 0.8, 0));
+  const face = boxFromRanges(x0, x1, y - 175, y - 150, z0, z1, new Material(WHITE, signTextureName(view.elementId), 0, 0.8, 0));
   return [...post, board, face];
 }
 
@@ -338,5 +338,5 @@ export const SOLAR_ROOF: ParametricType = {
   handles,
   planShapes,
   mirrorFix,
-  pictures: (view) => (view.bool("showInfoBox") ? [signPicture(powerText(view))] : []),
+  pictures: (view) => (view.bool("showInfoBox") ? [signPicture(view.elementId, powerText(view))] : []),
 };

@@ -12,6 +12,8 @@ export const SIGN_PIXELS = 2048;
 const KWP_PER_CELL = 0.78;
 export const GOLDENROD: Rgba = { r: 0xda / 255, g: 0xa5 / 255, b: 0x20 / 255, a: 1 };
 const WHITE: Rgba = { r: 1, g: 1, b: 1, a: 1 };
+/** A white opaque pixel as one 32-bit word (every byte 255). */
+const OPAQUE_WHITE = 0xffffffff;
 /** The panel's inset from the board's edge and its corner radius, shares of the picture's side. */
 const PANEL_INSET = 0.07;
 const PANEL_CORNER = 0.1;
@@ -26,26 +28,34 @@ export function peakPowerText(cells: number): string {
   return `${Math.round(Math.max(0, cells) * KWP_PER_CELL)} kWp`;
 }
 
-/** The texture name of the sign with that text; signs of equal text share it. */
-export function signTextureName(text: string): string {
-  return `ephem_sign_${text.replace(/\s+/g, "_")}`;
+/** The texture name of an element's sign: drawn again in place when its text changes. */
+export function signTextureName(elementId: string): string {
+  return `ephem_sign_${elementId}`;
 }
 
 /** Goldenrod all over with the white panel in the middle, its rounded edge anti-aliased. */
 export function paintSignBoard(size = SIGN_PIXELS): PixelBuffer {
   const board = createPixelBuffer(size, size);
-  for (let y = 0; y < board.height; y++) for (let x = 0; x < board.width; x++) setPixel(board, x, y, GOLDENROD);
-  const half = board.width / 2 - PANEL_INSET * board.width;
-  const radius = PANEL_CORNER * board.width;
-  const centre = Math.floor(board.width / 2);
+  const { bytes, width, height, stride } = board;
+  // One goldenrod row, copied down.
+  for (let x = 0; x < width; x++) setPixel(board, x, 0, GOLDENROD);
+  for (let y = 1; y < height; y++) bytes.copyWithin(y * stride, 0, width * 4);
+  const half = width / 2 - PANEL_INSET * width;
+  const radius = PANEL_CORNER * width;
+  const centre = Math.floor(width / 2);
+  const edge = Math.ceil(half) + 1;
+  const words = new Uint32Array(bytes.buffer, bytes.byteOffset, bytes.length >> 2);
   // Pixels addressed from the centre, x right and y up; each pixel's middle sits half a pixel right of and below its address.
-  for (let y = centre - board.height + 1; y <= centre; y++) {
-    for (let x = -centre; x < board.width - centre; x++) {
+  for (let y = Math.max(-edge, centre - height + 1); y <= Math.min(edge, centre); y++) {
+    const qy = Math.abs(y - 0.5) - (half - radius);
+    const row = (centre - y) * stride;
+    for (let x = Math.max(-edge, -centre); x <= Math.min(edge, width - centre - 1); x++) {
       const qx = Math.abs(x + 0.5) - (half - radius);
-      const qy = Math.abs(y - 0.5) - (half - radius);
-      const outside = Math.hypot(Math.max(qx, 0), Math.max(qy, 0)) + Math.min(Math.max(qx, qy), 0) - radius;
-      const cover = Math.min(1, Math.max(0, 0.5 - outside));
-      if (cover > 0) blendFromCentre(board, x, y, WHITE, cover);
+      const [ox, oy] = [Math.max(qx, 0), Math.max(qy, 0)];
+      const outside = Math.sqrt(ox * ox + oy * oy) + Math.min(Math.max(qx, qy), 0) - radius;
+      const cover = 0.5 - outside;
+      if (cover >= 1) words[(row >> 2) + centre + x] = OPAQUE_WHITE;
+      else if (cover > 0) blendFromCentre(board, x, y, WHITE, cover);
     }
   }
   return board;
@@ -58,9 +68,10 @@ export function paintSignBoard(size = SIGN_PIXELS): PixelBuffer {
  * the last one), so the text is written up the picture with its top towards
  * the last column.
  */
-export function signPicture(text: string): TexturePicture {
+export function signPicture(elementId: string, text: string): TexturePicture {
   return {
-    name: signTextureName(text),
+    name: signTextureName(elementId),
+    key: text,
     width: SIGN_PIXELS,
     height: SIGN_PIXELS,
     font: font(100),
