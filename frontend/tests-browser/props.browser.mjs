@@ -10,10 +10,12 @@
 // With the developer features on, a carousel and a slider from Insert are
 // dropped and their plate and sled move in the plan; a solar roof from
 // Insert > Scenery > Add Solar Roof… is dropped, drawn in the plan, and
-// rolls out by itself in the 3-D view until a click there rolls it back in.
+// rolls out by itself in the 3-D view, its info sign lettered, until a click
+// there rolls it back in.
 // A camera from Insert > Scenery > Add Camera… is looked through with the
 // cockpit button, a giraffe from Add Walking Figure… (its kind chosen in the
-// new-element dialog) walks by itself in its view, and the camera is turned
+// new-element dialog) asks the plan view for no frames (drawn in its rest
+// pose there) and walks by itself in the camera's view, and the camera is turned
 // and moved by the held arrow keys; a plan opened
 // with a camera offers the cockpit button before anything is selected.
 import assert from "node:assert/strict";
@@ -85,6 +87,30 @@ function changedPixels(a, b) {
   let count = 0;
   for (let i = 0; i < a.length; i += 4) if (Math.abs(a[i] - b[i]) + Math.abs(a[i + 1] - b[i + 1]) + Math.abs(a[i + 2] - b[i + 2]) > 30) count++;
   return count;
+}
+
+/** The goldenrod pixels of the box, and within the box they span the white and the dark (lettering) ones. */
+async function signPixels(page, box) {
+  const picture = await pictureOf(page, box);
+  const at = (i) => [picture[i], picture[i + 1], picture[i + 2]];
+  let [x0, y0, x1, y1, board] = [Infinity, Infinity, -Infinity, -Infinity, 0];
+  for (let i = 0; i < picture.length; i += 4) {
+    const [r, g, b] = at(i);
+    if (r > 120 && g > 0.65 * r && g < 0.85 * r && b < 0.3 * r) {
+      const x = (i / 4) % box.width;
+      const y = Math.floor(i / 4 / box.width);
+      [x0, y0, x1, y1, board] = [Math.min(x0, x), Math.min(y0, y), Math.max(x1, x), Math.max(y1, y), board + 1];
+    }
+  }
+  let [panel, letters] = [0, 0];
+  for (let y = y0; y <= y1; y++) {
+    for (let x = x0; x <= x1; x++) {
+      const [r, g, b] = at((y * box.width + x) * 4);
+      if (r > 200 && g > 200 && b > 200) panel++;
+      if (r < 90 && g < 90 && b < 90) letters++;
+    }
+  }
+  return { board, panel, letters, x0, y0, x1, y1 };
 }
 
 /** Waits (bounded) until the count meets the test; answers the last count. */
@@ -216,6 +242,21 @@ export const tests = [
       // A giraffe from Insert > Scenery > Add Walking Figure… walks by itself in front of the camera.
       assert.equal(await insertOfKind(page, "scenery", "add-walking-figure", "Giraffe"), "New walking figure");
       await dropAt(page, { x: at.x + 60, y: at.y });
+      // The plan shows a walking figure in its rest pose: once it is drawn, its steps ask the plan view for no frames.
+      await page.mouse.move(view.x + 250, view.y - 150);
+      await page.waitForTimeout(500);
+      const idle = await page.evaluate(async () => {
+        let frames = 0;
+        const request = window.requestAnimationFrame;
+        window.requestAnimationFrame = (callback) => {
+          frames++;
+          return request.call(window, callback);
+        };
+        await new Promise((resolve) => setTimeout(resolve, 1000));
+        window.requestAnimationFrame = request;
+        return frames;
+      });
+      assert.ok(idle < 10, `the plan view asked for ${idle} frames in a second while the giraffe walked`);
       await page.click('.menu-bar-item[data-menu-id="insert"]');
       await page.click('.popup-menu [data-id="scenery"]');
       await page.click('.popup-menu [data-id="add-camera"]');
@@ -283,6 +324,9 @@ export const tests = [
       const start = await panels();
       const out = await countUntil(panels, (n) => n > start + 300);
       assert.ok(out > start + 300, `the cells spread by themselves: ${start} -> ${out} panel pixels`);
+      // The info sign: a goldenrod board whose white panel carries the peak power in dark letters.
+      const sign = await signPixels(page, whole);
+      assert.ok(sign.board > 20 && sign.panel > 10 && sign.letters > 3, `the sign shows its lettering: ${JSON.stringify(sign)}`);
       await page.mouse.click(view.x, view.y);
       const peak = await countUntil(async () => {
         const before = await panels();

@@ -1,7 +1,7 @@
 // The WebGL renderer in headless chromium (SwiftShader): the small scene against
 // the software 3-D golden image, the environment picture (shadows, water, sky
 // at a fixed time) against its own golden image, context loss, a context without
-// depth textures, the track-side, viaduct and bridge scenes and the railway buildings against their software golden pictures, the shading cases, a 200,000-vertex buffer, levels of detail, and generated
+// depth textures, the track-side, props, viaduct and bridge scenes and the railway buildings against their software golden pictures, the shading cases, a 200,000-vertex buffer, levels of detail, and generated
 // textures drawn by the built textures worker. QUARN_UPDATE_GOLDEN=1 rewrites
 // render/testdata/webgl_environment.png (look at it before checking it in).
 import assert from "node:assert/strict";
@@ -17,6 +17,7 @@ const entry = `
 export * from "./render/webgl/testing/browser_checks";
 export { environmentPicture, PICTURE_TOLERANCE } from "./editor/views/testing/environment_picture";
 export { tracksideAgainstSoftware } from "./objects/trackside/testing/trackside_browser_check";
+export { propsAgainstSoftware } from "./objects/props/testing/props_browser_check";
 export { trainAgainstSoftware } from "./sim/testing/train_browser_check";
 export { structureAgainstSoftware } from "./objects/bridges/testing/structure_browser_check";
 export { railwayBuildingAgainstSoftware } from "./objects/types/testing/railway_building_browser_check";
@@ -55,6 +56,18 @@ export const tests = [
       const result = await page.evaluate(([png]) => WebGlChecks.tracksideAgainstSoftware(png), [golden]);
       const limits = await page.evaluate(() => WebGlChecks.WEBGL_VS_SOFTWARE);
       console.log(`     track-side scene, WebGL vs software 3-D: ${result.differing} of ${result.pixels} pixels beyond ${limits.tolerance}, mean ${result.mean.toFixed(2)}`);
+      assert.ok(result.differing <= result.pixels * limits.outliers, `${result.differing} pixels differ by more than ${limits.tolerance}`);
+      assert.ok(result.mean <= limits.mean, `mean difference ${result.mean}`);
+    },
+  },
+  {
+    name: "WebGL draws a clock at 10:08:30, a lamp lit at night and the five walking figures like their software 3-D golden picture",
+    async run(page) {
+      await loadChecks(page);
+      const golden = base64(join(root, "objects", "props", "testdata", "props_software_3d.png"));
+      const result = await page.evaluate(([png]) => WebGlChecks.propsAgainstSoftware(png), [golden]);
+      const limits = await page.evaluate(() => WebGlChecks.WEBGL_VS_SOFTWARE);
+      console.log(`     props scene, WebGL vs software 3-D: ${result.differing} of ${result.pixels} pixels beyond ${limits.tolerance}, mean ${result.mean.toFixed(2)}`);
       assert.ok(result.differing <= result.pixels * limits.outliers, `${result.differing} pixels differ by more than ${limits.tolerance}`);
       assert.ok(result.mean <= limits.mean, `mean difference ${result.mean}`);
     },

@@ -108,7 +108,7 @@ function materialData(view: ParameterView, declaration: ParameterDeclaration): M
   const fallback = declaration.defaultValue as MaterialDefault | undefined;
   if (typeof fallback === "string") return builtinMaterial(fallback) ?? newMaterialData();
   const data = newMaterialData();
-  if (fallback !== undefined) Object.assign(data, { color: { ...fallback.color }, metalness: fallback.metalness, roughness: fallback.roughness, emission: fallback.emission ?? 0 });
+  if (fallback !== undefined) Object.assign(data, { color: { ...fallback.color }, texture: fallback.texture, metalness: fallback.metalness, roughness: fallback.roughness, emission: fallback.emission ?? 0 });
   return data;
 }
 

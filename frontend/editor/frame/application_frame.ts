@@ -592,7 +592,7 @@ export class ApplicationFrame {
   private wireRidingView(): RidingView {
     const editor = this.editor;
     const rides = new SelectedPieceRider((id) => editor.findElement(id));
-    const cameras = new PlanCameras(() => editor.model.allElements());
+    const cameras = new PlanCameras(() => editor.model.allElements(), (id) => editor.findElement(id));
     this.rideable = () => this.rideTrain?.() ?? rides.riderFor(editor.selectedElements(), this.environment.planScale) ?? cameras.list()[0];
     const rideable = this.rideable;
     const viewpoints = () => [...new Set([this.rideTrain?.() ?? rides.riderFor(editor.selectedElements(), this.environment.planScale), ...cameras.list()])].filter((target) => target !== undefined);

@@ -203,7 +203,7 @@ export class ParametricKind extends ElementKind {
   }
 
   override attachKind(element: PositionedElement): AttachKind {
-    return (element as ParametricObject).descriptor.mountMode ?? "any";
+    return (element as ParametricObject).mountMode();
   }
 
   /** An object offering named frames (moving parts or the type's own) keeps the children riding on them selectable. */

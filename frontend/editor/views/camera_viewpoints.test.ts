@@ -3,6 +3,7 @@
 import { describe, expect, it } from "vitest";
 import { Vec3 } from "../../platform/core/vec3";
 import { createElementContext } from "../../document/elements/element_context";
+import { PlanModel } from "../../document/plan/plan_model";
 import { ParametricObject } from "../../objects/framework/parametric_object";
 import { CAMERA, cameraPlace } from "../../objects/props/camera";
 import { CLOCK } from "../../objects/props/clock";
@@ -14,8 +15,11 @@ import { RidingView } from "./riding_view";
 const NO_INPUTS = { condition: () => false };
 const eye: CameraPose = { position: new Vec3(), direction: new Vec3(-1, 0, 0), up: new Vec3(0, 0, 1) };
 
+let ids = 0;
+
 function camera(heading: number, pitch: number, at = new Vec3()): ParametricObject {
   const element = new ParametricObject(CAMERA);
+  element.id = `camera${++ids}`;
   element.context = createElementContext({ scale: 87 });
   element.parameters.set("spawnHeading", "f", heading);
   element.parameters.set("spawnPitch", "f", pitch);
@@ -39,7 +43,8 @@ describe("camera viewpoints", () => {
     const first = camera(90, 30, new Vec3(100, 200, 30));
     const second = camera(0, 0);
     const clock = new ParametricObject(CLOCK);
-    const cameras = new PlanCameras(() => [first, clock, second]);
+    const elements = [first, clock, second];
+    const cameras = new PlanCameras(() => elements, (id) => elements.find((element) => element.id === id));
     const [a, b] = cameras.list();
     expect([a!.element, b!.element]).toEqual([first, second]);
     expect(cameras.list()[0]).toBe(a);
@@ -53,12 +58,36 @@ describe("camera viewpoints", () => {
 
   it("a driven camera moves its eye by moveSpeed over the plan scale", () => {
     const element = camera(0, 0, new Vec3(10, 0, 0));
-    const [viewpoint] = new PlanCameras(() => [element]).list();
+    const [viewpoint] = new PlanCameras(() => [element], () => element).list();
     viewpoint!.lookThrough(true);
     viewpoint!.drive({ forward: 1, turn: 0, lift: 0 });
     element.advance(1000, NO_INPUTS);
     expect(cameraPlace(element.view()).offset.x).toBe(2000);
     expect(viewpoint!.viewpoint().position.x).toBeCloseTo(10 + 2000 / 87, 9);
+  });
+
+  it("an edit putting a new camera in the looked-through one's place is followed: the same viewpoint drives and shows the new one, driven on from where the old one was", () => {
+    const model = new PlanModel();
+    model.add([camera(0, 0)]);
+    const cameras = new PlanCameras(() => model.allElements(), (id) => model.find(id));
+    const [viewpoint] = cameras.list();
+    const old = viewpoint!.element;
+    viewpoint!.lookThrough(true);
+    viewpoint!.drive({ forward: 1, turn: 0, lift: 0 });
+    old.advance(1000, NO_INPUTS);
+    // The parameter editor's OK: a copy with a longer body in the camera's place.
+    const edited = old.clone() as ParametricObject;
+    edited.parameters.set("bodyLength", "f", 400);
+    model.replace(old.id, edited);
+    expect(cameras.list()).toEqual([viewpoint]);
+    expect(viewpoint!.element).toBe(edited);
+    edited.advance(1000, NO_INPUTS);
+    expect(cameraPlace(edited.view()).offset.x).toBe(4000);
+    expect(viewpoint!.viewpoint().position.x).toBeCloseTo(4000 / edited.planScale(), 9);
+    viewpoint!.drive({ forward: 0, turn: 0, lift: 0 });
+    viewpoint!.lookThrough(false);
+    expect(edited.advance(1000, NO_INPUTS)).toBe(true);
+    expect(cameraPlace(edited.view()).offset.x).toBe(4000);
   });
 
   it.each<[string, number[], number | undefined, number | undefined]>([

@@ -1,8 +1,10 @@
 // The plan's cameras as viewpoints of the riding views: each `Camera` element
-// gives one viewpoint (the same object for the same element, so riding it
+// gives one viewpoint (the same object for the same element id, so riding it
 // again keeps the look), which places the eye at the camera's driven pose,
 // hides the camera while it is looked through and passes it the held driving
-// inputs. `nextViewpoint` steps through a list of viewpoints cyclically.
+// inputs. An edit or an undo puts a new object in a camera's place (taking
+// over its run-time state): the viewpoint follows it there. `nextViewpoint`
+// steps through a list of viewpoints cyclically.
 import type { PlanElement } from "../../document/elements/plan_element";
 import { Vec3 } from "../../platform/core/vec3";
 import type { CameraPose } from "../../render/scene/camera";
@@ -11,7 +13,17 @@ import { CAMERA_TYPE, cameraPlace, setCameraInputs, setLookedThrough, viewDirect
 import type { DriveInputs, FollowTarget } from "./follow_camera";
 
 export class CameraViewpoint implements FollowTarget {
-  constructor(readonly element: ParametricObject) {}
+  constructor(
+    private last: ParametricObject,
+    private readonly find: (id: string) => PlanElement | undefined,
+  ) {}
+
+  /** The camera the plan holds under the id now, else the one last seen. */
+  get element(): ParametricObject {
+    const now = this.find(this.last.id);
+    if (now !== undefined && now !== this.last && isCamera(now)) this.last = now;
+    return this.last;
+  }
 
   /** The eye at the camera's pose, looking along its heading and pitch, up tilted with it. */
   viewpoint(): CameraPose {
@@ -33,20 +45,24 @@ export class CameraViewpoint implements FollowTarget {
 
 const isCamera = (element: PlanElement): element is ParametricObject => element instanceof ParametricObject && element.descriptor.typeName === CAMERA_TYPE;
 
-/** The cameras of a plan in plan order, one viewpoint each for as long as the element lives. */
+/** The cameras of a plan in plan order, one viewpoint each per element id; `find` looks an element up by id. */
 export class PlanCameras {
-  private readonly viewpoints = new WeakMap<ParametricObject, CameraViewpoint>();
+  private readonly viewpoints = new Map<string, CameraViewpoint>();
 
-  constructor(private readonly elements: () => readonly PlanElement[]) {}
+  constructor(
+    private readonly elements: () => readonly PlanElement[],
+    private readonly find: (id: string) => PlanElement | undefined,
+  ) {}
 
   list(): CameraViewpoint[] {
-    return this.elements()
-      .filter(isCamera)
-      .map((element) => {
-        let viewpoint = this.viewpoints.get(element);
-        if (viewpoint === undefined) this.viewpoints.set(element, (viewpoint = new CameraViewpoint(element)));
-        return viewpoint;
-      });
+    const cameras = this.elements().filter(isCamera);
+    const ids = new Set(cameras.map((element) => element.id));
+    for (const id of this.viewpoints.keys()) if (!ids.has(id)) this.viewpoints.delete(id);
+    return cameras.map((element) => {
+      let viewpoint = this.viewpoints.get(element.id);
+      if (viewpoint === undefined) this.viewpoints.set(element.id, (viewpoint = new CameraViewpoint(element, this.find)));
+      return viewpoint;
+    });
   }
 }
 

@@ -73,7 +73,7 @@ export function convertUnit(value: number, from: Unit, to: Unit): number | undef
 export type Bound = number | string;
 
 /** A material default: a built-in material by id, or a plain material. */
-export type MaterialDefault = string | { color: Rgba; metalness: number; roughness: number; emission?: number; program?: string };
+export type MaterialDefault = string | { color: Rgba; metalness: number; roughness: number; emission?: number; program?: string; texture?: string };
 
 export type ArrayItem = { type: "f"; defaultValue: number } | { type: "record"; declarations: readonly ParameterDeclaration[]; defaultItems: number };
 

@@ -39,6 +39,8 @@ export class ParameterView {
   private readonly listeners: ChangeListener[] = [];
   /** The run-time state of an animated element (in memory only); its element hands in its own map. */
   runtime = new Map<string, number>();
+  /** The id of the element viewed ("" for a view of loose parameters): names of the pictures it alone shows. */
+  elementId = "";
 
   constructor(
     readonly declarations: readonly ParameterDeclaration[],
@@ -244,5 +246,5 @@ export class ParameterView {
 export function defaultMaterial(value: MaterialDefault | undefined): Material {
   if (typeof value === "string") return BuiltinMaterials.material(value) ?? new RenderMaterial({ r: 0.5, g: 0.5, b: 0.5, a: 1 });
   if (value === undefined) return new RenderMaterial({ r: 0.5, g: 0.5, b: 0.5, a: 1 });
-  return new RenderMaterial(value.color, undefined, value.metalness, value.roughness, value.emission ?? 0, value.program);
+  return new RenderMaterial(value.color, value.texture, value.metalness, value.roughness, value.emission ?? 0, value.program);
 }

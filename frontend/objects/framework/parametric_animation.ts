@@ -2,7 +2,9 @@
 // brings the page's condition signals up to date, advances every
 // animated element (a parent forwards to its children without a `frame`)
 // by the elapsed time against the page's conditions, and redraws the moved
-// ones; frames keep coming while any of them moved.
+// ones; frames keep coming while any of them moved in a way the view shows
+// (in the plan view the steps of elements whose plan stands still do not
+// count: a walking figure is drawn in its rest pose there).
 import type { PlanElement } from "../../document/elements/plan_element";
 import type { VectorEditor } from "../../editor/core/vector_editor";
 import type { AnimationInputs } from "./parametric_type";
@@ -16,14 +18,26 @@ function animationRoots(elements: readonly PlanElement[]): ParametricObject[] {
   });
 }
 
-/** Advances the animated elements by the elapsed time; the ones that moved have their drawings dropped. */
-export function advanceAnimations(elements: readonly PlanElement[], milliseconds: number, inputs: AnimationInputs): ParametricObject[] {
+/** Drops the element's drawings; in the plan view one whose plan stands still keeps its drawing (the editor's cache holds the drawing of the view it shows). */
+function dropMovedDrawings(element: ParametricObject, planView: boolean): void {
+  const plan = planView && element.descriptor.planStill === true ? element.caches.drawing2d : undefined;
+  element.dropCachedDrawings();
+  if (plan !== undefined) element.caches.drawing2d = plan;
+}
+
+/** Advances the animated elements by the elapsed time; the ones that moved have their drawings dropped (in the plan view not those whose plan stands still). */
+export function advanceAnimations(elements: readonly PlanElement[], milliseconds: number, inputs: AnimationInputs, planView = false): ParametricObject[] {
   const moved = animationRoots(elements).filter((element) => element.advance(milliseconds, inputs));
   for (const element of moved) {
-    element.dropCachedDrawings();
-    for (const child of element.children ?? []) if (child instanceof ParametricObject && child.frame !== "") child.dropCachedDrawings();
+    dropMovedDrawings(element, planView);
+    for (const child of element.children ?? []) if (child instanceof ParametricObject && child.frame !== "") dropMovedDrawings(child, planView);
   }
   return moved;
+}
+
+/** Whether the view shows any of the moves: in the plan view only elements whose plan follows their animation (or that carry others) count. */
+function movesShown(moved: readonly ParametricObject[], is3d: boolean): boolean {
+  return is3d || moved.some((element) => element.descriptor.planStill !== true || (element.children?.length ?? 0) > 0);
 }
 
 /** The page's conditions as animated objects read them. */
@@ -48,7 +62,7 @@ export function installParametricAnimation(editor: VectorEditor, conditions: Pag
     const elements = editor.model.allElements();
     if (animationRoots(elements).length === 0) return;
     conditions.refresh();
-    if (advanceAnimations(elements, elapsed, inputs).length === 0) return;
+    if (!movesShown(advanceAnimations(elements, elapsed, inputs, !editor.is3d()), editor.is3d())) return;
     moved = true;
     editor.rebuildScene();
   };

@@ -26,10 +26,11 @@ import { readMeshAttributes, writeMeshAttributes } from "../../render/mesh/mesh_
 import { isSolidMesh } from "../../mesh/engine/closing_repair";
 import { TriMesh } from "../../render/mesh/tri_mesh";
 import { tr } from "../../platform/i18n/page_translator";
+import type { PageTextureManager } from "../../render/textures/page_texture_manager";
 import type { EvaluatedSolid, SolidElement, SolidJobs, SolidRequestKind, SolidResult, SolidServices } from "../solids/solid_source";
 import { kindOrFallback, type KindDescriptor, type ParameterDeclaration } from "./parameter_declaration";
 import { ParameterView, type ParameterLog } from "./parameter_view";
-import type { AnimationInputs, LinkPoint, MovingPart, OutlineLine, ParametricType, PlanShape, SceneLine } from "./parametric_type";
+import type { AnimationInputs, LinkPoint, MountMode, MovingPart, OutlineLine, ParametricType, PlanShape, SceneLine } from "./parametric_type";
 import { labelKeys } from "./label_keys";
 import { SolidNode } from "./solid_node";
 
@@ -164,6 +165,8 @@ export class ParametricObject extends ParametricElement implements EvaluatedSoli
   private declare version: number;
   private declare requestedAt: Map<string, number>;
   private declare solidChecks: WeakMap<TriMesh, boolean>;
+  /** What each picture the element had drawn shows, by texture name. */
+  private declare drawnPictures: Map<string, string>;
   /** Where views report formula and name problems. */
   log: ParameterLog = console;
   /** Counts `buildParts` calls (the performance guard of static parameters is checked with it). */
@@ -189,6 +192,7 @@ export class ParametricObject extends ParametricElement implements EvaluatedSoli
     this.moves = [];
     this.runtime = new Map();
     this.solidChecks = new WeakMap();
+    this.drawnPictures = new Map();
     this.cachedView = undefined;
     this.built = undefined;
     this.shown = undefined;
@@ -225,9 +229,13 @@ export class ParametricObject extends ParametricElement implements EvaluatedSoli
   view(): ParameterView {
     const kind = this.currentKind();
     const cached = this.cachedView;
-    if (cached !== undefined && cached.kind === kind && cached.parameters === this.parameters) return cached.view;
+    if (cached !== undefined && cached.kind === kind && cached.parameters === this.parameters) {
+      cached.view.elementId = this.id;
+      return cached.view;
+    }
     const view = new ParameterView(kind.declarations, this.parameters, this.log);
     view.runtime = this.runtime;
+    view.elementId = this.id;
     this.cachedView = { kind, parameters: this.parameters, view };
     return view;
   }
@@ -325,9 +333,25 @@ export class ParametricObject extends ParametricElement implements EvaluatedSoli
     const parts = structure?.fixed ?? this.descriptor.buildParts(view, this.planScale());
     const subtrahends = this.descriptor.bodySubtrahends?.(view, this.planScale()) ?? [];
     const moving = (structure?.moving ?? []).map((part) => ({ part, draft: mergeMeshes(part.meshes, toPlan) }));
+    this.drawPictures(view);
     this.built = { key, parts, subtrahends, draft: mergeMeshes(parts, toPlan), moving };
     this.lastComputeMs = performance.now() - started;
     return this.built;
+  }
+
+  /** Has the page draw the type's pictures that are not in the texture store yet or show something else now, again once their font has loaded. */
+  private drawPictures(view: ParameterView): void {
+    const pictures = this.descriptor.pictures?.(view) ?? [];
+    const host = this.context?.data.get("textureManager") as Partial<Pick<PageTextureManager, "isLoaded" | "drawPicture">> | undefined;
+    if (pictures.length === 0 || typeof host?.drawPicture !== "function") return;
+    const fonts = (globalThis as { document?: { fonts?: FontFaceSet } }).document?.fonts;
+    for (const picture of pictures) {
+      if (host.isLoaded?.(picture.name) === true && this.drawnPictures.get(picture.name) === picture.key) continue;
+      this.drawnPictures.set(picture.name, picture.key);
+      const draw = () => host.drawPicture!(picture.name, picture.width, picture.height, picture.draw);
+      draw();
+      if (picture.font !== undefined && fonts !== undefined && !fonts.check(picture.font)) void fonts.load(picture.font).then(draw, () => undefined);
+    }
   }
 
   private needsBodyJob(built: BuiltParts): boolean {
@@ -642,6 +666,12 @@ export class ParametricObject extends ParametricElement implements EvaluatedSoli
       new LinkAnchor({ position: point.position, direction: point.direction, up: point.up, hint: point.id, sourceElement: this, linkId: point.id }).transformed(frame),
     );
     return [...super.anchors(pickLine), ...points];
+  }
+
+  /** How the element attaches when dragged: "surface" rests on a face of another element. */
+  mountMode(): MountMode {
+    const mode = this.descriptor.mountMode;
+    return typeof mode === "function" ? mode(this.view()) : (mode ?? "any");
   }
 
   isAnimated(): boolean {

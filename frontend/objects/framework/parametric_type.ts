@@ -8,6 +8,7 @@ import type { Vec3 } from "../../platform/core/vec3";
 import type { Rgba } from "../../document/syntax/attribute_texts";
 import type { ParameterSet } from "../../document/properties/parameter_set";
 import type { TriMesh } from "../../render/mesh/tri_mesh";
+import type { PictureCanvas } from "../../render/textures/page_texture_manager";
 import type { KindDescriptor, ParameterHandle } from "./parameter_declaration";
 import type { ParameterView } from "./parameter_view";
 
@@ -88,7 +89,10 @@ export interface ParametricType {
   interactive?: boolean;
   /** Whether the element animates: for all elements of the type, or by its parameters. */
   animated?: boolean | ((view: ParameterView) => boolean);
-  mountMode?: "any" | "surface";
+  /** The plan shapes do not follow the animation (a walking figure is drawn in its rest pose): its steps change nothing the plan view shows. */
+  planStill?: boolean;
+  /** "surface": dragged, it rests on a face of another element; for all elements of the type, or by its parameters. */
+  mountMode?: MountMode | ((view: ParameterView) => MountMode);
   staticParameters?: readonly string[];
   /**
    * Builds in plan units (model millimetres) instead of prototype
@@ -143,4 +147,20 @@ export interface ParametricType {
   click?(view: ParameterView, ray: Ray): boolean;
   /** Named frames besides the moving parts' ("span" and the index); their labels are "Type/frame.name". */
   frames?(view: ParameterView): NamedFrame[];
+  /** Pictures the page draws as the textures the parts name (a sign's lettering), drawn when the parts are built. */
+  pictures?(view: ParameterView): TexturePicture[];
+}
+
+export type MountMode = "any" | "surface";
+
+/** A picture drawn on a canvas of the page's texture store under its texture name. */
+export interface TexturePicture {
+  name: string;
+  /** What it shows: a picture of the same name is drawn again when this changes. */
+  key: string;
+  width: number;
+  height: number;
+  /** The CSS font the lettering uses: the picture is drawn again once the page has loaded it. */
+  font?: string;
+  draw(canvas: PictureCanvas): void;
 }

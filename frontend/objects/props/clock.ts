@@ -282,5 +282,6 @@ export const CLOCK: ParametricType = {
   carveBodies,
   affectsCarve: (name) => CARVE_PARAMETERS.has(name),
   planShapes,
+  planStill: true,
   linkPoints: LINK_POINTS,
 };

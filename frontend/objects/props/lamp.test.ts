@@ -1,6 +1,7 @@
 import { beforeAll, describe, expect, it } from "vitest";
 import { createElementContext } from "../../document/elements/element_context";
 import { ConditionState } from "../../document/links/conditions";
+import { ParametricKind } from "../../editor/kinds/parametric_kind";
 import { LightStateTracker } from "../../editor/views/light_state";
 import type { MeshOpClient } from "../../mesh/client/mesh_op_client";
 import type { TriMesh } from "../../render/mesh/tri_mesh";
@@ -141,5 +142,15 @@ describe("Lamp", () => {
     expect(mirror({ mounting: "wall" })).toEqual([-1, 1, 1]);
     expect(mirror({})).toEqual([1, -1, 1]);
     expect(LAMP.linkPoints!(typedElement(LAMP, { mounting: "wall" }).view()).map((point) => point.id)).toEqual(["lamp-mount"]);
+  });
+
+  it("a wall lamp is dragged onto faces (mount mode surface), a lamp of any other mounting anywhere; a change of mounting changes it", () => {
+    const kind = new ParametricKind(undefined);
+    const lamp = typedElement(LAMP, { mounting: "wall" });
+    expect(kind.attachKind(lamp)).toBe("surface");
+    for (const mounting of ["post", "suspended", "ground", "none"]) {
+      lamp.parameters.set("mounting", "s", mounting);
+      expect([mounting, kind.attachKind(lamp)]).toEqual([mounting, "any"]);
+    }
   });
 });

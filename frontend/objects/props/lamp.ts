@@ -339,5 +339,7 @@ export const LAMP: ParametricType = {
   isParameterShown: (name, view) => SHOWN_WITH[name]?.(view.choice("mounting") as Mounting, view.choice("headShape") as HeadShape, view.choice("beam")) ?? true,
   planShapes,
   linkPoints,
+  // A wall lamp rests on the face it is dropped on, its mount point against it.
+  mountMode: (view) => (view.choice("mounting") === "wall" ? "surface" : "any"),
   mirrorFix: (view) => (view.choice("mounting") === "wall" ? scaleMatrix(-1, 1, 1) : scaleMatrix(1, -1, 1)),
 };

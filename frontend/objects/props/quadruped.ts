@@ -424,5 +424,6 @@ export const QUADRUPED: ParametricType = {
   advance,
   stateKey: (view) => (view.choice("gait") === "stand" ? "" : phaseOf(view).toFixed(4)),
   planShapes,
+  planStill: true,
   mirrorFix,
 };

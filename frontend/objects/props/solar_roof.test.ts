@@ -1,3 +1,6 @@
+import { readFileSync } from "node:fs";
+import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
 import { beforeAll, describe, expect, it } from "vitest";
 import type { MeshOpClient } from "../../mesh/client/mesh_op_client";
 import { Ray } from "../../platform/core/geometry3";
@@ -6,7 +9,12 @@ import { Vec3 } from "../../platform/core/vec3";
 import { HandleEditor } from "../framework/handle_editor";
 import { meshClient } from "../paths/testing/path_objects";
 import { typedElement, type Values } from "../types/testing/typed_element";
-import { cellsAlong, roofLayout, SOLAR_ROOF as ROOF } from "./solar_roof";
+import { createElementContext } from "../../document/elements/element_context";
+import { readPixel } from "../builders/pixel_buffer";
+import { decodePng } from "../../render/testing/png";
+import { solarCells } from "../../render/textures/solar_cells_texture";
+import { CELLS_TEXTURE, cellsAlong, roofLayout, SOLAR_ROOF as ROOF } from "./solar_roof";
+import { GOLDENROD, paintSignBoard } from "./solar_roof_sign";
 
 let client: MeshOpClient;
 
@@ -155,5 +163,98 @@ describe("SolarRoofHorizon", () => {
     const ys = shapes[0]!.points.map((p) => p.y);
     expect([Math.min(...xs), Math.max(...xs), Math.min(...ys), Math.max(...ys)]).toEqual([-10000, 10000, 0, 5000]);
     expect(shapes[3]!.open).toBe(true);
+  });
+});
+
+/** A texture manager that keeps what each picture drew: the board's bytes and the text with the transform it was written in. */
+function recordingPictures() {
+  const drawn: { name: string; width: number; height: number; board: Uint8ClampedArray; text: string; turn: number[] }[] = [];
+  return {
+    drawn,
+    isLoaded: (name: string) => drawn.some((d) => d.name === name),
+    drawPicture(name: string, width: number, height: number, draw: (canvas: CanvasRenderingContext2D) => void) {
+      const record: { name: string; width: number; height: number; board: Uint8ClampedArray; text: string; turn: number[] } = { name, width, height, board: new Uint8ClampedArray(0), text: "", turn: [] };
+      const canvas = {
+        font: "",
+        createImageData: (w: number, h: number) => ({ data: new Uint8ClampedArray(w * h * 4) }),
+        putImageData: (image: { data: Uint8ClampedArray }) => (record.board = image.data),
+        measureText: (text: string) => ({ width: text.length * 50 }),
+        translate: () => undefined,
+        transform: (...matrix: number[]) => (record.turn = matrix),
+        fillText: (text: string) => (record.text = text),
+      };
+      draw(canvas as unknown as CanvasRenderingContext2D);
+      drawn.push(record);
+    },
+  };
+}
+
+describe("the solar roof's info sign", () => {
+  it.each<[string, Values, string | undefined]>([
+    // One-sided at the defaults: one field of 2 x 28,900 holding 38 cells in each of five rows, 190 x 0.78 = 148.2.
+    ["at the defaults", {}, "148 kWp"],
+    // A field of 20,000 with one row: 12 cells, 9.36.
+    ["with one row along 2 x 10,000", { sectionRightLength: 10000, sizeY: 5000 }, "9 kWp"],
+    ["without the info box", { showInfoBox: false }, undefined],
+  ])("%s shows the peak power on its face, drawn by the page once as a 2048 x 2048 picture", (_name, values, text) => {
+    const pictures = recordingPictures();
+    const element = typedElement(ROOF, values);
+    element.context = createElementContext({ scale: 1, data: new Map([["textureManager", pictures]]) });
+    const textures = element.ownMesh().materials.textures().filter((texture) => texture.startsWith("ephem_"));
+    if (text === undefined) {
+      expect(pictures.drawn).toEqual([]);
+      expect(textures).toEqual([]);
+      return;
+    }
+    const name = "ephem_sign_SolarRoofHorizon";
+    expect(textures).toEqual([name]);
+    expect(pictures.drawn.map((d) => [d.name, d.width, d.height, d.text, d.turn])).toEqual([[name, 2048, 2048, text, [0, -1, -1, 0, 0, 0]]]);
+    expect(Array.from(pictures.drawn[0]!.board.slice(0, 4))).toEqual([0xda, 0xa5, 0x20, 255]);
+    const centre = (1024 * 2048 + 1024) * 4;
+    expect(Array.from(pictures.drawn[0]!.board.slice(centre, centre + 4))).toEqual([255, 255, 255, 255]);
+    // Rebuilt with the same power the picture stays; with another power it is drawn again in its place.
+    element.parameters.set("boomWidth", "f", 900);
+    element.ownMesh();
+    expect(pictures.drawn).toHaveLength(1);
+    element.parameters.set("sizeY", "f", 13500);
+    element.ownMesh();
+    expect(pictures.drawn.map((d) => d.name)).toEqual([name, name]);
+    expect(pictures.drawn[1]!.text).not.toBe(text);
+  });
+
+  it("the board is goldenrod round a white panel whose rounded corners are blended, opaque throughout", () => {
+    const board = paintSignBoard(200);
+    const at = (x: number, y: number) => readPixel(board, x, y);
+    expect(at(0, 0)).toEqual(GOLDENROD);
+    expect(at(100, 100)).toEqual({ r: 1, g: 1, b: 1, a: 1 });
+    // Inset 14 pixels, corner radius 20: the panel's edge midway, its corner cut off along the diagonal.
+    expect(at(100, 14)).toEqual({ r: 1, g: 1, b: 1, a: 1 });
+    expect(at(100, 13)).toEqual(GOLDENROD);
+    expect(at(15, 15)).toEqual(GOLDENROD);
+    let blended = 0;
+    for (let i = 0; i < board.bytes.length; i += 4) {
+      if (board.bytes[i + 3] !== 255) throw new Error(`pixel ${i / 4} not opaque`);
+      if (board.bytes[i + 1]! > 0xa5 && board.bytes[i + 1]! < 255) blended++;
+    }
+    // Only the rounded corners blend: the straight edges fall on whole pixels.
+    expect(blended).toBeGreaterThan(8);
+    expect(blended).toBeLessThan(4 * 40);
+  });
+});
+
+describe("the solar roof's panels", () => {
+  it("are textured with the texture folder's cells.png, which holds the authored picture of the cells and is listed in its catalogue", () => {
+    const view = typedElement(ROOF).view();
+    expect(view.material("panelMaterial").texture).toBe(CELLS_TEXTURE);
+    const moving = ROOF.buildMoving!(view).moving;
+    expect(new Set(moving.flatMap((part) => part.meshes.flatMap((mesh) => mesh.materials.textures())))).toEqual(new Set([CELLS_TEXTURE]));
+    const folder = join(dirname(fileURLToPath(import.meta.url)), "..", "..", "assets", "tex");
+    expect(JSON.parse(readFileSync(join(folder, "catalogue.json"), "utf8")).files).toContain(CELLS_TEXTURE);
+    const stored = decodePng(new Uint8Array(readFileSync(join(folder, CELLS_TEXTURE))));
+    const drawn = solarCells();
+    expect([stored.width, stored.height]).toEqual([drawn.width, drawn.height]);
+    for (let i = 0; i < drawn.width * drawn.height; i++) {
+      if ([0, 1, 2].some((c) => stored.data[i * 4 + c] !== drawn.bytes[i * 3 + c])) throw new Error(`cells.png differs from the drawn cells at pixel ${i}: run render/textures/make_texture_assets.mjs`);
+    }
   });
 });

@@ -10,13 +10,14 @@ import { Mat4 } from "../../platform/core/mat4";
 import type { Ray } from "../../platform/core/geometry3";
 import { rayBoxEntry } from "../../platform/core/box_tree";
 import { scaleMatrix } from "../../document/elements/pose_matrix";
-import { colorMaterial, type Material } from "../../render/materials/material";
+import { colorMaterial, Material } from "../../render/materials/material";
 import type { TriMesh } from "../../render/mesh/tri_mesh";
 import { bar, boxFromRanges } from "../builders/box_forms";
 import { declare, parameterHandle, type ParameterDeclaration, type ParameterHandle } from "../framework/parameter_declaration";
 import type { ParameterView } from "../framework/parameter_view";
 import type { MovingPart, MovingStructure, ParametricType, PlanShape } from "../framework/parametric_type";
 import { BLACK, LIGHT_GREY, MID_GREY, rectangle } from "../types/plan_outlines";
+import { GOLDENROD, peakPowerText, signPicture, signTextureName } from "./solar_roof_sign";
 
 export const SOLAR_ROOF_TYPE = "SolarRoofHorizon";
 /** The most cells along one section. */
@@ -25,8 +26,12 @@ const CELL_THICKNESS = 40;
 const ROPE_THICKNESS = 30;
 /** Run-time state: the rollout speed now, stage share a second. */
 const SPEED = "rolloutSpeed";
-const GOLDENROD = { r: 0xda / 255, g: 0xa5 / 255, b: 0x20 / 255, a: 1 };
 const WHITE = { r: 1, g: 1, b: 1, a: 1 };
+/** The panels' picture in the texture folder. */
+export const CELLS_TEXTURE = "cells.png";
+/** The info sign: half its board's side, and the height of the board's lower edge. */
+const SIGN_HALF = 2000;
+const SIGN_BOTTOM = 2500;
 
 const DECLARATIONS: readonly ParameterDeclaration[] = [
   declare.section("Dimensions", "Dimensions"),
@@ -60,7 +65,7 @@ const DECLARATIONS: readonly ParameterDeclaration[] = [
   declare.length("cellYDist", "Cell Y distance", 100, { min: 0, max: 1000 }),
   declare.angle("targetAngleDeg", "Target angle", 15, { min: 0, max: 60 }),
   declare.length("minFoldedProjection", "Min folded projection", 2000, { min: 0, max: 10000 }),
-  declare.material("panelMaterial", "Panel material", { color: { r: 0x0e / 255, g: 0x2a / 255, b: 0x57 / 255, a: 1 }, metalness: 0.2, roughness: 0.15 }),
+  declare.material("panelMaterial", "Panel material", { color: { r: 0x0e / 255, g: 0x2a / 255, b: 0x57 / 255, a: 1 }, metalness: 0.2, roughness: 0.15, texture: CELLS_TEXTURE }),
   declare.bool("showInfoBox", "Show info box", true),
   declare.section("Animation", "Animation"),
   declare.scalar("animationTime", "Animation time", 30, { min: 1, max: 600 }),
@@ -172,14 +177,22 @@ function ropesAndHousings(view: ParameterView, sections: readonly RoofSection[])
   });
 }
 
-/** The info sign in front of the left end: a goldenrod board with a white panel on a post. */
+/** The peak power text of the roof's cells: every section's cells in every row. */
+function powerText(view: ParameterView): string {
+  const cells = roofLayout(view).sections.reduce((sum, s) => sum + cellsAlong(view, Math.abs(s.farEnd - s.foldAt)), 0) * cellRows(view);
+  return peakPowerText(cells);
+}
+
+/** The info sign in front of the left end: a square goldenrod board on a post, its front showing the sign's picture. */
 function infoSign(view: ParameterView, left: number): TriMesh[] {
   const poleWidth = view.boundedFloat("poleWidth");
   const y = -3 * poleWidth - 1000;
-  const post = defined(bar({ x: left, y, z: 0 }, { x: left, y, z: 2500 }, 150, 150, view.material("poleMaterial")));
-  const board = boxFromRanges(left - 2000, left + 2000, y - 150, y - 75, 2000, 4500, colorMaterial(GOLDENROD));
-  const panel = boxFromRanges(left - 1800, left + 1800, y - 175, y - 150, 2200, 4300, colorMaterial(WHITE));
-  return [...post, board, panel];
+  const [x0, x1, z0, z1] = [left - SIGN_HALF, left + SIGN_HALF, SIGN_BOTTOM, SIGN_BOTTOM + 2 * SIGN_HALF];
+  const post = defined(bar({ x: left, y, z: 0 }, { x: left, y, z: SIGN_BOTTOM }, 150, 150, view.material("poleMaterial")));
+  const board = boxFromRanges(x0, x1, y - 150, y - 75, z0, z1, colorMaterial(GOLDENROD));
+  // The face in front carries the picture: a box's front takes the picture's columns upwards and its rows to the right.
+  const face = boxFromRanges(x0, x1, y - 175, y - 150, z0, z1, new Material(WHITE, signTextureName(view.elementId), 0, 0.8, 0));
+  return [...post, board, face];
 }
 
 /** One column of cells across the rows: a flat panel per row, centred on the origin along x. */
@@ -325,4 +338,5 @@ export const SOLAR_ROOF: ParametricType = {
   handles,
   planShapes,
   mirrorFix,
+  pictures: (view) => (view.bool("showInfoBox") ? [signPicture(view.elementId, powerText(view))] : []),
 };

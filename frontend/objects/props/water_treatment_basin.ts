@@ -280,6 +280,7 @@ export const WATER_TREATMENT_BASIN: ParametricType = {
   carveBodies,
   affectsCarve: (name) => CARVE_PARAMETERS.has(name),
   planShapes,
+  planStill: true,
   mirrorFix: (view) => {
     if (!isBox(view)) return scaleMatrix(-1, 1, 1);
     return hasRake(view) ? undefined : reflectionAcrossX(Math.max(0.2, view.boundedFloat("sizeX")));

@@ -201,5 +201,6 @@ export const WIND_TURBINE: ParametricType = {
   advance,
   stateKey: (view) => rotorAngle(view).toFixed(4),
   planShapes,
+  planStill: true,
   mirrorFix: () => scaleMatrix(1, -1, 1),
 };
