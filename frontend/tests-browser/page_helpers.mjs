@@ -183,6 +183,11 @@ export async function pictureOf(page, clip) {
   return png.decodePng(new Uint8Array(await page.screenshot({ clip }))).data;
 }
 
+/** The RGBA pixels of a PNG file's bytes: width, height and data. */
+export function decodePngBytes(bytes) {
+  return png.decodePng(new Uint8Array(bytes));
+}
+
 /** An 8-bit RGB PNG of the size, every pixel the colour. */
 export function flatPng(width, height, rgb) {
   const rows = Buffer.alloc((1 + 3 * width) * height);
