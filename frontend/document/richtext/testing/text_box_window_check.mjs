@@ -4,7 +4,8 @@
 // (document/richtext/testing/text_box_window.ts): "Add Text" asks for the
 // text and the new text box is dropped with a click; a double click opens it
 // in place in the window's web view, Ctrl+A and the typed words replace its text,
-// Escape writes them back and Ctrl+Z takes them back.
+// Ctrl+A and Ctrl+C put them on the desktop clipboard as plain text and HTML
+// (read back with xclip), Escape writes them back and Ctrl+Z takes them back.
 // Usage: QUARN_TEST_BINARY=<build>/src/Quarn5_test node document/richtext/testing/text_box_window_check.mjs
 // Ends "N passed, N failed".
 import { spawn, spawnSync } from "node:child_process";
@@ -51,9 +52,13 @@ async function nextStep(app, name) {
   return step;
 }
 
+/** What the desktop clipboard offers as `target` (xclip on the window's display). */
+const clipboardText = (target) => spawnSync("xclip", ["-o", "-selection", "clipboard", "-t", target], { encoding: "utf8", timeout: 10_000 }).stdout ?? "";
+
 let result;
 let error;
 let app;
+let copied = {};
 try {
   const bundle = await bundleScript({ contents: `export * from "./document/richtext/testing/text_box_window";`, resolveDir: frontend }, { globalName: "Checks" });
   const script = join(dir, "script.js");
@@ -96,6 +101,13 @@ try {
   // The box was selected after the drop: the first click opened it, the second put the caret in its text.
   xdotool("key", "ctrl+a");
   xdotool("type", "--delay", 40, "Halt");
+  // The words selected and copied in place reach the desktop clipboard as plain text and as the text's HTML
+  // (a block in the text's font holding one span a style; the web view writes its styles out in full).
+  await sleep(200);
+  xdotool("key", "ctrl+a");
+  xdotool("key", "ctrl+c");
+  await sleep(300);
+  copied = Object.fromEntries(["TARGETS", "text/plain", "text/html"].map((target) => [target, clipboardText(target)]));
   xdotool("key", "Escape");
   step = await nextStep(app, "undo");
   xdotool("key", "ctrl+z");
@@ -111,5 +123,10 @@ if (error !== undefined) abort("the text box with X input", error);
 check("Add Text drops a text box holding the typed text", result.added.join() === "Station", JSON.stringify(result.added));
 check("a double click opens the text box in place", result.editorOpened);
 check("Ctrl+A and the words typed in place replace the text, Escape keeps them", result.edited === "Halt", result.edited);
+check(
+  "Ctrl+A and Ctrl+C in place put the words on the desktop clipboard as plain text and HTML",
+  copied["TARGETS"]?.split("\n").includes("text/html") && copied["text/plain"] === "Halt" && /^<pre [^>]*><span style="white-space: ?pre;?">Halt<\/span><\/pre>$/.test(copied["text/html"] ?? ""),
+  JSON.stringify(copied),
+);
 check("Ctrl+Z takes the edit back", result.undone === "Station", result.undone);
 finish();
