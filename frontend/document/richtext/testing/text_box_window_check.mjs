@@ -5,11 +5,13 @@
 // text and the new text box is dropped with a click; a double click opens it
 // in place in the window's web view, Ctrl+A and the typed words replace its text,
 // Ctrl+A and Ctrl+C put them on the desktop clipboard as plain text and HTML
-// (read back with xclip), Escape writes them back and Ctrl+Z takes them back.
+// (read back with xclip), Escape writes them back and Ctrl+Z takes them back;
+// Ctrl+P and the Print dialog's "Print" send the plan's PDF to the shell's
+// printing, which the test build prints to a file that qpdf checks.
 // Usage: QUARN_TEST_BINARY=<build>/src/Quarn5_test node document/richtext/testing/text_box_window_check.mjs
 // Ends "N passed, N failed".
 import { spawn, spawnSync } from "node:child_process";
-import { mkdirSync, mkdtempSync, writeFileSync } from "node:fs";
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -29,10 +31,22 @@ if (!process.argv.includes("--inside")) {
   if (!hasXdotool()) {
     abort("the text box with X input", "xdotool is not installed");
   }
-  const run = spawnSync("xvfb-run", ["-a", "-s", `-screen 0 ${SIZE}`, "dbus-run-session", "--", process.execPath, fileURLToPath(import.meta.url), "--inside"], {
+  // GTK's printing asks the session bus for the Secret Service, whose start can hang until the bus's
+  // two-minute limit: this bus starts no services.
+  const busFolder = mkdtempSync(join(tmpdir(), "quarn-text-box-bus-"));
+  mkdirSync(join(busFolder, "no-services"));
+  const busConfig = join(busFolder, "session-bus.conf");
+  writeFileSync(
+    busConfig,
+    `<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN" "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen><servicedir>${join(busFolder, "no-services")}</servicedir>
+<policy context="default"><allow send_destination="*" eavesdrop="true"/><allow eavesdrop="true"/><allow own="*"/></policy></busconfig>`,
+  );
+  const run = spawnSync("xvfb-run", ["-a", "-s", `-screen 0 ${SIZE}`, "dbus-run-session", `--config-file=${busConfig}`, "--", process.execPath, fileURLToPath(import.meta.url), "--inside"], {
     stdio: "inherit",
     env: process.env,
   });
+  rmSync(busFolder, { recursive: true, force: true });
   process.exit(run.status ?? 1);
 }
 
@@ -41,7 +55,9 @@ const config = join(dir, "config", "app.quarn.q");
 const data = join(dir, "data");
 mkdirSync(config, { recursive: true });
 writeFileSync(join(config, "settings.json"), '{"openModuleDialogAtStart": false, "disableAllTrainings": true, "devel": true, "language": "en"}');
-const env = windowEnv(dir, data);
+// The shell's test build prints to this file through GTK's print-to-file printer.
+const printFile = join(dir, "printed.pdf");
+const env = { ...windowEnv(dir, data), GTK_PRINT_BACKENDS: "file", GTK_A11Y: "none" };
 
 let output = "";
 const steps = stepReader(data, STEP_FILE, STEP_TIMEOUT_MS);
@@ -59,6 +75,7 @@ let result;
 let error;
 let app;
 let copied = {};
+let printed;
 try {
   const bundle = await bundleScript({ contents: `export * from "./document/richtext/testing/text_box_window";`, resolveDir: frontend }, { globalName: "Checks" });
   const script = join(dir, "script.js");
@@ -66,10 +83,10 @@ try {
     script,
     testScript(
       bundle,
-      `try { return await Checks.textBoxInWindow(); } catch (error) { return { error: String(error?.message ?? error) }; }`,
+      `try { return await Checks.textBoxInWindow(${JSON.stringify(printFile)}); } catch (error) { return { error: String(error?.message ?? error) }; }`,
     ),
   );
-  app = spawn(testBinary(), [`--test-script=${script}`, "--test-dialogs"], { cwd: dir, env });
+  app = spawn(testBinary(), [`--test-script=${script}`, "--test-dialogs", `--test-print-to-file=${printFile}`], { cwd: dir, env });
   app.stdout.on("data", (chunk) => (output += chunk));
   app.stderr.on("data", (chunk) => (output += chunk));
   const ended = new Promise((done) => app.on("exit", done));
@@ -111,8 +128,18 @@ try {
   xdotool("key", "Escape");
   step = await nextStep(app, "undo");
   xdotool("key", "ctrl+z");
+  step = await nextStep(app, "print");
+  xdotool("key", "ctrl+p");
+  step = await nextStep(app, "print-button");
+  moveTo(centreOf(step.button));
+  await sleep(100);
+  xdotool("click", 1);
   await Promise.race([ended, sleep(STEP_TIMEOUT_MS)]);
   result = readTestResult(output);
+  if (result.printedBytes > 0) {
+    const qpdf = spawnSync("qpdf", ["--check", printFile], { encoding: "utf8" });
+    printed = { qpdf: qpdf.stdout + qpdf.stderr, text: spawnSync("pdftotext", [printFile, "-"], { encoding: "utf8" }).stdout };
+  }
 } catch (failure) {
   error = failure;
 } finally {
@@ -129,4 +156,10 @@ check(
   JSON.stringify(copied),
 );
 check("Ctrl+Z takes the edit back", result.undone === "Station", result.undone);
+check("Ctrl+P and the Print dialog's Print send the plan's PDF to the shell, which prints it to the file", result.printedBytes > 0, `${result.printedBytes} bytes`);
+check(
+  "the printed file passes qpdf's check and carries the text box's words",
+  /No syntax or stream encoding errors found/.test(printed?.qpdf ?? "") && /Station/.test(printed?.text ?? ""),
+  JSON.stringify(printed),
+);
 finish();
