@@ -16,7 +16,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { bundleScript } from "../../../build/page_script.mjs";
-import { checkReport, endRun, readTestResult, testScript, windowEnv } from "../../../editor/frame/testing/window_report.mjs";
+import { busWithoutServices, checkReport, endRun, readTestResult, testScript, windowEnv } from "../../../editor/frame/testing/window_report.mjs";
 import { calibrate, centreOf, hasXdotool, originFrom, screenPoint, sleep, stepReader, xdotool } from "../../../editor/frame/testing/x_input.mjs";
 import { frontend, testBinary } from "../../../render/webgl/testing/app_window.mjs";
 
@@ -31,17 +31,8 @@ if (!process.argv.includes("--inside")) {
   if (!hasXdotool()) {
     abort("the text box with X input", "xdotool is not installed");
   }
-  // GTK's printing asks the session bus for the Secret Service, whose start can hang until the bus's
-  // two-minute limit: this bus starts no services.
   const busFolder = mkdtempSync(join(tmpdir(), "quarn-text-box-bus-"));
-  mkdirSync(join(busFolder, "no-services"));
-  const busConfig = join(busFolder, "session-bus.conf");
-  writeFileSync(
-    busConfig,
-    `<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN" "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen><servicedir>${join(busFolder, "no-services")}</servicedir>
-<policy context="default"><allow send_destination="*" eavesdrop="true"/><allow eavesdrop="true"/><allow own="*"/></policy></busconfig>`,
-  );
+  const busConfig = busWithoutServices(busFolder);
   const run = spawnSync("xvfb-run", ["-a", "-s", `-screen 0 ${SIZE}`, "dbus-run-session", `--config-file=${busConfig}`, "--", process.execPath, fileURLToPath(import.meta.url), "--inside"], {
     stdio: "inherit",
     env: process.env,
