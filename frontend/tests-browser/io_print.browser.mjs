@@ -15,7 +15,7 @@ import { existsSync, mkdtempSync, readFileSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
-import { decodePngBytes, flatPng, openThroughChooser, startPage, startWithHost } from "./page_helpers.mjs";
+import { decodePngBytes, flatPng, openThroughChooser, pictureDifference, startPage, startWithHost } from "./page_helpers.mjs";
 
 /** A 600 x 400 px opaque picture, printed 30 x 20 mm: more pixels than 300 dpi need. */
 const PICTURE = `data:image/png;base64,${flatPng(600, 400, [40, 90, 200]).toString("base64")}`;
@@ -29,18 +29,6 @@ const PLAN = [
   "</Plan>",
 ].join("\n");
 const GOLDEN_PAGE = join(dirname(fileURLToPath(import.meta.url)), "..", "io", "print", "testdata", "plan_page.png");
-
-/** The share of pixels of two RGBA pictures of one size with a channel more than 48 apart (1 when the sizes differ). */
-function pictureDifference(a, b) {
-  if (a.width !== b.width || a.height !== b.height) return 1;
-  let differing = 0;
-  for (let i = 0; i < a.data.length; i += 4) {
-    let worst = 0;
-    for (let k = 0; k < 4; k++) worst = Math.max(worst, Math.abs(a.data[i + k] - b.data[i + k]));
-    if (worst > 48) differing++;
-  }
-  return differing / (a.width * a.height);
-}
 
 export const tests = [
   {
