@@ -542,7 +542,8 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
       exportGLTF: () => void exports?.exportGLTF(),
       exportSVG: () => void exports?.exportSVG(),
       exportVersion4: () => void exports?.exportVersion4(),
-      print: () => void openPlanPrintDialog({ editor: frame.editor, bridge, settings, saveSettings: () => void saveTheSettings(), planName: () => session.nameShown }),
+      print: () =>
+        void openPlanPrintDialog({ editor: frame.editor, bridge, settings, saveSettings: () => void saveTheSettings(), planName: () => session.nameShown, pictureAddress: (texture) => textures.store.srcOf(texture) }),
     },
     saveSettings: () => void saveTheSettings(),
     newElementStore: new UserFileCollection("new-elements"),

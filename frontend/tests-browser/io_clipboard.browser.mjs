@@ -4,8 +4,10 @@
 // the SVG and PNG copies switched on, Edit > Copy puts the four records on the
 // clipboard through clipboard_write, and Edit > Paste pastes the drawing's
 // element data back as a second text box; an SVG or HTML another program
-// put there pastes as a drawing or a text box. In the plain browser: a copy in
-// one page pastes in a second page as the same element records, and element
+// put there pastes as a drawing or a text box. In the plain browser: Edit >
+// Cut of a text box and a dropped picture in one page deletes them, and they
+// paste in a second page as the same element records, the picture's texture
+// registered there from the copy's library record; element
 // data over the paste's cap pastes nothing, with a message. Drops (a dispatched data transfer:
 // playwright has no desktop file drag) of a picture file, of text and of a
 // web address on the plan.
@@ -69,7 +71,7 @@ export const tests = [
     },
   },
   {
-    name: "A copy in one page pastes in a second page as the same element records",
+    name: "Edit > Cut in one page takes a text box and a dropped picture away; they paste in a second page as the same element records, the picture's texture with them",
     systemClipboard: true,
     async run(page, baseUrl) {
       await page.context().grantPermissions(["clipboard-read", "clipboard-write"], { origin: baseUrl });
@@ -78,15 +80,25 @@ export const tests = [
       await focusPlan(page);
       await page.keyboard.press("Control+v");
       await waitForTextBoxes(page, 1);
-      await page.keyboard.press("Control+c");
-      await page.waitForFunction(() => navigator.clipboard.readText().then((text) => text.startsWith("[")));
+      await dropOnPlan(page, [{ name: "yard.png", base64: flatPng(4, 2, [200, 40, 40]).toString("base64") }]);
+      await page.waitForFunction(() => (window.__quarn_state().types.Image2d ?? 0) === 1);
+      await focusPlan(page);
+      await page.keyboard.press("Control+a");
+      await page.click('.menu-bar-item[data-menu-id="edit"]');
+      await page.click('.popup-menu [data-id="cut"]');
+      // Cut deletes what it copied once the clipboard took it.
+      await page.waitForFunction(() => (window.__quarn_state().types.TextRect ?? 0) + (window.__quarn_state().types.Image2d ?? 0) === 0);
       const copied = await page.evaluate(() => navigator.clipboard.readText());
+      // The copy carries the picture's texture as a record of the plan's library.
+      const library = JSON.parse(copied).find((record) => record._type === "Lib");
+      assert.match(JSON.stringify(library), /"_type":"Texture".*"name":"yard\.png-[0-9a-f]{16}"/);
 
       const second = await page.context().newPage();
       await startPage(second, baseUrl);
       await focusPlan(second);
       await second.keyboard.press("Control+v");
       await waitForTextBoxes(second, 1);
+      assert.equal((await probe(second)).types.Image2d, 1);
       await second.evaluate(() => navigator.clipboard.writeText(""));
       await second.keyboard.press("Control+a");
       await second.keyboard.press("Control+c");

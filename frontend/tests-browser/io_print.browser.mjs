@@ -2,24 +2,33 @@
 // square and a label goes through File > Print… ("Fit on page", a typed scale,
 // the page count, the info box corner) and "Save as PDF" to a download that
 // qpdf checks and in whose text pdftotext finds the label and the info box;
-// "Export (html)" then saves the printable document with the kept paper. In
+// "Export (html)" then saves the printable document with the kept paper; at
+// 1:1 on A4 the rasterised page shows the square 283 px wide at 72 dpi and
+// matches its golden picture, the plan's picture embedded as a JPEG with the
+// pixels 300 dpi of its printed size need. In
 // the desktop window on Linux "Print" hands the PDF to the shell; when that
 // fails, the error is shown with the system-browser route, which writes the
 // printable document under an unguessable name and opens it.
 import assert from "node:assert/strict";
 import { execFileSync, spawnSync } from "node:child_process";
-import { mkdtempSync, readFileSync, writeFileSync } from "node:fs";
+import { existsSync, mkdtempSync, readFileSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { join } from "node:path";
-import { openThroughChooser, startPage, startWithHost } from "./page_helpers.mjs";
+import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
+import { decodePngBytes, flatPng, openThroughChooser, pictureDifference, startPage, startWithHost } from "./page_helpers.mjs";
 
+/** A 600 x 400 px opaque picture, printed 30 x 20 mm: more pixels than 300 dpi need. */
+const PICTURE = `data:image/png;base64,${flatPng(600, 400, [40, 90, 200]).toString("base64")}`;
 const PLAN = [
   '<?xml version="1.0" encoding="UTF-8"?>',
   '<Plan version="5">',
   '\t<Polygon id="1" closed="true"><P pos="0,0,0"/><P pos="100,0,0"/><P pos="100,100,0"/><P pos="0,100,0"/></Polygon>',
   '\t<Text id="2" pos="10,40,0" text="Depot East" size="-12.00"/>',
+  `\t<Lib id="Lib"><Texture id="4" name="yard photo" width="600" height="400" dataUrl="${PICTURE}"/></Lib>`,
+  '\t<Image2d id="3" pos="60,75,0" texture-id="yard photo" width="30" height="20"/>',
   "</Plan>",
 ].join("\n");
+const GOLDEN_PAGE = join(dirname(fileURLToPath(import.meta.url)), "..", "io", "print", "testdata", "plan_page.png");
 
 export const tests = [
   {
@@ -75,6 +84,36 @@ export const tests = [
       assert.match(document, /@page \{ size: 148\.000mm 105\.000mm;/);
       assert.match(document, />Depot East<\/text>/);
       assert.equal(document.split('<div class="page">').length - 1, 2, "two sheets at 1:1");
+
+      // At 1:1 on A4 portrait: the square measures 283 px at 72 dpi, the page looks like its golden picture, and the
+      // picture went in as JPEG with the pixels 300 dpi of its 30 x 20 mm need (354 x 236 of its 600 x 400).
+      await page.keyboard.press("Control+p");
+      await dialog.waitFor();
+      await dialog.locator("select.page-format").selectOption("A4");
+      await dialog.locator("select.page-orientation").selectOption("portrait");
+      await scale.fill("1");
+      await scale.press("Enter");
+      assert.equal(await dialog.locator(".print-pages").textContent(), "Pages: 1 (1 x 1)");
+      const [a4] = await Promise.all([page.waitForEvent("download"), dialog.locator('button[data-result="OK"]', { hasText: "Save as PDF" }).click()]);
+      const a4File = await a4.path();
+      assert.match(execFileSync("qpdf", ["--check", a4File], { encoding: "utf8" }), /No syntax or stream encoding errors found/);
+      const images = execFileSync("pdfimages", ["-list", a4File], { encoding: "utf8" }).split("\n").slice(2).filter((line) => line.trim() !== "");
+      assert.ok(
+        images.some((line) => /^\s*1\s+\d+\s+image\s+354\s+236\s+rgb\s+3\s+8\s+jpeg\b/.test(line)),
+        `the picture as a 354 x 236 JPEG among:\n${images.join("\n")}`,
+      );
+      const raster = join(mkdtempSync(join(tmpdir(), "print-page-")), "page");
+      execFileSync("pdftoppm", ["-png", "-r", "72", "-singlefile", a4File, raster]);
+      const drawn = decodePngBytes(readFileSync(`${raster}.png`));
+      if (process.env.QUARN_UPDATE_GOLDEN === "1") writeFileSync(GOLDEN_PAGE, readFileSync(`${raster}.png`));
+      assert.deepEqual([drawn.width, drawn.height], [596, 842]);
+      // The square's hairline outline on the row through its middle (50 mm above the 15 mm margin): 283.46 points apart.
+      const row = drawn.height - Math.round((15 + 50) * (72 / 25.4));
+      const darkColumns = Array.from({ length: drawn.width }, (_, x) => x).filter((x) => drawn.data[(row * drawn.width + x) * 4] < 240);
+      assert.ok(Math.abs(darkColumns.at(-1) - darkColumns[0] - 283) <= 1, `the square spans ${darkColumns.at(-1) - darkColumns[0]} px`);
+      assert.ok(existsSync(GOLDEN_PAGE), `no golden picture ${GOLDEN_PAGE} (QUARN_UPDATE_GOLDEN=1 writes it)`);
+      const difference = pictureDifference(drawn, decodePngBytes(readFileSync(GOLDEN_PAGE)));
+      assert.ok(difference <= 0.002, `${(difference * 100).toFixed(2)} % of the page's pixels differ from its golden picture`);
       assert.deepEqual(errors, []);
     },
   },

@@ -109,42 +109,31 @@ export async function openThroughChooser(page, name, bytes) {
 
 /**
  * A golden picture of what a locator shows (a dialog): its screenshot against
- * the PNG at `path`, compared in the page; answers the share of pixels with a
+ * the PNG at `path`; answers the share of pixels with a
  * channel more than 48 apart (1 when the sizes differ). QUARN_UPDATE_GOLDEN=1
  * writes the screenshot as the new golden picture instead (look at it before
  * checking it in) and answers 0.
  */
-export async function goldenPictureDifference(page, locator, path) {
+export async function goldenPictureDifference(_page, locator, path) {
   const shot = await locator.screenshot({ animations: "disabled", caret: "hide" });
   if (process.env.QUARN_UPDATE_GOLDEN === "1") {
     writeFileSync(path, shot);
     return 0;
   }
   if (!existsSync(path)) throw new Error(`no golden picture ${path} (QUARN_UPDATE_GOLDEN=1 writes it)`);
-  return page.evaluate(
-    async ([drawn, golden]) => {
-      const pixels = async (base64) => {
-        const image = new Image();
-        image.src = `data:image/png;base64,${base64}`;
-        await image.decode();
-        const bitmap = await createImageBitmap(image);
-        const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
-        const context = canvas.getContext("2d");
-        context.drawImage(bitmap, 0, 0);
-        return context.getImageData(0, 0, bitmap.width, bitmap.height);
-      };
-      const [a, b] = [await pixels(drawn), await pixels(golden)];
-      if (a.width !== b.width || a.height !== b.height) return 1;
-      let differing = 0;
-      for (let i = 0; i < a.data.length; i += 4) {
-        let worst = 0;
-        for (let k = 0; k < 4; k++) worst = Math.max(worst, Math.abs(a.data[i + k] - b.data[i + k]));
-        if (worst > 48) differing++;
-      }
-      return differing / (a.width * a.height);
-    },
-    [shot.toString("base64"), readFileSync(path).toString("base64")],
-  );
+  return pictureDifference(decodePngBytes(shot), decodePngBytes(readFileSync(path)));
+}
+
+/** The share of pixels of two RGBA pictures ({width, height, data}) with a channel more than 48 apart; 1 when the sizes differ. */
+export function pictureDifference(a, b) {
+  if (a.width !== b.width || a.height !== b.height) return 1;
+  let differing = 0;
+  for (let i = 0; i < a.data.length; i += 4) {
+    let worst = 0;
+    for (let k = 0; k < 4; k++) worst = Math.max(worst, Math.abs(a.data[i + k] - b.data[i + k]));
+    if (worst > 48) differing++;
+  }
+  return differing / (a.width * a.height);
 }
 
 /** Adds a chimney with the toolbar's "Add Chimney…" at the middle of the plan view; answers that point. */
@@ -181,6 +170,11 @@ export function pngBytes(width, height, colourType, rows) {
  */
 export async function pictureOf(page, clip) {
   return png.decodePng(new Uint8Array(await page.screenshot({ clip }))).data;
+}
+
+/** The RGBA pixels of a PNG file's bytes: width, height and data. */
+export function decodePngBytes(bytes) {
+  return png.decodePng(new Uint8Array(bytes));
 }
 
 /** An 8-bit RGB PNG of the size, every pixel the colour. */

@@ -97,7 +97,7 @@ export class DrawingKind extends ElementKind {
     }
   }
 
-  /** The plan drawing as plain triangles and lines, and the text lines upright at their place. */
+  /** The plan drawing as plain triangles, lines and pictures, and the text lines upright at their place. */
   override drawTo(element: PositionedElement, target: DrawingTarget): void {
     const drawing = worldDrawing(element as DrawingElement, "2d");
     const corner = (i: number) => new Vec2(drawing.positions[i * 3]!, drawing.positions[i * 3 + 1]!);
@@ -109,6 +109,13 @@ export class DrawingKind extends ElementKind {
     for (let i = 0; i + 1 < drawing.linePositions.length / 3; i += 2) {
       const p = drawing.linePositions;
       target.polyline([new Vec2(p[i * 3]!, p[i * 3 + 1]!), new Vec2(p[i * 3 + 3]!, p[i * 3 + 4]!)], { color: color(drawing.lineColors, i) });
+    }
+    // Pictures go upright into the box of their corners; text pictures are the texts below.
+    for (const quad of drawing.quads) {
+      if (quad.texture.startsWith(TEXT_PICTURE_PREFIX)) continue;
+      const xs = quad.corners.map((p) => p.x);
+      const ys = quad.corners.map((p) => p.y);
+      target.picture(quad.texture, new Vec2(Math.min(...xs), Math.min(...ys)), new Vec2(Math.max(...xs), Math.max(...ys)));
     }
     const box = (element as DrawingElement).textBox();
     if (box === undefined) return;

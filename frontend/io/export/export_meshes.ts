@@ -90,7 +90,7 @@ export async function awaitComputedBodies(exported: readonly ExportedElement[], 
   exported.forEach(visit);
   if (waits.length === 0) return true;
   let done = false;
-  const text = element("div", "export-computing", exportText("gltf-computing", "Computing geometry…"));
+  const text = element("div", "export-computing", exportText("computing", "Computing geometry…"));
   const closed = openDialog(title, text, ["CLOSE"], { texts: { CLOSE: exportText("abort", "Abort") }, modal: true }).then(() => {
     if (!done) aborted = true;
   });

@@ -1,15 +1,18 @@
 // The page's side of the PDF pictures: texts rendered on a canvas and pictures
-// read at their printed size, as the pixels (or JPEG data) the writer embeds,
-// each within the picture cap.
+// prepared for their printed size, as the pixels (or JPEG data) the writer
+// embeds, each within the picture cap.
 import { decodeBase64 } from "../../platform/core/base64";
 import type { Rgba } from "../../document/syntax/attribute_texts";
+import { embeddingScale, prepareImageForEmbedding } from "../../render/textures/image_embedding";
+import { browserTextureHost, type TextureHost, type TextureImage } from "../../render/textures/texture_host";
 import type { PdfPicture } from "./pdf_document";
 import type { PictureReader, TextRasterizer } from "./pdf_drawing";
 import { TEXT_DESCENT, TEXT_PICTURE_PIXELS } from "./pdf_drawing";
 
 /** The font texts are drawn in, as on the plan's canvas pictures. */
 const TEXT_FONT = "Arial, sans-serif";
-const JPEG_QUALITY = 0.9;
+/** 300 dots per inch. */
+const PIXELS_PER_MM = 300 / 25.4;
 
 type Context2d = CanvasRenderingContext2D | OffscreenCanvasRenderingContext2D;
 
@@ -56,7 +59,7 @@ export const canvasTextRasterizer: TextRasterizer = (text: string, pixelHeight: 
 export interface PictureOptions {
   /** Pictures without transparency go in as JPEG (`printImagesJpeg`). */
   jpeg: boolean;
-  /** Pictures larger than their printed size are reduced to it (`printImagesDownsample`). */
+  /** Pictures with more pixels than 300 dpi of their printed size are reduced to it (`printImagesDownsample`). */
   downsample: boolean;
 }
 
@@ -68,39 +71,40 @@ function naturalSize(source: CanvasImageSource): { width: number; height: number
   return width > 0 && height > 0 ? { width, height } : undefined;
 }
 
-/** The JPEG data of the pixels (through a page canvas: only it encodes at once); nothing when it cannot. */
-function jpegOf(pixels: ImageData): Uint8Array | undefined {
-  if (typeof document === "undefined") return undefined;
-  const canvas = Object.assign(document.createElement("canvas"), { width: pixels.width, height: pixels.height });
-  const c = canvas.getContext("2d");
+/** The source as an image whose width and height are its pixels (a shown picture's are its shown size: redrawn). */
+function pixelImage(host: TextureHost, source: CanvasImageSource, own: { width: number; height: number }): TextureImage | undefined {
+  const sized = source as Partial<TextureImage>;
+  if (sized.width === own.width && sized.height === own.height) return source as TextureImage;
+  const canvas = host.createCanvas(own.width, own.height);
+  const c = canvas.getContext("2d") as Context2d | null;
   if (c === null) return undefined;
-  c.putImageData(pixels, 0, 0);
-  const url = canvas.toDataURL("image/jpeg", JPEG_QUALITY);
-  return url.startsWith("data:image/jpeg;base64,") ? decodeBase64(url.slice(url.indexOf(",") + 1)) : undefined;
+  c.drawImage(source, 0, 0, own.width, own.height);
+  return canvas;
 }
 
 /**
- * Reads pictures at their printed size in pixels (or their own, smaller or
- * not downsampled), within the picture cap. A picture named by its address is
- * read from `loaded` (see `loadPictures`); one not there answers nothing.
+ * Reads pictures for their printed size: prepared for embedding (no more pixels
+ * than 300 dpi need when downsampling, JPEG for opaque ones when asked), within
+ * the picture cap. A picture named by its address is read from `loaded` (see
+ * `loadPictures`); one not there answers nothing.
  */
-export function canvasPictureReader(options: PictureOptions, loaded: ReadonlyMap<string, CanvasImageSource>): PictureReader {
-  return (source, drawnWidth, drawnHeight): PdfPicture | undefined => {
-    const image = typeof source === "string" ? loaded.get(source) : source;
-    if (image === undefined) return undefined;
-    const own = naturalSize(image);
-    if (own === undefined) return undefined;
-    const reduce = options.downsample && own.width * own.height > drawnWidth * drawnHeight;
-    const { width, height } = fitPixels(reduce ? drawnWidth : own.width, reduce ? drawnHeight : own.height, TEXT_PICTURE_PIXELS);
+export function canvasPictureReader(options: PictureOptions, loaded: ReadonlyMap<string, CanvasImageSource>, host: TextureHost = browserTextureHost()): PictureReader {
+  return (source, widthMm, heightMm): PdfPicture | undefined => {
+    const found = typeof source === "string" ? loaded.get(source) : source;
+    const own = found === undefined ? undefined : naturalSize(found);
+    const image = found === undefined || own === undefined ? undefined : pixelImage(host, found, own);
+    if (image === undefined || own === undefined) return undefined;
+    // The share of its own pixels the picture keeps: 300 dpi of the printed size (when downsampling), then the cap.
+    const kept = Math.min(options.downsample ? embeddingScale(own.width, own.height, widthMm, heightMm) : 1, Math.sqrt(TEXT_PICTURE_PIXELS / (own.width * own.height)));
+    const embedded = prepareImageForEmbedding(host, image, (own.width * kept) / PIXELS_PER_MM, (own.height * kept) / PIXELS_PER_MM, options.jpeg);
+    const { width, height } = embedded;
+    if (embedded.jpeg !== undefined) return { width, height, jpeg: decodeBase64(embedded.jpeg.slice(embedded.jpeg.indexOf(",") + 1)) };
     const c = context(width, height);
     if (c === undefined) return undefined;
-    c.drawImage(image, 0, 0, width, height);
-    const pixels = c.getImageData(0, 0, width, height);
-    const data = pixels.data;
+    c.drawImage(embedded.image, 0, 0, width, height);
+    const data = c.getImageData(0, 0, width, height).data;
     let opaque = true;
     for (let i = 3; i < data.length && opaque; i += 4) opaque = data[i] === 255;
-    const jpeg = options.jpeg && opaque ? jpegOf(pixels) : undefined;
-    if (jpeg !== undefined) return { width, height, jpeg };
     const rgb = new Uint8Array(width * height * 3);
     for (let i = 0; i < width * height; i++) {
       rgb[i * 3] = data[i * 4]!;
@@ -114,13 +118,22 @@ export function canvasPictureReader(options: PictureOptions, loaded: ReadonlyMap
   };
 }
 
-/** Loads the pictures named by address; one that fails is left out (it prints as nothing) with a warning. */
-export async function loadPictures(sources: Iterable<string>): Promise<Map<string, CanvasImageSource>> {
+/**
+ * Loads the pictures named by a data address or a texture name (through
+ * `address`); one that fails or has no address is left out (it prints as
+ * nothing) with a warning.
+ */
+export async function loadPictures(sources: Iterable<string>, address: (texture: string) => string | undefined): Promise<Map<string, CanvasImageSource>> {
   const loaded = new Map<string, CanvasImageSource>();
   await Promise.all(
     [...new Set(sources)].map(async (source) => {
+      const src = /^data:/i.test(source) ? source : address(source);
+      if (src === undefined) {
+        console.warn("Printing: a picture has no address:", source.slice(0, 80));
+        return;
+      }
       const image = new Image();
-      image.src = source;
+      image.src = src;
       try {
         await image.decode();
         loaded.set(source, image);

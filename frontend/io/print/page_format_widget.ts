@@ -1,11 +1,12 @@
 // The page-format widget: format and orientation selects, width and height in
 // millimetres and the four margins in a collapsible "Margins" section. Every
 // change is stored in the settings at once and told to the change listener.
+import { PAPER_FORMATS } from "../../platform/core/paper";
 import type { SettingsRegistry } from "../../platform/settings/settings_registry";
 import { element } from "../../platform/ui/element";
 import { CollapsibleSection } from "../widgets/collapsible_section";
 import { NumberInput } from "../widgets/number_input";
-import { chooseFormat, chooseOrientation, CUSTOM_FORMAT, editMargins, editSize, PAGE_FORMATS, PLAN_PRINT, readPageDescription, type Orientation, type PageDescription } from "./page_settings";
+import { chooseFormat, chooseOrientation, CUSTOM_FORMAT, editMargins, editSize, PLAN_PRINT, readPageDescription, type Orientation, type PageDescription } from "./page_settings";
 import { printText } from "./print_texts";
 
 const MINIMUM_SIZE_MM = 0.01;
@@ -25,7 +26,7 @@ export class PageFormatWidget {
   ) {
     this.element = element("div", "page-format-widget");
     this.format = element("select", "page-format");
-    for (const name of [...Object.keys(PAGE_FORMATS), CUSTOM_FORMAT]) this.format.add(new Option(name === CUSTOM_FORMAT ? printText("format-custom", "Custom") : name, name));
+    for (const name of [...Object.keys(PAPER_FORMATS), CUSTOM_FORMAT]) this.format.add(new Option(name === CUSTOM_FORMAT ? printText("format-custom", "Custom") : name, name));
     this.format.addEventListener("change", () => this.changed(() => chooseFormat(settings, this.format.value, prefix)));
     this.orientation = element("select", "page-orientation");
     this.orientation.add(new Option(printText("portrait", "Portrait"), "portrait"));

@@ -1,24 +1,11 @@
 // The paper of a print: the page formats, the page settings of a print kind
 // (keys prefixed, "print" for the plan print) and the page description that
 // printing works from, all sizes in millimetres there.
+import { PAPER_FORMATS, paperSize, printableSize, readOrientation, type PaperOrientation, type PaperSize } from "../../platform/core/paper";
 import type { SettingsRegistry } from "../../platform/settings/settings_registry";
 
-/** The page formats, width x height in millimetres (portrait). */
-export const PAGE_FORMATS: Readonly<Record<string, readonly [number, number]>> = {
-  A0: [841, 1189],
-  A1: [594, 841],
-  A2: [420, 594],
-  A3: [297, 420],
-  A4: [210, 297],
-  A5: [148, 210],
-  A6: [105, 148],
-  A7: [74, 105],
-  Letter: [215.9, 279.4],
-  Legal: [215.9, 355.6],
-  Tabloid: [279.4, 431.8],
-};
 export const CUSTOM_FORMAT = "custom";
-export type Orientation = "portrait" | "landscape";
+export type Orientation = PaperOrientation;
 
 export const PLAN_PRINT = "print";
 export const INFO_BOX_SETTING = "quarn.printInfoBox";
@@ -40,12 +27,9 @@ export interface PageDescription {
   marginBottomMm: number;
 }
 
-export function printableWidth(page: PageDescription): number {
-  return page.widthMm - page.marginLeftMm - page.marginRightMm;
-}
-
-export function printableHeight(page: PageDescription): number {
-  return page.heightMm - page.marginTopMm - page.marginBottomMm;
+/** The page's size less its margins, in millimetres. */
+export function printableArea(page: PageDescription): PaperSize {
+  return printableSize({ width: page.widthMm, height: page.heightMm }, { top: page.marginTopMm, left: page.marginLeftMm, right: page.marginRightMm, bottom: page.marginBottomMm });
 }
 
 /** A stored page length in metres; a value above 5 was stored in millimetres. */
@@ -57,7 +41,7 @@ const key = (prefix: string, name: string) => `${prefix}${name}`;
 
 /** The page settings of a print kind and the info box corner. */
 export function registerPrintSettings(registry: SettingsRegistry, prefix = PLAN_PRINT): void {
-  const formats = [...Object.keys(PAGE_FORMATS), CUSTOM_FORMAT].map((id) => ({ id, title: id }));
+  const formats = [...Object.keys(PAPER_FORMATS), CUSTOM_FORMAT].map((id) => ({ id, title: id }));
   registry.registerSingleSelect(key(prefix, "PageFormat"), formats, "print", "Page format", "Page format.", "A4");
   registry.registerSingleSelect(
     key(prefix, "PageOrientation"),
@@ -94,8 +78,8 @@ export function readPageDescription(settings: SettingsRegistry, prefix = PLAN_PR
   const format = settings.getSingleSelect(key(prefix, "PageFormat"));
   const mm = (name: string) => Math.round(storedMetres(settings.getFloat(key(prefix, name))) * 1e6) / 1e3;
   return {
-    format: format === CUSTOM_FORMAT || PAGE_FORMATS[format] === undefined ? undefined : format,
-    orientation: settings.getSingleSelect(key(prefix, "PageOrientation")) === "landscape" ? "landscape" : "portrait",
+    format: format === CUSTOM_FORMAT || PAPER_FORMATS[format] === undefined ? undefined : format,
+    orientation: readOrientation(settings.getSingleSelect(key(prefix, "PageOrientation"))),
     widthMm: mm("PageWidth"),
     heightMm: mm("PageHeight"),
     marginTopMm: mm("MarginTop"),
@@ -120,8 +104,9 @@ function oriented(widthMm: number, heightMm: number, orientation: Orientation): 
 export function chooseFormat(settings: SettingsRegistry, format: string, prefix = PLAN_PRINT): void {
   settings.setSingleSelect(key(prefix, "PageFormat"), format);
   const page = readPageDescription(settings, prefix);
-  const size = PAGE_FORMATS[format] ?? [page.widthMm, page.heightMm];
-  storeSize(settings, prefix, ...oriented(size[0], size[1], page.orientation));
+  const size = paperSize(format, page.orientation);
+  if (size) storeSize(settings, prefix, size.width, size.height);
+  else storeSize(settings, prefix, ...oriented(page.widthMm, page.heightMm, page.orientation));
 }
 
 /** Stores the orientation, swapping width and height when they disagree with it. */

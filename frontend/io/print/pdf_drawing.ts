@@ -14,8 +14,8 @@ import type { PageContent, PdfDocument, PdfPicture } from "./pdf_document";
  */
 export type TextRasterizer = (text: string, pixelHeight: number, color: Rgba, maxPixels: number) => PdfPicture | undefined;
 
-/** Reads a picture's pixels at the drawn size in pixels; answers nothing when it cannot. */
-export type PictureReader = (source: CanvasImageSource | string, width: number, height: number) => PdfPicture | undefined;
+/** Reads a picture for its printed size in millimetres; answers nothing when it cannot. */
+export type PictureReader = (source: CanvasImageSource | string, widthMm: number, heightMm: number) => PdfPicture | undefined;
 
 /** Operators drawn over a page in page points, with the font resources they name. */
 export interface PageOverlay {
@@ -37,6 +37,7 @@ export const TEXT_DESCENT = 0.25;
 
 /** Text pictures are rendered at 300 dots per inch of the page. */
 const TEXT_DPI = 300;
+const MM_PER_INCH = 25.4;
 /** The largest text picture in pixels. */
 export const TEXT_PICTURE_PIXELS = 8_000_000;
 
@@ -154,8 +155,8 @@ export class PdfPageDrawing implements DrawingTarget {
     if (!(width > 0 && height > 0)) return;
     const tenths = (value: number) => Math.max(1, Math.round(value * this.scale * 10));
     const key = `picture ${this.sourceKey(source)} ${tenths(width)}x${tenths(height)}`;
-    const pixels = (value: number) => Math.max(1, Math.round(((value * this.scale) / 72) * TEXT_DPI));
-    const image = this.document.image(key, () => this.frame.pictures(source, pixels(width), pixels(height)));
+    const millimetres = (value: number) => ((value * this.scale) / 72) * MM_PER_INCH;
+    const image = this.document.image(key, () => this.frame.pictures(source, millimetres(width), millimetres(height)));
     if (image !== undefined) this.placeImage(image.name, lower, width, height);
   }
 

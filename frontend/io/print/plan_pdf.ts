@@ -10,7 +10,7 @@ import type { ElementKinds } from "../../editor/core/element_kinds";
 import { drawElements, type ElementTarget } from "../formats/vector/export_target";
 import { PdfDocument, POINTS_PER_MM } from "./pdf_document";
 import { PdfPageDrawing, type PictureReader, type TextRasterizer } from "./pdf_drawing";
-import { printableHeight, printableWidth, type InfoBoxCorner, type PageDescription } from "./page_settings";
+import { printableArea, type InfoBoxCorner, type PageDescription } from "./page_settings";
 import { infoBoxCell, infoBoxOverlay, pageGrid, type InfoEntry, type TextMeasure } from "./print_layout";
 
 /** A print of the plan at 1:N, for the PDF and the printable HTML alike. */
@@ -75,8 +75,7 @@ export function planPdf(job: PlanPrintJob, parts: PlanPrintParts, created = new 
   const box = planBox(job.elements, job.kinds, job.visible);
   const lower = box.isEmpty() ? { x: 0, y: 0 } : box.lower;
   const size = box.isEmpty() ? { x: 0, y: 0 } : box.size();
-  const areaWidth = printableWidth(page);
-  const areaHeight = printableHeight(page);
+  const { width: areaWidth, height: areaHeight } = printableArea(page);
   const grid = pageGrid(areaWidth, areaHeight, size.x, size.y, scale);
   const document = new PdfDocument(`Quarn - ${job.fileName}`, created);
   const k = POINTS_PER_MM / scale;

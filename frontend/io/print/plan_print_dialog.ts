@@ -16,7 +16,7 @@ import { userLengthUnit } from "../../editor/units/length_format";
 import { lengthText } from "../../editor/units/length_text";
 import { NumberInput } from "../widgets/number_input";
 import { canvasPictureReader, canvasTextRasterizer, loadPictures } from "./canvas_pictures";
-import { INFO_BOX_CORNERS, INFO_BOX_SETTING, printableHeight, printableWidth, readPageDescription, type InfoBoxCorner } from "./page_settings";
+import { INFO_BOX_CORNERS, INFO_BOX_SETTING, printableArea, readPageDescription, type InfoBoxCorner } from "./page_settings";
 import { PageFormatWidget } from "./page_format_widget";
 import { pictureSources, planBox, planPdf, type PlanPrintJob } from "./plan_pdf";
 import { fitOnPageScale, infoEntries, pageGrid, scaleText, type TextMeasure } from "./print_layout";
@@ -32,6 +32,8 @@ export interface PlanPrintParts {
   saveSettings(): void;
   /** The plan's file name. */
   planName(): string;
+  /** The address of a texture's picture (for pictures that name one); none when it has none. */
+  pictureAddress(texture: string): string | undefined;
 }
 
 const MAX_SCALE = 100_000;
@@ -77,13 +79,13 @@ export async function openPlanPrintDialog(parts: PlanPrintParts): Promise<void> 
   );
   const paper = new PageFormatWidget(settings);
   const fitScale = () => {
-    const page = paper.page();
-    return fitOnPageScale(printableWidth(page), printableHeight(page), planWidth, planHeight);
+    const area = printableArea(paper.page());
+    return fitOnPageScale(area.width, area.height, planWidth, planHeight);
   };
   const pages = element("span", "print-pages");
   const showPages = () => {
-    const page = paper.page();
-    const grid = pageGrid(printableWidth(page), printableHeight(page), planWidth, planHeight, scale.value);
+    const area = printableArea(paper.page());
+    const grid = pageGrid(area.width, area.height, planWidth, planHeight, scale.value);
     pages.textContent = `${printText("pages", "Pages:")} ${grid.columns * grid.rows} (${grid.columns} x ${grid.rows})`;
   };
   const scale = new NumberInput({ value: fitScale(), minimum: 0.01, maximum: MAX_SCALE, decimals: 2, onChange: showPages });
@@ -228,7 +230,7 @@ async function withPlanPdf(parts: PlanPrintParts, scale: number, deliver: (pdf: 
     // The waiting dialog shows before the pages are drawn.
     await new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
     const job = planJob(parts, scale);
-    const loaded = await loadPictures(pictureSources(job.elements, job.kinds, job.visible));
+    const loaded = await loadPictures(pictureSources(job.elements, job.kinds, job.visible), parts.pictureAddress);
     const pdf = planPdf(
       job,
       {

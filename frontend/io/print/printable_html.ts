@@ -5,7 +5,7 @@
 import { escapeHtml } from "../../platform/core/html_text";
 import { drawElements } from "../formats/vector/export_target";
 import { SvgWriter } from "../formats/vector/svg_write";
-import { printableHeight, printableWidth, type InfoBoxCorner, type PageDescription } from "./page_settings";
+import { printableArea, type InfoBoxCorner, type PageDescription } from "./page_settings";
 import { infoBoxCell, pageGrid, type InfoEntry } from "./print_layout";
 import { planBox, type PlanPrintJob } from "./plan_pdf";
 
@@ -43,8 +43,9 @@ function printableDocument(fileName: string, page: PageDescription, rules: reado
 
 /** The whole document of a plan: the pages' blocks (their HTML as given) and the info table's style. */
 export function printableHtml(fileName: string, page: PageDescription, pages: readonly string[]): string {
-  const width = printableWidth(page);
-  const height = printableHeight(page) - FOOT_RESERVE_MM;
+  const area = printableArea(page);
+  const width = area.width;
+  const height = area.height - FOOT_RESERVE_MM;
   const rules = [
     `.page { position: relative; overflow: hidden; width: ${mm(width)}; height: ${mm(height)}; break-after: page; }`,
     ".page:last-child { break-after: auto; }",
@@ -80,8 +81,9 @@ export function planHtml(job: PlanPrintJob): string {
   const box = planBox(job.elements, job.kinds, job.visible);
   const lower = box.isEmpty() ? { x: 0, y: 0 } : box.lower;
   const size = box.isEmpty() ? { x: 0, y: 0 } : box.size();
-  const width = printableWidth(page);
-  const height = printableHeight(page) - FOOT_RESERVE_MM;
+  const area = printableArea(page);
+  const width = area.width;
+  const height = area.height - FOOT_RESERVE_MM;
   const grid = pageGrid(width, height, size.x, size.y, scale);
   const infoCell = infoBoxCell(job.infoCorner, grid);
   const pages: string[] = [];

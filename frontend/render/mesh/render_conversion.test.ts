@@ -1,14 +1,12 @@
 import { describe, expect, it } from "vitest";
 import { Mat4 } from "../../platform/core/mat4";
-import { Vec2 } from "../../platform/core/vec2";
 import { Vec3 } from "../../platform/core/vec3";
 import { BuiltinMaterials } from "../materials/builtin_materials";
-import { materialsEqual } from "../materials/material";
 import { TEXTURED, VERTEX_COLORS } from "../scene/render_mesh";
 import { boxMesh } from "./box_builder";
 import { mergeMeshes } from "./mesh_combine";
 import { addQuad } from "./mesh_builders";
-import { meshToRenderBuffers, renderBuffersToMesh } from "./render_conversion";
+import { meshToRenderBuffers } from "./render_conversion";
 import { TriMesh } from "./tri_mesh";
 
 const material = (id: string) => BuiltinMaterials.material(id)!;
@@ -42,14 +40,13 @@ describe("render conversion", () => {
     expect([sand.uvs[4], sand.uvs[5], sand.textureIds[2]]).toEqual([5, expect.closeTo(2.5, 6), material("sand").texture]);
   });
 
-  it("turns buffers back into a mesh with the same materials", () => {
+  it("carries each shader material's parameters and the per-vertex normals of a multi-material mesh", () => {
     const source = mergeMeshes([boxMesh(new Vec3(), 1, 1, 1, material("brass")), boxMesh(new Vec3(3, 0, 0), 1, 1, 1, material("water_calm"))]);
-    const back = renderBuffersToMesh(meshToRenderBuffers(source));
-    expect([back.triangleCount, back.materials.length]).toEqual([24, 2]);
-    const water = back.materials.entries.find((m) => m.program)!;
-    expect(water.program!.number("waveAmp")).toBe(0.06);
-    expect(back.vertices![0]!.normal).toEqual(new Vec3(0, 0, -1));
-    expect(materialsEqual(back.materials.get(0)!, material("brass"))).toBe(false);
-    expect(back.vertices!.some((v) => v.uv instanceof Vec2)).toBe(false);
+    const buffers = meshToRenderBuffers(source);
+    expect(buffers.map((b) => b.triangleCount)).toEqual([12, 12]);
+    const water = buffers.find((b) => b.program === "water")!;
+    expect(water.programParams?.get("waveAmp")).toEqual({ type: "float", value: 0.06 });
+    expect(Array.from(buffers[0]!.normals.subarray(0, 3))).toEqual([0, 0, -1]);
+    expect(buffers.every((b) => b.textureMode === VERTEX_COLORS)).toBe(true);
   });
 });

@@ -1,11 +1,7 @@
-// Conversion between triangle meshes and render buffers: one buffer per group of
-// materials that share program, transparency, texturing and program parameters;
-// and back from buffers to a per-vertex mesh.
+// Conversion of triangle meshes into render buffers: one buffer per group of
+// materials that share program, transparency, texturing and program parameters.
 import type { Mat4 } from "../../platform/core/mat4";
-import { Vec2 } from "../../platform/core/vec2";
-import { Vec3 } from "../../platform/core/vec3";
-import { defaultMaterial, Material, programKey } from "../materials/material";
-import { MaterialProgram } from "../materials/material_program";
+import { defaultMaterial, type Material, programKey } from "../materials/material";
 import { RenderMesh, TEXTURED, TRIANGLES, VERTEX_COLORS } from "../scene/render_mesh";
 import { faceNormal } from "./face_normal";
 import { TriMesh } from "./tri_mesh";
@@ -62,28 +58,4 @@ function addVertex(buffer: RenderMesh, source: TriMesh, corner: number, material
     buffer.setTexture(i, uv.x, uv.y, material.texture);
   }
   return i;
-}
-
-/** A per-vertex mesh of the buffers' triangles; materials from colour, texture, shading parameters and program. */
-export function renderBuffersToMesh(buffers: readonly RenderMesh[]): TriMesh {
-  const mesh = new TriMesh(false);
-  for (const buffer of buffers) {
-    if (buffer.primitive !== TRIANGLES) continue;
-    const offset = mesh.vertexCount;
-    const program = buffer.program === undefined ? undefined : new MaterialProgram(buffer.program, buffer.programParams);
-    for (let i = 0; i < buffer.vertexCount; i++) {
-      const c = buffer.colors;
-      const color = buffer.colorSet[i] ? { r: c[i * 4]!, g: c[i * 4 + 1]!, b: c[i * 4 + 2]!, a: c[i * 4 + 3]! } : { r: 1, g: 1, b: 1, a: 1 };
-      const texture = buffer.textureMode === TEXTURED ? buffer.textureIds[i] : undefined;
-      const material = new Material(color, texture, buffer.metalness[i], buffer.roughness[i], buffer.emission[i], program?.clone());
-      const n = buffer.normals;
-      const normal = n[i * 3] === 0 && n[i * 3 + 1] === 0 && n[i * 3 + 2] === 0 ? undefined : new Vec3(n[i * 3], n[i * 3 + 1], n[i * 3 + 2]);
-      const index = mesh.addVertex(buffer.position(i), mesh.materials.add(material), normal);
-      if (texture !== undefined) mesh.setUv(index, new Vec2(buffer.uvs[i * 2], buffer.uvs[i * 2 + 1]));
-    }
-    for (let k = 0; k + 2 < buffer.indexCount; k += 3) {
-      mesh.addTriangle(buffer.indices[k]! + offset, buffer.indices[k + 1]! + offset, buffer.indices[k + 2]! + offset);
-    }
-  }
-  return mesh;
 }

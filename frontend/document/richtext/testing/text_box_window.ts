@@ -4,8 +4,10 @@
 // folder and waits until the input did what the step asks: "Add Text" on the
 // drawing toolbar asks for the text, the text box hangs at the pointer and a
 // click drops it; a double click on it opens the in-place editor, Ctrl+A and
-// the typed words replace its text and Escape writes them back in one undo step.
+// the typed words replace its text and Escape writes them back in one undo step;
+// Ctrl+P and the Print dialog's "Print" send the plan's PDF to the shell.
 import { app, rectOf, windowSteps } from "../../../editor/frame/testing/window_steps";
+import { fileApi } from "../../../platform/file_api";
 import type { TextRect } from "../../drawing/text_rect";
 
 export const STEP_FILE = "text-box-window.json";
@@ -30,9 +32,24 @@ export interface TextBoxWindowResult {
   editorOpened: boolean;
   edited: string;
   undone: string;
+  /** The size of the PDF the shell printed to `printFile`, 0 when none came. */
+  printedBytes: number;
 }
 
-export async function textBoxInWindow(): Promise<TextBoxWindowResult> {
+/** The size of the file once it exists and has stopped growing; 0 when it did not come within a minute. */
+async function settledSize(path: string): Promise<number> {
+  const files = fileApi()!;
+  let last = -1;
+  for (const end = performance.now() + 60_000; performance.now() < end; await new Promise((done) => setTimeout(done, 250))) {
+    const size = (await files.exists(path)) ? (await files.readBytes(path)).length : 0;
+    if (size > 0 && size === last) return size;
+    last = size;
+  }
+  return 0;
+}
+
+/** The whole road; `printFile` is where the shell's test build prints to. */
+export async function textBoxInWindow(printFile: string): Promise<TextBoxWindowResult> {
   const { frame } = app();
   const button = () => document.querySelector(".vertical-left-toolbar .add-text");
   await until("the drawing toolbar shows Add Text", () => button() !== null);
@@ -56,5 +73,12 @@ export async function textBoxInWindow(): Promise<TextBoxWindowResult> {
   const edited = plainText(boxes()[0]);
   await announce("undo");
   await until("the edit was undone", () => plainText(boxes()[0]) !== edited);
-  return { added, editorOpened, edited, undone: plainText(boxes()[0]) };
+  const undone = plainText(boxes()[0]);
+  // Ctrl+P opens the plan's Print dialog; its "Print" hands the page's PDF to the shell, which prints it.
+  await announce("print");
+  const print = await until("the Print dialog shows", () => [...document.querySelectorAll('.vukla-dialog button[data-result="YES"]')].find((button) => button.textContent === "Print"));
+  await new Promise((done) => setTimeout(done, 300));
+  await announce("print-button", { button: rectOf(print) });
+  const printedBytes = await settledSize(printFile);
+  return { added, editorOpened, edited, undone, printedBytes };
 }

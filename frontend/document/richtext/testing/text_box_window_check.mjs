@@ -4,16 +4,19 @@
 // (document/richtext/testing/text_box_window.ts): "Add Text" asks for the
 // text and the new text box is dropped with a click; a double click opens it
 // in place in the window's web view, Ctrl+A and the typed words replace its text,
-// Escape writes them back and Ctrl+Z takes them back.
+// Ctrl+A and Ctrl+C put them on the desktop clipboard as plain text and HTML
+// (read back with xclip), Escape writes them back and Ctrl+Z takes them back;
+// Ctrl+P and the Print dialog's "Print" send the plan's PDF to the shell's
+// printing, which the test build prints to a file that qpdf checks.
 // Usage: QUARN_TEST_BINARY=<build>/src/Quarn5_test node document/richtext/testing/text_box_window_check.mjs
 // Ends "N passed, N failed".
 import { spawn, spawnSync } from "node:child_process";
-import { mkdirSync, mkdtempSync, writeFileSync } from "node:fs";
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { bundleScript } from "../../../build/page_script.mjs";
-import { checkReport, endRun, readTestResult, testScript, windowEnv } from "../../../editor/frame/testing/window_report.mjs";
+import { busWithoutServices, checkReport, endRun, readTestResult, testScript, windowEnv } from "../../../editor/frame/testing/window_report.mjs";
 import { calibrate, centreOf, hasXdotool, originFrom, screenPoint, sleep, stepReader, xdotool } from "../../../editor/frame/testing/x_input.mjs";
 import { frontend, testBinary } from "../../../render/webgl/testing/app_window.mjs";
 
@@ -28,10 +31,13 @@ if (!process.argv.includes("--inside")) {
   if (!hasXdotool()) {
     abort("the text box with X input", "xdotool is not installed");
   }
-  const run = spawnSync("xvfb-run", ["-a", "-s", `-screen 0 ${SIZE}`, "dbus-run-session", "--", process.execPath, fileURLToPath(import.meta.url), "--inside"], {
+  const busFolder = mkdtempSync(join(tmpdir(), "quarn-text-box-bus-"));
+  const busConfig = busWithoutServices(busFolder);
+  const run = spawnSync("xvfb-run", ["-a", "-s", `-screen 0 ${SIZE}`, "dbus-run-session", `--config-file=${busConfig}`, "--", process.execPath, fileURLToPath(import.meta.url), "--inside"], {
     stdio: "inherit",
     env: process.env,
   });
+  rmSync(busFolder, { recursive: true, force: true });
   process.exit(run.status ?? 1);
 }
 
@@ -40,7 +46,9 @@ const config = join(dir, "config", "app.quarn.q");
 const data = join(dir, "data");
 mkdirSync(config, { recursive: true });
 writeFileSync(join(config, "settings.json"), '{"openModuleDialogAtStart": false, "disableAllTrainings": true, "devel": true, "language": "en"}');
-const env = windowEnv(dir, data);
+// The shell's test build prints to this file through GTK's print-to-file printer.
+const printFile = join(dir, "printed.pdf");
+const env = { ...windowEnv(dir, data), GTK_PRINT_BACKENDS: "file", GTK_A11Y: "none" };
 
 let output = "";
 const steps = stepReader(data, STEP_FILE, STEP_TIMEOUT_MS);
@@ -51,9 +59,14 @@ async function nextStep(app, name) {
   return step;
 }
 
+/** What the desktop clipboard offers as `target` (xclip on the window's display). */
+const clipboardText = (target) => spawnSync("xclip", ["-o", "-selection", "clipboard", "-t", target], { encoding: "utf8", timeout: 10_000 }).stdout ?? "";
+
 let result;
 let error;
 let app;
+let copied = {};
+let printed;
 try {
   const bundle = await bundleScript({ contents: `export * from "./document/richtext/testing/text_box_window";`, resolveDir: frontend }, { globalName: "Checks" });
   const script = join(dir, "script.js");
@@ -61,10 +74,10 @@ try {
     script,
     testScript(
       bundle,
-      `try { return await Checks.textBoxInWindow(); } catch (error) { return { error: String(error?.message ?? error) }; }`,
+      `try { return await Checks.textBoxInWindow(${JSON.stringify(printFile)}); } catch (error) { return { error: String(error?.message ?? error) }; }`,
     ),
   );
-  app = spawn(testBinary(), [`--test-script=${script}`, "--test-dialogs"], { cwd: dir, env });
+  app = spawn(testBinary(), [`--test-script=${script}`, "--test-dialogs", `--test-print-to-file=${printFile}`], { cwd: dir, env });
   app.stdout.on("data", (chunk) => (output += chunk));
   app.stderr.on("data", (chunk) => (output += chunk));
   const ended = new Promise((done) => app.on("exit", done));
@@ -96,11 +109,28 @@ try {
   // The box was selected after the drop: the first click opened it, the second put the caret in its text.
   xdotool("key", "ctrl+a");
   xdotool("type", "--delay", 40, "Halt");
+  // The words selected and copied in place reach the desktop clipboard as plain text and as the text's HTML
+  // (a block in the text's font holding one span a style; the web view writes its styles out in full).
+  await sleep(200);
+  xdotool("key", "ctrl+a");
+  xdotool("key", "ctrl+c");
+  await sleep(300);
+  copied = Object.fromEntries(["TARGETS", "text/plain", "text/html"].map((target) => [target, clipboardText(target)]));
   xdotool("key", "Escape");
   step = await nextStep(app, "undo");
   xdotool("key", "ctrl+z");
+  step = await nextStep(app, "print");
+  xdotool("key", "ctrl+p");
+  step = await nextStep(app, "print-button");
+  moveTo(centreOf(step.button));
+  await sleep(100);
+  xdotool("click", 1);
   await Promise.race([ended, sleep(STEP_TIMEOUT_MS)]);
   result = readTestResult(output);
+  if (result.printedBytes > 0) {
+    const qpdf = spawnSync("qpdf", ["--check", printFile], { encoding: "utf8" });
+    printed = { qpdf: qpdf.stdout + qpdf.stderr, text: spawnSync("pdftotext", [printFile, "-"], { encoding: "utf8" }).stdout };
+  }
 } catch (failure) {
   error = failure;
 } finally {
@@ -111,5 +141,16 @@ if (error !== undefined) abort("the text box with X input", error);
 check("Add Text drops a text box holding the typed text", result.added.join() === "Station", JSON.stringify(result.added));
 check("a double click opens the text box in place", result.editorOpened);
 check("Ctrl+A and the words typed in place replace the text, Escape keeps them", result.edited === "Halt", result.edited);
+check(
+  "Ctrl+A and Ctrl+C in place put the words on the desktop clipboard as plain text and HTML",
+  copied["TARGETS"]?.split("\n").includes("text/html") && copied["text/plain"] === "Halt" && /^<pre [^>]*><span style="white-space: ?pre;?">Halt<\/span><\/pre>$/.test(copied["text/html"] ?? ""),
+  JSON.stringify(copied),
+);
 check("Ctrl+Z takes the edit back", result.undone === "Station", result.undone);
+check("Ctrl+P and the Print dialog's Print send the plan's PDF to the shell, which prints it to the file", result.printedBytes > 0, `${result.printedBytes} bytes`);
+check(
+  "the printed file passes qpdf's check and carries the text box's words",
+  /No syntax or stream encoding errors found/.test(printed?.qpdf ?? "") && /Station/.test(printed?.text ?? ""),
+  JSON.stringify(printed),
+);
 finish();

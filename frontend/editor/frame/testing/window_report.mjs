@@ -1,9 +1,10 @@
 // What every window check shares: the test script (the page's bundle run once
 // the page is ready), its result read from the program's output, the end of a
 // run (the program stopped, its folder
-// removed), the environment of a run, and the report of checks that ends
+// removed), the environment of a run and a session bus without services, and
+// the report of checks that ends
 // "N passed, N failed".
-import { rmSync } from "node:fs";
+import { mkdirSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 
 const RESULT = "TEST-RESULT ";
@@ -33,6 +34,24 @@ export function testScript(bundle, body, { whenReady = true } = {}) {
  */
 export function windowEnv(dir, data = join(dir, "data")) {
   return { ...process.env, LIBGL_ALWAYS_SOFTWARE: "1", XDG_CONFIG_HOME: join(dir, "config"), XDG_DATA_HOME: data, XDG_CACHE_HOME: join(dir, "cache") };
+}
+
+/**
+ * Writes, in `dir`, the configuration of a session bus that starts no services, and answers its path (for
+ * dbus-run-session's --config-file). GTK's printing asks the bus for the Secret Service, whose start can hang
+ * until the bus's two-minute limit; on this bus the ask fails at once.
+ */
+export function busWithoutServices(dir) {
+  const services = join(dir, "no-services");
+  mkdirSync(services, { recursive: true });
+  const config = join(dir, "session-bus.conf");
+  writeFileSync(
+    config,
+    `<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN" "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen><servicedir>${services}</servicedir>
+<policy context="default"><allow send_destination="*" eavesdrop="true"/><allow eavesdrop="true"/><allow own="*"/></policy></busconfig>`,
+  );
+  return config;
 }
 
 /**

@@ -3,7 +3,8 @@
 // each step on the shell's test log and waits until the outside, having
 // pressed the bar's accelerators or activated its actions over the session
 // bus, acknowledges it with a file (Ctrl+C copies the piece, the outside
-// reads the clipboard, Ctrl+V and the bar's Paste each add one); it answers what the plan and the settings
+// reads the clipboard, Ctrl+V and the bar's Paste each add one, Ctrl+X takes
+// one away onto the clipboard); it answers what the plan and the settings
 // did in between. Last, Ctrl+Q closes the window, which ends the program.
 import type { WindowApplication } from "../../../window_application";
 import { fileApi } from "../../../platform/file_api";
@@ -11,7 +12,7 @@ import { handleFromPath } from "../../../platform/session/file_handle";
 import { hostInterface } from "../../../platform/host_interface";
 import { eventPayload } from "../../../platform/host_events";
 import { MENU_CLICK_EVENT } from "../../../platform/menu_clicks";
-import { readClipboardText } from "../../../platform/clipboard";
+import { readClipboardText, writeClipboard } from "../../../platform/clipboard";
 
 export const PIECE = "QH 2230 Straight 230 mm";
 /** The setting of the check item the outside flips ("Rulers in 2D"). */
@@ -120,6 +121,8 @@ export interface NativeMenuRoad {
   copied: boolean;
   /** The pieces after Ctrl+V, then after the bar's Paste. */
   pasted: number[];
+  /** Whether Ctrl+X left two pieces and put the piece on the clipboard. */
+  cut: boolean;
   /** The ids of the native menu clicks the window received, in order. */
   clicks: string[];
   /** Whether the window shows the bar above the page (the page is shorter than the window). */
@@ -158,6 +161,10 @@ export async function nativeMenuRoad(ackFolder: string, framebuffer?: string): P
     await sleep(300);
     pasted.push(countPieces());
   }
+  // Ctrl+X takes the pasted piece (selected) away and puts it on the clipboard again, which held other text before.
+  await writeClipboard({ text: "before the cut" });
+  await step(ackFolder, "cut");
+  const cut = await until(async () => countPieces() === 2 && (await readClipboardText().catch(() => "")).includes(encodeURIComponent(PIECE)));
 
   await step(ackFolder, "save");
   const saved = await until(async () => !frame.editor.model.isModified() && (await files.exists(path)));
@@ -178,7 +185,7 @@ export async function nativeMenuRoad(ackFolder: string, framebuffer?: string): P
   // Read last: the framebuffer file follows the window's drawing with a delay.
   const screen = framebuffer === undefined ? undefined : screenPicture(await files.readBytes(framebuffer));
   const barShown = window.innerHeight < window.outerHeight;
-  const road: NativeMenuRoad = { pieces, modifiedBeforeSave, saved, savedBytes, modifiedAfterSave, copied, pasted, check, clicks, barShown, ...(screen === undefined ? {} : { screen }) };
+  const road: NativeMenuRoad = { pieces, modifiedBeforeSave, saved, savedBytes, modifiedAfterSave, copied, pasted, cut, check, clicks, barShown, ...(screen === undefined ? {} : { screen }) };
   // Ctrl+Q closes this window (the plan is saved, so nothing asks) and with it
   // the program: the road goes out on the log first, as the script's own
   // answer never comes. Should the window stay, the script answers after the wait.

@@ -4,7 +4,8 @@
 // their icons, and the Export submenu); Ctrl+S pressed through xdotool
 // saves a plan with a piece; Ctrl+C pressed through xdotool puts the piece
 // on the clipboard as text, SVG and PNG (read back with xclip), Ctrl+V and
-// the bar's Paste activated over the bus each paste a further piece; the "Rulers in 2D" check item activated twice
+// the bar's Paste activated over the bus each paste a further piece, Ctrl+X
+// takes the last one away onto the clipboard; the "Rulers in 2D" check item activated twice
 // through org.gtk.Actions flips the page's setting and the plan view's rulers,
 // and the action's state follows the page's each time; Ctrl+Q pressed through
 // xdotool runs the bar's Exit, which closes the window and ends the program.
@@ -116,6 +117,9 @@ const steps = {
   },
   paste() {
     tool("xdotool", ["key", "--clearmodifiers", "ctrl+v"]);
+  },
+  cut() {
+    tool("xdotool", ["key", "--clearmodifiers", "ctrl+x"]);
   },
   menuPaste() {
     gdbus(["--object-path", OBJECT_PATH, "--method", "org.gtk.Actions.Activate", "menu-paste", "@av []", "@a{sv} {}"]);
@@ -244,6 +248,7 @@ check(
   JSON.stringify(result.clipboard),
 );
 check("Ctrl+V, then the bar's Paste, each pasted one more piece", JSON.stringify(road.pasted) === JSON.stringify([2, 3]), JSON.stringify(road.pasted));
+check("Ctrl+X took the pasted piece away and put it on the shell's clipboard", road.cut === true);
 check("the check item's action was found on the bus", result.rulersAction !== undefined);
 const [first, second] = road.check;
 const flips = [first?.setting === false && first.followed && first.inset === 0, second?.setting === true && second.followed && second.inset > 0];
