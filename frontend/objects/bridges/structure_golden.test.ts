@@ -5,24 +5,16 @@ import { existsSync, readFileSync, writeFileSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { describe, expect, it } from "vitest";
-import { SoftwareRenderer } from "../../render/cpu/software_renderer";
-import { CLEAR_COLOR, GOLDEN_HEIGHT, GOLDEN_OUTLIERS, GOLDEN_TOLERANCE, GOLDEN_WIDTH } from "../../render/testing/golden_images";
+import { GOLDEN_HEIGHT, GOLDEN_OUTLIERS, GOLDEN_TOLERANCE, GOLDEN_WIDTH } from "../../render/testing/golden_images";
 import { compareImages, decodePng, encodePng } from "../../render/testing/png";
-import { bareCanvas, smallSceneLights } from "../../render/testing/small_scene";
+import { softwareGoldenPicture } from "../../render/testing/slab_scene";
 import { STRUCTURE_SCENES, structureGoldenPath, structureScene } from "./testing/structure_scenes";
 
 const frontend = join(dirname(fileURLToPath(import.meta.url)), "..", "..");
 
 describe("golden pictures of viaducts and bridges", () => {
   it.each(STRUCTURE_SCENES)("the %s scene matches its golden picture", async (name) => {
-    const { scene, pose } = structureScene(name);
-    const renderer = new SoftwareRenderer();
-    renderer.setScene(scene);
-    renderer.setLights(smallSceneLights());
-    renderer.setClearColor(CLEAR_COLOR);
-    await renderer.initialize(bareCanvas(GOLDEN_WIDTH, GOLDEN_HEIGHT));
-    renderer.render(pose);
-    const image = { width: GOLDEN_WIDTH, height: GOLDEN_HEIGHT, data: renderer.buffer!.data };
+    const image = await softwareGoldenPicture(structureScene(name));
     const path = join(frontend, structureGoldenPath(name));
     if (process.env["QUARN_UPDATE_GOLDEN"] === "1") writeFileSync(path, encodePng(image));
     expect(existsSync(path), `${path} is missing; QUARN_UPDATE_GOLDEN=1 writes it`).toBe(true);

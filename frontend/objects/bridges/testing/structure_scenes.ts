@@ -4,20 +4,13 @@
 // framed from the front right. Shared by the software 3-D golden test and the
 // WebGL browser check.
 import { Vec3 } from "../../../platform/core/vec3";
+import { slabScene, type SlabScene } from "../../../render/testing/slab_scene";
 import { createElementContext } from "../../../document/elements/element_context";
-import { Material } from "../../../render/materials/material";
-import { boxMesh } from "../../../render/mesh/box_builder";
-import { meshToRenderBuffers } from "../../../render/mesh/render_conversion";
-import type { CameraPose } from "../../../render/scene/camera";
-import { RenderGroup } from "../../../render/scene/render_object";
-import { Scene } from "../../../render/scene/scene";
 import { Polyline3d } from "../../../track/geometry/polyline3d";
 import { ParametricObject } from "../../framework/parametric_object";
 import { encodePaths } from "../../paths/paths_codec";
 import { VIADUCT } from "../../paths/viaduct";
 import { BRIDGE } from "../bridge";
-
-const GROUND = new Material({ r: 0.55, g: 0.55, b: 0.5, a: 1 }, undefined, 0, 0.9);
 
 /** The camera's distance from each structure's centre in half diagonals of its bounds. */
 const DISTANCE = { viaduct: 1.9, truss: 2.1, lift: 2.4 };
@@ -57,25 +50,10 @@ function structure(name: StructureSceneName): ParametricObject {
   return name === "truss" ? bridge("truss") : bridge("lift", 0.5);
 }
 
-export interface StructureScene {
-  scene: Scene;
-  pose: CameraPose;
-}
+export type StructureScene = SlabScene;
 
 /** The structure standing on a slab a little larger than it, and a camera that takes it in whole. */
 export function structureScene(name: StructureSceneName): StructureScene {
   const element = structure(name);
-  const mesh = element.mesh().transformed(element.worldTransform(true));
-  const bounds = mesh.bounds();
-  const centre = bounds.lower.add(bounds.upper).scale(0.5);
-  const size = bounds.size();
-  const scene = new Scene();
-  scene.createLayer("plan");
-  const slab = boxMesh(new Vec3(centre.x, centre.y, Math.min(0, bounds.lower.z) - 500), size.x * 1.3 + 4000, size.y * 1.3 + 4000, 1000, GROUND);
-  scene.addObject("plan", new RenderGroup(meshToRenderBuffers(slab)));
-  scene.addObject("plan", new RenderGroup(meshToRenderBuffers(mesh)));
-  const radius = size.length() / 2;
-  const back = new Vec3(0.55, -0.7, 0.45).normalize();
-  const eye = centre.add(back.scale(radius * DISTANCE[name]));
-  return { scene, pose: { position: eye, direction: back, up: new Vec3(0, 0, 1) } };
+  return slabScene(element.mesh().transformed(element.worldTransform(true)), DISTANCE[name]);
 }
