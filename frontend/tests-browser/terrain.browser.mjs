@@ -306,7 +306,7 @@ export const tests = [
     },
   },
   {
-    name: "Fetch terrain from elevation data… in the heightmap import fills the block from the service's cut-out with its aerial picture in one undo step; an area outside its coverage and an ambiguous O say so",
+    name: "Fetch terrain from elevation data… in the heightmap import fills the block from the service's cut-out with its aerial picture in one undo step; a service without tiles, an area outside its coverage and an ambiguous O say so",
     async run(page, baseUrl) {
       const standIn = await startStandIn({ seed: false });
       try {
@@ -323,9 +323,17 @@ export const tests = [
         const plain = await meanColour();
         await page.click(".instrument-panel .terrain-import-heightmap");
         const importDialog = page.locator(".vukla-dialog", { has: page.locator(".vukla-dialog-title", { hasText: "Import Heightmap" }) });
-        await importDialog.locator(".heightmap-fetch").click();
         const cutout = page.locator(".vukla-dialog", { has: page.locator(".vukla-dialog-title", { hasText: "Fetch terrain from elevation data" }) });
         const message = cutout.locator(".terrain-cutout-message");
+        // A service without tiles says so and offers no OK; Close goes back to the import.
+        standIn.state.terrain.tiles = 0;
+        await importDialog.locator(".heightmap-fetch").click();
+        await message.filter({ hasText: "The terrain service has no elevation tiles loaded." }).waitFor();
+        assert.equal(await cutout.locator('button[data-result="OK"]').isDisabled(), true);
+        await cutout.locator('button[data-result="CLOSE"]').click();
+        await cutout.waitFor({ state: "detached" });
+        standIn.state.terrain.tiles = 12;
+        await importDialog.locator(".heightmap-fetch").click();
         const paste = cutout.locator(".terrain-cutout-paste");
         // The plan's place (Bern) first; a lone O is refused with its reason.
         await cutout.locator(".terrain-cutout-place", { hasText: "46.948° N, 7.450° E" }).waitFor();
