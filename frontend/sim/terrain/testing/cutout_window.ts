@@ -25,12 +25,12 @@ const app = () => (window as unknown as { quarn: WindowApplication }).quarn;
 const pause = (ms: number) => new Promise((done) => setTimeout(done, ms));
 
 /** What `find` answers once it answers something within the time, else a failure naming what was waited for. */
-async function waitFor<T>(find: () => T | null | undefined, what: string, ms = 20_000): Promise<T> {
+async function waitFor<T>(find: () => T | null | undefined, what: string | (() => string), ms = 20_000): Promise<T> {
   const until = performance.now() + ms;
   for (;;) {
     const found = find();
     if (found) return found;
-    if (performance.now() > until) throw new Error(`cut-out window: no ${what}`);
+    if (performance.now() > until) throw new Error(`cut-out window: no ${typeof what === "string" ? what : what()}`);
     await pause(50);
   }
 }
@@ -58,9 +58,9 @@ export async function cutoutFetchRun(): Promise<CutoutWindowRun> {
   void sculpt.action(SCULPT_ENTRY);
   // The fetch button is offered once the page's web-service client exists: until then the dialog is closed and opened again.
   let importDialog: HTMLElement | undefined;
-  let fetchButton: HTMLButtonElement | null = null;
+  let fetchButton: HTMLButtonElement | null;
   const until = performance.now() + 20_000;
-  while (fetchButton === null) {
+  for (;;) {
     (await waitFor(() => document.querySelector<HTMLButtonElement>(".instrument-panel .terrain-import-heightmap"), "Import heightmap… button")).click();
     importDialog = await waitFor(() => dialogHolding("heightmap-import"), "Import Heightmap dialog");
     fetchButton = importDialog.querySelector<HTMLButtonElement>(".heightmap-fetch");
@@ -72,14 +72,14 @@ export async function cutoutFetchRun(): Promise<CutoutWindowRun> {
   fetchButton.click();
   const cutout = await waitFor(() => dialogHolding("terrain-cutout"), "cut-out dialog");
   type(cutout.querySelector<HTMLInputElement>(".terrain-cutout-paste")!, "47.37 N, 8.63 E");
-  await waitFor(() => (cutout.querySelector(".terrain-cutout-place")?.textContent === "47.370° N, 8.630° E" ? cutout : null), `pasted place in the cut-out dialog (${cutout.querySelector(".terrain-cutout-place")?.textContent})`);
+  await waitFor(() => (cutout.querySelector(".terrain-cutout-place")?.textContent === "47.370° N, 8.630° E" ? cutout : null), () => `pasted place in the cut-out dialog (${cutout.querySelector(".terrain-cutout-place")?.textContent})`);
   type(cutout.querySelector<HTMLInputElement>(".terrain-cutout-width input")!, "3000");
   type(cutout.querySelector<HTMLInputElement>(".terrain-cutout-depth input")!, "1500");
   const imagery = await waitFor(() => cutout.querySelector<HTMLInputElement>(".terrain-cutout-imagery input"), "imagery choice");
   imagery.checked = true;
   imagery.dispatchEvent(new Event("input", { bubbles: true }));
   cutout.querySelector<HTMLButtonElement>('button[data-result="OK"]')!.click();
-  await waitFor(() => (cutout.isConnected ? null : cutout), `end of the fetch (${cutout.querySelector(".terrain-cutout-message")?.textContent ?? ""})`);
+  await waitFor(() => (cutout.isConnected ? null : cutout), () => `end of the fetch (${cutout.querySelector(".terrain-cutout-message")?.textContent ?? ""})`);
   const status = await waitFor(() => [...importDialog!.querySelectorAll(".heightmap-status")].find((line) => line.textContent?.includes(" km (")), "fetched cut-out's line");
   importDialog!.querySelector<HTMLButtonElement>('button[data-result="OK"]')!.click();
   const imported = await waitFor(() => {
