@@ -1,9 +1,11 @@
 // Terrain benchmark: the closed block of a 400 x 400 terrain against one copy
 // pass over the same vertex and index bytes; a brush move (stroke step,
 // seams, re-mesh of both blocks) on two 128 x 128 blocks against a 60 Hz
-// frame; contour lines per level of the 400 x 400 grid. Prints milliseconds
-// (best of five after warming up) and peak memory.
+// frame; contour lines per level of the 400 x 400 grid, side by side with
+// d3-contour's marching squares over the same 401 x 401 heights (goal within
+// 2x). Prints milliseconds (best of five after warming up) and peak memory.
 // Usage: node bench/terrain_bench.mjs
+import { contours } from "d3-contour";
 import { importEntry, printPeakMemory } from "./bench_support.mjs";
 
 const api = await importEntry(
@@ -74,8 +76,18 @@ console.log(`brush move on two 128 x 128 blocks (${seams.length} seam): ${stroke
 
 const grid = big.heights();
 const levels = [1000, 2000, 3000];
+let ourSegments = 0;
 const contourMs = best(() => {
-  for (const level of levels) api.contourLines(grid, 400000, 400000, level);
+  ourSegments = 0;
+  for (const level of levels) for (const line of api.contourLines(grid, 400000, 400000, level)) ourSegments += line.length - 1;
 }) / levels.length;
-console.log(`contours of the 400 x 400 grid: ${contourMs.toFixed(2)} ms per level (d3-contour is not installed; no peer)`);
+// d3-contour takes the heights row by row, x fastest, as the grid keeps them; its rings close along the border.
+const peer = contours().size([grid.resX + 1, grid.resY + 1]).smooth(true);
+const heights = Array.from(grid.values);
+let peerSegments = 0;
+const peerMs = best(() => {
+  peerSegments = 0;
+  for (const level of levels) for (const polygon of peer.thresholds([level])(heights)[0].coordinates) for (const ring of polygon) peerSegments += ring.length - 1;
+}) / levels.length;
+console.log(`contours of the 400 x 400 grid: ${contourMs.toFixed(2)} ms per level (${ourSegments} segments); d3-contour ${peerMs.toFixed(2)} ms per level (${peerSegments} segments, closed along the border); ratio ${(contourMs / peerMs).toFixed(2)} (goal within 2x)`);
 printPeakMemory();

@@ -1,7 +1,14 @@
 // Terrain blocks in chromium with real input only: Insert > Scenery > "Add
 // Terrain…" hangs a block at the pointer, a click drops it and the plan view
 // draws its outline and contours; the saved plan holds its height grid.
+// WebGL draws an alpine block with its 3-D contours like its golden image
+// (QUARN_UPDATE_GOLDEN=1 rewrites sim/terrain/testdata/alpine_terrain_webgl.png;
+// look at it before checking it in).
 import assert from "node:assert/strict";
+import { readFileSync, writeFileSync } from "node:fs";
+import { dirname, join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
+import { bundleScript } from "../build/page_script.mjs";
 import { canvasBox } from "./mesh_solids.browser.mjs";
 import { startStandIn } from "../testing/service_stand_in.mjs";
 import { flatPng, pictureOf, startWithHost, startWithService } from "./page_helpers.mjs";
@@ -63,7 +70,25 @@ async function startWithTerrain(page, baseUrl, serviceUrl) {
 const terrains = (page) =>
   page.evaluate(() => window.quarn.frame.editor.model.elements.filter((e) => e.type === "ParametricTerrain").map((e) => ({ id: e.id, palette: e.parameters.get("surfacePalette", "enum") })));
 
+const root = resolve(dirname(fileURLToPath(import.meta.url)), "..");
+const ALPINE_GOLDEN = join(root, "sim", "terrain", "testdata", "alpine_terrain_webgl.png");
+
 export const tests = [
+  {
+    name: "WebGL draws an alpine terrain block with its contour lines in 3-D like its golden image",
+    async run(page) {
+      const script = await bundleScript({ contents: `export * from "./sim/terrain/testing/alpine_picture";`, resolveDir: root }, { globalName: "TerrainChecks" });
+      await page.setContent("<!doctype html><html><body></body></html>");
+      await page.addScriptTag({ content: script });
+      if (process.env.QUARN_UPDATE_GOLDEN === "1") {
+        const { dataUrl } = await page.evaluate(() => TerrainChecks.alpinePicture());
+        writeFileSync(ALPINE_GOLDEN, Buffer.from(dataUrl.split(",")[1], "base64"));
+      }
+      const { difference } = await page.evaluate((png) => TerrainChecks.alpinePicture(png), readFileSync(ALPINE_GOLDEN).toString("base64"));
+      const limits = await page.evaluate(() => TerrainChecks.ALPINE_TOLERANCE);
+      assert.ok(difference.differing <= difference.pixels * limits.outliers, `${difference.differing} of ${difference.pixels} pixels differ by more than ${limits.tolerance}`);
+    },
+  },
   {
     name: "Insert > Scenery > Add Terrain… drops an alpine terrain block with a click; the plan view draws it and the saved plan holds its 64x64 grid",
     async run(page, baseUrl) {
@@ -281,7 +306,7 @@ export const tests = [
     },
   },
   {
-    name: "Fetch terrain from elevation data… in the heightmap import fills the block from the service's cut-out with its aerial picture in one undo step; an area outside its coverage and an ambiguous O say so",
+    name: "Fetch terrain from elevation data… in the heightmap import fills the block from the service's cut-out with its aerial picture in one undo step; a service without tiles, an area outside its coverage and an ambiguous O say so",
     async run(page, baseUrl) {
       const standIn = await startStandIn({ seed: false });
       try {
@@ -298,9 +323,17 @@ export const tests = [
         const plain = await meanColour();
         await page.click(".instrument-panel .terrain-import-heightmap");
         const importDialog = page.locator(".vukla-dialog", { has: page.locator(".vukla-dialog-title", { hasText: "Import Heightmap" }) });
-        await importDialog.locator(".heightmap-fetch").click();
         const cutout = page.locator(".vukla-dialog", { has: page.locator(".vukla-dialog-title", { hasText: "Fetch terrain from elevation data" }) });
         const message = cutout.locator(".terrain-cutout-message");
+        // A service without tiles says so and offers no OK; Close goes back to the import.
+        standIn.state.terrain.tiles = 0;
+        await importDialog.locator(".heightmap-fetch").click();
+        await message.filter({ hasText: "The terrain service has no elevation tiles loaded." }).waitFor();
+        assert.equal(await cutout.locator('button[data-result="OK"]').isDisabled(), true);
+        await cutout.locator('button[data-result="CLOSE"]').click();
+        await cutout.waitFor({ state: "detached" });
+        standIn.state.terrain.tiles = 12;
+        await importDialog.locator(".heightmap-fetch").click();
         const paste = cutout.locator(".terrain-cutout-paste");
         // The plan's place (Bern) first; a lone O is refused with its reason.
         await cutout.locator(".terrain-cutout-place", { hasText: "46.948° N, 7.450° E" }).waitFor();

@@ -42,7 +42,7 @@ export interface SettingAccess {
   set(key: string, value: unknown): void;
 }
 
-const MODEL_SCALE_SETTING = "modelScaleLengths";
+export const MODEL_SCALE_SETTING = "modelScaleLengths";
 
 /** Lets the user see lengths at model scale or at real-world scale. */
 export class ScaleDisplaySelector {

@@ -23,6 +23,7 @@ import { importHeightmap, type LoadedPicture } from "./heightmap_dialog";
 import { labelledField, numberInput } from "./terrain_fields";
 import type { CutoutResult } from "./cutout_dialog";
 import { newMaterialData } from "../../document/properties/material_value";
+import { MODEL_SCALE_SETTING } from "../../document/elements/element_texts";
 
 export const SCULPTOR_MODE = "terrain-sculptor";
 export const SCULPTOR_HELP = "terrain-editing";
@@ -55,6 +56,8 @@ const BRUSH_LABELS: Readonly<Record<Brush, { key: string; text: string; strength
 
 /** Brushes whose strength is a length (in brush units); the others are rates. */
 const LENGTH_STRENGTH: ReadonlySet<Brush> = new Set(["raise", "lower"]);
+/** The settings that are lengths: shown and entered at prototype size (× the plan scale) while lengths are not at model scale. */
+const LENGTH_SETTINGS: ReadonlySet<string> = new Set([SETTINGS.radius, SETTINGS.shift, SETTINGS.raise, SETTINGS.lower]);
 
 type Aim = "surface" | "ground";
 
@@ -243,14 +246,26 @@ export class TerrainSculptor extends EditorMode {
     return button;
   }
 
+  /** The factor from a setting to its field: the plan scale for a length while lengths are shown at prototype size, else 1. */
+  private shownFactor(setting: string): number {
+    if (!LENGTH_SETTINGS.has(setting) || this.settings.getBoolean(MODEL_SCALE_SETTING)) return 1;
+    return this.editor.model.context.scale ?? 1;
+  }
+
+  private showSetting(input: HTMLInputElement): void {
+    const key = input.dataset["setting"]!;
+    input.value = String(this.settings.getFloat(key) * this.shownFactor(key));
+  }
+
   private numberField(className: string, label: string, setting: string): HTMLElement {
-    const input = numberInput(this.settings.getFloat(setting));
+    const input = numberInput(0);
     input.dataset["setting"] = setting;
+    this.showSetting(input);
     input.addEventListener("change", () => {
       const value = Number(input.value);
       const key = input.dataset["setting"]!;
-      if (Number.isFinite(value)) this.settings.setFloat(key, value);
-      input.value = String(this.settings.getFloat(key));
+      if (Number.isFinite(value)) this.settings.setFloat(key, value / this.shownFactor(key));
+      this.showSetting(input);
     });
     return labelledField(className, label, input);
   }
@@ -266,7 +281,7 @@ export class TerrainSculptor extends EditorMode {
     if (this.strengthLabel !== undefined) this.strengthLabel.textContent = tr(label.strengthKey, label.strength);
     if (this.strengthInput !== undefined) {
       this.strengthInput.dataset["setting"] = SETTINGS[this.brush];
-      this.strengthInput.value = String(this.settings.getFloat(SETTINGS[this.brush]));
+      this.showSetting(this.strengthInput);
     }
   }
 

@@ -3,11 +3,14 @@ import { startStandIn } from "../../testing/service_stand_in.mjs";
 import { terrainFixture } from "../../testing/terrain_stand_in.mjs";
 import { ServerClient } from "../../platform/server/server_client";
 import type { HostResponse } from "../../platform/host_interface";
+import { encodePng } from "../../render/testing/png";
 import { pastedPlace } from "./cutout_dialog";
+import { readPicture } from "./heightmap_import";
 import {
   attributionOf,
   attributionText,
   cutoutFault,
+  cutoutQuery,
   limitsFromCoverage,
   notCoveredText,
   surfacePictureId,
@@ -85,6 +88,46 @@ describe("the cut-out's texts", () => {
     ["somewhere nice", "Could not read coordinates from that."],
   ])("pasted coordinates %s", (text, expected) => {
     expect(pastedPlace(text)).toEqual(expected);
+  });
+});
+
+describe("bad answers and requests", () => {
+  const request: CutoutRequest = { latitude: 46.95, longitude: 7.45, width: 1000, depth: 500, rotation: -12.5, resolution: 10 };
+  /** A service whose every answer is the response; `read` counts the bodies read. */
+  const answering = (values: Record<string, string>, body: Uint8Array) => {
+    const read = { bodies: 0 };
+    const response: HostResponse = {
+      ok: true,
+      status: 200,
+      ...headers(values),
+      json: async () => ({}),
+      text: async () => "",
+      arrayBuffer: async () => {
+        read.bodies++;
+        return body.slice().buffer;
+      },
+    };
+    return { service: new TerrainService({ get: async () => response }), read };
+  };
+
+  it("a picture wider than 8192 is refused from its header; 8192 is read", () => {
+    const picture = (width: number) => encodePng({ width, height: 1, data: new Uint8Array(width * 4).fill(200) });
+    expect(typeof readPicture(picture(8192))).toBe("object");
+    expect(readPicture(picture(8193))).toBe("Failed to load height map image.");
+  });
+
+  it("an answer announced above the cap is refused before its body is read; one larger than announced after", async () => {
+    const announced = answering({ "Content-Length": String(64 * 1024 * 1024) }, new Uint8Array(8));
+    await expect(announced.service.elevation(request)).rejects.toThrow("The terrain service's answer is too large.");
+    expect(announced.read.bodies).toBe(0);
+    const unannounced = answering({}, new Uint8Array(40 * 1024 * 1024));
+    await expect(unannounced.service.surface(request, { sourceMetersPerPixel: 2, maxPixels: 1024, attribution: "" })).rejects.toThrow("The terrain service's answer is too large.");
+  });
+
+  it("the query carries rounded sizes and URL-encoded numbers; a value that is no finite number is refused", () => {
+    expect(cutoutQuery({ ...request, width: 1000.4 })).toBe("lat=46.95&lon=7.45&width=1000&height=500&rotation=-12.5&res=10");
+    expect(() => cutoutQuery({ ...request, latitude: NaN })).toThrow("terrain request: lat is no number");
+    expect(() => cutoutQuery({ ...request, resolution: Infinity })).toThrow("terrain request: res is no number");
   });
 });
 
