@@ -1,10 +1,25 @@
+// @vitest-environment happy-dom
 // The plan setting registry: a setting's value is the stored property of its
 // name and type, else its default; the follower hands the values over at
 // start, after changes of the plan (undo included) and when asked, each again
-// only when it changed.
-import { describe, expect, it } from "vitest";
+// only when it changed. In the frame, the plan's smallest curve radius marks
+// reshaped pieces bent tighter.
+import { beforeAll, describe, expect, it } from "vitest";
+import { PlanDocument } from "../../document/plan/plan_document";
 import { PlanModel } from "../../document/plan/plan_model";
 import { Properties } from "../../document/plan/properties";
+import { registerApplicationSettings } from "../../platform/settings/application_settings";
+import { registerGeneralSettings } from "../../platform/settings/general_settings";
+import { SettingsRegistry } from "../../platform/settings/settings_registry";
+import type { RenderGroup } from "../../render/scene/render_object";
+import type { ModuleRegistry } from "../../track/library/module_registry";
+import { PlanLibraryStore } from "../../track/library/plan_library_store";
+import { RefExt } from "../../track/placed/ref_ext";
+import { shippedRegistry } from "../../track/testing/shipped_library";
+import { railOf } from "../../track/testing/track_registry";
+import { registerViewSettings } from "../views/graphics_quality";
+import { ApplicationFrame } from "./application_frame";
+import { registerFrameSettings } from "./frame_settings";
 import { planSettingRegistry, settingValue, MIN_TRACK_RADIUS_SETTING } from "./plan_settings";
 
 function scaled(scale: number, radius?: number | string): Properties {
@@ -53,5 +68,62 @@ describe("plan settings", () => {
     follower.stop();
     model.inChangeGroup(() => model.replace(copy.id, copy));
     expect(received).toHaveLength(4);
+  });
+});
+
+const H0 = "Quillmore H0";
+let libraries: ModuleRegistry;
+beforeAll(async () => {
+  libraries = await shippedRegistry();
+  await libraries.whenLoaded(H0);
+});
+
+function frame(): ApplicationFrame {
+  const settings = new SettingsRegistry();
+  registerApplicationSettings(settings, { platform: "linux" });
+  registerGeneralSettings(settings, { languages: [] });
+  registerFrameSettings(settings);
+  registerViewSettings(settings);
+  const model = new PlanModel({ data: new Map([["modules", libraries]]) });
+  const plan = new PlanDocument(model, { libraries: new PlanLibraryStore(libraries) });
+  const host = document.createElement("div");
+  document.body.append(host);
+  return new ApplicationFrame({ settings, plan, libraries, sessionElement: document.createElement("div"), host, platform: "other", overview: false });
+}
+
+/** Whether the drawing holds the red band of a curve tighter than allowed. */
+function marked(drawing: RenderGroup): boolean {
+  return drawing.meshes().some((mesh) => {
+    for (let v = 0; v < mesh.vertexCount; v++) if (Math.abs(mesh.colors[v * 4]! - 0.9) < 1e-6 && mesh.colors[v * 4 + 1]! < 0.1) return true;
+    return false;
+  });
+}
+
+describe("plan settings in the frame", () => {
+  it("a flex piece bent to 300 mm is marked while the plan's smallest radius is larger, and not once it is set lower", () => {
+    const shown = frame();
+    const { editor } = shown;
+    const properties = editor.model.properties();
+    properties.set("scale", "f", 87);
+    shown.planSettingValues.handOver();
+    const piece = new RefExt();
+    piece.id = "flex";
+    piece.moduleName = H0;
+    piece.railName = "QH 2901 Flexible track 690 mm";
+    piece.setModifiedRail(
+      railOf(
+        '<Rail name="bent" kind="flex"><Path name="p0" a="c0" b="c1"><CSeg rad="300" arc="40" track="true"/></Path>' +
+          '<Connector name="c0" dir="-1,0,0"/><Connector name="c1" pos="192.836,0,70.187" dir="0.766,0,0.643"/></Rail>',
+      ),
+    );
+    editor.addElements(undefined, [piece]);
+    const drawing = () => editor.kinds.of(piece).drawing(editor.findElement("flex") as RefExt) as RenderGroup;
+    expect(editor.contextValue("minTrackRadius")).toBeCloseTo(762);
+    expect(marked(drawing())).toBe(true);
+    const lowered = properties.clone() as Properties;
+    lowered.set("minTrackRadius", "f", 250);
+    editor.model.inChangeGroup(() => editor.model.replace(lowered.id, lowered));
+    expect(editor.contextValue("minTrackRadius")).toBe(250);
+    expect(marked(drawing())).toBe(false);
   });
 });
