@@ -4,22 +4,15 @@
 // start, after changes of the plan (undo included) and when asked, each again
 // only when it changed. In the frame, the plan's smallest curve radius marks
 // reshaped pieces bent tighter.
-import { beforeAll, describe, expect, it } from "vitest";
-import { PlanDocument } from "../../document/plan/plan_document";
+import { describe, expect, it } from "vitest";
 import { PlanModel } from "../../document/plan/plan_model";
 import { Properties } from "../../document/plan/properties";
-import { registerApplicationSettings } from "../../platform/settings/application_settings";
-import { registerGeneralSettings } from "../../platform/settings/general_settings";
-import { SettingsRegistry } from "../../platform/settings/settings_registry";
 import type { RenderGroup } from "../../render/scene/render_object";
-import type { ModuleRegistry } from "../../track/library/module_registry";
-import { PlanLibraryStore } from "../../track/library/plan_library_store";
 import { RefExt } from "../../track/placed/ref_ext";
-import { shippedRegistry } from "../../track/testing/shipped_library";
 import { railOf } from "../../track/testing/track_registry";
-import { registerViewSettings } from "../views/graphics_quality";
-import { ApplicationFrame } from "./application_frame";
-import { registerFrameSettings } from "./frame_settings";
+import type { ApplicationFrame } from "./application_frame";
+import { h0Frame } from "../testing/frame_fixture";
+import { H0 } from "../testing/track_fixture";
 import { planSettingRegistry, settingValue, MIN_TRACK_RADIUS_SETTING } from "./plan_settings";
 
 function scaled(scale: number, radius?: number | string): Properties {
@@ -71,25 +64,6 @@ describe("plan settings", () => {
   });
 });
 
-const H0 = "Quillmore H0";
-let libraries: ModuleRegistry;
-beforeAll(async () => {
-  libraries = await shippedRegistry();
-  await libraries.whenLoaded(H0);
-});
-
-function frame(): ApplicationFrame {
-  const settings = new SettingsRegistry();
-  registerApplicationSettings(settings, { platform: "linux" });
-  registerGeneralSettings(settings, { languages: [] });
-  registerFrameSettings(settings);
-  registerViewSettings(settings);
-  const model = new PlanModel({ data: new Map([["modules", libraries]]) });
-  const plan = new PlanDocument(model, { libraries: new PlanLibraryStore(libraries) });
-  const host = document.createElement("div");
-  document.body.append(host);
-  return new ApplicationFrame({ settings, plan, libraries, sessionElement: document.createElement("div"), host, platform: "other", overview: false });
-}
 
 /** Whether the drawing holds the red band of a curve tighter than allowed. */
 function marked(drawing: RenderGroup): boolean {
@@ -100,8 +74,8 @@ function marked(drawing: RenderGroup): boolean {
 }
 
 describe("plan settings in the frame", () => {
-  it("a flex piece bent to 300 mm is marked while the plan's smallest radius is larger, and not once it is set lower", () => {
-    const shown = frame();
+  it("a flex piece bent to 300 mm is marked while the plan's smallest radius is larger, and not once it is set lower", async () => {
+    const shown = await h0Frame();
     const { editor } = shown;
     const properties = editor.model.properties();
     properties.set("scale", "f", 87);
@@ -117,7 +91,7 @@ describe("plan settings in the frame", () => {
       ),
     );
     editor.addElements(undefined, [piece]);
-    const drawing = () => editor.kinds.of(piece).drawing(editor.findElement("flex") as RefExt) as RenderGroup;
+    const drawing = () => editor.kinds.of(piece).drawing(editor.findElement("flex") as RefExt, "normal") as RenderGroup;
     expect(editor.contextValue("minTrackRadius")).toBeCloseTo(762);
     expect(marked(drawing())).toBe(true);
     const lowered = properties.clone() as Properties;
