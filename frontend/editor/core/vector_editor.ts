@@ -650,10 +650,10 @@ export class VectorEditor {
     for (const element of this.model.allElements()) if (element instanceof PositionedElement) element.caches.drawing2d = undefined;
   }
 
-  /** Draws every element anew: what their drawings depend on outside the elements changed. */
+  /** Draws every element anew on the next frame: what their drawings depend on outside the elements changed. */
   redrawAll(): void {
     this.forgetDrawings();
-    this.rebuildScene();
+    this.requestRebuild("full");
   }
 
   /** The view as the plan stores it: kind, 2-D zoom and the camera. */

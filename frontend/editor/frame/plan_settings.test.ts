@@ -94,10 +94,15 @@ describe("plan settings in the frame", () => {
     const drawing = () => editor.kinds.of(piece).drawing(editor.findElement("flex") as RefExt, "normal") as RenderGroup;
     expect(editor.contextValue("minTrackRadius")).toBeCloseTo(762);
     expect(marked(drawing())).toBe(true);
+    editor.rebuildScene();
+    const drawn = editor.findElement("flex") as RefExt;
+    expect(drawn.caches.drawing2d).toBeDefined();
     const lowered = properties.clone() as Properties;
     lowered.set("minTrackRadius", "f", 250);
     editor.model.inChangeGroup(() => editor.model.replace(lowered.id, lowered));
     expect(editor.contextValue("minTrackRadius")).toBe(250);
+    // The piece itself did not change: its kept drawing is dropped, to be drawn with the new radius.
+    expect(drawn.caches.drawing2d).toBeUndefined();
     expect(marked(drawing())).toBe(false);
   });
 });
