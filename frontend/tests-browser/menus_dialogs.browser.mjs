@@ -202,7 +202,7 @@ export const tests = [
     },
   },
   {
-    name: "File > Plan Properties… sets the scale, author and description in one undo step, and the scale becomes the default of new plans",
+    name: "File > Plan Properties… sets the scale, author, licence and description in one undo step, the smallest curve radius reaches the editor, and the scale becomes the default of new plans",
     async run(page, baseUrl) {
       await start(page, baseUrl);
       const openProperties = async () => {
@@ -216,13 +216,30 @@ export const tests = [
           radius: document.querySelector(".plan-properties-radius").value,
           author: document.querySelector(".plan-properties-author").value,
           license: document.querySelector(".plan-properties-license").value,
+          licenseLabel: document.querySelector(".plan-properties-license").selectedOptions[0].textContent,
+          licenseLink: document.querySelector(".plan-properties-license-link").href,
         }));
       };
       const properties = () => page.evaluate(() => {
-        const stored = window.quarn.frame.editor.model.existingProperties();
-        return { scale: stored.scale(), author: stored.author(), description: stored.description().map((run) => run.text).join("") };
+        const { editor } = window.quarn.frame;
+        const stored = editor.model.existingProperties();
+        return {
+          scale: stored.scale(),
+          author: stored.author(),
+          license: stored.license(),
+          description: stored.description().map((run) => run.text).join(""),
+          radius: Math.round(editor.contextValue("minTrackRadius") * 10) / 10,
+        };
       });
-      assert.deepEqual(await openProperties(), { preset: "HO", ratio: "87.0", radius: "762.0", author: "", license: "All rights reserved" });
+      const none = { license: "", licenseLabel: "All rights reserved", licenseLink: "https://creativecommons.org/" };
+      assert.deepEqual(await openProperties(), { preset: "HO", ratio: "87.0", radius: "762.0", author: "", ...none });
+      // The licence text opens in the system browser, after the question the settings ask for.
+      await page.selectOption(".plan-properties-license", "cc-by");
+      assert.equal(await page.$eval(".plan-properties-license-link", (link) => link.href), "https://creativecommons.org/licenses/by/4.0/");
+      await page.click(".plan-properties-license-link");
+      assert.equal(await dialogTitle(page), "Open external link?");
+      await page.locator('.vukla-dialog-footer [data-result="CLOSE"]').last().click();
+      assert.equal(await dialogTitle(page), "Plan Properties");
       // Typing the ratio of N picks its name, and the radius the plan does not store follows the scale.
       await page.click(".plan-properties-ratio", { clickCount: 3 });
       await page.keyboard.type("160");
@@ -234,14 +251,17 @@ export const tests = [
       await page.click(".plan-properties-description .rich-text-box");
       await page.keyboard.type("Loop");
       await page.click('.vukla-dialog-footer [data-result="OK"]');
-      assert.deepEqual(await properties(), { scale: 160, author: "Ann", description: "Loop" });
+      assert.deepEqual(await properties(), { scale: 160, author: "Ann", license: "cc-by", description: "Loop", radius: 414.3 });
       assert.equal(await page.evaluate(() => JSON.parse(localStorage.getItem("quarn5/settings.json")).defaultPlanScale), 160);
-      assert.deepEqual(await openProperties(), { preset: "N", ratio: "160.0", radius: "414.3", author: "Ann", license: "All rights reserved" });
+      assert.deepEqual(await openProperties(), {
+        preset: "N", ratio: "160.0", radius: "414.3", author: "Ann",
+        license: "cc-by", licenseLabel: "CC BY 4.0", licenseLink: "https://creativecommons.org/licenses/by/4.0/",
+      });
       await page.click('.vukla-dialog-footer [data-result="CLOSE"]');
       // One undo step takes every change back.
       await page.click(".plan-area canvas", { position: { x: 300, y: 300 } });
       await page.keyboard.press("Control+z");
-      assert.deepEqual(await properties(), { scale: 87, author: "", description: "" });
+      assert.deepEqual(await properties(), { scale: 87, author: "", license: "", description: "", radius: 762 });
     },
   },
   {

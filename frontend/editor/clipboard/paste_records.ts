@@ -2,15 +2,13 @@
 // read into elements, given ids that clash with nothing (their links among
 // each other re-mapped), added in one step at their places (into the edit
 // container's frame when one is being edited) and selected.
-import { Mat4 } from "../../platform/core/mat4";
 import { elementRegistry, type ElementRegistry } from "../../document/elements/element_registry";
 import type { PlanElement } from "../../document/elements/plan_element";
-import { poseFromMatrix, poseMatrix } from "../../document/elements/pose_matrix";
-import { PositionedElement } from "../../document/elements/positioned_element";
 import type { DocumentNode } from "../../document/syntax/document_node";
 import type { VectorEditor } from "../core/vector_editor";
 import { LIB_TYPE } from "../../document/plan/lib_container";
 import { MATERIALS_RECORD } from "./copy_payload";
+import { addInContainer } from "../../document/plan/model_helpers";
 
 /** The most element records one paste inserts: a larger paste inserts nothing, so a runaway clipboard cannot stall the page. */
 export const MAX_PASTED_RECORDS = 20_000;
@@ -54,18 +52,7 @@ export function pasteRecords(editor: VectorEditor, json: string, registry: Eleme
   if (nodes.length === 0) return NO_RECORDS;
   const elements = nodes.map((node) => registry.build(node, false, model.context));
   model.renumber(elements);
-  const container = editor.containers.current();
-  model.inChangeGroup(() => {
-    if (container === undefined) {
-      model.add(elements);
-      return;
-    }
-    const inverse = editor.containers.transform().inverse() ?? Mat4.identity();
-    for (const element of elements) {
-      if (element instanceof PositionedElement) element.setPoseParts(poseFromMatrix(inverse.multiply(poseMatrix(element.pose))));
-    }
-    model.addChildren(container.id, elements);
-  });
+  model.inChangeGroup(() => addInContainer(model, editor.containers.current(), elements));
   const pasted = elements.flatMap((element) => model.find(element.id) ?? []);
   editor.select(pasted, true);
   return pasted;

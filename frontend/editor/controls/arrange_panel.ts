@@ -10,6 +10,7 @@ import type { PlanElement } from "../../document/elements/plan_element";
 import { PositionedElement } from "../../document/elements/positioned_element";
 import type { PlanModel } from "../../document/plan/plan_model";
 import type { VectorEditor } from "../core/vector_editor";
+import { inTreeOrder } from "../../document/plan/model_helpers";
 
 export type ArrangeStep = "raise-to-top" | "raise" | "lower" | "lower-to-bottom";
 
@@ -61,9 +62,9 @@ export function arrangeElements(model: PlanModel, elements: readonly PlanElement
 export function arrangeSelection(editor: VectorEditor, step: ArrangeStep): void {
   const selected = editor.selection.normalised();
   if (selected.length === 0) return;
-  const inTreeOrder = editor.model.allElements().filter((e) => selected.includes(e));
+  const ordered = inTreeOrder(editor.model, selected);
   let moved = false;
-  editor.model.inChangeGroup(() => (moved = arrangeElements(editor.model, inTreeOrder, step)));
+  editor.model.inChangeGroup(() => (moved = arrangeElements(editor.model, ordered, step)));
   if (moved) editor.rebuildScene();
 }
 

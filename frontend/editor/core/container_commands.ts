@@ -11,19 +11,12 @@ import { poseFromMatrix } from "../../document/elements/pose_matrix";
 import { PositionedElement } from "../../document/elements/positioned_element";
 import { RefElement } from "../../document/elements/ref_element";
 import type { PlanModel } from "../../document/plan/plan_model";
+import { inTreeOrder } from "../../document/plan/model_helpers";
 import type { VectorEditor } from "./vector_editor";
 
 export const GROUP_TYPE = "Group";
 export const REF_TYPE = "Ref";
 export const MIXED_MOVING_PARTS = "Only elements on the same moving part, or none, can be grouped";
-
-/** The elements in the order they occur in the model's tree (depth first), then those not found there, in their given order. */
-export function inTreeOrder(model: PlanModel, elements: readonly PlanElement[]): PlanElement[] {
-  const wanted = new Set(elements);
-  const ordered = model.allElements().filter((element) => wanted.has(element));
-  const found = new Set(ordered);
-  return [...ordered, ...elements.filter((element) => !found.has(element))];
-}
 
 /** The index in the top-level list or the parent's children just after the element. */
 export function indexAfter(model: PlanModel, element: PlanElement): number {

@@ -19,7 +19,6 @@ export function dragHost(editor: VectorEditor): DragHost {
     sceneExtent: () => editor.sceneBounds(true),
     eye: () => editor.camera.state().eye,
     editContainer: () => editor.containers.current(),
-    editContainerTransform: () => editor.containers.transform(),
     snapEnvironment: (ray, screen) => editor.snapEnvironment(ray, screen),
     worldToScreen: (point) => editor.worldToScreen(point),
     relatedSet: (elements) => editor.relatedSet(elements),

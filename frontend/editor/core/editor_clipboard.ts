@@ -5,7 +5,7 @@ import { readClipboard, writeClipboard } from "../../platform/clipboard";
 import { PositionedElement } from "../../document/elements/positioned_element";
 import { copyPayload, copyPayloadNow, type CopyPayload, type SelectionSvgWriter } from "../clipboard/copy_payload";
 import { bounds2d, encodeSelectionPng, pictureSize } from "../clipboard/selection_png";
-import { inTreeOrder } from "./container_commands";
+import { inTreeOrder } from "../../document/plan/model_helpers";
 import type { ClipboardInput, VectorEditor } from "./vector_editor";
 
 function flag(editor: VectorEditor, key: string, fallback: boolean): boolean {

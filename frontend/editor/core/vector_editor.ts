@@ -637,15 +637,23 @@ export class VectorEditor {
 
   setViewKind(kind: ViewKind): void {
     // Cached drawings belong to the view they were made for; the other view draws anew.
-    if ((kind === "2d") !== (this.kind === "2d")) {
-      for (const element of this.model.allElements()) if (element instanceof PositionedElement) element.caches.drawing2d = undefined;
-    }
+    if ((kind === "2d") !== (this.kind === "2d")) this.forgetDrawings();
     this.kind = kind;
     this.camera.orthographic = kind === "2d";
     this.camera.changed();
     if (kind === "2d") this.fitView();
     this.modes.active?.setViewKind(this.modeViewKind());
     this.rebuildScene();
+  }
+
+  private forgetDrawings(): void {
+    for (const element of this.model.allElements()) if (element instanceof PositionedElement) element.caches.drawing2d = undefined;
+  }
+
+  /** Draws every element anew on the next frame: what their drawings depend on outside the elements changed. */
+  redrawAll(): void {
+    this.forgetDrawings();
+    this.requestRebuild("full");
   }
 
   /** The view as the plan stores it: kind, 2-D zoom and the camera. */

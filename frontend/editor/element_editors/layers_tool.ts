@@ -5,12 +5,12 @@
 // plan's history; deleting a layer takes its elements to no layer in the same
 // step.
 import { tr } from "../../platform/i18n/page_translator";
-import { PositionedElement } from "../../document/elements/positioned_element";
 import type { LayerDisplay, LayerRecord } from "../../document/plan/layers";
 import type { VectorEditor } from "../core/vector_editor";
 import type { ToolWindow } from "../modes/tool_window";
 import type { LayerEdits } from "./layer_edits";
 import { addLayer, renameLayer, setLayerOf } from "./layer_picker";
+import { elementsOfLayer } from "../../document/plan/model_helpers";
 
 const PREFIX = "layers-tool";
 const DISPLAYS: readonly LayerDisplay[] = ["normal", "faint", "wireframe"];
@@ -22,7 +22,7 @@ function text(key: string, fallback: string): string {
 /** Deletes a layer; its elements are on no layer afterwards. The last layer stays. */
 export function deleteLayer(editor: VectorEditor, edits: LayerEdits, name: string): boolean {
   if (edits.layers.size <= 1 || edits.layers.get(name) === undefined) return false;
-  const onLayer = editor.model.allElements().filter((e): e is PositionedElement => e instanceof PositionedElement && e.layer === name);
+  const onLayer = elementsOfLayer(editor.model, name);
   editor.model.inChangeGroup(() => {
     if (onLayer.length > 0) setLayerOf(editor, onLayer, "");
     edits.change((layers) => {

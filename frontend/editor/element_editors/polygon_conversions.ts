@@ -14,6 +14,7 @@ import { Path2d } from "../../track/geometry/path2d";
 import { simplifyPolyline } from "../../track/geometry/polyline_simplify";
 import { parsePathData, pathData } from "../../track/geometry/svg_path_data";
 import type { VectorEditor } from "../core/vector_editor";
+import { replaceElements } from "../../document/plan/model_helpers";
 
 const PREFIX = "polygon-editor";
 /** The tolerance of "Simplify Polygon" and of the sampled outlines of converted paths. */
@@ -61,10 +62,7 @@ export function pathOfPolygon(editor: VectorEditor, polygon: PolygonElement): Pa
 }
 
 function replaceAll(editor: VectorEditor, sources: readonly PositionedElement[], made: readonly PositionedElement[]): void {
-  editor.model.inChangeGroup(() => {
-    editor.model.delete(sources);
-    editor.model.add(made);
-  });
+  replaceElements(editor.model, sources, made);
   editor.select(made.flatMap((element) => editor.model.find(element.id) ?? []), true);
 }
 

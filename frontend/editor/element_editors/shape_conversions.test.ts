@@ -1,7 +1,8 @@
 // @vitest-environment happy-dom
 // "Convert to path" for library shapes: one path per part of the symbol, in
 // the shape's place and box (flips applied), with the part's colours; the
-// shapes replaced in one undo step; pictures are not offered.
+// shapes replaced in one undo step, inside their group when they are in one;
+// pictures are not offered.
 import { describe, expect, it } from "vitest";
 import type { PathElement } from "../../document/drawing/path_element";
 import type { ShapeElement } from "../../document/drawing/shape_element";
@@ -46,6 +47,19 @@ describe("convert shapes to paths", () => {
     d.editor.undo();
     expect(d.model.find("3")).toBeDefined();
     expect(d.model.find(paths[0]!.id)).toBeUndefined();
+  });
+
+  it("a shape inside a group becomes paths in its place in the group, in the group's frame", () => {
+    const d = new EditorDriver();
+    d.add([build({ _type: "Group", id: "1", pos: "1000,0,0", _items: [{ _type: "Polygon", id: "2" }, { _type: "Shape", id: "3", ref: "ch/traffic-signs/warning", width: "120", height: "100", pos: "500,40,0" }, { _type: "Polygon", id: "4" }] })]);
+    const group = d.model.find("1")!;
+    d.editor.enterEditContainer(group);
+    d.editor.select([d.model.find("3")!], true);
+    expect(convertSelectedShapesToPaths(d.editor)).toBe(true);
+    const paths = d.editor.selectedElements() as PathElement[];
+    expect(d.model.elements.map((e) => e.id)).toEqual(["1"]);
+    expect(group.children!.map((e) => e.id)).toEqual(["2", ...paths.map((path) => path.id), "4"]);
+    expect(paths.every((path) => path.position.x === 500)).toBe(true);
   });
 
   it("a flipped shape's paths are flipped too", () => {

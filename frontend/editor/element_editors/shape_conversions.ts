@@ -11,6 +11,7 @@ import { elementRegistry } from "../../document/elements/element_registry";
 import { Path2d } from "../../track/geometry/path2d";
 import { pathData } from "../../track/geometry/svg_path_data";
 import type { VectorEditor } from "../core/vector_editor";
+import { replaceElements } from "../../document/plan/model_helpers";
 
 /** The paths of a library shape, one per part; none for a picture, a generated or an unknown symbol. */
 export function pathsOfShape(editor: VectorEditor, shape: ShapeElement): PathElement[] {
@@ -41,10 +42,7 @@ export function convertSelectedShapesToPaths(editor: VectorEditor): boolean {
   const converted = shapes.map((shape) => ({ shape, paths: pathsOfShape(editor, shape) })).filter(({ paths }) => paths.length > 0);
   if (converted.length === 0) return false;
   const made = converted.flatMap(({ paths }) => paths);
-  editor.model.inChangeGroup(() => {
-    editor.model.delete(converted.map(({ shape }) => shape));
-    editor.model.add(made);
-  });
+  replaceElements(editor.model, converted.map(({ shape }) => shape), made);
   editor.select(made.flatMap((element) => editor.model.find(element.id) ?? []), true);
   return true;
 }

@@ -65,6 +65,7 @@ import { frameMenuEntries, type FlexSplitter } from "./frame_context_menu";
 import { FrameModes, type FrameModeName, type InsertTemplate } from "./frame_modes";
 import { LEFT_TOOLBAR_STATE, RIGHT_TOOLBAR_VISIBLE, SHOW_QUICK_PICK } from "./frame_settings";
 import { FrameStatus } from "./frame_status";
+import { MIN_TRACK_RADIUS_SETTING, planSettingRegistry, type PlanSettingFollower } from "./plan_settings";
 import { IndefiniteProcessing } from "./indefinite_processing";
 import { annotationButton } from "./insert_buttons";
 import { newTrackAnnotation } from "./new_element_dialog";
@@ -149,6 +150,10 @@ export class ApplicationFrame {
   readonly newElementMemory: NewElementMemory;
   /** The page's rail display overrides: every choice they set replaces each track piece's own. */
   private displayOverrides: RailDisplay = {};
+  /** The plan-wide settings "Plan Properties" shows; their values are the editor's context values of their names. */
+  readonly planSettings = planSettingRegistry();
+  /** Hands the plan settings' values to the editor. */
+  readonly planSettingValues: PlanSettingFollower;
   /** Splits flex track; the track editing modes supply it. */
   flexSplitter: FlexSplitter | undefined;
   /** What the riding views ride before a point on the selected track: the running train, when the trains supply one. */
@@ -183,7 +188,7 @@ export class ApplicationFrame {
     options.host.append(this.element);
 
     const kinds = new ElementKinds();
-    registerTrackKinds(kinds, { drawing: () => ({ overrides: this.displayOverrides }) });
+    registerTrackKinds(kinds, { drawing: () => ({ overrides: this.displayOverrides, minTrackRadius: this.minTrackRadius() }) });
     registerRefKind(kinds);
     const savingSettings = options.saveSettings ? { saveSettings: options.saveSettings } : {};
     const pickColor = dialogColorPicker({ settings, ...savingSettings }, () => ({
@@ -196,6 +201,8 @@ export class ApplicationFrame {
     registerDrawingKinds(kinds, { model: plan.model, view: () => (editor.kind === "2d" ? "2d" : "3d") });
     if (options.textures) editor.setContextValue("textureManager", pageTextureManager(options.textures));
     followLengthUnit(editor, settings);
+    // Drawings made with the earlier values (the marks of tight curves) are made anew.
+    this.planSettingValues = this.planSettings.follow(plan.model, (name, value) => editor.setContextValue(name, value), () => editor.redrawAll());
     editor.registerSingleElementEditor((element) => createCompassEditor(editor, element));
     registerTextRectEditor(editor);
     const followTextsIn3d = () => {
@@ -525,6 +532,12 @@ export class ApplicationFrame {
     event.stopImmediatePropagation();
     this.activateLibrary(hit.element.moduleName);
     this.quickPick.setTemplateByName(hit.element.moduleName, hit.element.railName);
+  }
+
+  /** The plan's smallest curve radius, as the plan settings hand it to the editor. */
+  private minTrackRadius(): number | undefined {
+    const radius = this.editor.contextValue(MIN_TRACK_RADIUS_SETTING.name);
+    return typeof radius === "number" ? radius : undefined;
   }
 
   get railDisplayOverrides(): RailDisplay {

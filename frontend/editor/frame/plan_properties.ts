@@ -14,9 +14,9 @@ export async function editPlanProperties(frame: ApplicationFrame, settings: Sett
   const { model } = frame.editor;
   const copy = model.properties().clone() as Properties;
   frame.environment.writePlan(copy, frame.editor.viewSettings(), copy.annotationScale());
-  const values = await showPlanPropertiesDialog(planPropertyValues(copy), { settings, saveSettings });
+  const values = await showPlanPropertiesDialog(planPropertyValues(copy, frame.planSettings), frame.planSettings, { settings, saveSettings });
   if (values === undefined) return false;
-  writePlanPropertyValues(copy, values);
+  writePlanPropertyValues(copy, values, frame.planSettings);
   model.inChangeGroup(() => model.replace(copy.id, copy));
   frame.editor.applyViewSettings(frame.environment.readPlan(copy));
   storeDefaultPlanScale(model, settings, saveSettings);

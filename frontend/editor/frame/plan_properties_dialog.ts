@@ -1,10 +1,12 @@
 // "Plan Properties": the plan's scale (a named scale or "Custom" 1:N), the
-// smallest curve radius, the annotation size factor, the background colour,
-// the author, the licence of the plan's content and the description (rich
-// text with its toolbar). OK answers the edited values; writing them into a
-// copy of the plan's properties is one step of the plan's history.
+// plan-wide settings registered with the plan setting registry (the smallest
+// curve radius among them), the annotation size factor, the background
+// colour, the author, the licence of the plan's content (all rights reserved
+// or one of three Creative Commons licences, with a link to its text) and the
+// description (rich text with its toolbar). OK answers the edited values;
+// writing them into a copy of the plan's properties is one step of the plan's
+// history.
 import type { Rgba } from "../../document/syntax/attribute_texts";
-import type { Properties } from "../../document/plan/properties";
 import type { StyledRun } from "../../document/properties/rich_text_runs";
 import { RichText } from "../../document/richtext/rich_text";
 import { RichTextBox } from "../../document/richtext/editing/rich_text_box";
@@ -16,7 +18,11 @@ import { tr } from "../../platform/i18n/page_translator";
 import { openDialog } from "../../platform/ui/dialog";
 import { element } from "../../platform/ui/element";
 import { CUSTOM_SCALE, SCALE_PRESETS, scalePresetOf } from "../../io/widgets/scale_presets";
+import { CONTENT_LICENSES, contentLicenseAddress, contentLicenseLabel, planContentLicense, type ContentLicense } from "../../document/plan/content_license";
+import { Properties } from "../../document/plan/properties";
+import { storedSetting, type PlanSettingRegistry, type PlanSettingValue } from "./plan_settings";
 
+/** The label of a plan without a content licence. */
 export const DEFAULT_LICENSE = "All rights reserved";
 /** Description text smaller than this (points) is raised to it. */
 export const MIN_DESCRIPTION_SIZE = 14;
@@ -28,36 +34,37 @@ const DESCRIPTION_BOX = { width: 120, height: 45, scale: 4 };
 export interface PlanPropertyValues {
   /** N of the model scale 1:N. */
   scale: number;
-  /** Millimetres; undefined while the plan keeps the default of its scale. */
-  minTrackRadius: number | undefined;
+  /** The registered plan settings by name; none while the plan keeps a setting's default. */
+  settings: ReadonlyMap<string, PlanSettingValue | undefined>;
   annotationScale: number;
   backgroundColor: Rgba;
   author: string;
-  license: string;
+  /** None: all rights reserved. */
+  license: ContentLicense | undefined;
   description: StyledRun[];
 }
 
-/** The values the dialog starts with; a radius the plan does not store stays the scale's default. */
-export function planPropertyValues(properties: Properties): PlanPropertyValues {
+/** The values the dialog starts with; a setting the plan does not store stays at its default. */
+export function planPropertyValues(properties: Properties, registry: PlanSettingRegistry): PlanPropertyValues {
   return {
     scale: properties.scale(),
-    minTrackRadius: properties.get("minTrackRadius", "f"),
+    settings: new Map(registry.settings.map((setting) => [setting.name, storedSetting(properties, setting)])),
     annotationScale: properties.annotationScale(),
     backgroundColor: properties.backgroundColor(),
     author: properties.author(),
-    license: properties.license() === "" ? tr("plan-properties/license-default", DEFAULT_LICENSE) : properties.license(),
+    license: planContentLicense(properties),
     description: properties.description(),
   };
 }
 
 /** Writes the values into (a copy of) the plan's properties. */
-export function writePlanPropertyValues(properties: Properties, values: PlanPropertyValues): void {
+export function writePlanPropertyValues(properties: Properties, values: PlanPropertyValues, registry: PlanSettingRegistry): void {
   properties.set("scale", "f", values.scale);
-  if (values.minTrackRadius !== undefined) properties.set("minTrackRadius", "f", values.minTrackRadius);
+  registry.write(properties, values.settings);
   properties.set("annotationScale", "f", Math.max(MIN_ANNOTATION_SCALE, values.annotationScale));
   properties.set("backgroundColor", "color", values.backgroundColor);
   properties.set("author", "s", values.author);
-  properties.set("license", "s", values.license);
+  properties.set("license", "s", values.license ?? "");
   properties.set("description", "text", values.description);
 }
 
@@ -69,11 +76,6 @@ export function raisedDescription(runs: readonly StyledRun[]): RichText {
   // Text typed into an empty description starts at 14 points too.
   text.defaultCharacter = { ...text.defaultCharacter, size: Math.max(MIN_DESCRIPTION_SIZE, text.defaultCharacter.size) };
   return text;
-}
-
-/** The default smallest radius of a scale: 762 mm at 1:87, 66294 / N. */
-function defaultRadius(scale: number): number {
-  return scale > 0 ? 66294 / scale : 762;
 }
 
 function option(text: string, value: string): HTMLOptionElement {
@@ -90,10 +92,40 @@ function labelled(key: string, english: string, control: HTMLElement, hint?: { k
   return row;
 }
 
+/** The licence choice ("All rights reserved" or a licence) with the link to the chosen licence's text. */
+function licenseChooser(start: ContentLicense | undefined): { element: HTMLElement; value(): ContentLicense | undefined } {
+  const select = document.createElement("select");
+  select.className = "plan-properties-license";
+  select.append(option(tr("plan-properties/license-default", DEFAULT_LICENSE), ""));
+  for (const id of CONTENT_LICENSES) select.append(option(contentLicenseLabel(id), id));
+  select.value = start ?? "";
+  const value = () => CONTENT_LICENSES.find((id) => id === select.value);
+  // Links of this class open in the system browser, after the confirmation the settings ask for.
+  const link = document.createElement("a");
+  link.className = "external-link plan-properties-license-link";
+  link.textContent = tr("plan-properties/license-text", "License text");
+  link.rel = "noopener";
+  const showLink = () => (link.href = contentLicenseAddress(value()));
+  showLink();
+  select.addEventListener("change", showLink);
+  const out = element("span", "plan-properties-license-controls");
+  out.append(select, link);
+  return { element: out, value };
+}
+
 /** Opens the dialog; answers the edited values on OK, else nothing. */
-export async function showPlanPropertiesDialog(start: PlanPropertyValues, colorSettings: ColorDialogSettings): Promise<PlanPropertyValues | undefined> {
+export async function showPlanPropertiesDialog(start: PlanPropertyValues, registry: PlanSettingRegistry, colorSettings: ColorDialogSettings): Promise<PlanPropertyValues | undefined> {
   const content = element("div", "plan-properties-dialog");
-  let radiusEdited = false;
+  const draftAt = (scale: number) => {
+    const draft = new Properties();
+    draft.set("scale", "f", scale);
+    return draft;
+  };
+  const settingRows = registry.settings.map((setting) => ({ setting, row: setting.row(start.settings.get(setting.name), draftAt(start.scale)) }));
+  const followScale = (scale: number) => {
+    const draft = draftAt(scale);
+    for (const { row } of settingRows) row.follow(draft);
+  };
 
   const scaleSelect = document.createElement("select");
   scaleSelect.className = "plan-properties-scale";
@@ -103,17 +135,6 @@ export async function showPlanPropertiesDialog(start: PlanPropertyValues, colorS
     scaleSelect.append(entry);
   }
   scaleSelect.append(option(tr("plan-properties/scale-custom", "Custom"), CUSTOM_SCALE));
-  const radius = new NumberInput({
-    value: start.minTrackRadius ?? defaultRadius(start.scale),
-    minimum: 0,
-    decimals: 1,
-    unit: "mm",
-    onChange: () => (radiusEdited = true),
-  });
-  radius.input.classList.add("plan-properties-radius");
-  const followScale = (scale: number) => {
-    if (start.minTrackRadius === undefined && !radiusEdited) radius.set(defaultRadius(scale));
-  };
   const ratio = new NumberInput({
     value: start.scale,
     minimum: 1,
@@ -150,7 +171,7 @@ export async function showPlanPropertiesDialog(start: PlanPropertyValues, colorS
     return input;
   };
   const author = text("plan-properties-author", start.author);
-  const license = text("plan-properties-license", start.license);
+  const license = licenseChooser(start.license);
 
   const box = new RichTextBox(raisedDescription(start.description), { ...DESCRIPTION_BOX, background: "#ffffff" });
   const toolbar = new RichTextToolbar(box, { pickColor: dialogColorPicker(colorSettings) });
@@ -159,14 +180,11 @@ export async function showPlanPropertiesDialog(start: PlanPropertyValues, colorS
 
   content.append(
     labelled("plan-properties/scale", "Scale", scaleControls),
-    labelled("plan-properties/min-track-radius", "Smallest curve radius", radius.element, {
-      key: "plan-properties/min-track-radius-hint",
-      text: "Curves tighter than this are marked in the plan. 0 turns the warning off.",
-    }),
+    ...settingRows.map(({ setting, row }) => labelled(setting.label.key, setting.label.text, row.control, setting.hint)),
     labelled("plan-properties/annotation-scale", "Annotation size factor", annotation.element),
     labelled("plan-properties/background-color", "Background color", background.element),
     labelled("plan-properties/author", "Author", author),
-    labelled("plan-properties/license", "License", license),
+    labelled("plan-properties/license", "License", license.element),
     element("div", "plan-properties-label", tr("plan-properties/description", "Description")),
     description,
   );
@@ -176,11 +194,11 @@ export async function showPlanPropertiesDialog(start: PlanPropertyValues, colorS
   if (result !== "OK") return undefined;
   return {
     scale: ratio.value,
-    minTrackRadius: start.minTrackRadius !== undefined || radiusEdited ? radius.value : undefined,
+    settings: new Map(settingRows.map(({ setting, row }) => [setting.name, row.value()])),
     annotationScale: annotation.value,
     backgroundColor: background.color ?? start.backgroundColor,
     author: author.value,
-    license: license.value,
+    license: license.value(),
     description: edited,
   };
 }

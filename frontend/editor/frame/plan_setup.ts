@@ -1,8 +1,9 @@
 // Setting a plan up in the frame: a new plan gets the default plan scale; a
 // loaded plan keeps the scale it was saved with. Both read their view
 // records; a loaded plan taller than 100 mm opens in the 3-D view framed on
-// it, else in 2-D. Before saving, the view records are written back. A plan
-// scale confirmed in the plan properties becomes the default of new plans.
+// it, else in 2-D. Both hand the plan settings' values to the editor. Before
+// saving, the view records are written back. A plan scale confirmed in the
+// plan properties becomes the default of new plans.
 import type { SettingsRegistry } from "../../platform/settings/settings_registry";
 import type { PlanModel } from "../../document/plan/plan_model";
 import type { Properties } from "../../document/plan/properties";
@@ -15,6 +16,7 @@ export const TALL_PLAN_MM = 100;
 export function setUpNewPlan(frame: ApplicationFrame, model: PlanModel, settings: SettingsRegistry): void {
   frame.editor.layers?.ensureLayers([]);
   const properties = giveNewPlanDefaultScale(model, settings);
+  frame.planSettingValues.handOver();
   frame.resetFraming();
   const view = frame.environment.readPlan(properties);
   frame.editor.applyViewSettings(view);
@@ -41,6 +43,7 @@ export function giveNewPlanDefaultScale(model: PlanModel, settings: SettingsRegi
 export function setUpLoadedPlan(frame: ApplicationFrame, model: PlanModel): void {
   frame.resetFraming();
   const properties = model.existingProperties();
+  frame.planSettingValues.handOver();
   if (properties !== undefined) frame.editor.applyViewSettings(frame.environment.readPlan(properties));
   frame.editor.reloadGuidelines();
   frame.editor.readGrid();

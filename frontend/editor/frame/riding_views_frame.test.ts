@@ -2,40 +2,13 @@
 // The riding views in the application frame: the cockpit button rides a rider on
 // the selected placed piece and each drawn frame puts the 3-D camera at its eye;
 // with nothing to ride the frame shows the 3-D view framed on the plan.
-import { beforeAll, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 import { Vec3 } from "../../platform/core/vec3";
-import { registerApplicationSettings } from "../../platform/settings/application_settings";
-import { registerGeneralSettings } from "../../platform/settings/general_settings";
-import { SettingsRegistry } from "../../platform/settings/settings_registry";
-import { PlanDocument } from "../../document/plan/plan_document";
-import { PlanModel } from "../../document/plan/plan_model";
-import type { ModuleRegistry } from "../../track/library/module_registry";
-import { PlanLibraryStore } from "../../track/library/plan_library_store";
 import { RefExt } from "../../track/placed/ref_ext";
-import { shippedRegistry } from "../../track/testing/shipped_library";
-import { registerViewSettings } from "../views/graphics_quality";
-import { ApplicationFrame } from "./application_frame";
-import { registerFrameSettings } from "./frame_settings";
+import type { ApplicationFrame } from "./application_frame";
+import { h0Frame } from "../testing/frame_fixture";
+import { H0 } from "../testing/track_fixture";
 
-const H0 = "Quillmore H0";
-let libraries: ModuleRegistry;
-beforeAll(async () => {
-  libraries = await shippedRegistry();
-  await libraries.whenLoaded(H0);
-});
-
-function frame(): ApplicationFrame {
-  const settings = new SettingsRegistry();
-  registerApplicationSettings(settings, { platform: "linux" });
-  registerGeneralSettings(settings, { languages: [] });
-  registerFrameSettings(settings);
-  registerViewSettings(settings);
-  const model = new PlanModel({ data: new Map([["modules", libraries]]) });
-  const plan = new PlanDocument(model, { libraries: new PlanLibraryStore(libraries) });
-  const host = document.createElement("div");
-  document.body.append(host);
-  return new ApplicationFrame({ settings, plan, libraries, sessionElement: document.createElement("div"), host, platform: "other", overview: false });
-}
 
 function placeStraight(shown: ApplicationFrame): RefExt {
   const piece = new RefExt();
@@ -49,8 +22,8 @@ function placeStraight(shown: ApplicationFrame): RefExt {
 const click = (shown: ApplicationFrame, name: string) => shown.overlay.element.querySelector<HTMLButtonElement>(`[class~="${name}"]`)!.click();
 
 describe("riding views in the frame", () => {
-  it("the cockpit button rides the selected piece and each frame looks from the rider's eye along the track", () => {
-    const shown = frame();
+  it("the cockpit button rides the selected piece and each frame looks from the rider's eye along the track", async () => {
+    const shown = await h0Frame();
     const piece = placeStraight(shown);
     expect(shown.overlay.ridingGroup.hidden).toBe(false);
     click(shown, "cockpit-button");
@@ -68,8 +41,8 @@ describe("riding views in the frame", () => {
     shown.editor.destroy();
   });
 
-  it("held PageUp tilts the cockpit view until released; a Shift-drag over the plan turns it", () => {
-    const shown = frame();
+  it("held PageUp tilts the cockpit view until released; a Shift-drag over the plan turns it", async () => {
+    const shown = await h0Frame();
     placeStraight(shown);
     click(shown, "cockpit-button");
     document.dispatchEvent(new KeyboardEvent("keydown", { key: "PageUp", code: "PageUp", bubbles: true }));
@@ -94,8 +67,8 @@ describe("riding views in the frame", () => {
     shown.editor.destroy();
   });
 
-  it("with nothing selected to ride, a riding view falls back to the 3-D view", () => {
-    const shown = frame();
+  it("with nothing selected to ride, a riding view falls back to the 3-D view", async () => {
+    const shown = await h0Frame();
     expect(shown.overlay.ridingGroup.hidden).toBe(true);
     shown.setView("3d_camera");
     expect(shown.editor.kind).toBe("3d_quarn");

@@ -10,7 +10,7 @@ import type { Pose } from "../../platform/core/pose";
 import type { Vec2 } from "../../platform/core/vec2";
 import { Vec3, type Point3Like } from "../../platform/core/vec3";
 import type { PlanElement } from "../../document/elements/plan_element";
-import { poseFromMatrix, poseMatrix } from "../../document/elements/pose_matrix";
+import { poseFromMatrix } from "../../document/elements/pose_matrix";
 import { PositionedElement } from "../../document/elements/positioned_element";
 import { detach, followMovedElements } from "../../document/links/element_links";
 import type { LinkAnchor, LinkPair } from "../../document/links/link_types";
@@ -24,6 +24,7 @@ import { snapDraggedGroup } from "../snapping/group_snap";
 import { withDescendants, type KindFilter } from "../snapping/snap_candidates";
 import type { SnapEnvironment } from "../snapping/snap_environment";
 import type { SnapPluginRegistry } from "../snapping/snap_plugins";
+import { addInContainer } from "../../document/plan/model_helpers";
 
 export const MIN_MAX_DISTANCE = 3000;
 /** In 3-D a ray this close to parallel to the drag plane meets it nowhere. */
@@ -54,8 +55,6 @@ export interface DragHost {
   /** The camera's eye, for the distance rule of 3-D drags. */
   eye(): Vec3;
   editContainer(): PlanElement | undefined;
-  /** The container's world frame (identity at top level). */
-  editContainerTransform(): Mat4;
   snapEnvironment(ray: Ray, screen: Vec2): SnapEnvironment;
   worldToScreen(point: Point3Like): Vec2;
   relatedSet(elements: readonly PlanElement[]): Set<string>;
@@ -287,12 +286,5 @@ function firstAnchor(elements: readonly PositionedElement[], host: DragHost): Ve
 
 /** New elements enter the model, or the edit container after being brought into its frame. */
 function addNewElements(host: DragHost, elements: readonly PositionedElement[]): void {
-  const container = host.editContainer();
-  if (container === undefined) {
-    host.model.add(elements);
-    return;
-  }
-  const inverse = host.editContainerTransform().inverse() ?? Mat4.identity();
-  for (const element of elements) element.setPoseParts(poseFromMatrix(inverse.multiply(poseMatrix(element.pose))));
-  host.model.addChildren(container.id, elements);
+  addInContainer(host.model, host.editContainer(), elements);
 }

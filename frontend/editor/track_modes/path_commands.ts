@@ -14,6 +14,7 @@ import { strokeToPath } from "../../track/geometry/stroke_outline";
 import { StrokeStyle } from "../../track/geometry/styles";
 import { parsePathData, pathData } from "../../track/geometry/svg_path_data";
 import type { VectorEditor } from "../core/vector_editor";
+import { replaceElements } from "../../document/plan/model_helpers";
 
 export type PathBooleanCommand = "subtract" | "union" | "intersect";
 
@@ -109,10 +110,7 @@ export function splitIntoFragments(editor: VectorEditor): boolean {
     copy.id = editor.model.newId();
     return copy;
   });
-  editor.model.inChangeGroup(() => {
-    editor.model.delete([first, ...others]);
-    editor.model.add(copies);
-  });
+  replaceElements(editor.model, [first, ...others], copies);
   editor.select(copies.flatMap((c) => editor.model.find(c.id) ?? []), true);
   return true;
 }
