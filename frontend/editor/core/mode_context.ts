@@ -62,8 +62,6 @@ export function createModeContext(editor: VectorEditor, mode: EditorMode, action
     markElementsBusy: (elements, busy) => editor.jobs.markBusy(elements, busy),
     elementUnderPointer: (rays, screens) => (rays[0] === undefined || screens[0] === undefined ? undefined : editor.elementAt(rays[0], screens[0])?.element),
     editContainer: () => editor.containers.current(),
-    editContainerTransform: () => editor.containers.transform(),
-    editContainerInverse: () => editor.containers.transform().inverse() ?? editor.containers.transform(),
     canvasContainer: () => editor.container,
     devicePixelScale: () => editor.camera.deviceScale,
   };

@@ -3,7 +3,6 @@
 // is entered. A mode is a small state machine: it takes its snapshot in
 // `enter`, reacts to pointer input and commands, and undoes its drawings in
 // `leave`.
-import type { Mat4 } from "../../platform/core/mat4";
 import type { Plane3, Ray } from "../../platform/core/geometry3";
 import type { Vec2 } from "../../platform/core/vec2";
 import type { ColorPicker } from "../../platform/ui/dialog";
@@ -67,8 +66,6 @@ export interface ModeContext {
   markElementsBusy(elements: readonly PlanElement[], busy: boolean): void;
   elementUnderPointer(rays: readonly Ray[], screenPoints: readonly Vec2[]): PlanElement | undefined;
   editContainer(): PlanElement | undefined;
-  editContainerTransform(): Mat4;
-  editContainerInverse(): Mat4;
   canvasContainer(): HTMLElement | undefined;
   devicePixelScale(): number;
 }

@@ -7,6 +7,7 @@ import type { VectorEditor } from "../../editor/core/vector_editor";
 import { tr } from "../../platform/i18n/page_translator";
 import type { SettingsRegistry } from "../../platform/settings/settings_registry";
 import type { MenuTreeEntry } from "../../platform/ui/menu_tree";
+import { replaceElements } from "../../document/plan/model_helpers";
 import { ParametricTerrain, TERRAIN_TYPE } from "./parametric_terrain";
 import { askSplit, installedElements } from "./split_dialog";
 import { mergeTerrains, splitTerrain } from "./split_merge";
@@ -38,10 +39,7 @@ export function terrainCommandHandlers(editor: () => VectorEditor): Record<strin
 function replaceBlocks(editor: VectorEditor, old: readonly ParametricTerrain[], made: readonly ParametricTerrain[]): void {
   const model = editor.model;
   for (const block of made) block.id = model.newId();
-  model.inChangeGroup(() => {
-    model.delete(old);
-    model.add(made);
-  });
+  replaceElements(model, old, made);
   editor.rebuildScene();
   editor.select(made.map((block) => model.find(block.id)!), true);
 }
