@@ -69,12 +69,37 @@ TEST(ClipCoplanarSplitTest, CoveringFragmentGivesThePiecesBesideFirstAndThePiece
   EXPECT_EQ(dropped.size(), out.size() - 1);
 }
 
-TEST(ClipCoplanarSplitTest, CollinearFirstCornersFaceNeitherWay) {
-  // c0, c1, c2 in line: the overlap is never dropped, and comes out marked.
-  const Fragment f = polygon({{1, 1, 0}, {1.5, 1, 0}, {2, 1, 0}, {1, 2, 0}});
-  const std::vector<Fragment> out = split(f, flags(1, 1));
-  ASSERT_EQ(out.size(), 1u);
-  EXPECT_EQ(out[0].coplanar_kept, 1);
+// The facing is the whole polygon's: its first three corners may lie on one
+// line (a corner inside an outline's edge) or turn against it (a concave
+// outline). Taken from them alone, such an overlap was kept marked whatever
+// the flags, or dropped by the wrong one, and a union kept both operands'
+// faces on the same place.
+TEST(ClipCoplanarSplitTest, TheWholePolygonGivesTheFacing) {
+  const Fragment in_line = polygon({{1, 1, 0}, {1.5, 1, 0}, {2, 1, 0}, {1, 2, 0}});
+  const Fragment in_line_down = polygon({{1, 2, 0}, {2, 1, 0}, {1.5, 1, 0}, {1, 1, 0}});
+  // Counter-clockwise, with a notch at c1: c0, c1, c2 turn clockwise.
+  const Fragment notched = polygon({{1, 1, 0}, {1.4, 1.2, 0}, {1.8, 1, 0}, {1.8, 2, 0}, {1, 2, 0}});
+  const struct {
+    const char* name;
+    const Fragment& fragment;
+    FragmentSource source;
+    bool kept;
+  } cases[] = {
+      {"in line, same dropped", in_line, flags(1, 0), false},
+      {"in line, opposite dropped", in_line, flags(0, 1), true},
+      {"in line facing down, same dropped", in_line_down, flags(1, 0), true},
+      {"in line facing down, opposite dropped", in_line_down, flags(0, 1), false},
+      {"notched, same dropped", notched, flags(1, 0), false},
+      {"notched, opposite dropped", notched, flags(0, 1), true},
+  };
+  for (const auto& c : cases) {
+    const std::vector<Fragment> out = split(c.fragment, c.source);
+    ASSERT_EQ(out.size(), c.kept ? 1u : 0u) << c.name;
+    if (c.kept) {
+      EXPECT_EQ(out[0].coplanar_kept, 1) << c.name;
+      EXPECT_EQ(out[0].corners, c.fragment.corners) << c.name;
+    }
+  }
 }
 
 TEST(ClipCoplanarSplitTest, DegenerateInputPassesThroughUnchanged) {
