@@ -105,10 +105,15 @@ TEST(BooleanFoldTest, AThinSillOnAFloorsUndersideComesOutClosed) {
 // edge, here about 3.2e-4): its top then lay within the tolerance of the
 // floor's underside too and paired with it beside its own underside, and
 // the snap laid both on one plane, flattening the sill (union 6 boundary
-// edges, sill minus floor 4 and no volume, the common part empty).
+// edges, sill minus floor 4 and no volume, the common part empty). At 3e-5
+// (under two weld tolerances, about 1.7e-5 each) the step came out exact
+// and the clean-up lowered the sill's top: a collapse across its 3e-5 edge
+// tilts the top by only 1e-5, within the simplifier's turn limit, and the
+// short-edge merge took the edges of that length (union 32.00018 for
+// 32.00036, sill minus floor a third of its volume).
 TEST(BooleanFoldTest, ASillThinnerThanThePlaneToleranceKeepsItsThickness) {
   const Mesh floor = box_mesh({-8, 3, 0}, {8, 5, 1});
-  for (const double h : {2e-4, 1e-4, 5e-5}) {
+  for (const double h : {2e-4, 1e-4, 5e-5, 3e-5}) {
     SCOPED_TRACE(h);
     const Mesh sill = box_mesh({-2, 0, 0}, {2, 4, h});
     for (const bool sill_first : {true, false}) {
