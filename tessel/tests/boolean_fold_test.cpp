@@ -8,6 +8,7 @@
 #include "boolean/pair_steps.h"
 #include "boolean_fixtures.h"
 #include "classifier/classify_report.h"
+#include "gable_wall_fixture.h"
 #include "mesh_checks.h"
 #include "structure/mesh_structure.h"
 #include "tessel/boolean.h"
@@ -104,10 +105,15 @@ TEST(BooleanFoldTest, AThinSillOnAFloorsUndersideComesOutClosed) {
 // edge, here about 3.2e-4): its top then lay within the tolerance of the
 // floor's underside too and paired with it beside its own underside, and
 // the snap laid both on one plane, flattening the sill (union 6 boundary
-// edges, sill minus floor 4 and no volume, the common part empty).
+// edges, sill minus floor 4 and no volume, the common part empty). At 3e-5
+// (under two weld tolerances, about 1.7e-5 each) the step came out exact
+// and the clean-up lowered the sill's top: a collapse across its 3e-5 edge
+// tilts the top by only 1e-5, within the simplifier's turn limit, and the
+// short-edge merge took the edges of that length (union 32.00018 for
+// 32.00036, sill minus floor a third of its volume).
 TEST(BooleanFoldTest, ASillThinnerThanThePlaneToleranceKeepsItsThickness) {
   const Mesh floor = box_mesh({-8, 3, 0}, {8, 5, 1});
-  for (const double h : {2e-4, 1e-4, 5e-5}) {
+  for (const double h : {2e-4, 1e-4, 5e-5, 3e-5}) {
     SCOPED_TRACE(h);
     const Mesh sill = box_mesh({-2, 0, 0}, {2, 4, h});
     for (const bool sill_first : {true, false}) {
@@ -124,6 +130,39 @@ TEST(BooleanFoldTest, ASillThinnerThanThePlaneToleranceKeepsItsThickness) {
     expect_manifold_watertight(rest);
     ExpectVolume(rest, 12 * h, 1e-12);
   }
+}
+
+// A roof piece's gable end meeting a wall at 15 degrees, as the page sends
+// them (tests/gable_wall_fixture.h). The gable's pentagon is three
+// triangles slightly out of one plane; its small triangle took the plane of
+// the other small one, 11,000 away, whose offset at the origin agreed while
+// it passed 4.4e-3 from the small triangle's corners. The wall was cut along
+// that plane and the gable along its own, which left a crack 0.017 wide up
+// the corner, wider than the crack closing takes; whether the fill took it
+// all the same hung on the outline the simplifier left, which the attribute
+// seams decide: with normals, texture coordinates and vertex materials the
+// common part kept 8 boundary edges and 2 % too much volume.
+TEST(BooleanFoldTest, AGableMeetingAWallAtAnAngleGivesClosedResultsWithConsistentVolumes) {
+  const std::vector<Mesh> both{testing::gable_wall_roof(), testing::gable_wall_wall()};
+  const Mesh u = result_of(boolean_union(both, kOptions));
+  const Mesh common = result_of(boolean_intersect(both, kOptions));
+  const Mesh rest = result_of(boolean_subtract(both, kOptions));
+  // By classify only: 45,000 from the origin, the area vector sum and the
+  // volume about far origins carry rounding beyond the closedness check's
+  // bound.
+  for (const Mesh* r : {&u, &common, &rest}) {
+    Result<MeshStructure> s = build_structure(*r);
+    ASSERT_TRUE(s);
+    const ClassifyReport report = classify_mesh(*s, true);
+    EXPECT_STREQ(watertight_class_text(report.watertightClass), "manifold-watertight");
+    EXPECT_EQ(report.boundaryEdgeCount, 0u);
+    EXPECT_EQ(report.selfIntersectionCount, 0);
+  }
+  const double va = testing::mesh_volume(both[0]), vb = testing::mesh_volume(both[1]);
+  const double vc = testing::mesh_volume(common);
+  EXPECT_GT(vc, 0);
+  EXPECT_NEAR(testing::mesh_volume(u) + vc, va + vb, 1e-6 * (va + vb));
+  EXPECT_NEAR(testing::mesh_volume(rest) + vc, va, 1e-6 * va);
 }
 
 // Two gate wall pieces of neighbouring roundhouse stands (a slab with a

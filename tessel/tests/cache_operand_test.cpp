@@ -316,6 +316,11 @@ TEST(CacheOperandTest, RepresentativePlaneCases) {
       {"opposite facing", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 0}, {0, 2, 0}, {2, 0, 0}}, false},
       {"equal areas", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {3, 3, 0}, {4, 3, 0}, {3, 4, 0}}, true},
       {"offsets apart", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 0.5}, {1, 0, 0.5}, {0, 1, 0.5}}, false},
+      // Turned 4e-7 about the x axis, so the offsets at the origin agree,
+      // and 10,000 away, where the planes lie 4e-3 (2.8 K) apart.
+      {"turned about the origin, far away",
+       {{-5000, -1, 0}, {5000, -1, 0}, {0, 1, 0}, {0, 10000, 4e-3}, {1, 10000, 4e-3}, {0, 10001, 4.0004e-3}},
+       false},
   };
   for (const auto& c : cases) {
     const Mesh mesh = triangles_of(c.corners);
@@ -338,7 +343,9 @@ TEST(CacheOperandTest, DegenerateTriangleHasNoRepresentativePlane) {
 }
 
 TEST(CacheOperandTest, NormalsInNeighbouringCellsStillSharePlanes) {
-  // Normals about 5e-5 apart on either side of the cell boundary x = 0.0005.
+  // Normals about 5e-5 apart on either side of the cell boundary x = 0.0005;
+  // the smaller triangle is small enough for the larger one's plane to pass
+  // near its corners.
   const auto tilted = [](double nx, double x0) {
     const Point3 n = normalize({nx, 0, 1});
     const Point3 u = normalize(cross(n, {0, 1, 0}));
@@ -347,7 +354,7 @@ TEST(CacheOperandTest, NormalsInNeighbouringCellsStillSharePlanes) {
     return std::vector<Point3>{o, o + u * 2, o + v * 2};
   };
   std::vector<Point3> corners = tilted(0.000475, 0);
-  for (const Point3& p : tilted(0.000525, 0)) corners.push_back(p * 0.5);
+  for (const Point3& p : tilted(0.000525, 0)) corners.push_back(p * 0.002);
   const Mesh mesh = triangles_of(corners);
   const OperandCache cache = build_operand_cache(mesh, 0);
   const auto& planes = get_representative_planes(cache);
@@ -357,7 +364,8 @@ TEST(CacheOperandTest, NormalsInNeighbouringCellsStillSharePlanes) {
 
 // The representative planes by their plain definition: a stable sort by
 // area, then a search of all 27 cells around each normal's cell, in
-// lexicographic cell order and each cell's planes in the order stored.
+// lexicographic cell order and each cell's planes in the order stored, for
+// one that passes near the candidate's corners.
 std::vector<std::optional<Plane>> plain_representative_planes(const OperandCache& cache) {
   std::vector<PlaneCandidate> candidates =
       collect_triangle_planes(cache, 0, static_cast<std::uint32_t>(cache.triangle_count()));
@@ -382,7 +390,10 @@ std::vector<std::optional<Plane>> plain_representative_planes(const OperandCache
           const auto cell = cells.find({home[0] + i, home[1] + j, home[2] + k});
           if (cell == cells.end()) continue;
           for (const Plane& p : cell->second) {
-            if (dot(p.normal, u) >= 0.999999995 && std::fabs(p.d - candidate.plane.d) <= reach) {
+            const Triangle tri = cache.triangle(static_cast<std::uint32_t>(candidate.triangle));
+            const auto near = [&](Point3 c) { return std::fabs(dot(p.normal, c) + p.d) <= 2 * reach; };
+            if (dot(p.normal, u) >= 0.999999995 && std::fabs(p.d - candidate.plane.d) <= reach && near(tri.a) &&
+                near(tri.b) && near(tri.c)) {
               match = p;
               break;
             }

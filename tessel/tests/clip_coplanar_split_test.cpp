@@ -25,21 +25,17 @@ std::vector<Fragment> split(const Fragment& f, const FragmentSource& source, con
   return out;
 }
 
-TEST(ClipCoplanarSplitTest, FragmentOnTheTriangleIsKeptMarkedOrDroppedByFacing) {
-  const Fragment up = polygon({{1, 1, 0}, {2, 1, 0}, {1, 2, 0}});
-  const Fragment down = polygon({{1, 1, 0}, {1, 2, 0}, {2, 1, 0}});
-  const struct {
-    const char* name;
-    const Fragment& fragment;
-    FragmentSource source;
-    bool kept;
-  } cases[] = {
-      {"same way, opposite dropped", up, flags(0, 1), true},
-      {"opposite way, opposite dropped", down, flags(0, 1), false},
-      {"same way, both dropped", up, flags(1, 1), false},
-      {"opposite way, same dropped", down, flags(1, 0), true},
-  };
-  for (const auto& c : cases) {
+// A fragment lying wholly on the triangle, with the flags it is split by and
+// whether it comes out (marked and uncut) or is dropped.
+struct FacingCase {
+  const char* name;
+  const Fragment& fragment;
+  FragmentSource source;
+  bool kept;
+};
+
+void expect_facing_cases(std::initializer_list<FacingCase> cases) {
+  for (const FacingCase& c : cases) {
     const std::vector<Fragment> out = split(c.fragment, c.source);
     ASSERT_EQ(out.size(), c.kept ? 1u : 0u) << c.name;
     if (c.kept) {
@@ -47,6 +43,17 @@ TEST(ClipCoplanarSplitTest, FragmentOnTheTriangleIsKeptMarkedOrDroppedByFacing) 
       EXPECT_EQ(out[0].corners, c.fragment.corners) << c.name;  // not cut
     }
   }
+}
+
+TEST(ClipCoplanarSplitTest, FragmentOnTheTriangleIsKeptMarkedOrDroppedByFacing) {
+  const Fragment up = polygon({{1, 1, 0}, {2, 1, 0}, {1, 2, 0}});
+  const Fragment down = polygon({{1, 1, 0}, {1, 2, 0}, {2, 1, 0}});
+  expect_facing_cases({
+      {"same way, opposite dropped", up, flags(0, 1), true},
+      {"opposite way, opposite dropped", down, flags(0, 1), false},
+      {"same way, both dropped", up, flags(1, 1), false},
+      {"opposite way, same dropped", down, flags(1, 0), true},
+  });
 }
 
 TEST(ClipCoplanarSplitTest, CoveringFragmentGivesThePiecesBesideFirstAndThePieceOnTheTriangleLast) {
@@ -69,12 +76,24 @@ TEST(ClipCoplanarSplitTest, CoveringFragmentGivesThePiecesBesideFirstAndThePiece
   EXPECT_EQ(dropped.size(), out.size() - 1);
 }
 
-TEST(ClipCoplanarSplitTest, CollinearFirstCornersFaceNeitherWay) {
-  // c0, c1, c2 in line: the overlap is never dropped, and comes out marked.
-  const Fragment f = polygon({{1, 1, 0}, {1.5, 1, 0}, {2, 1, 0}, {1, 2, 0}});
-  const std::vector<Fragment> out = split(f, flags(1, 1));
-  ASSERT_EQ(out.size(), 1u);
-  EXPECT_EQ(out[0].coplanar_kept, 1);
+// The facing is the whole polygon's: its first three corners may lie on one
+// line (a corner inside an outline's edge) or turn against it (a concave
+// outline). Taken from them alone, such an overlap was kept marked whatever
+// the flags, or dropped by the wrong one, and a union kept both operands'
+// faces on the same place.
+TEST(ClipCoplanarSplitTest, TheWholePolygonGivesTheFacing) {
+  const Fragment in_line = polygon({{1, 1, 0}, {1.5, 1, 0}, {2, 1, 0}, {1, 2, 0}});
+  const Fragment in_line_down = polygon({{1, 2, 0}, {2, 1, 0}, {1.5, 1, 0}, {1, 1, 0}});
+  // Counter-clockwise, with a notch at c1: c0, c1, c2 turn clockwise.
+  const Fragment notched = polygon({{1, 1, 0}, {1.4, 1.2, 0}, {1.8, 1, 0}, {1.8, 2, 0}, {1, 2, 0}});
+  expect_facing_cases({
+      {"in line, same dropped", in_line, flags(1, 0), false},
+      {"in line, opposite dropped", in_line, flags(0, 1), true},
+      {"in line facing down, same dropped", in_line_down, flags(1, 0), true},
+      {"in line facing down, opposite dropped", in_line_down, flags(0, 1), false},
+      {"notched, same dropped", notched, flags(1, 0), false},
+      {"notched, opposite dropped", notched, flags(0, 1), true},
+  });
 }
 
 TEST(ClipCoplanarSplitTest, DegenerateInputPassesThroughUnchanged) {

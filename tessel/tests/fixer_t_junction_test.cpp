@@ -3,6 +3,7 @@
 // edge, or that no edge running against it brings there, are left alone.
 #include <gtest/gtest.h>
 
+#include "boolean_fixtures.h"
 #include "fixer/t_junction_repair.h"
 #include "simplifier_fixtures.h"
 #include "structure/edge_map.h"
@@ -77,6 +78,31 @@ TEST(FixerTJunctionTest, AVertexBroughtByAnEdgeRunningTheSameWayIsNoCrack) {
   MeshStructure along = built(mesh_of(positions, {{0, 1, 2}, {3, 4, 5}}));
   EXPECT_EQ(close_t_junctions(along, 1e-9, 8), 0u);
   EXPECT_EQ(live_count(along), 2u);
+}
+
+// Two unit cubes touching along the edge x = y = 1; the first cube's face
+// x = 1 also meets that edge at (1, 1, 0.7), where a cut beside the edge
+// split it. The edge keeps the three other faces' triangles, so the split
+// face's two short edges were the only open ones and no triangle on the
+// long edge counted as open: the crack stayed. Its partner is the first
+// cube's face y = 1, the first face met turning about the edge into that
+// cube from it, and it is split there.
+TEST(FixerTJunctionTest, ASplitFaceOnAnEdgeOfTwoTouchingSolidsIsMatched) {
+  Mesh mesh = testing::box_mesh({0, 0, 0}, {1, 1, 1});
+  mesh.positions.push_back({1, 1, 0.7});
+  std::erase(mesh.triangles, TriangleIndices{1, 3, 5});
+  std::erase(mesh.triangles, TriangleIndices{3, 7, 5});
+  for (const TriangleIndices& t : {TriangleIndices{1, 3, 8}, {1, 8, 5}, {8, 7, 5}}) mesh.triangles.push_back(t);
+  const Mesh other = testing::box_mesh({1, 1, 0}, {2, 2, 1});
+  const auto base = static_cast<std::uint32_t>(mesh.positions.size());
+  for (const Point3& p : other.positions) mesh.positions.push_back(p);
+  for (const TriangleIndices& t : other.triangles) mesh.triangles.push_back({t[0] + base, t[1] + base, t[2] + base});
+  MeshStructure s = built(mesh);
+  ASSERT_EQ(boundary_edges(s), 2u);
+  EXPECT_EQ(close_t_junctions(s, 1e-9, 8), 1u);
+  EXPECT_EQ(boundary_edges(s), 0u);
+  EXPECT_EQ(live_count(s), 26u);  // one of the 25 split in two
+  EXPECT_EQ(close_t_junctions(s, 1e-9, 8), 0u);
 }
 
 TEST(FixerTJunctionTest, AClosedMeshIsLeftAsItIs) {

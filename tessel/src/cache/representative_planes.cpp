@@ -1,9 +1,16 @@
 // The representative planes of an operand cache. Candidates are taken
 // largest area first; each looks for an earlier stored plane whose unit
 // normal is within cos >= 0.999999995 of its own and whose offset is within
-// K = max(1e-7 x position diagonal, 1e-15), among the planes filed under its
-// normal cell (normal / 0.001, rounded half up) and the 26 neighbouring cells,
-// and takes the first one found, else stores its own plane.
+// K = max(1e-7 x position diagonal, 1e-15) and which passes within 2 K of
+// each of its corners, among the planes filed under its normal cell (normal /
+// 0.001, rounded half up) and the 26 neighbouring cells, and takes the first
+// one found, else stores its own plane. The offsets compare the planes at the
+// origin only: where the origin lies along their normals, planes a little
+// apart in direction have offsets within K and lie well apart at a triangle
+// far from the one that stored the plane (two triangles of one gable face
+// with single-precision corners, 11,000 apart: 4.4e-3 at the corners, 3.6 K),
+// and a cut by that plane then misses the triangle's own edge by that much
+// over a cut across it (a crack of 0.017 where a wall meets the gable).
 //
 // A match lies within 1e-4 of the normal on every axis, so a neighbouring
 // cell along an axis can only hold one when the normal lies within 0.1 cells
@@ -32,6 +39,12 @@ constexpr double kCellSize = 0.001;
 constexpr double kSameNormal = 0.999999995;
 // Wider than the 0.1 cell that a match can lie away, for rounding.
 constexpr double kSearchReach = 0.15;
+// How far, in K, a stored plane may pass from a candidate's corners: a small
+// flat face rounded to single precision (a sphere's polar cap) has corners
+// up to about 7 K off its largest triangle's plane; most lie within 2 K and
+// share it, the few beyond keep their own planes, and the results stay
+// closed (at 1 K they did not). The gable above lay 3.6 K off.
+constexpr double kCornerReach = 2;
 
 // floor(v) for |v| < 2^62: the truncation, one lower when it lies above v.
 double floor_of_small(double v) {
@@ -133,6 +146,12 @@ std::optional<PlaneCandidate> candidate_of(const OperandCache& cache, std::uint3
   if (relative_tolerance(1e-7, longest) * longest >= n_len) return std::nullopt;
   const Point3 unit = normalize(n / n_len);
   return PlaneCandidate{t, n_len / 2, Plane{unit, -dot(unit, tri.a)}};
+}
+
+// Whether the plane passes within reach of each corner of the triangle.
+bool passes_near_corners(const Plane& p, const Triangle& tri, double reach) {
+  return std::fabs(dot(p.normal, tri.a) + p.d) <= reach && std::fabs(dot(p.normal, tri.b) + p.d) <= reach &&
+         std::fabs(dot(p.normal, tri.c) + p.d) <= reach;
 }
 
 double box_diagonal(const Aabb& box) { return box.is_empty() ? 0 : length(box.max - box.min); }
@@ -288,7 +307,8 @@ std::vector<std::optional<Plane>> build_representative_planes(const OperandCache
           if (!cell) continue;
           for (std::uint32_t s = cell->first;; s = next_in_cell[s]) {
             const Plane& p = stored[s];
-            if (dot(p.normal, u) >= kSameNormal && std::fabs(p.d - entry.plane.d) <= reach) {
+            if (dot(p.normal, u) >= kSameNormal && std::fabs(p.d - entry.plane.d) <= reach &&
+                passes_near_corners(p, cache.triangle(entry.triangle), kCornerReach * reach)) {
               match = s;
               break;
             }

@@ -14,15 +14,25 @@ namespace tessel {
 namespace {
 
 // The cosine between the triangle's unit normal and the fragment's own
-// normal from its first three corners; 0 when that normal is degenerate.
+// normal, the sum of its fan triangles' (c0, cj, cj+1) area vectors; 0 when
+// that sum is degenerate. The first three corners alone can lie on one line
+// (an outline with a corner inside one of its edges, where a group's
+// triangles meet) or turn against the polygon (a concave outline), and
+// then gave no facing or the wrong one: the piece was kept as a coplanar
+// face and the other operand's face on the same place as well.
 double facing_cosine(Point3 unit_normal, const Fragment& fragment) {
-  const Point3 c0 = fragment.corners[0].position, c1 = fragment.corners[1].position,
-               c2 = fragment.corners[2].position;
-  const Point3 f = cross(c1 - c0, c2 - c0);
+  const std::vector<Corner>& c = fragment.corners;
+  const Point3 c0 = c[0].position;
+  Point3 f{};
+  double reach = 0;
+  for (std::size_t j = 1; j + 1 < c.size(); ++j) {
+    f = f + cross(c[j].position - c0, c[j + 1].position - c0);
+    reach = std::fmax(reach, length(c[j].position - c0));
+  }
+  reach = std::fmax(reach, length(c.back().position - c0));
   const double f_sq = length_sq(f);
   const double f_len = std::sqrt(f_sq);
-  const double longest = longest_edge(c0, c1, c2);
-  if (!(f_sq > 0) || relative_tolerance(1e-7, longest) * longest >= f_len) return 0;
+  if (!(f_sq > 0) || relative_tolerance(1e-7, reach) * reach >= f_len) return 0;
   return dot(unit_normal, f) / f_len;
 }
 

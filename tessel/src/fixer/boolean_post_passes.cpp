@@ -33,8 +33,12 @@ constexpr double kCrackWidth = 16;
 constexpr int kUnfoldPasses = 4;
 
 // Every option absent and mode 1: the post passes' one way of simplifying.
+// No collapse takes a vertex farther than the weld tolerance off the plane
+// of a triangle it moves: a step a little wider than that (a sill on a
+// floor's underside) is part of the shape.
 void simplify_planar(MeshStructure& s) {
   Simplifier simplifier = new_simplifier(s);
+  simplifier.max_move = weld_tolerance(s);
   SimplifyOptions options;
   options.mode = kSimplifyModePlanar;
   run_simplifier(simplifier, options);

@@ -48,6 +48,26 @@ bool merge_flips_a_triangle(const MeshStructure& s, std::uint32_t keep, std::uin
   return false;
 }
 
+// Whether moving `remove` onto `keep` takes it farther than `reach` off the
+// plane of one of its triangles as they lie after the move.
+bool merge_leaves_a_plane(const MeshStructure& s, std::uint32_t keep, std::uint32_t remove, double reach) {
+  const Point3 from = s.welded[remove].position, target = s.welded[keep].position;
+  for (std::uint32_t t : s.welded[remove].incident) {
+    if (is_removed(s, t)) continue;
+    std::array<Point3, 3> after;
+    bool touches_keep = false;
+    for (int corner = 0; corner < 3; ++corner) {
+      const std::uint32_t w = welded_corner(s, t, corner);
+      touches_keep = touches_keep || w == keep;
+      after[corner] = w == remove ? target : s.welded[w].position;
+    }
+    if (touches_keep) continue;
+    const std::optional<Point3> n = sound_normal(after);
+    if (n && std::fabs(dot(*n, from - target)) > reach * length(*n)) return true;
+  }
+  return false;
+}
+
 // Edge e of a triangle runs from corner e to corner (e + 1) mod 3.
 int shortest_edge(const std::array<double, 3>& sq) {
   if (sq[2] < std::min(sq[0], sq[1])) return 2;
@@ -118,6 +138,7 @@ std::uint64_t merge_short_edges(MeshStructure& s, double tolerance) {
         return std::find(around_b.begin(), around_b.end(), v) != around_b.end();
       });
       if (shared != 2) continue;
+      if (merge_leaves_a_plane(s, std::min(a, b), std::max(a, b), tolerance / 2)) continue;
       if (merge_vertices(s, std::min(a, b), std::max(a, b))) ++merges;
     }
   }

@@ -20,8 +20,10 @@ std::uint64_t fix_degenerate_triangles(MeshStructure& s, double tolerance);
 // Merges, in ascending triangle and edge order, every edge no longer than
 // `tolerance` that has exactly two live triangles and whose ends have no
 // neighbours in common but the two triangles' third corners (so the merge
-// leaves no edge of three triangles), the higher welded id into the lower,
-// through merge_vertices. Short edges the clipping leaves between vertices
+// leaves no edge of three triangles) and where the higher welded id stays
+// within half the tolerance of the planes of its triangles as they lie
+// after the move, the higher id into the lower, through merge_vertices: a
+// step that short across is part of the shape, not a sliver of the clip. Short edges the clipping leaves between vertices
 // just beyond the weld tolerance of each other otherwise make their fans
 // overlap. Answers the merges made.
 std::uint64_t merge_short_edges(MeshStructure& s, double tolerance);

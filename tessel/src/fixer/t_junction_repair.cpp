@@ -3,17 +3,25 @@
 #include "fixer/t_junction_repair.h"
 
 #include <cmath>
+#include <numbers>
 #include <span>
 #include <vector>
 
 #include "bvh/bvh.h"
 #include "parallel.h"
+#include "predicates/triangle.h"
 #include "predicates/vector.h"
 #include "structure/edits.h"
 
 namespace tessel {
 
 namespace {
+
+// Height over the longest edge, in tolerances, up to which a triangle is a
+// fold sliver of the clipping (the crack closing's width, 16 weld
+// tolerances for the clean-up's 0.25): an edge of three triangles with such
+// a sliver on it is left to the crack closing, which removes the sliver.
+constexpr double kFlatReach = 64;
 
 // One open edge: edge e of a live triangle, between welded vertices, in the
 // triangle's own direction.
@@ -23,26 +31,93 @@ struct OpenEdge {
   std::uint32_t to = 0;
 };
 
-// Whether a live triangle other than t uses both welded vertices a and b.
-bool edge_is_shared(const MeshStructure& s, std::uint32_t t, std::uint32_t a, std::uint32_t b) {
+// The live triangles other than t that use both welded vertices a and b.
+std::size_t others_on_edge(const MeshStructure& s, std::uint32_t t, std::uint32_t a, std::uint32_t b) {
+  std::size_t count = 0;
   for (std::uint32_t u : s.welded[a].incident) {
     if (u == t || is_removed(s, u)) continue;
     for (int corner = 0; corner < 3; ++corner) {
-      if (welded_corner(s, u, corner) == b) return true;
+      if (welded_corner(s, u, corner) == b) {
+        ++count;
+        break;
+      }
     }
   }
-  return false;
+  return count;
 }
 
-// Bit e set for each open edge e of triangle t; 0 for a removed or collapsed
-// triangle.
-std::uint8_t open_edge_mask(const MeshStructure& s, std::uint32_t t) {
+// The third welded corner of live triangle u on the welded edge (a, b), and
+// whether u runs from a to b.
+std::uint32_t third_corner(const MeshStructure& s, std::uint32_t u, std::uint32_t a, std::uint32_t b, bool& forward) {
+  const std::uint32_t w[3] = {welded_corner(s, u, 0), welded_corner(s, u, 1), welded_corner(s, u, 2)};
+  forward = false;
+  std::uint32_t third = w[0];
+  for (int k = 0; k < 3; ++k) {
+    if (w[k] == a) forward = w[(k + 1) % 3] == b;
+    if (w[k] != a && w[k] != b) third = w[k];
+  }
+  return third;
+}
+
+// Whether triangle t, running from a to b on an edge of an odd number of
+// live triangles (at least three; on_edge lists them), none of them at most
+// `flat` high over its longest edge, lacks a partner there: turning about
+// the edge from t into the solid behind it, the first triangle met runs the
+// same way. Two solids touching along an edge put two triangles of each on
+// it; when a cut beside the edge split one of them there, the edge keeps
+// three, and the split one's partner is the one that lacks a partner.
+bool lacks_partner(const MeshStructure& s, std::uint32_t t, std::uint32_t a, std::uint32_t b,
+                   const std::vector<std::uint32_t>& on_edge, double flat) {
+  for (std::uint32_t u : on_edge) {
+    const Point3 p = s.welded[welded_corner(s, u, 0)].position, q = s.welded[welded_corner(s, u, 1)].position,
+                 r = s.welded[welded_corner(s, u, 2)].position;
+    if (!(length(cross(q - p, r - p)) > flat * longest_edge(p, q, r))) return false;
+  }
+  const Point3 pa = s.welded[a].position;
+  const Point3 axis = s.welded[b].position - pa;
+  const double axis_sq = length_sq(axis);
+  if (!(axis_sq > 0)) return false;
+  const auto across = [&](std::uint32_t u, bool& forward) {
+    const Point3 c = s.welded[third_corner(s, u, a, b, forward)].position - pa;
+    return c - axis * (dot(c, axis) / axis_sq);
+  };
+  bool t_forward = false;
+  const Point3 dt = across(t, t_forward);
+  double nearest = 7;  // more than 2 pi
+  bool nearest_forward = false;
+  for (std::uint32_t u : on_edge) {
+    if (u == t) continue;
+    bool forward = false;
+    const Point3 du = across(u, forward);
+    // Counter-clockwise about the edge turns from t towards its normal, out
+    // of the solid; the turn into it is clockwise.
+    double turn = -std::atan2(dot(axis, cross(dt, du)) / std::sqrt(axis_sq), dot(dt, du));
+    if (turn <= 0) turn += 2 * std::numbers::pi;
+    if (turn < nearest) {
+      nearest = turn;
+      nearest_forward = forward;
+    }
+  }
+  return nearest < 7 && nearest_forward;
+}
+
+// Bit e set for each open edge e of triangle t: one no other live triangle
+// shares, or one of an odd number of triangles where t lacks a partner
+// (none flatter than `flat`); 0 for a removed or collapsed triangle.
+std::uint8_t open_edge_mask(const MeshStructure& s, std::uint32_t t, double flat) {
   std::uint8_t mask = 0;
   if (is_removed(s, t)) return mask;
   const std::uint32_t w[3] = {welded_corner(s, t, 0), welded_corner(s, t, 1), welded_corner(s, t, 2)};
   if (w[0] == w[1] || w[1] == w[2] || w[2] == w[0]) return mask;
+  std::vector<std::uint32_t> on_edge;
   for (int e = 0; e < 3; ++e) {
-    if (!edge_is_shared(s, t, w[e], w[(e + 1) % 3])) mask = static_cast<std::uint8_t>(mask | (1u << e));
+    const std::size_t others = others_on_edge(s, t, w[e], w[(e + 1) % 3]);
+    bool open = others == 0;
+    if (others >= 2 && others % 2 == 0) {
+      triangles_on_edge(s, w[e], w[(e + 1) % 3], on_edge);
+      open = lacks_partner(s, t, w[e], w[(e + 1) % 3], on_edge, flat);
+    }
+    if (open) mask = static_cast<std::uint8_t>(mask | (1u << e));
   }
   return mask;
 }
@@ -62,9 +137,10 @@ struct SplitChanges {
 // pool.
 class OpenEdgeMasks {
  public:
-  explicit OpenEdgeMasks(const MeshStructure& s)
-      : masks_(parallel_map_indexed(s.triangles.size(),
-                                    [&](std::size_t t) { return open_edge_mask(s, static_cast<std::uint32_t>(t)); })) {}
+  OpenEdgeMasks(const MeshStructure& s, double flat)
+      : flat_(flat), masks_(parallel_map_indexed(s.triangles.size(), [&](std::size_t t) {
+          return open_edge_mask(s, static_cast<std::uint32_t>(t), flat);
+        })) {}
 
   void update(const MeshStructure& s, const SplitChanges& changes) {
     std::vector<std::uint8_t> changed(s.welded.size(), 0);
@@ -75,7 +151,7 @@ class OpenEdgeMasks {
       const auto t = static_cast<std::uint32_t>(k);
       const bool stale = k >= known || changed[welded_corner(s, t, 0)] != 0 ||
                          changed[welded_corner(s, t, 1)] != 0 || changed[welded_corner(s, t, 2)] != 0;
-      if (stale) masks_[t] = open_edge_mask(s, t);
+      if (stale) masks_[t] = open_edge_mask(s, t, flat_);
     });
   }
 
@@ -91,6 +167,7 @@ class OpenEdgeMasks {
   }
 
  private:
+  double flat_;
   std::vector<std::uint8_t> masks_;
 };
 
@@ -207,7 +284,7 @@ std::uint64_t split_open_edges(MeshStructure& s, double tolerance, const OpenEdg
 std::uint64_t close_t_junctions(MeshStructure& s, double tolerance, int max_passes) {
   std::uint64_t split = 0;
   if (max_passes <= 0) return split;
-  OpenEdgeMasks masks(s);
+  OpenEdgeMasks masks(s, kFlatReach * tolerance);
   SplitChanges changes;
   for (int pass = 0; pass < max_passes; ++pass) {
     if (pass > 0) masks.update(s, changes);

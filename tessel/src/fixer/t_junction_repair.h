@@ -15,10 +15,14 @@ namespace tessel {
 
 // Passes, at most `max_passes`, each of which splits, in ascending triangle
 // id, every live triangle with an open edge (an edge no other live triangle
-// shares) that has the ends of other open edges inside it: within
-// `tolerance` of its line and farther than `tolerance` from both its ends,
-// and the end of an open edge that runs against it along that line (the
-// other side of the crack). A pass that splits nothing ends the repair.
+// shares, or one of an odd number of triangles, each of them higher over
+// its longest edge than 64 x `tolerance`, where turning from the triangle
+// into its solid meets one running the same way first: two solids touching
+// along an edge, one of the four faces there split by a cut beside it) that
+// has the ends of other open edges inside it: within `tolerance` of its
+// line and farther than `tolerance` from both its ends, and the end of an
+// open edge that runs against it along that line (the other side of the
+// crack). A pass that splits nothing ends the repair.
 // Answers the number of triangles split.
 std::uint64_t close_t_junctions(MeshStructure& s, double tolerance, int max_passes);
 

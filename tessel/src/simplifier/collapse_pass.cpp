@@ -54,10 +54,11 @@ std::optional<Point3> normal_of(const MeshStructure& s, const std::array<std::ui
 
 // Every triangle of d that moves with it (not on the edge) had a sound
 // normal and keeps it sound and within the cosine limit when d sits at i's
-// position. A triangle without a normal has no turn to test: moved, it
-// could come out facing either way.
+// position, and d's old position lies within max_move of its new plane. A
+// triangle without a normal has no turn to test: moved, it could come out
+// facing either way.
 bool moving_triangles_hold(const MeshStructure& s, const TriangleNormals& normals, std::uint32_t i, std::uint32_t d,
-                           const std::vector<std::uint32_t>& on_edge, double cos_limit) {
+                           const std::vector<std::uint32_t>& on_edge, double cos_limit, double max_move) {
   const Point3 target = s.welded[i].position;
   for (std::uint32_t t : s.welded[d].incident) {
     if (list_contains(on_edge, t) || is_removed(s, t)) continue;
@@ -74,6 +75,7 @@ bool moving_triangles_hold(const MeshStructure& s, const TriangleNormals& normal
     const Point3 m = cross(corners[1] - corners[0], corners[2] - corners[0]);
     const double m_sq = length_sq(m);
     if (!(m_sq > 0) || dot(m / std::sqrt(m_sq), *before) < cos_limit) return false;
+    if (std::fabs(dot(m / std::sqrt(m_sq), s.welded[d].position - target)) > max_move) return false;
     if (!sound_unit_normal(corners[0], corners[1], corners[2])) return false;
   }
   return true;
@@ -128,7 +130,8 @@ bool edge_may_collapse(const Simplifier& simplifier, const TriangleNormals& norm
   if (d == i || s.welded[d].incident.empty()) return false;
   triangles_on_edge(s, i, d, scratch.edge_triangles);
   if (!has_two_sound_triangles(s, normals, scratch.edge_triangles)) return false;
-  if (!moving_triangles_hold(s, normals, i, d, scratch.edge_triangles, simplifier.cos_limit)) return false;
+  if (!moving_triangles_hold(s, normals, i, d, scratch.edge_triangles, simplifier.cos_limit,
+                             simplifier.max_move)) return false;
   if (!is_closed_fan_vertex(s, d)) return false;
   if (moves_fold(s, i, d, scratch.edge_triangles)) return false;
   return s.no_vertex_materials || (vertex_attributes_agree(simplifier, normals, d, scratch) &&

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -67,6 +68,11 @@ struct Simplifier {
   double max_error = 1e-5;
   double uv_tolerance_floor = 1e-5;
   double cos_limit = 1.0;
+  // How far a collapse may take the removed vertex off the plane of a
+  // triangle that moves with it; no bound when infinite. The turn limit
+  // alone lets a collapse lower a face by its width times the limit, all of
+  // a step as thin as that.
+  double max_move = std::numeric_limits<double>::infinity();
   SimplifierScratch scratch;
 };
 
