@@ -1,6 +1,7 @@
 // Terrain blocks in chromium with real input only: Insert > Scenery > "Add
 // Terrain…" hangs a block at the pointer, a click drops it and the plan view
-// draws its outline and contours; the saved plan holds its height grid.
+// draws its outline and contours; the saved plan holds its height grid. In
+// 3-D the block's outline shows only while it is not selected.
 // WebGL draws an alpine block with its 3-D contours like its golden image
 // (QUARN_UPDATE_GOLDEN=1 rewrites sim/terrain/testdata/alpine_terrain_webgl.png;
 // look at it before checking it in).
@@ -69,6 +70,89 @@ async function startWithTerrain(page, baseUrl, serviceUrl) {
 
 const terrains = (page) =>
   page.evaluate(() => window.quarn.frame.editor.model.elements.filter((e) => e.type === "ParametricTerrain").map((e) => ({ id: e.id, palette: e.parameters.get("surfacePalette", "enum") })));
+
+/**
+ * Whether the pixel at `k` is of the outline's blue grey (over the ground,
+ * the walls or the backdrop): blue above green above red by a margin the
+ * palette's colours, the greys and the blue selection box keep clear of.
+ */
+const outlineBlue = (picture, k) => {
+  const [r, g, b] = [picture[k], picture[k + 1], picture[k + 2]];
+  return b - r >= 12 && b - r <= 90 && b >= g;
+};
+
+/** The positions (RGBA offsets) of outline-blue pixels of the picture within the area of the view. */
+function outlineBluePixels(picture, width, area) {
+  const found = new Set();
+  for (let y = area.top; y < area.bottom; y++) {
+    for (let x = area.left; x < area.right; x++) if (outlineBlue(picture, 4 * (y * width + x))) found.add(4 * (y * width + x));
+  }
+  return found;
+}
+
+/**
+ * In the 3-D view a click on the block selects it and its outline goes; a
+ * click beside it deselects it and the outline comes back.
+ */
+async function outlineHidesWhileSelected(page) {
+  await page.getByText("3D", { exact: true }).click();
+  const centre = await canvasBox(page);
+  const view = { x: Math.round(centre.x - centre.width / 2), y: Math.round(centre.y - centre.height / 2), width: Math.round(centre.width), height: Math.round(centre.height) };
+  /** The view's pixels once two pictures in a row agree. */
+  const settled = async () => {
+    await page.mouse.move(2, 2);
+    let last = await pictureOf(page, view);
+    for (let i = 0; i < 20; i++) {
+      await page.waitForTimeout(150);
+      const now = await pictureOf(page, view);
+      if (Buffer.from(now).equals(Buffer.from(last))) return now;
+      last = now;
+    }
+    return last;
+  };
+  // On the page: the block's middle on its surface, a point beside it, and the block's box on screen.
+  const points = await page.evaluate(() => {
+    const { editor, view } = window.quarn.frame;
+    const canvas = view.pointer.canvas;
+    const rect = canvas.getBoundingClientRect();
+    const scale = rect.width / canvas.width;
+    const onPage = (p) => ({ x: rect.left + p.x * scale, y: rect.top + (canvas.height - p.y) * scale });
+    const block = editor.model.elements.find((e) => e.type === "ParametricTerrain");
+    const [x, y] = [block.view().boundedFloat("sizeX") / 2, block.view().boundedFloat("sizeY") / 2];
+    const box = editor.kinds.bounds(block);
+    const corners = [0, 1, 2, 3, 4, 5, 6, 7].map((k) => onPage(editor.worldToScreen({ x: k & 1 ? box.upper.x : box.lower.x, y: k & 2 ? box.upper.y : box.lower.y, z: k & 4 ? box.upper.z : box.lower.z })));
+    const xs = corners.map((p) => p.x);
+    const ys = corners.map((p) => p.y);
+    return {
+      on: onPage(editor.worldToScreen(block.worldTransform(true).applyToPoint({ x, y, z: block.heightAt(x, y) }))),
+      beside: { x: Math.min(rect.right - 10, Math.max(...xs) + 40), y: rect.top + rect.height / 2 },
+      offBlock: Math.max(...xs) + 40 < rect.right - 10,
+      box: { left: Math.min(...xs), right: Math.max(...xs), top: Math.min(...ys), bottom: Math.max(...ys) },
+    };
+  });
+  assert.ok(points.offBlock, "the view shows room beside the block");
+  const area = {
+    left: Math.max(0, Math.floor(points.box.left - view.x) - 4),
+    right: Math.min(view.width, Math.ceil(points.box.right - view.x) + 4),
+    top: Math.max(0, Math.floor(points.box.top - view.y) - 4),
+    bottom: Math.min(view.height, Math.ceil(points.box.bottom - view.y) + 4),
+  };
+  const outlineNow = async () => outlineBluePixels(await settled(), view.width, area);
+  await page.mouse.click(points.beside.x, points.beside.y);
+  await page.waitForFunction(() => window.__quarn_state().selectionCount === 0);
+  const unselected = await outlineNow();
+  assert.ok(unselected.size > 200, `the unselected block shows its outline (${unselected.size} pixels)`);
+  await page.mouse.click(points.on.x, points.on.y);
+  await page.waitForFunction(() => window.__quarn_state().selectionCount === 1);
+  const selected = await outlineNow();
+  const kept = [...unselected].filter((k) => selected.has(k)).length;
+  assert.ok(kept < unselected.size / 10, `selected, the block shows no outline (${kept} of ${unselected.size} pixels kept)`);
+  await page.mouse.click(points.beside.x, points.beside.y);
+  await page.waitForFunction(() => window.__quarn_state().selectionCount === 0);
+  const back = [...(await outlineNow())].filter((k) => unselected.has(k)).length;
+  assert.ok(back > unselected.size * 0.9, `deselected, the outline is back (${back} of ${unselected.size} pixels)`);
+  await page.getByText("2D", { exact: true }).click();
+}
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), "..");
 const ALPINE_GOLDEN = join(root, "sim", "terrain", "testdata", "alpine_terrain_webgl.png");
@@ -205,7 +289,7 @@ export const tests = [
     },
   },
   {
-    name: "Show contours in 3D, ticked in the element editor, draws the block's contour lines in the 3-D view",
+    name: "Show contours in 3D, ticked in the element editor, draws the block's contour lines in the 3-D view; its outline there goes while a click selects it and comes back with a click beside it",
     async run(page, baseUrl) {
       const { errors, inside } = await startWithTerrain(page, baseUrl);
       const dialog = ".vukla-dialog:has(.parametric-element-editor)";
@@ -244,6 +328,7 @@ export const tests = [
       await edit(() => page.locator(`${dialog} input[data-parameter="show3dContours"]`).check());
       const withContours = await darkIn3d();
       assert.ok(withContours > without + 100, `contour lines drawn in 3-D: ${without} -> ${withContours} black pixels`);
+      await outlineHidesWhileSelected(page);
       assert.deepEqual(errors, []);
     },
   },

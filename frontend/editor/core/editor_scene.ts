@@ -2,7 +2,9 @@
 // draws every visible element into "plan" (or "animations", or the end of
 // "plan"), its markers, the selection and its related set split out into
 // "selection" during drags and modes, display-style variants per layer, and
-// the outlines of the selection and the edit-container chain.
+// the outlines of the selection and the edit-container chain, and into
+// "unselected" the parts of drawings shown only while their element is not
+// selected (redrawn with the selection, the plan left as it is).
 import { Box3 } from "../../platform/core/box";
 import { Vec3 } from "../../platform/core/vec3";
 import type { PlanElement } from "../../document/elements/plan_element";
@@ -14,12 +16,13 @@ import { LINES, RenderMesh } from "../../render/scene/render_mesh";
 import { RenderGroup, RenderObject } from "../../render/scene/render_object";
 import { Scene } from "../../render/scene/scene";
 import { linePath, overlayGroup } from "./drawing_helpers";
-import type { ElementKinds } from "./element_kinds";
+import { DrawingWithUnselectedPart, type ElementKinds } from "./element_kinds";
 
 /** The editor's layers in the order they are created. */
 export const EDITOR_LAYERS: readonly string[] = [
   "grid",
   "plan",
+  "unselected",
   "animations",
   "animation_stamps",
   "markers",
@@ -94,6 +97,12 @@ export interface SceneInputs {
 /** An object standing for another drawn in a display style. */
 class VariantObject extends RenderGroup {}
 
+/** A drawing's part shown only while its element is not selected. */
+interface UnselectedPart {
+  id: string;
+  object: RenderObject;
+}
+
 export class SceneBuilder {
   /** How many full and selection rebuilds ran (diagnostics). */
   fullRebuilds = 0;
@@ -101,6 +110,8 @@ export class SceneBuilder {
   private selectionSplit = false;
   /** The ids drawn apart by the last full rebuild. */
   private apartIds = "";
+  /** The unselected-only parts of the drawings the last full rebuild put into the plan. */
+  private planParts: UnselectedPart[] = [];
 
   get isSelectionSplit(): boolean {
     return this.selectionSplit;
@@ -118,8 +129,8 @@ export class SceneBuilder {
     return { visible: true, display };
   }
 
-  /** The element's drawing (its cached one when there is one) in a display style. */
-  drawingOf(element: PositionedElement, kinds: ElementKinds, display: LayerDisplay): RenderObject | undefined {
+  /** The element's drawing (its cached one when there is one) and its unselected-only part, both in a display style. */
+  private drawingOf(element: PositionedElement, kinds: ElementKinds, display: LayerDisplay): { drawing: RenderObject; part: RenderObject | undefined } | undefined {
     const cached: unknown = element.caches.drawing2d;
     let drawing: RenderObject | undefined = cached instanceof RenderObject ? cached : undefined;
     if (drawing === undefined) {
@@ -127,23 +138,30 @@ export class SceneBuilder {
       if (drawing instanceof RenderGroup) element.caches.drawing2d = drawing;
       if (drawing !== undefined) drawing.data = element.id;
     }
-    if (drawing === undefined || display === "normal") return drawing;
-    const variant = new VariantObject(displayVariant(drawing, VARIANTS[display]));
-    variant.data = element.id;
-    return variant;
+    if (drawing === undefined) return undefined;
+    const part = drawing instanceof DrawingWithUnselectedPart ? drawing.unselectedPart : undefined;
+    if (part !== undefined) part.data = element.id;
+    if (display === "normal") return { drawing, part };
+    const styled = (object: RenderObject) => {
+      const variant = new VariantObject(displayVariant(object, VARIANTS[display]));
+      variant.data = element.id;
+      return variant;
+    };
+    return { drawing: styled(drawing), part: part === undefined ? undefined : styled(part) };
   }
 
-  /** The element and its visible descendants, each element's drawing with its own layer style. */
-  private drawTree(element: PlanElement, inputs: SceneInputs, into: RenderObject[], skip: ReadonlySet<string> = new Set()): void {
+  /** The element and its visible descendants, each element's drawing with its own layer style (unselected-only parts into `parts`). */
+  private drawTree(element: PlanElement, inputs: SceneInputs, into: RenderObject[], parts: UnselectedPart[], skip: ReadonlySet<string> = new Set()): void {
     if (skip.has(element.id)) return;
     const { visible, display } = this.layerOf(element, inputs.layers);
     if (!visible) return;
     if (element instanceof PositionedElement) {
-      const drawing = this.drawingOf(element, inputs.kinds, display);
-      if (drawing !== undefined) into.push(drawing);
+      const drawn = this.drawingOf(element, inputs.kinds, display);
+      if (drawn !== undefined) into.push(drawn.drawing);
+      if (drawn?.part !== undefined) parts.push({ id: element.id, object: drawn.part });
       if (inputs.kinds.of(element).drawsOwnChildren(element)) return;
     }
-    for (const child of element.children ?? []) if (child instanceof PositionedElement) this.drawTree(child, inputs, into, skip);
+    for (const child of element.children ?? []) if (child instanceof PositionedElement) this.drawTree(child, inputs, into, parts, skip);
   }
 
   private clear(inputs: SceneInputs, ids: readonly string[]): void {
@@ -153,15 +171,16 @@ export class SceneBuilder {
   rebuild(inputs: SceneInputs): void {
     this.fullRebuilds++;
     const scene = inputs.scene;
-    this.clear(inputs, ["plan", "animations", "markers", "selection", "dynamic"]);
+    this.clear(inputs, ["plan", "animations", "markers"]);
     const apart = this.apartOf(inputs);
     this.apartIds = [...apart].join(",");
+    this.planParts = [];
     const last: RenderObject[] = [];
     for (const element of inputs.elements) {
       if (!(element instanceof PositionedElement) || apart.has(element.id)) continue;
       const kind = inputs.kinds.of(element);
       const objects: RenderObject[] = [];
-      this.drawTree(element, inputs, objects, apart);
+      this.drawTree(element, inputs, objects, this.planParts, apart);
       const target = kind.isAnimated(element) ? "animations" : !inputs.is3d && kind.drawsLast(element) ? last : "plan";
       for (const object of objects) {
         if (target === last) last.push(object);
@@ -185,7 +204,7 @@ export class SceneBuilder {
   }
 
   /**
-   * Redraws only "selection" and "dynamic"; answers false when that is not
+   * Redraws only "unselected", "selection" and "dynamic"; answers false when that is not
    * enough (the elements drawn apart from the plan changed), so that a full
    * rebuild is needed.
    */
@@ -193,22 +212,26 @@ export class SceneBuilder {
     const apart = this.apartOf(inputs);
     if (inputs.split !== this.selectionSplit || [...apart].join(",") !== this.apartIds) return false;
     this.selectionRebuilds++;
-    this.clear(inputs, ["selection", "dynamic"]);
     this.drawSelection(inputs, apart);
     return true;
   }
 
+  /** Draws "unselected", "selection" and "dynamic" anew. */
   private drawSelection(inputs: SceneInputs, apart: ReadonlySet<string>): void {
     const scene = inputs.scene;
+    this.clear(inputs, ["unselected", "selection", "dynamic"]);
+    const parts = [...this.planParts];
     if (inputs.split) {
       for (const id of apart) {
         const element = inputs.find(id);
         if (element === undefined) continue;
         const objects: RenderObject[] = [];
-        this.drawTree(element, inputs, objects);
+        this.drawTree(element, inputs, objects, parts);
         for (const object of objects) scene.addObject("selection", object);
       }
     }
+    const selected = new Set(inputs.selected.map((element) => element.id));
+    for (const part of parts) if (!selected.has(part.id)) scene.addObject("unselected", part.object);
     const single = inputs.selected.length === 1 && !inputs.split ? inputs.selected[0] : undefined;
     if (single instanceof PositionedElement) {
       const marker = inputs.kinds.of(single).selectedMarker(single);

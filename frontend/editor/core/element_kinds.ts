@@ -5,6 +5,7 @@
 // snapping, the scene and the copy payload never switch on type names.
 import { Box3 } from "../../platform/core/box";
 import type { Ray } from "../../platform/core/geometry3";
+import type { Mat4 } from "../../platform/core/mat4";
 import { Vec3 } from "../../platform/core/vec3";
 import type { PlanElement } from "../../document/elements/plan_element";
 import { PositionedElement } from "../../document/elements/positioned_element";
@@ -13,7 +14,8 @@ import type { PlanModel } from "../../document/plan/plan_model";
 import type { LayerDisplay } from "../../document/plan/layers";
 import type { Rgba } from "../../document/syntax/attribute_texts";
 import type { DocumentNode } from "../../document/syntax/document_node";
-import type { RenderObject } from "../../render/scene/render_object";
+import type { RenderMesh } from "../../render/scene/render_mesh";
+import { RenderGroup, type RenderObject } from "../../render/scene/render_object";
 import type { DrawingTarget } from "../clipboard/drawing_target";
 
 /** How a dragged element attaches to what it is dropped on. */
@@ -25,6 +27,26 @@ const POINT_BOX = 1;
 export interface UsedColours {
   stroke: Rgba[];
   fill: Rgba[];
+}
+
+/**
+ * An element's drawing with a part shown only while the element is not
+ * selected (a terrain block's outline). The scene draws that part in a layer
+ * of its own, redrawn with the selection, so that a selection change leaves
+ * the plan's drawings alone; the part follows the drawing's moves.
+ */
+export class DrawingWithUnselectedPart extends RenderGroup {
+  readonly unselectedPart: RenderGroup;
+
+  constructor(buffers: readonly RenderMesh[], unselected: readonly RenderMesh[]) {
+    super(buffers);
+    this.unselectedPart = new RenderGroup(unselected);
+  }
+
+  override transformBy(transform: Mat4): void {
+    super.transformBy(transform);
+    this.unselectedPart.transformBy(transform);
+  }
 }
 
 /** Behaviour of one kind of element; the base serves every positioned element. */
@@ -55,7 +77,7 @@ export class ElementKind {
     return elementBounds(element, this).center();
   }
 
-  /** The plan drawing in world space for a layer display style; none draws nothing. */
+  /** The plan drawing in world space for a layer display style (a `DrawingWithUnselectedPart` for one with parts that hide while it is selected); none draws nothing. */
   drawing(_element: PositionedElement, _display: LayerDisplay): RenderObject | undefined {
     return undefined;
   }

@@ -2,6 +2,7 @@ import { describe, expect, it } from "vitest";
 import { Box2 } from "../../platform/core/box";
 import { Vec2 } from "../../platform/core/vec2";
 import { Vec3 } from "../../platform/core/vec3";
+import type { RenderGroup } from "../../render/scene/render_object";
 import { LAYER_SHOWN_DATA } from "../../document/elements/group_element";
 import type { PositionedElement } from "../../document/elements/positioned_element";
 import { EditorMode } from "../modes/editor_mode";
@@ -9,8 +10,9 @@ import { EditorDriver } from "../testing/editor_driver";
 import { testBox, TestBoxKind } from "../testing/box_kind";
 import { joinedStraights } from "../testing/track_fixture";
 import { Diagnostics } from "./diagnostics";
+import { filledRectangle } from "./drawing_helpers";
 import { EDITOR_LAYERS } from "./editor_scene";
-import { ElementKinds } from "./element_kinds";
+import { DrawingWithUnselectedPart, ElementKinds } from "./element_kinds";
 import { meshJobFailureText, meshWorkerCount, type MeshJobFailure, type MeshJobService } from "./mesh_jobs";
 import { colourText, currentUsedColoursProvider, installUsedColoursProvider, usedColoursOf } from "./page_providers";
 import { PROCEDURAL_PROGRAMS, ProceduralProgramTables, registerProceduralPrograms } from "./procedural_programs";
@@ -62,6 +64,37 @@ describe("the editor's scene", () => {
     expect(drawing3d).not.toBe(planDrawing);
     d.editor.rebuildScene();
     expect(a.caches.drawing2d).toBe(drawing3d);
+  });
+
+  it("shows a drawing's unselected part only while its element is not selected, redrawing no element on a selection change", () => {
+    const drawn: string[] = [];
+    class OutlinedBoxKind extends TestBoxKind {
+      override drawing(element: PositionedElement): RenderGroup {
+        drawn.push(element.id);
+        const box = this.bounds(element);
+        return new DrawingWithUnselectedPart(super.drawing(element).buffers, [filledRectangle(box.grow(2), { r: 0, g: 0, b: 1, a: 1 }, box.upper.z + 1)]);
+      }
+    }
+    const d = driver({ kinds: new ElementKinds().register(new OutlinedBoxKind()) });
+    const plan = d.editor.scene.layer("plan");
+    const planRevision = plan.revision;
+    const partLeft = () => d.editor.scene.layer("unselected").objects.find((o) => o.data === "a")?.bounds().lower.x;
+    expect(layerIds(d, "unselected")).toEqual(["a", "b"]);
+    const rebuilds = d.editor.sceneBuilder.fullRebuilds;
+    drawn.length = 0;
+    d.click(new Vec3(10, 10, 0));
+    expect(layerIds(d, "unselected")).toEqual(["b"]);
+    d.click(new Vec3(10, 300, 0));
+    expect(layerIds(d, "unselected")).toEqual(["a", "b"]);
+    expect([drawn, d.editor.sceneBuilder.fullRebuilds, plan.revision]).toEqual([[], rebuilds, planRevision]);
+    // While a drags, b keeps its part; dropped and deselected, a's part stands where a went.
+    expect(partLeft()).toBe(-2);
+    d.click(new Vec3(10, 10, 0));
+    d.drag(new Vec3(10, 10, 0), new Vec3(40, 10, 0), { release: false });
+    expect(layerIds(d, "unselected")).toEqual(["b"]);
+    d.pointerUp(new Vec3(40, 10, 0));
+    d.click(new Vec3(10, 300, 0));
+    expect(partLeft()).toBe(28);
   });
 
   it.each([

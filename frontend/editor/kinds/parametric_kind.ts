@@ -7,8 +7,11 @@
 // the plan view a type's plan shapes (filled,
 // dashed or open as each says) stand in for its projected mesh. Both offer
 // the face under a pick ray as a surface that surface-mounted objects land
-// on. Drawing asks the solid evaluator for the final mesh. Elements with moving parts are drawn from buffers of their
-// bodies that an animation step only moves.
+// on. The 3-D lines a type draws with its body go into the drawing, those
+// meant only for an unselected element (a terrain outline) into its
+// unselected part. Drawing asks the solid evaluator for the final mesh.
+// Elements with moving parts are drawn from buffers of their bodies that an
+// animation step only moves.
 import { Box3 } from "../../platform/core/box";
 import { Ray } from "../../platform/core/geometry3";
 import type { Mat4 } from "../../platform/core/mat4";
@@ -29,7 +32,7 @@ import { carvingChildren, ParametricObject, type CarvingChild } from "../../obje
 import type { PlanShape } from "../../objects/framework/parametric_type";
 import type { SolidEvaluator } from "../../objects/solids/solid_evaluator";
 import { SolidPrimitive } from "../../objects/solids/solid_primitive";
-import { ElementKind, type AttachKind, type ElementKinds } from "../core/element_kinds";
+import { DrawingWithUnselectedPart, ElementKind, type AttachKind, type ElementKinds } from "../core/element_kinds";
 import { planShapeDrawing } from "./plan_shape_drawing";
 import { PlacedDrawing } from "./ref_kind";
 import { SolidKind, seeThrough } from "./solid_kinds";
@@ -105,19 +108,19 @@ function cutsThroughReference(carvers: readonly CarvingChild[]): boolean {
   return carvers.some((child) => child instanceof RefElement);
 }
 
-/** The object's 3-D lines (outlines, contour lines) in the world; none when it has none. */
-function sceneLineMeshes(object: ParametricObject, world: Mat4): RenderMesh[] {
-  const lines = object.sceneLines();
-  if (lines.length === 0) return [];
-  const mesh = new RenderMesh(LINES);
-  for (const line of lines) {
+/** The object's 3-D lines (outlines, contour lines) in the world, one buffer each of those always drawn and of those drawn only while it is not selected. */
+function sceneLineMeshes(object: ParametricObject, world: Mat4): { always: RenderMesh[]; unselected: RenderMesh[] } {
+  const meshes = { always: new RenderMesh(LINES), unselected: new RenderMesh(LINES) };
+  for (const line of object.sceneLines()) {
+    const mesh = line.unselectedOnly === true ? meshes.unselected : meshes.always;
     const at = line.points.map((p) => {
       const w = world.applyToPoint(p);
       return mesh.addColoredVertex(w.x, w.y, w.z, line.color);
     });
     for (let i = 0; i + 1 < at.length; i++) mesh.addLine(at[i]!, at[i + 1]!);
   }
-  return [mesh];
+  const used = (mesh: RenderMesh) => (mesh.vertexCount === 0 ? [] : [mesh]);
+  return { always: used(meshes.always), unselected: used(meshes.unselected) };
 }
 
 export class ParametricKind extends ElementKind {
@@ -184,7 +187,9 @@ export class ParametricKind extends ElementKind {
     // Whether a joint shows its socket changes with its parent and the edit container, which leave its cached drawing alone: it is asked at each rebuild.
     const byContainer = object.descriptor.showsCarveBodies === "edited-parent";
     if (cutsThroughReference(carvers) || byContainer) return this.unkept.drawing(mesh, cuts.length > 0 ? `${look}|socket` : look, world, shown);
-    return new RenderGroup([...shown(mesh).flatMap((m) => meshToRenderBuffers(m, world)), ...sceneLineMeshes(object, world)]);
+    const lines = sceneLineMeshes(object, world);
+    const buffers = [...shown(mesh).flatMap((m) => meshToRenderBuffers(m, world)), ...lines.always];
+    return lines.unselected.length === 0 ? new RenderGroup(buffers) : new DrawingWithUnselectedPart(buffers, lines.unselected);
   }
 
   /** An element that reaches below its origin rests that much higher on a surface. */

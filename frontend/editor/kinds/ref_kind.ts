@@ -13,7 +13,7 @@ import type { LayerDisplay } from "../../document/plan/layers";
 import type { RenderMesh } from "../../render/scene/render_mesh";
 import { RenderObject } from "../../render/scene/render_object";
 import type { DrawingTarget } from "../clipboard/drawing_target";
-import { ElementKind, type ElementKinds } from "../core/element_kinds";
+import { DrawingWithUnselectedPart, ElementKind, type ElementKinds } from "../core/element_kinds";
 import { placedDrawingTarget } from "./placed_drawing_target";
 
 /**
@@ -57,6 +57,8 @@ export class RefKind extends ElementKind {
     const kind = this.kinds.of(element);
     const drawing = kind.drawing(element, "normal");
     if (drawing !== undefined) into.push(...drawing.meshes());
+    // A reference shows its target's unselected-only part (a terrain outline) whatever is selected.
+    if (drawing instanceof DrawingWithUnselectedPart) into.push(...drawing.unselectedPart.meshes());
     if (kind.drawsOwnChildren(element)) return;
     for (const child of element.children ?? []) if (child instanceof PositionedElement) this.treeBuffers(child, into);
   }

@@ -609,7 +609,7 @@ export class ParametricObject extends ParametricElement implements EvaluatedSoli
   sceneLines(): SceneLine[] {
     const lines = this.descriptor.sceneLines?.(this.view()) ?? [];
     const toPlan = this.toPlan();
-    return lines.map((line) => ({ points: line.points.map((p) => toPlan.applyToPoint(p)), color: line.color }));
+    return lines.map((line) => ({ ...line, points: line.points.map((p) => toPlan.applyToPoint(p)) }));
   }
 
   /** Turns the faded look on or off; the drawings are made anew. True when it changed. */

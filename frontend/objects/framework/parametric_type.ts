@@ -34,6 +34,8 @@ export interface OutlineLine {
 export interface SceneLine {
   points: readonly Vec3[];
   color: Rgba;
+  /** Drawn only while the element is not selected (an outline the selection marker stands in for). */
+  unselectedOnly?: boolean;
 }
 
 /** Where other elements attach: position and direction in the element frame. */

@@ -15,6 +15,9 @@ import { Material } from "../../render/materials/material";
 import { newMaterialData } from "../../document/properties/material_value";
 import { Mat4 } from "../../platform/core/mat4";
 import { planShapeDrawing } from "../../editor/kinds/plan_shape_drawing";
+import { DrawingWithUnselectedPart } from "../../editor/core/element_kinds";
+import { ParametricKind } from "../../editor/kinds/parametric_kind";
+import { LINES, type RenderMesh } from "../../render/scene/render_mesh";
 
 function terrain(parameters: Record<string, [string, unknown]>): ParametricTerrain {
   const made = new ParametricTerrain();
@@ -181,13 +184,29 @@ describe("terrain lines in 3-D", () => {
 
   it("adds the contour lines at their levels in the contour colour only with show3dContours", () => {
     const plain = terrain({ sizeX: ["f", 50000], sizeY: ["f", 50000] });
-    expect(plain.sceneLines().every((line) => line.color === OUTLINE_3D)).toBe(true);
+    expect(plain.sceneLines().every((line) => line.color === OUTLINE_3D && line.unselectedOnly === true)).toBe(true);
     const withContours = terrain({ sizeX: ["f", 50000], sizeY: ["f", 50000], show3dContours: ["b", true], contourInterval: ["f", 1000] });
     const contours = withContours.sceneLines().filter((line) => line.color !== OUTLINE_3D);
-    expect(contours.length).toBeGreaterThan(0);
+    expect(contours.length > 0 && contours.every((line) => line.unselectedOnly !== true)).toBe(true);
     const levels = new Set(contours.flatMap((line) => line.points.map((p) => Math.round(p.z - LINE_LIFT))));
     expect([...levels].every((z) => z % 1000 === 0)).toBe(true);
     expect(levels.has(1000) && levels.has(4000)).toBe(true);
+  });
+});
+
+describe("terrain's 3-D drawing", () => {
+  it("puts the outline into the part shown only while unselected and keeps the contour lines with the body; the part follows a move", () => {
+    const block = terrain({ sizeX: ["f", 50000], sizeY: ["f", 50000], show3dContours: ["b", true], contourInterval: ["f", 1000] });
+    const drawing = new ParametricKind(undefined).drawing(block);
+    if (!(drawing instanceof DrawingWithUnselectedPart)) throw new Error("no unselected part");
+    const colours = (meshes: readonly RenderMesh[]) => new Set(meshes.filter((m) => m.primitive === LINES).flatMap((m) => Array.from({ length: m.vertexCount }, (_, i) => [...m.colors.subarray(4 * i, 4 * i + 4)].map((c) => Math.round(c * 100)).join(","))));
+    const outline = [OUTLINE_3D.r, OUTLINE_3D.g, OUTLINE_3D.b, OUTLINE_3D.a].map((c) => Math.round(c * 100)).join(",");
+    expect([...colours(drawing.unselectedPart.meshes())]).toEqual([outline]);
+    const body = colours(drawing.meshes());
+    expect(body.size > 0 && !body.has(outline)).toBe(true);
+    const left = drawing.unselectedPart.bounds().lower.x;
+    drawing.transformBy(Mat4.translation(1000, 0, 0));
+    expect(drawing.unselectedPart.bounds().lower.x).toBeCloseTo(left + 1000);
   });
 });
 

@@ -1,5 +1,6 @@
 // The lines a terrain block shows in 3-D: its outline (thin lines along the
-// four borders, where both ends of a border cell edge have ground) and, when
+// four borders, where both ends of a border cell edge have ground, drawn only
+// while the block is not selected) and, when
 // asked for, its contour lines at their heights. Both sit a hair above the
 // surface so that the depth test does not hide them in it.
 import { Vec3 } from "../../platform/core/vec3";
@@ -38,9 +39,9 @@ export function outlineLines(grid: HeightGrid, sizeX: number, sizeY: number): Ve
   return runs;
 }
 
-/** The 3-D lines of a block: the outline unless it is wholly void, then the contour lines when given. */
+/** The 3-D lines of a block: the outline (unselected only) unless it is wholly void, then the contour lines when given. */
 export function terrainSceneLines(grid: HeightGrid, sizeX: number, sizeY: number, contours: ContourLevel[] | undefined, contourColor: Rgba): SceneLine[] {
-  const lines: SceneLine[] = outlineLines(grid, sizeX, sizeY).map((points) => ({ points, color: OUTLINE_3D }));
+  const lines: SceneLine[] = outlineLines(grid, sizeX, sizeY).map((points) => ({ points, color: OUTLINE_3D, unselectedOnly: true }));
   for (const level of contours ?? []) {
     for (const line of level.lines) lines.push({ points: line.map((p) => new Vec3(p.x, p.y, level.level + LINE_LIFT)), color: contourColor });
   }

@@ -2,6 +2,7 @@
 // renderer as the 3-D view draws it (the element's drawing through the
 // parametric kind), lit by a low sun from the south-west and looked at from
 // the south-east. Shared by the software golden test and the WebGL picture.
+import { DrawingWithUnselectedPart } from "../../../editor/core/element_kinds";
 import { ParametricKind } from "../../../editor/kinds/parametric_kind";
 import { Vec3 } from "../../../platform/core/vec3";
 import type { CameraPose } from "../../../render/scene/camera";
@@ -33,7 +34,10 @@ export function alpineTerrain(): ParametricTerrain {
 export function applyAlpineScene(renderer: Renderer): CameraPose {
   const scene = new Scene();
   scene.createLayer("plan", {});
-  scene.addObject("plan", new ParametricKind(undefined).drawing(alpineTerrain()));
+  const drawing = new ParametricKind(undefined).drawing(alpineTerrain());
+  scene.addObject("plan", drawing);
+  // Unselected, the block shows its outline too.
+  if (drawing instanceof DrawingWithUnselectedPart) scene.addObject("plan", drawing.unselectedPart);
   renderer.setScene(scene);
   renderer.setLights(
     new LightSet([
