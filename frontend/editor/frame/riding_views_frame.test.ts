@@ -2,7 +2,7 @@
 // The riding views in the application frame: the cockpit button rides a rider on
 // the selected placed piece and each drawn frame puts the 3-D camera at its eye;
 // with nothing to ride the frame shows the 3-D view framed on the plan.
-import { beforeAll, describe, expect, it } from "vitest";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { Vec3 } from "../../platform/core/vec3";
 import { registerApplicationSettings } from "../../platform/settings/application_settings";
 import { registerGeneralSettings } from "../../platform/settings/general_settings";
@@ -24,6 +24,15 @@ beforeAll(async () => {
   await libraries.whenLoaded(H0);
 });
 
+// A frame listens for keys on the document for as long as the page lives, and
+// the worker's later files share that document: once this file is done, each
+// frame's keyboard is told a modal layer lies above it, so it takes none of
+// their keys (it took their Escape from their dialogs).
+const frames: ApplicationFrame[] = [];
+afterAll(() => {
+  for (const shown of frames) shown.keyboard.layerPosition = () => "modal-above";
+});
+
 function frame(): ApplicationFrame {
   const settings = new SettingsRegistry();
   registerApplicationSettings(settings, { platform: "linux" });
@@ -34,7 +43,9 @@ function frame(): ApplicationFrame {
   const plan = new PlanDocument(model, { libraries: new PlanLibraryStore(libraries) });
   const host = document.createElement("div");
   document.body.append(host);
-  return new ApplicationFrame({ settings, plan, libraries, sessionElement: document.createElement("div"), host, platform: "other", overview: false });
+  const shown = new ApplicationFrame({ settings, plan, libraries, sessionElement: document.createElement("div"), host, platform: "other", overview: false });
+  frames.push(shown);
+  return shown;
 }
 
 function placeStraight(shown: ApplicationFrame): RefExt {
