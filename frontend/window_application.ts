@@ -742,6 +742,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
         followLanguageChanges(settings, translator, {
           relabel: () => {
             frame.relabel();
+            trains.relabel();
             status.fileName.refresh();
             railInfo.show(frame.editor.selectedElements());
           },

@@ -20,7 +20,8 @@
 // stored when the throttle is let go) and the left stick turns the look; the
 // driving bar while a train's cab is ridden (after "quarn.cockpitBar");
 // "Create tunnel…" for selected track, its width proposed from the sweep of
-// the vehicle templates.
+// the vehicle templates. Its relabel sets the texts of the train panel and
+// the driving bar again after a language change.
 import { tr } from "../platform/i18n/page_translator";
 import { Vec3 } from "../platform/core/vec3";
 import { PositionedElement } from "../document/elements/positioned_element";
@@ -71,7 +72,7 @@ const NOTICES: Record<TrainNotice, [string, string]> = {
 };
 
 /** Installs the trains into the frame with the user's vehicles (`saveSettings` stores a setting the trains' controls changed); answers the session and the remover. */
-export function installTrains(frame: ApplicationFrame, settings: SettingsRegistry, userVehicles: UserVehicles, saveSettings?: () => void): { session: TrainSession; remove: () => void } {
+export function installTrains(frame: ApplicationFrame, settings: SettingsRegistry, userVehicles: UserVehicles, saveSettings?: () => void): { session: TrainSession; relabel: () => void; remove: () => void } {
   const editor = frame.editor;
   // The shipped vehicles as their library has them (bodies included) once it is loaded, until then as built in.
   let rollingStock = new Map<string, VehicleDefinition>();
@@ -295,6 +296,10 @@ export function installTrains(frame: ApplicationFrame, settings: SettingsRegistr
 
   return {
     session,
+    relabel: () => {
+      trainPanel.relabel();
+      drivingBar.relabel();
+    },
     remove: () => {
       for (const id of Object.keys(actions)) {
         const command = frame.keyboard.find(id);

@@ -31,7 +31,13 @@ export const tests = [
       await page.waitForFunction(() => document.documentElement.lang === "it");
       assert.equal(await page.textContent(".status-saved-state"), "Salvato");
       assert.equal(await page.textContent(".status-backup"), "Backup");
-      // Chosen in the settings dialog, a language shows at once in the menu bar, the toolbar and the left panel.
+      // An example plan with trains shows the train panel, whose buttons follow the language too.
+      await page.click(".toolbar-example-plans");
+      await page.waitForSelector(".example-plans-dialog .example-plan");
+      await page.selectOption(".example-plans-category", "trains");
+      await page.click(".example-plan");
+      await page.waitForSelector(".train-panel .driveable-stop");
+      // Chosen in the settings dialog, a language shows at once in the menu bar, the toolbar, the left panel and the train panel.
       const shown = () =>
         page.evaluate(() => [
           document.querySelector('.menu-bar-item[data-menu-id="file"]').textContent,
@@ -39,11 +45,12 @@ export const tests = [
           document.querySelector(".toolbar-load").title,
           document.querySelector(".rail-type-straight").textContent,
           document.querySelector(".align-panel .left-tools-title").textContent,
+          document.querySelector(".train-panel .driveable-stop").textContent,
         ]);
-      assert.deepEqual(await shown(), ["File", "Numero del binario", "Carica…", "retta", "Allinea"]);
+      assert.deepEqual(await shown(), ["File", "Numero del binario", "Carica…", "retta", "Allinea", "Ferma il treno"]);
       for (const [code, expected] of [
-        ["de", ["Datei", "Gleisnummer", "Laden…", "gerade", "Ausrichten"]],
-        ["en", ["File", "Track number", "Load…", "straight", "Align"]],
+        ["de", ["Datei", "Gleisnummer", "Laden…", "gerade", "Ausrichten", "Zug anhalten"]],
+        ["en", ["File", "Track number", "Load…", "straight", "Align", "Stop train"]],
       ]) {
         await page.click(".plan-area canvas", { position: { x: 300, y: 300 } });
         await page.keyboard.press("Control+,");

@@ -129,6 +129,8 @@ TEST_F(WindowTest, TheMainWindowServesThePageAndAnswersCommands) {
   ASSERT_EQ(run.exit_code, 0) << run.err;
   const Json result = Json::parse(line_after(run.out, "TEST-RESULT"), nullptr, false);
   ASSERT_TRUE(result.is_object()) << run.out << run.err;
+  // The page writes the answer's JSON itself: its keys keep the script's order.
+  EXPECT_TRUE(line_after(run.out, "TEST-RESULT").starts_with("{\"title\":")) << line_after(run.out, "TEST-RESULT");
   // The window opens titled "Quarn 5"; the page then names it after its plan.
   EXPECT_EQ(line_after(run.out, "TEST-TITLE"), result["title"]);
   EXPECT_TRUE(result["title"].get<std::string>().starts_with("Quarn")) << result["title"];
@@ -148,6 +150,17 @@ TEST_F(WindowTest, TheMainWindowServesThePageAndAnswersCommands) {
   EXPECT_EQ(result["page"], on_disk);
 
   EXPECT_GE(distinct_colours(snapshot), 2u) << "the snapshot of the web view is blank";
+}
+
+// A result that has no JSON form is a failure that says so, not an answer
+// without its reason.
+TEST_F(WindowTest, APageScriptWhoseResultHasNoJsonFormFailsSayingSo) {
+  auto run = launch({"--test-script=" + write("function.js", "return () => 1;")});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(line_after(run.out, "TEST-RESULT"), "<failed>") << run.out;
+  EXPECT_NE(run.err.find("page script failed in window main: TypeError: the script's result (function) has no JSON form"),
+            std::string::npos)
+      << run.err;
 }
 
 TEST_F(WindowTest, AFailedContextBuildExitsWith101AndOneLine) {

@@ -5,7 +5,7 @@ import { ElementRegistry } from "../../document/elements/element_registry";
 import { ParametricObject } from "../../objects/framework/parametric_object";
 import { PARAMETRIC_TYPES, registerParametricTypes } from "../../objects/types/register_types";
 import type { Rgba } from "../../document/syntax/attribute_texts";
-import type { ColorPickRequest } from "../../platform/ui/dialog";
+import { openDialogCount, type ColorPickRequest } from "../../platform/ui/dialog";
 import { colorHex } from "../../io/widgets/color_model";
 import { enteredNumber, ParameterEditor } from "./parameter_editor";
 
@@ -121,6 +121,13 @@ describe("the parameter editor", () => {
     expect(colorHex(requests[0]!.color, true)).toBe(opening);
     document.querySelector<HTMLButtonElement>(`.vukla-dialog-footer [data-result="${result}"]`)!.click();
     await flush();
+    if (result === "CLOSE") {
+      // Close after a change asks whether to save it; Discard closes without it.
+      expect(document.querySelector(".save-or-discard")).not.toBeNull();
+      document.querySelector<HTMLButtonElement>('.vukla-dialog-footer [data-result="NO"]')!.click();
+      await flush();
+    }
+    expect(openDialogCount()).toBe(0);
     expect(writes()).toBe(expectedWrites);
     const stored = element.view().parameters.get("shaftMaterial", "material");
     if (expectedWrites === 0) expect(stored).toEqual(before);

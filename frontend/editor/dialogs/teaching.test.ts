@@ -1,6 +1,6 @@
 // @vitest-environment happy-dom
 // The rules of a tutorial run: off, seen, forced, and targets that are hidden.
-import { describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it } from "vitest";
 import { SettingsRegistry } from "../../platform/settings/settings_registry";
 import { DISABLE_ALL_TRAININGS, registerDialogSettings, SEEN_TEACHINGS } from "./dialog_settings";
 import { resetTutorials, runTeaching, type TeachingRun } from "./teaching";
@@ -21,6 +21,12 @@ function setUp(visible: boolean): { settings: SettingsRegistry; run: TeachingRun
 }
 
 describe("a tutorial run", () => {
+  // A run left open keeps its key listener on the document, which would take the next file's first Escape.
+  afterEach(() => {
+    document.querySelector<HTMLButtonElement>(".teaching-close")?.click();
+    expect(document.querySelector(".teaching-bubble")).toBeNull();
+  });
+
   it("shows the items whose targets exist once, and stores its seen key", () => {
     const { settings, run } = setUp(true);
     expect(runTeaching(run, settings, () => undefined)).toBe(true);

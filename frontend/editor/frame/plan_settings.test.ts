@@ -4,16 +4,18 @@
 // start, after changes of the plan (undo included) and when asked, each again
 // only when it changed. In the frame, the plan's smallest curve radius marks
 // reshaped pieces bent tighter.
-import { describe, expect, it } from "vitest";
+import { afterAll, describe, expect, it } from "vitest";
 import { PlanModel } from "../../document/plan/plan_model";
 import { Properties } from "../../document/plan/properties";
 import type { RenderGroup } from "../../render/scene/render_object";
 import { RefExt } from "../../track/placed/ref_ext";
 import { railOf } from "../../track/testing/track_registry";
 import type { ApplicationFrame } from "./application_frame";
-import { h0Frame } from "../testing/frame_fixture";
+import { h0Frame, retireFrames } from "../testing/frame_fixture";
 import { H0 } from "../testing/track_fixture";
 import { planSettingRegistry, settingValue, MIN_TRACK_RADIUS_SETTING } from "./plan_settings";
+
+afterAll(retireFrames);
 
 function scaled(scale: number, radius?: number | string): Properties {
   const properties = new Properties();

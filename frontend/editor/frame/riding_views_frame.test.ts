@@ -2,12 +2,14 @@
 // The riding views in the application frame: the cockpit button rides a rider on
 // the selected placed piece and each drawn frame puts the 3-D camera at its eye;
 // with nothing to ride the frame shows the 3-D view framed on the plan.
-import { describe, expect, it } from "vitest";
+import { afterAll, describe, expect, it } from "vitest";
 import { Vec3 } from "../../platform/core/vec3";
 import { RefExt } from "../../track/placed/ref_ext";
 import type { ApplicationFrame } from "./application_frame";
-import { h0Frame } from "../testing/frame_fixture";
+import { h0Frame, retireFrames } from "../testing/frame_fixture";
 import { H0 } from "../testing/track_fixture";
+
+afterAll(retireFrames);
 
 
 function placeStraight(shown: ApplicationFrame): RefExt {

@@ -72,7 +72,13 @@ let restore = () => {};
 
 function openWindow(): Window {
   const shell = new FakeShell();
-  restore = installFakeHost(shell.page("main"));
+  // A test may open a second window: each host is taken away again, the last first, so none stays for later files.
+  const undo = installFakeHost(shell.page("main"));
+  const earlier = restore;
+  restore = () => {
+    undo();
+    earlier();
+  };
   const plan = new TextPlan();
   const backups: string[] = [];
   const backupLink: SessionBackups = {
@@ -111,6 +117,7 @@ afterEach(async () => {
     await flush();
   }
   restore();
+  restore = () => {};
   setNoticePresenter(null);
   vi.restoreAllMocks();
 });

@@ -7,8 +7,10 @@
 // as the prototype would run or as the model runs after the train panel's
 // choice. The bar sits at the plan's horizontal centre
 // ("--cockpit-bar-centre") and is "narrow" on plans up to 900 px wide,
-// "tight" up to 560 px.
+// "tight" up to 560 px. Its texts are set again on a relabel (a language
+// change).
 import { tr } from "../../platform/i18n/page_translator";
+import { PanelTexts } from "../../platform/i18n/panel_texts";
 import { element } from "../../platform/ui/element";
 import type { DriveMode, RunningTrain } from "../trains/running_train";
 import { SpeedDial, faceFor } from "./speed_dial";
@@ -41,12 +43,16 @@ export class DrivingBar {
   private readonly backButton: HTMLButtonElement;
   private readonly modes: Record<DriveMode, HTMLButtonElement>;
   private train: RunningTrain | undefined;
+  private readonly texts = new PanelTexts();
 
   constructor(actions: DrivingBarActions) {
     const button = (className: string, key: string, text: string, action: (train: RunningTrain) => void, hint?: [string, string]) => {
-      const created = element("button", className, tr(key, text));
+      const created = element("button", className);
+      this.texts.set(() => {
+        created.textContent = tr(key, text);
+        if (hint !== undefined) created.title = tr(hint[0], hint[1]);
+      });
       created.type = "button";
-      if (hint !== undefined) created.title = tr(hint[0], hint[1]);
       created.addEventListener("click", () => {
         if (this.train !== undefined) action(this.train);
       });
@@ -59,7 +65,7 @@ export class DrivingBar {
       free: button("driving-bar-mode free", "driving-bar/free", "Manual", (train) => actions.setDriveMode(train, "free"), ["driving-bar/free-hint", "Manual: signals are only reported, not obeyed"]),
     };
     const modePair = element("span", "drive-mode-pair");
-    modePair.title = tr("driving-bar/signals", "Signals");
+    this.texts.set(() => (modePair.title = tr("driving-bar/signals", "Signals")));
     modePair.append(this.modes.automatic, this.modes.free);
     const reading = element("span", "driving-bar-reading");
     reading.append(this.speed, this.reverse);
@@ -94,6 +100,11 @@ export class DrivingBar {
       this.element.classList.toggle("narrow", plan.width <= NARROW);
       this.element.classList.toggle("tight", plan.width <= TIGHT);
     }
+  }
+
+  /** Sets the bar's texts again in the page language. */
+  relabel(): void {
+    this.texts.relabel();
   }
 
   destroy(): void {

@@ -8,8 +8,10 @@
 // stands", the speed slider (-100..100, see `speed_controls`) and the speed
 // field in km/h. Rows are rebuilt when the trains or the selection change;
 // values follow the trains every frame unless the user is editing them.
-// Hidden while the plan has no train. Names are set as text.
+// Hidden while the plan has no train. Names are set as text; the buttons'
+// texts are set again on a relabel (a language change).
 import { tr } from "../../platform/i18n/page_translator";
+import { PanelTexts } from "../../platform/i18n/panel_texts";
 import { element } from "../../platform/ui/element";
 import type { RunningTrain } from "../trains/running_train";
 import { shownKmh, sliderPosition, speedOfKmh, speedOfSlider, topModelSpeed, type SpeedDisplay } from "./speed_controls";
@@ -31,8 +33,9 @@ export function speedText(train: RunningTrain, display: SpeedDisplay): string {
   return `${Math.abs(shownKmh(train.speed, train.gauge, display)).toFixed(2)} km/h`;
 }
 
-function button(className: string, key: string, text: string, action: () => void): HTMLButtonElement {
-  const created = element("button", className, tr(key, text));
+function button(texts: PanelTexts, className: string, key: string, text: string, action: () => void): HTMLButtonElement {
+  const created = element("button", className);
+  texts.set(() => (created.textContent = tr(key, text)));
   created.type = "button";
   created.addEventListener("click", (event) => {
     event.stopPropagation();
@@ -49,6 +52,8 @@ export class TrainPanel {
   private values: { train: RunningTrain; value: HTMLElement }[] = [];
   private slider: HTMLInputElement | undefined;
   private field: HTMLInputElement | undefined;
+  /** The texts of the rows and the detail block shown now (started again with each build). */
+  private texts = new PanelTexts();
 
   constructor(private readonly actions: TrainPanelActions) {
     this.element.append(this.list, this.detail);
@@ -70,12 +75,13 @@ export class TrainPanel {
   private build(trains: readonly RunningTrain[], selected: RunningTrain | undefined): void {
     this.element.hidden = trains.length === 0;
     this.values = [];
+    this.texts = new PanelTexts();
     this.list.replaceChildren(
       ...trains.map((train) => {
         const row = element("div", train === selected ? "driveable-row selected" : "driveable-row");
         const value = element("span", "driveable-value");
         this.values.push({ train, value });
-        row.append(element("span", "driveable-name", train.name), value, button("driveable-stop", "train-panel/stop", "Stop train", () => this.actions.stop(train)));
+        row.append(element("span", "driveable-name", train.name), value, button(this.texts, "driveable-stop", "train-panel/stop", "Stop train", () => this.actions.stop(train)));
         row.addEventListener("click", () => this.actions.select(train));
         return row;
       }),
@@ -106,12 +112,17 @@ export class TrainPanel {
     this.field = field;
     this.detail.replaceChildren(
       element("div", "driveable-detail-name", selected.name),
-      button("train-edit-composition", "train-panel/edit-composition", "Edit composition", () => this.actions.editComposition(selected)),
-      button("train-turn-around", "train-panel/turn-around", "Turn around where it stands", () => this.actions.turnAround(selected)),
+      button(this.texts, "train-edit-composition", "train-panel/edit-composition", "Edit composition", () => this.actions.editComposition(selected)),
+      button(this.texts, "train-turn-around", "train-panel/turn-around", "Turn around where it stands", () => this.actions.turnAround(selected)),
       slider,
       field,
       element("span", "driveable-speed-unit", "km/h"),
     );
+  }
+
+  /** Sets the buttons' texts again in the page language; the rows, the selection and a value being edited stay. */
+  relabel(): void {
+    this.texts.relabel();
   }
 
   /** Every frame: the rows' speeds, the slider and the field (unless being edited). */

@@ -44,6 +44,31 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
   return TRUE;
 }
 
+// The call body of a page function: `body` runs as an async function whose
+// result the page turns into JSON text itself, so its keys keep their order
+// and a result without a JSON form fails with a message saying so.
+std::string json_answering_body(const std::string& body) {
+  return "return ((value) => {\n"
+         "  const text = JSON.stringify(value);\n"
+         "  if (text === undefined && value !== undefined) throw new TypeError(`the script's result (${typeof value}) has no JSON form`);\n"
+         "  return text ?? \"null\";\n"
+         "})(await (async () => {\n" +
+         body + "\n})());";
+}
+
+// Why a page's web process ended, as the failures of its calls say it.
+const char* termination_text(WebKitWebProcessTerminationReason reason) {
+  switch (reason) {
+    case WEBKIT_WEB_PROCESS_CRASHED:
+      return "crashed";
+    case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT:
+      return "exceeded its memory limit";
+    case WEBKIT_WEB_PROCESS_TERMINATED_BY_API:
+      return "was ended by the shell";
+  }
+  return "ended";
+}
+
 std::string page_uri(const std::string& url) {
   if (url.find("://") != std::string::npos) return url;
   return std::string(kAppOrigin) + "/" + (url.starts_with("/") ? url.substr(1) : url);
@@ -224,7 +249,7 @@ tessel::Status GtkShell::create_window(const WindowSpec& spec) {
   g_signal_connect(window, "close-request", G_CALLBACK(on_close_request), this);
   g_signal_connect(window, "destroy", G_CALLBACK(on_window_destroyed), this);
   g_signal_connect(window, "notify::is-active", G_CALLBACK(on_active_changed), this);
-  windows_.push_back(WindowEntry{spec.label, window, view});
+  windows_.push_back(WindowEntry{spec.label, window, view, {}});
 
   webkit_web_view_load_uri(view, page_uri(spec.url).c_str());
   if (spec.visible) gtk_window_present(window);
@@ -249,17 +274,26 @@ void GtkShell::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpoin
   auto* self = static_cast<GtkShell*>(data);
   const WindowEntry* entry = self->find_view(view);
   if (entry == nullptr) return;
-  // The listeners belong to the page that goes away.
-  if (event == WEBKIT_LOAD_COMMITTED) self->events_.clear_page(entry->label);
+  // The listeners belong to the page that goes away; the new page has a web process that runs.
+  if (event == WEBKIT_LOAD_COMMITTED) {
+    self->events_.clear_page(entry->label);
+    for (WindowEntry& each : self->windows_)
+      if (each.view == view) each.page_ended.clear();
+  }
   if (event != WEBKIT_LOAD_FINISHED) return;
   const char* uri = webkit_web_view_get_uri(view);
   const PageLoad load{entry->label, uri != nullptr ? uri : ""};
   for (const PageLoadHook& hook : self->page_hooks_) hook(*self, load);
 }
 
-void GtkShell::on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer data) {
+void GtkShell::on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
   auto* self = static_cast<GtkShell*>(data);
-  if (const WindowEntry* entry = self->find_view(view)) self->events_.clear_page(entry->label);
+  for (WindowEntry& entry : self->windows_) {
+    if (entry.view != view) continue;
+    entry.page_ended = termination_text(reason);
+    std::fprintf(stderr, "window %s: the page's web process %s\n", entry.label.c_str(), entry.page_ended.c_str());
+    self->events_.clear_page(entry.label);
+  }
 }
 
 gboolean GtkShell::on_close_request(GtkWindow* window, gpointer data) {
@@ -561,27 +595,56 @@ void GtkShell::call_page_function(std::string_view label, const std::string& bod
       done(std::nullopt);
       return;
     }
-    using Done = std::function<void(std::optional<std::string>)>;
+    struct Call {
+      GtkShell* shell;
+      std::string label;
+      std::function<void(std::optional<std::string>)> done;
+    };
+    const std::string wrapped = json_answering_body(body);
     webkit_web_view_call_async_javascript_function(
-        entry->view, body.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+        entry->view, wrapped.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
         [](GObject* source, GAsyncResult* result, gpointer data) {
-          std::unique_ptr<Done> callback(static_cast<Done*>(data));
+          std::unique_ptr<Call> call(static_cast<Call*>(data));
           GError* error = nullptr;
           JSCValue* value =
               webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
           if (value == nullptr) {
-            std::fprintf(stderr, "page script failed: %s\n", error != nullptr ? error->message : "unknown error");
+            call->shell->fail_page_call(WEBKIT_WEB_VIEW(source), error, std::move(call->label), std::move(call->done));
             if (error != nullptr) g_error_free(error);
-            (*callback)(std::nullopt);
             return;
           }
-          char* json = jsc_value_to_json(value, 0);
-          std::string text = json != nullptr ? json : "null";
-          g_free(json);
+          char* text = jsc_value_is_string(value) ? jsc_value_to_string(value) : nullptr;
+          std::string json = text != nullptr ? text : "null";
+          g_free(text);
           g_object_unref(value);
-          (*callback)(std::move(text));
+          call->done(std::move(json));
         },
-        new Done(std::move(done)));
+        new Call{this, target, std::move(done)});
+  });
+}
+
+void GtkShell::fail_page_call(WebKitWebView* view, const GError* error, std::string label,
+                              std::function<void(std::optional<std::string>)> done) {
+  const auto report = [label](const std::string& why) {
+    std::fprintf(stderr, "page script failed in window %s: %s\n", label.c_str(), why.c_str());
+  };
+  // The page answers its result as JSON text, so an answer without a value
+  // means that none came: the page went away before its script ended. The
+  // view learns why its web process ended after the call does, so the text
+  // is made in a later turn of the main loop.
+  if (error == nullptr || error->domain != WEBKIT_JAVASCRIPT_ERROR || error->code != WEBKIT_JAVASCRIPT_ERROR_INVALID_RESULT) {
+    report(error != nullptr ? error->message : "unknown error");
+    done(std::nullopt);
+    return;
+  }
+  g_object_ref(view);
+  post_to_main([this, view, report, done = std::move(done)] {
+    const WindowEntry* entry = find_view(view);
+    g_object_unref(view);
+    if (entry == nullptr) report("the window closed before the script answered");
+    else if (!entry->page_ended.empty()) report("the page's web process " + entry->page_ended + " before the script answered");
+    else report("the page went away before the script answered");
+    done(std::nullopt);
   });
 }
 

@@ -60,6 +60,8 @@ class GtkShell final : public Runtime, private PluginHost {
     std::string label;
     GtkWindow* window = nullptr;
     WebKitWebView* view = nullptr;
+    // Why the page's web process ended ("crashed", ...); empty while it runs.
+    std::string page_ended;
   };
 
   tessel::Status make_single_instance(SecondLaunchHandler handler) override;
@@ -87,6 +89,9 @@ class GtkShell final : public Runtime, private PluginHost {
   const WindowEntry* find(std::string_view label) const;
   const WindowEntry* find_view(WebKitWebView* view) const;
   const WindowEntry* find_window(GtkWindow* window) const;
+  // Reports why a page function call of `view` failed, then answers nothing.
+  void fail_page_call(WebKitWebView* view, const GError* error, std::string label,
+                      std::function<void(std::optional<std::string>)> done);
 
   app::AppContext context_;
   std::unique_ptr<StateRegistry> states_;
