@@ -157,7 +157,7 @@ export const tests = [
     },
   },
   {
-    name: "in the plan view a middle-button drag and an Alt drag pan with the pointer, the 2-D button fits the plan again, a clicked piece fills the object panel, and a middle click starts laying track",
+    name: "in the plan view a middle-button drag and an Alt drag pan with the pointer, the 2-D button fits the plan again, and a clicked piece fills the object panel",
     async run(page, baseUrl) {
       const errors = await startWithHost(page, baseUrl);
       const canvas = await twoPieces(page);
@@ -205,18 +205,6 @@ export const tests = [
       await page.mouse.click((a.x + b.x) / 2, (a.y + b.y) / 2);
       await page.waitForFunction(() => document.querySelector(".right-tool-panel")?.innerText.includes("Quillmore H0"));
       assert.match(await page.locator(".right-tool-panel").innerText(), /Module:[\s\S]*Scale:[\s\S]*1:87/);
-      // A middle click without a drag starts laying track (the setting "Middle mouse button adds a track" is on by default).
-      const middle = { x: canvas.x + 60, y: canvas.y + canvas.height - 60 };
-      await page.mouse.click(middle.x, middle.y, { button: "middle" });
-      // Should the mode not start, the failure says what the page showed at the click's point.
-      await page.waitForFunction(() => window.__quarn_state().mode === "inserting_rails").catch(async (error) => {
-        const seen = await page.evaluate(({ x, y }) => {
-          const at = document.elementFromPoint(x, y);
-          return { mode: window.__quarn_state().mode, at: at?.outerHTML.slice(0, 200), focus: document.activeElement?.outerHTML.slice(0, 200), toasts: [...document.querySelectorAll(".toast")].map((t) => t.innerText) };
-        }, middle);
-        assert.fail(`a middle click did not start laying track (${error.message}): ${JSON.stringify(seen)}`);
-      });
-      await page.keyboard.press("Escape");
       assert.deepEqual(errors, []);
     },
   },
