@@ -15,7 +15,9 @@
 // cockpit button, a giraffe from Add Walking Figure… (its kind chosen in the
 // new-element dialog) walks by itself in its view, and the camera is turned
 // and moved by the held arrow keys; a plan opened
-// with a camera offers the cockpit button before anything is selected.
+// with a camera offers the cockpit button before anything is selected. A
+// walker from Insert > Scenery > Add Walker… is looked through and walked by
+// the held arrow keys up a kerb and against a step too high to climb.
 import assert from "node:assert/strict";
 import { canvasBox } from "./mesh_solids.browser.mjs";
 import { openThroughChooser, pictureOf, startPage } from "./page_helpers.mjs";
@@ -252,6 +254,71 @@ export const tests = [
       assert.equal((await camera()).moved, stopped.moved);
       await page.click('[class~="2d-button"]');
       await page.waitForFunction(() => window.quarn.frame.editor.model.allElements().find((e) => e.type === "Camera").runtime.get("drawnHidden") === 0);
+      assert.deepEqual(errors, []);
+    },
+  },
+  {
+    name: "a walker from Insert > Scenery > Add Walker… is looked through with the cockpit button: held ArrowUp walks it up a 20 cm kerb and it stops at a 40 cm step beyond; ArrowLeft turns it, and back in the plan view it stays where it walked to",
+    async run(page, baseUrl) {
+      const errors = await startPage(page, baseUrl);
+      // At 1:10 (positions in the plan, sizes prototype millimetres), a kerb 200 mm high from x = 1000 to 4000 and a block 600 mm high beyond it (400 mm above the kerb), with two posts off the way that centre the plan on the origin.
+      const box = (id, x, y, sizeX, sizeY, sizeZ) =>
+        `<SolidPrimitive id="${id}" kind="box" pos="${x},${y},0"><parameters><f id="sizeX" value="${sizeX}"/><f id="sizeY" value="${sizeY}"/><f id="sizeZ" value="${sizeZ}"/></parameters></SolidPrimitive>`;
+      const plan =
+        '<?xml version="1.0" encoding="UTF-8"?>\n<Plan version="5"><Properties id="1"><f id="scale" value="10"/></Properties>' +
+        box(2, 250, 0, 3000, 4000, 200) +
+        box(3, 425, 0, 500, 4000, 600) +
+        box(4, -425, 300, 500, 500, 2000) +
+        box(5, -425, -300, 500, 500, 2000) +
+        "</Plan>\n";
+      await openThroughChooser(page, "kerb.qzf", plan);
+      await page.waitForFunction(() => window.__quarn_state().types.SolidPrimitive === 4);
+      const view = await canvasBox(page);
+      await page.click('.menu-bar-item[data-menu-id="insert"]');
+      await page.click('.popup-menu [data-id="scenery"]');
+      await page.click('.popup-menu [data-id="add-walker"]');
+      await dropAt(page, view);
+      await page.waitForFunction(() => window.__quarn_state().types.Walker === 1);
+      const walker = () =>
+        page.evaluate(() => {
+          const element = window.quarn.frame.editor.model.allElements().find((e) => e.type === "Walker");
+          const at = element.worldTransform(true).applyToPoint({ x: 0, y: 0, z: 0 });
+          const runtime = element.runtime;
+          // The run-time offset is prototype millimetres: a tenth of it in the plan.
+          return { x: at.x + (runtime.get("offsetX") ?? 0) / 10, z: runtime.get("offsetZ") ?? 0, heading: runtime.get("heading") ?? 0, hidden: runtime.get("hidden") ?? 0 };
+        });
+      const start = await walker();
+      assert.ok(Math.abs(start.x) < 80, `dropped near the plan's middle, before the kerb: x ${start.x}`);
+      await page.locator('[class~="cockpit-button"]').waitFor();
+      await page.click('[class~="cockpit-button"]');
+      await page.waitForFunction(() => window.quarn.frame.editor.kind === "3d_camera");
+      await page.waitForFunction(() => window.quarn.frame.editor.model.allElements().find((e) => e.type === "Walker").runtime.get("hidden") === 1);
+      // The lower half of the view: the kerb ahead, out of sight once the walker stands at its far end.
+      const below = { x: view.x - view.width / 2 + 10, y: view.y, width: view.width - 20, height: view.height / 2 - 10 };
+      const before = await pictureOf(page, below);
+      await page.keyboard.down("ArrowUp");
+      await page.waitForFunction(() => window.quarn.frame.editor.model.allElements().find((e) => e.type === "Walker").runtime.get("offsetZ") > 150, undefined, { timeout: 15000 });
+      // On the kerb it walks on until the higher block stops it; it stays there while the key is held.
+      let last = await walker();
+      for (let i = 0; i < 40; i++) {
+        await page.waitForTimeout(250);
+        const now = await walker();
+        if (Math.abs(now.x - last.x) < 0.1 && now.x > 300) break;
+        last = now;
+      }
+      const stopped = await walker();
+      assert.ok(stopped.x > 300 && stopped.x < 400, `it walked along the kerb and stopped before the block: x ${stopped.x}`);
+      assert.ok(Math.abs(stopped.z - 200) < 30, `it stands on the kerb: z ${stopped.z}`);
+      await page.keyboard.up("ArrowUp");
+      const walked = changedPixels(before, await pictureOf(page, below));
+      assert.ok(walked > 500, `the view moved with the walker: ${walked} pixels changed`);
+      await page.keyboard.down("ArrowLeft");
+      await page.waitForFunction(() => window.quarn.frame.editor.model.allElements().find((e) => e.type === "Walker").runtime.get("heading") > 30);
+      await page.keyboard.up("ArrowLeft");
+      // Back in the plan view it is drawn again where it walked to.
+      await page.click('[class~="2d-button"]');
+      await page.waitForFunction(() => window.quarn.frame.editor.model.allElements().find((e) => e.type === "Walker").runtime.get("hidden") === 0);
+      assert.ok((await walker()).x > 300, "it stays where it walked to");
       assert.deepEqual(errors, []);
     },
   },

@@ -33,20 +33,31 @@ export class CameraViewpoint implements FollowTarget {
 
 const isCamera = (element: PlanElement): element is ParametricObject => element instanceof ParametricObject && element.descriptor.typeName === CAMERA_TYPE;
 
-/** The cameras of a plan in plan order, one viewpoint each for as long as the element lives. */
-export class PlanCameras {
-  private readonly viewpoints = new WeakMap<ParametricObject, CameraViewpoint>();
+/** The viewpoints of a plan's elements of one sort, in plan order: one object per element for as long as it lives. */
+export class ElementViewpoints<V> {
+  private readonly viewpoints = new WeakMap<ParametricObject, V>();
 
-  constructor(private readonly elements: () => readonly PlanElement[]) {}
+  constructor(
+    private readonly elements: () => readonly PlanElement[],
+    private readonly accepts: (element: PlanElement) => element is ParametricObject,
+    private readonly make: (element: ParametricObject) => V,
+  ) {}
 
-  list(): CameraViewpoint[] {
+  list(): V[] {
     return this.elements()
-      .filter(isCamera)
+      .filter(this.accepts)
       .map((element) => {
         let viewpoint = this.viewpoints.get(element);
-        if (viewpoint === undefined) this.viewpoints.set(element, (viewpoint = new CameraViewpoint(element)));
+        if (viewpoint === undefined) this.viewpoints.set(element, (viewpoint = this.make(element)));
         return viewpoint;
       });
+  }
+}
+
+/** The cameras of a plan in plan order, one viewpoint each for as long as the element lives. */
+export class PlanCameras extends ElementViewpoints<CameraViewpoint> {
+  constructor(elements: () => readonly PlanElement[]) {
+    super(elements, isCamera, (element) => new CameraViewpoint(element));
   }
 }
 

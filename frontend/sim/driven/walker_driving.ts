@@ -1,0 +1,199 @@
+// Walks the plan's walkers: each `Walker` element gets a stepping controller
+// in its own frame (prototype millimetres) over the scene's surfaces, spawned
+// at the element's origin with its facing whenever the element's pose or
+// parameters change, and stepped once per animation frame with the inputs
+// its viewpoint was given. After each step the controller's pose, gait and
+// phase go into the element's run-time state, which its drawing reads.
+// Each walker is also a viewpoint of the riding views: the eye at eye level
+// above its feet, looking along its heading; looked through, it is hidden.
+import type { PlanElement } from "../../document/elements/plan_element";
+import type { VectorEditor } from "../../editor/core/vector_editor";
+import { Mat4 } from "../../platform/core/mat4";
+import { Vec3 } from "../../platform/core/vec3";
+import type { CameraPose } from "../../render/scene/camera";
+import { ParametricObject } from "../../objects/framework/parametric_object";
+import { ElementViewpoints } from "../../editor/views/camera_viewpoints";
+import type { DriveInputs, FollowTarget, FramingBox } from "../../editor/views/follow_camera";
+import { SteppingController, type StepGround } from "./stepping_controller";
+import { WALKER_RUNTIME, WALKER_TYPE, walkerHeight } from "./walker";
+
+/** The scene's ray caster: the nearest hit along a unit direction within a distance. */
+export interface SceneRays {
+  cast(origin: Vec3, direction: Vec3, maxDistance?: number): { distance: number } | undefined;
+}
+
+const KMH_TO_MM_PER_S = 1e6 / 3600;
+const DEG = Math.PI / 180;
+const GAIT_CODE = { stand: 0, walk: 1, gallop: 2 } as const;
+
+export const isWalker = (element: PlanElement): element is ParametricObject => element instanceof ParametricObject && element.descriptor.typeName === WALKER_TYPE;
+
+/** The element's frame in the world: prototype millimetres of the element to world coordinates. */
+const frameOf = (element: ParametricObject): Mat4 => element.worldTransform(true).multiply(element.toPlan());
+
+/**
+ * The scene seen from a walker's frame: heights straight down and obstacles
+ * ahead are cast in the world and brought back; with nothing below, the
+ * world's ground plane (z = 0) is the ground.
+ */
+export function groundInFrame(scene: SceneRays | undefined, frame: Mat4): StepGround {
+  const inverse = frame.inverse() ?? Mat4.identity();
+  return {
+    heightBelow(x, y, top) {
+      const from = frame.applyToPoint(new Vec3(x, y, top));
+      const down = frame.applyToDirection(new Vec3(0, 0, -1));
+      const stretch = down.length();
+      const hit = stretch > 0 ? scene?.cast(from, down.scale(1 / stretch)) : undefined;
+      if (hit !== undefined) return top - hit.distance / stretch;
+      return from.z >= 0 ? inverse.applyToPoint(new Vec3(from.x, from.y, 0)).z : undefined;
+    },
+    obstacle(x, y, z, dx, dy, reach) {
+      const ahead = frame.applyToDirection(new Vec3(dx, dy, 0));
+      const stretch = ahead.length();
+      if (!(stretch > 0)) return undefined;
+      const hit = scene?.cast(frame.applyToPoint(new Vec3(x, y, z)), ahead.scale(1 / stretch), reach * stretch);
+      return hit === undefined ? undefined : hit.distance / stretch;
+    },
+  };
+}
+
+/** One walker's driving: its controller, what it was spawned from and its held inputs. */
+export class WalkerViewpoint implements FollowTarget {
+  private controller: SteppingController | undefined;
+  private spawnedFrom = "";
+  private inputs: DriveInputs = { forward: 0, turn: 0, lift: 0 };
+
+  constructor(
+    readonly element: ParametricObject,
+    private readonly scene: () => SceneRays | undefined,
+  ) {}
+
+  /** What the controller was spawned from: the element's frame, its parameters and the plan scale. */
+  private spawnKey(frame: Mat4): string {
+    return `${Array.from(frame.m).join(",")}|${this.element.parameterRevision}`;
+  }
+
+  /** The controller, spawned again when the element moved or changed. */
+  private driven(): SteppingController {
+    const element = this.element;
+    const frame = frameOf(element);
+    const key = this.spawnKey(frame);
+    if (this.controller === undefined || key !== this.spawnedFrom) {
+      const view = element.view();
+      const controller = new SteppingController({ bodyHeight: walkerHeight(view), speed: view.boundedFloat("walkSpeed") * KMH_TO_MM_PER_S, planScale: element.planScale() });
+      controller.spawn(0, 0, 0, view.boundedFloat("spawnHeading"), groundInFrame(this.scene(), frame));
+      controller.setInputs({ throttle: this.inputs.forward, steering: this.inputs.turn, boost: false });
+      this.controller = controller;
+      this.spawnedFrom = key;
+      this.publish();
+    }
+    return this.controller;
+  }
+
+  /** One frame of `dt` ms; true when the figure moved, turned or changed its gait. */
+  step(dt: number): boolean {
+    const controller = this.driven();
+    const moved = controller.advance(dt, groundInFrame(this.scene(), frameOf(this.element)));
+    return this.publish() || moved;
+  }
+
+  /** Writes the pose, gait and phase into the run-time state; true when the gait or phase changed. */
+  private publish(): boolean {
+    const controller = this.controller!;
+    const runtime = this.element.runtime;
+    const h = controller.heading * DEG;
+    const side = controller.swayOffset;
+    const offset = [controller.x - side * Math.sin(h), controller.y + side * Math.cos(h), controller.z + controller.bobOffset];
+    WALKER_RUNTIME.offset.forEach((key, i) => runtime.set(key, offset[i]!));
+    runtime.set(WALKER_RUNTIME.heading, controller.heading);
+    const moving = controller.state === "stepping" || controller.turning;
+    const gait = !moving ? GAIT_CODE.stand : controller.boosted ? GAIT_CODE.gallop : GAIT_CODE.walk;
+    // Each step is half a gait cycle: one foot forward.
+    const phase = (controller.distance + controller.shuffle + controller.stepProgress) / (2 * controller.stepLength());
+    const changed = runtime.get(WALKER_RUNTIME.gait) !== gait || runtime.get(WALKER_RUNTIME.phase) !== phase;
+    runtime.set(WALKER_RUNTIME.gait, gait);
+    runtime.set(WALKER_RUNTIME.phase, phase);
+    return changed;
+  }
+
+  /** The eye at eye level above the feet, looking along the heading. */
+  viewpoint(): CameraPose {
+    const controller = this.driven();
+    const frame = frameOf(this.element);
+    const eye = this.element.view().boundedFloat("eyeLevel") * controller.bodyHeight;
+    const h = controller.heading * DEG;
+    const ahead = frame.applyToDirection(new Vec3(Math.cos(h), Math.sin(h), 0)).normalize();
+    const up = frame.applyToDirection(new Vec3(0, 0, 1)).normalize();
+    return { position: frame.applyToPoint(new Vec3(controller.x, controller.y, controller.z + controller.bobOffset + eye)), direction: ahead.negate(), up };
+  }
+
+  /** The body's box: a body radius round the feet's axis, a body height tall. */
+  framingBox(): FramingBox {
+    const controller = this.driven();
+    const frame = frameOf(this.element);
+    const h = controller.heading * DEG;
+    const toWorld = frame.applyToDirection(new Vec3(0, 0, 1)).length();
+    const half = controller.bodyHeight / 2;
+    return {
+      center: frame.applyToPoint(new Vec3(controller.x, controller.y, controller.z + half)),
+      forward: frame.applyToDirection(new Vec3(Math.cos(h), Math.sin(h), 0)).normalize(),
+      up: frame.applyToDirection(new Vec3(0, 0, 1)).normalize(),
+      halfLength: controller.bodyRadius * toWorld,
+      halfWidth: controller.bodyRadius * toWorld,
+      halfHeight: half * toWorld,
+    };
+  }
+
+  lookThrough(on: boolean): void {
+    this.element.runtime.set(WALKER_RUNTIME.hidden, on ? 1 : 0);
+    this.element.dropCachedDrawings();
+    if (!on) this.drive({ forward: 0, turn: 0, lift: 0 });
+  }
+
+  /** Held forward or back walks, left or right turns. */
+  drive(inputs: DriveInputs): void {
+    this.inputs = inputs;
+    this.controller?.setInputs({ throttle: inputs.forward, steering: inputs.turn, boost: false });
+  }
+}
+
+/** The plan's walkers in plan order, one viewpoint each for as long as the element lives. */
+export class PlanWalkers extends ElementViewpoints<WalkerViewpoint> {
+  constructor(elements: () => readonly PlanElement[], scene: () => SceneRays | undefined) {
+    super(elements, isWalker, (element) => new WalkerViewpoint(element, scene));
+  }
+
+  /** Steps every walker by `dt` ms; the ones that changed have their drawings dropped and are answered. */
+  step(dt: number): ParametricObject[] {
+    const moved = this.list().filter((walker) => walker.step(dt));
+    for (const walker of moved) walker.element.dropCachedDrawings();
+    return moved.map((walker) => walker.element);
+  }
+}
+
+/** The longest frame interval a walker moves by; longer pauses count as this. */
+const LONGEST_STEP_MS = 100;
+
+/**
+ * Walks the editor's walkers with its frames while a 3-D view is shown,
+ * before the riding camera reads their viewpoints; after a frame in which one
+ * moved the scene is rebuilt and `afterDraw` asks for the next frame.
+ */
+export function installWalkerDriving(editor: VectorEditor, scene: () => SceneRays | undefined, afterDraw: (() => void)[]): PlanWalkers {
+  const walkers = new PlanWalkers(() => editor.model.allElements(), scene);
+  const before = editor.callbacks.clockTick;
+  let moved = false;
+  editor.callbacks.clockTick = (elapsed) => {
+    moved = editor.kind !== "2d" && walkers.step(Math.min(elapsed, LONGEST_STEP_MS)).length > 0;
+    if (moved) editor.rebuildScene();
+    before?.(elapsed);
+  };
+  const keepMoving = () => {
+    if (moved) editor.requestRedraw();
+  };
+  afterDraw.push(keepMoving);
+  editor.untilDestroyed(() => {
+    afterDraw.splice(afterDraw.indexOf(keepMoving) >>> 0, 1);
+  });
+  return walkers;
+}
