@@ -32,7 +32,7 @@ describe("the command tables", () => {
   it("hold 39 editor and 135 application commands whose default keys do not clash within a scope", () => {
     const { log, manager } = setup();
     expect([EDITOR_COMMANDS.length, APPLICATION_COMMANDS.length]).toEqual([39, 135]);
-    expect(manager.commands).toHaveLength(173);
+    expect(manager.commands).toHaveLength(174);
     expect(log.warn).not.toHaveBeenCalledWith(expect.stringContaining("is already taken"));
   });
 
