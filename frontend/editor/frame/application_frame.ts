@@ -404,6 +404,7 @@ export class ApplicationFrame {
       cockpitLiftDown: (held) => this.riding.holdDrive("down", held === true),
       cockpitSpeedUp: (held) => this.riding.holdDrive("forward", held === true),
       cockpitSpeedDown: (held) => this.riding.holdDrive("back", held === true),
+      cockpitRun: (held) => this.riding.holdDrive("run", held === true),
     };
   }
 

@@ -21,7 +21,7 @@ export interface RidingViewOptions {
   viewpoints?: () => readonly FollowTarget[];
 }
 
-type DriveKey = "forward" | "back" | "left" | "right" | "up" | "down";
+type DriveKey = "forward" | "back" | "left" | "right" | "up" | "down" | "run";
 
 export interface LookPoint {
   x: number;
@@ -105,7 +105,7 @@ export class RidingView {
 
   private driveInputs(): DriveInputs {
     const axis = (plus: DriveKey, minus: DriveKey) => (this.driveKeys.has(plus) ? 1 : 0) - (this.driveKeys.has(minus) ? 1 : 0);
-    return { forward: axis("forward", "back"), turn: axis("left", "right"), lift: axis("up", "down") };
+    return { forward: axis("forward", "back"), turn: axis("left", "right"), lift: axis("up", "down"), boost: this.driveKeys.has("run") };
   }
 
   /** Tells the viewpoints when "3d_camera" starts or stops looking through them. */

@@ -89,6 +89,27 @@ describe("Walker", () => {
     expect(walker.mesh().bounds().lower.x * scale).toBeGreaterThan(x! - 1000);
   });
 
+  it("walks with a walking gait, runs (boost) in a gallop 2.5 times as fast, and stands still with the standing gait", () => {
+    const reached = (boost: boolean) => {
+      const walker = walkerAt(87, { avatar: "dog", bodyHeight: 600 });
+      const walkers = new PlanWalkers(() => [walker], () => undefined);
+      walkers.list()[0]!.drive({ forward: 1, turn: 0, lift: 0, boost });
+      const gaits = new Set<number>();
+      for (let t = 0; t < 3000; t += 16) {
+        walkers.step(16);
+        gaits.add(walker.runtime.get(WALKER_RUNTIME.gait)!);
+      }
+      walkers.list()[0]!.drive({ forward: 0, turn: 0, lift: 0 });
+      for (let t = 0; t < 1000; t += 16) walkers.step(16);
+      return { x: offset(walker)[0]!, gaits: [...gaits].sort(), still: walker.runtime.get(WALKER_RUNTIME.gait) };
+    };
+    const walking = reached(false);
+    const running = reached(true);
+    expect([walking.gaits, running.gaits, walking.still, running.still]).toEqual([[1], [2], 0, 0]);
+    expect(running.x / walking.x).toBeGreaterThan(2);
+    expect(running.x / walking.x).toBeLessThan(2.8);
+  });
+
   it("stands on what is below it when spawned, and is spawned again at its new place when the element moves", () => {
     const walker = walkerAt(87, { spawnHeading: 90 });
     const elements = [walker, block(87, -500, 500, 750)];

@@ -82,7 +82,7 @@ export class WalkerViewpoint implements FollowTarget {
       const view = element.view();
       const controller = new SteppingController({ bodyHeight: walkerHeight(view), speed: view.boundedFloat("walkSpeed") * KMH_TO_MM_PER_S, planScale: element.planScale() });
       controller.spawn(0, 0, 0, view.boundedFloat("spawnHeading"), groundInFrame(this.scene(), frame));
-      controller.setInputs({ throttle: this.inputs.forward, steering: this.inputs.turn, boost: false });
+      controller.setInputs({ throttle: this.inputs.forward, steering: this.inputs.turn, boost: this.inputs.boost === true });
       this.controller = controller;
       this.spawnedFrom = key;
       this.publish();
@@ -150,10 +150,10 @@ export class WalkerViewpoint implements FollowTarget {
     if (!on) this.drive({ forward: 0, turn: 0, lift: 0 });
   }
 
-  /** Held forward or back walks, left or right turns. */
+  /** Held forward or back walks, left or right turns, run walks faster in longer steps (galloping). */
   drive(inputs: DriveInputs): void {
     this.inputs = inputs;
-    this.controller?.setInputs({ throttle: inputs.forward, steering: inputs.turn, boost: false });
+    this.controller?.setInputs({ throttle: inputs.forward, steering: inputs.turn, boost: inputs.boost === true });
   }
 }
 
