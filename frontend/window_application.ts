@@ -87,7 +87,8 @@ import { POLE } from "./objects/trackside/pole";
 import { installTrackside, tracksideCommandHandlers } from "./objects/trackside/install_trackside";
 import { addPathObject, PATH_OBJECT_COMMANDS } from "./objects/paths/insert_path_objects";
 import { installSceneRayIndex } from "./objects/scene/install_scene_ray_index";
-import { installWalkerDriving } from "./sim/driven/walker_driving";
+import { installDriving } from "./sim/driven/walker_driving";
+import { DRONE_TYPE } from "./sim/flyers/drone";
 import { WALKER_TYPE } from "./sim/driven/walker";
 import { installTextureClipboard } from "./objects/scene/install_texture_clipboard";
 import { planTextureHooks } from "./objects/scene/texture_library";
@@ -498,6 +499,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
       "add-lamp": (): void => void addParametricObject(frame.editor, LAMP_TYPE),
       "add-camera": (): void => void addParametricObject(frame.editor, CAMERA_TYPE),
       "add-walker": (): void => void addParametricObject(frame.editor, WALKER_TYPE),
+      "add-drone": (): void => void addParametricObject(frame.editor, DRONE_TYPE),
       "new/round-bassin": (): void => void addParametricObject(frame.editor, BASIN_TYPE, "round_basin"),
       "new/box-bassin": (): void => void addParametricObject(frame.editor, BASIN_TYPE, "box_basin"),
       "add-solar-roof": (): void => void addParametricObject(frame.editor, SOLAR_ROOF_TYPE),
@@ -619,8 +621,8 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
     return taken;
   };
   const sceneRays = installSceneRayIndex(frame.editor);
-  const walkers = installWalkerDriving(frame.editor, () => sceneRays, frame.viewer.afterDraw);
-  frame.driveables = () => walkers.list();
+  const driveables = installDriving(frame.editor, () => sceneRays, frame.viewer.afterDraw);
+  frame.driveables = () => driveables.list();
   installTextureClipboard(frame.editor, textures.store);
   /** Whether a plan was read into this window (then it does not start as a new plan). */
   let planLoaded = false;

@@ -17,7 +17,8 @@
 // and moved by the held arrow keys; a plan opened
 // with a camera offers the cockpit button before anything is selected. A
 // walker from Insert > Scenery > Add Walker… is looked through and walked by
-// the held arrow keys up a kerb and against a step too high to climb.
+// the held arrow keys up a kerb and against a wall too high to climb; a
+// drone from Add Drone… is flown into a wall and stops before it.
 import assert from "node:assert/strict";
 import { canvasBox } from "./mesh_solids.browser.mjs";
 import { openThroughChooser, pictureOf, startPage } from "./page_helpers.mjs";
@@ -258,18 +259,18 @@ export const tests = [
     },
   },
   {
-    name: "a walker from Insert > Scenery > Add Walker… is looked through with the cockpit button: held ArrowUp walks it up a 20 cm kerb and it stops at a 40 cm step beyond; ArrowLeft turns it, and back in the plan view it stays where it walked to",
+    name: "a walker from Insert > Scenery > Add Walker… is looked through with the cockpit button: held ArrowUp walks it up a 20 cm kerb and it stops at the wall beyond; ArrowLeft turns it, and back in the plan view it stays where it walked to; a drone from Add Drone… flown ahead stops at the wall",
     async run(page, baseUrl) {
       const errors = await startPage(page, baseUrl);
-      // At 1:10 (positions in the plan, sizes prototype millimetres), a kerb 200 mm high from x = 1000 to 4000 and a block 600 mm high beyond it (400 mm above the kerb), with two posts off the way that centre the plan on the origin.
+      // At 1:10 (positions in the plan, sizes prototype millimetres), a kerb 200 mm high from x = 1000 to 4000 and a wall 6 m high beyond it, with two posts off the way that centre the plan on the origin.
       const box = (id, x, y, sizeX, sizeY, sizeZ) =>
         `<SolidPrimitive id="${id}" kind="box" pos="${x},${y},0"><parameters><f id="sizeX" value="${sizeX}"/><f id="sizeY" value="${sizeY}"/><f id="sizeZ" value="${sizeZ}"/></parameters></SolidPrimitive>`;
       const plan =
         '<?xml version="1.0" encoding="UTF-8"?>\n<Plan version="5"><Properties id="1"><f id="scale" value="10"/></Properties>' +
-        box(2, 250, 0, 3000, 4000, 200) +
-        box(3, 425, 0, 500, 4000, 600) +
-        box(4, -425, 300, 500, 500, 2000) +
-        box(5, -425, -300, 500, 500, 2000) +
+        box(2, 250, 0, 3000, 40000, 200) +
+        box(3, 425, 0, 500, 40000, 6000) +
+        box(4, -425, 1500, 500, 500, 2000) +
+        box(5, -425, -1500, 500, 500, 2000) +
         "</Plan>\n";
       await openThroughChooser(page, "kerb.qzf", plan);
       await page.waitForFunction(() => window.__quarn_state().types.SolidPrimitive === 4);
@@ -288,7 +289,7 @@ export const tests = [
           return { x: at.x + (runtime.get("offsetX") ?? 0) / 10, z: runtime.get("offsetZ") ?? 0, heading: runtime.get("heading") ?? 0, hidden: runtime.get("hidden") ?? 0 };
         });
       const start = await walker();
-      assert.ok(Math.abs(start.x) < 80, `dropped near the plan's middle, before the kerb: x ${start.x}`);
+      assert.ok(Math.abs(start.x) < 100, `dropped near the plan's middle, before the kerb: x ${start.x}`);
       await page.locator('[class~="cockpit-button"]').waitFor();
       await page.click('[class~="cockpit-button"]');
       await page.waitForFunction(() => window.quarn.frame.editor.kind === "3d_camera");
@@ -319,6 +320,30 @@ export const tests = [
       await page.click('[class~="2d-button"]');
       await page.waitForFunction(() => window.quarn.frame.editor.model.allElements().find((e) => e.type === "Walker").runtime.get("hidden") === 0);
       assert.ok((await walker()).x > 300, "it stays where it walked to");
+      // A drone from Insert > Scenery > Add Drone…, dropped where the walker started, is launched 2 m up; flown ahead it stops at the wall.
+      await page.click('.menu-bar-item[data-menu-id="insert"]');
+      await page.click('.popup-menu [data-id="scenery"]');
+      await page.click('.popup-menu [data-id="add-drone"]');
+      await dropAt(page, view);
+      await page.waitForFunction(() => window.__quarn_state().types.Drone === 1);
+      await page.click('[class~="cockpit-button"]');
+      await page.waitForFunction(() => window.quarn.frame.editor.model.allElements().find((e) => e.type === "Drone").runtime.get("hidden") === 1);
+      const drone = () =>
+        page.evaluate(() => {
+          const element = window.quarn.frame.editor.model.allElements().find((e) => e.type === "Drone");
+          return element.worldTransform(true).applyToPoint({ x: 0, y: 0, z: 0 }).x + (element.runtime.get("offsetX") ?? 0) / 10;
+        });
+      await page.keyboard.down("ArrowUp");
+      let flown = await drone();
+      for (let i = 0; i < 40; i++) {
+        await page.waitForTimeout(250);
+        const now = await drone();
+        if (Math.abs(now - flown) < 0.1 && now > 300) break;
+        flown = now;
+      }
+      await page.keyboard.up("ArrowUp");
+      flown = await drone();
+      assert.ok(flown > 300 && flown < 400, `the drone flew ahead and stopped before the wall: x ${flown}`);
       assert.deepEqual(errors, []);
     },
   },

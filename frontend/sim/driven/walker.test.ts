@@ -9,7 +9,7 @@ import { walkingFigure } from "../../objects/props/quadruped";
 import { SceneRayIndex } from "../../objects/scene/scene_ray_index";
 import { typedElement } from "../../objects/types/testing/typed_element";
 import { WALKER, WALKER_RUNTIME, walkerHeight } from "./walker";
-import { PlanWalkers } from "./walker_driving";
+import { PlanDriveables } from "./walker_driving";
 
 /** A solid block of prototype millimetres x0..x1 across y -2000..2000, `top` high, in a plan at the scale. */
 function block(scale: number, x0: number, x1: number, top: number): ParametricObject {
@@ -34,9 +34,9 @@ function walkerAt(scale: number, values: Record<string, number | string> = {}): 
 const offset = (element: ParametricObject) => WALKER_RUNTIME.offset.map((key) => element.runtime.get(key) ?? Number.NaN);
 
 /** Walks the plan's walkers with the held input for `ms` in 16 ms frames over the scene. */
-function walkFor(elements: ParametricObject[], ms: number, forward = 1): PlanWalkers {
+function walkFor(elements: ParametricObject[], ms: number, forward = 1): PlanDriveables {
   const index = new SceneRayIndex(() => elements);
-  const walkers = new PlanWalkers(() => elements, () => index);
+  const walkers = new PlanDriveables(() => elements, () => index);
   for (const walker of walkers.list()) walker.drive({ forward, turn: 0, lift: 0 });
   for (let t = 0; t < ms; t += 16) walkers.step(16);
   // Let go: the step under way is finished.
@@ -59,7 +59,7 @@ describe("Walker", () => {
       expect(box.upper.z - box.lower.z).toBeCloseTo(drawn!, 3);
     }
     const element = walkerAt(87, { bodyHeight: 1740 });
-    const [viewpoint] = new PlanWalkers(() => [element], () => undefined).list();
+    const [viewpoint] = new PlanDriveables(() => [element], () => undefined).list();
     expect(viewpoint!.viewpoint().position.z).toBeCloseTo((0.93 * 1740) / 87, 6);
     viewpoint!.lookThrough(true);
     const hidden = element.mesh().bounds();
@@ -92,7 +92,7 @@ describe("Walker", () => {
   it("walks with a walking gait, runs (boost) in a gallop 2.5 times as fast, and stands still with the standing gait", () => {
     const reached = (boost: boolean) => {
       const walker = walkerAt(87, { avatar: "dog", bodyHeight: 600 });
-      const walkers = new PlanWalkers(() => [walker], () => undefined);
+      const walkers = new PlanDriveables(() => [walker], () => undefined);
       walkers.list()[0]!.drive({ forward: 1, turn: 0, lift: 0, boost });
       const gaits = new Set<number>();
       for (let t = 0; t < 3000; t += 16) {
@@ -114,7 +114,7 @@ describe("Walker", () => {
     const walker = walkerAt(87, { spawnHeading: 90 });
     const elements = [walker, block(87, -500, 500, 750)];
     const index = new SceneRayIndex(() => elements);
-    const walkers = new PlanWalkers(() => elements, () => index);
+    const walkers = new PlanDriveables(() => elements, () => index);
     walkers.list()[0]!.drive({ forward: 1, turn: 0, lift: 0 });
     for (let t = 0; t < 1000; t += 16) walkers.step(16);
     walkers.list()[0]!.drive({ forward: 0, turn: 0, lift: 0 });

@@ -6,56 +6,25 @@
 // phase go into the element's run-time state, which its drawing reads.
 // Each walker is also a viewpoint of the riding views: the eye at eye level
 // above its feet, looking along its heading; looked through, it is hidden.
+// The plan's driveables are its walkers and drones, stepped together.
 import type { PlanElement } from "../../document/elements/plan_element";
 import type { VectorEditor } from "../../editor/core/vector_editor";
-import { Mat4 } from "../../platform/core/mat4";
+import type { Mat4 } from "../../platform/core/mat4";
 import { Vec3 } from "../../platform/core/vec3";
 import type { CameraPose } from "../../render/scene/camera";
 import { ParametricObject } from "../../objects/framework/parametric_object";
 import { ElementViewpoints } from "../../editor/views/camera_viewpoints";
 import type { DriveInputs, FollowTarget, FramingBox } from "../../editor/views/follow_camera";
-import { SteppingController, type StepGround } from "./stepping_controller";
+import { frameOf, groundInFrame, type SceneRays } from "./scene_in_frame";
+import { SteppingController } from "./stepping_controller";
+import { DroneViewpoint, isDrone } from "../flyers/drone";
 import { WALKER_RUNTIME, WALKER_TYPE, walkerHeight } from "./walker";
-
-/** The scene's ray caster: the nearest hit along a unit direction within a distance. */
-export interface SceneRays {
-  cast(origin: Vec3, direction: Vec3, maxDistance?: number): { distance: number } | undefined;
-}
 
 const KMH_TO_MM_PER_S = 1e6 / 3600;
 const DEG = Math.PI / 180;
 const GAIT_CODE = { stand: 0, walk: 1, gallop: 2 } as const;
 
 export const isWalker = (element: PlanElement): element is ParametricObject => element instanceof ParametricObject && element.descriptor.typeName === WALKER_TYPE;
-
-/** The element's frame in the world: prototype millimetres of the element to world coordinates. */
-const frameOf = (element: ParametricObject): Mat4 => element.worldTransform(true).multiply(element.toPlan());
-
-/**
- * The scene seen from a walker's frame: heights straight down and obstacles
- * ahead are cast in the world and brought back; with nothing below, the
- * world's ground plane (z = 0) is the ground.
- */
-export function groundInFrame(scene: SceneRays | undefined, frame: Mat4): StepGround {
-  const inverse = frame.inverse() ?? Mat4.identity();
-  return {
-    heightBelow(x, y, top) {
-      const from = frame.applyToPoint(new Vec3(x, y, top));
-      const down = frame.applyToDirection(new Vec3(0, 0, -1));
-      const stretch = down.length();
-      const hit = stretch > 0 ? scene?.cast(from, down.scale(1 / stretch)) : undefined;
-      if (hit !== undefined) return top - hit.distance / stretch;
-      return from.z >= 0 ? inverse.applyToPoint(new Vec3(from.x, from.y, 0)).z : undefined;
-    },
-    obstacle(x, y, z, dx, dy, reach) {
-      const ahead = frame.applyToDirection(new Vec3(dx, dy, 0));
-      const stretch = ahead.length();
-      if (!(stretch > 0)) return undefined;
-      const hit = scene?.cast(frame.applyToPoint(new Vec3(x, y, z)), ahead.scale(1 / stretch), reach * stretch);
-      return hit === undefined ? undefined : hit.distance / stretch;
-    },
-  };
-}
 
 /** One walker's driving: its controller, what it was spawned from and its held inputs. */
 export class WalkerViewpoint implements FollowTarget {
@@ -157,17 +126,22 @@ export class WalkerViewpoint implements FollowTarget {
   }
 }
 
-/** The plan's walkers in plan order, one viewpoint each for as long as the element lives. */
-export class PlanWalkers extends ElementViewpoints<WalkerViewpoint> {
+/** What the riding views drive: a viewpoint of an element that moves by itself each frame. */
+export type Driven = (WalkerViewpoint | DroneViewpoint) & FollowTarget;
+
+const isDriven = (element: PlanElement): element is ParametricObject => isWalker(element) || isDrone(element);
+
+/** The plan's walkers and flyers in plan order, one viewpoint each for as long as the element lives. */
+export class PlanDriveables extends ElementViewpoints<Driven> {
   constructor(elements: () => readonly PlanElement[], scene: () => SceneRays | undefined) {
-    super(elements, isWalker, (element) => new WalkerViewpoint(element, scene));
+    super(elements, isDriven, (element) => (isWalker(element) ? new WalkerViewpoint(element, scene) : new DroneViewpoint(element, scene)));
   }
 
-  /** Steps every walker by `dt` ms; the ones that changed have their drawings dropped and are answered. */
+  /** Steps every one by `dt` ms; the ones that changed have their drawings dropped and are answered. */
   step(dt: number): ParametricObject[] {
-    const moved = this.list().filter((walker) => walker.step(dt));
-    for (const walker of moved) walker.element.dropCachedDrawings();
-    return moved.map((walker) => walker.element);
+    const moved = this.list().filter((driven) => driven.step(dt));
+    for (const driven of moved) driven.element.dropCachedDrawings();
+    return moved.map((driven) => driven.element);
   }
 }
 
@@ -175,12 +149,12 @@ export class PlanWalkers extends ElementViewpoints<WalkerViewpoint> {
 const LONGEST_STEP_MS = 100;
 
 /**
- * Walks the editor's walkers with its frames while a 3-D view is shown,
- * before the riding camera reads their viewpoints; after a frame in which one
+ * Walks the editor's walkers and flies its drones with its frames while a 3-D
+ * view is shown, before the riding camera reads their viewpoints; after a frame in which one
  * moved the scene is rebuilt and `afterDraw` asks for the next frame.
  */
-export function installWalkerDriving(editor: VectorEditor, scene: () => SceneRays | undefined, afterDraw: (() => void)[]): PlanWalkers {
-  const walkers = new PlanWalkers(() => editor.model.allElements(), scene);
+export function installDriving(editor: VectorEditor, scene: () => SceneRays | undefined, afterDraw: (() => void)[]): PlanDriveables {
+  const walkers = new PlanDriveables(() => editor.model.allElements(), scene);
   const before = editor.callbacks.clockTick;
   let moved = false;
   editor.callbacks.clockTick = (elapsed) => {
