@@ -87,7 +87,7 @@ import { POLE } from "./objects/trackside/pole";
 import { installTrackside, tracksideCommandHandlers } from "./objects/trackside/install_trackside";
 import { addPathObject, PATH_OBJECT_COMMANDS } from "./objects/paths/insert_path_objects";
 import { installSceneRayIndex } from "./objects/scene/install_scene_ray_index";
-import { installDriving } from "./sim/driven/walker_driving";
+import { installDriving } from "./sim/driven/driveables";
 import { DRONE_TYPE } from "./sim/flyers/drone";
 import { WALKER_TYPE } from "./sim/driven/walker";
 import { installTextureClipboard } from "./objects/scene/install_texture_clipboard";

@@ -9,7 +9,7 @@ import { walkingFigure } from "../../objects/props/quadruped";
 import { SceneRayIndex } from "../../objects/scene/scene_ray_index";
 import { typedElement } from "../../objects/types/testing/typed_element";
 import { WALKER, WALKER_RUNTIME, walkerHeight } from "./walker";
-import { PlanDriveables } from "./walker_driving";
+import { PlanDriveables } from "./driveables";
 
 /** A solid block of prototype millimetres x0..x1 across y -2000..2000, `top` high, in a plan at the scale. */
 function block(scale: number, x0: number, x1: number, top: number): ParametricObject {

@@ -6,18 +6,14 @@
 // phase go into the element's run-time state, which its drawing reads.
 // Each walker is also a viewpoint of the riding views: the eye at eye level
 // above its feet, looking along its heading; looked through, it is hidden.
-// The plan's driveables are its walkers and drones, stepped together.
 import type { PlanElement } from "../../document/elements/plan_element";
-import type { VectorEditor } from "../../editor/core/vector_editor";
 import type { Mat4 } from "../../platform/core/mat4";
 import { Vec3 } from "../../platform/core/vec3";
 import type { CameraPose } from "../../render/scene/camera";
 import { ParametricObject } from "../../objects/framework/parametric_object";
-import { ElementViewpoints } from "../../editor/views/camera_viewpoints";
 import type { DriveInputs, FollowTarget, FramingBox } from "../../editor/views/follow_camera";
 import { frameOf, groundInFrame, type SceneRays } from "./scene_in_frame";
 import { SteppingController } from "./stepping_controller";
-import { DroneViewpoint, isDrone } from "../flyers/drone";
 import { WALKER_RUNTIME, WALKER_TYPE, walkerHeight } from "./walker";
 
 const KMH_TO_MM_PER_S = 1e6 / 3600;
@@ -124,50 +120,4 @@ export class WalkerViewpoint implements FollowTarget {
     this.inputs = inputs;
     this.controller?.setInputs({ throttle: inputs.forward, steering: inputs.turn, boost: inputs.boost === true });
   }
-}
-
-/** What the riding views drive: a viewpoint of an element that moves by itself each frame. */
-export type Driven = (WalkerViewpoint | DroneViewpoint) & FollowTarget;
-
-const isDriven = (element: PlanElement): element is ParametricObject => isWalker(element) || isDrone(element);
-
-/** The plan's walkers and flyers in plan order, one viewpoint each for as long as the element lives. */
-export class PlanDriveables extends ElementViewpoints<Driven> {
-  constructor(elements: () => readonly PlanElement[], scene: () => SceneRays | undefined) {
-    super(elements, isDriven, (element) => (isWalker(element) ? new WalkerViewpoint(element, scene) : new DroneViewpoint(element, scene)));
-  }
-
-  /** Steps every one by `dt` ms; the ones that changed have their drawings dropped and are answered. */
-  step(dt: number): ParametricObject[] {
-    const moved = this.list().filter((driven) => driven.step(dt));
-    for (const driven of moved) driven.element.dropCachedDrawings();
-    return moved.map((driven) => driven.element);
-  }
-}
-
-/** The longest frame interval a walker moves by; longer pauses count as this. */
-const LONGEST_STEP_MS = 100;
-
-/**
- * Walks the editor's walkers and flies its drones with its frames while a 3-D
- * view is shown, before the riding camera reads their viewpoints; after a frame in which one
- * moved the scene is rebuilt and `afterDraw` asks for the next frame.
- */
-export function installDriving(editor: VectorEditor, scene: () => SceneRays | undefined, afterDraw: (() => void)[]): PlanDriveables {
-  const walkers = new PlanDriveables(() => editor.model.allElements(), scene);
-  const before = editor.callbacks.clockTick;
-  let moved = false;
-  editor.callbacks.clockTick = (elapsed) => {
-    moved = editor.kind !== "2d" && walkers.step(Math.min(elapsed, LONGEST_STEP_MS)).length > 0;
-    if (moved) editor.rebuildScene();
-    before?.(elapsed);
-  };
-  const keepMoving = () => {
-    if (moved) editor.requestRedraw();
-  };
-  afterDraw.push(keepMoving);
-  editor.untilDestroyed(() => {
-    afterDraw.splice(afterDraw.indexOf(keepMoving) >>> 0, 1);
-  });
-  return walkers;
 }

@@ -5,7 +5,7 @@ import { ParametricObject } from "../../objects/framework/parametric_object";
 import type { ParametricType } from "../../objects/framework/parametric_type";
 import { SceneRayIndex } from "../../objects/scene/scene_ray_index";
 import { typedElement } from "../../objects/types/testing/typed_element";
-import { PlanDriveables } from "../driven/walker_driving";
+import { PlanDriveables } from "../driven/driveables";
 import { DRONE } from "./drone";
 import { DRONE_TOP_SPEED, DroneFlight, type FlightSpace } from "./drone_flight";
 
