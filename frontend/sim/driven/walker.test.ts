@@ -89,6 +89,19 @@ describe("Walker", () => {
     expect(walker.mesh().bounds().lower.x * scale).toBeGreaterThan(x! - 1000);
   });
 
+  it("keeps its eye a body radius away from a wall it stands against", () => {
+    const walker = walkerAt(1, { bodyHeight: 1800, spawnHeading: 180 });
+    // A wall 100 mm behind the walker's axis (it faces -x; the wall's face is at x = 100).
+    const elements = [walker, block(1, 100, 400, 3000)];
+    const index = new SceneRayIndex(() => elements);
+    const [viewpoint] = new PlanDriveables(() => elements, () => index).list();
+    const eye = viewpoint!.viewpoint().position;
+    expect(eye.x).toBeCloseTo(100 - 270, 6);
+    expect(eye.y).toBeCloseTo(0, 9);
+    expect(eye.z).toBeCloseTo(0.93 * 1800, 9);
+    expect(new PlanDriveables(() => [walker], () => undefined).list()[0]!.viewpoint().position.x).toBe(0);
+  });
+
   it("walks with a walking gait, runs (boost) in a gallop 2.5 times as fast, and stands still with the standing gait", () => {
     const reached = (boost: boolean) => {
       const walker = walkerAt(87, { avatar: "dog", bodyHeight: 600 });

@@ -81,15 +81,26 @@ export class WalkerViewpoint implements FollowTarget {
     return changed;
   }
 
-  /** The eye at eye level above the feet, looking along the heading. */
+  /** The eye at eye level above the feet, looking along the heading, pushed away from walls nearer than the body radius. */
   viewpoint(): CameraPose {
     const controller = this.driven();
     const frame = frameOf(this.element);
-    const eye = this.element.view().boundedFloat("eyeLevel") * controller.bodyHeight;
+    const height = controller.z + controller.bobOffset + this.element.view().boundedFloat("eyeLevel") * controller.bodyHeight;
+    const ground = groundInFrame(this.scene(), frame);
+    const radius = controller.bodyRadius;
+    let x = controller.x;
+    let y = controller.y;
+    for (let quarter = 0; quarter < 4; quarter++) {
+      const a = (controller.heading + 90 * quarter) * DEG;
+      const hit = ground.obstacle(controller.x, controller.y, height, Math.cos(a), Math.sin(a), radius);
+      if (hit === undefined) continue;
+      x -= Math.cos(a) * (radius - hit);
+      y -= Math.sin(a) * (radius - hit);
+    }
     const h = controller.heading * DEG;
     const ahead = frame.applyToDirection(new Vec3(Math.cos(h), Math.sin(h), 0)).normalize();
     const up = frame.applyToDirection(new Vec3(0, 0, 1)).normalize();
-    return { position: frame.applyToPoint(new Vec3(controller.x, controller.y, controller.z + controller.bobOffset + eye)), direction: ahead.negate(), up };
+    return { position: frame.applyToPoint(new Vec3(x, y, height)), direction: ahead.negate(), up };
   }
 
   /** The body's box: a body radius round the feet's axis, a body height tall. */
