@@ -259,7 +259,7 @@ export const tests = [
     },
   },
   {
-    name: "a walker from Insert > Scenery > Add Walker… is looked through with the cockpit button: held ArrowUp walks it up a 20 cm kerb and it stops at the wall beyond; ArrowLeft turns it, and back in the plan view it stays where it walked to; a drone from Add Drone… flown ahead stops at the wall",
+    name: "a walker from Insert > Scenery > Add Walker… is looked through with the cockpit button: held ArrowUp walks it up a 20 cm kerb and it stops at the wall beyond; ArrowLeft turns it, back in the plan view it stays where it walked to, the follow view shows it walked back by ArrowDown; a drone from Add Drone… flown ahead stops at the wall",
     async run(page, baseUrl) {
       const errors = await startPage(page, baseUrl);
       // At 1:10 (positions in the plan, sizes prototype millimetres), a kerb 200 mm high from x = 1000 to 4000 and a wall 6 m high beyond it, with two posts off the way that centre the plan on the origin.
@@ -319,7 +319,24 @@ export const tests = [
       // Back in the plan view it is drawn again where it walked to.
       await page.click('[class~="2d-button"]');
       await page.waitForFunction(() => window.quarn.frame.editor.model.allElements().find((e) => e.type === "Walker").runtime.get("hidden") === 0);
-      assert.ok((await walker()).x > 300, "it stays where it walked to");
+      const walkedTo = await walker();
+      assert.ok(walkedTo.x > 300, "it stays where it walked to");
+      // The follow view follows it from outside, showing it; the held ArrowDown walks it back.
+      await page.click('[class~="follow-button"]');
+      await page.waitForFunction(() => window.quarn.frame.editor.kind === "3d_follow");
+      const offsets = () => page.evaluate(() => {
+        const runtime = window.quarn.frame.editor.model.allElements().find((e) => e.type === "Walker").runtime;
+        return { x: runtime.get("offsetX"), y: runtime.get("offsetY"), hidden: runtime.get("hidden") };
+      });
+      const from = await offsets();
+      await page.keyboard.down("ArrowDown");
+      await page.waitForFunction((start) => {
+        const runtime = window.quarn.frame.editor.model.allElements().find((e) => e.type === "Walker").runtime;
+        return Math.hypot(runtime.get("offsetX") - start.x, runtime.get("offsetY") - start.y) > 200;
+      }, from);
+      assert.equal((await offsets()).hidden, 0, "the follow view shows the walker");
+      await page.keyboard.up("ArrowDown");
+      await page.click('[class~="2d-button"]');
       // A drone from Insert > Scenery > Add Drone…, dropped where the walker started, is launched 2 m up; flown ahead it stops at the wall.
       await page.click('.menu-bar-item[data-menu-id="insert"]');
       await page.click('.popup-menu [data-id="scenery"]');
