@@ -31,7 +31,13 @@ export class CameraViewpoint implements FollowTarget {
   }
 }
 
-const isCamera = (element: PlanElement): element is ParametricObject => element instanceof ParametricObject && element.descriptor.typeName === CAMERA_TYPE;
+/** Whether an element is a parametric object of the type. */
+export const ofType =
+  (typeName: string) =>
+  (element: PlanElement): element is ParametricObject =>
+    element instanceof ParametricObject && element.descriptor.typeName === typeName;
+
+const isCamera = ofType(CAMERA_TYPE);
 
 /** The viewpoints of a plan's elements of one sort, in plan order: one object per element for as long as it lives. */
 export class ElementViewpoints<V> {

@@ -12,6 +12,11 @@ export interface SceneRays {
   cast(origin: Vec3, direction: Vec3, maxDistance?: number): { distance: number } | undefined;
 }
 
+/** What a driven element was placed from: its frame in the world and its parameters; it is placed again when that changes. */
+export function spawnKey(element: ParametricObject, frame: Mat4): string {
+  return `${Array.from(frame.m).join(",")}|${element.parameterRevision}`;
+}
+
 /** The element's frame in the world: prototype millimetres of the element to world coordinates. */
 export const frameOf = (element: ParametricObject): Mat4 => element.worldTransform(true).multiply(element.toPlan());
 

@@ -6,13 +6,12 @@
 // phase go into the element's run-time state, which its drawing reads.
 // Each walker is also a viewpoint of the riding views: the eye at eye level
 // above its feet, looking along its heading; looked through, it is hidden.
-import type { PlanElement } from "../../document/elements/plan_element";
-import type { Mat4 } from "../../platform/core/mat4";
 import { Vec3 } from "../../platform/core/vec3";
 import type { CameraPose } from "../../render/scene/camera";
-import { ParametricObject } from "../../objects/framework/parametric_object";
+import type { ParametricObject } from "../../objects/framework/parametric_object";
+import { ofType } from "../../editor/views/camera_viewpoints";
 import type { DriveInputs, FollowTarget, FramingBox } from "../../editor/views/follow_camera";
-import { frameOf, groundInFrame, type SceneRays } from "./scene_in_frame";
+import { frameOf, groundInFrame, spawnKey, type SceneRays } from "./scene_in_frame";
 import { SteppingController } from "./stepping_controller";
 import { WALKER_RUNTIME, WALKER_TYPE, walkerHeight } from "./walker";
 
@@ -20,7 +19,7 @@ const KMH_TO_MM_PER_S = 1e6 / 3600;
 const DEG = Math.PI / 180;
 const GAIT_CODE = { stand: 0, walk: 1, gallop: 2 } as const;
 
-export const isWalker = (element: PlanElement): element is ParametricObject => element instanceof ParametricObject && element.descriptor.typeName === WALKER_TYPE;
+export const isWalker = ofType(WALKER_TYPE);
 
 /** One walker's driving: its controller, what it was spawned from and its held inputs. */
 export class WalkerViewpoint implements FollowTarget {
@@ -33,16 +32,11 @@ export class WalkerViewpoint implements FollowTarget {
     private readonly scene: () => SceneRays | undefined,
   ) {}
 
-  /** What the controller was spawned from: the element's frame, its parameters and the plan scale. */
-  private spawnKey(frame: Mat4): string {
-    return `${Array.from(frame.m).join(",")}|${this.element.parameterRevision}`;
-  }
-
   /** The controller, spawned again when the element moved or changed. */
   private driven(): SteppingController {
     const element = this.element;
     const frame = frameOf(element);
-    const key = this.spawnKey(frame);
+    const key = spawnKey(element, frame);
     if (this.controller === undefined || key !== this.spawnedFrom) {
       const view = element.view();
       const controller = new SteppingController({ bodyHeight: walkerHeight(view), speed: view.boundedFloat("walkSpeed") * KMH_TO_MM_PER_S, planScale: element.planScale() });

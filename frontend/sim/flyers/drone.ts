@@ -5,7 +5,6 @@
 // millimetres), not while it is looked through; its viewpoint is the eye at
 // its centre along its heading and pitch, driven by the held driving keys.
 import type { ElementRegistry } from "../../document/elements/element_registry";
-import type { PlanElement } from "../../document/elements/plan_element";
 import { scaleMatrix } from "../../document/elements/pose_matrix";
 import { Mat4 } from "../../platform/core/mat4";
 import { Vec3 } from "../../platform/core/vec3";
@@ -19,8 +18,9 @@ import { ParametricObject } from "../../objects/framework/parametric_object";
 import type { MovingStructure, ParametricType, PlanShape } from "../../objects/framework/parametric_type";
 import { circleOutline } from "../../objects/trackside/plan_outlines";
 import { band, DARK_GREY, LIGHT_GREY } from "../../objects/types/plan_outlines";
+import { ofType } from "../../editor/views/camera_viewpoints";
 import type { DriveInputs, FollowTarget, FramingBox } from "../../editor/views/follow_camera";
-import { frameOf, spaceInFrame, type SceneRays } from "../driven/scene_in_frame";
+import { frameOf, spaceInFrame, spawnKey, type SceneRays } from "../driven/scene_in_frame";
 import { DroneFlight } from "./drone_flight";
 
 export const DRONE_TYPE = "Drone";
@@ -105,7 +105,7 @@ export const DRONE: ParametricType = {
   },
 };
 
-export const isDrone = (element: PlanElement): element is ParametricObject => element instanceof ParametricObject && element.descriptor.typeName === DRONE_TYPE;
+export const isDrone = ofType(DRONE_TYPE);
 
 /** One drone's flight: launched again whenever its element moves or changes, flown with the held inputs. */
 export class DroneViewpoint implements FollowTarget {
@@ -120,7 +120,7 @@ export class DroneViewpoint implements FollowTarget {
 
   private flown(): DroneFlight {
     const frame = frameOf(this.element);
-    const key = `${Array.from(frame.m).join(",")}|${this.element.parameterRevision}`;
+    const key = spawnKey(this.element, frame);
     if (this.flight === undefined || key !== this.launchedFrom) {
       const view = this.element.view();
       const flight = new DroneFlight(view.boundedFloat("span"));
