@@ -87,7 +87,7 @@ import { POLE } from "./objects/trackside/pole";
 import { installTrackside, tracksideCommandHandlers } from "./objects/trackside/install_trackside";
 import { addPathObject, PATH_OBJECT_COMMANDS } from "./objects/paths/insert_path_objects";
 import { installSceneRayIndex } from "./objects/scene/install_scene_ray_index";
-import { installDriving } from "./sim/driven/driveables";
+import { chainRespawn, installDriving } from "./sim/driven/driveables";
 import { DRONE_TYPE } from "./sim/flyers/drone";
 import { WALKER_TYPE } from "./sim/driven/walker";
 import { installTextureClipboard } from "./objects/scene/install_texture_clipboard";
@@ -623,6 +623,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
   const sceneRays = installSceneRayIndex(frame.editor);
   const driveables = installDriving(frame.editor, () => sceneRays, frame.viewer.afterDraw);
   frame.driveables = () => driveables.list();
+  chainRespawn(frame.keyboard, () => (frame.riding.riding ? frame.riding.camera.ridden : undefined), driveables);
   installTextureClipboard(frame.editor, textures.store);
   /** Whether a plan was read into this window (then it does not start as a new plan). */
   let planLoaded = false;

@@ -259,7 +259,7 @@ export const tests = [
     },
   },
   {
-    name: "a walker from Insert > Scenery > Add Walker… is looked through with the cockpit button: held ArrowUp walks it up a 20 cm kerb and it stops at the wall beyond; ArrowLeft turns it, back in the plan view it stays where it walked to, the follow view shows it walked back by ArrowDown; a drone from Add Drone… flown ahead stops at the wall",
+    name: "a walker from Insert > Scenery > Add Walker… is looked through with the cockpit button: held ArrowUp walks it up a 20 cm kerb and it stops at the wall beyond; ArrowLeft turns it, back in the plan view it stays where it walked to, the follow view shows it walked back by ArrowDown, and B puts it back to its start; a drone from Add Drone… flown ahead stops at the wall",
     async run(page, baseUrl) {
       const errors = await startPage(page, baseUrl);
       // At 1:10 (positions in the plan, sizes prototype millimetres), a kerb 200 mm high from x = 1000 to 4000 and a wall 6 m high beyond it, with two posts off the way that centre the plan on the origin.
@@ -336,6 +336,12 @@ export const tests = [
       }, from);
       assert.equal((await offsets()).hidden, 0, "the follow view shows the walker");
       await page.keyboard.up("ArrowDown");
+      // B puts it back where it started.
+      await page.keyboard.press("b");
+      await page.waitForFunction(() => {
+        const runtime = window.quarn.frame.editor.model.allElements().find((e) => e.type === "Walker").runtime;
+        return Math.hypot(runtime.get("offsetX"), runtime.get("offsetY")) < 1 && runtime.get("offsetZ") < 60;
+      });
       await page.click('[class~="2d-button"]');
       // A drone from Insert > Scenery > Add Drone…, dropped where the walker started, is launched 2 m up; flown ahead it stops at the wall.
       await page.click('.menu-bar-item[data-menu-id="insert"]');

@@ -3,7 +3,9 @@
 // of a 3-D view before the riding camera reads where they are.
 import type { PlanElement } from "../../document/elements/plan_element";
 import type { VectorEditor } from "../../editor/core/vector_editor";
+import type { KeyboardManager } from "../../editor/commands/keyboard_manager";
 import { ElementViewpoints } from "../../editor/views/camera_viewpoints";
+import type { FollowTarget } from "../../editor/views/follow_camera";
 import type { ParametricObject } from "../../objects/framework/parametric_object";
 import { DroneViewpoint, isDrone } from "../flyers/drone";
 import type { SceneRays } from "./scene_in_frame";
@@ -54,4 +56,20 @@ export function installDriving(editor: VectorEditor, scene: () => SceneRays | un
     afterDraw.splice(afterDraw.indexOf(keepMoving) >>> 0, 1);
   });
   return driveables;
+}
+
+/**
+ * "respawnRidden" (B) puts the ridden walker or drone back to its start;
+ * riding anything else, the command's earlier action (the trains') runs.
+ */
+export function chainRespawn(keyboard: KeyboardManager, ridden: () => FollowTarget | undefined, driveables: PlanDriveables): void {
+  const command = keyboard.find("respawnRidden");
+  if (command === undefined) return;
+  const before = command.action;
+  command.action = () => {
+    const target = ridden();
+    const driven = target === undefined ? undefined : driveables.list().find((candidate) => candidate === target);
+    if (driven !== undefined) driven.respawn();
+    else before?.();
+  };
 }

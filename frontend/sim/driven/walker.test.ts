@@ -123,7 +123,7 @@ describe("Walker", () => {
     expect(running.x / walking.x).toBeLessThan(2.8);
   });
 
-  it("stands on what is below it when spawned, and is spawned again at its new place when the element moves", () => {
+  it("stands on what is below it when spawned, and is spawned again at its new place when the element moves or it is put back to its start", () => {
     const walker = walkerAt(87, { spawnHeading: 90 });
     const elements = [walker, block(87, -500, 500, 750)];
     const index = new SceneRayIndex(() => elements);
@@ -137,7 +137,14 @@ describe("Walker", () => {
     expect(y!).toBeGreaterThan(300);
     expect(z!).toBeCloseTo(750, 3);
     walker.setPoseParts(new Pose(new Vec3(100, 0, 0)));
-    walkers.step(16);
+    expect(walkers.step(16)).toEqual([walker]);
     expect(offset(walker)).toEqual([0, 0, 0]);
+    // Walked off again and put back to its start.
+    walkers.list()[0]!.drive({ forward: 1, turn: 0, lift: 0 });
+    for (let t = 0; t < 500; t += 16) walkers.step(16);
+    expect(offset(walker)[1]).toBeGreaterThan(100);
+    walkers.list()[0]!.respawn();
+    expect(walkers.step(16)).toEqual([walker]);
+    expect(offset(walker)[1]).toBeLessThan(20);
   });
 });

@@ -25,6 +25,8 @@ export const isWalker = ofType(WALKER_TYPE);
 export class WalkerViewpoint implements FollowTarget {
   private controller: SteppingController | undefined;
   private spawnedFrom = "";
+  /** Spawned since the last step: the drawing follows. */
+  private spawned = false;
   private inputs: DriveInputs = { forward: 0, turn: 0, lift: 0 };
 
   constructor(
@@ -45,15 +47,23 @@ export class WalkerViewpoint implements FollowTarget {
       this.controller = controller;
       this.spawnedFrom = key;
       this.publish();
+      this.spawned = true;
     }
     return this.controller;
+  }
+
+  /** Back to the start: spawned again at the element's place at the next step. */
+  respawn(): void {
+    this.spawnedFrom = "";
   }
 
   /** One frame of `dt` ms; true when the figure moved, turned or changed its gait. */
   step(dt: number): boolean {
     const controller = this.driven();
     const moved = controller.advance(dt, groundInFrame(this.scene(), frameOf(this.element)));
-    return this.publish() || moved;
+    const spawned = this.spawned;
+    this.spawned = false;
+    return this.publish() || moved || spawned;
   }
 
   /** Writes the pose, gait and phase into the run-time state; true when the gait or phase changed. */

@@ -111,6 +111,8 @@ export const isDrone = ofType(DRONE_TYPE);
 export class DroneViewpoint implements FollowTarget {
   private flight: DroneFlight | undefined;
   private launchedFrom = "";
+  /** Launched since the last step: the drawing follows. */
+  private launched = false;
   private inputs: DriveInputs = { forward: 0, turn: 0, lift: 0 };
 
   constructor(
@@ -129,6 +131,7 @@ export class DroneViewpoint implements FollowTarget {
       this.launchedFrom = key;
       this.drive(this.inputs);
       this.publish();
+      this.launched = true;
     }
     return this.flight;
   }
@@ -142,12 +145,19 @@ export class DroneViewpoint implements FollowTarget {
     runtime.set(PITCH, flight.pitch);
   }
 
+  /** Back to the start: launched again from the element's place at the next step. */
+  respawn(): void {
+    this.launchedFrom = "";
+  }
+
   /** One frame of `dt` ms; true when it moved or turned. */
   step(dt: number): boolean {
     const flight = this.flown();
     const moved = flight.advance(dt, spaceInFrame(this.scene(), frameOf(this.element)));
     if (moved) this.publish();
-    return moved;
+    const launched = this.launched;
+    this.launched = false;
+    return moved || launched;
   }
 
   /** The eye at the drone's centre, along its heading and pitch. */
