@@ -5,6 +5,8 @@ import { installNativeMeshTransport } from "./mesh/client/native_transport";
 import { registerSolidTypes } from "./objects/solids/register_solids";
 import { registerParametricTypes } from "./objects/types/register_types";
 import { registerTerrainType } from "./sim/terrain/install_terrain";
+import { registerDrivenTypes } from "./sim/driven/walker";
+import { registerFlyerTypes } from "./sim/flyers/drone";
 import { registerElementTypes } from "./document/elements/element_types";
 import { registerPlanTypes } from "./document/plan/plan_types";
 import { applyStartupLanguage, languageChoices } from "./platform/i18n/language_choice";
@@ -75,6 +77,8 @@ void startPage({
     registerSolidTypes(elementRegistry);
     registerParametricTypes(elementRegistry);
     registerTerrainType(elementRegistry);
+    registerDrivenTypes(elementRegistry);
+    registerFlyerTypes(elementRegistry);
   },
   registerGeneralSettings: () => {
     registerSettingGroups(settings);

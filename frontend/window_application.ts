@@ -87,6 +87,9 @@ import { POLE } from "./objects/trackside/pole";
 import { installTrackside, tracksideCommandHandlers } from "./objects/trackside/install_trackside";
 import { addPathObject, PATH_OBJECT_COMMANDS } from "./objects/paths/insert_path_objects";
 import { installSceneRayIndex } from "./objects/scene/install_scene_ray_index";
+import { chainRespawn, installDriving } from "./sim/driven/driveables";
+import { DRONE_TYPE } from "./sim/flyers/drone";
+import { WALKER_TYPE } from "./sim/driven/walker";
 import { installTextureClipboard } from "./objects/scene/install_texture_clipboard";
 import { planTextureHooks } from "./objects/scene/texture_library";
 import { BUILD_DATE, BUILD_NUMBER, WORKER_FILES } from "./platform/build_info";
@@ -495,6 +498,8 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
       "add-clock": (): void => void addParametricObject(frame.editor, CLOCK_TYPE),
       "add-lamp": (): void => void addParametricObject(frame.editor, LAMP_TYPE),
       "add-camera": (): void => void addParametricObject(frame.editor, CAMERA_TYPE),
+      "add-walker": (): void => void addParametricObject(frame.editor, WALKER_TYPE),
+      "add-drone": (): void => void addParametricObject(frame.editor, DRONE_TYPE),
       "new/round-bassin": (): void => void addParametricObject(frame.editor, BASIN_TYPE, "round_basin"),
       "new/box-bassin": (): void => void addParametricObject(frame.editor, BASIN_TYPE, "box_basin"),
       "add-solar-roof": (): void => void addParametricObject(frame.editor, SOLAR_ROOF_TYPE),
@@ -616,7 +621,10 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
     if (taken) frame.overview?.refit();
     return taken;
   };
-  installSceneRayIndex(frame.editor);
+  const sceneRays = installSceneRayIndex(frame.editor);
+  const driveables = installDriving(frame.editor, () => sceneRays, frame.viewer.afterDraw);
+  frame.driveables = () => driveables.list();
+  chainRespawn(frame.keyboard, () => (frame.riding.riding ? frame.riding.camera.ridden : undefined), driveables);
   installTextureClipboard(frame.editor, textures.store);
   /** Whether a plan was read into this window (then it does not start as a new plan). */
   let planLoaded = false;

@@ -17,7 +17,10 @@
 // new-element dialog) asks the plan view for no frames (drawn in its rest
 // pose there) and walks by itself in the camera's view, and the camera is turned
 // and moved by the held arrow keys; a plan opened
-// with a camera offers the cockpit button before anything is selected.
+// with a camera offers the cockpit button before anything is selected. A
+// walker from Insert > Scenery > Add Walker… is looked through and walked by
+// the held arrow keys up a kerb and against a wall too high to climb; a
+// drone from Add Drone… is flown into a wall and stops before it.
 import assert from "node:assert/strict";
 import { canvasBox } from "./mesh_solids.browser.mjs";
 import { openThroughChooser, pictureOf, startPage } from "./page_helpers.mjs";
@@ -293,6 +296,118 @@ export const tests = [
       assert.equal((await camera()).moved, stopped.moved);
       await page.click('[class~="2d-button"]');
       await page.waitForFunction(() => window.quarn.frame.editor.model.allElements().find((e) => e.type === "Camera").runtime.get("drawnHidden") === 0);
+      assert.deepEqual(errors, []);
+    },
+  },
+  {
+    name: "a walker from Insert > Scenery > Add Walker… is looked through with the cockpit button: held ArrowUp walks it up a 20 cm kerb and it stops at the wall beyond; ArrowLeft turns it, back in the plan view it stays where it walked to, the follow view shows it walked back by ArrowDown, and B puts it back to its start; a drone from Add Drone… flown ahead stops at the wall",
+    async run(page, baseUrl) {
+      const errors = await startPage(page, baseUrl);
+      // At 1:10 (positions in the plan, sizes prototype millimetres), a kerb 200 mm high from x = 1000 to 4000 and a wall 6 m high beyond it, with two posts off the way that centre the plan on the origin.
+      const box = (id, x, y, sizeX, sizeY, sizeZ) =>
+        `<SolidPrimitive id="${id}" kind="box" pos="${x},${y},0"><parameters><f id="sizeX" value="${sizeX}"/><f id="sizeY" value="${sizeY}"/><f id="sizeZ" value="${sizeZ}"/></parameters></SolidPrimitive>`;
+      const plan =
+        '<?xml version="1.0" encoding="UTF-8"?>\n<Plan version="5"><Properties id="1"><f id="scale" value="10"/></Properties>' +
+        box(2, 250, 0, 3000, 40000, 200) +
+        box(3, 425, 0, 500, 40000, 6000) +
+        box(4, -425, 1500, 500, 500, 2000) +
+        box(5, -425, -1500, 500, 500, 2000) +
+        "</Plan>\n";
+      await openThroughChooser(page, "kerb.qzf", plan);
+      await page.waitForFunction(() => window.__quarn_state().types.SolidPrimitive === 4);
+      const view = await canvasBox(page);
+      await page.click('.menu-bar-item[data-menu-id="insert"]');
+      await page.click('.popup-menu [data-id="scenery"]');
+      await page.click('.popup-menu [data-id="add-walker"]');
+      await dropAt(page, view);
+      await page.waitForFunction(() => window.__quarn_state().types.Walker === 1);
+      const walker = () =>
+        page.evaluate(() => {
+          const element = window.quarn.frame.editor.model.allElements().find((e) => e.type === "Walker");
+          const at = element.worldTransform(true).applyToPoint({ x: 0, y: 0, z: 0 });
+          const runtime = element.runtime;
+          // The run-time offset is prototype millimetres: a tenth of it in the plan.
+          return { x: at.x + (runtime.get("offsetX") ?? 0) / 10, z: runtime.get("offsetZ") ?? 0, heading: runtime.get("heading") ?? 0, hidden: runtime.get("hidden") ?? 0 };
+        });
+      const start = await walker();
+      assert.ok(Math.abs(start.x) < 100, `dropped near the plan's middle, before the kerb: x ${start.x}`);
+      await page.locator('[class~="cockpit-button"]').waitFor();
+      await page.click('[class~="cockpit-button"]');
+      await page.waitForFunction(() => window.quarn.frame.editor.kind === "3d_camera");
+      await page.waitForFunction(() => window.quarn.frame.editor.model.allElements().find((e) => e.type === "Walker").runtime.get("hidden") === 1);
+      // The lower half of the view: the kerb ahead, out of sight once the walker stands at its far end.
+      const below = { x: view.x - view.width / 2 + 10, y: view.y, width: view.width - 20, height: view.height / 2 - 10 };
+      const before = await pictureOf(page, below);
+      await page.keyboard.down("ArrowUp");
+      await page.waitForFunction(() => window.quarn.frame.editor.model.allElements().find((e) => e.type === "Walker").runtime.get("offsetZ") > 150, undefined, { timeout: 15000 });
+      // On the kerb it walks on until the higher block stops it; it stays there while the key is held.
+      let last = await walker();
+      for (let i = 0; i < 40; i++) {
+        await page.waitForTimeout(250);
+        const now = await walker();
+        if (Math.abs(now.x - last.x) < 0.1 && now.x > 300) break;
+        last = now;
+      }
+      const stopped = await walker();
+      assert.ok(stopped.x > 300 && stopped.x < 400, `it walked along the kerb and stopped before the block: x ${stopped.x}`);
+      assert.ok(Math.abs(stopped.z - 200) < 30, `it stands on the kerb: z ${stopped.z}`);
+      await page.keyboard.up("ArrowUp");
+      const walked = changedPixels(before, await pictureOf(page, below));
+      assert.ok(walked > 500, `the view moved with the walker: ${walked} pixels changed`);
+      await page.keyboard.down("ArrowLeft");
+      await page.waitForFunction(() => window.quarn.frame.editor.model.allElements().find((e) => e.type === "Walker").runtime.get("heading") > 30);
+      await page.keyboard.up("ArrowLeft");
+      // Back in the plan view it is drawn again where it walked to.
+      await page.click('[class~="2d-button"]');
+      await page.waitForFunction(() => window.quarn.frame.editor.model.allElements().find((e) => e.type === "Walker").runtime.get("hidden") === 0);
+      const walkedTo = await walker();
+      assert.ok(walkedTo.x > 300, "it stays where it walked to");
+      // The follow view follows it from outside, showing it; the held ArrowDown walks it back.
+      await page.click('[class~="follow-button"]');
+      await page.waitForFunction(() => window.quarn.frame.editor.kind === "3d_follow");
+      const offsets = () => page.evaluate(() => {
+        const runtime = window.quarn.frame.editor.model.allElements().find((e) => e.type === "Walker").runtime;
+        return { x: runtime.get("offsetX"), y: runtime.get("offsetY"), hidden: runtime.get("hidden") };
+      });
+      const from = await offsets();
+      await page.keyboard.down("ArrowDown");
+      await page.waitForFunction((start) => {
+        const runtime = window.quarn.frame.editor.model.allElements().find((e) => e.type === "Walker").runtime;
+        return Math.hypot(runtime.get("offsetX") - start.x, runtime.get("offsetY") - start.y) > 200;
+      }, from);
+      assert.equal((await offsets()).hidden, 0, "the follow view shows the walker");
+      await page.keyboard.up("ArrowDown");
+      // B puts it back where it started.
+      await page.keyboard.press("b");
+      await page.waitForFunction(() => {
+        const runtime = window.quarn.frame.editor.model.allElements().find((e) => e.type === "Walker").runtime;
+        return Math.hypot(runtime.get("offsetX"), runtime.get("offsetY")) < 1 && runtime.get("offsetZ") < 60;
+      });
+      await page.click('[class~="2d-button"]');
+      // A drone from Insert > Scenery > Add Drone…, dropped where the walker started, is launched 2 m up; flown ahead it stops at the wall.
+      await page.click('.menu-bar-item[data-menu-id="insert"]');
+      await page.click('.popup-menu [data-id="scenery"]');
+      await page.click('.popup-menu [data-id="add-drone"]');
+      await dropAt(page, view);
+      await page.waitForFunction(() => window.__quarn_state().types.Drone === 1);
+      await page.click('[class~="cockpit-button"]');
+      await page.waitForFunction(() => window.quarn.frame.editor.model.allElements().find((e) => e.type === "Drone").runtime.get("hidden") === 1);
+      const drone = () =>
+        page.evaluate(() => {
+          const element = window.quarn.frame.editor.model.allElements().find((e) => e.type === "Drone");
+          return element.worldTransform(true).applyToPoint({ x: 0, y: 0, z: 0 }).x + (element.runtime.get("offsetX") ?? 0) / 10;
+        });
+      await page.keyboard.down("ArrowUp");
+      let flown = await drone();
+      for (let i = 0; i < 40; i++) {
+        await page.waitForTimeout(250);
+        const now = await drone();
+        if (Math.abs(now - flown) < 0.1 && now > 300) break;
+        flown = now;
+      }
+      await page.keyboard.up("ArrowUp");
+      flown = await drone();
+      assert.ok(flown > 300 && flown < 400, `the drone flew ahead and stopped before the wall: x ${flown}`);
       assert.deepEqual(errors, []);
     },
   },

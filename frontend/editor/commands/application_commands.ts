@@ -142,6 +142,8 @@ export const APPLICATION_COMMANDS: readonly CommandDefinition[] = [
   command("add-clock", undefined, [], "Add Clock…"),
   command("add-lamp", undefined, [], "Add Lamp…"),
   command("add-camera", undefined, [], "Add Camera…"),
+  command("add-walker", undefined, [], "Add Walker…"),
+  command("add-drone", undefined, [], "Add Drone…"),
   command("add-walking-figure", undefined, [], "Add Walking Figure…"),
   command("add-wind-turbine", undefined, [], "Wind Turbine…"),
   command("new/round-bassin", undefined, [], "Round basin…"),

@@ -158,6 +158,8 @@ export class ApplicationFrame {
   flexSplitter: FlexSplitter | undefined;
   /** What the riding views ride before a point on the selected track: the running train, when the trains supply one. */
   rideTrain: (() => FollowTarget | undefined) | undefined;
+  /** The plan's walkers and vehicles the riding views can ride and drive, in plan order, when something supplies them. */
+  driveables: (() => readonly (FollowTarget & { element: PlanElement })[]) | undefined;
   /** The lamps that want a dynamic-light slot this frame (the trains' lamps), when something supplies them. */
   lampRequests: (() => readonly SpotLightRequest[]) | undefined;
   private readonly settings: SettingsRegistry;
@@ -409,6 +411,7 @@ export class ApplicationFrame {
       cockpitLiftDown: (held) => this.riding.holdDrive("down", held === true),
       cockpitSpeedUp: (held) => this.riding.holdDrive("forward", held === true),
       cockpitSpeedDown: (held) => this.riding.holdDrive("back", held === true),
+      cockpitRun: (held) => this.riding.holdDrive("run", held === true),
     };
   }
 
@@ -606,9 +609,16 @@ export class ApplicationFrame {
     const editor = this.editor;
     const rides = new SelectedPieceRider((id) => editor.findElement(id));
     const cameras = new PlanCameras(() => editor.model.allElements(), (id) => editor.findElement(id));
-    this.rideable = () => this.rideTrain?.() ?? rides.riderFor(editor.selectedElements(), this.environment.planScale) ?? cameras.list()[0];
+    // A selected walker or vehicle is ridden first; else the train or a selected piece, else the first walker or vehicle, else the first camera.
+    const driveables = () => this.driveables?.() ?? [];
+    const selectedDriveable = () => {
+      const selected = new Set(editor.selectedElements());
+      return driveables().find((target) => selected.has(target.element));
+    };
+    const trainOrPiece = () => this.rideTrain?.() ?? rides.riderFor(editor.selectedElements(), this.environment.planScale);
+    this.rideable = () => selectedDriveable() ?? trainOrPiece() ?? driveables()[0] ?? cameras.list()[0];
     const rideable = this.rideable;
-    const viewpoints = () => [...new Set([this.rideTrain?.() ?? rides.riderFor(editor.selectedElements(), this.environment.planScale), ...cameras.list()])].filter((target) => target !== undefined);
+    const viewpoints = () => [...new Set([trainOrPiece(), ...driveables(), ...cameras.list()])].filter((target) => target !== undefined);
     const riding = new RidingView({ planScale: () => this.environment.planScale, surroundings: sceneSurroundings(editor.scene), rideable, viewpoints });
     editor.callbacks.clockTick = (elapsed) => {
       const camera = editor.camera;

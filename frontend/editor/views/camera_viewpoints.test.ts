@@ -105,6 +105,19 @@ describe("camera viewpoints", () => {
 });
 
 describe("looking through viewpoints in the riding view", () => {
+  it("the held drive keys drive what 3d_follow rides without looking through it, and stop when the plan view is shown", () => {
+    const walker = recorder();
+    const riding = new RidingView({ planScale: () => 87, rideable: () => walker.target });
+    expect(riding.enter("3d_follow")).toBe(true);
+    riding.holdDrive("forward", true);
+    riding.holdDrive("right", true);
+    expect(walker.told).toEqual(["0,0,0", "1,0,0", "1,-1,0"]);
+    riding.enter("2d");
+    expect(walker.told.at(-1)).toBe("0,0,0");
+    riding.holdDrive("forward", false);
+    expect(walker.told).toHaveLength(4);
+  });
+
   it("rideNext steps through the viewpoints; only the one looked through in 3d_camera is told, and gets the held drive keys", () => {
     const first = recorder();
     const second = recorder();

@@ -43,9 +43,40 @@ export class CameraViewpoint implements FollowTarget {
   }
 }
 
-const isCamera = (element: PlanElement): element is ParametricObject => element instanceof ParametricObject && element.descriptor.typeName === CAMERA_TYPE;
+/** Whether an element is a parametric object of the type. */
+export const ofType =
+  (typeName: string) =>
+  (element: PlanElement): element is ParametricObject =>
+    element instanceof ParametricObject && element.descriptor.typeName === typeName;
 
-/** The cameras of a plan in plan order, one viewpoint each per element id; `find` looks an element up by id. */
+const isCamera = ofType(CAMERA_TYPE);
+
+/** The viewpoints of a plan's elements of one sort, in plan order: one object per element for as long as it lives. */
+export class ElementViewpoints<V> {
+  private readonly viewpoints = new WeakMap<ParametricObject, V>();
+
+  constructor(
+    private readonly elements: () => readonly PlanElement[],
+    private readonly accepts: (element: PlanElement) => element is ParametricObject,
+    private readonly make: (element: ParametricObject) => V,
+  ) {}
+
+  list(): V[] {
+    return this.elements()
+      .filter(this.accepts)
+      .map((element) => {
+        let viewpoint = this.viewpoints.get(element);
+        if (viewpoint === undefined) this.viewpoints.set(element, (viewpoint = this.make(element)));
+        return viewpoint;
+      });
+  }
+}
+
+/**
+ * The cameras of a plan in plan order, one viewpoint each per element id, so
+ * that a looked-through camera is followed to the element an edit or undo
+ * puts in its place; `find` looks an element up by id.
+ */
 export class PlanCameras {
   private readonly viewpoints = new Map<string, CameraViewpoint>();
 

@@ -32,11 +32,12 @@ export interface FollowTarget {
   drive?(inputs: DriveInputs): void;
 }
 
-/** Signed driving inputs: forward or back, turning left (positive) or right, up or down. */
+/** Signed driving inputs: forward or back, turning left (positive) or right, up or down; and running (boost). */
 export interface DriveInputs {
   forward: number;
   turn: number;
   lift: number;
+  boost?: boolean;
 }
 
 /** The scene around the camera, when it can be asked; without it every line of sight is clear. */

@@ -1,12 +1,15 @@
 // The riding views of a plan view: what the riding camera rides when "3d_camera"
 // or "3d_follow" is entered, the camera pose it gives each animation frame, and
 // the inputs that turn its look: a Shift-drag or two-finger drag, and the held
-// look keys ("cockpitLookUp", "cockpitLookDown") or a thumb stick.
+// look keys ("cockpitLookUp", "cockpitLookDown") or a thumb stick. The held
+// driving keys drive what either riding view rides.
 import type { CameraPose } from "../../render/scene/camera";
 import { nextViewpoint } from "./camera_viewpoints";
 import type { DriveInputs, FollowSurroundings, FollowTarget } from "./follow_camera";
 import { RidingCamera } from "./riding_camera";
 import { isRidingView, type ViewKind } from "./view_kinds";
+
+const STILL: DriveInputs = { forward: 0, turn: 0, lift: 0 };
 
 /** The longest frame interval that moves the camera; longer pauses count as this. */
 const LONGEST_FRAME = 200;
@@ -21,7 +24,7 @@ export interface RidingViewOptions {
   viewpoints?: () => readonly FollowTarget[];
 }
 
-type DriveKey = "forward" | "back" | "left" | "right" | "up" | "down";
+type DriveKey = "forward" | "back" | "left" | "right" | "up" | "down" | "run";
 
 export interface LookPoint {
   x: number;
@@ -40,6 +43,8 @@ export class RidingView {
   private stickPitch = 0;
   /** What "3d_camera" looks through now, told when that changes. */
   private lookedThrough: FollowTarget | undefined;
+  /** What the held driving keys drive now: the ridden viewpoint in either riding view. */
+  private driven: FollowTarget | undefined;
   private readonly driveKeys = new Set<DriveKey>();
 
   constructor(private readonly options: RidingViewOptions) {
@@ -96,26 +101,36 @@ export class RidingView {
     return true;
   }
 
-  /** A held driving key changed: the looked-through viewpoint gets the signed inputs. */
+  /** A held driving key changed: the ridden viewpoint gets the signed inputs. */
   holdDrive(key: DriveKey, held: boolean): void {
     if (held) this.driveKeys.add(key);
     else this.driveKeys.delete(key);
-    this.lookedThrough?.drive?.(this.driveInputs());
+    this.driven?.drive?.(this.driveInputs());
   }
 
   private driveInputs(): DriveInputs {
     const axis = (plus: DriveKey, minus: DriveKey) => (this.driveKeys.has(plus) ? 1 : 0) - (this.driveKeys.has(minus) ? 1 : 0);
-    return { forward: axis("forward", "back"), turn: axis("left", "right"), lift: axis("up", "down") };
+    return { forward: axis("forward", "back"), turn: axis("left", "right"), lift: axis("up", "down"), boost: this.driveKeys.has("run") };
   }
 
-  /** Tells the viewpoints when "3d_camera" starts or stops looking through them. */
+  /**
+   * Tells the viewpoints when "3d_camera" starts or stops looking through
+   * them, and when either riding view starts or stops driving them (one let
+   * go is driven with nothing held; one taken gets the held inputs).
+   */
   private showLookedThrough(): void {
-    const now = this.kind === "3d_camera" ? this.camera.ridden : undefined;
-    if (now === this.lookedThrough) return;
-    this.lookedThrough?.lookThrough?.(false);
-    this.lookedThrough = now;
-    now?.lookThrough?.(true);
-    now?.drive?.(this.driveInputs());
+    const looked = this.kind === "3d_camera" ? this.camera.ridden : undefined;
+    const driven = isRidingView(this.kind) ? this.camera.ridden : undefined;
+    const drivenChanged = driven !== this.driven;
+    if (drivenChanged) this.driven?.drive?.(STILL);
+    const lookChanged = looked !== this.lookedThrough;
+    if (lookChanged) {
+      this.lookedThrough?.lookThrough?.(false);
+      this.lookedThrough = looked;
+      looked?.lookThrough?.(true);
+    }
+    this.driven = driven;
+    if (drivenChanged || (lookChanged && looked !== undefined)) driven?.drive?.(this.driveInputs());
   }
 
   /** One animation frame of `dt` ms (at most 200 count): the camera pose, none outside the riding views. */

@@ -312,8 +312,9 @@ export class ParametricObject extends ParametricElement implements EvaluatedSoli
     return Number.isFinite(fraction) ? fraction : 0;
   }
 
+  /** The moving parts' state: the opening fraction, and the animation state where the type places its parts by more than the fraction. */
   private fractionKey(): string {
-    return this.descriptor.buildMoving === undefined ? "" : `@${this.openingFraction().toFixed(4)}`;
+    return this.descriptor.buildMoving === undefined ? "" : `@${this.openingFraction().toFixed(4)}${this.descriptor.placesByState === true ? `|${this.stateKey()}` : ""}`;
   }
 
   /** The mesh key: own revisions, the opening fraction, then per carving child its index, invalidation counter and carve revision. */

@@ -140,6 +140,8 @@ export interface ParametricType {
   mirrorFix?(view: ParameterView): Mat4 | undefined;
   /** Fixed and moving parts; a type that has it builds from it instead of `buildParts`. */
   buildMoving?(view: ParameterView): MovingStructure;
+  /** Its moving parts are placed by run-time state beyond the opening fraction (a walker's pose): the mesh follows `stateKey` too. */
+  placesByState?: boolean;
   /** The opening fraction the moving parts stand at now. */
   openingFraction?(view: ParameterView): number;
   /** Moves the animation on; true when the state changed. */

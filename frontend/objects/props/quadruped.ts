@@ -19,7 +19,8 @@ import type { Material } from "../../render/materials/material";
 import type { TriMesh } from "../../render/mesh/tri_mesh";
 import { frustum, sphere } from "../builders/revolved_solids";
 import { declare, type KindDescriptor, type ParameterDeclaration } from "../framework/parameter_declaration";
-import type { ParameterView } from "../framework/parameter_view";
+import { ParameterView } from "../framework/parameter_view";
+import { ParameterSet } from "../../document/properties/parameter_set";
 import type { MovingPart, MovingStructure, ParametricType, PlanShape } from "../framework/parametric_type";
 import { circleOutline } from "../trackside/plan_outlines";
 import { band } from "../types/plan_outlines";
@@ -143,13 +144,13 @@ interface Skeleton {
   feet: Bone[];
 }
 
-function figureOf(view: ParameterView) {
+function figureOf(view: ParameterView, gait = view.choice("gait") as Gait) {
   const f = (name: string) => view.boundedFloat(name);
   const u = Math.min(1, Math.max(0, f("uprightness")));
   return {
     u,
     f,
-    gait: view.choice("gait") as Gait,
+    gait,
     thickness: f("limbThickness"),
     hind: HIND_BONES.map((bone) => ({ length: f(`${bone}Length`), rest: f(`${bone}RestAngle`) })),
     fore: FORE_BONES.map((bone) => ({ length: f(`${bone}Length`), rest: f(`${bone}RestAngle`) })),
@@ -347,25 +348,59 @@ function boneMeshes(bone: Bone, radius: number, material: Material): TriMesh[] {
 
 const PART_MATERIALS: Readonly<Record<Part, string>> = { body: "bodyMaterial", limb: "limbMaterial", head: "headMaterial" };
 
-function buildMoving(view: ParameterView): MovingStructure {
+/**
+ * The figure's bones as moving parts placed by the phase: body and head are one
+ * part riding on the hips (only the limbs bend with the gait), each limb bone
+ * a part of its own. The meshes are the same in every gait; each placement
+ * poses the skeleton of the gait `gait` answers at that moment.
+ */
+function figureParts(view: ParameterView, gait: () => Gait): MovingPart[] {
+  const skeletons = new Map<Gait, { skeleton: Skeleton; frames: (phase: number) => Map<Joint, Mat4> }>();
   const figure = figureOf(view);
-  const skeleton = skeletonOf(figure);
+  const first = skeletonOf(figure);
   const radius = boneRadius(figure.thickness);
-  const meshes = skeleton.bones.map((bone) => {
+  const meshes = first.bones.map((bone) => {
     const material = view.material(PART_MATERIALS[bone.part]);
     return bone.part === "head" ? headMeshes(view, material) : boneMeshes(bone, radius(bone), material);
   });
-  const feet = skeleton.feet.map((bone) => footPoints(bone, meshes[skeleton.bones.indexOf(bone)]!));
-  const frames = posedFrames(skeleton, feet);
-  // Only the limbs bend with the gait: body and head are one part riding on the hips, each limb bone a part of its own.
-  const rest = frames(0);
-  const toHips = rest.get(skeleton.root)!.inverse() ?? Mat4.identity();
-  const body = skeleton.bones.flatMap((bone, i) => (bone.part === "limb" ? [] : meshes[i]!.map((mesh) => mesh.transformed(toHips.multiply(rest.get(bone.joint)!)))));
-  const moving: MovingPart[] = [{ label: `${QUADRUPED_TYPE}/frame.body`, meshes: body, placement: (phase) => frames(phase).get(skeleton.root)! }];
-  skeleton.bones.forEach((bone, i) => {
-    if (bone.part === "limb") moving.push({ label: `${QUADRUPED_TYPE}/frame.limb`, meshes: meshes[i]!, placement: (phase) => frames(phase).get(bone.joint)! });
+  const posed = (wanted: Gait) => {
+    let entry = skeletons.get(wanted);
+    if (entry === undefined) {
+      const skeleton = wanted === figure.gait ? first : skeletonOf(figureOf(view, wanted));
+      const feet = skeleton.feet.map((bone) => footPoints(bone, meshes[skeleton.bones.indexOf(bone)]!));
+      skeletons.set(wanted, (entry = { skeleton, frames: posedFrames(skeleton, feet) }));
+    }
+    return entry;
+  };
+  const rest = posed(figure.gait).frames(0);
+  const toHips = rest.get(first.root)!.inverse() ?? Mat4.identity();
+  const body = first.bones.flatMap((bone, i) => (bone.part === "limb" ? [] : meshes[i]!.map((mesh) => mesh.transformed(toHips.multiply(rest.get(bone.joint)!)))));
+  const frameOf = (index: number | "root", phase: number) => {
+    const { skeleton, frames } = posed(gait());
+    return frames(phase).get(index === "root" ? skeleton.root : skeleton.bones[index]!.joint)!;
+  };
+  const moving: MovingPart[] = [{ label: `${QUADRUPED_TYPE}/frame.body`, meshes: body, placement: (phase) => frameOf("root", phase) }];
+  first.bones.forEach((bone, i) => {
+    if (bone.part === "limb") moving.push({ label: `${QUADRUPED_TYPE}/frame.limb`, meshes: meshes[i]!, placement: (phase) => frameOf(i, phase) });
   });
-  return { fixed: [], moving };
+  return moving;
+}
+
+function buildMoving(view: ParameterView): MovingStructure {
+  const gait = view.choice("gait") as Gait;
+  return { fixed: [], moving: figureParts(view, () => gait) };
+}
+
+/** A kind's figure at its own size (its default parameters) and its height standing. */
+export function walkingFigure(kind: string, gait: () => Gait): { moving: MovingPart[]; height: number } {
+  const descriptor = KIND_DESCRIPTORS.find((candidate) => candidate.id === kind) ?? KIND_DESCRIPTORS[0]!;
+  // The height is measured standing, whatever the gait then asks for.
+  let measuring = true;
+  const moving = figureParts(new ParameterView(descriptor.declarations, new ParameterSet()), () => (measuring ? "stand" : gait()));
+  let height = 0;
+  for (const part of moving) for (const mesh of part.meshes) height = Math.max(height, mesh.transformed(part.placement(0)).bounds().upper.z);
+  measuring = false;
+  return { moving, height };
 }
 
 /** The phase in cycles, 0 until the first step. */

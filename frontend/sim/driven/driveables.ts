@@ -1,0 +1,75 @@
+// The plan's driveables: its walkers and drones in plan order, each with its
+// viewpoint for the riding views, stepped together once per animation frame
+// of a 3-D view before the riding camera reads where they are.
+import type { PlanElement } from "../../document/elements/plan_element";
+import type { VectorEditor } from "../../editor/core/vector_editor";
+import type { KeyboardManager } from "../../editor/commands/keyboard_manager";
+import { ElementViewpoints } from "../../editor/views/camera_viewpoints";
+import type { FollowTarget } from "../../editor/views/follow_camera";
+import type { ParametricObject } from "../../objects/framework/parametric_object";
+import { DroneViewpoint, isDrone } from "../flyers/drone";
+import type { SceneRays } from "./scene_in_frame";
+import { isWalker, WalkerViewpoint } from "./walker_driving";
+
+/** What the riding views drive: a viewpoint of an element that moves by itself each frame. */
+export type Driven = WalkerViewpoint | DroneViewpoint;
+
+const isDriven = (element: PlanElement): element is ParametricObject => isWalker(element) || isDrone(element);
+
+/** The plan's walkers and flyers in plan order, one viewpoint each for as long as the element lives. */
+export class PlanDriveables extends ElementViewpoints<Driven> {
+  constructor(elements: () => readonly PlanElement[], scene: () => SceneRays | undefined) {
+    super(elements, isDriven, (element) => (isWalker(element) ? new WalkerViewpoint(element, scene) : new DroneViewpoint(element, scene)));
+  }
+
+  /** Steps every one by `dt` ms; the ones that changed have their drawings dropped and are answered. */
+  step(dt: number): ParametricObject[] {
+    const moved = this.list().filter((driven) => driven.step(dt));
+    for (const driven of moved) driven.element.dropCachedDrawings();
+    return moved.map((driven) => driven.element);
+  }
+}
+
+/** The longest frame interval a driveable moves by; longer pauses count as this. */
+const LONGEST_STEP_MS = 100;
+
+/**
+ * Walks the editor's walkers and flies its drones with its frames while a
+ * 3-D view is shown, before the riding camera reads their viewpoints; after
+ * a frame in which one moved the scene is rebuilt and `afterDraw` asks for
+ * the next frame.
+ */
+export function installDriving(editor: VectorEditor, scene: () => SceneRays | undefined, afterDraw: (() => void)[]): PlanDriveables {
+  const driveables = new PlanDriveables(() => editor.model.allElements(), scene);
+  const before = editor.callbacks.clockTick;
+  let moved = false;
+  editor.callbacks.clockTick = (elapsed) => {
+    moved = editor.kind !== "2d" && driveables.step(Math.min(elapsed, LONGEST_STEP_MS)).length > 0;
+    if (moved) editor.rebuildScene();
+    before?.(elapsed);
+  };
+  const keepMoving = () => {
+    if (moved) editor.requestRedraw();
+  };
+  afterDraw.push(keepMoving);
+  editor.untilDestroyed(() => {
+    afterDraw.splice(afterDraw.indexOf(keepMoving) >>> 0, 1);
+  });
+  return driveables;
+}
+
+/**
+ * "respawnRidden" (B) puts the ridden walker or drone back to its start;
+ * riding anything else, the command's earlier action (the trains') runs.
+ */
+export function chainRespawn(keyboard: KeyboardManager, ridden: () => FollowTarget | undefined, driveables: PlanDriveables): void {
+  const command = keyboard.find("respawnRidden");
+  if (command === undefined) return;
+  const before = command.action;
+  command.action = () => {
+    const target = ridden();
+    const driven = target === undefined ? undefined : driveables.list().find((candidate) => candidate === target);
+    if (driven !== undefined) driven.respawn();
+    else before?.();
+  };
+}
