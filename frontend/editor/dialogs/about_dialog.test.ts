@@ -6,6 +6,7 @@ import { onNotice } from "../../platform/notices";
 import { SettingsRegistry } from "../../platform/settings/settings_registry";
 import { closeTopDialog, openDialogCount } from "../../platform/ui/dialog";
 import { DEVELOPER_PRESSES, showAboutDialog, type AboutStorage } from "./about_dialog";
+import { closeAllDialogs } from "../../testing/close_dialogs";
 
 const flush = async () => {
   for (let i = 0; i < 20; i++) await Promise.resolve();
@@ -39,12 +40,7 @@ async function open(parts: { settings?: SettingsRegistry; storage: AboutStorage;
   return { registry, closed };
 }
 
-afterEach(async () => {
-  while (openDialogCount() > 0) {
-    await closeTopDialog();
-    await flush();
-  }
-});
+afterEach(closeAllDialogs);
 
 describe("the About dialog", () => {
   it("shows the build, the date and every storage folder the platform has, with copy and reveal", async () => {

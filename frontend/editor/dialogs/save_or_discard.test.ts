@@ -4,13 +4,14 @@
 import { afterEach, describe, expect, it } from "vitest";
 import { closeTopDialog, openDialog, openDialogCount } from "../../platform/ui/dialog";
 import { askSaveOrDiscard, saveOrDiscardVeto, type SaveOrDiscardAnswer } from "./save_or_discard";
+import { closeAllDialogs } from "../../testing/close_dialogs";
 
 const flush = async () => {
   for (let i = 0; i < 20; i++) await Promise.resolve();
 };
 
 afterEach(async () => {
-  while (openDialogCount() > 0) await closeTopDialog();
+  await closeAllDialogs();
   document.body.replaceChildren();
 });
 

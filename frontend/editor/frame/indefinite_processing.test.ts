@@ -6,6 +6,7 @@
 import { afterEach, describe, expect, it } from "vitest";
 import { closeTopDialog, openDialogCount } from "../../platform/ui/dialog";
 import { IndefiniteProcessing, loadPlanInProcessing, loadingAnimation, PLAN_LOAD_FAILED, type ProcessingDialogOpener } from "./indefinite_processing";
+import { closeAllDialogs } from "../../testing/close_dialogs";
 
 function recorder() {
   const events: string[] = [];
@@ -16,9 +17,7 @@ function recorder() {
   return { events, open };
 }
 
-afterEach(async () => {
-  while (openDialogCount() > 0) await closeTopDialog();
-});
+afterEach(closeAllDialogs);
 
 describe("indefinite processing", () => {
   it("opens one dialog for nested calls and closes it after the second end", async () => {

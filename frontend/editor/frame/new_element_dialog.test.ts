@@ -9,6 +9,7 @@ import type { FileStore } from "../../platform/settings/user_file_collection";
 import { EditorDriver } from "../testing/editor_driver";
 import { annotationKindOptions, newElementForm, newElementTitle, newTrackAnnotation, openNewElementDialog, type NewElementDialogSetup } from "./new_element_dialog";
 import { NewElementMemory } from "./new_element_memory";
+import { closeAllDialogs } from "../../testing/close_dialogs";
 
 function memoryStore(): FileStore {
   const files = new Map<string, Uint8Array>();
@@ -33,9 +34,7 @@ const table: NewElementDialogSetup = {
   ],
 };
 
-afterEach(async () => {
-  while (openDialogCount() > 0) await closeTopDialog();
-});
+afterEach(closeAllDialogs);
 
 describe("the new-element dialog", () => {
   it.each([

@@ -11,6 +11,7 @@ import { SettingsRegistry } from "../../platform/settings/settings_registry";
 import { registerApplicationSettings } from "../../platform/settings/application_settings";
 import { planPropertyValues, raisedDescription, showPlanPropertiesDialog, writePlanPropertyValues, type PlanPropertyValues } from "./plan_properties_dialog";
 import { planSettingRegistry } from "./plan_settings";
+import { closeAllDialogs } from "../../testing/close_dialogs";
 
 const registry = planSettingRegistry();
 const radiusOf = (values: PlanPropertyValues | undefined) => values?.settings.get("minTrackRadius");
@@ -52,9 +53,7 @@ beforeAll(() => {
   vi.spyOn(HTMLCanvasElement.prototype, "getContext").mockReturnValue(context as unknown as CanvasRenderingContext2D);
 });
 
-afterEach(async () => {
-  while (openDialogCount() > 0) await closeTopDialog();
-});
+afterEach(closeAllDialogs);
 
 describe("plan properties", () => {
   it("reads a plan without values as its defaults: the radius stays the scale's, the licence reads All rights reserved", () => {

@@ -16,6 +16,7 @@ import type { StructureOperation, StructureParameters } from "../../mesh/client/
 import { figuresOfReport, repairImproves, type MeshAnalyzer } from "./mesh_analysis";
 import { placementDialog } from "./import_dialogs";
 import { meshImportDialog, rotationAboutCenter } from "./mesh_import_dialog";
+import { closeAllDialogs } from "../../testing/close_dialogs";
 
 const flush = async () => {
   for (let i = 0; i < 20; i++) await Promise.resolve();
@@ -25,9 +26,7 @@ const button = (selector: string) => modal().querySelector<HTMLButtonElement>(se
 const answer = (result: "OK" | "CLOSE") => modal().querySelector<HTMLButtonElement>(`.vukla-close-button[data-result="${result}"]`)!.click();
 const texts = (selector: string) => Array.from(modal().querySelectorAll(selector), (e) => e.textContent);
 
-afterEach(async () => {
-  while (openDialogCount() > 0) await closeTopDialog();
-});
+afterEach(closeAllDialogs);
 
 function twoTetrahedra(): TriMesh {
   const mesh = coloredTetrahedron();

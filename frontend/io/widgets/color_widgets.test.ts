@@ -11,6 +11,7 @@ import { colorHex, hsvToRgb, readColorText, rgbToHsv } from "./color_model";
 import { colorSwatch, type SwatchStyle } from "./color_swatch";
 import { ColorSelector, FAVORITE_COLORS } from "./color_dialog";
 import { ColorButton } from "./color_button";
+import { closeAllDialogs } from "../../testing/close_dialogs";
 
 const rgba = (r: number, g: number, b: number, a = 255): Rgba => ({ r: r / 255, g: g / 255, b: b / 255, a: a / 255 });
 const flush = async () => {
@@ -24,7 +25,7 @@ function settings(): { registry: SettingsRegistry } {
 }
 
 afterEach(async () => {
-  while (openDialogCount() > 0) await closeTopDialog();
+  await closeAllDialogs();
   document.body.replaceChildren();
 });
 

@@ -12,6 +12,7 @@ import { chooseTexture, listedTextures, type TextureCatalogue } from "./texture_
 import { generatedId } from "./generated_texture_dialog";
 import { Vec3 } from "../../platform/core/vec3";
 import { boxMesh } from "../../render/mesh/box_builder";
+import { closeAllDialogs } from "../../testing/close_dialogs";
 
 const flush = async () => {
   for (let i = 0; i < 20; i++) await Promise.resolve();
@@ -19,7 +20,7 @@ const flush = async () => {
 
 beforeAll(() => installBuiltinMaterialLookup());
 afterEach(async () => {
-  while (openDialogCount() > 0) await closeTopDialog();
+  await closeAllDialogs();
   document.body.replaceChildren();
 });
 

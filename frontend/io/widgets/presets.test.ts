@@ -6,6 +6,7 @@ import { afterEach, describe, expect, it } from "vitest";
 import { closeTopDialog, openDialogCount } from "../../platform/ui/dialog";
 import { PresetBar } from "./preset_bar";
 import { PresetStore, uniquePresetName, type PresetStorage } from "./preset_store";
+import { closeAllDialogs } from "../../testing/close_dialogs";
 
 type Value = { n: number };
 const VALUE_OPTIONS = {
@@ -35,7 +36,7 @@ const flush = async () => {
 };
 
 afterEach(async () => {
-  while (openDialogCount() > 0) await closeTopDialog();
+  await closeAllDialogs();
   document.body.replaceChildren();
 });
 

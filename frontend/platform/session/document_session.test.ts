@@ -10,6 +10,7 @@ import { DocumentFiles, LOAD_IN_NEW_TAB_SETTING, registerLoadInNewTabSetting, ty
 import { DocumentSession, type SessionBackups } from "./document_session";
 import { completedPlanName, handleFromPath, newDisplayName, transientHandle } from "./file_handle";
 import { SessionStatus } from "./status_elements";
+import { closeAllDialogs } from "../../testing/close_dialogs";
 
 const flush = async () => {
   for (let i = 0; i < 30; i++) await Promise.resolve();
@@ -112,10 +113,7 @@ beforeEach(() => {
   vi.spyOn(console, "info").mockImplementation(() => {});
 });
 afterEach(async () => {
-  while (openDialogCount() > 0) {
-    await closeTopDialog();
-    await flush();
-  }
+  await closeAllDialogs();
   restore();
   restore = () => {};
   setNoticePresenter(null);

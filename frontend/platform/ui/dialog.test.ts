@@ -5,6 +5,7 @@ import { registerHelpOpener, type HelpWindow } from "../i18n/help";
 import { closeTopDialog, manualHeaderIcon, openDialog, openDialogCount, type DialogResult } from "./dialog";
 import { focusLayers } from "./focus_layers";
 import { confirmDialog, promptText, showError } from "./message_dialogs";
+import { closeAllDialogs } from "../../testing/close_dialogs";
 
 const flush = async () => {
   for (let i = 0; i < 20; i++) await Promise.resolve();
@@ -22,12 +23,7 @@ function content(html = ""): HTMLElement {
 beforeEach(() => {
   document.body.innerHTML = '<button id="page-button">Page</button>';
 });
-afterEach(async () => {
-  while (openDialogCount() > 0) {
-    await closeTopDialog();
-    await flush();
-  }
-});
+afterEach(closeAllDialogs);
 
 describe("dialogs", () => {
   it("put the buttons in the order CLOSE, NO, YES, OK with their default texts", async () => {
