@@ -251,13 +251,15 @@ export function openDialog(
           closing = false;
         }
         closed = true;
+        // Off the stack first: a closed dialog left on it would be the top
+        // dialog whose close does nothing, whatever fails below.
+        openDialogs.splice(openDialogs.indexOf(entry), 1);
         resolve(result);
         unfence();
         stopSizing();
         layers.remove(layer);
         backdrop.style.display = "none";
         backdrop.remove();
-        openDialogs.splice(openDialogs.indexOf(entry), 1);
         if (openDialogs.length === 0) document.body.classList.remove("modal-open");
         options.onClose?.(result);
       },
