@@ -5,8 +5,11 @@
 // time (best of five), the file size and peak memory; then pdf-lib (npm)
 // drawing the same paths, arcs, pictures and invisible words on one A0 page,
 // its time and size, and ours against it (goal: at most 2 x its time, 1.5 x its size).
-// Usage: node bench/print_bench.mjs [pieces] [labels] [label height in mm, 120]
-// (tall labels show the memory of many large text pictures)
+// What the print holds while it draws is sampled at each text picture and set
+// against the stated bound: the file's bytes, one raw picture at the 8 Mpx
+// cap and 16 MiB beside.
+// Usage: node --expose-gc bench/print_bench.mjs [pieces] [labels] [label height in mm, 120]
+// (tall labels show the memory of many large text pictures: 12000 puts each at the cap)
 import { PDFDocument, StandardFonts, TextRenderingMode, appendBezierCurve, beginText, concatTransformationMatrix, drawObject, endText, lineTo, moveText, moveTo, popGraphicsState, pushGraphicsState, setFillingRgbColor, setFontAndSize, setLineWidth, setStrokingRgbColor, setTextRenderingMode, showText, stroke } from "pdf-lib";
 import { importEntry, printPeakMemory } from "./bench_support.mjs";
 
@@ -59,6 +62,13 @@ const kinds = { of: (element) => ({ drawTo: (_element, target) => draws.get(elem
 const page = { format: "A0", orientation: "portrait", widthMm: 841, heightMm: 1189, marginTopMm: 15, marginLeftMm: 15, marginRightMm: 15, marginBottomMm: 15 };
 const scale = api.fitOnPageScale(811, 1159, 40_250, 25_340);
 let pixels = 0;
+// What the print keeps, in a run of its own: after a collection as each text picture is made, the heap
+// and the array buffers above the start. The stated bound: the file's bytes and one raw picture at the cap
+// (4 bytes a pixel) with 16 MiB beside.
+const MiB = 2 ** 20;
+const held = () => process.memoryUsage().heapUsed + process.memoryUsage().arrayBuffers;
+let start;
+let peakHeld = 0;
 const parts = {
   textPictures: (text, pixelHeight, _color, maxPixels) => {
     const height = Math.ceil(pixelHeight * 1.25);
@@ -67,7 +77,13 @@ const parts = {
     const alpha = new Uint8Array(width * height);
     // Glyph-like boxes: alternating columns of ink and gaps, so the picture compresses as text does.
     for (let y = Math.round(height * 0.2); y < Math.round(height * 0.8); y++) for (let x = 0; x < width; x++) alpha[y * width + x] = x % 7 < 4 ? 255 : 0;
-    return { width, height, rgb: new Uint8Array(width * height * 3), alpha };
+    const picture = { width, height, rgb: new Uint8Array(width * height * 3), alpha };
+    // The new raw picture is live here, beside all the print kept so far.
+    if (start !== undefined) {
+      globalThis.gc();
+      peakHeld = Math.max(peakHeld, held() - start);
+    }
+    return picture;
   },
   pictures: () => undefined,
   measure: (text) => text.length * 5,
@@ -78,11 +94,20 @@ let best = Infinity;
 let bytes;
 for (let run = 0; run < 5; run++) {
   pixels = 0;
-  const start = performance.now();
+  const began = performance.now();
   bytes = api.planPdf(job, parts);
-  best = Math.min(best, performance.now() - start);
+  best = Math.min(best, performance.now() - began);
 }
 console.log(`print: ${pieces} pieces and ${labels} labels of ${labelHeight} mm on A0 at 1:${scale}: ${best.toFixed(0)} ms, ${(bytes.length / 1e6).toFixed(2)} MB, ${(pixels / 1e6).toFixed(1)} Mpx of text pictures`);
+if (globalThis.gc) {
+  bytes = undefined;
+  globalThis.gc();
+  start = held();
+  bytes = api.planPdf(job, parts);
+  start = undefined;
+  const bound = bytes.length + 4 * 8_000_000 + 16 * MiB;
+  console.log(`print kept at most ${(peakHeld / MiB).toFixed(1)} MiB above its start (after a collection as each text picture is made); bound ${(bound / MiB).toFixed(1)} MiB (the file, one raw picture at the 8 Mpx cap, 16 MiB): ${peakHeld <= bound ? "within" : "OVER"}`);
+} else console.log("print: run with --expose-gc for what the print keeps");
 
 // pdf-lib on the same drawing: plan millimetres to points by the same scale, the
 // label pictures (made as ours are, given to pdf-lib as PNG beforehand: it takes no raw pixels) at their boxes.

@@ -143,4 +143,21 @@ describe("the print window", () => {
     expect((window as { __printed_script_ran?: boolean }).__printed_script_ran).toBeUndefined();
     expect(document.body.textContent).toContain("ok");
   });
+
+  it("adopts only inert nodes: handlers, script addresses and active elements stay behind, texts and drawings come", () => {
+    showPrintDocument(
+      [
+        '<html><body><p>&lt;img src=x onerror=alert(1)&gt;</p><img src="x" onerror="window.__printed_script_ran = true">',
+        '<a href="javascript:alert(1)">link</a><embed src="x"><object data="x"></object>',
+        '<svg><image xlink:href="data:image/png;base64,iVBOR" onload="alert(1)"/><foreignObject><p>hidden</p></foreignObject></svg></body></html>',
+      ].join(""),
+    );
+    expect(document.body.querySelector("p")!.textContent).toBe("<img src=x onerror=alert(1)>");
+    expect(document.body.querySelector("img")!.getAttribute("onerror")).toBeNull();
+    expect(document.body.querySelector("a")!.getAttribute("href")).toBeNull();
+    expect(document.body.querySelectorAll("embed, object, foreignObject")).toHaveLength(0);
+    const image = document.body.querySelector("image")!;
+    expect([image.getAttribute("xlink:href"), image.getAttribute("onload")]).toEqual(["data:image/png;base64,iVBOR", null]);
+    expect((window as { __printed_script_ran?: boolean }).__printed_script_ran).toBeUndefined();
+  });
 });

@@ -2,10 +2,11 @@
 // square and a label goes through File > Print… ("Fit on page", a typed scale,
 // the page count, the info box corner) and "Save as PDF" to a download that
 // qpdf checks and in whose text pdftotext finds the label and the info box;
-// "Export (html)" then saves the printable document with the kept paper; at
-// 1:1 on A4 the rasterised page shows the square 283 px wide at 72 dpi and
-// matches its golden picture, the plan's picture embedded as a JPEG with the
-// pixels 300 dpi of its printed size need. In
+// "Export (html)" then saves the printable document with the kept paper (the
+// picture drawn by its texture's name carried as the texture's data, as in
+// File > Export > SVG…); at 1:1 on A4 the rasterised page shows the square
+// 283 px wide at 72 dpi and matches its golden picture, the plan's picture
+// embedded as a JPEG with the pixels 300 dpi of its printed size need. In
 // the desktop window on Linux "Print" hands the PDF to the shell; when that
 // fails, the error is shown with the system-browser route, which writes the
 // printable document under an unguessable name and opens it.
@@ -83,6 +84,7 @@ export const tests = [
       assert.match(document, /<meta http-equiv="Content-Security-Policy" content="default-src 'none'; style-src 'unsafe-inline'; img-src data:">/);
       assert.match(document, /@page \{ size: 148\.000mm 105\.000mm;/);
       assert.match(document, />Depot East<\/text>/);
+      assert.match(document, /<image [^>]*xlink:href="data:image\/png;base64,iVBOR/, "the picture drawn by its texture's name goes in as the texture's data");
       assert.equal(document.split('<div class="page">').length - 1, 2, "two sheets at 1:1");
 
       // At 1:1 on A4 portrait: the square measures 283 px at 72 dpi, the page looks like its golden picture, and the
@@ -114,6 +116,14 @@ export const tests = [
       assert.ok(existsSync(GOLDEN_PAGE), `no golden picture ${GOLDEN_PAGE} (QUARN_UPDATE_GOLDEN=1 writes it)`);
       const difference = pictureDifference(drawn, decodePngBytes(readFileSync(GOLDEN_PAGE)));
       assert.ok(difference <= 0.002, `${(difference * 100).toFixed(2)} % of the page's pixels differ from its golden picture`);
+
+      // File > Export > SVG… carries the picture drawn by its texture's name too.
+      await page.click('.menu-bar-item[data-menu-id="file"]');
+      await page.click('.popup-menu [data-id="file-export"]');
+      await page.click('.popup-menu [data-id="exportSVG"]');
+      const svgDialog = page.locator(".vukla-dialog", { has: page.locator(".vukla-dialog-title", { hasText: "Export SVG" }) });
+      const [svg] = await Promise.all([page.waitForEvent("download"), svgDialog.locator('button[data-result="OK"]', { hasText: "Export" }).click()]);
+      assert.match(readFileSync(await svg.path(), "utf8"), /<image [^>]*xlink:href="data:image\/png;base64,iVBOR/, "the exported SVG carries the texture's picture");
       assert.deepEqual(errors, []);
     },
   },

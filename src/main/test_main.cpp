@@ -31,6 +31,10 @@
 //   --test-print-to-file=FILE
 //                         print_pdf prints without a dialog through GTK's
 //                         print-to-file printer into FILE
+//   --test-page-print-to-file=FILE
+//                         a page's own print (window.print(), the print
+//                         preview window's) goes without a dialog through
+//                         GTK's print-to-file printer into FILE
 //   --test-http-scope=PATTERN
 //                         the HTTP commands may also reach the addresses of
 //                         the URL pattern (a server of the test)
@@ -81,6 +85,7 @@ struct TestOptions {
   bool record_plugin_calls = false;
   bool record_commands = false;
   std::string print_to_file;
+  std::string page_print_to_file;
   std::string http_scope;
 };
 
@@ -120,6 +125,8 @@ std::vector<std::string> take_test_options(const std::vector<std::string>& args,
       options.record_commands = true;
     } else if (a.starts_with("--test-print-to-file=")) {
       options.print_to_file = std::string(a.substr(21));
+    } else if (a.starts_with("--test-page-print-to-file=")) {
+      options.page_print_to_file = std::string(a.substr(26));
     } else if (a.starts_with("--test-http-scope=")) {
       options.http_scope = std::string(a.substr(18));
     } else {
@@ -314,6 +321,12 @@ void install(const std::shared_ptr<TestOptions>& options, const TestServices& se
       probe->start();
       return inner(runtime);
     };
+  }
+  if (!options->page_print_to_file.empty()) {
+    builder.on_page_print([file = options->page_print_to_file](webshell::Runtime&, const std::string& label) {
+      print_line("TEST-PAGE-PRINT " + label);
+      return std::optional<std::string>(file);
+    });
   }
   auto started = std::make_shared<std::map<std::string, bool>>();
   builder.on_page_load([options, started](webshell::Runtime& runtime, const webshell::PageLoad& load) {

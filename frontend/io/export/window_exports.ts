@@ -1,8 +1,7 @@
 // The export commands of a window: "Export DXF" with its options,
 // "Export HPGL", "Export SVG", "Export STL", "Export 3MF", "Export glTF" and "Export Version 4"; the line formats draw the elements of the visible layers onto its
 // writer and saving the file under the plan's name.
-import { encodeBase64 } from "../../platform/core/base64";
-import { contentTypeFor, replaceExtension } from "../../platform/core/paths";
+import { replaceExtension } from "../../platform/core/paths";
 import { notify } from "../../platform/notices";
 import type { PlatformBridge } from "../../platform/platform_bridge";
 import type { SettingsRegistry } from "../../platform/settings/settings_registry";
@@ -15,9 +14,11 @@ import { DEFAULT_DXF_OPTIONS, DxfWriter, type DxfWriteOptions } from "../formats
 import { drawElements, type ExportTarget } from "../formats/vector/export_target";
 import { HpglWriter } from "../formats/vector/hpgl";
 import { SvgWriter } from "../formats/vector/svg_write";
+import { pictureSources } from "../print/plan_pdf";
 import { exportText } from "./export_texts";
 import type { BodyWait } from "./export_meshes";
 import { exportGltf } from "./gltf_export";
+import { namedPictureData, pictureDataAddress } from "./picture_data";
 import { exportStl } from "./stl_export";
 import { svgExportDialog } from "./svg_export";
 import { exportThreeMf } from "./threemf_export";
@@ -99,21 +100,11 @@ async function exportHpgl(parts: WindowExportParts): Promise<void> {
 async function exportSvg(parts: WindowExportParts): Promise<void> {
   const title = parts.planName().replace(/\.[^.]*$/, "") || "plan";
   const options = await svgExportDialog(parts.settings, parts.saveSettings, title);
-  if (options) await save(parts, new SvgWriter(options), options.wrapInHtml ? "html" : "svg");
-}
-
-/** A texture's picture as a data URI: as stored, or fetched from the page's own assets; none when it cannot be had. */
-async function texturePicture(source: string | undefined): Promise<string | undefined> {
-  if (source === undefined || source.startsWith("data:")) return source;
-  try {
-    const response = await fetch(source);
-    if (!response.ok) return undefined;
-    const bytes = new Uint8Array(await response.arrayBuffer());
-    return `data:${response.headers.get("content-type") ?? contentTypeFor(source)};base64,${encodeBase64(bytes)}`;
-  } catch (error) {
-    console.warn("glTF export: the texture picture could not be read:", source, error);
-    return undefined;
-  }
+  if (!options) return;
+  // Pictures drawn by a texture name go in as the texture's data address.
+  const { editor, textures } = parts;
+  const pictures = await namedPictureData(pictureSources(editor.model.elements, editor.kinds, (element) => editor.isVisible(element)), (texture) => textures.srcOf(texture));
+  await save(parts, new SvgWriter(options, pictures), options.wrapInHtml ? "html" : "svg");
 }
 
 /** "Export glTF" with the view's camera (in 3-D) and lights, and the texture pictures of the store. */
@@ -127,7 +118,7 @@ function exportGltfOf(parts: WindowExportParts): Promise<void> {
     planName: parts.planName,
     camera: () => (editor.is3d() ? viewer.camera : undefined),
     lights: () => viewer.renderer.lights.lights,
-    texturePicture: (texture) => texturePicture(textures.srcOf(texture)),
+    texturePicture: (texture) => pictureDataAddress(textures.srcOf(texture)),
     waitForBody: parts.waitForBody,
   });
 }

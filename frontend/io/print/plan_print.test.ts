@@ -16,7 +16,8 @@ import { planPdf, type PlanPrintJob } from "./plan_pdf";
 import { fitOnPageScale, infoBoxCell, infoEntries, pageGrid, scaleText, wrapWords } from "./print_layout";
 import { planHtml, PRINT_POLICY, tableHtml } from "./printable_html";
 import { withPrintScript } from "../../platform/print_handoff";
-import { pdfPageGray, pdfText, qpdfCheck } from "./testing/pdf_tools";
+import { TEXT_PICTURE_PIXELS, type TextRasterizer } from "./pdf_drawing";
+import { pdfImageSizes, pdfPageGray, pdfText, qpdfCheck } from "./testing/pdf_tools";
 
 const LABELS = { plan: "Plan", scale: "Scale", author: "Author", description: "Description" };
 const BLACK = { r: 0, g: 0, b: 0, a: 1 };
@@ -166,6 +167,39 @@ describe("the plan's PDF", () => {
     expect(texts.map((text) => text.includes("big <plan>.qzf"))).toEqual([false, false, false, true, false, false]);
     expect(texts[3]).toContain("A (B)");
     expect(texts[3]).toMatch(/a description long enough to be wrapped\s*\n\s*onto more than one line/);
+  });
+});
+
+describe("a huge print", () => {
+  it("keeps every text picture of A0 with 500 labels under the picture cap and holds them compressed", () => {
+    // A 40 x 25 m plan at its fit-on-page scale on A0 (1:50): 498 labels of 120 mm and two of 12 m,
+    // whose 300-dpi pictures would need about 100 million pixels each.
+    const heights = Array.from({ length: 500 }, (_, i) => (i < 2 ? 12_000 : 120));
+    const asked: { maxPixels: number; pixels: number }[] = [];
+    // Sized as the canvas rasterizer sizes its pictures: the text's advance, fitted into the cap.
+    const textPictures: TextRasterizer = (text, pixelHeight, _color, maxPixels) => {
+      const { width, height } = fitPixels(Math.ceil(text.length * pixelHeight * 0.55), Math.ceil(pixelHeight * 1.25), maxPixels);
+      asked.push({ maxPixels, pixels: width * height });
+      const alpha = new Uint8Array(width * height);
+      for (let y = Math.round(height * 0.2); y < Math.round(height * 0.8); y++) alpha.fill(255, y * width, y * width + Math.floor(width / 2));
+      return { width, height, rgb: new Uint8Array(width * height * 3), alpha };
+    };
+    const plan = drawnPlan(new Vec2(0, 0), new Vec2(40_000, 25_000), (target) =>
+      heights.forEach((height, i) => target.text(`Station ${i} platform`, new Vec2((i % 25) * 1600, Math.floor(i / 25) * 1250), height, BLACK)),
+    );
+    const a0 = { format: "A0", orientation: "portrait" as const, widthMm: 841, heightMm: 1189, marginTopMm: 15, marginLeftMm: 15, marginRightMm: 15, marginBottomMm: 15 };
+    const scale = fitOnPageScale(811, 1159, 40_000, 25_000);
+    const info = infoEntries({ plan: "huge.qzf", scale: `1:${scale}`, author: "", description: "" }, LABELS);
+    const pdf = planPdf({ fileName: "huge.qzf", ...plan, page: a0, scale, info, infoCorner: "bottom-right" }, { ...parts, textPictures });
+    expect(qpdfCheck(pdf)).toMatch(/No syntax or stream encoding errors found/);
+    expect(asked.length).toBeGreaterThanOrEqual(500);
+    expect(asked.every((call) => call.maxPixels === TEXT_PICTURE_PIXELS && call.pixels <= TEXT_PICTURE_PIXELS)).toBe(true);
+    const images = pdfImageSizes(pdf).map(({ width, height }) => width * height);
+    expect(Math.max(...images)).toBeLessThanOrEqual(TEXT_PICTURE_PIXELS);
+    expect(Math.max(...images)).toBeGreaterThan(0.99 * TEXT_PICTURE_PIXELS);
+    // The raw pictures (four bytes a pixel) are not what the file holds: it keeps them deflated.
+    const raw = asked.reduce((sum, call) => sum + 4 * call.pixels, 0);
+    expect(pdf.length).toBeLessThan(raw / 20);
   });
 });
 

@@ -21,6 +21,7 @@ import { PageFormatWidget } from "./page_format_widget";
 import { pictureSources, planBox, planPdf, type PlanPrintJob } from "./plan_pdf";
 import { fitOnPageScale, infoEntries, pageGrid, scaleText, type TextMeasure } from "./print_layout";
 import { printText } from "./print_texts";
+import { namedPictureData } from "../export/picture_data";
 import { planHtml } from "./printable_html";
 
 export const PRINT_HELP_TOPIC = "printing";
@@ -184,7 +185,9 @@ function planJob(parts: PlanPrintParts, scale: number): PlanPrintJob {
 /** "Export (html)" saves the printable HTML as the plan's name with ".html"; the system-browser route prints it there. */
 async function printPlanHtml(parts: PlanPrintParts, scale: number, to: "file" | "browser"): Promise<void> {
   try {
-    const html = planHtml(planJob(parts, scale));
+    const job = planJob(parts, scale);
+    // Pictures drawn by a texture name go in as the texture's data address (the document must carry them itself).
+    const html = planHtml(job, await namedPictureData(pictureSources(job.elements, job.kinds, job.visible), parts.pictureAddress));
     if (to === "browser") await printViaBrowser(html);
     else await parts.bridge.saveFileAs("html", replaceExtension(parts.planName() || "plan.qzf", "html"), new TextEncoder().encode(html));
   } catch (error) {

@@ -71,9 +71,9 @@ export function tableHtml(name: string, page: PageDescription, content: string):
 }
 
 /** The plan's printable HTML: its SVG drawing at 1:N in every cell of the page grid, rows from the top. */
-export function planHtml(job: PlanPrintJob): string {
+export function planHtml(job: PlanPrintJob, pictures: ReadonlyMap<string, string> = new Map()): string {
   const { page, scale } = job;
-  const writer = new SvgWriter({ title: "", wrapInHtml: false, zoomPanScript: false, precision: 3, absoluteCoordinates: true });
+  const writer = new SvgWriter({ title: "", wrapInHtml: false, zoomPanScript: false, precision: 3, absoluteCoordinates: true }, pictures);
   drawElements(job.elements, job.kinds, writer, job.visible);
   // One drawing shown on every page: without its id, which would repeat.
   const svg = writer.document().replace(/^<\?xml[^>]*>\n/, "").replace(' id="src"', "");

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "tessel/result.h"
@@ -28,5 +29,10 @@ struct PageLoad {
 };
 // A page finished loading in a window.
 using PageLoadHook = std::function<void(Runtime&, const PageLoad&)>;
+
+// A page of the window with this label asked to be printed (window.print()):
+// answers a file to print it into as PDF without asking anyone, or nothing
+// for the print dialog.
+using PagePrintHook = std::function<std::optional<std::string>(Runtime&, const std::string& window_label)>;
 
 }  // namespace webshell

@@ -52,6 +52,10 @@ class Builder {
     page_hooks_.push_back(std::move(hook));
     return *this;
   }
+  Builder& on_page_print(PagePrintHook hook) {
+    print_hook_ = std::move(hook);
+    return *this;
+  }
 
   StateRegistry& states() { return *states_; }
   std::unique_ptr<StateRegistry> take_states() { return std::move(states_); }
@@ -61,6 +65,7 @@ class Builder {
   const std::vector<MenuEventHook>& menu_hooks() const { return menu_hooks_; }
   const InvokeHandler& invoke() const { return invoke_handler_; }
   const std::vector<PageLoadHook>& page_hooks() const { return page_hooks_; }
+  const PagePrintHook& print_hook() const { return print_hook_; }
 
  private:
   [[noreturn]] static void refuse_state(const char* type);
@@ -72,6 +77,7 @@ class Builder {
   std::vector<MenuEventHook> menu_hooks_;
   InvokeHandler invoke_handler_;
   std::vector<PageLoadHook> page_hooks_;
+  PagePrintHook print_hook_;
 };
 
 // Builds the application and runs its event loop on the calling thread.

@@ -1,6 +1,8 @@
 // GTK 4 + WebKitGTK 6.0 implementation of the window shell.
 #include "gtk_shell.h"
 
+#include <gtk/gtkunixprint.h>
+
 #include <cstdio>
 #include <functional>
 #include <limits>
@@ -69,6 +71,20 @@ const char* termination_text(WebKitWebProcessTerminationReason reason) {
   return "ended";
 }
 
+// The name of GTK's print-to-file printer (a virtual printer that takes PDF),
+// empty when there is none; looked up while the caller waits.
+std::string file_printer_name() {
+  std::string name;
+  gtk_enumerate_printers(
+      [](GtkPrinter* printer, gpointer data) -> gboolean {
+        if (!gtk_printer_is_virtual(printer) || !gtk_printer_accepts_pdf(printer)) return FALSE;
+        *static_cast<std::string*>(data) = gtk_printer_get_name(printer);
+        return TRUE;
+      },
+      &name, nullptr, TRUE);
+  return name;
+}
+
 std::string page_uri(const std::string& url) {
   if (url.find("://") != std::string::npos) return url;
   return std::string(kAppOrigin) + "/" + (url.starts_with("/") ? url.substr(1) : url);
@@ -84,6 +100,7 @@ GtkShell::GtkShell(app::AppContext context, Builder builder)
       window_hooks_(builder.window_hooks()),
       menu_hooks_(builder.menu_hooks()),
       page_hooks_(builder.page_hooks()),
+      print_hook_(builder.print_hook()),
       folders_(user_folders(context_.config.identifier)),
       access_(context_.access, scope_folders(folders_)),
       menu_renderer_(
@@ -231,6 +248,7 @@ tessel::Status GtkShell::create_window(const WindowSpec& spec) {
   gtk_widget_set_size_request(GTK_WIDGET(view), static_cast<int>(spec.min_width), static_cast<int>(spec.min_height));
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), this);
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
+  if (print_hook_) g_signal_connect(view, "print", G_CALLBACK(on_print), this);
   if (spec.navigation) {
     // The hook lives as long as the web view.
     g_signal_connect_data(view, "decide-policy", G_CALLBACK(on_decide_policy), new NavigationHook(spec.navigation),
@@ -284,6 +302,39 @@ void GtkShell::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpoin
   const char* uri = webkit_web_view_get_uri(view);
   const PageLoad load{entry->label, uri != nullptr ? uri : ""};
   for (const PageLoadHook& hook : self->page_hooks_) hook(*self, load);
+}
+
+// A page's print request: printed into the hook's file without a dialog, or
+// left to the web view's print dialog. The page waits in window.print() until
+// this returns, so the pages are drawn for the job before it goes on.
+gboolean GtkShell::on_print(WebKitWebView* view, WebKitPrintOperation* operation, gpointer data) {
+  auto* self = static_cast<GtkShell*>(data);
+  const WindowEntry* entry = self->find_view(view);
+  if (entry == nullptr) return FALSE;
+  const std::optional<std::string> file = self->print_hook_(*self, entry->label);
+  if (!file) return FALSE;
+  const std::string printer = file_printer_name();
+  if (printer.empty()) {
+    std::fprintf(stderr, "page print of %s: there is no print-to-file printer\n", entry->label.c_str());
+    return TRUE;
+  }
+  GtkPrintSettings* settings = gtk_print_settings_new();
+  gtk_print_settings_set_printer(settings, printer.c_str());
+  char* uri = g_filename_to_uri(file->c_str(), nullptr, nullptr);
+  gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
+  g_free(uri);
+  gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
+  webkit_print_operation_set_print_settings(operation, settings);
+  g_object_unref(settings);
+  // The operation lives until its job is done.
+  g_object_ref(operation);
+  g_signal_connect(operation, "failed", G_CALLBACK(+[](WebKitPrintOperation*, GError* error, gpointer) {
+                     std::fprintf(stderr, "page print failed: %s\n", error != nullptr ? error->message : "unknown error");
+                   }),
+                   nullptr);
+  g_signal_connect(operation, "finished", G_CALLBACK(g_object_unref), nullptr);
+  webkit_print_operation_print(operation);
+  return TRUE;
 }
 
 void GtkShell::on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {

@@ -69,6 +69,7 @@ class GtkShell final : public Runtime, private PluginHost {
   static int on_command_line(GApplication* application, GApplicationCommandLine* command_line, gpointer self);
   static void on_scheme_request(WebKitURISchemeRequest* request, gpointer self);
   static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
+  static gboolean on_print(WebKitWebView* view, WebKitPrintOperation* operation, gpointer self);
   static void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer self);
   static gboolean on_close_request(GtkWindow* window, gpointer self);
   static void on_window_destroyed(GtkWidget* widget, gpointer self);
@@ -100,6 +101,7 @@ class GtkShell final : public Runtime, private PluginHost {
   std::vector<WindowEventHook> window_hooks_;
   std::vector<MenuEventHook> menu_hooks_;
   std::vector<PageLoadHook> page_hooks_;
+  PagePrintHook print_hook_;
   Folders folders_;
   AccessChecker access_;
   EventHub events_;

@@ -5,7 +5,9 @@
 // drawing toolbar asks for the text, the text box hangs at the pointer and a
 // click drops it; a double click on it opens the in-place editor, Ctrl+A and
 // the typed words replace its text and Escape writes them back in one undo step;
-// Ctrl+P and the Print dialog's "Print" send the plan's PDF to the shell.
+// Ctrl+P and the Print dialog's "Print" send the plan's PDF to the shell;
+// the bar's "Inventory…", the inventory's "Print inventory" and the table
+// Print dialog's "Print" hand the printout to the print-preview window.
 import { app, rectOf, windowSteps } from "../../../editor/frame/testing/window_steps";
 import { fileApi } from "../../../platform/file_api";
 import type { TextRect } from "../../drawing/text_rect";
@@ -34,6 +36,8 @@ export interface TextBoxWindowResult {
   undone: string;
   /** The size of the PDF the shell printed to `printFile`, 0 when none came. */
   printedBytes: number;
+  /** The size of the PDF the preview window's print made in `pagePrintFile`, 0 when none came. */
+  previewBytes: number;
 }
 
 /** The size of the file once it exists and has stopped growing; 0 when it did not come within a minute. */
@@ -48,8 +52,11 @@ async function settledSize(path: string): Promise<number> {
   return 0;
 }
 
-/** The whole road; `printFile` is where the shell's test build prints to. */
-export async function textBoxInWindow(printFile: string): Promise<TextBoxWindowResult> {
+/** The "Print" button of the open dialog. */
+const printButton = () => [...document.querySelectorAll('.vukla-dialog button[data-result]')].find((button) => button.textContent === "Print");
+
+/** The whole road; the shell's test build prints the plan to `printFile` and a page's own print to `pagePrintFile`. */
+export async function textBoxInWindow(printFile: string, pagePrintFile: string): Promise<TextBoxWindowResult> {
   const { frame } = app();
   const button = () => document.querySelector(".vertical-left-toolbar .add-text");
   await until("the drawing toolbar shows Add Text", () => button() !== null);
@@ -76,9 +83,19 @@ export async function textBoxInWindow(printFile: string): Promise<TextBoxWindowR
   const undone = plainText(boxes()[0]);
   // Ctrl+P opens the plan's Print dialog; its "Print" hands the page's PDF to the shell, which prints it.
   await announce("print");
-  const print = await until("the Print dialog shows", () => [...document.querySelectorAll('.vukla-dialog button[data-result="YES"]')].find((button) => button.textContent === "Print"));
+  const print = await until("the Print dialog shows", printButton);
   await new Promise((done) => setTimeout(done, 300));
   await announce("print-button", { button: rectOf(print) });
   const printedBytes = await settledSize(printFile);
-  return { added, editorOpened, edited, undone, printedBytes };
+  await until("the Print dialog closed", () => printButton() === undefined);
+  // The bar's Inventory… opens the inventory; its printout passes the table Print dialog to the preview window.
+  await announce("inventory");
+  const printInventory = await until("the inventory shows", () => document.querySelector(".inventory-print"));
+  await new Promise((done) => setTimeout(done, 300));
+  await announce("print-inventory", { button: rectOf(printInventory) });
+  const printTable = await until("the table Print dialog shows", () => document.querySelector(".table-print-dialog") && printButton());
+  await new Promise((done) => setTimeout(done, 300));
+  await announce("print-table", { button: rectOf(printTable) });
+  const previewBytes = await settledSize(pagePrintFile);
+  return { added, editorOpened, edited, undone, printedBytes, previewBytes };
 }

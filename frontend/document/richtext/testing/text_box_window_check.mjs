@@ -7,7 +7,10 @@
 // Ctrl+A and Ctrl+C put them on the desktop clipboard as plain text and HTML
 // (read back with xclip), Escape writes them back and Ctrl+Z takes them back;
 // Ctrl+P and the Print dialog's "Print" send the plan's PDF to the shell's
-// printing, which the test build prints to a file that qpdf checks.
+// printing, which the test build prints to a file that qpdf checks; the bar's
+// Inventory… (activated over the bus), the inventory's "Print inventory" and
+// the table Print dialog's "Print" open the print-preview window, whose print
+// the test build sends to a second file that must carry the printout's text.
 // Usage: QUARN_TEST_BINARY=<build>/src/Quarn5_test node document/richtext/testing/text_box_window_check.mjs
 // Ends "N passed, N failed".
 import { spawn, spawnSync } from "node:child_process";
@@ -16,6 +19,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { bundleScript } from "../../../build/page_script.mjs";
+import { activateAction, menuBar } from "../../../editor/frame/testing/menu_bar.mjs";
 import { busWithoutServices, checkReport, endRun, readTestResult, testScript, windowEnv } from "../../../editor/frame/testing/window_report.mjs";
 import { calibrate, centreOf, hasXdotool, originFrom, screenPoint, sleep, stepReader, xdotool } from "../../../editor/frame/testing/x_input.mjs";
 import { frontend, testBinary } from "../../../render/webgl/testing/app_window.mjs";
@@ -48,6 +52,7 @@ mkdirSync(config, { recursive: true });
 writeFileSync(join(config, "settings.json"), '{"openModuleDialogAtStart": false, "disableAllTrainings": true, "devel": true, "language": "en"}');
 // The shell's test build prints to this file through GTK's print-to-file printer.
 const printFile = join(dir, "printed.pdf");
+const previewFile = join(dir, "preview.pdf");
 const env = { ...windowEnv(dir, data), GTK_PRINT_BACKENDS: "file", GTK_A11Y: "none" };
 
 let output = "";
@@ -67,6 +72,7 @@ let error;
 let app;
 let copied = {};
 let printed;
+let previewed;
 try {
   const bundle = await bundleScript({ contents: `export * from "./document/richtext/testing/text_box_window";`, resolveDir: frontend }, { globalName: "Checks" });
   const script = join(dir, "script.js");
@@ -74,10 +80,10 @@ try {
     script,
     testScript(
       bundle,
-      `try { return await Checks.textBoxInWindow(${JSON.stringify(printFile)}); } catch (error) { return { error: String(error?.message ?? error) }; }`,
+      `try { return await Checks.textBoxInWindow(${JSON.stringify(printFile)}, ${JSON.stringify(previewFile)}); } catch (error) { return { error: String(error?.message ?? error) }; }`,
     ),
   );
-  app = spawn(testBinary(), [`--test-script=${script}`, "--test-dialogs", `--test-print-to-file=${printFile}`], { cwd: dir, env });
+  app = spawn(testBinary(), [`--test-script=${script}`, "--test-dialogs", `--test-print-to-file=${printFile}`, `--test-page-print-to-file=${previewFile}`], { cwd: dir, env });
   app.stdout.on("data", (chunk) => (output += chunk));
   app.stderr.on("data", (chunk) => (output += chunk));
   const ended = new Promise((done) => app.on("exit", done));
@@ -125,12 +131,23 @@ try {
   moveTo(centreOf(step.button));
   await sleep(100);
   xdotool("click", 1);
+  step = await nextStep(app, "inventory");
+  const gdbus = (args) => spawnSync("gdbus", args, { encoding: "utf8", timeout: 30_000 }).stdout ?? "";
+  const inventory = [...menuBar(gdbus).values()].flat().find((item) => item.label === "Inventory…");
+  if (inventory?.action === undefined) throw new Error("the bar has no Inventory… item");
+  activateAction(gdbus, inventory.action);
+  for (const name of ["print-inventory", "print-table"]) {
+    step = await nextStep(app, name);
+    moveTo(centreOf(step.button));
+    await sleep(100);
+    xdotool("click", 1);
+  }
   await Promise.race([ended, sleep(STEP_TIMEOUT_MS)]);
   result = readTestResult(output);
-  if (result.printedBytes > 0) {
-    const qpdf = spawnSync("qpdf", ["--check", printFile], { encoding: "utf8" });
-    printed = { qpdf: qpdf.stdout + qpdf.stderr, text: spawnSync("pdftotext", [printFile, "-"], { encoding: "utf8" }).stdout };
-  }
+  /** What qpdf's check and pdftotext make of a printed file. */
+  const readPrint = (file) => ({ qpdf: spawnSync("qpdf", ["--check", file], { encoding: "utf8" }).stdout, text: spawnSync("pdftotext", [file, "-"], { encoding: "utf8" }).stdout });
+  if (result.printedBytes > 0) printed = readPrint(printFile);
+  if (result.previewBytes > 0) previewed = readPrint(previewFile);
 } catch (failure) {
   error = failure;
 } finally {
@@ -152,5 +169,11 @@ check(
   "the printed file passes qpdf's check and carries the text box's words",
   /No syntax or stream encoding errors found/.test(printed?.qpdf ?? "") && /Station/.test(printed?.text ?? ""),
   JSON.stringify(printed),
+);
+check("the inventory's Print opens the preview window, which asks to be printed", /^TEST-PAGE-PRINT preview$/m.test(output), output.split("\n").filter((line) => line.startsWith("TEST-PAGE")).join("; "));
+check(
+  "the preview window got the printout: its print passes qpdf's check and carries the inventory's table",
+  result.previewBytes > 0 && /No syntax or stream encoding errors found/.test(previewed?.qpdf ?? "") && /Inventory/.test(previewed?.text ?? "") && /Remaining/.test(previewed?.text ?? ""),
+  JSON.stringify(previewed ?? result.previewBytes),
 );
 finish();

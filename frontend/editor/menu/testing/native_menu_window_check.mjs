@@ -20,6 +20,7 @@ import { join } from "node:path";
 import { createInterface } from "node:readline";
 import { bundleScript } from "../../../build/page_script.mjs";
 import { frontend, testBinary } from "../../../render/webgl/testing/app_window.mjs";
+import { activateAction, menuBar as readMenuBar } from "../../frame/testing/menu_bar.mjs";
 import { checkReport, readTestResult, removeRunFolder, testScript, windowEnv } from "../../frame/testing/window_report.mjs";
 
 const OBJECT_PATH = "/app/quarn/q";
@@ -41,24 +42,8 @@ function tool(command, args) {
 }
 
 const gdbus = (args) => tool("gdbus", ["call", "--session", "--dest", "app.quarn.q", ...args]);
-
-/** The exported menu bar: every menu's items with label, action and the menu they open, by "group/menu". */
-function menuBar() {
-  const groups = Array.from({ length: 64 }, (_, i) => i).join(", ");
-  // An item's icon comes as the bytes of a PNG picture; they are left out of the text parsed.
-  const text = gdbus(["--object-path", `${OBJECT_PATH}/menus/menubar`, "--method", "org.gtk.Menus.Start", `[${groups}]`]).replace(/'icon': <\('bytes', <\[byte [^\]]*\]>\)>/g, "'icon': <'png'>");
-  const menus = new Map();
-  for (const [, group, menu, body] of text.matchAll(/\((?:uint32 )?(\d+), (?:uint32 )?(\d+), \[([^[\]]*)\]\)/g)) {
-    const items = [...body.matchAll(/\{([^{}]*)\}/g)].map(([, dict]) => ({
-      label: /'label': <'((?:[^'\\]|\\.)*)'>/.exec(dict)?.[1],
-      action: /'action': <'([^']*)'>/.exec(dict)?.[1],
-      icon: dict.includes("'icon': <'png'>"),
-      opens: /':(?:submenu|section)': <\((?:uint32 )?(\d+), (?:uint32 )?(\d+)\)>/.exec(dict)?.slice(1).join("/"),
-    }));
-    menus.set(`${group}/${menu}`, items);
-  }
-  return menus;
-}
+const busTool = (args) => tool("gdbus", args);
+const menuBar = () => readMenuBar(busTool);
 
 /** The items of the menu "group/menu" with its sections spread out. */
 function spread(menus, key) {
@@ -122,12 +107,12 @@ const steps = {
     tool("xdotool", ["key", "--clearmodifiers", "ctrl+x"]);
   },
   menuPaste() {
-    gdbus(["--object-path", OBJECT_PATH, "--method", "org.gtk.Actions.Activate", "menu-paste", "@av []", "@a{sv} {}"]);
+    activateAction(busTool, "menu-paste");
   },
   check(page) {
     const before = actionStates().get(result.rulersAction);
     result.states.push({ page, native: before?.state });
-    if (result.rulersAction) gdbus(["--object-path", OBJECT_PATH, "--method", "org.gtk.Actions.Activate", result.rulersAction, "@av []", "@a{sv} {}"]);
+    if (result.rulersAction) activateAction(busTool, result.rulersAction);
   },
   settled(page) {
     result.states.push({ page, native: actionStates().get(result.rulersAction)?.state });

@@ -126,6 +126,18 @@ describe("SVG writing", () => {
     expect(paths[2]).toMatchObject({ path: "M1 -7 L4 -7 L4 -5 Z", fillcolor: "008000ff" });
   });
 
+  it.each([
+    ["a texture name with its data address", "yard photo", new Map([["yard photo", "data:image/png;base64,iVBORw0KGgo="]]), "data:image/png;base64,iVBORw0KGgo="],
+    ["a data address", "data:image/jpeg;base64,/9j/", new Map<string, string>(), "data:image/jpeg;base64,/9j/"],
+    ["a texture name without one", "yard photo", new Map<string, string>(), undefined],
+    ["a texture name whose address is no PNG or JPEG data", "yard photo", new Map([["yard photo", "data:image/gif;base64,R0lG"]]), undefined],
+  ])("draws a picture given as %s by what the file can carry", (_, source, pictures, href) => {
+    const writer = new SvgWriter(DEFAULT_SVG_OPTIONS, pictures);
+    writer.picture(source, new Vec2(0, 0), new Vec2(30, 20));
+    const images = [...writer.document().matchAll(/<image [^>]*xlink:href="([^"]*)"/g)].map((match) => match[1]);
+    expect(images).toEqual(href === undefined ? [] : [href]);
+  });
+
   it("gives a lone text a view box as wide as its estimated advance", () => {
     const writer = new SvgWriter();
     writer.text("Yard", new Vec2(100, 50), 10);

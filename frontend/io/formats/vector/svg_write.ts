@@ -81,7 +81,11 @@ export class SvgWriter implements ExportTarget {
     return this.box;
   }
 
-  constructor(private readonly options: SvgWriteOptions = DEFAULT_SVG_OPTIONS) {}
+  /** `pictures`: the data addresses of pictures drawn by a name (a texture's), by that name. */
+  constructor(
+    private readonly options: SvgWriteOptions = DEFAULT_SVG_OPTIONS,
+    private readonly pictures: ReadonlyMap<string, string> = new Map(),
+  ) {}
 
   beginElement(): void {
     this.items.push({ kind: "begin" });
@@ -133,10 +137,11 @@ export class SvgWriter implements ExportTarget {
   }
 
   picture(source: CanvasImageSource | string, lower: Vec2, upper: Vec2): void {
-    // Only pictures the file can carry itself: PNG and JPEG data URLs.
-    if (typeof source !== "string" || !/^data:image\/(png|jpeg);base64,/.test(source)) return;
+    // Only pictures the file can carry itself: PNG and JPEG data URLs, given or found for the picture's name.
+    const address = typeof source === "string" ? (this.pictures.get(source) ?? source) : undefined;
+    if (address === undefined || !/^data:image\/(png|jpeg);base64,/.test(address)) return;
     this.grow([lower, upper]);
-    this.items.push({ kind: "picture", source, lower, upper });
+    this.items.push({ kind: "picture", source: address, lower, upper });
   }
 
   /** The SVG document (or the HTML page holding it). */

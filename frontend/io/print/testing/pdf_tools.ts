@@ -1,5 +1,5 @@
 // The PDF tests' outside checks: qpdf's structure check, and poppler's text
-// extraction and rasterising of a written file.
+// extraction, picture list and rasterising of a written file.
 import { spawnSync } from "node:child_process";
 import { mkdtempSync, readFileSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -26,6 +26,16 @@ function run(command: string, args: string[]): string {
 /** `qpdf --check` of the bytes: its report, or the failure's output. */
 export function qpdfCheck(bytes: Uint8Array): string {
   return run("qpdf", ["--check", written(bytes)]);
+}
+
+/** The pixel size of every picture on the pages, as `pdfimages -list` reads them (soft masks left out). */
+export function pdfImageSizes(bytes: Uint8Array): { width: number; height: number }[] {
+  return run("pdfimages", ["-list", written(bytes)])
+    .split("\n")
+    .slice(2)
+    .map((line) => line.trim().split(/\s+/))
+    .filter((columns) => columns.length > 4 && columns[2] === "image")
+    .map((columns) => ({ width: Number(columns[3]), height: Number(columns[4]) }));
 }
 
 /** The text `pdftotext` finds on the pages (all, or the one given, from 1). */
