@@ -138,16 +138,16 @@ export const tests = [
       // built at 1:1, comes in at the plan's 1:87, hangs at the pointer, a click drops it and one Ctrl+Z takes it back.
       const elementCount = () => page.evaluate(() => window.quarn.frame.editor.model.allElements().length);
       const elementsBefore = await elementCount();
-      // No library "tables" is shipped: a static server answers 404 (the test server would answer its page).
-      await page.route("**/objects/tables.qzf", (route) => route.fulfill({ status: 404, body: "" }));
+      // A library gone from the site: a static server answers 404 (the test server would answer its page).
+      await page.route("**/objects/bridges.qzf", (route) => route.fulfill({ status: 404, body: "" }));
       await page.click('.menu-bar-item[data-menu-id="insert"]');
       await page.click('.popup-menu [data-id="insertFromObjectRepository"]');
       await page.waitForSelector(".object-repository-dialog .object-repository-object");
       assert.equal(await dialogTitle(page), "Object Repository");
       assert.equal(await page.inputValue(".object-repository-selector"), "stations");
-      await page.selectOption(".object-repository-selector", "tables");
+      await page.selectOption(".object-repository-selector", "bridges");
       await page.waitForSelector(".object-repository-message:not([hidden])");
-      assert.deepEqual(await page.$$eval(".object-repository-message-line", (lines) => lines.map((line) => line.textContent)), ["This object repository is not available.", "objects/tables.qzf not available: 404 Not Found"]);
+      assert.deepEqual(await page.$$eval(".object-repository-message-line", (lines) => lines.map((line) => line.textContent)), ["This object repository is not available.", "objects/bridges.qzf not available: 404 Not Found"]);
       assert.equal(await page.locator(".object-repository-object").count(), 0);
       assert.equal(await page.isDisabled('.vukla-dialog-footer [data-result="OK"]'), true);
       await page.selectOption(".object-repository-selector", "environment");

@@ -14,6 +14,7 @@ import { PositionedElement } from "../../document/elements/positioned_element";
 import { registerSolidTypes } from "../../objects/solids/register_solids";
 import { TriangleMesh } from "../../objects/solids/triangle_mesh";
 import { registerParametricTypes } from "../../objects/types/register_types";
+import { Box3 } from "../../platform/core/box";
 import { SettingsRegistry } from "../../platform/settings/settings_registry";
 import { closeTopDialog, openDialogCount } from "../../platform/ui/dialog";
 import { registerTrackElementTypes } from "../../track/register";
@@ -71,11 +72,19 @@ describe("the shipped object libraries", () => {
     ["buildings", [["Engine shed", "ParamEngineShed"], ["Water tower", "ParamWaterTower"]]],
     ["environment", [["Street lamp", "Lamp"], ["Station clock", "Clock"], ["Crate", "Group"]]],
     ["houses", [["Small house", "PropBuilding"]]],
+    ["tables", [["Baseboard 1200 x 600", "Group"], ["Baseboard 1800 x 900", "Group"]]],
     ["dbsignals", [["Signal", "ParamSignal"]]],
   ])("%s holds its named objects", async (id, expected) => {
     const objects = await readObjectRepository(id, undefined, shipped, registry);
     expect(objects.map((object) => [object.name, object.element.type])).toEqual(expected);
     expect(objects.every((object) => object.element instanceof PositionedElement && object.element.constructor !== PositionedElement)).toBe(true);
+  });
+
+  it("stands the baseboard on its legs: 1200 long, 600 deep, its top at 800", async () => {
+    const [board] = await readObjectRepository("tables", undefined, shipped, registry);
+    const box = new Box3();
+    for (const part of board!.element.children ?? []) box.addBox((part as TriangleMesh).mesh.bounds());
+    expect([box.size().x, box.size().y, box.lower.z, box.upper.z]).toEqual([1200, 600, 0, 800]);
   });
 
   it("offers the eight libraries, each at objects/ + id", () => {
@@ -108,11 +117,34 @@ describe("the object repository dialog", () => {
     for (const side of [size.x, size.y, size.z]) expect(side).toBeCloseTo(1200 / 87, 6);
   });
 
+  it("lists only the library chosen last when an earlier one answers later", async () => {
+    const get = vi.fn(async (path: string) => {
+      if (path === "objects/trees.qzf") await new Promise((resolve) => setTimeout(resolve, 40));
+      return shipped(path);
+    });
+    const { closed } = open(get);
+    await flush();
+    const selector = dialog().querySelector<HTMLSelectElement>(".object-repository-selector")!;
+    for (const id of ["trees", "houses"]) {
+      selector.value = id;
+      selector.dispatchEvent(new Event("change"));
+    }
+    await new Promise((resolve) => setTimeout(resolve, 80));
+    await flush();
+    expect(rows().map((row) => row.textContent)).toEqual(["Small house"]);
+    await closeTopDialog();
+    expect(await closed).toBeUndefined();
+  });
+
   it.each([
-    ["a missing library", "tables", "objects/tables.qzf not available: 404 Not Found"],
+    ["a missing library", "bridges", "objects/bridges.qzf not available: 404 Not Found"],
     ["a file that is no document", "trees", "objects/trees.qzf is not an QZF document"],
   ])("shows why for %s, lists nothing and offers no OK", async (_case, id, reason) => {
-    const get = vi.fn(async (path: string) => (path === "objects/trees.qzf" ? new Response("hello") : shipped(path)));
+    const answers: Record<string, () => Response> = {
+      "objects/trees.qzf": () => new Response("hello"),
+      "objects/bridges.qzf": () => new Response("gone", { status: 404, statusText: "Not Found" }),
+    };
+    const get = vi.fn(async (path: string) => answers[path]?.() ?? shipped(path));
     const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
     const { closed } = open(get);
     await flush();
