@@ -78,6 +78,7 @@ export async function openObjectRepositoryDialog(options: ObjectRepositoryOption
   const content = element("div", "object-repository-dialog");
   const selector = element("select", "object-repository-selector");
   selector.title = t("selector", "Repository Selector");
+  selector.setAttribute("aria-label", selector.title);
   for (const id of OBJECT_REPOSITORIES) {
     const option = element("option", "object-repository-choice", t(`repository-${id}`, id.charAt(0).toUpperCase() + id.slice(1)));
     option.value = id;
