@@ -1,7 +1,8 @@
 // The menus and the shared dialogs in headless chromium with real input: a
 // new user's first plan opens "Select Modules" with its tutorial, two
 // libraries are activated, the quick-pick bar offers both and its tutorial runs; the in-page menu bar opens its menus,
-// moves between them with the arrow keys and runs its entries; "m" opens the
+// moves between them with the arrow keys and runs its entries (Insert > Object
+// repository… brings a shipped object in at the plan's scale); "m" opens the
 // module selection again; About shows the build and its logo switches the
 // developer features (View offers Renderer stats… at once); File > New Plan opens a new window; with developer
 // features View > Renderer stats… shows the statistics and Add Text adds a
@@ -105,7 +106,8 @@ export const tests = [
       await page.keyboard.press("ArrowRight");
       assert.equal(await page.$eval(".menu-bar-item.open", (item) => item.dataset.menuId), "insert");
       const insert = await page.$$eval(".popup-menu .popup-menu-entry", (rows) => rows.map((r) => [r.dataset.id, r.textContent]));
-      assert.deepEqual(insert, [["railway", "Railway"], ["buildings", "Buildings"], ["parts", "Parts"], ["scenery", "Scenery"]]);
+      assert.deepEqual(insert, [["insertFromObjectRepository", "Object repository…"], ["railway", "Railway"], ["buildings", "Buildings"], ["parts", "Parts"], ["scenery", "Scenery"]]);
+      await page.keyboard.press("ArrowDown");
       // The groups open beside their entry with the add tools that have a handler.
       const openGroup = async () => {
         await page.keyboard.press("ArrowRight");
@@ -132,6 +134,35 @@ export const tests = [
       await page.mouse.move(500, 400, { steps: 4 });
       await page.mouse.click(500, 400);
       assert.equal(await compasses(), before + 1);
+      // Insert > Object repository…: a missing library says so and lists nothing; the crate of "environment",
+      // built at 1:1, comes in at the plan's 1:87, hangs at the pointer, a click drops it and one Ctrl+Z takes it back.
+      const elementCount = () => page.evaluate(() => window.quarn.frame.editor.model.allElements().length);
+      const elementsBefore = await elementCount();
+      // A library gone from the site: a static server answers 404 (the test server would answer its page).
+      await page.route("**/objects/bridges.qzf", (route) => route.fulfill({ status: 404, body: "" }));
+      await page.click('.menu-bar-item[data-menu-id="insert"]');
+      await page.click('.popup-menu [data-id="insertFromObjectRepository"]');
+      await page.waitForSelector(".object-repository-dialog .object-repository-object");
+      assert.equal(await dialogTitle(page), "Object Repository");
+      assert.equal(await page.inputValue(".object-repository-selector"), "stations");
+      await page.selectOption(".object-repository-selector", "bridges");
+      await page.waitForSelector(".object-repository-message:not([hidden])");
+      assert.deepEqual(await page.$$eval(".object-repository-message-line", (lines) => lines.map((line) => line.textContent)), ["This object repository is not available.", "objects/bridges.qzf not available: 404 Not Found"]);
+      assert.equal(await page.locator(".object-repository-object").count(), 0);
+      assert.equal(await page.isDisabled('.vukla-dialog-footer [data-result="OK"]'), true);
+      await page.selectOption(".object-repository-selector", "environment");
+      await page.locator(".object-repository-object", { hasText: "Crate" }).click();
+      assert.equal(await page.textContent(".scale-calculator-factor"), "0.0115");
+      await page.click('.vukla-dialog-footer [data-result="OK"]');
+      assert.equal(await page.$(".object-repository-dialog"), null);
+      await page.mouse.move(600, 420, { steps: 4 });
+      await page.mouse.click(600, 420);
+      const crate = () => page.evaluate(() => window.quarn.frame.editor.model.elements.filter((e) => e.label === "Crate").map((e) => e.type));
+      assert.deepEqual(await crate(), ["Group"]);
+      assert.equal(await elementCount(), elementsBefore + 2);
+      await page.keyboard.press("Control+z");
+      assert.deepEqual(await crate(), []);
+      assert.equal(await elementCount(), elementsBefore);
       await page.click('.menu-bar-item[data-menu-id="view"]');
       await page.click('.popup-menu [data-id="selectModules"]');
       await page.waitForSelector(".select-modules-dialog");

@@ -69,6 +69,7 @@ import { MIN_TRACK_RADIUS_SETTING, planSettingRegistry, type PlanSettingFollower
 import { IndefiniteProcessing } from "./indefinite_processing";
 import { annotationButton } from "./insert_buttons";
 import { newTrackAnnotation } from "./new_element_dialog";
+import { insertFromObjectRepository } from "../dialogs/object_repository_dialog";
 import { NewElementMemory, pageLifetimeStore } from "./new_element_memory";
 import { startDragIn } from "./drag_in";
 import { LeftPanel, type DrawingTool } from "./left_panel";
@@ -396,6 +397,7 @@ export class ApplicationFrame {
       manual: () => void openManualPage(this.left.modeHelpTopic ?? "index").catch((error: unknown) => console.warn("Could not open the manual", error)),
       startCircle: () => void this.startMode("cseg"),
       "add-compass": () => this.addCompass(),
+      insertObjectRepository: () => void insertFromObjectRepository(this.editor, this.settings).catch((error: unknown) => console.error("Could not insert from the object repository", error)),
       showRenderstats: () => void showRendererStats(this.viewer.renderer, this.options.textures),
       // "Horizontally" mirrors about the x axis (through the selection's centre), "vertically" about the y axis.
       mirrorHorizontal: () => void mirrorTrack(this.editor, false),

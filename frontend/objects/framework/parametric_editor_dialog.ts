@@ -4,7 +4,8 @@
 // parameter change counter; when they changed, a fresh copy of the element
 // replaces the preview's, and when the preview's bounds changed (to three
 // decimals) the 3-D camera is fitted anew. OK answers the preview's
-// selected element, Close answers nothing.
+// selected element, Close answers nothing. Its preview, `ElementPreview`,
+// also shows the objects of the object repository dialog.
 import { tr } from "../../platform/i18n/page_translator";
 import { openDialog, type ColorPicker } from "../../platform/ui/dialog";
 import { element as htmlElement } from "../../platform/ui/element";
@@ -18,7 +19,11 @@ import { SceneViewer } from "../../render/viewer/scene_viewer";
 import { viewerTarget } from "../../editor/core/editor_services";
 import { VectorEditor } from "../../editor/core/vector_editor";
 import { ParameterEditor } from "../../editor/dialogs/parameter_editor";
+import { registerDrawingKinds } from "../../editor/kinds/drawing_kinds";
 import { registerParametricKinds } from "../../editor/kinds/parametric_kind";
+import { registerSolidKinds } from "../../editor/kinds/solid_kinds";
+import type { ElementContext } from "../../document/elements/element_context";
+import type { PositionedElement } from "../../document/elements/positioned_element";
 import { PlanView } from "../../editor/overlays/plan_view";
 import type { ParametricObject } from "./parametric_object";
 
@@ -54,29 +59,37 @@ function boundsKey(box: Box3): string {
   return [box.lower.x, box.lower.y, box.lower.z, box.upper.x, box.upper.y, box.upper.z].map((v) => v.toFixed(3)).join(",");
 }
 
-/** The preview editor: a model holding one copy of the edited element at the origin, drawn on a canvas of its own. */
-class ParametricPreview {
+/**
+ * A preview editor: a model holding one copy of an element at the origin,
+ * drawn on a canvas of its own (drawings, solids and parametric objects, at
+ * the plan scale given).
+ */
+export class ElementPreview {
   readonly model: PlanModel;
   readonly editor: VectorEditor;
   private readonly view: PlanView;
   private readonly viewer: SceneViewer;
-  private shown: ParametricObject | undefined;
+  private shown: PositionedElement | undefined;
   private fittedFor = "";
 
   constructor(
     host: HTMLElement,
-    source: ParametricObject,
+    context: ElementContext | undefined,
+    planScale: number,
     settings: SettingsRegistry,
     private readonly viewMode: "2d" | "3d",
   ) {
     const data = new Map<string, unknown>();
-    const textures = source.context?.data.get("textureManager");
+    const textures = context?.data.get("textureManager");
     if (textures !== undefined) data.set("textureManager", textures);
     this.model = new PlanModel({ data });
     // The plan's scale, so that the copy is built at the size it has in the plan.
-    this.model.properties().setPlanProperty("scale", source.planScale());
+    this.model.properties().setPlanProperty("scale", planScale);
     this.editor = new VectorEditor({ model: this.model, settings, layers: new LayerSet(), main: false, preview: true, embedded: true, inDialog: true, container: host });
-    registerParametricKinds(this.editor.kinds, undefined, () => (this.editor.kind === "2d" ? "2d" : "3d"));
+    const view = () => (this.editor.kind === "2d" ? "2d" : "3d");
+    registerDrawingKinds(this.editor.kinds, { model: this.model, view });
+    registerSolidKinds(this.editor.kinds, undefined, view);
+    registerParametricKinds(this.editor.kinds, undefined, view);
     this.view = new PlanView(this.editor, host);
     this.viewer = new SceneViewer(this.view.pointer.canvas, this.editor.scene, viewMode === "2d" ? "software-2d" : "software-3d");
     this.editor.setRenderTarget(viewerTarget(this.viewer));
@@ -91,13 +104,13 @@ class ParametricPreview {
   }
 
   /** A fresh copy of the element at the origin replaces the shown one; it is the preview's selection. */
-  show(source: ParametricObject): void {
-    const copy = source.clone() as ParametricObject;
+  show(source: PositionedElement): void {
+    const copy = source.clone() as PositionedElement;
     copy.id = "preview";
     copy.setPoseParts(new Pose());
     if (this.shown === undefined) this.model.add([copy]);
     else this.model.replace(this.shown.id, copy);
-    this.shown = this.model.find(copy.id) as ParametricObject;
+    this.shown = this.model.find(copy.id) as PositionedElement;
     this.editor.select([this.shown], true, true);
     this.fit();
   }
@@ -121,8 +134,8 @@ class ParametricPreview {
     this.editor.requestRedraw();
   }
 
-  selected(): ParametricObject | undefined {
-    return this.editor.selectedElements()[0] as ParametricObject | undefined;
+  selected(): PositionedElement | undefined {
+    return this.editor.selectedElements()[0] as PositionedElement | undefined;
   }
 
   destroy(): void {
@@ -150,7 +163,7 @@ export async function openParametricEditorDialog(edited: ParametricObject, optio
     pickColor: options.pickColor,
   });
   settingsPanel.append(parameters.element);
-  const preview = new ParametricPreview(previewHost, edited, options.settings, options.viewMode ?? "3d");
+  const preview = new ElementPreview(previewHost, edited.context, edited.planScale(), options.settings, options.viewMode ?? "3d");
   let seen = "";
   const poll = () => {
     const now = `${edited.kind}:${edited.parameters.changeVersion}`;
@@ -171,7 +184,7 @@ export async function openParametricEditorDialog(edited: ParametricObject, optio
     if (result !== "OK") return undefined;
     // The last edit may be younger than the last look.
     poll();
-    return preview.selected();
+    return preview.selected() as ParametricObject | undefined;
   } finally {
     if (timer !== undefined) clearInterval(timer);
     preview.destroy();
