@@ -22,11 +22,15 @@ function content(html = ""): HTMLElement {
 beforeEach(() => {
   document.body.innerHTML = '<button id="page-button">Page</button>';
 });
+// The page goes with each test: an element a test focuses would otherwise stay
+// focused in the document the worker's later files share, and their edit
+// commands (undo, redo) would go to it.
 afterEach(async () => {
   while (openDialogCount() > 0) {
     await closeTopDialog();
     await flush();
   }
+  document.body.replaceChildren();
 });
 
 describe("dialogs", () => {
