@@ -1,5 +1,5 @@
 // @vitest-environment happy-dom
-import { describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it } from "vitest";
 import { SettingsRegistry } from "../../platform/settings/settings_registry";
 import { APPLICATION_COMMANDS } from "./application_commands";
 import { EDITOR_COMMANDS } from "./editor_commands";
@@ -21,6 +21,13 @@ function press(input: HTMLInputElement, key: string, init: KeyboardEventInit = {
   input.dispatchEvent(event);
   return event;
 }
+
+// The fields a test puts on the page go with it: one left focused would stay
+// so in the document the worker's later files share, and their edit commands
+// (select all) would go to it.
+afterEach(() => {
+  document.body.replaceChildren();
+});
 
 describe("shortcut fields", () => {
   it("record the next key press while focused and show <none> when empty", () => {

@@ -23,7 +23,13 @@ function content(html = ""): HTMLElement {
 beforeEach(() => {
   document.body.innerHTML = '<button id="page-button">Page</button>';
 });
-afterEach(closeAllDialogs);
+// The page goes with each test: an element a test focuses would otherwise stay
+// focused in the document the worker's later files share, and their edit
+// commands (undo, redo) would go to it.
+afterEach(async () => {
+  await closeAllDialogs();
+  document.body.replaceChildren();
+});
 
 describe("dialogs", () => {
   it("put the buttons in the order CLOSE, NO, YES, OK with their default texts", async () => {
