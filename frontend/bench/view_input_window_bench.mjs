@@ -10,13 +10,13 @@
 // peak resident memory of the window's largest process.
 // Usage: node bench/view_input_window_bench.mjs [events]   (QUARN_TEST_BINARY names the shell's test build)
 import { spawn, spawnSync } from "node:child_process";
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { bundleScript } from "../build/page_script.mjs";
 import { calibrate, centreOf, hasXdotool, originFrom, screenPoint, sleep, stepReader, xdotool } from "../editor/frame/testing/x_input.mjs";
 import { frontend, testBinary } from "../render/webgl/testing/app_window.mjs";
+import { windowRunFolder } from "../editor/frame/testing/window_report.mjs";
 import { benchPlan, PIECES, summary } from "./view_input_plan.mjs";
 
 const events = Number(process.argv[2] ?? 20);
@@ -36,14 +36,9 @@ if (!process.argv.includes("--inside")) {
   process.exit(run.status ?? 1);
 }
 
-const dir = mkdtempSync(join(tmpdir(), "quarn-view-input-"));
-const config = join(dir, "config", "app.quarn.q");
-const data = join(dir, "data");
-mkdirSync(config, { recursive: true });
-writeFileSync(join(config, "settings.json"), '{"openModuleDialogAtStart": false, "disableAllTrainings": true}');
+const { dir, data, env } = windowRunFolder("quarn-view-input-");
 const planPath = join(dir, "bench.qzf");
 writeFileSync(planPath, benchPlan());
-const env = { ...process.env, LIBGL_ALWAYS_SOFTWARE: "1", XDG_CONFIG_HOME: join(dir, "config"), XDG_DATA_HOME: data };
 
 /** Wheel notches over a point, in and out by turns, one every gap. */
 async function wheelNotches(origin, at) {

@@ -14,13 +14,13 @@
 // Usage: QUARN_TEST_BINARY=<build>/src/Quarn5_test node document/richtext/testing/text_box_window_check.mjs
 // Ends "N passed, N failed".
 import { spawn, spawnSync } from "node:child_process";
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { bundleScript } from "../../../build/page_script.mjs";
 import { activateAction, menuBar } from "../../../editor/frame/testing/menu_bar.mjs";
-import { busWithoutServices, checkReport, endRun, readTestResult, testScript, windowEnv } from "../../../editor/frame/testing/window_report.mjs";
+import { busWithoutServices, checkReport, endRun, readTestResult, testScript, windowRunFolder } from "../../../editor/frame/testing/window_report.mjs";
 import { calibrate, centreOf, hasXdotool, originFrom, screenPoint, sleep, stepReader, xdotool } from "../../../editor/frame/testing/x_input.mjs";
 import { frontend, testBinary } from "../../../render/webgl/testing/app_window.mjs";
 
@@ -45,15 +45,11 @@ if (!process.argv.includes("--inside")) {
   process.exit(run.status ?? 1);
 }
 
-const dir = mkdtempSync(join(tmpdir(), "quarn-text-box-"));
-const config = join(dir, "config", "app.quarn.q");
-const data = join(dir, "data");
-mkdirSync(config, { recursive: true });
-writeFileSync(join(config, "settings.json"), '{"openModuleDialogAtStart": false, "disableAllTrainings": true, "devel": true, "language": "en"}');
+const { dir, data, env: runEnv } = windowRunFolder("quarn-text-box-", { devel: true, language: "en" });
 // The shell's test build prints to this file through GTK's print-to-file printer.
 const printFile = join(dir, "printed.pdf");
 const previewFile = join(dir, "preview.pdf");
-const env = { ...windowEnv(dir, data), GTK_PRINT_BACKENDS: "file", GTK_A11Y: "none" };
+const env = { ...runEnv, GTK_PRINT_BACKENDS: "file", GTK_A11Y: "none" };
 
 let output = "";
 const steps = stepReader(data, STEP_FILE, STEP_TIMEOUT_MS);

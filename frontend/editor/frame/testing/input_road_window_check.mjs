@@ -10,13 +10,12 @@
 // Usage: QUARN_TEST_BINARY=<build>/src/Quarn5_test node editor/frame/testing/input_road_window_check.mjs
 // Ends "N passed, N failed".
 import { spawn, spawnSync } from "node:child_process";
-import { mkdirSync, mkdtempSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { bundleScript } from "../../../build/page_script.mjs";
 import { frontend, testBinary } from "../../../render/webgl/testing/app_window.mjs";
-import { checkReport, endRun, readTestResult, testScript, windowEnv } from "./window_report.mjs";
+import { checkReport, endRun, readTestResult, testScript, windowRunFolder } from "./window_report.mjs";
 import { calibrate, centreOf, hasXdotool, originFrom, sleep, stepReader, xdotool } from "./x_input.mjs";
 
 const SIZE = "1280x800x24";
@@ -58,12 +57,7 @@ async function drag(origin, from, to, steps = 12) {
   xdotool("mouseup", 1);
 }
 
-const dir = mkdtempSync(join(tmpdir(), "quarn-input-road-"));
-const config = join(dir, "config", "app.quarn.q");
-const data = join(dir, "data");
-mkdirSync(config, { recursive: true });
-writeFileSync(join(config, "settings.json"), '{"openModuleDialogAtStart": false, "disableAllTrainings": true}');
-const env = windowEnv(dir, data);
+const { dir, data, env } = windowRunFolder("quarn-input-road-");
 
 let output = "";
 const steps = stepReader(data, STEP_FILE, STEP_TIMEOUT_MS);

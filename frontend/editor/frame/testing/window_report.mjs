@@ -4,7 +4,8 @@
 // removed), the environment of a run and a session bus without services, and
 // the report of checks that ends
 // "N passed, N failed".
-import { mkdirSync, rmSync, writeFileSync } from "node:fs";
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
 import { join } from "node:path";
 
 const RESULT = "TEST-RESULT ";
@@ -34,6 +35,19 @@ export function testScript(bundle, body, { whenReady = true } = {}) {
  */
 export function windowEnv(dir, data = join(dir, "data")) {
   return { ...process.env, LIBGL_ALWAYS_SOFTWARE: "1", XDG_CONFIG_HOME: join(dir, "config"), XDG_DATA_HOME: data, XDG_CACHE_HOME: join(dir, "cache") };
+}
+
+/**
+ * A fresh folder for one run, named from `prefix`, with the program's settings file written (no module dialog
+ * at start, no trainings, then `settings`): answers the folder, its data folder and the run's environment.
+ */
+export function windowRunFolder(prefix, settings = {}) {
+  const dir = mkdtempSync(join(tmpdir(), prefix));
+  const data = join(dir, "data");
+  const config = join(dir, "config", "app.quarn.q");
+  mkdirSync(config, { recursive: true });
+  writeFileSync(join(config, "settings.json"), JSON.stringify({ openModuleDialogAtStart: false, disableAllTrainings: true, ...settings }));
+  return { dir, data, env: windowEnv(dir, data) };
 }
 
 /**

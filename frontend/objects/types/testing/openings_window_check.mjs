@@ -15,7 +15,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { bundleScript } from "../../../build/page_script.mjs";
-import { checkReport, endRun, readTestResult, testScript, windowEnv } from "../../../editor/frame/testing/window_report.mjs";
+import { checkReport, endRun, readTestResult, testScript, windowRunFolder } from "../../../editor/frame/testing/window_report.mjs";
 import { calibrate, hasXdotool, originFrom, screenPoint, sleep, stepReader, xdotool } from "../../../editor/frame/testing/x_input.mjs";
 import { frontend, testBinary } from "../../../render/webgl/testing/app_window.mjs";
 
@@ -52,12 +52,7 @@ function findFile(folder, name) {
   return undefined;
 }
 
-const dir = mkdtempSync(join(tmpdir(), "quarn-openings-"));
-const config = join(dir, "config", "app.quarn.q");
-const data = join(dir, "data");
-mkdirSync(config, { recursive: true });
-writeFileSync(join(config, "settings.json"), '{"openModuleDialogAtStart": false, "disableAllTrainings": true}');
-const env = windowEnv(dir, data);
+const { dir, data, env } = windowRunFolder("quarn-openings-");
 
 let output = "";
 const steps = stepReader(data, STEP_FILE, STEP_TIMEOUT_MS);
