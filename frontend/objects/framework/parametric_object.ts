@@ -286,7 +286,11 @@ export class ParametricObject extends ParametricElement implements EvaluatedSoli
   }
 
   private ownKey(): string {
-    return `${this.parameterRevision}.${this.geometryRevision}.${this.planScale()}`;
+    // A type whose parts show pictures named by the element's id builds other
+    // parts under another id: a copy given a new id must not keep showing the
+    // united bodies it took over from its original, which name the original's.
+    const id = this.descriptor.pictures === undefined ? "" : `.${this.id}`;
+    return `${this.parameterRevision}.${this.geometryRevision}.${this.planScale()}${id}`;
   }
 
   carveKey(): string {

@@ -7,7 +7,7 @@ import { Ray } from "../../platform/core/geometry3";
 import { Mat4 } from "../../platform/core/mat4";
 import { Vec3 } from "../../platform/core/vec3";
 import { HandleEditor } from "../framework/handle_editor";
-import { meshClient } from "../paths/testing/path_objects";
+import { finalMesh, meshClient } from "../paths/testing/path_objects";
 import { typedElement, type Values } from "../types/testing/typed_element";
 import { createElementContext } from "../../document/elements/element_context";
 import { readPixel } from "../builders/pixel_buffer";
@@ -220,6 +220,17 @@ describe("the solar roof's info sign", () => {
     element.ownMesh();
     expect(pictures.drawn.map((d) => d.name)).toEqual([name, name]);
     expect(pictures.drawn[1]!.text).not.toBe(text);
+  });
+
+  it("a copy given a new id shows its own sign, not the original's, once its original's bodies are united", async () => {
+    const original = typedElement(ROOF, { sectionRightLength: 10000, sizeY: 5000 });
+    original.context = createElementContext({ scale: 1, data: new Map([["textureManager", recordingPictures()]]) });
+    const signs = (mesh: { materials: { textures(): string[] } }) => mesh.materials.textures().filter((texture) => texture.startsWith("ephem_"));
+    expect(signs(await finalMesh(original))).toEqual(["ephem_sign_SolarRoofHorizon"]);
+    const copy = original.clone() as typeof original;
+    copy.id = "SolarRoofHorizon_1";
+    expect(signs(copy.mesh())).toEqual(["ephem_sign_SolarRoofHorizon_1"]);
+    expect(signs(await finalMesh(copy))).toEqual(["ephem_sign_SolarRoofHorizon_1"]);
   });
 
   it("the board is goldenrod round a white panel whose rounded corners are blended, opaque throughout", () => {
