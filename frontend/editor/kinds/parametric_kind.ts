@@ -184,9 +184,11 @@ export class ParametricKind extends ElementKind {
     const cuts = object.shownCarveBodies(this.editContainer());
     const shown = (shownMesh: TriMesh) => [look === "faded" ? seeThrough(shownMesh, FADED_OPACITY) : look === "draft" ? seeThrough(shownMesh) : shownMesh, ...cuts];
     const world = element.worldTransform(true);
-    // Whether a joint shows its socket changes with its parent and the edit container, which leave its cached drawing alone: it is asked at each rebuild.
-    const byContainer = object.descriptor.showsCarveBodies === "edited-parent";
-    if (cutsThroughReference(carvers) || byContainer) return this.unkept.drawing(mesh, cuts.length > 0 ? `${look}|socket` : look, world, shown);
+    // Whether a joint or a V-cut shows its cut body changes with its parent (and for a joint the edit container),
+    // which leave its cached drawing alone: it is asked at each rebuild.
+    const shows = object.descriptor.showsCarveBodies;
+    const byParent = shows === "edited-parent" || shows === true;
+    if (cutsThroughReference(carvers) || byParent) return this.unkept.drawing(mesh, cuts.length > 0 ? `${look}|socket` : look, world, shown);
     const lines = sceneLineMeshes(object, world);
     const buffers = [...shown(mesh).flatMap((m) => meshToRenderBuffers(m, world)), ...lines.always];
     return lines.unselected.length === 0 ? new RenderGroup(buffers) : new DrawingWithUnselectedPart(buffers, lines.unselected);

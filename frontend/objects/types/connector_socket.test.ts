@@ -1,7 +1,8 @@
 // @vitest-environment happy-dom
 // A connector's socket preview in the editor: drawn translucent while the
 // connector stands on its own or its parametric part is the edit container,
-// hidden while that part is edited from outside.
+// hidden while that part is edited from outside. A V-cut's cut body shows
+// only while it stands on its own.
 import { describe, expect, it } from "vitest";
 import { Pose } from "../../platform/core/pose";
 import { Vec3 } from "../../platform/core/vec3";
@@ -13,10 +14,12 @@ import type { RenderGroup } from "../../render/scene/render_object";
 import type { RenderMesh } from "../../render/scene/render_mesh";
 import { ParametricObject } from "../framework/parametric_object";
 import { CONNECTOR } from "./connector";
+import { pathObject, straightPath } from "../paths/testing/path_objects";
+import { VCUT } from "../paths/vcut";
 import { TOWER } from "./tower";
 
 /** A tower holding a connector, in an editor whose parametric kind knows its edit container. */
-function towerWithJoint(): { d: EditorDriver; tower: ParametricObject; joint: ParametricObject } {
+function towerWithJoint(make: () => ParametricObject = () => new ParametricObject(CONNECTOR)): { d: EditorDriver; tower: ParametricObject; joint: ParametricObject } {
   const kinds = new ElementKinds();
   const holder: { d?: EditorDriver } = {};
   registerParametricKinds(kinds, undefined, () => "3d", () => holder.d?.editor.containers.current());
@@ -24,7 +27,7 @@ function towerWithJoint(): { d: EditorDriver; tower: ParametricObject; joint: Pa
   const context = createElementContext({ scale: 1 });
   const tower = new ParametricObject(TOWER);
   Object.assign(tower, { id: "tower", context });
-  const joint = new ParametricObject(CONNECTOR);
+  const joint = make();
   Object.assign(joint, { id: "joint", context });
   joint.setPoseParts(new Pose(new Vec3(2000, 0, 8000)));
   tower.addChildren([joint]);
@@ -62,8 +65,11 @@ describe("the connector's socket preview", () => {
     expect(socketMeshes(d)).toEqual([]);
   });
 
-  it("drawn with its socket on its own, a connector installed into a part draws none, and taken out again draws it", () => {
-    const { d, tower, joint } = towerWithJoint();
+  it.each<[string, () => ParametricObject]>([
+    ["a connector", () => new ParametricObject(CONNECTOR)],
+    ["a V-cut", () => pathObject(VCUT, [straightPath(4000, 500)])],
+  ])("drawn with its cut body on its own, %s installed into a part draws none, and taken out again draws it", (_name, make) => {
+    const { d, tower, joint } = towerWithJoint(make);
     d.model.move([joint], undefined);
     d.editor.rebuildScene();
     expect(socketMeshes(d).length).toBeGreaterThan(0);
