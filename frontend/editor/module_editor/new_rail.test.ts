@@ -21,6 +21,9 @@ const spec = (partial: Partial<NewRailSpec>): NewRailSpec => ({
 const routes = (rail: Rail) => rail.paths.map((path) => `${path.from}-${path.to}`);
 const settings = (rail: Rail) => [...rail.settings].map(([name, passages]) => `${name}: ${[...passages].map(([a, b]) => `${a}>${b}`).join(" ")}`);
 const round = (v: number) => Math.round(v * 1000) / 1000 + 0;
+/** Connectors as "name x y heading°". */
+const placed = (rail: Rail) =>
+  [...rail.connectors.values()].map((c) => `${c.name} ${round(c.position.x)} ${round(c.position.y)} ${round((Math.atan2(c.direction.y, c.direction.x) * 180) / Math.PI)}`);
 const at = (rail: Rail, name: string) => {
   const c = rail.connectors.get(name)!;
   return [round(c.position.x), round(c.position.y), round(c.direction.x), round(c.direction.y)];
@@ -61,9 +64,7 @@ describe("new rails", () => {
     ]);
   });
 
-  // Connectors as "name x y heading°", routes as "from-to length".
-  const placed = (rail: Rail) =>
-    [...rail.connectors.values()].map((c) => `${c.name} ${round(c.position.x)} ${round(c.position.y)} ${round((Math.atan2(c.direction.y, c.direction.x) * 180) / Math.PI)}`);
+  // Routes as "from-to length".
   const driven = (rail: Rail) => rail.paths.map((path) => `${path.from}-${path.to} ${round(path.segments().reduce((sum, segment) => sum + segment.length(), 0))}`);
   const arc = (radius: number, degrees: number) => round((radius * degrees * Math.PI) / 180);
   it.each([
@@ -158,5 +159,16 @@ describe("new rails", () => {
     expect([mirrored.id, mirrored.subtype, mirrored.catalogStatus, mirrored.texts.article, mirrored.texts.mirror, rail.texts.mirror]).toEqual(["W right", "right", "active", undefined, "W left", "W right"]);
     const [x, y] = at(rail, "c2");
     expect(at(mirrored, "c2").slice(0, 2)).toEqual([x, -y!]);
+  });
+});
+
+describe("mirrored counterparts of the drawn kinds", () => {
+  it.each([
+    ["crossing switch", spec({ kind: "crossswitch", length: 200, angle: 90 }), "none", ["c0 0 0 180", "c1 200 0 0", "c2 100 100 90", "c3 100 -100 -90"]],
+    ["curved left switch", spec({ kind: "switch", switchType: "curved_left", radius: 400, angle: 30 }), "curved_right", ["c0 0 0 180", "c1 200 -53.59 -30", "c2 207.055 -27.259 -15"]],
+  ])("a %s mirrored keeps its routes and settings, its connectors on the other side", (_, asked, subtype, connectors) => {
+    const rail = newRail(asked, MODULE);
+    const { rail: mirrored } = mirroredCounterpart(rail, "m");
+    expect([mirrored.subtype, placed(mirrored), routes(mirrored), settings(mirrored)]).toEqual([subtype, connectors, routes(rail), settings(rail)]);
   });
 });
