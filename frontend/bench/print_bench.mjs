@@ -1,161 +1,158 @@
-// Print benchmark: the PDF of a plan of 2,000 track-like pieces (each a
-// polyline and an arc) and 500 labels on A0 at its fit-on-page scale, every
-// label a text picture of its printed size at 300 dpi (drawn as solid glyph
-// boxes here: the benchmark measures the writer, not the canvas). Prints the
-// time (best of five), the file size and peak memory; then pdf-lib (npm)
-// drawing the same paths, arcs, pictures and invisible words on one A0 page,
-// its time and size, and ours against it (goal: at most 2 x its time, 1.5 x its size).
-// What the print holds while it draws is sampled at each text picture and set
-// against the stated bound: the file's bytes, one raw picture at the 8 Mpx
-// cap and 16 MiB beside.
-// Usage: node --expose-gc bench/print_bench.mjs [pieces] [labels] [label height in mm, 120]
+// Print benchmark in headless chromium: the PDF of a plan of 2,000 track-like
+// pieces (each a polyline and an arc), 500 labels and 20 pictures on A0 at its
+// fit-on-page scale, written by the print's own code as the "Print" dialog
+// runs it (every label a text picture drawn on a canvas at 300 dpi of its
+// printed size, the pictures read through the canvas picture reader), and, in
+// the same page, pdf-lib (npm) drawing the same paths, arcs, pictures and
+// invisible words (print_bench_page.mjs). Prints for each the time (best of
+// five), the file size and the peak memory: the page's heap (array buffers
+// included) at its highest as each picture is made and at the end, and the
+// renderer process's peak resident memory above its start (each side in a
+// page of its own); then ours against pdf-lib (goal: at most 2 x its time,
+// 1.5 x its size). What the print keeps while it draws is measured against
+// the stated bound: after a collection as each text picture is made, the
+// heap above the start, set against the file's bytes, one raw picture at the
+// 8 Mpx cap and 16 MiB.
+// Usage: node bench/print_bench.mjs [pieces, 2000] [labels, 500] [label height in mm, 120] [pictures, 20] [folder]
+// (with a folder, both files are written into it: ours.pdf and pdf-lib.pdf)
 // (tall labels show the memory of many large text pictures: 12000 puts each at the cap)
-import { PDFDocument, StandardFonts, TextRenderingMode, appendBezierCurve, beginText, concatTransformationMatrix, drawObject, endText, lineTo, moveText, moveTo, popGraphicsState, pushGraphicsState, setFillingRgbColor, setFontAndSize, setLineWidth, setStrokingRgbColor, setTextRenderingMode, showText, stroke } from "pdf-lib";
-import { importEntry, printPeakMemory } from "./bench_support.mjs";
+import { readdirSync, readFileSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { chromium } from "playwright-core";
+import { bundleScript } from "../build/page_script.mjs";
+import { printPeakMemory, root } from "./bench_support.mjs";
 
-const pieces = Number(process.argv[2] ?? 2000);
-const labels = Number(process.argv[3] ?? 500);
-const labelHeight = Number(process.argv[4] ?? 120);
+const options = { pieces: Number(process.argv[2] ?? 2000), labels: Number(process.argv[3] ?? 500), labelHeight: Number(process.argv[4] ?? 120), pictures: Number(process.argv[5] ?? 20) };
+const outFolder = process.argv[6];
+const RUNS = 5;
 
-const api = await importEntry(
-  `
-export { Box3 } from "./platform/core/box";
-export { Vec2 } from "./platform/core/vec2";
-export { Vec3 } from "./platform/core/vec3";
-export { GroupElement } from "./document/elements/group_element";
-export { planPdf } from "./io/print/plan_pdf";
-export { fitOnPageScale } from "./io/print/print_layout";
-export { infoEntries } from "./io/print/print_layout";
-export { pngDataUrl } from "./io/formats/mesh/png_write";
-`,
-  "print-bench",
-);
-const { Box3, Vec2, Vec3, GroupElement } = api;
+const script = await bundleScript({ contents: `export * from "./bench/print_bench_page.mjs";`, resolveDir: root }, { globalName: "PrintBench" });
+const browser = await chromium.launch({
+  executablePath: "/usr/bin/chromium",
+  args: ["--no-sandbox", "--disable-gpu", "--disable-background-networking", "--disable-component-update", "--disable-sync", "--no-first-run", "--enable-precise-memory-info", "--js-flags=--expose-gc --max-old-space-size=4096"],
+});
 
-// A 40 x 25 m layout: pieces of 230 mm in rows, labels spread over it.
-const draws = new Map();
-const bounds = new Map();
-const add = (lower, upper, draw) => {
-  const element = new GroupElement();
-  draws.set(element, draw);
-  bounds.set(element, new Box3().addPoint(new Vec3(lower.x, lower.y, 0)).addPoint(new Vec3(upper.x, upper.y, 0)));
-  return element;
-};
-const elements = [];
-for (let i = 0; i < pieces; i++) {
-  const x = (i % 160) * 250;
-  const y = Math.floor(i / 160) * 2000;
-  const points = Array.from({ length: 12 }, (_, k) => new Vec2(x + k * 21, y + Math.sin(k / 3) * 40));
-  elements.push(
-    add(new Vec2(x, y - 40), new Vec2(x + 250, y + 340), (target) => {
-      target.polyline(points, { color: { r: 0.1, g: 0.1, b: 0.1, a: 1 }, width: 16.5 });
-      target.arc(new Vec2(x, y + 100), 150, Math.PI / 4, 0, { color: { r: 0.6, g: 0.2, b: 0.1, a: 1 }, width: 2 });
-    }),
-  );
-}
-for (let i = 0; i < labels; i++) {
-  const at = new Vec2((i % 25) * 1600 + 50, Math.floor(i / 25) * 1250 + 300);
-  elements.push(add(at, at.add(new Vec2(600, 120)), (target) => target.text(`Station ${i} platform`, at, labelHeight, { r: 0, g: 0, b: 0, a: 1 })));
-}
-const kinds = { of: (element) => ({ drawTo: (_element, target) => draws.get(element)(target) }), bounds: (element) => bounds.get(element) };
-
-const page = { format: "A0", orientation: "portrait", widthMm: 841, heightMm: 1189, marginTopMm: 15, marginLeftMm: 15, marginRightMm: 15, marginBottomMm: 15 };
-const scale = api.fitOnPageScale(811, 1159, 40_250, 25_340);
-let pixels = 0;
-// What the print keeps, in a run of its own: after a collection as each text picture is made, the heap
-// and the array buffers above the start. The stated bound: the file's bytes and one raw picture at the cap
-// (4 bytes a pixel) with 16 MiB beside.
-const MiB = 2 ** 20;
-const held = () => process.memoryUsage().heapUsed + process.memoryUsage().arrayBuffers;
-let start;
-let peakHeld = 0;
-const parts = {
-  textPictures: (text, pixelHeight, _color, maxPixels) => {
-    const height = Math.ceil(pixelHeight * 1.25);
-    const width = Math.min(Math.ceil(text.length * pixelHeight * 0.55), Math.floor(maxPixels / height));
-    pixels += width * height;
-    const alpha = new Uint8Array(width * height);
-    // Glyph-like boxes: alternating columns of ink and gaps, so the picture compresses as text does.
-    for (let y = Math.round(height * 0.2); y < Math.round(height * 0.8); y++) for (let x = 0; x < width; x++) alpha[y * width + x] = x % 7 < 4 ? 255 : 0;
-    const picture = { width, height, rgb: new Uint8Array(width * height * 3), alpha };
-    // The new raw picture is live here, beside all the print kept so far.
-    if (start !== undefined) {
-      globalThis.gc();
-      peakHeld = Math.max(peakHeld, held() - start);
+/** The pids of the renderer processes of the browser this process started (its descendants: other browsers may run beside it). */
+function renderers() {
+  const children = new Map();
+  const commands = new Map();
+  for (const name of readdirSync("/proc")) {
+    if (!/^\d+$/.test(name)) continue;
+    try {
+      // The parent is the second field after the command's closing parenthesis.
+      const stat = readFileSync(`/proc/${name}/stat`, "utf8");
+      const parent = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
+      children.set(parent, [...(children.get(parent) ?? []), Number(name)]);
+      commands.set(Number(name), readFileSync(`/proc/${name}/cmdline`, "utf8"));
+    } catch {
+      // The process ended.
     }
-    return picture;
-  },
-  pictures: () => undefined,
-  measure: (text) => text.length * 5,
-};
-const job = { fileName: "bench.qzf", elements, kinds, visible: () => true, page, scale, info: api.infoEntries({ plan: "bench.qzf", scale: `1:${scale}`, author: "", description: "" }, { plan: "Plan", scale: "Scale", author: "Author", description: "Description" }), infoCorner: "bottom-right" };
-
-let best = Infinity;
-let bytes;
-for (let run = 0; run < 5; run++) {
-  pixels = 0;
-  const began = performance.now();
-  bytes = api.planPdf(job, parts);
-  best = Math.min(best, performance.now() - began);
-}
-console.log(`print: ${pieces} pieces and ${labels} labels of ${labelHeight} mm on A0 at 1:${scale}: ${best.toFixed(0)} ms, ${(bytes.length / 1e6).toFixed(2)} MB, ${(pixels / 1e6).toFixed(1)} Mpx of text pictures`);
-if (globalThis.gc) {
-  bytes = undefined;
-  globalThis.gc();
-  start = held();
-  bytes = api.planPdf(job, parts);
-  start = undefined;
-  const bound = bytes.length + 4 * 8_000_000 + 16 * MiB;
-  console.log(`print kept at most ${(peakHeld / MiB).toFixed(1)} MiB above its start (after a collection as each text picture is made); bound ${(bound / MiB).toFixed(1)} MiB (the file, one raw picture at the 8 Mpx cap, 16 MiB): ${peakHeld <= bound ? "within" : "OVER"}`);
-} else console.log("print: run with --expose-gc for what the print keeps");
-
-// pdf-lib on the same drawing: plan millimetres to points by the same scale, the
-// label pictures (made as ours are, given to pdf-lib as PNG beforehand: it takes no raw pixels) at their boxes.
-const PT = 72 / 25.4;
-const toPage = PT / scale;
-const labelPictures = [];
-for (let i = 0; i < labels; i++) {
-  const text = `Station ${i} platform`;
-  const picture = parts.textPictures(text, (labelHeight / scale / 25.4) * 300, undefined, 8_000_000);
-  const rgba = new Uint8Array(picture.width * picture.height * 4);
-  for (let k = 0; k < picture.alpha.length; k++) rgba[4 * k + 3] = picture.alpha[k];
-  // Drawn at 300 dpi, as ours places them: pixels to plan millimetres.
-  const size = { width: ((picture.width / 300) * 72) / toPage, height: ((picture.height / 300) * 72) / toPage };
-  labelPictures.push({ text, size, at: new api.Vec2((i % 25) * 1600 + 50, Math.floor(i / 25) * 1250 + 300), png: api.pngDataUrl(picture.width, picture.height, rgba) });
-}
-async function pdfLibDocument() {
-  const doc = await PDFDocument.create();
-  const font = await doc.embedFont(StandardFonts.Helvetica);
-  const page = doc.addPage([841 * PT, 1189 * PT]);
-  const ops = [pushGraphicsState(), concatTransformationMatrix(toPage, 0, 0, toPage, 15 * PT, 15 * PT)];
-  for (let i = 0; i < pieces; i++) {
-    const x = (i % 160) * 250;
-    const y = Math.floor(i / 160) * 2000;
-    ops.push(setStrokingRgbColor(0.1, 0.1, 0.1), setLineWidth(16.5), moveTo(x, y));
-    for (let k = 1; k < 12; k++) ops.push(lineTo(x + k * 21, y + Math.sin(k / 3) * 40));
-    ops.push(stroke());
-    // The 45-degree arc of radius 150 as one cubic, as ours writes it.
-    const h = (4 / 3) * Math.tan(Math.PI / 16) * 150;
-    const [cx, cy] = [x, y + 100];
-    const end = [cx + 150 * Math.cos(Math.PI / 4), cy + 150 * Math.sin(Math.PI / 4)];
-    ops.push(setStrokingRgbColor(0.6, 0.2, 0.1), setLineWidth(2), moveTo(cx + 150, cy), appendBezierCurve(cx + 150, cy + h, end[0] + h * Math.sin(Math.PI / 4), end[1] - h * Math.cos(Math.PI / 4), end[0], end[1]), stroke());
   }
-  for (const label of labelPictures) {
-    const image = await doc.embedPng(label.png);
-    const name = page.node.newXObject("Im", image.ref);
-    ops.push(pushGraphicsState(), concatTransformationMatrix(label.size.width, 0, 0, label.size.height, label.at.x, label.at.y), drawObject(name), popGraphicsState());
-    ops.push(beginText(), setFontAndSize(page.node.newFontDictionary(font.name, font.ref), 120), setTextRenderingMode(TextRenderingMode.Invisible), setFillingRgbColor(0, 0, 0), moveText(label.at.x, label.at.y), showText(font.encodeText(label.text)), endText());
+  const found = [];
+  const visit = (pid) => {
+    for (const child of children.get(pid) ?? []) {
+      const command = commands.get(child) ?? "";
+      // The browser's own pages (--top-chrome-webui) are not the bench's.
+      if (command.includes("--type=renderer") && !command.includes("--top-chrome-webui")) found.push(child);
+      visit(child);
+    }
+  };
+  visit(process.pid);
+  return found;
+}
+
+/** A field of a process's status in KiB; NaN when the process is gone. */
+function statusKiB(pid, field) {
+  try {
+    return Number(new RegExp(`^${field}:\\s+(\\d+) kB`, "m").exec(readFileSync(`/proc/${pid}/status`, "utf8"))?.[1] ?? NaN);
+  } catch {
+    return NaN;
   }
-  ops.push(popGraphicsState());
-  for (let k = 0; k < ops.length; k += 10_000) page.pushOperators(...ops.slice(k, k + 10_000));
-  return doc.save();
 }
-let theirBest = Infinity;
-let theirBytes;
-for (let run = 0; run < 5; run++) {
-  const start = performance.now();
-  theirBytes = await pdfLibDocument();
-  theirBest = Math.min(theirBest, performance.now() - start);
+
+/**
+ * A page of its own with the bench loaded and set up, and its renderer's pid:
+ * of the browser's renderers (a spare one may wait beside it) the one that
+ * holds the most after the set-up.
+ */
+async function benchPage() {
+  const context = await browser.newContext();
+  const page = await context.newPage();
+  await page.setContent("<!doctype html><title>print bench</title><body></body>");
+  await page.addScriptTag({ content: script });
+  const setup = await page.evaluate((o) => globalThis.PrintBench.setup(o), options);
+  const sizes = renderers().map((pid) => [pid, statusKiB(pid, "VmRSS")]).filter(([, size]) => size > 0);
+  const pid = sizes.sort((a, b) => b[1] - a[1])[0]?.[0];
+  return {
+    page,
+    setup,
+    pid,
+    /** Closes the page and waits for its renderer to end, so that the next page's is told apart. */
+    async close() {
+      await context.close();
+      for (let wait = 0; pid !== undefined && wait < 100 && renderers().includes(pid); wait++) await new Promise((resolve) => setTimeout(resolve, 50));
+    },
+  };
 }
-console.log(`pdf-lib: ${theirBest.toFixed(0)} ms, ${(theirBytes.length / 1e6).toFixed(2)} MB; ours/pdf-lib time ${(best / theirBest).toFixed(2)} (goal 2), size ${(bytes.length / theirBytes.length).toFixed(2)} (goal 1.5)`);
-printPeakMemory();
+
+/** Runs `body` in the page; answers its result with the renderer's peak resident memory above its start, MiB (none when unknown). */
+async function withPeakRss(bench, body) {
+  let start;
+  try {
+    // Resets the process's peak resident size to its current one.
+    writeFileSync(`/proc/${bench.pid}/clear_refs`, "5");
+    start = statusKiB(bench.pid, "VmRSS");
+  } catch {
+    start = undefined;
+  }
+  const result = await bench.page.evaluate(body);
+  const peak = statusKiB(bench.pid, "VmHWM");
+  return { ...result, rssMiB: start === undefined ? undefined : (peak - start) / 1024, rssPeakMiB: start === undefined ? undefined : peak / 1024 };
+}
+
+const mib = (value) => (value === undefined || Number.isNaN(value) ? "?" : value.toFixed(1));
+
+try {
+  const main = await benchPage();
+  const { scale, elements, pictures } = main.setup;
+  const ours = await main.page.evaluate((runs) => globalThis.PrintBench.runOurs(runs), RUNS);
+  const prepared = await main.page.evaluate(() => globalThis.PrintBench.prepareTheirs());
+  const theirs = await main.page.evaluate((runs) => globalThis.PrintBench.runTheirs(runs), RUNS);
+  const held = await main.page.evaluate(() => globalThis.PrintBench.oursHeld());
+  if (outFolder !== undefined) {
+    const files = await main.page.evaluate(async () => globalThis.PrintBench.files());
+    for (const [name, base64] of Object.entries(files)) writeFileSync(join(outFolder, name), Buffer.from(base64, "base64"));
+  }
+  await main.close();
+
+  // Each side in a page of its own with the same past: the set-up and pdf-lib's input made.
+  const oursAlone = await benchPage();
+  await oursAlone.page.evaluate(() => globalThis.PrintBench.prepareTheirs());
+  const oursPeak = await withPeakRss(oursAlone, () => globalThis.PrintBench.oursPeak());
+  await oursAlone.close();
+  const theirsAlone = await benchPage();
+  await theirsAlone.page.evaluate(() => globalThis.PrintBench.prepareTheirs());
+  const theirsPeak = await withPeakRss(theirsAlone, () => globalThis.PrintBench.theirsPeak());
+  await theirsAlone.close();
+
+  console.log(`chromium ${browser.version()}: ${options.pieces} pieces, ${options.labels} labels of ${options.labelHeight} mm and ${pictures} pictures (${elements} elements) on A0 at 1:${scale}`);
+  console.log(
+    `ours:    ${ours.ms.toFixed(0)} ms (of which ${ours.textMs.toFixed(0)} ms drawing ${(ours.textPixels / 1e6).toFixed(1)} Mpx of text pictures), ${(ours.bytes / 1e6).toFixed(2)} MB; ` +
+      `peak heap ${mib(oursPeak.peakMiB)} MiB, renderer peak ${mib(oursPeak.rssPeakMiB)} MiB, ${mib(oursPeak.rssMiB)} MiB above its start`,
+  );
+  console.log(
+    `pdf-lib: ${theirs.ms.toFixed(0)} ms (its ${prepared.pictures} text pictures made beforehand as PNG, ${prepared.ms.toFixed(0)} ms, not counted), ${(theirs.bytes / 1e6).toFixed(2)} MB; ` +
+      `peak heap ${mib(theirsPeak.peakMiB)} MiB, renderer peak ${mib(theirsPeak.rssPeakMiB)} MiB, ${mib(theirsPeak.rssMiB)} MiB above its start`,
+  );
+  const time = ours.ms / theirs.ms;
+  const size = ours.bytes / theirs.bytes;
+  console.log(
+    `ours/pdf-lib: time ${time.toFixed(2)} (goal 2: ${time <= 2 ? "within" : "OVER"}; without our text pictures ${((ours.ms - ours.textMs) / theirs.ms).toFixed(2)}), ` +
+      `size ${size.toFixed(2)} (goal 1.5: ${size <= 1.5 ? "within" : "OVER"}), peak heap ${(oursPeak.peakMiB / theirsPeak.peakMiB).toFixed(2)}`,
+  );
+  if (held !== undefined)
+    console.log(`print kept at most ${mib(held.heldMiB)} MiB above its start (after a collection as each text picture is made); bound ${mib(held.boundMiB)} MiB (the file, one raw picture at the 8 Mpx cap, 16 MiB): ${held.heldMiB <= held.boundMiB ? "within" : "OVER"}`);
+  printPeakMemory();
+} finally {
+  await browser.close();
+}

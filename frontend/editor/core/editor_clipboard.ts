@@ -3,8 +3,8 @@
 // handing pasted content to the frame's paste handler.
 import { readClipboard, writeClipboard } from "../../platform/clipboard";
 import { PositionedElement } from "../../document/elements/positioned_element";
-import { copyPayload, copyPayloadNow, type CopyPayload, type SelectionSvgWriter } from "../clipboard/copy_payload";
-import { bounds2d, encodeSelectionPng, pictureSize } from "../clipboard/selection_png";
+import { copyPayload, copyPayloadNow, type CopyPayload, type SelectionSvgWriter } from "../../io/clipboard/copy_payload";
+import { bounds2d, encodeSelectionPng, pictureSize } from "../../io/clipboard/selection_png";
 import { inTreeOrder } from "../../document/plan/model_helpers";
 import type { ClipboardInput, VectorEditor } from "./vector_editor";
 

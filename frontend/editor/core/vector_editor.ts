@@ -21,7 +21,7 @@ import type { PlanModel } from "../../document/plan/plan_model";
 import type { Rgba } from "../../document/syntax/attribute_texts";
 import type { RenderObject } from "../../render/scene/render_object";
 import type { Scene } from "../../render/scene/scene";
-import type { CopyPayload, SelectionSvgWriter } from "../clipboard/copy_payload";
+import type { CopyPayload, SelectionSvgWriter } from "../../io/clipboard/copy_payload";
 import type { KeyboardManager } from "../commands/keyboard_manager";
 import type { Handle } from "../handles/handle";
 import { handleSizeSetting } from "../handles/handle_layout";

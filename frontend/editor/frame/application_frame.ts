@@ -29,7 +29,7 @@ import { dressNewPiece } from "../../track/placed/new_piece_display";
 import { RefExt } from "../../track/placed/ref_ext";
 import { attachClipboardEvents } from "../clipboard/clipboard_events";
 import { registerTextRectEditor } from "../modes/text_rect_editor";
-import { pasteRecords } from "../clipboard/paste_records";
+import { pasteRecords } from "../../io/clipboard/paste_records";
 import { attachKeyEvents } from "../commands/key_events";
 import { KeyboardManager } from "../commands/keyboard_manager";
 import type { CommandHandlers } from "../commands/register_commands";

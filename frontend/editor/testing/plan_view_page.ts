@@ -24,7 +24,7 @@ import { attachClipboardEvents } from "../clipboard/clipboard_events";
 import { TextRect } from "../../document/drawing/text_rect";
 import { RichText } from "../../document/richtext/rich_text";
 import { registerTextRectEditor } from "../modes/text_rect_editor";
-import { pasteRecords } from "../clipboard/paste_records";
+import { pasteRecords } from "../../io/clipboard/paste_records";
 import { attachKeyEvents } from "../commands/key_events";
 import { KeyboardManager } from "../commands/keyboard_manager";
 import { bindEditorCommands } from "../core/editor_command_handlers";

@@ -4,7 +4,7 @@
 import { notify } from "../../platform/notices";
 import { focusLayers } from "../../platform/ui/focus_layers";
 import { pageMeasuringDevice } from "../../document/plan/plan_document";
-import { MAX_PASTED_RECORDS, pasteRecords, refusedForNumber } from "../../editor/clipboard/paste_records";
+import { MAX_PASTED_RECORDS, pasteRecords, refusedForNumber } from "./paste_records";
 import { insertionPose } from "../../editor/core/insertion";
 import type { VectorEditor } from "../../editor/core/vector_editor";
 import type { DroppedFile } from "../import/import_files";

@@ -1,7 +1,7 @@
 // The SVG of copied elements for the clipboard: the SVG writer's document
 // (no HTML page, no script) of the elements of visible layers over their box,
 // with the copied element records embedded.
-import type { SelectionSvgWriter } from "../../editor/clipboard/copy_payload";
+import type { SelectionSvgWriter } from "../clipboard/copy_payload";
 import { drawElements } from "../formats/vector/export_target";
 import { DEFAULT_SVG_OPTIONS, SvgWriter } from "../formats/vector/svg_write";
 

@@ -47,6 +47,30 @@ const fixed = (value: number, digits: number) => {
 };
 const colour = (color: Rgba) => `${fixed(color.r, 3)} ${fixed(color.g, 3)} ${fixed(color.b, 3)}`;
 
+/**
+ * A drawing target's arc (see `DrawingTarget.arc`) as cubic curves: its start
+ * point and, per piece of at most 90 degrees, the two control points (k r
+ * along the tangents) and the piece's end.
+ */
+export function arcCurves(origin: Vec2, radius: number, angle: number, rotation: number): { start: Vec2; curves: [Vec2, Vec2, Vec2][] } {
+  const center = origin.add(new Vec2(0, radius).rotate(rotation));
+  const r = Math.abs(radius);
+  const from = rotation - Math.PI / 2;
+  const pieces = Math.max(1, Math.ceil(Math.abs(angle) / (Math.PI / 2)));
+  const step = angle / pieces;
+  const k = (4 / 3) * Math.tan(step / 4);
+  const at = (t: number) => new Vec2(Math.cos(t), Math.sin(t));
+  const curves: [Vec2, Vec2, Vec2][] = [];
+  for (let i = 0; i < pieces; i++) {
+    const t0 = from + i * step;
+    const t1 = t0 + step;
+    const p0 = center.add(at(t0).scale(r));
+    const p1 = center.add(at(t1).scale(r));
+    curves.push([p0.add(new Vec2(-Math.sin(t0), Math.cos(t0)).scale(k * r)), p1.sub(new Vec2(-Math.sin(t1), Math.cos(t1)).scale(k * r)), p1]);
+  }
+  return { start: center.add(at(from).scale(r)), curves };
+}
+
 export class PdfPageDrawing implements DrawingTarget {
   private readonly lines: string[] = [];
   private readonly fonts = new Set<string>();
@@ -106,25 +130,9 @@ export class PdfPageDrawing implements DrawingTarget {
 
   arc(origin: Vec2, radius: number, angle: number, rotation: number, stroke?: StrokeLook): void {
     if (angle === 0 || radius === 0 || !this.stroke(stroke)) return;
-    const center = origin.add(new Vec2(0, radius).rotate(rotation));
-    const r = Math.abs(radius);
-    const start = rotation - Math.PI / 2;
-    const pieces = Math.max(1, Math.ceil(Math.abs(angle) / (Math.PI / 2)));
-    const step = angle / pieces;
-    // Each piece of at most 90 degrees as one cubic curve with its control points k r along the tangents.
-    const k = (4 / 3) * Math.tan(step / 4);
-    const at = (t: number) => new Vec2(Math.cos(t), Math.sin(t));
-    const first = center.add(at(start).scale(r));
-    this.lines.push(`${this.point(first)} m`);
-    for (let i = 0; i < pieces; i++) {
-      const t0 = start + i * step;
-      const t1 = t0 + step;
-      const p0 = center.add(at(t0).scale(r));
-      const p1 = center.add(at(t1).scale(r));
-      const c0 = p0.add(new Vec2(-Math.sin(t0), Math.cos(t0)).scale(k * r));
-      const c1 = p1.sub(new Vec2(-Math.sin(t1), Math.cos(t1)).scale(k * r));
-      this.lines.push(`${this.point(c0)} ${this.point(c1)} ${this.point(p1)} c`);
-    }
+    const { start, curves } = arcCurves(origin, radius, angle, rotation);
+    this.lines.push(`${this.point(start)} m`);
+    for (const [c0, c1, end] of curves) this.lines.push(`${this.point(c0)} ${this.point(c1)} ${this.point(end)} c`);
     this.lines.push("S");
   }
 

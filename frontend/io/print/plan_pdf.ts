@@ -5,7 +5,7 @@ import { Box2 } from "../../platform/core/box";
 import type { Vec2 } from "../../platform/core/vec2";
 import { PositionedElement } from "../../document/elements/positioned_element";
 import type { PlanElement } from "../../document/elements/plan_element";
-import { bounds2d } from "../../editor/clipboard/selection_png";
+import { bounds2d } from "../clipboard/selection_png";
 import type { ElementKinds } from "../../editor/core/element_kinds";
 import { drawElements, type ElementTarget } from "../formats/vector/export_target";
 import { PdfDocument, POINTS_PER_MM } from "./pdf_document";

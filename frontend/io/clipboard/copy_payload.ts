@@ -7,10 +7,16 @@
 import type { PlanElement } from "../../document/elements/plan_element";
 import { PositionedElement } from "../../document/elements/positioned_element";
 import type { DocumentNode } from "../../document/syntax/document_node";
-import type { ElementKinds } from "../core/element_kinds";
-import { worldCopies } from "../core/container_commands";
+import type { ElementKinds } from "../../editor/core/element_kinds";
+import { worldCopies } from "../../editor/core/container_commands";
 import { bounds2d, pictureSize, type PictureEncoder } from "./selection_png";
 
+/**
+ * The record of the materials the copies use, from their kinds' `materials`
+ * hook; no kind has materials to add today, so it is empty: a material is
+ * written inside the element's own record (a built-in id and what differs
+ * from it), and the user textures it names travel in the `Lib` record.
+ */
 export const MATERIALS_RECORD = "Materials";
 export const PNG_FAILED = "The selection did not encode as PNG";
 

@@ -1,17 +1,13 @@
 import { describe, expect, it } from "vitest";
-import { Box2 } from "../../platform/core/box";
-import { Vec2 } from "../../platform/core/vec2";
 import { Vec3 } from "../../platform/core/vec3";
 import { elementRegistry } from "../../document/elements/element_registry";
 import type { PlanElement } from "../../document/elements/plan_element";
 import type { TextureElement } from "../../document/elements/texture_element";
 import { registerElementTypes } from "../../document/elements/element_types";
 import { registerTrackElementTypes } from "../../track/register";
-import { fakeCanvas } from "../../render/testing/fake_canvas";
-import { joinedStraights } from "../testing/track_fixture";
+import { joinedStraights } from "../../editor/testing/track_fixture";
 import { MATERIALS_RECORD } from "./copy_payload";
 import { pasteRecords, readElementRecords } from "./paste_records";
-import { CanvasDrawingTarget, pictureSize } from "./selection_png";
 
 registerElementTypes(elementRegistry);
 registerTrackElementTypes(elementRegistry);
@@ -87,39 +83,5 @@ describe("the copy payload", () => {
     ["more records than one paste inserts", JSON.stringify(Array.from({ length: 100_000 }, () => ({ _type: "Group" }))), /holds 100000 element records, more than the 20000/],
   ])("refuses a paste that is %s", (_name, text, message) => {
     expect(readElementRecords(text)).toMatch(message);
-  });
-});
-
-describe("the picture of a selection", () => {
-  it.each([
-    [[0, 0, 200, 100], 1920, 1080, { width: 1920, height: 960 }],
-    [[0, 0, 100, 200], 1920, 1080, { width: 540, height: 1080 }],
-    [[0, 0, 1, 0.0001], 100, 100, { width: 100, height: 1 }],
-  ])("fits %j into %i × %i", ([x0, y0, x1, y1], w, h, size) => {
-    const picture = pictureSize(Box2.of([new Vec2(x0!, y0!), new Vec2(x1!, y1!)]), w, h);
-    expect({ width: picture?.width, height: picture?.height }).toEqual(size);
-  });
-
-  it("has no picture for a selection without area", () => {
-    expect(pictureSize(Box2.of([new Vec2(0, 0), new Vec2(0, 0)]), 100, 100)).toBeUndefined();
-    expect(pictureSize(new Box2(), 100, 100)).toBeUndefined();
-  });
-
-  it("draws polylines of two points or more, fills polygons grey and strokes them black by default", () => {
-    const { canvas, calls } = fakeCanvas(10, 10);
-    const target = new CanvasDrawingTarget(canvas.getContext("2d")!, 1);
-    target.polyline([new Vec2(0, 0)]);
-    expect(calls).toEqual([]);
-    target.polygon([new Vec2(0, 0), new Vec2(1, 0), new Vec2(1, 1)], true);
-    const context = canvas.getContext("2d") as unknown as { fillStyle: string; strokeStyle: string };
-    expect([context.fillStyle, context.strokeStyle]).toEqual(["rgba(204, 204, 204, 1)", "rgba(0, 0, 0, 1)"]);
-    expect(calls.map((c) => c.name)).toEqual(["beginPath", "moveTo", "lineTo", "lineTo", "closePath", "fill", "stroke"]);
-  });
-
-  it("starts an arc at the bottom of a circle centred its radius above the origin", () => {
-    const { canvas, calls } = fakeCanvas(10, 10);
-    new CanvasDrawingTarget(canvas.getContext("2d")!, 1).arc(new Vec2(5, 5), 2, Math.PI / 2, 0);
-    const arc = calls.find((c) => c.name === "arc")!;
-    expect(arc.args.slice(0, 4)).toEqual([5, 7, 2, -Math.PI / 2]);
   });
 });

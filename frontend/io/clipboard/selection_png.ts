@@ -5,8 +5,8 @@ import { Box2 } from "../../platform/core/box";
 import { Vec2 } from "../../platform/core/vec2";
 import { PositionedElement } from "../../document/elements/positioned_element";
 import type { Rgba } from "../../document/syntax/attribute_texts";
-import type { ElementKinds } from "../core/element_kinds";
-import { cssColor, DEFAULT_FILL, DEFAULT_STROKE, type DrawingTarget, type HatchLook, type StrokeLook } from "./drawing_target";
+import type { ElementKinds } from "../../editor/core/element_kinds";
+import { cssColor, DEFAULT_FILL, DEFAULT_STROKE, type DrawingTarget, type HatchLook, type StrokeLook } from "../../editor/clipboard/drawing_target";
 
 export interface PictureSize {
   width: number;

@@ -5,7 +5,7 @@
 import { elementRegistry, type ElementRegistry } from "../../document/elements/element_registry";
 import type { PlanElement } from "../../document/elements/plan_element";
 import type { DocumentNode } from "../../document/syntax/document_node";
-import type { VectorEditor } from "../core/vector_editor";
+import type { VectorEditor } from "../../editor/core/vector_editor";
 import { LIB_TYPE } from "../../document/plan/lib_container";
 import { MATERIALS_RECORD } from "./copy_payload";
 import { addInContainer } from "../../document/plan/model_helpers";
