@@ -163,6 +163,8 @@ import type { AccountSession } from "./platform/server/account_session";
 import { ServerPlanFiles } from "./platform/server/server_plan_files";
 import { feedbackOpener } from "./platform/server/feedback_dialog";
 import type { MainMenuEntry } from "./editor/menu/main_menu";
+import { openPublishPlanDialog, previewPng, writePublishedProperties, type SubmissionKind } from "./editor/dialogs/publish_plan_dialog";
+import type { Properties } from "./document/plan/properties";
 
 /** What the frame does around reading, writing and emptying the plan. */
 export interface PlanDocumentHooks {
@@ -313,7 +315,6 @@ function kindDialogHandlers(frame: () => ApplicationFrame): Record<string, () =>
   return Object.fromEntries(Object.entries(KIND_DIALOGS).map(([id, dialog]) => [id, (): void => void insertOfKind(frame().editor, frame().newElementMemory, dialog)]));
 }
 
-/** The file menu's web-service block: sign in while signed out; load, save and sign out while signed in; nothing while the service is not reached. */
 /** Opens a plan of the shipped examples or the gallery here or in a new window (as `loadInNewTabBehavior` says); here it is marked saved under `handle`. */
 async function openFetchedPlan(files: DocumentFiles, bytes: Uint8Array, handle: FileHandle): Promise<void> {
   try {
@@ -328,13 +329,28 @@ async function openFetchedPlan(files: DocumentFiles, bytes: Uint8Array, handle: 
   }
 }
 
-function serverMenuEntries(account: AccountSession, plans: ServerPlanFiles, developer: () => boolean): MainMenuEntry[] {
+/** The file menu's web-service block: sign in while signed out; load, save, publish and sign out while signed in; nothing while the service is not reached. */
+function serverMenuEntries(account: AccountSession, plans: ServerPlanFiles, developer: () => boolean, publish: (kind: SubmissionKind) => Promise<void>): MainMenuEntry[] {
   const entry = (id: string, title: string, key: string, action: () => void): MainMenuEntry => ({ id, title, namespace: "app", prefix: "menu", key, action });
   if (account.state === "logged_out") return [entry("signIn", "Sign in…", "file-sign-in", () => void account.signIn())];
   if (account.state !== "logged_in") return [];
+  // Publishing and share links need the account: offered only while signed in, and checked again when chosen.
+  const signedIn = () => account.isLoggedIn;
+  const submit = (kind: SubmissionKind) => () => void (signedIn() ? publish(kind) : notify("warning", tr("menu/file-publish-not-logged-in", "Not logged in")));
   return [
     entry("loadFromServer", "Load from Server…", "file-load-from-server", () => void plans.open(developer())),
     entry("saveToServer", "Save to Server…", "file-save-to-server", () => void plans.saveAs()),
+    {
+      id: "publishMenu",
+      title: "Publish",
+      namespace: "app",
+      prefix: "menu",
+      key: "file-publish-menu",
+      children: [
+        { ...entry("publishPlan", "Publish Plan…", "file-publish-plan", submit("publish")), isEnabled: signedIn },
+        { ...entry("createShareLink", "Create Share Link…", "file-create-share-link", submit("share")), isEnabled: signedIn },
+      ],
+    },
     entry("signOut", "Sign out", "file-sign-out", () => void account.signOut()),
   ];
 }
@@ -671,6 +687,35 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
     },
   };
   setUpNewPlan(frame, model, settings);
+  // "Publish Plan" and "Create Share Link": one dialog at a time, over the plan as it is now.
+  let publishing = false;
+  const publishPlan = async (kind: SubmissionKind): Promise<void> => {
+    if (account === undefined || publishing) return;
+    publishing = true;
+    try {
+      const displayName = account.client.accountInfo?.displayName;
+      await openPublishPlanDialog(
+        {
+          client: account.client,
+          properties: () => model.properties(),
+          planName: session.nameShown,
+          displayName: typeof displayName === "string" ? displayName : "",
+          preview: async () => previewPng(await frame.viewer.renderer.toDataUrl()),
+          store: (values) => {
+            const copy = model.properties().clone() as Properties;
+            writePublishedProperties(copy, values);
+            model.inChangeGroup(() => model.replace(copy.id, copy));
+          },
+          planBytes: () => windowDocument.serialize(settings.getBoolean("cloudSaveStoreCache") ? {} : { meshCachePolicy: "none" }),
+          copyText: (text) => bridge.writeClipboard({ text }),
+          colorSettings: { settings, saveSettings: () => void saveTheSettings() },
+        },
+        kind,
+      );
+    } finally {
+      publishing = false;
+    }
+  };
   const clipboard = hostInterface()?.clipboardManager;
   const clipboardImages = clipboard === undefined ? undefined : (png: Uint8Array) => clipboard.writeImage(png);
   const menus = createWindowMenus({
@@ -716,7 +761,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
     },
     ...(account === undefined || serverPlans === null
       ? {}
-      : { loggedIn: () => account.isLoggedIn, serverEntries: () => serverMenuEntries(account, serverPlans, () => settings.getBoolean("devel")) }),
+      : { loggedIn: () => account.isLoggedIn, serverEntries: () => serverMenuEntries(account, serverPlans, () => settings.getBoolean("devel"), publishPlan) }),
   });
   frame.element.querySelector(".frame-top")?.prepend(menus.bar.element);
   // Shortcuts stay with a dialog or menu open above the plan (only the edit commands pass a non-modal one).
