@@ -49,7 +49,7 @@ export const tests = [
         await publishMenu(page, "publishPlan");
         assert.equal(await page.inputValue(`${DIALOG} .publish-title`), "yard");
         assert.equal(await page.inputValue(`${DIALOG} .publish-author`), "Ann");
-        assert.equal(await page.inputValue(`${DIALOG} .publish-license-choice`), "cc0");
+        assert.equal(await page.inputValue(`${DIALOG} .publish-license`), "cc0");
         assert.equal(await page.getAttribute(`${DIALOG} .publish-license-link`, "href"), "https://creativecommons.org/publicdomain/zero/1.0/");
         assert.equal(await page.isChecked(`${DIALOG} .publish-notify-box`), true);
         assert.match(await page.textContent(`${DIALOG} .publish-note`), /once the plan is approved, all of them become public/);
@@ -65,7 +65,7 @@ export const tests = [
         await page.keyboard.press("Control+a");
         await page.keyboard.type("Yard <b>East</b> & Co");
         assert.equal(await page.isDisabled(OK), false);
-        await page.selectOption(`${DIALOG} .publish-license-choice`, "cc-by-sa");
+        await page.selectOption(`${DIALOG} .publish-license`, "cc-by-sa");
         assert.equal(await page.getAttribute(`${DIALOG} .publish-license-link`, "href"), "https://creativecommons.org/licenses/by-sa/4.0/");
         await page.click(`${DIALOG} .publish-description .rich-text-box`);
         await page.keyboard.type("A small yard.");

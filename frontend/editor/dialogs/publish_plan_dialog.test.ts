@@ -2,7 +2,7 @@
 // "Publish Plan" and "Create Share Link": the values the dialog starts with,
 // OK disabled without a title or an author, a failed try that keeps the
 // dialog open and stores the plan's values once, and the failure texts.
-import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeAll, describe, expect, it } from "vitest";
 import { Properties } from "../../document/plan/properties";
 import { defaultCharacterStyle, defaultParagraphStyle } from "../../document/properties/rich_text_runs";
 import type { GallerySubmission, GallerySubmissionResult, ServerClient } from "../../platform/server/server_client";
@@ -11,6 +11,7 @@ import { registerApplicationSettings } from "../../platform/settings/application
 import { closeTopDialog, openDialogCount } from "../../platform/ui/dialog";
 import { closeAllDialogs } from "../../testing/close_dialogs";
 import { canSubmit, openPublishPlanDialog, publishTitleOf, publishValuesOf, submissionFailureText, writePublishedProperties, type PublishPlanDeps, type PublishedProperties } from "./publish_plan_dialog";
+import { stubTextCanvas } from "../../document/richtext/testing/text_canvas_stub";
 
 const flush = async () => {
   for (let i = 0; i < 20; i++) await Promise.resolve();
@@ -23,20 +24,7 @@ const type = (input: HTMLInputElement, text: string) => {
 };
 
 // The description box measures and draws its text on a 2-D canvas, which the test page lacks.
-beforeAll(() => {
-  const measured = (text: string) => ({ width: text.length * 6, actualBoundingBoxAscent: 8, actualBoundingBoxDescent: 2, fontBoundingBoxAscent: 9, fontBoundingBoxDescent: 3 });
-  const context = new Proxy({} as Record<string | symbol, unknown>, {
-    get: (target, key) => (key === "measureText" ? measured : key in target ? target[key] : () => undefined),
-    set: (target, key, value) => ((target[key] = value), true),
-  });
-  vi.stubGlobal("Option", function (text = "", value = text) {
-    const option = document.createElement("option");
-    option.textContent = text;
-    option.value = value;
-    return option;
-  });
-  vi.spyOn(HTMLCanvasElement.prototype, "getContext").mockReturnValue(context as unknown as CanvasRenderingContext2D);
-});
+beforeAll(stubTextCanvas);
 
 afterEach(closeAllDialogs);
 

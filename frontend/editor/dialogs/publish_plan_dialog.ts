@@ -8,19 +8,17 @@
 // shown is built by the client from the service's origin and the answer's
 // page path, never taken as the answer gives it; everything from the service
 // is shown as text.
-import { CONTENT_LICENSES, contentLicenseAddress, contentLicenseLabel, planContentLicense, type ContentLicense } from "../../document/plan/content_license";
+import { planContentLicense, type ContentLicense } from "../../document/plan/content_license";
 import type { Properties } from "../../document/plan/properties";
 import type { StyledRun } from "../../document/properties/rich_text_runs";
-import { RichTextBox } from "../../document/richtext/editing/rich_text_box";
-import { RichTextToolbar } from "../../document/richtext/editing/rich_text_toolbar";
 import { toPlainText } from "../../document/richtext/text_export";
-import { dialogColorPicker, type ColorDialogSettings } from "../../io/widgets/color_dialog";
+import type { ColorDialogSettings } from "../../io/widgets/color_dialog";
 import { tr } from "../../platform/i18n/page_translator";
 import { notify } from "../../platform/notices";
 import type { GallerySubmissionResult, ServerClient } from "../../platform/server/server_client";
 import { manualHeaderIcon, openDialog } from "../../platform/ui/dialog";
 import { element } from "../../platform/ui/element";
-import { raisedDescription } from "../frame/plan_properties_dialog";
+import { descriptionField, licenseChoice } from "./plan_text_fields";
 
 const NS = "publish-plan";
 const t = (key: string, english: string) => tr(`${NS}/${key}`, english);
@@ -111,27 +109,6 @@ function textInput(value: string): HTMLInputElement {
   return input;
 }
 
-/** The licence choice with the link to the chosen licence's text. */
-function licenseChooser(start: ContentLicense): { element: HTMLElement; value(): ContentLicense } {
-  const select = element("select", "publish-license-choice");
-  for (const id of CONTENT_LICENSES) {
-    const option = element("option", "", contentLicenseLabel(id));
-    option.value = id;
-    select.append(option);
-  }
-  select.value = start;
-  const value = () => CONTENT_LICENSES.find((id) => id === select.value) ?? "cc0";
-  // Links of this class open in the system browser, after the confirmation the settings ask for.
-  const link = element("a", "external-link publish-license-link", t("license-text", "License text"));
-  link.rel = "noopener";
-  const showLink = () => (link.href = contentLicenseAddress(value()));
-  showLink();
-  select.addEventListener("change", showLink);
-  const out = element("span", "publish-license-controls");
-  out.append(select, link);
-  return { element: out, value };
-}
-
 const sameRuns = (a: readonly StyledRun[], b: readonly StyledRun[]) => JSON.stringify(a) === JSON.stringify(b);
 
 /** Opens the dialog; answers whether the plan was submitted. */
@@ -158,11 +135,8 @@ export async function openPublishPlanDialog(deps: PublishPlanDeps, kind: Submiss
   title.classList.add("publish-title");
   const author = textInput(start.author);
   author.classList.add("publish-author");
-  const box = new RichTextBox(raisedDescription(start.description), { ...DESCRIPTION_BOX, background: "#ffffff" });
-  const toolbar = new RichTextToolbar(box, { pickColor: dialogColorPicker(deps.colorSettings) });
-  const description = element("div", "publish-description");
-  description.append(toolbar.element, box.element);
-  const license = licenseChooser(start.license);
+  const { element: description, box } = descriptionField("publish-description", start.description, DESCRIPTION_BOX, deps.colorSettings);
+  const license = licenseChoice("publish", start.license, false);
   const notifyBox = element("input", "publish-notify-box");
   notifyBox.type = "checkbox";
   notifyBox.checked = true;
@@ -202,7 +176,7 @@ export async function openPublishPlanDialog(deps: PublishPlanDeps, kind: Submiss
     validate();
     problem.textContent = "";
     try {
-      const values: PublishedProperties = { author: author.value.trim(), license: license.value(), description: box.controller.text.toStyledRuns() };
+      const values: PublishedProperties = { author: author.value.trim(), license: license.value() ?? "cc0", description: box.controller.text.toStyledRuns() };
       // A second try with the same values adds no further change.
       const current = deps.properties();
       if (current.author() !== values.author || current.license() !== values.license || !sameRuns(current.description(), values.description)) deps.store(values);
