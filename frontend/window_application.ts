@@ -105,7 +105,8 @@ import { openBackupDialog } from "./editor/dialogs/backup_dialog";
 import { createPageBackupManager } from "./platform/backups/backup_manager";
 import { installPageBackups, type PageBackups } from "./platform/backups/page_backups";
 import { backupsFolder } from "./platform/backups/desktop_backup_store";
-import { editPlanProperties } from "./editor/frame/plan_properties";
+import { changePlanScale, editPlanProperties } from "./editor/frame/plan_properties";
+import { ScaleMismatchQuestion, scaleMismatchTexts } from "./editor/frame/scale_mismatch";
 import { environmentToolToggle } from "./editor/frame/environment_tool";
 import { editWorkPlaneOf } from "./editor/dialogs/workplane_editor";
 import { recordToJson } from "./document/plan/change_json";
@@ -642,6 +643,14 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
   frame.driveables = () => driveables.list();
   chainRespawn(frame.keyboard, () => (frame.riding.riding ? frame.riding.camera.ridden : undefined), driveables);
   installTextureClipboard(frame.editor, textures.store);
+  // Track of another scale added to the plan: offer the track's scale as the plan's.
+  const scaleMismatch = new ScaleMismatchQuestion({
+    ask: async (libraryScale, planScale) => {
+      const texts = scaleMismatchTexts(libraryScale, planScale);
+      return (await confirmDialog(texts.message, { title: texts.title, okText: texts.change, cancelText: texts.keep })) === "OK";
+    },
+    changePlanScale: (scale) => changePlanScale(frame, scale),
+  });
   /** Whether a plan was read into this window (then it does not start as a new plan). */
   let planLoaded = false;
   const selectModules = () =>
@@ -653,6 +662,9 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
       notify: (kind, text) => frame.editor.ui.notify(kind, text),
       dialogTutorial: (root) => void runTeaching({ ...SELECT_MODULES_TEACHING, root }, settings, () => void saveTheSettings()),
       activated: () => requestAnimationFrame(() => void runTeaching({ ...QUICK_PICK_TEACHING, root: frame.element }, settings, () => void saveTheSettings())),
+      librariesAdded: async (names) => {
+        await scaleMismatch.libraryAdded(names.map((name) => libraries.allModuleInfos().get(name)?.scale), model.properties().scale());
+      },
     });
   markTeachingTargets(frame.element, { ".quick-pick-cells": "quick-pick-box", ".quick-pick-archive": "quick-pick-archive", ".rail-type-filter": "rail-type-filter" });
   exports = windowExports({
