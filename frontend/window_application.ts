@@ -107,6 +107,9 @@ import { installPageBackups, type PageBackups } from "./platform/backups/page_ba
 import { backupsFolder } from "./platform/backups/desktop_backup_store";
 import { changePlanScale, editPlanProperties } from "./editor/frame/plan_properties";
 import { ScaleMismatchQuestion, scaleMismatchTexts } from "./editor/frame/scale_mismatch";
+import { notInLibraryTexts, reconcileCarriedModules } from "./document/libraries/module_reconcile";
+import { LibContainer } from "./document/plan/lib_container";
+import { manualHeaderIcon } from "./platform/ui/dialog";
 import { environmentToolToggle } from "./editor/frame/environment_tool";
 import { editWorkPlaneOf } from "./editor/dialogs/workplane_editor";
 import { recordToJson } from "./document/plan/change_json";
@@ -427,6 +430,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
   windowDocument.meshCachePolicy = () => settings.getSingleSelect("csgStoreCache") as MeshCachePolicy;
   const inventoryOnDevice = deviceInventoryStores(store);
   const userVehicles = new UserVehicles();
+  const reconcileDecisions = new ReconcileDecisions();
   // The module library, the vehicles, the reconcile answers and the inventory in the account while signed in.
   const accountMirror =
     account === undefined
@@ -435,7 +439,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
           session: account,
           modules: { mirrorTo: (side) => moduleStorage.mirrorTo(side), stopMirroring: (side) => moduleStorage.stopMirroring(side), rescan: () => librariesStarted.then(() => libraries.scanUserModules()) },
           vehicles: userVehicles,
-          decisions: new ReconcileDecisions(),
+          decisions: reconcileDecisions,
           inventory: inventoryOnDevice,
           notify,
         });
@@ -643,6 +647,22 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
   frame.driveables = () => driveables.list();
   chainRespawn(frame.keyboard, () => (frame.riding.riding ? frame.riding.camera.ridden : undefined), driveables);
   installTextureClipboard(frame.editor, textures.store);
+  // A plan opened with track libraries the user does not have: use them for this plan only, or add them to the library.
+  const reconcileOpenedPlan = () =>
+    reconcileCarriedModules({
+      carried: () => {
+        const lib = model.libContainer(false);
+        return lib instanceof LibContainer ? lib.carriedLibraries().map((carried) => ({ name: carried.libraryName, document: carried.toNode() })) : [];
+      },
+      hasOwnVersion: (name) => windowDocument.plan.services.libraries?.hasOwnVersion(name) ?? true,
+      decisions: reconcileDecisions,
+      askNotInLibrary: async (name) => {
+        const texts = notInLibraryTexts(name);
+        const answer = await confirmDialog(texts.message, { title: texts.title, okText: texts.install, cancelText: texts.planOnly, dialog: { headerIcons: [manualHeaderIcon("advanced-tools")] } });
+        return answer === "OK" ? "install-from-plan" : "use-plan";
+      },
+      installFromPlan: async (name) => void (await libraries.saveUserModule(name)),
+    }).catch((error: unknown) => console.error("The plan's track libraries could not be reconciled:", error));
   // Track of another scale added to the plan: offer the track's scale as the plan's.
   const scaleMismatch = new ScaleMismatchQuestion({
     ask: async (libraryScale, planScale) => {
@@ -692,6 +712,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
       setUpLoadedPlan(frame, model);
       connections.planRead();
       clock.refresh();
+      void reconcileOpenedPlan();
     },
     afterReset: () => {
       setUpNewPlan(frame, model, settings);
