@@ -105,7 +105,7 @@ import { openBackupDialog } from "./editor/dialogs/backup_dialog";
 import { createPageBackupManager } from "./platform/backups/backup_manager";
 import { installPageBackups, type PageBackups } from "./platform/backups/page_backups";
 import { backupsFolder } from "./platform/backups/desktop_backup_store";
-import { changePlanScale, editPlanProperties } from "./editor/frame/plan_properties";
+import { changePlanScale, editPlanProperties, editPropertiesOf } from "./editor/frame/plan_properties";
 import { ScaleMismatchQuestion, scaleMismatchTexts } from "./editor/frame/scale_mismatch";
 import { notInLibraryTexts, reconcileCarriedModules } from "./document/libraries/module_reconcile";
 import { LibContainer } from "./document/plan/lib_container";
@@ -168,7 +168,6 @@ import { ServerPlanFiles } from "./platform/server/server_plan_files";
 import { feedbackOpener } from "./platform/server/feedback_dialog";
 import type { MainMenuEntry } from "./editor/menu/main_menu";
 import { openPublishPlanDialog, previewPng, writePublishedProperties, type SubmissionKind } from "./editor/dialogs/publish_plan_dialog";
-import type { Properties } from "./document/plan/properties";
 
 /** What the frame does around reading, writing and emptying the plan. */
 export interface PlanDocumentHooks {
@@ -734,11 +733,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
           planName: session.nameShown,
           displayName: typeof displayName === "string" ? displayName : "",
           preview: async () => previewPng(await frame.viewer.renderer.toDataUrl()),
-          store: (values) => {
-            const copy = model.properties().clone() as Properties;
-            writePublishedProperties(copy, values);
-            model.inChangeGroup(() => model.replace(copy.id, copy));
-          },
+          store: (values) => editPropertiesOf(frame, (copy) => writePublishedProperties(copy, values)),
           planBytes: () => windowDocument.serialize(settings.getBoolean("cloudSaveStoreCache") ? {} : { meshCachePolicy: "none" }),
           copyText: (text) => bridge.writeClipboard({ text }),
           colorSettings: { settings, saveSettings: () => void saveTheSettings() },

@@ -2,8 +2,8 @@
 // written into a copy of the plan's properties, the dialog edits it, and OK
 // puts the copy in place as one step of the plan's history; the frame then
 // reads the plan back (scale, background, view) and the plan's scale becomes
-// the default scale of new plans. `changePlanScale` sets the scale alone the
-// same way.
+// the default scale of new plans. `editPropertiesOf` makes other edits the
+// same way (the scale alone, the texts publishing stores).
 import type { Properties } from "../../document/plan/properties";
 import type { SettingsRegistry } from "../../platform/settings/settings_registry";
 import type { ApplicationFrame } from "./application_frame";
@@ -35,9 +35,14 @@ export async function editPlanProperties(frame: ApplicationFrame, settings: Sett
   return true;
 }
 
+/** Edits a copy of the plan's properties (with the view records written) and puts it in place as one step of the plan's history. */
+export function editPropertiesOf(frame: ApplicationFrame, edit: (copy: Properties) => void): void {
+  const copy = propertiesWithViewRecords(frame);
+  edit(copy);
+  replaceProperties(frame, copy);
+}
+
 /** Sets the plan's scale (N of 1:N) as one step of its history; the default scale of new plans stays. */
 export function changePlanScale(frame: ApplicationFrame, scale: number): void {
-  const copy = propertiesWithViewRecords(frame);
-  copy.set("scale", "f", scale);
-  replaceProperties(frame, copy);
+  editPropertiesOf(frame, (copy) => copy.set("scale", "f", scale));
 }
