@@ -105,7 +105,11 @@ import { openBackupDialog } from "./editor/dialogs/backup_dialog";
 import { createPageBackupManager } from "./platform/backups/backup_manager";
 import { installPageBackups, type PageBackups } from "./platform/backups/page_backups";
 import { backupsFolder } from "./platform/backups/desktop_backup_store";
-import { editPlanProperties } from "./editor/frame/plan_properties";
+import { changePlanScale, editPlanProperties, editPropertiesOf } from "./editor/frame/plan_properties";
+import { ScaleMismatchQuestion, scaleMismatchTexts } from "./editor/frame/scale_mismatch";
+import { notInLibraryTexts, reconcileCarriedModules } from "./document/libraries/module_reconcile";
+import { LibContainer } from "./document/plan/lib_container";
+import { manualHeaderIcon } from "./platform/ui/dialog";
 import { environmentToolToggle } from "./editor/frame/environment_tool";
 import { editWorkPlaneOf } from "./editor/dialogs/workplane_editor";
 import { recordToJson } from "./document/plan/change_json";
@@ -163,6 +167,7 @@ import type { AccountSession } from "./platform/server/account_session";
 import { ServerPlanFiles } from "./platform/server/server_plan_files";
 import { feedbackOpener } from "./platform/server/feedback_dialog";
 import type { MainMenuEntry } from "./editor/menu/main_menu";
+import { openPublishPlanDialog, previewPng, writePublishedProperties, type SubmissionKind } from "./editor/dialogs/publish_plan_dialog";
 
 /** What the frame does around reading, writing and emptying the plan. */
 export interface PlanDocumentHooks {
@@ -313,7 +318,6 @@ function kindDialogHandlers(frame: () => ApplicationFrame): Record<string, () =>
   return Object.fromEntries(Object.entries(KIND_DIALOGS).map(([id, dialog]) => [id, (): void => void insertOfKind(frame().editor, frame().newElementMemory, dialog)]));
 }
 
-/** The file menu's web-service block: sign in while signed out; load, save and sign out while signed in; nothing while the service is not reached. */
 /** Opens a plan of the shipped examples or the gallery here or in a new window (as `loadInNewTabBehavior` says); here it is marked saved under `handle`. */
 async function openFetchedPlan(files: DocumentFiles, bytes: Uint8Array, handle: FileHandle): Promise<void> {
   try {
@@ -328,13 +332,28 @@ async function openFetchedPlan(files: DocumentFiles, bytes: Uint8Array, handle: 
   }
 }
 
-function serverMenuEntries(account: AccountSession, plans: ServerPlanFiles, developer: () => boolean): MainMenuEntry[] {
+/** The file menu's web-service block: sign in while signed out; load, save, publish and sign out while signed in; nothing while the service is not reached. */
+function serverMenuEntries(account: AccountSession, plans: ServerPlanFiles, developer: () => boolean, publish: (kind: SubmissionKind) => Promise<void>): MainMenuEntry[] {
   const entry = (id: string, title: string, key: string, action: () => void): MainMenuEntry => ({ id, title, namespace: "app", prefix: "menu", key, action });
   if (account.state === "logged_out") return [entry("signIn", "Sign in…", "file-sign-in", () => void account.signIn())];
   if (account.state !== "logged_in") return [];
+  // Publishing and share links need the account: offered only while signed in, and checked again when chosen.
+  const signedIn = () => account.isLoggedIn;
+  const submit = (kind: SubmissionKind) => () => void (signedIn() ? publish(kind) : notify("warning", tr("menu/file-publish-not-logged-in", "Not logged in")));
   return [
     entry("loadFromServer", "Load from Server…", "file-load-from-server", () => void plans.open(developer())),
     entry("saveToServer", "Save to Server…", "file-save-to-server", () => void plans.saveAs()),
+    {
+      id: "publishMenu",
+      title: "Publish",
+      namespace: "app",
+      prefix: "menu",
+      key: "file-publish-menu",
+      children: [
+        { ...entry("publishPlan", "Publish Plan…", "file-publish-plan", submit("publish")), isEnabled: signedIn },
+        { ...entry("createShareLink", "Create Share Link…", "file-create-share-link", submit("share")), isEnabled: signedIn },
+      ],
+    },
     entry("signOut", "Sign out", "file-sign-out", () => void account.signOut()),
   ];
 }
@@ -410,6 +429,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
   windowDocument.meshCachePolicy = () => settings.getSingleSelect("csgStoreCache") as MeshCachePolicy;
   const inventoryOnDevice = deviceInventoryStores(store);
   const userVehicles = new UserVehicles();
+  const reconcileDecisions = new ReconcileDecisions();
   // The module library, the vehicles, the reconcile answers and the inventory in the account while signed in.
   const accountMirror =
     account === undefined
@@ -418,7 +438,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
           session: account,
           modules: { mirrorTo: (side) => moduleStorage.mirrorTo(side), stopMirroring: (side) => moduleStorage.stopMirroring(side), rescan: () => librariesStarted.then(() => libraries.scanUserModules()) },
           vehicles: userVehicles,
-          decisions: new ReconcileDecisions(),
+          decisions: reconcileDecisions,
           inventory: inventoryOnDevice,
           notify,
         });
@@ -626,6 +646,30 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
   frame.driveables = () => driveables.list();
   chainRespawn(frame.keyboard, () => (frame.riding.riding ? frame.riding.camera.ridden : undefined), driveables);
   installTextureClipboard(frame.editor, textures.store);
+  // A plan opened with track libraries the user does not have: use them for this plan only, or add them to the library.
+  const reconcileOpenedPlan = () =>
+    reconcileCarriedModules({
+      carried: () => {
+        const lib = model.libContainer(false);
+        return lib instanceof LibContainer ? lib.carriedLibraries().map((carried) => ({ name: carried.libraryName, document: carried.toNode() })) : [];
+      },
+      hasOwnVersion: (name) => windowDocument.plan.services.libraries?.hasOwnVersion(name) ?? true,
+      decisions: reconcileDecisions,
+      askNotInLibrary: async (name) => {
+        const texts = notInLibraryTexts(name);
+        const answer = await confirmDialog(texts.message, { title: texts.title, okText: texts.install, cancelText: texts.planOnly, dialog: { headerIcons: [manualHeaderIcon("advanced-tools")] } });
+        return answer === "OK" ? "install-from-plan" : "use-plan";
+      },
+      installFromPlan: async (name) => void (await libraries.saveUserModule(name)),
+    }).catch((error: unknown) => console.error("The plan's track libraries could not be reconciled:", error));
+  // Track of another scale added to the plan: offer the track's scale as the plan's.
+  const scaleMismatch = new ScaleMismatchQuestion({
+    ask: async (libraryScale, planScale) => {
+      const texts = scaleMismatchTexts(libraryScale, planScale);
+      return (await confirmDialog(texts.message, { title: texts.title, okText: texts.change, cancelText: texts.keep })) === "OK";
+    },
+    changePlanScale: (scale) => changePlanScale(frame, scale),
+  });
   /** Whether a plan was read into this window (then it does not start as a new plan). */
   let planLoaded = false;
   const selectModules = () =>
@@ -637,6 +681,9 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
       notify: (kind, text) => frame.editor.ui.notify(kind, text),
       dialogTutorial: (root) => void runTeaching({ ...SELECT_MODULES_TEACHING, root }, settings, () => void saveTheSettings()),
       activated: () => requestAnimationFrame(() => void runTeaching({ ...QUICK_PICK_TEACHING, root: frame.element }, settings, () => void saveTheSettings())),
+      librariesAdded: async (names) => {
+        await scaleMismatch.libraryAdded(names.map((name) => libraries.allModuleInfos().get(name)?.scale), model.properties().scale());
+      },
     });
   markTeachingTargets(frame.element, { ".quick-pick-cells": "quick-pick-box", ".quick-pick-archive": "quick-pick-archive", ".rail-type-filter": "rail-type-filter" });
   exports = windowExports({
@@ -664,6 +711,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
       setUpLoadedPlan(frame, model);
       connections.planRead();
       clock.refresh();
+      void reconcileOpenedPlan();
     },
     afterReset: () => {
       setUpNewPlan(frame, model, settings);
@@ -671,6 +719,31 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
     },
   };
   setUpNewPlan(frame, model, settings);
+  // "Publish Plan" and "Create Share Link": one dialog at a time, over the plan as it is now.
+  let publishing = false;
+  const publishPlan = async (kind: SubmissionKind): Promise<void> => {
+    if (account === undefined || publishing) return;
+    publishing = true;
+    try {
+      const displayName = account.client.accountInfo?.displayName;
+      await openPublishPlanDialog(
+        {
+          client: account.client,
+          properties: () => model.properties(),
+          planName: session.nameShown,
+          displayName: typeof displayName === "string" ? displayName : "",
+          preview: async () => previewPng(await frame.viewer.renderer.toDataUrl()),
+          store: (values) => editPropertiesOf(frame, (copy) => writePublishedProperties(copy, values)),
+          planBytes: () => windowDocument.serialize(settings.getBoolean("cloudSaveStoreCache") ? {} : { meshCachePolicy: "none" }),
+          copyText: (text) => bridge.writeClipboard({ text }),
+          colorSettings: { settings, saveSettings: () => void saveTheSettings() },
+        },
+        kind,
+      );
+    } finally {
+      publishing = false;
+    }
+  };
   const clipboard = hostInterface()?.clipboardManager;
   const clipboardImages = clipboard === undefined ? undefined : (png: Uint8Array) => clipboard.writeImage(png);
   const menus = createWindowMenus({
@@ -716,7 +789,7 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
     },
     ...(account === undefined || serverPlans === null
       ? {}
-      : { loggedIn: () => account.isLoggedIn, serverEntries: () => serverMenuEntries(account, serverPlans, () => settings.getBoolean("devel")) }),
+      : { loggedIn: () => account.isLoggedIn, serverEntries: () => serverMenuEntries(account, serverPlans, () => settings.getBoolean("devel"), publishPlan) }),
   });
   frame.element.querySelector(".frame-top")?.prepend(menus.bar.element);
   // Shortcuts stay with a dialog or menu open above the plan (only the edit commands pass a non-modal one).

@@ -2,7 +2,8 @@
 // account (sign-in by session cookie, sign-up, password reset, scheduled
 // deletion), login tokens with a quota, the per-user file space with byte and
 // file quotas and a trash, folder shares, key-value stores, feedback reports
-// (multipart, daily limit), the plan gallery's files, the version files
+// (multipart, daily limit), the plan gallery's files with publishing and
+// share links (multipart, daily limit), the version files
 // of the update check and the terrain endpoints (terrain_stand_in.mjs). Node only, no dependencies; all state lives in memory
 // and can be changed by the test that started it (`standIn.state`).
 //
@@ -42,6 +43,11 @@ export function fixtureState() {
     versions: new Map(),
     /** The plan gallery's files by path below "/gallery/" ("lists/index.json", list files, plans, pictures). */
     gallery: new Map(),
+    /** Plans published or shared ("gallery/api/publish", "gallery/api/share"), with a daily limit per user. */
+    submissions: [],
+    submissionsPerDay: 5,
+    /** A test's own answer to the next submissions: {status, body (text), pagePath}; null answers as the service does. */
+    submissionAnswer: null,
     /** The terrain service's switches and covered box. */
     terrain: terrainFixture(),
     /** Requests seen, as "METHOD path" (for request counts). */
@@ -150,7 +156,8 @@ export function multipartParts(body, contentType) {
       const head = part.subarray(0, split).toString("utf8");
       const name = /name="([^"]*)"/.exec(head)?.[1] ?? "";
       const filename = /filename="([^"]*)"/.exec(head)?.[1];
-      parts.push({ name, filename, bytes: part.subarray(split + 4) });
+      const type = /content-type:\s*([^\r\n]+)/i.exec(head)?.[1]?.trim();
+      parts.push({ name, filename, type, bytes: part.subarray(split + 4) });
     }
     start = next;
   }
@@ -293,6 +300,46 @@ async function handle(state, request, origin) {
     if (report.title.trim() === "") return fail(400, "title is required");
     state.feedback.push(report);
     return json(200, { success: true, id: report.id });
+  }
+
+  // The plan gallery's submissions: published plans wait for review, shared ones get their page at once.
+  const submitRoute = /^gallery\/api\/(publish|share)$/.exec(route);
+  if (submitRoute && method === "POST") {
+    const denied = needUser();
+    if (denied) return denied;
+    const kind = submitRoute[1];
+    const today = new Date().toISOString().slice(0, 10);
+    if (state.submissions.filter((s) => s.userId === user.id && s.day === today).length >= state.submissionsPerDay) {
+      return fail(429, "Submission limit reached", { reason: "rate-limited" });
+    }
+    const parts = multipartParts(body, request.headers["content-type"]);
+    const field = (name) => parts.find((p) => p.name === name && p.filename === undefined)?.bytes.toString("utf8");
+    const file = (name) => parts.find((p) => p.name === name && p.filename !== undefined);
+    const plan = file("plan");
+    const image = file("image");
+    const submission = {
+      id: `g${state.submissions.length + 1}`,
+      kind,
+      day: today,
+      userId: user.id,
+      title: field("title") ?? "",
+      author: field("author") ?? "",
+      description: field("description") ?? "",
+      license: field("license") ?? "",
+      notify: field("notify"),
+      plan: plan ? { name: plan.filename, type: plan.type, bytes: plan.bytes } : null,
+      image: image ? { name: image.filename, type: image.type, bytes: image.bytes } : null,
+    };
+    const answer = state.submissionAnswer;
+    if (answer !== null && answer.status !== undefined && answer.status !== 200) {
+      return { status: answer.status, body: Buffer.from(answer.body ?? ""), headers: { "content-type": "text/plain" } };
+    }
+    if (submission.title.trim() === "" || submission.author.trim() === "") return fail(400, "title and author are required");
+    if (!["cc0", "cc-by", "cc-by-sa"].includes(submission.license)) return fail(400, `unknown license: ${submission.license}`);
+    if (!submission.plan || submission.plan.bytes.length === 0) return fail(400, "the plan is missing");
+    state.submissions.push(submission);
+    if (kind === "publish") return json(200, { success: true, id: submission.id, status: "pending-review" });
+    return json(200, { success: true, id: submission.id, pagePath: answer?.pagePath ?? `/gallery/shared/${submission.id}` });
   }
 
   // The file space.

@@ -63,6 +63,8 @@ export const tests = [
       await page.click('.select-modules-dialog tr[data-row-id="Quillmore N"] input[type="checkbox"]');
       await page.click('.select-modules-dialog tr[data-row-id="Quillmore N"] .favourite-star');
       await page.click('.vukla-dialog-footer [data-result="OK"]');
+      // The 1:160 track on the 1:87 plan asks about the plan's scale first; Keep leaves it.
+      await page.locator(".vukla-modal", { hasText: "Track scale differs from the plan" }).locator("button", { hasText: "Keep" }).click();
       await page.waitForFunction(() => new Set([...document.querySelectorAll(".quick-pick-cell")].map((c) => c.dataset.module)).size === 2);
       assert.deepEqual(await modulesOfBar(page), ["Quillmore H0", "Quillmore N"]);
       // The quick-pick tutorial follows; ArrowRight steps, Escape ends it.

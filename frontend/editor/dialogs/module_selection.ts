@@ -1,7 +1,8 @@
 // "Select Modules" for the application frame: the track library selection
 // over the page's module registry, the active libraries of the quick-pick
-// bar set to the chosen ones, the loading messages of newly chosen libraries
-// and the quick-pick tutorial once the bar is filled.
+// bar set to the chosen ones, the loading messages of newly chosen libraries,
+// then the window's question about their scale and the quick-pick tutorial
+// once the bar is filled.
 import { tr } from "../../platform/i18n/page_translator";
 import type { SettingsRegistry } from "../../platform/settings/settings_registry";
 import type { ModuleRegistry } from "../../track/library/module_registry";
@@ -43,6 +44,8 @@ export interface ModuleSelectionParts {
   dialogTutorial?(root: HTMLElement): void;
   /** Runs once libraries were activated and the bar holds their track. */
   activated?(): void;
+  /** Runs with the libraries just added to the active ones once their track is loaded (the scale question), before `activated`. */
+  librariesAdded?(names: readonly string[]): Promise<void>;
 }
 
 /** Loads the libraries that are not loaded yet; answers the names that failed. */
@@ -82,5 +85,7 @@ export async function openModuleSelection(parts: ModuleSelectionParts): Promise<
     else parts.notify("error", `${tr("select-modules-dialog/could-not-load", "Could not load:")} ${failed.join(", ")}`);
     frame.quickPick.rebuild();
   }
-  if (added.length > 0) parts.activated?.();
+  if (added.length === 0) return;
+  await parts.librariesAdded?.(added);
+  parts.activated?.();
 }

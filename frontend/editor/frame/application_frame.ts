@@ -79,6 +79,8 @@ import type { QuickPickItem, QuickPickSource } from "./quick_pick_items";
 import { LeftToolbarCycle, panelsForWidth, readLeftToolbarState, type PanelStates } from "./toolbar_rules";
 import { TopToolbar, type ToolbarAction } from "./top_toolbar";
 import { ViewModeOverlay } from "./view_mode_overlay";
+import { touchedTypes } from "../../document/plan/change_record";
+import { PROPERTIES_TYPE } from "../../document/plan/properties";
 
 export interface FrameOptions {
   settings: SettingsRegistry;
@@ -306,6 +308,14 @@ export class ApplicationFrame {
       shared: new Map(),
       paintTexture: (id, width, height, rgba) => paintTexture(options.textures, id, width, height, rgba),
       ...(options.astronomy ? { astronomy: options.astronomy } : {}),
+    });
+    // An undo or redo that touches the plan's properties (its scale, background, environment) is read
+    // back into the view: the records the view keeps are what the next save writes into the plan.
+    editor.model.onChange((historyMove, record) => {
+      const properties = editor.model.existingProperties();
+      if (!historyMove || properties === undefined || !touchedTypes(record).includes(PROPERTIES_TYPE)) return;
+      this.environment.readPlan(properties);
+      editor.requestRedraw();
     });
     this.viewer.beforeDraw.push(() => {
       const pose = editor.camera.cameraPose();

@@ -3,15 +3,17 @@
 // left to the scale), the dialog's scale choice and the radius following it,
 // the annotation factor's lower bound, the licence choice with its link, the
 // description raised to 14 points, and the values written back.
-import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeAll, describe, expect, it } from "vitest";
 import { Properties } from "../../document/plan/properties";
 import { defaultCharacterStyle, defaultParagraphStyle } from "../../document/properties/rich_text_runs";
 import { closeTopDialog, openDialogCount } from "../../platform/ui/dialog";
 import { SettingsRegistry } from "../../platform/settings/settings_registry";
 import { registerApplicationSettings } from "../../platform/settings/application_settings";
-import { planPropertyValues, raisedDescription, showPlanPropertiesDialog, writePlanPropertyValues, type PlanPropertyValues } from "./plan_properties_dialog";
+import { planPropertyValues, showPlanPropertiesDialog, writePlanPropertyValues, type PlanPropertyValues } from "./plan_properties_dialog";
+import { raisedDescription } from "../dialogs/plan_text_fields";
 import { planSettingRegistry } from "./plan_settings";
 import { closeAllDialogs } from "../../testing/close_dialogs";
+import { stubTextCanvas } from "../../document/richtext/testing/text_canvas_stub";
 
 const registry = planSettingRegistry();
 const radiusOf = (values: PlanPropertyValues | undefined) => values?.settings.get("minTrackRadius");
@@ -37,21 +39,7 @@ async function edit(start: PlanPropertyValues, change: () => void, result: "OK" 
 }
 
 // The description box measures and draws its text on a 2-D canvas, which the test page lacks.
-beforeAll(() => {
-  const measured = (text: string) => ({ width: text.length * 6, actualBoundingBoxAscent: 8, actualBoundingBoxDescent: 2, fontBoundingBoxAscent: 9, fontBoundingBoxDescent: 3 });
-  const context = new Proxy({} as Record<string | symbol, unknown>, {
-    get: (target, key) => (key === "measureText" ? measured : key in target ? target[key] : () => undefined),
-    set: (target, key, value) => ((target[key] = value), true),
-  });
-  // The toolbar's choices are built with the Option constructor, which the test page lacks too.
-  vi.stubGlobal("Option", function (text = "", value = text) {
-    const option = document.createElement("option");
-    option.textContent = text;
-    option.value = value;
-    return option;
-  });
-  vi.spyOn(HTMLCanvasElement.prototype, "getContext").mockReturnValue(context as unknown as CanvasRenderingContext2D);
-});
+beforeAll(stubTextCanvas);
 
 afterEach(closeAllDialogs);
 

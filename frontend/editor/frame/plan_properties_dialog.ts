@@ -8,24 +8,18 @@
 // history.
 import type { Rgba } from "../../document/syntax/attribute_texts";
 import type { StyledRun } from "../../document/properties/rich_text_runs";
-import { RichText } from "../../document/richtext/rich_text";
-import { RichTextBox } from "../../document/richtext/editing/rich_text_box";
-import { RichTextToolbar } from "../../document/richtext/editing/rich_text_toolbar";
 import { NumberInput } from "../../io/widgets/number_input";
 import { ColorButton } from "../../io/widgets/color_button";
-import { dialogColorPicker, type ColorDialogSettings } from "../../io/widgets/color_dialog";
+import type { ColorDialogSettings } from "../../io/widgets/color_dialog";
 import { tr } from "../../platform/i18n/page_translator";
 import { openDialog } from "../../platform/ui/dialog";
 import { element } from "../../platform/ui/element";
 import { CUSTOM_SCALE, SCALE_PRESETS, scalePresetOf } from "../../io/widgets/scale_presets";
-import { CONTENT_LICENSES, contentLicenseAddress, contentLicenseLabel, planContentLicense, type ContentLicense } from "../../document/plan/content_license";
+import { planContentLicense, type ContentLicense } from "../../document/plan/content_license";
+import { descriptionField, licenseChoice } from "../dialogs/plan_text_fields";
 import { Properties } from "../../document/plan/properties";
 import { storedSetting, type PlanSettingRegistry, type PlanSettingValue } from "./plan_settings";
 
-/** The label of a plan without a content licence. */
-export const DEFAULT_LICENSE = "All rights reserved";
-/** Description text smaller than this (points) is raised to it. */
-export const MIN_DESCRIPTION_SIZE = 14;
 export const MIN_ANNOTATION_SCALE = 0.01;
 const MAX_SCALE_RATIO = 10_000;
 /** The description box: millimetres of its text layout, and CSS pixels per millimetre. */
@@ -68,16 +62,6 @@ export function writePlanPropertyValues(properties: Properties, values: PlanProp
   properties.set("description", "text", values.description);
 }
 
-/** The description as the box edits it: every run at least 14 points. */
-export function raisedDescription(runs: readonly StyledRun[]): RichText {
-  const text = RichText.fromStyledRuns(
-    runs.map((run) => (run.character.size >= MIN_DESCRIPTION_SIZE ? run : { ...run, character: { ...run.character, size: MIN_DESCRIPTION_SIZE } })),
-  );
-  // Text typed into an empty description starts at 14 points too.
-  text.defaultCharacter = { ...text.defaultCharacter, size: Math.max(MIN_DESCRIPTION_SIZE, text.defaultCharacter.size) };
-  return text;
-}
-
 function option(text: string, value: string): HTMLOptionElement {
   const out = document.createElement("option");
   out.value = value;
@@ -90,27 +74,6 @@ function labelled(key: string, english: string, control: HTMLElement, hint?: { k
   row.append(element("span", "plan-properties-label", tr(key, english)), control);
   if (hint !== undefined) row.title = tr(hint.key, hint.text);
   return row;
-}
-
-/** The licence choice ("All rights reserved" or a licence) with the link to the chosen licence's text. */
-function licenseChooser(start: ContentLicense | undefined): { element: HTMLElement; value(): ContentLicense | undefined } {
-  const select = document.createElement("select");
-  select.className = "plan-properties-license";
-  select.append(option(tr("plan-properties/license-default", DEFAULT_LICENSE), ""));
-  for (const id of CONTENT_LICENSES) select.append(option(contentLicenseLabel(id), id));
-  select.value = start ?? "";
-  const value = () => CONTENT_LICENSES.find((id) => id === select.value);
-  // Links of this class open in the system browser, after the confirmation the settings ask for.
-  const link = document.createElement("a");
-  link.className = "external-link plan-properties-license-link";
-  link.textContent = tr("plan-properties/license-text", "License text");
-  link.rel = "noopener";
-  const showLink = () => (link.href = contentLicenseAddress(value()));
-  showLink();
-  select.addEventListener("change", showLink);
-  const out = element("span", "plan-properties-license-controls");
-  out.append(select, link);
-  return { element: out, value };
 }
 
 /** Opens the dialog; answers the edited values on OK, else nothing. */
@@ -171,12 +134,8 @@ export async function showPlanPropertiesDialog(start: PlanPropertyValues, regist
     return input;
   };
   const author = text("plan-properties-author", start.author);
-  const license = licenseChooser(start.license);
-
-  const box = new RichTextBox(raisedDescription(start.description), { ...DESCRIPTION_BOX, background: "#ffffff" });
-  const toolbar = new RichTextToolbar(box, { pickColor: dialogColorPicker(colorSettings) });
-  const description = element("div", "plan-properties-description");
-  description.append(toolbar.element, box.element);
+  const license = licenseChoice("plan-properties", start.license, true);
+  const { element: description, box } = descriptionField("plan-properties-description", start.description, DESCRIPTION_BOX, colorSettings);
 
   content.append(
     labelled("plan-properties/scale", "Scale", scaleControls),

@@ -126,6 +126,73 @@ export type FeedbackResult =
   | { ok: true; id: string; attachmentWarning: string | null }
   | { ok: false; rateLimited: boolean; message: string };
 
+/** A plan sent to the gallery: published (listed after review) or shared by a link. */
+export interface GallerySubmission {
+  kind: "publish" | "share";
+  title: string;
+  author: string;
+  /** Plain text. */
+  description: string;
+  license: string;
+  /** Email once published (publishing only). */
+  notify: boolean;
+  /** The saved plan's bytes. */
+  plan: Uint8Array;
+  /** The preview picture (PNG), when one could be made. */
+  image: Uint8Array | null;
+}
+
+export type GallerySubmissionResult =
+  /** `link`: the share link, built from the service's origin and the answer's page path (share only). */
+  | { ok: true; id: string; link: string | null }
+  | { ok: false; reason: "rate-limited" }
+  | { ok: false; reason: "network" }
+  /** A share answer without a page path that stays on the service's origin. */
+  | { ok: false; reason: "no-link" }
+  | { ok: false; reason: "http"; status: number; message: string };
+
+/** The reason phrases of the statuses a submission may meet (the host's transport gives none). */
+const STATUS_TEXTS: Readonly<Record<number, string>> = {
+  400: "Bad Request",
+  401: "Unauthorized",
+  403: "Forbidden",
+  404: "Not Found",
+  405: "Method Not Allowed",
+  408: "Request Timeout",
+  409: "Conflict",
+  413: "Payload Too Large",
+  415: "Unsupported Media Type",
+  500: "Internal Server Error",
+  502: "Bad Gateway",
+  503: "Service Unavailable",
+  504: "Gateway Timeout",
+};
+
+/** Longest part of an error body shown to the user. */
+const SHOWN_BODY_CHARS = 300;
+
+/**
+ * The share link of a gallery answer: the service's origin + the answer's
+ * `pagePath`. The path must be a string that starts with one "/" and holds
+ * no control characters or backslashes, and the link must stay on the
+ * service's origin (https, or the loopback interface); anything else gives
+ * null, so that no address the service's answer merely names is offered.
+ */
+export function shareLinkOf(baseAddress: string, pagePath: unknown): string | null {
+  if (typeof pagePath !== "string" || pagePath.length > 2000) return null;
+  if (!pagePath.startsWith("/") || pagePath.startsWith("//") || /[\\\u0000-\u001f\u007f\s]/.test(pagePath)) return null;
+  if (!isHttpsOrLoopback(baseAddress)) return null;
+  let origin: string;
+  let link: URL;
+  try {
+    origin = new URL(baseAddress).origin;
+    link = new URL(pagePath, origin);
+  } catch {
+    return null;
+  }
+  return link.origin === origin ? link.href : null;
+}
+
 type Json = Record<string, unknown>;
 
 const isObject = (value: unknown): value is Json => typeof value === "object" && value !== null && !Array.isArray(value);
@@ -200,13 +267,13 @@ function bodyMessage(body: unknown): string | undefined {
   return isObject(body) ? (text(body.errorMessage) ?? text(body.error) ?? text(body.message)) : undefined;
 }
 
-/** Whether an address of the service may get the bearer token or be opened as a link: https, or plain http to the loopback interface only. */
 /** The gallery base of a service base address (see `ServerClient.galleryBase`). */
 export function galleryBaseOf(baseAddress: string): string {
   const base = baseAddress.endsWith("/") ? baseAddress : `${baseAddress}/`;
   return base.endsWith(`/${PRODUCT_PATH}/`) ? `${base.slice(0, -PRODUCT_PATH.length - 1)}gallery/` : "/gallery/";
 }
 
+/** Whether an address of the service may get the bearer token or be opened as a link: https, or plain http to the loopback interface only. */
 export function isHttpsOrLoopback(baseAddress: string): boolean {
   let url: URL;
   try {
@@ -620,6 +687,44 @@ export class ServerClient {
     return { ok: false, rateLimited: false, message: bodyMessage(body) ?? `HTTP ${response.status}` };
   }
 
+  /**
+   * Publishes a plan to the gallery ("gallery/api/publish") or makes a share
+   * link for it ("gallery/api/share"): a multipart form of the texts, the
+   * plan ("plan.qzf") and the preview ("preview.png").
+   */
+  async submitPlan(submission: GallerySubmission): Promise<GallerySubmissionResult> {
+    const fields: [string, string][] = [
+      ["title", submission.title],
+      ["author", submission.author],
+      ["description", submission.description],
+      ["license", submission.license],
+    ];
+    if (submission.kind === "publish") fields.push(["notify", submission.notify ? "true" : "false"]);
+    const files = [{ field: "plan", name: "plan.qzf", type: "application/x-quarn-qzf", bytes: submission.plan }];
+    if (submission.image !== null) files.push({ field: "image", name: "preview.png", type: "image/png", bytes: submission.image });
+    const form = multipartBody(fields, files);
+    let response: HostResponse;
+    try {
+      response = await this.request(`gallery/api/${submission.kind}`, { method: "POST", body: form.bytes, headers: { "Content-Type": form.contentType } }, TRANSFER_TIMEOUT_MS);
+    } catch (error) {
+      console.warn("The gallery submission was not sent:", errorText(error));
+      return { ok: false, reason: "network" };
+    }
+    const bodyText = await response.text().catch(() => "");
+    const body = parseJson(bodyText);
+    if (response.ok) {
+      const id = isObject(body) ? (text(body.id) ?? "") : "";
+      if (submission.kind === "publish") return { ok: true, id, link: null };
+      const link = shareLinkOf(this.baseAddress, isObject(body) ? body.pagePath : undefined);
+      return link === null ? { ok: false, reason: "no-link" } : { ok: true, id, link };
+    }
+    this.check(response.status);
+    if (response.status === 429) return { ok: false, reason: "rate-limited" };
+    const shown = (bodyMessage(body) ?? bodyText).trim();
+    const message = shown === "" ? (STATUS_TEXTS[response.status] ?? "") : shown.length > SHOWN_BODY_CHARS ? `${shown.slice(0, SHOWN_BODY_CHARS)}…` : shown;
+    return { ok: false, reason: "http", status: response.status, message };
+  }
+
   /** The plan gallery's base: the base address with its last path part ("quarn/") replaced by "gallery/", else "/gallery/". */
   get galleryBase(): string {
     return galleryBaseOf(this.baseAddress);
@@ -666,8 +771,16 @@ function tokenRecordOf(value: unknown): TokenRecord | null {
   };
 }
 
-/** A multipart/form-data body of text fields and files under the field "attachments". */
-export function multipartBody(fields: readonly [string, string][], files: readonly { name: string; bytes: Uint8Array }[]): { bytes: Uint8Array; contentType: string } {
+/** A file of a multipart form: under the field "attachments" and typed as octet stream unless given. */
+export interface FormFile {
+  name: string;
+  bytes: Uint8Array;
+  field?: string;
+  type?: string;
+}
+
+/** A multipart/form-data body of text fields and files. */
+export function multipartBody(fields: readonly [string, string][], files: readonly FormFile[]): { bytes: Uint8Array; contentType: string } {
   const boundary = `----quarn${Math.random().toString(36).slice(2)}${Date.now().toString(36)}`;
   const encoder = new TextEncoder();
   const quote = (value: string) => value.replace(/["\r\n]/g, "_");
@@ -676,7 +789,8 @@ export function multipartBody(fields: readonly [string, string][], files: readon
     pieces.push(encoder.encode(`--${boundary}\r\nContent-Disposition: form-data; name="${quote(name)}"\r\n\r\n${value}\r\n`));
   }
   for (const file of files) {
-    pieces.push(encoder.encode(`--${boundary}\r\nContent-Disposition: form-data; name="attachments"; filename="${quote(file.name)}"\r\nContent-Type: application/octet-stream\r\n\r\n`));
+    const type = (file.type ?? "application/octet-stream").replace(/[\r\n]/g, "");
+    pieces.push(encoder.encode(`--${boundary}\r\nContent-Disposition: form-data; name="${quote(file.field ?? "attachments")}"; filename="${quote(file.name)}"\r\nContent-Type: ${type}\r\n\r\n`));
     pieces.push(file.bytes, encoder.encode("\r\n"));
   }
   pieces.push(encoder.encode(`--${boundary}--\r\n`));
