@@ -27,7 +27,8 @@ const GROWTH = 1.8;
 const TRIES = 24;
 
 function gap(a: Follower, b: Follower): number {
-  return a.position.pose.position.distance(b.position.pose.position);
+  // The positions alone: a trial move asks for no direction.
+  return a.position.point.distance(b.position.point);
 }
 
 function outside(distance: number, link: ChainLink): number {
