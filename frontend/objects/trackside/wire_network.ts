@@ -39,6 +39,7 @@ import { anchorOf } from "./track_anchoring";
 export const SPAN_LIMIT = 80000;
 
 export interface WiredPole {
+  /** The pole; a kept place takes the copy that stands for it (kept links then name the copy). */
   element: ParametricElement;
   /** The route in sorted orientation (entry = the connector that sorts first). */
   path: RouteHandle;
@@ -113,11 +114,14 @@ interface GroupLinks {
 }
 
 interface KeptPlace {
+  element: ParametricElement;
   pieceId: string | undefined;
   address: string | undefined;
   piece: unknown;
   routes: unknown;
   pole: WiredPole | undefined;
+  /** The rebuild that last asked for it. */
+  round: number;
 }
 
 /**
@@ -129,7 +133,10 @@ interface KeptPlace {
  * it when the change does not say which pieces it touched.
  */
 export class WireNetworkCache {
-  private places = new WeakMap<ParametricElement, KeptPlace>();
+  /** By the pole's id: a copy of a pole, as an undo puts in its place, keeps the place while it stands where the pole stood. */
+  private places = new Map<string, KeptPlace>();
+  private round = 0;
+  private asked = 0;
   private beyond = new Map<string, Map<string, KeptWays>>();
   private groupLinks = new Map<string, GroupLinks>();
   private linkLimit = NaN;
@@ -219,15 +226,44 @@ export class WireNetworkCache {
     return true;
   }
 
+  /**
+   * A pole's place: the kept one while the pole (or a copy of it) is anchored
+   * at the same address of the same piece (or a copy of it) with the same
+   * routes, for a copy named by the copy (and its path by the piece's copy);
+   * else worked out again.
+   */
   place(element: ParametricElement, find: FindElement): WiredPole | undefined {
     const anchor = anchorOf(element);
     const piece = anchor === undefined ? undefined : find(anchor.pieceId);
     const routes = piece instanceof RefExt ? piece.placedRoutes() : undefined;
-    const kept = this.places.get(element);
-    if (kept !== undefined && kept.pieceId === anchor?.pieceId && kept.address === anchor?.address && kept.piece === piece && kept.routes === routes) return kept.pole;
+    const kept = this.places.get(element.id);
+    this.asked++;
+    // The place is read from the anchor, the piece found by its id and the piece's routes alone: a copy with the same routes gives the same place.
+    if (kept !== undefined && kept.pieceId === anchor?.pieceId && kept.address === anchor?.address && kept.routes === routes) {
+      kept.round = this.round;
+      const pole = kept.pole;
+      if (kept.element !== element) {
+        kept.element = element;
+        // Kept links name the pole as it is now.
+        if (pole !== undefined) pole.element = element;
+      }
+      if (kept.piece !== piece) {
+        kept.piece = piece;
+        // The same route, its frame read from the piece that stands now.
+        if (pole !== undefined) pole.path = pathOn(piece, pole.path.entry, pole.path.exit) ?? pole.path;
+      }
+      return pole;
+    }
     const pole = wiredPole(element, find);
-    this.places.set(element, { pieceId: anchor?.pieceId, address: anchor?.address, piece, routes, pole });
+    this.places.set(element.id, { element, pieceId: anchor?.pieceId, address: anchor?.address, piece, routes, pole, round: this.round });
     return pole;
+  }
+
+  /** The places were asked for once each: those of poles not asked for (deleted, unwired) are let go. */
+  placesAsked(): void {
+    if (this.places.size > this.asked) for (const [id, kept] of this.places) if (kept.round !== this.round) this.places.delete(id);
+    this.round++;
+    this.asked = 0;
   }
 
   /**
@@ -274,6 +310,7 @@ export function polesByRoute(
     if (group === undefined) groups.set(pole.key, [pole]);
     else group.push(pole);
   }
+  cache.placesAsked();
   for (const group of groups.values()) group.sort((a, b) => a.position - b.position);
   return groups;
 }
