@@ -8,6 +8,7 @@
 // that do not move): the axles of a train crossing a joint one after another
 // share one answer. A change of the track makes trains re-read their paths,
 // which gives new handles and so drops what was kept.
+import type { Mat4 } from "../../platform/core/mat4";
 import type { PlanElement } from "../../document/elements/plan_element";
 import { routeBeyond, type FindElement, type RouteHandle } from "../../track/placed/route_handle";
 import { RefExt } from "../../track/placed/ref_ext";
@@ -21,13 +22,14 @@ export type { FindElement, RouteHandle };
  * that never ask for a frame (band and wire searches) do not pay for it.
  */
 function frameOf(piece: RefExt): RouteHandle["frame"] {
-  let frame: RouteHandle["frame"] | undefined;
-  const decide = (): RouteHandle["frame"] => {
-    if (piece.isMoving()) return () => piece.worldTransform(true);
-    const world = piece.worldTransform(true);
-    return () => world;
+  // One call answers (every pose of every axle asks): the frame once taken, or read live.
+  let moving: boolean | undefined;
+  let world: Mat4 | undefined;
+  return () => {
+    if (world !== undefined) return world;
+    if ((moving ??= piece.isMoving())) return piece.worldTransform(true);
+    return (world = piece.worldTransform(true));
   };
-  return () => (frame ??= decide())();
 }
 
 /** The first of the routes joining the two connectors, either way round. */
