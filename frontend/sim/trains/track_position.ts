@@ -35,7 +35,11 @@ export class TrackPosition {
   get pose(): Pose {
     const path = this.path;
     if (path === undefined) return (this.known ??= new Pose());
-    if (this.known === undefined || this.posePath !== path || this.poseS !== this.s) this.setKnown(keptPoseOnHandle(path, this.s, (this.direction ??= new KeptDirection())));
+    if (this.known === undefined || this.posePath !== path || this.poseS !== this.s) {
+      // The position worked out for this place (a trial move's) is the pose's.
+      const point = this.posePath === path && this.poseS === this.s ? this.knownPoint : undefined;
+      this.setKnown(keptPoseOnHandle(path, this.s, (this.direction ??= new KeptDirection()), point));
+    }
     return this.known!;
   }
 

@@ -59,15 +59,16 @@ export class KeptDirection {
  * `poseOnHandle(handle, distance)`, the same numbers, with the direction and
  * up taken from `kept` while the pose stands on the part of the same
  * polyline, walked the same way, in the same frame (a piece that does not
- * move keeps its frame); `kept` is updated otherwise.
+ * move keeps its frame); `kept` is updated otherwise. `point`, when given, is
+ * `pointOnHandle(handle, distance)` worked out before (the pose's position).
  */
-export function keptPoseOnHandle(handle: RouteHandle, distance: number, kept: KeptDirection): Pose {
+export function keptPoseOnHandle(handle: RouteHandle, distance: number, kept: KeptDirection, point?: Vec3): Pose {
   const polyline = handle.polyline;
   const along = handle.backwards ? polyline.length - distance : distance;
   const part = polyline.partAt(along);
   const m = handle.frame();
   if (part !== undefined && kept.polyline === polyline && kept.part === part && kept.backwards === handle.backwards && kept.frame === m) {
-    return new Pose(m.applyToPoint(polyline.pointAt(along)), kept.direction, kept.up, true);
+    return new Pose(point ?? m.applyToPoint(polyline.pointAt(along)), kept.direction, kept.up, true);
   }
   const pose = poseOnHandle(handle, distance);
   kept.polyline = part === undefined ? undefined : polyline;

@@ -31,10 +31,13 @@ describe("poses on a route handle worked out in parts", () => {
       for (const backwards of [false, true]) {
         const path = handle(polyline, backwards, moving);
         const kept = new KeptDirection();
+        const keptWithPoint = new KeptDirection();
         // Forwards and back again along the route, so that kept directions are taken up on every part.
         for (const s of [...distances, ...[...distances].reverse(), ...distances]) {
           const pose = poseOnHandle(path, s);
           expect(bits(keptPoseOnHandle(path, s, kept)), `s ${s}`).toEqual(bits(pose));
+          // With the position worked out before.
+          expect(bits(keptPoseOnHandle(path, s, keptWithPoint, pointOnHandle(path, s))), `s ${s}`).toEqual(bits(pose));
           expect(bits({ position: pointOnHandle(path, s), direction: pose.direction, up: pose.up })).toEqual(bits(pose));
         }
       }
