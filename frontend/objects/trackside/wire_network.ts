@@ -293,6 +293,25 @@ export class WireNetworkCache {
   currentReading(): number {
     return this.reading;
   }
+
+  /**
+   * The spans (by the places of their poles) and parities made from the
+   * groups' links last time, while the links are the same (each group's, in
+   * the same order): they then link the same places, which name the poles as
+   * they are now.
+   */
+  networkOf(links: readonly GroupLinks[]): { spans: readonly [WiredPole, WiredPole][]; parity: ReadonlyMap<string, 0 | 1> } | undefined {
+    const last = this.lastNetwork;
+    if (last === undefined || last.links.length !== links.length) return undefined;
+    for (let i = 0; i < links.length; i++) if (links[i] !== last.links[i]) return undefined;
+    return last;
+  }
+
+  keepNetwork(links: readonly GroupLinks[], spans: [WiredPole, WiredPole][], parity: ReadonlyMap<string, 0 | 1>): void {
+    this.lastNetwork = { links, spans, parity };
+  }
+
+  private lastNetwork: { links: readonly GroupLinks[]; spans: readonly [WiredPole, WiredPole][]; parity: ReadonlyMap<string, 0 | 1> } | undefined;
 }
 
 /** Route key → its poles sorted by position, in the order the routes were first met. */
@@ -408,7 +427,12 @@ export function wireNetwork(
 ): WireNetwork {
   const limit = SPAN_LIMIT / (planScale > 0 ? planScale : 1);
   const groups = polesByRoute(poles, find, wired, cache);
+  const links = cache.linksOf(groups, limit, find, (group) => linkGroup(group, limit, groups, find, cache));
+  // Every group's links as last time, in the same order: the spans and parities are those of last time, named by the poles as they are now.
+  const kept = cache.networkOf(links);
+  if (kept !== undefined) return { spans: kept.spans.map(([a, b]): [ParametricElement, ParametricElement] => [a.element, b.element]), parity: new Map(kept.parity) };
   const spans: [ParametricElement, ParametricElement][] = [];
+  const spanPoles: [WiredPole, WiredPole][] = [];
   const partners = new Map<ParametricElement, ParametricElement[]>();
   const partnersOf = (element: ParametricElement) => {
     let list = partners.get(element);
@@ -419,10 +443,11 @@ export function wireNetwork(
     const fromA = partnersOf(a.element);
     if (a.element === b.element || fromA.includes(b.element)) return;
     spans.push([a.element, b.element]);
+    spanPoles.push([a, b]);
     fromA.push(b.element);
     partnersOf(b.element).push(a.element);
   };
-  for (const { pairs } of cache.linksOf(groups, limit, find, (group) => linkGroup(group, limit, groups, find, cache))) for (const [a, b] of pairs) link(a, b);
+  for (const { pairs } of links) for (const [a, b] of pairs) link(a, b);
   const parity = new Map<string, 0 | 1>();
   for (const group of groups.values()) {
     for (const start of group) {
@@ -440,6 +465,7 @@ export function wireNetwork(
       }
     }
   }
+  cache.keepNetwork(links, spanPoles, parity);
   return { spans, parity };
 }
 
