@@ -188,34 +188,49 @@ export class WireNetworkCache {
   linksOf(groups: ReadonlyMap<string, WiredPole[]>, limit: number, find: FindElement, link: (group: WiredPole[]) => GroupLinks): GroupLinks[] {
     const kept = limit === this.linkLimit ? this.groupLinks : new Map<string, GroupLinks>();
     const changed = new Set<string>();
-    for (const [key, group] of groups) {
+    // (Walked by key: entries would be made for every group, after an undo as after a pole's move.)
+    for (const key of groups.keys()) {
       const before = kept.get(key)?.poles;
-      if (before === undefined || before.length !== group.length || before.some((pole, i) => !samePlace(pole, group[i]!))) changed.add(key);
+      if (before === undefined || !samePlaces(before, groups.get(key)!)) changed.add(key);
     }
     let current: Map<string, WiredPole> | undefined;
     for (const key of kept.keys()) if (!groups.has(key)) changed.add(key);
-    const next = new Map<string, GroupLinks>();
-    for (const [key, group] of groups) {
+    const out: GroupLinks[] = [];
+    // The kept map stands while every group's links are the kept ones, in the same order.
+    const keptKeys = kept.keys();
+    let same = kept.size === groups.size;
+    for (const key of groups.keys()) {
+      const group = groups.get(key)!;
       const old = kept.get(key);
       const stands = old !== undefined && !changed.has(key) && !metChanged(old.visited, changed) && this.waysStand(old, find);
-      if (!stands) next.set(key, link(group));
-      else if (old.poles.every((pole, i) => pole === group[i])) next.set(key, old);
+      let links: GroupLinks;
+      if (!stands) links = link(group);
+      else if (samePoles(old.poles, group)) links = old;
       else {
         current ??= polesById(groups);
         const now = (pole: WiredPole) => current!.get(pole.element.id) ?? pole;
-        next.set(key, { ...old, poles: group, pairs: old.pairs.map(([a, b]): [WiredPole, WiredPole] => [now(a), now(b)]) });
+        links = { ...old, poles: group, pairs: old.pairs.map(([a, b]): [WiredPole, WiredPole] => [now(a), now(b)]) };
       }
+      out.push(links);
+      if (same && (links !== old || keptKeys.next().value !== key)) same = false;
     }
-    this.groupLinks = next;
+    if (same) this.groupLinks = kept;
+    else {
+      const next = new Map<string, GroupLinks>();
+      let i = 0;
+      for (const key of groups.keys()) next.set(key, out[i++]!);
+      this.groupLinks = next;
+    }
     this.linkLimit = limit;
     if (this.unchecked) {
-      for (const [id, ways] of this.beyond) {
-        for (const [connector, kept] of ways) if (kept.reading !== this.reading) ways.delete(connector);
+      for (const id of this.beyond.keys()) {
+        const ways = this.beyond.get(id)!;
+        for (const connector of ways.keys()) if (ways.get(connector)!.reading !== this.reading) ways.delete(connector);
         if (ways.size === 0) this.beyond.delete(id);
       }
       this.unchecked = false;
     }
-    return [...next.values()];
+    return out;
   }
 
   /** Whether every way beyond a route end the group's searches took is still the one the track gives. */
@@ -386,6 +401,20 @@ function polesById(groups: ReadonlyMap<string, WiredPole[]>): Map<string, WiredP
   const byId = new Map<string, WiredPole>();
   for (const group of groups.values()) for (const pole of group) byId.set(pole.element.id, pole);
   return byId;
+}
+
+/** Whether two lists of places are alike, place by place. */
+function samePlaces(before: readonly WiredPole[], now: readonly WiredPole[]): boolean {
+  if (before.length !== now.length) return false;
+  for (let i = 0; i < before.length; i++) if (!samePlace(before[i]!, now[i]!)) return false;
+  return true;
+}
+
+/** Whether two lists hold the same places. */
+function samePoles(before: readonly WiredPole[], now: readonly WiredPole[]): boolean {
+  if (before.length !== now.length) return false;
+  for (let i = 0; i < before.length; i++) if (before[i] !== now[i]) return false;
+  return true;
 }
 
 /** Whether two places are alike for linking: the same pole's id, route, position and route length. */
