@@ -17,7 +17,7 @@ import type { Rgba } from "../../document/syntax/attribute_texts";
 import { LINES, RenderMesh } from "../../render/scene/render_mesh";
 import { linePath } from "../../editor/core/drawing_helpers";
 import type { ParametricElement } from "../../document/elements/parametric_element";
-import { poleWires, type PoleWires } from "./pole";
+import { poleWiresOf, type PoleWires } from "./pole";
 import { TracksideObject } from "./trackside_object";
 import { staggerSign, type WireNetwork } from "./wire_network";
 
@@ -37,7 +37,7 @@ export interface PoleWirePoints {
 /** A pole's wire and messenger points in the world with the stagger the network gives it; none for other elements. */
 export function wirePoints(pole: ParametricElement, network: WireNetwork): PoleWirePoints | undefined {
   if (!(pole instanceof TracksideObject)) return undefined;
-  const wires = poleWires(pole.view());
+  const wires = poleWiresOf(pole);
   const world = pole.worldTransform(true).multiply(pole.toPlan());
   const x = wires.anchorDistance + wires.stagger * staggerSign(network, pole.id);
   // The wires hang from the boom, which rises with the pole by its vertical offset.
@@ -133,7 +133,7 @@ export class WireDrawingCache {
       return points;
     };
     // Another element of that id, or changed parameters: the same wire parameters in the same frame hang the wires where they hung.
-    if (same && kept.points !== undefined && (sameParts || sameValues(kept.world, world)) && sameWires(kept.points.wires, poleWires(pole.view()))) return keep(kept.points);
+    if (same && kept.points !== undefined && (sameParts || sameValues(kept.world, world)) && sameWires(kept.points.wires, poleWiresOf(pole))) return keep(kept.points);
     return keep(wirePoints(pole, network));
   }
 
