@@ -139,7 +139,7 @@ const cpuPerStep = cpuTotal / 1000 / 600;
 times.sort((a, b) => a - b);
 const p50 = times[Math.floor(times.length * 0.5)];
 const p95 = times[Math.floor(times.length * 0.95)];
-/** The median time of the tables rebuilt after an edit, of the track or beside it (trackChanged "fresh": made from nothing). */
+/** The median and worst time of the tables rebuilt after an edit, of the track or beside it (trackChanged "fresh": made from nothing). */
 const lookupHash = createHash("sha256");
 const rebuild = (trackChanged, edit = () => {}, touched = undefined) => {
   const times = [];
@@ -160,7 +160,8 @@ const rebuild = (trackChanged, edit = () => {}, touched = undefined) => {
       lookupHash.update(JSON.stringify([here, side().speedLimitAhead(lead.path, lead.s, Infinity, train.prototypeFactor) ?? null]));
     }
   }
-  return times.sort((a, b) => a - b)[3];
+  times.sort((a, b) => a - b);
+  return { median: times[3], worst: times[6] };
 };
 const besideTrack = rebuild(false);
 const ofMarker = rebuild(false, moveMarker);
@@ -178,6 +179,6 @@ for (const [what, ms] of [
   ["taken back by an undo (every piece a copy, read again)", ofUndo],
   ["that changed most of the track (made from nothing, all walked anew)", fromNothing],
   ["of one piece (on all 20 regions' walks)", ofOnePiece],
-]) console.log(`track-side tables rebuilt after an edit ${what}: ${ms.toFixed(1)} ms (${(ms / FRAME).toFixed(2)} of a frame)`);
+]) console.log(`track-side tables rebuilt after an edit ${what}: ${ms.median.toFixed(1)} ms (${(ms.median / FRAME).toFixed(2)} of a frame), worst of 7 ${ms.worst.toFixed(1)} ms`);
 console.log(`results: steps ${stepHash.digest("hex").slice(0, 16)}, lookups ${lookupHash.digest("hex").slice(0, 16)}`);
 printPeakMemory();

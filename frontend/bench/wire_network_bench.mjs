@@ -139,7 +139,10 @@ for (const [what, measured] of [
   ["one piece of track", afterPieceEdit],
   ["the track that names no pieces (every kept way read again)", afterTrackEdit],
   ["the track taken back by an undo (every element a new copy)", afterUndo],
-]) console.log(`after an edit of ${what}: median ${middle(measured.times).toFixed(2)} ms (${(middle(measured.times) / FRAME).toFixed(3)} of a frame); CPU time ${measured.cpu.toFixed(1)} ms a rebuild; results ${measured.hash}`);
+]) {
+  const worstOf = Math.max(...measured.times);
+  console.log(`after an edit of ${what}: median ${middle(measured.times).toFixed(2)} ms (${(middle(measured.times) / FRAME).toFixed(3)} of a frame), worst ${worstOf.toFixed(2)} ms; CPU time ${measured.cpu.toFixed(1)} ms a rebuild; results ${measured.hash}`);
+}
 const resultHash = (result) => {
   const hash = createHash("sha256");
   addResult(hash, result);
