@@ -253,6 +253,8 @@ export class WireNetworkCache {
     const routes = piece instanceof RefExt ? piece.placedRoutes() : undefined;
     const kept = this.places.get(element.id);
     this.asked++;
+    // Another element of the same id asked in this rebuild already (ids are unique in a plan): it keeps the place, this one is worked out alone.
+    if (kept !== undefined && kept.round === this.round && kept.element !== element) return wiredPole(element, find);
     // The place is read from the anchor, the piece found by its id and the piece's routes alone: a copy with the same routes gives the same place.
     if (kept !== undefined && kept.pieceId === anchor?.pieceId && kept.address === anchor?.address && kept.routes === routes) {
       kept.round = this.round;
