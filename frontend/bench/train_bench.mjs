@@ -11,8 +11,12 @@
 // of one piece (only the regions whose walks went over it walked again: on
 // the closed oval every region's walk goes once round it).
 // The CPU time a step takes (all threads, mean over the 600) is printed too,
-// and peak memory.
+// and peak memory, and hashes of what the steps and the lookups gave (every
+// axle's place and pose, every vehicle's pose and joints, each train's speeds
+// after each step; the limits here and ahead each train's lead asked), so that
+// a faster step or rebuild can be checked to give the same numbers.
 // Usage: node bench/train_bench.mjs [straights per side]
+import { createHash } from "node:crypto";
 import { importEntry, LIBRARY_ENTRY, loadShippedLibrary, printPeakMemory } from "./bench_support.mjs";
 
 const perSide = Number(process.argv[2] ?? 994);
@@ -80,20 +84,63 @@ const api = await importEntry(entry, "train-bench");
 const modules = await loadShippedLibrary(api);
 const { pieces, closed, manager, side, moveMarker, pieceId, replaceAll, freshSide } = api.makeRun(modules, perSide);
 for (let i = 0; i < 30; i++) manager.step(FRAME);
+/** Adds the trains' state to a hash: numbers by their bits, ids as text (outside the timed part). */
+const numbers = new Float64Array(1);
+const addNumber = (hash, x) => {
+  numbers[0] = x;
+  hash.update(new Uint8Array(numbers.buffer));
+};
+const addVec = (hash, v) => {
+  addNumber(hash, v.x);
+  addNumber(hash, v.y);
+  addNumber(hash, v.z);
+};
+const addPose = (hash, pose) => {
+  if (pose === undefined) return hash.update("-");
+  addVec(hash, pose.position);
+  addVec(hash, pose.direction);
+  addVec(hash, pose.up);
+};
+const addTrains = (hash) => {
+  for (const train of manager.trains) {
+    hash.update(train.name + ":");
+    for (const x of [train.speed, train.appliedSpeed, train.automaticSpeed, train.lastDirection]) addNumber(hash, x);
+    for (const follower of train.followers) {
+      const { path, s } = follower.position;
+      hash.update(path === undefined ? "off;" : path.elementId + "|" + path.entry + "|" + path.exit + ";");
+      addNumber(hash, s);
+      addPose(hash, follower.position.pose);
+      addNumber(hash, follower.wheelAngle);
+      hash.update(follower.derailed ? "d" : "r");
+    }
+    for (const vehicle of train.vehicles) {
+      addPose(hash, vehicle.pose);
+      addPose(hash, vehicle.frontJoint);
+      addPose(hash, vehicle.rearJoint);
+      addNumber(hash, vehicle.travelled);
+      hash.update((vehicle.derailed ? "d" : "r") + (vehicle.lampsLit ? "l" : "-"));
+    }
+  }
+};
+const stepHash = createHash("sha256");
 const times = [];
 // The process's CPU time as well: on a loaded machine it says more than the wall clock.
-const cpuBefore = process.cpuUsage();
+let cpuTotal = 0;
 for (let i = 0; i < 600; i++) {
+  const cpuBefore = process.cpuUsage();
   const start = performance.now();
   manager.step(FRAME);
   times.push(performance.now() - start);
+  const cpu = process.cpuUsage(cpuBefore);
+  cpuTotal += cpu.user + cpu.system;
+  addTrains(stepHash);
 }
-const cpu = process.cpuUsage(cpuBefore);
-const cpuPerStep = (cpu.user + cpu.system) / 1000 / 600;
+const cpuPerStep = cpuTotal / 1000 / 600;
 times.sort((a, b) => a - b);
 const p50 = times[Math.floor(times.length * 0.5)];
 const p95 = times[Math.floor(times.length * 0.95)];
-/** The median time of the tables rebuilt after an edit, of the track or beside it (trackChanged "fresh": made from nothing). */
+/** The median and worst time of the tables rebuilt after an edit, of the track or beside it (trackChanged "fresh": made from nothing). */
+const lookupHash = createHash("sha256");
 const rebuild = (trackChanged, edit = () => {}, touched = undefined) => {
   const times = [];
   for (let i = 0; i < 7; i++) {
@@ -106,8 +153,15 @@ const rebuild = (trackChanged, edit = () => {}, touched = undefined) => {
       if (lead.path !== undefined) side().speedLimitsHere(lead.path, lead.s);
     }
     times.push(performance.now() - start);
+    for (const train of manager.trains) {
+      const lead = train.followers[0].position;
+      if (lead.path === undefined) continue;
+      const here = side().speedLimitsHere(lead.path, lead.s);
+      lookupHash.update(JSON.stringify([here, side().speedLimitAhead(lead.path, lead.s, Infinity, train.prototypeFactor) ?? null]));
+    }
   }
-  return times.sort((a, b) => a - b)[3];
+  times.sort((a, b) => a - b);
+  return { median: times[3], worst: times[6] };
 };
 const besideTrack = rebuild(false);
 const ofMarker = rebuild(false, moveMarker);
@@ -125,5 +179,6 @@ for (const [what, ms] of [
   ["taken back by an undo (every piece a copy, read again)", ofUndo],
   ["that changed most of the track (made from nothing, all walked anew)", fromNothing],
   ["of one piece (on all 20 regions' walks)", ofOnePiece],
-]) console.log(`track-side tables rebuilt after an edit ${what}: ${ms.toFixed(1)} ms (${(ms / FRAME).toFixed(2)} of a frame)`);
+]) console.log(`track-side tables rebuilt after an edit ${what}: ${ms.median.toFixed(1)} ms (${(ms.median / FRAME).toFixed(2)} of a frame), worst of 7 ${ms.worst.toFixed(1)} ms`);
+console.log(`results: steps ${stepHash.digest("hex").slice(0, 16)}, lookups ${lookupHash.digest("hex").slice(0, 16)}`);
 printPeakMemory();

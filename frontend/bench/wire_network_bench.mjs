@@ -10,8 +10,11 @@
 // name its pieces (every kept way beyond a route end read against its joint
 // again), and after an undo (every piece and pole replaced by a copy, as the
 // undo's replay does: the poles' places are worked out again, kept ways and
-// links stand for copies alike). Peak memory is printed.
+// links stand for copies alike). Peak memory is printed, and a hash of each
+// phase's results (spans, parities, drawn lines) with the last result checked
+// against a network and drawing made from nothing.
 // Usage: node bench/wire_network_bench.mjs [straights per side]
+import { createHash } from "node:crypto";
 import { importEntry, LIBRARY_ENTRY, loadShippedLibrary, printPeakMemory } from "./bench_support.mjs";
 
 const perSide = Number(process.argv[2] ?? 988);
@@ -58,8 +61,9 @@ export function makeRun(modules, perSide, scale) {
     else if (trackChanged !== false) cache.trackChanged(new Set([trackChanged]), find);
     const network = wireNetwork(current, find, scale, wired, cache);
     const built = performance.now();
-    const lines = drawWires(network, scale, drawing).indexCount / 2;
-    return { spans: network.spans.length, lines, networkMs: built - start, drawMs: performance.now() - built };
+    const mesh = drawWires(network, scale, drawing);
+    const drawMs = performance.now() - built;
+    return { spans: network.spans.length, lines: mesh.indexCount / 2, networkMs: built - start, drawMs, network, mesh };
   };
   const edit = (k) => {
     const pole = poles[k % poles.length];
@@ -77,7 +81,12 @@ export function makeRun(modules, perSide, scale) {
     for (const pole of current) pole.follow(find);
     return true;
   };
-  return { pieces: plan.pieces.length, poles: poles.length, rebuild, edit, pieceId, replaceAll };
+  /** The network and drawing made from nothing (no kept places, ways, links, points or lines), to check the kept ones against. */
+  const fresh = () => {
+    const network = wireNetwork(current, find, scale, wired);
+    return { network, mesh: drawWires(network, scale) };
+  };
+  return { pieces: plan.pieces.length, poles: poles.length, rebuild, edit, pieceId, replaceAll, fresh };
 }
 `;
 
@@ -86,18 +95,34 @@ const modules = await loadShippedLibrary(api);
 const run = api.makeRun(modules, perSide, SCALE);
 let shape = run.rebuild();
 for (let i = 0; i < 5; i++) run.rebuild();
+/**
+ * Adds a rebuild's result to a hash: each span by its poles' ids, each pole's
+ * parity, and the drawn lines (positions and indices), so that a faster
+ * rebuild can be checked to give the same network and drawing.
+ */
+const addResult = (hash, { network, mesh }) => {
+  for (const [a, b] of network.spans) hash.update(a.id + "-" + b.id + ";");
+  for (const [id, parity] of network.parity) hash.update(id + "=" + parity + ";");
+  hash.update(new Uint8Array(mesh.positions.buffer, mesh.positions.byteOffset, mesh.vertexCount * 3 * 4));
+  hash.update(new Uint8Array(mesh.indices.buffer, mesh.indices.byteOffset, mesh.indexCount * 4));
+};
 /** Wall times of `count` rebuilds after `edit`, and the process's CPU time per rebuild (on a loaded machine it says more). */
 const measure = (count, edit) => {
   const times = [];
-  const cpuBefore = process.cpuUsage();
+  const hash = createHash("sha256");
+  let cpu = 0;
   for (let i = 0; i < count; i++) {
     const kind = edit(i);
+    const cpuBefore = process.cpuUsage();
     const start = performance.now();
     shape = run.rebuild(kind);
     times.push(performance.now() - start);
+    const used = process.cpuUsage(cpuBefore);
+    cpu += used.user + used.system;
+    // Outside the timed part.
+    addResult(hash, shape);
   }
-  const cpu = process.cpuUsage(cpuBefore);
-  return { times, cpu: (cpu.user + cpu.system) / 1000 / count };
+  return { times, cpu: cpu / 1000 / count, hash: hash.digest("hex").slice(0, 16) };
 };
 const ofPole = measure(20, (i) => (run.edit(i), false));
 const afterPieceEdit = measure(10, (i) => run.pieceId(i));
@@ -109,10 +134,21 @@ const median = times[Math.floor(times.length / 2)];
 const worst = times[times.length - 1];
 console.log(`last rebuild: network ${shape.networkMs.toFixed(2)} ms, drawing ${shape.drawMs.toFixed(2)} ms`);
 console.log(`pieces: ${run.pieces}, poles: ${run.poles}, spans: ${shape.spans}, wire lines: ${shape.lines}`);
-console.log(`wire network rebuilt and drawn after one edit: median ${median.toFixed(2)} ms (${(median / FRAME).toFixed(3)} of a 60 Hz frame), worst ${worst.toFixed(2)} ms (${(worst / FRAME).toFixed(3)}); CPU time ${ofPole.cpu.toFixed(1)} ms a rebuild`);
+console.log(`wire network rebuilt and drawn after one edit: median ${median.toFixed(2)} ms (${(median / FRAME).toFixed(3)} of a 60 Hz frame), worst ${worst.toFixed(2)} ms (${(worst / FRAME).toFixed(3)}); CPU time ${ofPole.cpu.toFixed(1)} ms a rebuild; results ${ofPole.hash}`);
 for (const [what, measured] of [
   ["one piece of track", afterPieceEdit],
   ["the track that names no pieces (every kept way read again)", afterTrackEdit],
   ["the track taken back by an undo (every element a new copy)", afterUndo],
-]) console.log(`after an edit of ${what}: median ${middle(measured.times).toFixed(2)} ms (${(middle(measured.times) / FRAME).toFixed(3)} of a frame); CPU time ${measured.cpu.toFixed(1)} ms a rebuild`);
+]) {
+  const worstOf = Math.max(...measured.times);
+  console.log(`after an edit of ${what}: median ${middle(measured.times).toFixed(2)} ms (${(middle(measured.times) / FRAME).toFixed(3)} of a frame), worst ${worstOf.toFixed(2)} ms; CPU time ${measured.cpu.toFixed(1)} ms a rebuild; results ${measured.hash}`);
+}
+const resultHash = (result) => {
+  const hash = createHash("sha256");
+  addResult(hash, result);
+  return hash.digest("hex").slice(0, 16);
+};
+const last = resultHash(shape);
+const fromNothing = resultHash(run.fresh());
+console.log(`last network and drawing ${last}, made from nothing ${fromNothing}: ${last === fromNothing ? "alike" : "DIFFERENT"}`);
 printPeakMemory();

@@ -17,7 +17,7 @@ import { RenderGroup } from "../../render/scene/render_object";
 import { addParametricObject } from "../framework/install_parametric";
 import type { SolidEvaluator } from "../solids/solid_evaluator";
 import { BARRIER_TYPE } from "./barrier";
-import { POLE_TYPE, poleWires } from "./pole";
+import { POLE_TYPE, poleWiresOf } from "./pole";
 import { SIGNAL_TYPE } from "./signal";
 import { TracksideKind } from "./trackside_kind";
 import type { PageConditions } from "../framework/parametric_animation";
@@ -46,7 +46,7 @@ function tracksideObjects(model: PlanModel): TracksideObject[] {
 /** The wire network of the plan's poles; `cache` keeps the poles' places while the track stands. */
 export function planWireNetwork(model: PlanModel, cache?: WireNetworkCache): WireNetwork {
   const poles = tracksideObjects(model).filter((element) => element.type === POLE_TYPE);
-  return wireNetwork(poles, (id) => model.find(id), model.context.scale, (pole) => pole instanceof TracksideObject && poleWires(pole.view()).system !== "none", cache);
+  return wireNetwork(poles, (id) => model.find(id), model.context.scale, (pole) => pole instanceof TracksideObject && poleWiresOf(pole).system !== "none", cache);
 }
 
 /** Changes of these types can change the wires: the track, the poles, the plan scale. */

@@ -102,6 +102,23 @@ export function poleWires(view: ParameterView): PoleWires {
   };
 }
 
+/** Each pole's wire parameters as last read, by the view of its parameters (a pole's own, made again when its kind or parameter set changes). */
+const keptWires = new WeakMap<ParameterView, { revision: number; wires: PoleWires }>();
+
+/**
+ * `poleWires(pole.view())`, read once for each revision of the pole's
+ * parameters (every change of a pole's parameters counts one): the network
+ * and the drawing ask for every pole in every rebuild.
+ */
+export function poleWiresOf(pole: { view(): ParameterView; readonly parameterRevision: number }): PoleWires {
+  const view = pole.view();
+  const kept = keptWires.get(view);
+  if (kept !== undefined && kept.revision === pole.parameterRevision) return kept.wires;
+  const wires = poleWires(view);
+  keptWires.set(view, { revision: pole.parameterRevision, wires });
+  return wires;
+}
+
 /** The mast from z0 to z1 for the kind, centred on (x, 0). */
 function shaft(view: ParameterView, kind: string, x: number, z0: number, z1: number, material: Material): TriMesh[] {
   const width = view.boundedFloat("poleWidth");

@@ -17,7 +17,7 @@ import type { Rgba } from "../../document/syntax/attribute_texts";
 import { LINES, RenderMesh } from "../../render/scene/render_mesh";
 import { linePath } from "../../editor/core/drawing_helpers";
 import type { ParametricElement } from "../../document/elements/parametric_element";
-import { poleWires, type PoleWires } from "./pole";
+import { poleWiresOf, type PoleWires } from "./pole";
 import { TracksideObject } from "./trackside_object";
 import { staggerSign, type WireNetwork } from "./wire_network";
 
@@ -37,7 +37,7 @@ export interface PoleWirePoints {
 /** A pole's wire and messenger points in the world with the stagger the network gives it; none for other elements. */
 export function wirePoints(pole: ParametricElement, network: WireNetwork): PoleWirePoints | undefined {
   if (!(pole instanceof TracksideObject)) return undefined;
-  const wires = poleWires(pole.view());
+  const wires = poleWiresOf(pole);
   const world = pole.worldTransform(true).multiply(pole.toPlan());
   const x = wires.anchorDistance + wires.stagger * staggerSign(network, pole.id);
   // The wires hang from the boom, which rises with the pole by its vertical offset.
@@ -61,6 +61,11 @@ interface KeptPoints {
   parts: readonly Vec3[] | undefined;
   world: Float64Array;
   points: PoleWirePoints | undefined;
+}
+
+/** The same vector, or one alike to the last bit (a zero's sign counts). */
+function sameVector(a: Vec3, b: Vec3): boolean {
+  return a === b || (Object.is(a.x, b.x) && Object.is(a.y, b.y) && Object.is(a.z, b.z));
 }
 
 function sameValues(a: Float64Array, b: Float64Array): boolean {
@@ -104,21 +109,32 @@ export class WireDrawingCache {
     const planScale = pole.planScale();
     const kept = this.poles.get(pole.id);
     const alone = pole.positionedParent() === undefined;
-    const keep = (points: PoleWirePoints | undefined, world: Float64Array): PoleWirePoints | undefined => {
-      const parts = alone ? [pole.position, pole.direction, pole.up] : undefined;
-      this.poles.set(pole.id, { element: pole, drawing: this.drawing, parameterRevision: pole.parameterRevision, planScale, sign, parts, world, points });
-      return points;
-    };
     if (kept !== undefined) kept.drawing = this.drawing;
     const same = kept !== undefined && kept.planScale === planScale && kept.sign === sign;
     const stands = same && kept.element === pole && kept.parameterRevision === pole.parameterRevision;
-    // Standing on its own, a pole's frame is its pose (vectors are never changed in place); inside a group the frame is compared.
-    if (stands && alone && kept.parts !== undefined && kept.parts[0] === pole.position && kept.parts[1] === pole.direction && kept.parts[2] === pole.up) return kept.points;
-    const world = pole.worldTransform(true).m;
+    // Standing on its own, a pole's frame is made from its pose's parts alone: the same parts (a copy's, as an undo puts in its place, alike to the last bit) make the same frame.
+    const sameParts = same && alone && kept.parts !== undefined && sameVector(kept.parts[0]!, pole.position) && sameVector(kept.parts[1]!, pole.direction) && sameVector(kept.parts[2]!, pole.up);
+    if (stands && sameParts) return kept.points;
+    // Inside a group the frame is compared.
+    const world = sameParts ? kept.world : pole.worldTransform(true).m;
     if (stands && sameValues(kept.world, world)) return kept.points;
+    const keep = (points: PoleWirePoints | undefined): PoleWirePoints | undefined => {
+      const parts = alone ? [pole.position, pole.direction, pole.up] : undefined;
+      if (kept === undefined) this.poles.set(pole.id, { element: pole, drawing: this.drawing, parameterRevision: pole.parameterRevision, planScale, sign, parts, world, points });
+      else {
+        kept.element = pole;
+        kept.parameterRevision = pole.parameterRevision;
+        kept.planScale = planScale;
+        kept.sign = sign;
+        kept.parts = parts;
+        kept.world = world;
+        kept.points = points;
+      }
+      return points;
+    };
     // Another element of that id, or changed parameters: the same wire parameters in the same frame hang the wires where they hung.
-    if (same && kept.points !== undefined && sameValues(kept.world, world) && sameWires(kept.points.wires, poleWires(pole.view()))) return keep(kept.points, world);
-    return keep(wirePoints(pole, network), world);
+    if (same && kept.points !== undefined && (sameParts || sameValues(kept.world, world)) && sameWires(kept.points.wires, poleWiresOf(pole))) return keep(kept.points);
+    return keep(wirePoints(pole, network));
   }
 
   /** A drawing begins. */

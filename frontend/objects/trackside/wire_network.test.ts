@@ -165,6 +165,8 @@ describe("the overhead wire network", () => {
       const fresh = wireNetwork(poles, find, SCALE, wired);
       const freshMesh = drawWires(fresh, SCALE);
       expect(shape(kept, keptMesh.positions, keptMesh.vertexCount), what).toEqual(shape(fresh, freshMesh.positions, freshMesh.vertexCount));
+      // Kept links name the poles as they are now (a copy where one came in the pole's place).
+      expect(kept.spans.flat().every((element) => poles.includes(element as TracksideObject)), what).toBe(true);
     }
     // A copy with the same wires in the same place hangs them at the points kept for the pole it replaced.
     const network = wireNetwork(poles, find, SCALE, wired, cache);

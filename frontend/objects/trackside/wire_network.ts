@@ -39,6 +39,7 @@ import { anchorOf } from "./track_anchoring";
 export const SPAN_LIMIT = 80000;
 
 export interface WiredPole {
+  /** The pole; a kept place takes the copy that stands for it (kept links then name the copy). */
   element: ParametricElement;
   /** The route in sorted orientation (entry = the connector that sorts first). */
   path: RouteHandle;
@@ -113,11 +114,14 @@ interface GroupLinks {
 }
 
 interface KeptPlace {
+  element: ParametricElement;
   pieceId: string | undefined;
   address: string | undefined;
   piece: unknown;
   routes: unknown;
   pole: WiredPole | undefined;
+  /** The rebuild that last asked for it. */
+  round: number;
 }
 
 /**
@@ -129,7 +133,10 @@ interface KeptPlace {
  * it when the change does not say which pieces it touched.
  */
 export class WireNetworkCache {
-  private places = new WeakMap<ParametricElement, KeptPlace>();
+  /** By the pole's id: a copy of a pole, as an undo puts in its place, keeps the place while it stands where the pole stood. */
+  private places = new Map<string, KeptPlace>();
+  private round = 0;
+  private asked = 0;
   private beyond = new Map<string, Map<string, KeptWays>>();
   private groupLinks = new Map<string, GroupLinks>();
   private linkLimit = NaN;
@@ -181,34 +188,49 @@ export class WireNetworkCache {
   linksOf(groups: ReadonlyMap<string, WiredPole[]>, limit: number, find: FindElement, link: (group: WiredPole[]) => GroupLinks): GroupLinks[] {
     const kept = limit === this.linkLimit ? this.groupLinks : new Map<string, GroupLinks>();
     const changed = new Set<string>();
-    for (const [key, group] of groups) {
+    // (Walked by key: entries would be made for every group, after an undo as after a pole's move.)
+    for (const key of groups.keys()) {
       const before = kept.get(key)?.poles;
-      if (before === undefined || before.length !== group.length || before.some((pole, i) => !samePlace(pole, group[i]!))) changed.add(key);
+      if (before === undefined || !samePlaces(before, groups.get(key)!)) changed.add(key);
     }
     let current: Map<string, WiredPole> | undefined;
     for (const key of kept.keys()) if (!groups.has(key)) changed.add(key);
-    const next = new Map<string, GroupLinks>();
-    for (const [key, group] of groups) {
+    const out: GroupLinks[] = [];
+    // The kept map stands while every group's links are the kept ones, in the same order.
+    const keptKeys = kept.keys();
+    let same = kept.size === groups.size;
+    for (const key of groups.keys()) {
+      const group = groups.get(key)!;
       const old = kept.get(key);
       const stands = old !== undefined && !changed.has(key) && !metChanged(old.visited, changed) && this.waysStand(old, find);
-      if (!stands) next.set(key, link(group));
-      else if (old.poles.every((pole, i) => pole === group[i])) next.set(key, old);
+      let links: GroupLinks;
+      if (!stands) links = link(group);
+      else if (samePoles(old.poles, group)) links = old;
       else {
         current ??= polesById(groups);
         const now = (pole: WiredPole) => current!.get(pole.element.id) ?? pole;
-        next.set(key, { ...old, poles: group, pairs: old.pairs.map(([a, b]): [WiredPole, WiredPole] => [now(a), now(b)]) });
+        links = { ...old, poles: group, pairs: old.pairs.map(([a, b]): [WiredPole, WiredPole] => [now(a), now(b)]) };
       }
+      out.push(links);
+      if (same && (links !== old || keptKeys.next().value !== key)) same = false;
     }
-    this.groupLinks = next;
+    if (same) this.groupLinks = kept;
+    else {
+      const next = new Map<string, GroupLinks>();
+      let i = 0;
+      for (const key of groups.keys()) next.set(key, out[i++]!);
+      this.groupLinks = next;
+    }
     this.linkLimit = limit;
     if (this.unchecked) {
-      for (const [id, ways] of this.beyond) {
-        for (const [connector, kept] of ways) if (kept.reading !== this.reading) ways.delete(connector);
+      for (const id of this.beyond.keys()) {
+        const ways = this.beyond.get(id)!;
+        for (const connector of ways.keys()) if (ways.get(connector)!.reading !== this.reading) ways.delete(connector);
         if (ways.size === 0) this.beyond.delete(id);
       }
       this.unchecked = false;
     }
-    return [...next.values()];
+    return out;
   }
 
   /** Whether every way beyond a route end the group's searches took is still the one the track gives. */
@@ -219,15 +241,46 @@ export class WireNetworkCache {
     return true;
   }
 
+  /**
+   * A pole's place: the kept one while the pole (or a copy of it) is anchored
+   * at the same address of the same piece (or a copy of it) with the same
+   * routes, for a copy named by the copy (and its path by the piece's copy);
+   * else worked out again.
+   */
   place(element: ParametricElement, find: FindElement): WiredPole | undefined {
     const anchor = anchorOf(element);
     const piece = anchor === undefined ? undefined : find(anchor.pieceId);
     const routes = piece instanceof RefExt ? piece.placedRoutes() : undefined;
-    const kept = this.places.get(element);
-    if (kept !== undefined && kept.pieceId === anchor?.pieceId && kept.address === anchor?.address && kept.piece === piece && kept.routes === routes) return kept.pole;
+    const kept = this.places.get(element.id);
+    this.asked++;
+    // Another element of the same id asked in this rebuild already (ids are unique in a plan): it keeps the place, this one is worked out alone.
+    if (kept !== undefined && kept.round === this.round && kept.element !== element) return wiredPole(element, find);
+    // The place is read from the anchor, the piece found by its id and the piece's routes alone: a copy with the same routes gives the same place.
+    if (kept !== undefined && kept.pieceId === anchor?.pieceId && kept.address === anchor?.address && kept.routes === routes) {
+      kept.round = this.round;
+      const pole = kept.pole;
+      if (kept.element !== element) {
+        kept.element = element;
+        // Kept links name the pole as it is now.
+        if (pole !== undefined) pole.element = element;
+      }
+      if (kept.piece !== piece) {
+        kept.piece = piece;
+        // The same route, its frame read from the piece that stands now.
+        if (pole !== undefined) pole.path = pathOn(piece, pole.path.entry, pole.path.exit) ?? pole.path;
+      }
+      return pole;
+    }
     const pole = wiredPole(element, find);
-    this.places.set(element, { pieceId: anchor?.pieceId, address: anchor?.address, piece, routes, pole });
+    this.places.set(element.id, { element, pieceId: anchor?.pieceId, address: anchor?.address, piece, routes, pole, round: this.round });
     return pole;
+  }
+
+  /** The places were asked for once each: those of poles not asked for (deleted, unwired) are let go. */
+  placesAsked(): void {
+    if (this.places.size > this.asked) for (const [id, kept] of this.places) if (kept.round !== this.round) this.places.delete(id);
+    this.round++;
+    this.asked = 0;
   }
 
   /**
@@ -257,6 +310,25 @@ export class WireNetworkCache {
   currentReading(): number {
     return this.reading;
   }
+
+  /**
+   * The spans (by the places of their poles) and parities made from the
+   * groups' links last time, while the links are the same (each group's, in
+   * the same order): they then link the same places, which name the poles as
+   * they are now.
+   */
+  networkOf(links: readonly GroupLinks[]): { spans: readonly [WiredPole, WiredPole][]; parity: ReadonlyMap<string, 0 | 1> } | undefined {
+    const last = this.lastNetwork;
+    if (last === undefined || last.links.length !== links.length) return undefined;
+    for (let i = 0; i < links.length; i++) if (links[i] !== last.links[i]) return undefined;
+    return last;
+  }
+
+  keepNetwork(links: readonly GroupLinks[], spans: [WiredPole, WiredPole][], parity: ReadonlyMap<string, 0 | 1>): void {
+    this.lastNetwork = { links, spans, parity };
+  }
+
+  private lastNetwork: { links: readonly GroupLinks[]; spans: readonly [WiredPole, WiredPole][]; parity: ReadonlyMap<string, 0 | 1> } | undefined;
 }
 
 /** Route key → its poles sorted by position, in the order the routes were first met. */
@@ -274,6 +346,7 @@ export function polesByRoute(
     if (group === undefined) groups.set(pole.key, [pole]);
     else group.push(pole);
   }
+  cache.placesAsked();
   for (const group of groups.values()) group.sort((a, b) => a.position - b.position);
   return groups;
 }
@@ -332,6 +405,20 @@ function polesById(groups: ReadonlyMap<string, WiredPole[]>): Map<string, WiredP
   return byId;
 }
 
+/** Whether two lists of places are alike, place by place. */
+function samePlaces(before: readonly WiredPole[], now: readonly WiredPole[]): boolean {
+  if (before.length !== now.length) return false;
+  for (let i = 0; i < before.length; i++) if (!samePlace(before[i]!, now[i]!)) return false;
+  return true;
+}
+
+/** Whether two lists hold the same places. */
+function samePoles(before: readonly WiredPole[], now: readonly WiredPole[]): boolean {
+  if (before.length !== now.length) return false;
+  for (let i = 0; i < before.length; i++) if (before[i] !== now[i]) return false;
+  return true;
+}
+
 /** Whether two places are alike for linking: the same pole's id, route, position and route length. */
 function samePlace(a: WiredPole, b: WiredPole): boolean {
   return a === b || (a.element.id === b.element.id && a.key === b.key && a.position === b.position && handleLength(a.path) === handleLength(b.path));
@@ -371,7 +458,12 @@ export function wireNetwork(
 ): WireNetwork {
   const limit = SPAN_LIMIT / (planScale > 0 ? planScale : 1);
   const groups = polesByRoute(poles, find, wired, cache);
+  const links = cache.linksOf(groups, limit, find, (group) => linkGroup(group, limit, groups, find, cache));
+  // Every group's links as last time, in the same order: the spans and parities are those of last time, named by the poles as they are now.
+  const kept = cache.networkOf(links);
+  if (kept !== undefined) return { spans: kept.spans.map(([a, b]): [ParametricElement, ParametricElement] => [a.element, b.element]), parity: new Map(kept.parity) };
   const spans: [ParametricElement, ParametricElement][] = [];
+  const spanPoles: [WiredPole, WiredPole][] = [];
   const partners = new Map<ParametricElement, ParametricElement[]>();
   const partnersOf = (element: ParametricElement) => {
     let list = partners.get(element);
@@ -382,10 +474,11 @@ export function wireNetwork(
     const fromA = partnersOf(a.element);
     if (a.element === b.element || fromA.includes(b.element)) return;
     spans.push([a.element, b.element]);
+    spanPoles.push([a, b]);
     fromA.push(b.element);
     partnersOf(b.element).push(a.element);
   };
-  for (const { pairs } of cache.linksOf(groups, limit, find, (group) => linkGroup(group, limit, groups, find, cache))) for (const [a, b] of pairs) link(a, b);
+  for (const { pairs } of links) for (const [a, b] of pairs) link(a, b);
   const parity = new Map<string, 0 | 1>();
   for (const group of groups.values()) {
     for (const start of group) {
@@ -403,6 +496,7 @@ export function wireNetwork(
       }
     }
   }
+  cache.keepNetwork(links, spanPoles, parity);
   return { spans, parity };
 }
 

@@ -37,9 +37,19 @@ export class Pose {
   /** Unit up, perpendicular to the direction. */
   readonly up: Vec3;
 
-  constructor(position: Point3Like = new Vec3(), direction: Point3Like = X_AXIS, up: Point3Like = Z_AXIS) {
+  /**
+   * `unit`: the direction and up are those of a pose already (a unit
+   * direction and the unit up across it, as this constructor made them), kept
+   * as they are: made again they could come out a bit apart.
+   */
+  constructor(position: Point3Like = new Vec3(), direction: Point3Like = X_AXIS, up: Point3Like = Z_AXIS, unit = false) {
     // Vectors are immutable: a given Vec3 is kept, not copied.
     this.position = position instanceof Vec3 ? position : Vec3.from(position);
+    if (unit && direction instanceof Vec3 && up instanceof Vec3) {
+      this.direction = direction;
+      this.up = up;
+      return;
+    }
     const length = vectorLength(direction.x, direction.y, direction.z);
     // A given unit Vec3 is kept: dividing by a length of exactly 1 would give the same numbers.
     if (length === 1 && direction instanceof Vec3) this.direction = direction;

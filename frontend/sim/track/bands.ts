@@ -13,7 +13,7 @@ import { RefExt } from "../../track/placed/ref_ext";
 import { handleLength } from "../../track/placed/route_handle";
 import { routeKey } from "./route_keys";
 import type { Vec3 } from "../../platform/core/vec3";
-import { pathOn, pathsAtKnown, routeBetween, type FindElement, type RouteHandle } from "./track_paths";
+import { pathOn, pathsAtKnown, routeBetween, type FindElement, type KnownPaths, type RouteHandle } from "./track_paths";
 
 /** Shorter intervals and smaller gaps do not count. */
 const BAND_TOLERANCE = 0.5;
@@ -93,7 +93,9 @@ interface PieceReading {
   piece: RefExt;
   /** The frame it rides on ("": none). */
   frame: string;
-  pose: readonly [Vec3, Vec3, Vec3];
+  position: Vec3;
+  direction: Vec3;
+  up: Vec3;
   /** Inside a group the world frame is not the pose alone: its values. */
   world: Float64Array | undefined;
   /** Connector names and the ids they join, in turn. */
@@ -101,13 +103,20 @@ interface PieceReading {
 }
 
 function readPiece(piece: RefExt): PieceReading {
-  const connections: (string | undefined)[] = [];
-  for (const [name, to] of piece.connections) connections.push(name, to);
+  // Made to its length: a reading is kept for every piece walked.
+  const connections = new Array<string | undefined>(piece.connections.size * 2);
+  let i = 0;
+  for (const [name, to] of piece.connections) {
+    connections[i++] = name;
+    connections[i++] = to;
+  }
   const grouped = piece.positionedParent() !== undefined;
   return {
     piece,
     frame: piece.frame,
-    pose: [piece.position, piece.direction, piece.up],
+    position: piece.position,
+    direction: piece.direction,
+    up: piece.up,
     world: grouped ? piece.worldTransform(true).m.slice() : undefined,
     connections,
   };
@@ -119,7 +128,7 @@ function readsAlike(piece: RefExt, reading: PieceReading, legs: readonly Leg[]):
   // Each leg still runs on the polyline of the route between its connectors (the routes read anew give new ones).
   const routes = piece.placedRoutes();
   for (const leg of legs) if (routeBetween(routes, leg.path.entry, leg.path.exit)?.polyline !== leg.path.polyline) return false;
-  if (piece.position !== reading.pose[0] || piece.direction !== reading.pose[1] || piece.up !== reading.pose[2]) return false;
+  if (piece.position !== reading.position || piece.direction !== reading.direction || piece.up !== reading.up) return false;
   const grouped = piece.positionedParent() !== undefined;
   if (grouped !== (reading.world !== undefined)) return false;
   if (reading.world !== undefined) {
@@ -152,6 +161,9 @@ export class BandTrack {
   private readonly slots = new Map<string, RouteSlot>();
   private readonly regions = new Map<string, { anchors: string; groups: BandGroup[]; pieces: ReadonlySet<string>; chains: ReadonlySet<Chain> }>();
 
+  /** The legs known and made, for `pathsAtKnown` (one object for all its calls). */
+  private readonly legPaths: KnownPaths<Leg> = { known: (pieceId, entry, exit) => this.knownLeg(pieceId, entry, exit), make: (path) => this.newLeg(path) };
+
   constructor(private readonly find: FindElement) {}
 
   leg(path: RouteHandle): Leg {
@@ -166,18 +178,25 @@ export class BandTrack {
   }
 
   private newLeg(path: RouteHandle): Leg {
-    let legs = this.legs.get(path.elementId);
+    const legs = this.legs.get(path.elementId);
     if (legs === undefined) {
-      this.legs.set(path.elementId, (legs = []));
       const piece = this.find(path.elementId);
       if (piece instanceof RefExt) this.readings.set(path.elementId, readPiece(piece));
     }
-    const key = routeKey(path.elementId, path.entry, path.exit);
-    let slot = this.slots.get(key);
-    if (slot === undefined) this.slots.set(key, (slot = { key, pieceId: path.elementId, whole: undefined, legs: [] }));
-    const leg: Leg = { path, length: handleLength(path), slot, beyond: undefined, before: undefined, chain: undefined, index: 0 };
-    slot.legs.push(leg);
-    legs.push(leg);
+    // The route taken the other way shares its slot: found among the piece's few legs, no key is made for it.
+    let slot: RouteSlot | undefined;
+    if (legs !== undefined) for (const other of legs) if (other.path.entry === path.exit && other.path.exit === path.entry) slot = other.slot;
+    let key: string | undefined;
+    if (slot === undefined) {
+      key = routeKey(path.elementId, path.entry, path.exit);
+      slot = this.slots.get(key);
+    }
+    const leg: Leg = { path, length: handleLength(path), slot: slot!, beyond: undefined, before: undefined, chain: undefined, index: 0 };
+    // Lists begin with their first leg (a list grown from empty by pushing takes room for many; every piece walked keeps them).
+    // (A list of a few grown by copying: pushing onto a full list makes room for many.)
+    if (slot === undefined) this.slots.set(key!, (leg.slot = { key: key!, pieceId: path.elementId, whole: undefined, legs: [leg] }));
+    else slot.legs = [...slot.legs, leg];
+    this.legs.set(path.elementId, legs === undefined ? [leg] : [...legs, leg]);
     return leg;
   }
 
@@ -233,8 +252,7 @@ export class BandTrack {
 
   /** The piece's legs at a connector, as `pathsAt` gives its routes; a handle is made only for a leg not yet known. */
   private legsOf(piece: RefExt, connector: string, away: boolean): Leg[] {
-    const id = piece.id;
-    return pathsAtKnown(piece, connector, away, (entry, exit) => this.knownLeg(id, entry, exit), (path) => this.newLeg(path));
+    return pathsAtKnown(piece, connector, away, this.legPaths);
   }
 
   /** Whether `next` follows `leg` on a chain: the one leg beyond it, and `leg` the one leg leading onto it. */

@@ -4,8 +4,8 @@
 
 /** The key of a route of a piece: the id, "|", then the two connector names sorted and joined by "~". */
 export function routeKey(pieceId: string, a: string, b: string): string {
-  const [first, second] = a <= b ? [a, b] : [b, a];
-  return `${pieceId}|${first}~${second}`;
+  // No pair is made to sort the two: keys are made for every route of every walk.
+  return a <= b ? `${pieceId}|${a}~${b}` : `${pieceId}|${b}~${a}`;
 }
 
 /** A distance measured from connector `from` along a route, measured from the connector that sorts first instead. */

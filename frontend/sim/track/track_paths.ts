@@ -8,6 +8,7 @@
 // that do not move): the axles of a train crossing a joint one after another
 // share one answer. A change of the track makes trains re-read their paths,
 // which gives new handles and so drops what was kept.
+import type { Mat4 } from "../../platform/core/mat4";
 import type { PlanElement } from "../../document/elements/plan_element";
 import { routeBeyond, type FindElement, type RouteHandle } from "../../track/placed/route_handle";
 import { RefExt } from "../../track/placed/ref_ext";
@@ -21,13 +22,14 @@ export type { FindElement, RouteHandle };
  * that never ask for a frame (band and wire searches) do not pay for it.
  */
 function frameOf(piece: RefExt): RouteHandle["frame"] {
-  let frame: RouteHandle["frame"] | undefined;
-  const decide = (): RouteHandle["frame"] => {
-    if (piece.isMoving()) return () => piece.worldTransform(true);
-    const world = piece.worldTransform(true);
-    return () => world;
+  // One call answers (every pose of every axle asks): the frame once taken, or read live.
+  let moving: boolean | undefined;
+  let world: Mat4 | undefined;
+  return () => {
+    if (world !== undefined) return world;
+    if ((moving ??= piece.isMoving())) return piece.worldTransform(true);
+    return (world = piece.worldTransform(true));
   };
-  return () => (frame ??= decide())();
 }
 
 /** The first of the routes joining the two connectors, either way round. */
@@ -51,32 +53,45 @@ export function pathOn(element: PlanElement | undefined, entry: string, exit: st
  * `pathOn` gives, from one reading of the routes and with one frame.
  */
 export function pathsAt(piece: RefExt, connector: string, away: boolean): RouteHandle[] {
-  return pathsAtKnown(piece, connector, away, () => undefined, (handle) => handle);
+  return pathsAtKnown(piece, connector, away, HANDLES);
 }
 
+/** What `pathsAtKnown` asks: whether a route of a piece taken from `entry` to `exit` is known, and what to make of a new handle. */
+export interface KnownPaths<T> {
+  known(pieceId: string, entry: string, exit: string): T | undefined;
+  make(handle: RouteHandle): T;
+}
+
+const HANDLES: KnownPaths<RouteHandle> = { known: () => undefined, make: (handle) => handle };
+
 /**
- * What `pathsAt` gives, each route first asked of `known` by its connectors:
- * a handle is made (and given to `make`) only for the routes it does not
- * know, so that a walk over track it has seen makes none.
+ * What `pathsAt` gives, each route first asked of `paths.known` by its
+ * connectors: a handle is made (and given to `paths.make`) only for the
+ * routes it does not know, so that a walk over track it has seen makes none.
  */
-export function pathsAtKnown<T>(piece: RefExt, connector: string, away: boolean, known: (entry: string, exit: string) => T | undefined, make: (handle: RouteHandle) => T): T[] {
+export function pathsAtKnown<T>(piece: RefExt, connector: string, away: boolean, paths: KnownPaths<T>): T[] {
   const routes = piece.placedRoutes();
-  const paths: T[] = [];
+  // Most connectors have one route: the list is made to its length (a list grown by pushing takes room for many), as walks keep them.
+  let first: T | undefined;
+  let count = 0;
+  let list: T[] | undefined;
   let frame: RouteHandle["frame"] | undefined;
   for (const route of routes) {
     if (route.from !== connector && route.to !== connector) continue;
     const other = route.from === connector ? route.to : route.from;
     const entry = away ? connector : other;
     const exit = away ? other : connector;
-    const found = known(entry, exit);
-    if (found !== undefined) {
-      paths.push(found);
-      continue;
+    let path = paths.known(piece.id, entry, exit);
+    if (path === undefined) {
+      const taken = routeBetween(routes, entry, exit)!;
+      path = paths.make({ elementId: piece.id, entry, exit, polyline: taken.polyline, backwards: taken.from !== entry, frame: (frame ??= frameOf(piece)) });
     }
-    const taken = routeBetween(routes, entry, exit)!;
-    paths.push(make({ elementId: piece.id, entry, exit, polyline: taken.polyline, backwards: taken.from !== entry, frame: (frame ??= frameOf(piece)) }));
+    if (count === 0) first = path;
+    else if (count === 1) list = [first!, path];
+    else list!.push(path);
+    count++;
   }
-  return paths;
+  return count === 0 ? [] : count === 1 ? [first!] : list!;
 }
 
 /** Each handle's reversal (both ways) and its continuation beyond its exit (null: an open end). */

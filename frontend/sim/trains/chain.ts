@@ -27,7 +27,8 @@ const GROWTH = 1.8;
 const TRIES = 24;
 
 function gap(a: Follower, b: Follower): number {
-  return a.position.pose.position.distance(b.position.pose.position);
+  // The positions alone: a trial move asks for no direction.
+  return a.position.point.distance(b.position.point);
 }
 
 function outside(distance: number, link: ChainLink): number {
@@ -42,9 +43,11 @@ function outside(distance: number, link: ChainLink): number {
 class Trials {
   readonly tried: Follower = { position: new TrackPosition(undefined, 0), derailed: false };
   triedMove = 0;
+  triedGap = 0;
   triedError = 0;
   readonly best: Follower = { position: new TrackPosition(undefined, 0), derailed: false };
   bestMove = 0;
+  bestGap = 0;
   bestError = 0;
   hasBest = false;
 
@@ -55,13 +58,15 @@ class Trials {
     tried.derailed = moving.derailed;
     mover.move(tried, sign * move);
     this.triedMove = move;
-    this.triedError = gap(fixed, tried) - target;
+    this.triedGap = gap(fixed, tried);
+    this.triedError = this.triedGap - target;
   }
 
   keepTried(): void {
     this.best.position.copyFrom(this.tried.position);
     this.best.derailed = this.tried.derailed;
     this.bestMove = this.triedMove;
+    this.bestGap = this.triedGap;
     this.bestError = this.triedError;
     this.hasBest = true;
   }
@@ -102,19 +107,22 @@ class Trials {
    * Moves `moving` along the track so that its straight distance to `fixed` lies
    * in the link's range. `nearerSign` tells which way along the track brings the
    * moving follower nearer to the fixed one. The trial that is taken is the
-   * follower's new place: it is not moved a second time.
+   * follower's new place: it is not moved a second time. Answers the
+   * straight distance between the two afterwards (as `gap` gives it, which
+   * does not depend on the order of the two).
    */
-  satisfy(fixed: Follower, moving: Follower, link: ChainLink, nearerSign: number, mover: TrainMover): void {
+  satisfy(fixed: Follower, moving: Follower, link: ChainLink, nearerSign: number, mover: TrainMover): number {
     const distance = gap(fixed, moving);
     const excess = outside(distance, link);
-    if (Math.abs(excess) <= CHAIN_TOLERANCE) return;
+    if (Math.abs(excess) <= CHAIN_TOLERANCE) return distance;
     const target = distance - excess;
     const sign = excess > 0 ? nearerSign : -nearerSign;
     let found = this.search(fixed, moving, excess, target, sign, mover);
     if ((!found || Math.abs(this.bestError) >= Math.abs(excess)) && excess > 0) found = this.search(fixed, moving, excess, target, -sign, mover);
-    if (!found || Math.abs(this.bestError) >= Math.abs(excess)) return;
+    if (!found || Math.abs(this.bestError) >= Math.abs(excess)) return distance;
     moving.position.copyFrom(this.best.position);
     moving.derailed = this.best.derailed;
+    return this.bestGap;
   }
 }
 
@@ -148,9 +156,9 @@ export function relaxChain(
       const front = followers[i]!;
       const rear = followers[i + 1]!;
       // A rear follower comes nearer by moving forward, a front one by moving back.
-      if (frontPass) trials.satisfy(front, rear, link, +1, mover);
-      else trials.satisfy(rear, front, link, -1, mover);
-      const after = gap(front, rear);
+      const after = frontPass ? trials.satisfy(front, rear, link, +1, mover) : trials.satisfy(rear, front, link, -1, mover);
+      // The link's distance stands until a later pass moves one of its two: it is the one at the end.
+      results[i]!.distance = after;
       if (leadingPass) results[i]!.overstretch = Math.max(0, after - link.max);
       largest = Math.max(largest, Math.abs(outside(after, link)));
     }
@@ -158,7 +166,6 @@ export function relaxChain(
   }
   for (let i = 0; i < links.length; i++) {
     const result = results[i]!;
-    result.distance = gap(followers[i]!, followers[i + 1]!);
     result.violation = Math.abs(outside(result.distance, links[i]!));
   }
   return results;

@@ -35,12 +35,49 @@ export function updateJointsAndLamps(vehicles: readonly RunningVehicle[], moving
   for (let i = 1; i < vehicles.length; i++) {
     const previous = vehicles[i - 1]!;
     const next = vehicles[i]!;
-    const middle = previous.endPoint("rear").lerp(next.endPoint("front"), 0.5);
-    const direction = previous.pose.direction.add(next.pose.direction);
-    const up = previous.pose.up.add(next.pose.up);
-    const joint = new Pose(middle, direction, up);
-    previous.rearJoint = new Pose(middle, joint.direction.negate(), joint.up);
+    const joint = new JointBetween(previous.pose, previous.length, next.pose, next.length);
+    previous.rearJoint = joint;
     next.frontJoint = joint;
+  }
+}
+
+/**
+ * The joint between two neighbours in the poses they stood in (poses are
+ * never changed in place), worked out when first asked: a vehicle drawn
+ * simple, or not drawn, never asks. As the next vehicle's front joint it
+ * faces along the pair's mean direction, as the previous one's rear joint
+ * the other way.
+ */
+export class JointBetween {
+  private front: Pose | undefined;
+  private rear: Pose | undefined;
+
+  constructor(
+    private readonly previous: Pose,
+    private readonly previousLength: number,
+    private readonly next: Pose,
+    private readonly nextLength: number,
+  ) {}
+
+  /** The next vehicle's front joint. */
+  frontJoint(): Pose {
+    if (this.front === undefined) {
+      // The end points as `RunningVehicle.endPoint` gives them.
+      const previousRear = this.previous.position.addScaled(this.previous.direction, -this.previousLength / 2);
+      const nextFront = this.next.position.addScaled(this.next.direction, this.nextLength / 2);
+      const middle = previousRear.lerp(nextFront, 0.5);
+      this.front = new Pose(middle, this.previous.direction.add(this.next.direction), this.previous.up.add(this.next.up));
+    }
+    return this.front;
+  }
+
+  /** The previous vehicle's rear joint. */
+  rearJoint(): Pose {
+    if (this.rear === undefined) {
+      const joint = this.frontJoint();
+      this.rear = new Pose(joint.position, joint.direction.negate(), joint.up);
+    }
+    return this.rear;
   }
 }
 

@@ -43,6 +43,7 @@ const LOOK_AHEAD_FOR_CURVES = 100;
 /** Cab eye height in prototype millimetres. */
 const EYE_HEIGHT = 3900;
 const FRAMING_LENGTH = 40_000;
+const FULL_TURN = 2 * Math.PI;
 /** Trains stop this far before a signal at danger. */
 const SIGNAL_MARGIN = 20;
 
@@ -474,7 +475,9 @@ export class RunningTrain implements FollowTarget {
     for (let i = 0; i < followers.length; i++) {
       const follower = followers[i]!;
       const moved = alongDirection(follower.position.pose, before[i]!);
-      follower.wheelAngle = (follower.wheelAngle + moved / follower.wheelRadius) % (2 * Math.PI);
+      const angle = follower.wheelAngle + moved / follower.wheelRadius;
+      // Within a turn either way the remainder is the angle itself, to the last bit: the division is left out.
+      follower.wheelAngle = angle < FULL_TURN && angle > -FULL_TURN ? angle : angle % FULL_TURN;
     }
     for (const vehicle of this.vehicles) vehicle.phaseDrivingWheels();
   }

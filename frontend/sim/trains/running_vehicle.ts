@@ -8,6 +8,7 @@ import type { Vec3 } from "../../platform/core/vec3";
 import { chassisLayout, type AxleGroup, type FrameKind } from "../vehicles/chassis";
 import type { VehicleBody, VehicleDefinition } from "../vehicles/vehicle_definitions";
 import { ChimneyState } from "./smoke";
+import { JointBetween } from "./joints_and_lamps";
 import type { Follower } from "./train_mover";
 import { TrackPosition } from "./track_position";
 
@@ -105,9 +106,29 @@ export class RunningVehicle {
   derailed = false;
   fallSide = 1;
   fallProgress = 0;
-  /** The joint poses halfway to the neighbour at each end, facing outwards; none at the train's ends or while derailed. */
-  frontJoint: Pose | undefined;
-  rearJoint: Pose | undefined;
+  /** The joints towards the neighbours: a pose, or one to work out when asked. */
+  private frontJointAt: Pose | JointBetween | undefined;
+  private rearJointAt: Pose | JointBetween | undefined;
+
+  /** The joint pose halfway to the neighbour in front, facing outwards; none at the train's front or while derailed. */
+  get frontJoint(): Pose | undefined {
+    const joint = this.frontJointAt;
+    return joint instanceof JointBetween ? joint.frontJoint() : joint;
+  }
+
+  set frontJoint(joint: Pose | JointBetween | undefined) {
+    this.frontJointAt = joint;
+  }
+
+  /** The joint pose halfway to the neighbour behind, facing outwards; none at the train's rear or while derailed. */
+  get rearJoint(): Pose | undefined {
+    const joint = this.rearJointAt;
+    return joint instanceof JointBetween ? joint.rearJoint() : joint;
+  }
+
+  set rearJoint(joint: Pose | JointBetween | undefined) {
+    this.rearJointAt = joint;
+  }
   /** The definition's front end leads; with the headlight, the lamps at the train's ends are on. */
   lampsLit = false;
   frontLampsLit = false;

@@ -46,22 +46,27 @@ interface Facing {
  * the shorter end vehicle).
  */
 function facingEnds(a: RunningTrain, b: RunningTrain): Facing | undefined {
-  let ends: [TrainEnd, TrainEnd] | undefined;
+  // Each end point once (every pair of trains is looked at in every step), and the nearest pair made once.
+  const aFront = endPoint({ train: a, end: "front" });
+  const aRear = endPoint({ train: a, end: "rear" });
+  const bFront = endPoint({ train: b, end: "front" });
+  const bRear = endPoint({ train: b, end: "rear" });
+  let endA: TrainEnd["end"] | undefined;
+  let endB: TrainEnd["end"] = "front";
   let nearest = Infinity;
-  for (const endA of ["front", "rear"] as const) {
-    for (const endB of ["front", "rear"] as const) {
-      const pair: [TrainEnd, TrainEnd] = [{ train: a, end: endA }, { train: b, end: endB }];
-      const distance = endPoint(pair[0]).distance(endPoint(pair[1]));
-      if (distance < nearest) {
-        nearest = distance;
-        ends = pair;
-      }
+  for (let k = 0; k < 4; k++) {
+    const distance = (k < 2 ? aFront : aRear).distance(k % 2 === 0 ? bFront : bRear);
+    if (distance < nearest) {
+      nearest = distance;
+      endA = k < 2 ? "front" : "rear";
+      endB = k % 2 === 0 ? "front" : "rear";
     }
   }
-  if (ends === undefined) return undefined;
+  if (endA === undefined) return undefined;
+  const ends: [TrainEnd, TrainEnd] = [{ train: a, end: endA }, { train: b, end: endB }];
   const out = outwards(ends[0]);
   if (out.dot(outwards(ends[1])) >= 0) return undefined;
-  const offset = endPoint(ends[1]).sub(endPoint(ends[0]));
+  const offset = (endB === "front" ? bFront : bRear).sub(endA === "front" ? aFront : aRear);
   const gap = offset.dot(out);
   const across = offset.addScaled(out, -gap).length();
   const overlap = Math.min(endVehicle(ends[0]).length, endVehicle(ends[1]).length) / 2;

@@ -115,6 +115,35 @@ export class Polyline3d {
     return new Pose(position, this.edgeDirection(i), up);
   }
 
+  /**
+   * Which part of the polyline a distance lies on, for poses that share their
+   * direction and up there: the edge's index, −1 at or before the start, −2
+   * at or beyond the end; none with fewer than two points or kept up vectors
+   * (the up then varies along an edge).
+   */
+  partAt(distance: number): number | undefined {
+    const count = this.points.length;
+    if (count < 2 || this.ups !== undefined) return undefined;
+    if (distance <= 0) return -1;
+    if (distance >= this.length) return -2;
+    return this.edgeAt(distance);
+  }
+
+  /** The position of `poseAt(distance, fromEnd)` alone, the same numbers without the pose's direction and up. */
+  pointAt(distance: number, fromEnd = false): Vec3 {
+    const count = this.points.length;
+    if (count === 0) return new Vec3();
+    if (count === 1) return this.points[0]!;
+    const total = this.length;
+    const s = fromEnd ? total - distance : distance;
+    if (s <= 0) return this.points[0]!.addScaled(this.firstDirection(), s);
+    if (s >= total) return this.points[count - 1]!.addScaled(this.lastDirection(), s - total);
+    const i = this.edgeAt(s);
+    const edge = this.lengths[i + 1]! - this.lengths[i]!;
+    const f = edge > 0 ? (s - this.lengths[i]!) / edge : 0;
+    return this.points[i]!.lerp(this.points[i + 1]!, f);
+  }
+
   transform(m: Mat4): Polyline3d {
     const copy = new Polyline3d();
     copy.defaultUp = m.applyToDirection(this.defaultUp).normalize();

@@ -417,7 +417,9 @@ export class RefExt extends PositionedElement {
   placedRoutes(): TrackRoute[] {
     const rail = this.sourceRail();
     if (rail === undefined) return [];
-    const bridge = this.bridgeTransform();
+    // `bridgeTransform()` from the rail read once: this runs for every piece of every walk.
+    const model = turntableModel(rail);
+    const bridge = model === undefined ? undefined : bridgeRotation(model, this.bridgeAngleNow());
     const angle = bridge === undefined ? 0 : this.bridgeAngleNow();
     const cache = this.routeCache;
     if (cache?.rail === rail && cache.changeCount === rail.changeCount && cache.profileRevision === this.profileRevision && cache.angle === angle) {

@@ -3,6 +3,7 @@
 // onto the joined piece beyond either end of a route.
 import type { Mat4 } from "../../platform/core/mat4";
 import { Pose } from "../../platform/core/pose";
+import type { Vec3 } from "../../platform/core/vec3";
 import type { PlanElement } from "../../document/elements/plan_element";
 import type { Polyline3d } from "../geometry/polyline3d";
 import type { TrackRoute } from "../model/track_route";
@@ -32,6 +33,51 @@ function handleOf(piece: RefExt, route: TrackRoute, entry: string, exit: string,
 /** The length of the handle's route. */
 export function handleLength(handle: RouteHandle): number {
   return handle.polyline.length;
+}
+
+/** The world position of `poseOnHandle(handle, distance)` alone (the same numbers). */
+export function pointOnHandle(handle: RouteHandle, distance: number): Vec3 {
+  return handle.frame().applyToPoint(handle.polyline.pointAt(handle.backwards ? handle.polyline.length - distance : distance));
+}
+
+/**
+ * The direction and up of the last pose `keptPoseOnHandle` worked out, with
+ * what they depend on: the polyline, its part (edge or end), the way along
+ * it and the frame. Off the ends and within one edge of a polyline without
+ * up vectors every pose has the same two (only the position moves).
+ */
+export class KeptDirection {
+  polyline: Polyline3d | undefined = undefined;
+  part = 0;
+  backwards = false;
+  frame: Mat4 | undefined = undefined;
+  direction: Vec3 | undefined = undefined;
+  up: Vec3 | undefined = undefined;
+}
+
+/**
+ * `poseOnHandle(handle, distance)`, the same numbers, with the direction and
+ * up taken from `kept` while the pose stands on the part of the same
+ * polyline, walked the same way, in the same frame (a piece that does not
+ * move keeps its frame); `kept` is updated otherwise. `point`, when given, is
+ * `pointOnHandle(handle, distance)` worked out before (the pose's position).
+ */
+export function keptPoseOnHandle(handle: RouteHandle, distance: number, kept: KeptDirection, point?: Vec3): Pose {
+  const polyline = handle.polyline;
+  const along = handle.backwards ? polyline.length - distance : distance;
+  const part = polyline.partAt(along);
+  const m = handle.frame();
+  if (part !== undefined && kept.polyline === polyline && kept.part === part && kept.backwards === handle.backwards && kept.frame === m) {
+    return new Pose(point ?? m.applyToPoint(polyline.pointAt(along)), kept.direction, kept.up, true);
+  }
+  const pose = poseOnHandle(handle, distance);
+  kept.polyline = part === undefined ? undefined : polyline;
+  kept.part = part ?? 0;
+  kept.backwards = handle.backwards;
+  kept.frame = m;
+  kept.direction = pose.direction;
+  kept.up = pose.up;
+  return pose;
 }
 
 /** The world pose at a distance from the handle's entry, facing the walking direction. */
@@ -99,9 +145,17 @@ export function routeBeyond(piece: RefExt, connector: string, find: FindElement)
   const neighbourId = piece.connections.get(connector);
   const neighbour = neighbourId === undefined ? undefined : find(neighbourId);
   if (!(neighbour instanceof RefExt)) return undefined;
+  const candidates: string[] = [];
+  for (const [name, to] of neighbour.connections) if (to === piece.id) candidates.push(name);
+  if (candidates.length === 0) return undefined;
+  const moving = piece.isMoving() || neighbour.isMoving();
+  if (candidates.length === 1 && !moving) {
+    // One connector links back and nothing moves (no turntable either): the poses would choose nothing and check nothing. The piece's own connector must still be one of its rail's, as the pose asked for it.
+    if (piece.sourceRail()?.connectors.get(connector) === undefined) return undefined;
+    return routeOutOf(neighbour, candidates[0]!);
+  }
   const ours = leavingPose(piece, connector);
-  const candidates = [...neighbour.connections].filter(([, to]) => to === piece.id).map(([name]) => name);
-  if (candidates.length === 0 || ours === undefined) return undefined;
+  if (ours === undefined) return undefined;
   let joined = candidates[0]!;
   let best = Infinity;
   for (const name of candidates) {
@@ -111,7 +165,7 @@ export function routeBeyond(piece: RefExt, connector: string, find: FindElement)
       joined = name;
     }
   }
-  if (piece.isMoving() || neighbour.isMoving()) {
+  if (moving) {
     const theirs = neighbour.connectorPose(joined);
     if (theirs === undefined || !joinable(ours, theirs)) return undefined;
   }
