@@ -8,12 +8,18 @@ import type { BooleanOperation } from "../../wire/mesh_request";
 import type { InsideMode } from "../inside_test";
 import { clipOperand, type ClipSpecification } from "./clip_operand";
 import { fanTriangleNormal, fanTriangles, type Fragment } from "./fragment";
-import { OperandCache, operandTriangles } from "./operand";
+import { boxesMeet, OperandCache, operandTriangles } from "./operand";
+import { sharedPlaneRegion, type PlaneFallback, type RegionSide } from "./plane_region";
+import { sharedPlanes } from "./shared_planes";
 
 export interface BooleanOptions {
-  /** "auto" or "polygon" resolve coplanar faces; any other value leaves them to the inside test. */
+  /** "auto" (the default) or "polygon" resolve faces the operands share in one plane in 2-D; any other value leaves them to the clipping. */
   planeHandling?: string;
   insideMode?: InsideMode;
+  /** Counts, by reason, the shared planes that fell back to ordinary clipping. */
+  planeFallbacks?: Map<PlaneFallback, number>;
+  /** Makes every shared plane fall back for this reason (to compare the fallback with the region's result). */
+  refusePlanes?: PlaneFallback;
 }
 
 /** The only distinct material other than "none" the mesh's corners use, else the default material. */
@@ -72,9 +78,26 @@ export function booleanStep(op: BooleanOperation, a: TriMesh, b: TriMesh, option
   const trianglesA = operandTriangles(a, mapA), trianglesB = operandTriangles(b, mapB);
   const cacheA = new OperandCache(trianglesA, mode), cacheB = new OperandCache(trianglesB, mode);
   const plan = SPECIFICATIONS[op];
-  const clipA = () => clipOperand(trianglesA, cacheB, plan.keepInsideA, plan.a);
-  const clipB = () => clipOperand(trianglesB, cacheA, plan.keepInsideB, plan.b);
-  const fragments = plan.first === "B" ? [...clipB(), ...clipA()] : [...clipA(), ...clipB()];
+  const coplanar = (options.planeHandling ?? "auto") === "auto" || options.planeHandling === "polygon";
+  const handledA = new Set<number>(), handledB = new Set<number>();
+  const planeFragments: Fragment[] = [];
+  if (coplanar && boxesMeet(cacheA.box, cacheB.box)) {
+    for (const shared of sharedPlanes(trianglesA, trianglesB, cacheA.box, cacheB.box)) {
+      const sideA: RegionSide = { triangles: trianglesA, indices: shared.a, specification: plan.a, keepInside: plan.keepInsideA, other: cacheB };
+      const sideB: RegionSide = { triangles: trianglesB, indices: shared.b, specification: plan.b, keepInside: plan.keepInsideB, other: cacheA };
+      const region = sharedPlaneRegion(shared.plane, sideA, sideB, options.refusePlanes);
+      if (!region.ok) {
+        options.planeFallbacks?.set(region.reason, (options.planeFallbacks.get(region.reason) ?? 0) + 1);
+        continue;
+      }
+      planeFragments.push(...region.fragments);
+      for (const i of shared.a) handledA.add(i);
+      for (const i of shared.b) handledB.add(i);
+    }
+  }
+  const clipA = () => clipOperand(trianglesA, cacheB, plan.keepInsideA, plan.a, handledA);
+  const clipB = () => clipOperand(trianglesB, cacheA, plan.keepInsideB, plan.b, handledB);
+  const fragments = [...planeFragments, ...(plan.first === "B" ? [...clipB(), ...clipA()] : [...clipA(), ...clipB()])];
   return assemble(fragments, table, wantNormals);
 }
 

@@ -1,0 +1,147 @@
+// The planes both operands of a step have faces in: each operand's triangles
+// near the other are clustered by plane (normal within 0.001 rad, corners on
+// the cluster's plane), clusters of the two operands in one plane are paired,
+// and the remaining triangles of either operand close to a paired plane join
+// it. The shared-plane regions resolve these planes in 2-D.
+import type { Plane } from "./fragment";
+import { boxesMeet, boxOfCorners, type Box, type OperandTriangle } from "./operand";
+
+export interface SharedPlane {
+  /** The plane of the group's first (largest) triangle; facing is read against its normal. */
+  plane: Plane;
+  /** Triangle indices of each operand on the plane. */
+  a: number[];
+  b: number[];
+}
+
+const CLUSTER_COS = Math.cos(0.001);
+const JOIN_COS = Math.cos(0.004);
+const NORMAL_CELL = 0.008;
+/** The largest normal difference a lookup reaches (the join angle, 0.004), in cells, with room for rounding. */
+const NEAR_BORDER = 0.0045 / NORMAL_CELL;
+
+interface Cluster {
+  plane: Plane;
+  tolerance: number;
+  triangles: number[];
+}
+
+function longestEdge(t: OperandTriangle): number {
+  const [a, b, c] = t.corners;
+  return Math.max(Math.hypot(b.x - a.x, b.y - a.y, b.z - a.z), Math.hypot(c.x - b.x, c.y - b.y, c.z - b.z), Math.hypot(a.x - c.x, a.y - c.y, a.z - c.z));
+}
+
+/** The plane tolerance of a triangle: 2e-5 x its longest edge (floor 1e-15). */
+export function planeTolerance(t: OperandTriangle): number {
+  return Math.max(1e-15, 2e-5 * longestEdge(t));
+}
+
+function area(t: OperandTriangle): number {
+  const [a, b, c] = t.corners;
+  const ux = b.x - a.x, uy = b.y - a.y, uz = b.z - a.z, vx = c.x - a.x, vy = c.y - a.y, vz = c.z - a.z;
+  return Math.hypot(uy * vz - uz * vy, uz * vx - ux * vz, ux * vy - uy * vx);
+}
+
+/** Whether the triangle lies in the plane: normals within the cosine either way, every corner within the tolerance. */
+function liesIn(t: OperandTriangle, plane: Plane, cos: number, tolerance: number): boolean {
+  const p = t.plane!;
+  if (Math.abs(p.nx * plane.nx + p.ny * plane.ny + p.nz * plane.nz) < cos) return false;
+  return t.corners.every((c) => Math.abs(plane.nx * c.x + plane.ny * c.y + plane.nz * c.z - plane.d) <= tolerance);
+}
+
+const CELL_SPAN = 1 + 2 * Math.ceil(1 / NORMAL_CELL + 1);
+
+/** The hash key of the cell of a normal (three cell coordinates in one number). */
+function cellKey(x: number, y: number, z: number): number {
+  const half = (CELL_SPAN - 1) / 2;
+  return ((x + half) * CELL_SPAN + (y + half)) * CELL_SPAN + (z + half);
+}
+
+/** Clusters looked up by the cell of their normal: the cells a normal or its opposite lies in or near the border of. */
+class ClusterIndex {
+  private readonly cells = new Map<number, Cluster[]>();
+  readonly clusters: Cluster[] = [];
+
+  add(cluster: Cluster): void {
+    this.clusters.push(cluster);
+    const p = cluster.plane;
+    const key = cellKey(Math.round(p.nx / NORMAL_CELL), Math.round(p.ny / NORMAL_CELL), Math.round(p.nz / NORMAL_CELL));
+    const list = this.cells.get(key);
+    if (list) list.push(cluster);
+    else this.cells.set(key, [cluster]);
+  }
+
+  find(t: OperandTriangle, cos: number): Cluster | undefined {
+    const plane = t.plane!;
+    const own = planeTolerance(t);
+    for (const sign of [1, -1]) {
+      // Per axis the normal's own cell, and the next one when the normal lies within the angle of its border.
+      const axes = [plane.nx, plane.ny, plane.nz].map((v) => {
+        const s = (sign * v) / NORMAL_CELL, c = Math.round(s);
+        return Math.abs(s - c) > 0.5 - NEAR_BORDER ? [c, s > c ? c + 1 : c - 1] : [c];
+      });
+      for (const x of axes[0]!)
+        for (const y of axes[1]!)
+          for (const z of axes[2]!) {
+            const list = this.cells.get(cellKey(x, y, z));
+            if (list) for (const cluster of list) if (liesIn(t, cluster.plane, cos, Math.max(own, cluster.tolerance))) return cluster;
+          }
+    }
+    return undefined;
+  }
+}
+
+/** The operand's triangles whose box meets the overlap box, clustered by plane, largest triangles first. */
+function clusters(triangles: readonly OperandTriangle[], overlap: Box): ClusterIndex {
+  const index = new ClusterIndex();
+  const candidates: number[] = [];
+  triangles.forEach((t, i) => {
+    if (t.plane && boxesMeet(boxOfCorners(t.corners), overlap, planeTolerance(t))) candidates.push(i);
+  });
+  const areas = new Float64Array(triangles.length);
+  for (const i of candidates) areas[i] = area(triangles[i]!);
+  candidates.sort((i, j) => areas[j]! - areas[i]! || i - j);
+  for (const i of candidates) {
+    const t = triangles[i]!;
+    const found = index.find(t, CLUSTER_COS);
+    if (found) found.triangles.push(i);
+    else index.add({ plane: t.plane!, tolerance: planeTolerance(t), triangles: [i] });
+  }
+  return index;
+}
+
+/** The shared planes of two operands, largest first; none when their boxes miss. */
+export function sharedPlanes(a: readonly OperandTriangle[], b: readonly OperandTriangle[], boxA: Box, boxB: Box): SharedPlane[] {
+  if (!boxesMeet(boxA, boxB)) return [];
+  const overlap: Box = {
+    lower: [0, 1, 2].map((k) => Math.max(boxA.lower[k]!, boxB.lower[k]!)) as [number, number, number],
+    upper: [0, 1, 2].map((k) => Math.min(boxA.upper[k]!, boxB.upper[k]!)) as [number, number, number],
+  };
+  const ofA = clusters(a, overlap), ofB = clusters(b, overlap);
+  // Pairing: each cluster of B joins the first cluster of A in its plane.
+  const groups = new Map<Cluster, { cluster: Cluster; b: Cluster[] }>();
+  const pairedB = new Set<Cluster>();
+  for (const cluster of ofB.clusters) {
+    const seed = b[cluster.triangles[0]!]!;
+    const partner = ofA.find(seed, CLUSTER_COS);
+    if (!partner) continue;
+    pairedB.add(cluster);
+    const group = groups.get(partner);
+    if (group) group.b.push(cluster);
+    else groups.set(partner, { cluster: partner, b: [cluster] });
+  }
+  const ordered = [...groups.values()].map((g) => ({ plane: g.cluster.plane, tolerance: Math.max(g.cluster.tolerance, ...g.b.map((c) => c.tolerance)), a: [...g.cluster.triangles], b: g.b.flatMap((c) => c.triangles) }));
+  ordered.sort((x, y) => y.a.length + y.b.length - (x.a.length + x.b.length));
+  // Unpaired clusters close to a group's plane join the first such group.
+  const join = (index: ClusterIndex, triangles: readonly OperandTriangle[], isPaired: (c: Cluster) => boolean, side: "a" | "b") => {
+    for (const cluster of index.clusters) {
+      if (isPaired(cluster)) continue;
+      const seed = triangles[cluster.triangles[0]!]!;
+      const group = ordered.find((g) => liesIn(seed, g.plane, JOIN_COS, 4 * Math.max(g.tolerance, cluster.tolerance)));
+      if (group) group[side].push(...cluster.triangles);
+    }
+  };
+  join(ofA, a, (c) => groups.has(c), "a");
+  join(ofB, b, (c) => pairedB.has(c), "b");
+  return ordered.map(({ plane, a: inA, b: inB }) => ({ plane, a: inA, b: inB }));
+}
