@@ -8,7 +8,8 @@ import type { BooleanOperation } from "../../wire/mesh_request";
 import type { InsideMode } from "../inside_test";
 import { clipOperand, type ClipSpecification } from "./clip_operand";
 import { fanTriangleNormal, fanTriangles, type Fragment } from "./fragment";
-import { boxesMeet, OperandCache, operandTriangles } from "./operand";
+import { snapOntoSharedPlanes } from "./coplanar_snap";
+import { boxesMeet, boxOfCorners, OperandCache, operandTriangles } from "./operand";
 import { sharedPlaneRegion, type PlaneFallback, type RegionSide } from "./plane_region";
 import { sharedPlanes } from "./shared_planes";
 
@@ -76,12 +77,17 @@ export function booleanStep(op: BooleanOperation, a: TriMesh, b: TriMesh, option
   const wantNormals = hasNormalEverywhere(a) || hasNormalEverywhere(b);
   const mode = options.insideMode ?? "parity";
   const trianglesA = operandTriangles(a, mapA), trianglesB = operandTriangles(b, mapB);
-  const cacheA = new OperandCache(trianglesA, mode), cacheB = new OperandCache(trianglesB, mode);
   const plan = SPECIFICATIONS[op];
-  const coplanar = (options.planeHandling ?? "auto") === "auto" || options.planeHandling === "polygon";
+  const boxA = boxOfCorners(trianglesA.flatMap((t) => t.corners)), boxB = boxOfCorners(trianglesB.flatMap((t) => t.corners));
+  const coplanar = ((options.planeHandling ?? "auto") === "auto" || options.planeHandling === "polygon") && boxesMeet(boxA, boxB);
+  if (coplanar) {
+    if (plan.first === "B") snapOntoSharedPlanes(trianglesB, trianglesA, boxB, boxA);
+    else snapOntoSharedPlanes(trianglesA, trianglesB, boxA, boxB);
+  }
+  const cacheA = new OperandCache(trianglesA, mode), cacheB = new OperandCache(trianglesB, mode);
   const handledA = new Set<number>(), handledB = new Set<number>();
   const planeFragments: Fragment[] = [];
-  if (coplanar && boxesMeet(cacheA.box, cacheB.box)) {
+  if (coplanar) {
     for (const shared of sharedPlanes(trianglesA, trianglesB, cacheA.box, cacheB.box)) {
       const sideA: RegionSide = { triangles: trianglesA, indices: shared.a, specification: plan.a, keepInside: plan.keepInsideA, other: cacheB };
       const sideB: RegionSide = { triangles: trianglesB, indices: shared.b, specification: plan.b, keepInside: plan.keepInsideB, other: cacheA };

@@ -94,6 +94,17 @@ describe("script booleans", () => {
     }
   });
 
+  it.each([
+    { op: "union" as const, volume: 2 },
+    { op: "subtract" as const, volume: 1 },
+    { op: "intersect" as const, volume: 0 },
+  ])("$op of cubes whose faces overlap by 1e-9 (meant to touch): the faces are snapped together, volume $volume, closed or empty", ({ op, volume }) => {
+    const result = meshBoolean(op, [cube(), cube(1, [1 - 1e-9, 0.5, 0])])!;
+    const report = result.triangleCount > 0 ? classify(result) : undefined;
+    expect(report?.watertightClass ?? "empty").toBe(volume === 0 ? "empty" : "manifold-watertight");
+    expect(Math.abs((report?.volume ?? 0) - volume)).toBeLessThan(1e-8);
+  });
+
   it("an empty list gives nothing, one operand gives itself cleaned, absent operands are skipped", () => {
     expect(meshBoolean("union", [])).toBeNull();
     const doubled = cube();
