@@ -5,8 +5,8 @@
 // A region that does not tile is cut in two by a horizontal line (through its
 // largest hole, else its middle) and each half tiled again, six cuts deep.
 import { Vec2 } from "../../../platform/core/vec2";
-import { triangulateRegion } from "../../../objects/builders/planar_triangulation";
-import { PolygonSet, signedArea } from "../../../track/geometry/polygon_set";
+import { triangulatePolygon } from "../../../platform/core/triangulate";
+import { bridgeHoles, PolygonSet, signedArea } from "../../../track/geometry/polygon_set";
 import { regionBoolean, regionInsideTest, type Region2 } from "./plane_paths";
 import type { Triangle2 } from "./plane_outline_trace";
 
@@ -65,7 +65,9 @@ function tiledOnce(region: Region2, extent: number): Triangle2[] | undefined {
   for (const loop of region) for (let i = 0; i < loop.length; i++) perimeter += loop[i]!.distance(loop[(i + 1) % loop.length]!);
   for (const record of set.nesting()) {
     regionArea += Math.abs(signedArea(record.outer)) - record.holes.reduce((sum, h) => sum + Math.abs(signedArea(h)), 0);
-    const { points, triangles: indices } = triangulateRegion(record.outer, record.holes);
+    // Holes bridged into the outer loop, which is ear clipped; a hole without a bridge leaves the area short.
+    const { points } = bridgeHoles(record);
+    const indices = triangulatePolygon(points) ?? [];
     for (let t = 0; t + 2 < indices.length; t += 3) {
       const corners = [points[indices[t]!]!, points[indices[t + 1]!]!, points[indices[t + 2]!]!] as const;
       const area = signedArea(corners);
