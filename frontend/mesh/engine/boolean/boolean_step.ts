@@ -11,7 +11,7 @@ import { fanTriangleNormal, fanTriangles, type Fragment } from "./fragment";
 import { snapOntoSharedPlanes } from "./coplanar_snap";
 import { boxesMeet, boxOfCorners, OperandCache, operandTriangles } from "./operand";
 import { sharedPlaneRegion, type PlaneFallback, type RegionSide } from "./plane_region";
-import { sharedPlanes } from "./shared_planes";
+import { sharedPlanes, type SharedPlane } from "./shared_planes";
 
 export interface BooleanOptions {
   /** "auto" (the default) or "polygon" resolve faces the operands share in one plane in 2-D; any other value leaves them to the clipping. */
@@ -80,26 +80,30 @@ export function booleanStep(op: BooleanOperation, a: TriMesh, b: TriMesh, option
   const plan = SPECIFICATIONS[op];
   const boxA = boxOfCorners(trianglesA.flatMap((t) => t.corners)), boxB = boxOfCorners(trianglesB.flatMap((t) => t.corners));
   const coplanar = ((options.planeHandling ?? "auto") === "auto" || options.planeHandling === "polygon") && boxesMeet(boxA, boxB);
-  if (coplanar) {
-    if (plan.first === "B") snapOntoSharedPlanes(trianglesB, trianglesA, boxB, boxA);
-    else snapOntoSharedPlanes(trianglesA, trianglesB, boxA, boxB);
+  // The shared planes take the planes of the operand that comes first in the step's order; listed by A and B for the regions.
+  let planes: SharedPlane[] = [];
+  if (coplanar && plan.first === "B") {
+    planes = sharedPlanes(trianglesB, trianglesA, boxB, boxA);
+    snapOntoSharedPlanes(planes, trianglesB, trianglesA, boxB, boxA);
+    planes = planes.map((p) => ({ plane: p.plane, a: p.b, b: p.a }));
+  } else if (coplanar) {
+    planes = sharedPlanes(trianglesA, trianglesB, boxA, boxB);
+    snapOntoSharedPlanes(planes, trianglesA, trianglesB, boxA, boxB);
   }
   const cacheA = new OperandCache(trianglesA, mode), cacheB = new OperandCache(trianglesB, mode);
   const handledA = new Set<number>(), handledB = new Set<number>();
   const planeFragments: Fragment[] = [];
-  if (coplanar) {
-    for (const shared of sharedPlanes(trianglesA, trianglesB, cacheA.box, cacheB.box)) {
-      const sideA: RegionSide = { triangles: trianglesA, indices: shared.a, specification: plan.a, keepInside: plan.keepInsideA, other: cacheB };
-      const sideB: RegionSide = { triangles: trianglesB, indices: shared.b, specification: plan.b, keepInside: plan.keepInsideB, other: cacheA };
-      const region = sharedPlaneRegion(shared.plane, sideA, sideB, options.refusePlanes);
-      if (!region.ok) {
-        options.planeFallbacks?.set(region.reason, (options.planeFallbacks.get(region.reason) ?? 0) + 1);
-        continue;
-      }
-      planeFragments.push(...region.fragments);
-      for (const i of shared.a) handledA.add(i);
-      for (const i of shared.b) handledB.add(i);
+  for (const shared of planes) {
+    const sideA: RegionSide = { triangles: trianglesA, indices: shared.a, specification: plan.a, keepInside: plan.keepInsideA, other: cacheB };
+    const sideB: RegionSide = { triangles: trianglesB, indices: shared.b, specification: plan.b, keepInside: plan.keepInsideB, other: cacheA };
+    const region = sharedPlaneRegion(shared.plane, sideA, sideB, options.refusePlanes);
+    if (!region.ok) {
+      options.planeFallbacks?.set(region.reason, (options.planeFallbacks.get(region.reason) ?? 0) + 1);
+      continue;
     }
+    planeFragments.push(...region.fragments);
+    for (const i of shared.a) handledA.add(i);
+    for (const i of shared.b) handledB.add(i);
   }
   const clipA = () => clipOperand(trianglesA, cacheB, plan.keepInsideA, plan.a, handledA);
   const clipB = () => clipOperand(trianglesB, cacheA, plan.keepInsideB, plan.b, handledB);

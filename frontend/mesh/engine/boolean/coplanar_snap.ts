@@ -8,7 +8,7 @@
 import { BoxTree } from "../../../platform/core/box_tree";
 import type { Corner, Plane } from "./fragment";
 import { boxDiagonal, boxOfCorners, planeOf, type Box, type OperandTriangle } from "./operand";
-import { planeTolerance, sharedPlanes } from "./shared_planes";
+import { planeTolerance, type SharedPlane } from "./shared_planes";
 
 const MAX_PLANES = 3;
 const INDEPENDENT = 0.25;
@@ -47,11 +47,9 @@ function overTriangle(c: Corner, plane: Plane, triangles: readonly OperandTriang
 /**
  * Moves the corners of both operands' triangles onto the planes they share
  * (in place: the triangles are the step's own copies) and renews the planes
- * of the triangles. `first` names the operand whose triangles give the
- * shared planes.
+ * of the triangles. The shared planes name `first`'s triangles under `a`.
  */
-export function snapOntoSharedPlanes(first: readonly OperandTriangle[], second: readonly OperandTriangle[], firstBox: Box, secondBox: Box): void {
-  const planes = sharedPlanes(first, second, firstBox, secondBox);
+export function snapOntoSharedPlanes(planes: readonly SharedPlane[], first: readonly OperandTriangle[], second: readonly OperandTriangle[], firstBox: Box, secondBox: Box): void {
   if (planes.length === 0) return;
   const snaps = new Map<Corner, Plane[]>();
   for (const [own, box] of [[first, firstBox], [second, secondBox]] as const) {

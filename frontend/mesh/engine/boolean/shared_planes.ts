@@ -17,8 +17,9 @@ export interface SharedPlane {
 const CLUSTER_COS = Math.cos(0.001);
 const JOIN_COS = Math.cos(0.004);
 const NORMAL_CELL = 0.008;
-/** The largest normal difference a lookup reaches (the join angle, 0.004), in cells, with room for rounding. */
-const NEAR_BORDER = 0.0045 / NORMAL_CELL;
+/** How close (radians) to a cell's side a normal looks into the next cell: clustering (0.001) and the first cut (the join angle 0.004 plus the clustering angle), with room for rounding. */
+const CLUSTER_BORDER = 0.0015;
+const FILTER_BORDER = 0.0055;
 
 interface Cluster {
   plane: Plane;
@@ -57,51 +58,69 @@ function cellKey(x: number, y: number, z: number): number {
   return ((x + half) * CELL_SPAN + (y + half)) * CELL_SPAN + (z + half);
 }
 
-/** Clusters looked up by the cell of their normal: the cells a normal or its opposite lies in or near the border of. */
+/**
+ * Visits the keys of the cells a normal (and its opposite) lies in, and per
+ * axis the next cell when the normal lies within `border` (radians) of that
+ * cell's side; stops when the visit answers true.
+ */
+function someNearCell(plane: Plane, border: number, visit: (key: number) => boolean): boolean {
+  const reach = 0.5 - border / NORMAL_CELL;
+  for (const sign of [1, -1]) {
+    const axes = [plane.nx, plane.ny, plane.nz].map((v) => {
+      const s = (sign * v) / NORMAL_CELL, c = Math.round(s);
+      return Math.abs(s - c) > reach ? [c, s > c ? c + 1 : c - 1] : [c];
+    });
+    for (const x of axes[0]!) for (const y of axes[1]!) for (const z of axes[2]!) if (visit(cellKey(x, y, z))) return true;
+  }
+  return false;
+}
+
+function ownCell(plane: Plane): number {
+  return cellKey(Math.round(plane.nx / NORMAL_CELL), Math.round(plane.ny / NORMAL_CELL), Math.round(plane.nz / NORMAL_CELL));
+}
+
+/** Clusters looked up by the cell of their normal. */
 class ClusterIndex {
   private readonly cells = new Map<number, Cluster[]>();
   readonly clusters: Cluster[] = [];
 
   add(cluster: Cluster): void {
     this.clusters.push(cluster);
-    const p = cluster.plane;
-    const key = cellKey(Math.round(p.nx / NORMAL_CELL), Math.round(p.ny / NORMAL_CELL), Math.round(p.nz / NORMAL_CELL));
+    const key = ownCell(cluster.plane);
     const list = this.cells.get(key);
     if (list) list.push(cluster);
     else this.cells.set(key, [cluster]);
   }
 
   find(t: OperandTriangle, cos: number): Cluster | undefined {
-    const plane = t.plane!;
     const own = planeTolerance(t);
-    for (const sign of [1, -1]) {
-      // Per axis the normal's own cell, and the next one when the normal lies within the angle of its border.
-      const axes = [plane.nx, plane.ny, plane.nz].map((v) => {
-        const s = (sign * v) / NORMAL_CELL, c = Math.round(s);
-        return Math.abs(s - c) > 0.5 - NEAR_BORDER ? [c, s > c ? c + 1 : c - 1] : [c];
-      });
-      for (const x of axes[0]!)
-        for (const y of axes[1]!)
-          for (const z of axes[2]!) {
-            const list = this.cells.get(cellKey(x, y, z));
-            if (list) for (const cluster of list) if (liesIn(t, cluster.plane, cos, Math.max(own, cluster.tolerance))) return cluster;
-          }
-    }
-    return undefined;
+    let found: Cluster | undefined;
+    someNearCell(t.plane!, CLUSTER_BORDER, (key) => {
+      found = this.cells.get(key)?.find((cluster) => liesIn(t, cluster.plane, cos, Math.max(own, cluster.tolerance)));
+      return found !== undefined;
+    });
+    return found;
   }
 }
 
-/** The operand's triangles whose box meets the overlap box, clustered by plane, largest triangles first. */
-function clusters(triangles: readonly OperandTriangle[], overlap: Box): ClusterIndex {
-  const index = new ClusterIndex();
-  const candidates: number[] = [];
+/** The operand's triangles whose box meets the overlap box, with a normal near one of the other operand's (cells of the other's normals). */
+function candidates(triangles: readonly OperandTriangle[], overlap: Box, otherCells: ReadonlySet<number> | undefined): number[] {
+  const out: number[] = [];
   triangles.forEach((t, i) => {
-    if (t.plane && boxesMeet(boxOfCorners(t.corners), overlap, planeTolerance(t))) candidates.push(i);
+    if (!t.plane || !boxesMeet(boxOfCorners(t.corners), overlap, planeTolerance(t))) return;
+    if (otherCells && !someNearCell(t.plane, FILTER_BORDER, (key) => otherCells.has(key))) return;
+    out.push(i);
   });
+  return out;
+}
+
+/** The triangles clustered by plane, largest triangles first. */
+function clusters(triangles: readonly OperandTriangle[], chosen: number[]): ClusterIndex {
+  const index = new ClusterIndex();
   const areas = new Float64Array(triangles.length);
-  for (const i of candidates) areas[i] = area(triangles[i]!);
-  candidates.sort((i, j) => areas[j]! - areas[i]! || i - j);
-  for (const i of candidates) {
+  for (const i of chosen) areas[i] = area(triangles[i]!);
+  chosen.sort((i, j) => areas[j]! - areas[i]! || i - j);
+  for (const i of chosen) {
     const t = triangles[i]!;
     const found = index.find(t, CLUSTER_COS);
     if (found) found.triangles.push(i);
@@ -117,7 +136,12 @@ export function sharedPlanes(a: readonly OperandTriangle[], b: readonly OperandT
     lower: [0, 1, 2].map((k) => Math.max(boxA.lower[k]!, boxB.lower[k]!)) as [number, number, number],
     upper: [0, 1, 2].map((k) => Math.min(boxA.upper[k]!, boxB.upper[k]!)) as [number, number, number],
   };
-  const ofA = clusters(a, overlap), ofB = clusters(b, overlap);
+  // Only triangles whose normal comes near one of the other operand's can share its planes: a cheap first cut.
+  const cellsOf = (triangles: readonly OperandTriangle[], chosen: readonly number[]) => new Set(chosen.map((i) => ownCell(triangles[i]!.plane!)));
+  const nearB = candidates(b, overlap, undefined);
+  const chosenA = candidates(a, overlap, cellsOf(b, nearB));
+  const chosenB = candidates(b, overlap, cellsOf(a, chosenA));
+  const ofA = clusters(a, chosenA), ofB = clusters(b, chosenB);
   // Pairing: each cluster of B joins the first cluster of A in its plane.
   const groups = new Map<Cluster, { cluster: Cluster; b: Cluster[] }>();
   const pairedB = new Set<Cluster>();
