@@ -3,7 +3,7 @@
 // of a triangle, by that triangle's edge planes; the pieces are kept by the
 // inside test of their centroid (or always, when a coplanar cut forced them)
 // and become fan triangles.
-import { centroid, fanTriangles, flipped, splitByPlane, type Corner, type Fragment, type Plane } from "./fragment";
+import { centroid, fanTriangles, flipped, longestEdge, splitByPlane, type Corner, type Fragment, type Plane } from "./fragment";
 import { boxesMeet, boxOfCorners, planeOf, type OperandCache, type OperandTriangle } from "./operand";
 
 export interface ClipSpecification {
@@ -16,15 +16,6 @@ type Relation = "none" | "crossing" | "coplanar";
 
 function distance(plane: Plane, c: Corner): number {
   return plane.nx * c.x + plane.ny * c.y + plane.nz * c.z - plane.d;
-}
-
-function longestEdge(corners: readonly Corner[]): number {
-  let longest = 0;
-  for (let i = 0; i < corners.length; i++) {
-    const a = corners[i]!, b = corners[(i + 1) % corners.length]!;
-    longest = Math.max(longest, Math.hypot(b.x - a.x, b.y - a.y, b.z - a.z));
-  }
-  return longest;
 }
 
 /** Whether two coplanar triangles overlap in their plane (separating axes of their edges, projected along the normal's largest axis). */

@@ -3,8 +3,8 @@
 // the cluster's plane), clusters of the two operands in one plane are paired,
 // and the remaining triangles of either operand close to a paired plane join
 // it. The shared-plane regions resolve these planes in 2-D.
-import type { Plane } from "./fragment";
-import { boxesMeet, boxOfCorners, type Box, type OperandTriangle } from "./operand";
+import { longestEdge, type Plane } from "./fragment";
+import { boxesMeet, boxOfCorners, doubledArea, type Box, type OperandTriangle } from "./operand";
 
 export interface SharedPlane {
   /** The plane of the group's first (largest) triangle; facing is read against its normal. */
@@ -27,20 +27,9 @@ interface Cluster {
   triangles: number[];
 }
 
-function longestEdge(t: OperandTriangle): number {
-  const [a, b, c] = t.corners;
-  return Math.max(Math.hypot(b.x - a.x, b.y - a.y, b.z - a.z), Math.hypot(c.x - b.x, c.y - b.y, c.z - b.z), Math.hypot(a.x - c.x, a.y - c.y, a.z - c.z));
-}
-
 /** The plane tolerance of a triangle: 2e-5 x its longest edge (floor 1e-15). */
 export function planeTolerance(t: OperandTriangle): number {
-  return Math.max(1e-15, 2e-5 * longestEdge(t));
-}
-
-function area(t: OperandTriangle): number {
-  const [a, b, c] = t.corners;
-  const ux = b.x - a.x, uy = b.y - a.y, uz = b.z - a.z, vx = c.x - a.x, vy = c.y - a.y, vz = c.z - a.z;
-  return Math.hypot(uy * vz - uz * vy, uz * vx - ux * vz, ux * vy - uy * vx);
+  return Math.max(1e-15, 2e-5 * longestEdge(t.corners));
 }
 
 /** Whether the triangle lies in the plane: normals within the cosine either way, every corner within the tolerance. */
@@ -118,7 +107,7 @@ function candidates(triangles: readonly OperandTriangle[], overlap: Box, otherCe
 function clusters(triangles: readonly OperandTriangle[], chosen: number[]): ClusterIndex {
   const index = new ClusterIndex();
   const areas = new Float64Array(triangles.length);
-  for (const i of chosen) areas[i] = area(triangles[i]!);
+  for (const i of chosen) areas[i] = doubledArea(triangles[i]!);
   chosen.sort((i, j) => areas[j]! - areas[i]! || i - j);
   for (const i of chosen) {
     const t = triangles[i]!;
