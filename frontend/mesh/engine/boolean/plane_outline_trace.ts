@@ -62,21 +62,20 @@ function splitEdge(points: readonly Vec2[], tree: BoxTree<number>, p: number, q:
   return [p, ...inside.map((s) => s.v), q];
 }
 
-/** Points within 1e-7 of their neighbour or of the line through their neighbours taken out, until none is. */
+/** Points within 1e-7 of their neighbour or of the line through their neighbours taken out, pass by pass until none is. */
 function cleanedLoop(loop: Vec2[]): Vec2[] {
   let points = loop;
   for (let changed = true; changed && points.length >= 3; ) {
     changed = false;
-    for (let i = 0; i < points.length && points.length >= 3; i++) {
-      const prev = points[(i + points.length - 1) % points.length]!, p = points[i]!, next = points[(i + 1) % points.length]!;
+    const kept: Vec2[] = [];
+    for (let i = 0; i < points.length; i++) {
+      const prev = kept.length > 0 ? kept[kept.length - 1]! : points[points.length - 1]!, p = points[i]!, next = points[(i + 1) % points.length]!;
       const base = prev.distance(next);
       const offLine = base > 0 ? Math.abs(cross(prev, next, p)) / base : prev.distance(p);
-      if (p.distance(prev) <= CLEAN || offLine <= CLEAN) {
-        points = [...points.slice(0, i), ...points.slice(i + 1)];
-        changed = true;
-        i--;
-      }
+      if (p.distance(prev) <= CLEAN || offLine <= CLEAN) changed = true;
+      else kept.push(p);
     }
+    points = kept;
   }
   return points.length >= 3 ? points : [];
 }
