@@ -1,6 +1,9 @@
-// One step of a boolean (A op B): the merged material table, the operand
-// caches, the clip of each operand against the other, and the assembly of
-// the kept fragments into a mesh with three fresh vertices per triangle.
+// One step of a boolean (A op B): the merged material table, the planes both
+// operands have faces in (their vertices snapped onto them, then each plane
+// resolved in 2-D by plane_region.ts), the operand caches, the clip of each
+// operand against the other (skipping the triangles a resolved plane
+// handled), and the assembly of the kept fragments into a mesh with three
+// fresh vertices per triangle.
 import { defaultMaterial, type Material } from "../../../render/materials/material";
 import { MaterialList } from "../../../render/materials/material_list";
 import { TriMesh } from "../../../render/mesh/tri_mesh";

@@ -1,7 +1,9 @@
 // The script booleans: overlapping and face-sharing cubes (closed by our
-// classify and by the mesh library's WebAssembly build), materials through a
-// step, bad operands, and seeded placements of boxes, cylinders and spheres
-// whose volumes manifold-3d computes from the same meshes.
+// classify and by the mesh library's WebAssembly build, no shared plane
+// falling back, the same solid when every plane falls back), faces meant to
+// touch, a wall minus windows, materials through a step, bad operands, and
+// seeded placements of boxes, cylinders and spheres and of grid boxes sharing
+// planes whose volumes manifold-3d computes from the same meshes.
 import Manifold3d from "manifold-3d";
 import { beforeAll, describe, expect, it } from "vitest";
 import { Mat4 } from "../../../platform/core/mat4";
