@@ -81,7 +81,10 @@ describe("mesh wire replies of the corpus", () => {
     } else {
       const meshes = readMeshBuffer(bytes);
       expect(meshes.length).toBe(1);
-      expect([meshes[0]!.triangles.length, meshes[0]!.positions.length, meshes[0]!.mats]).toEqual([0, 0, []]);
+      const mesh = meshes[0]!;
+      // A boolean case answers its solid (every triangle naming positions it has), the cases without operands an empty mesh.
+      if (name.startsWith("boolean-")) expect(mesh.triangles.length > 0 && mesh.triangles.every((v) => 3 * v < mesh.positions.length)).toBe(true);
+      else expect([mesh.triangles.length, mesh.positions.length, mesh.mats]).toEqual([0, 0, []]);
     }
   });
 

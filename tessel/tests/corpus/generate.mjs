@@ -8,10 +8,15 @@
 // implementation with its own JSON reader also produces; the wording of a
 // JSON fault after it belongs to the reader.
 //
-// Run: node tessel/tests/corpus/generate.mjs
+// The boolean cases' replies are the meshes the library computes: they are
+// taken from its WebAssembly build, which shares the native code path (the
+// native corpus test checks that both give the same bytes).
+//
+// Run: node tessel/tests/corpus/generate.mjs <tessel.wasm>
 import { mkdirSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { instantiate, runRequest } from '../run_corpus_wasm.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const casesDir = join(here, 'cases');
@@ -145,6 +150,28 @@ const report = (text) => new Bytes().utf8(text);
 const badJson = 'material table is not valid JSON: ';
 const endsMidArray = 'mesh wire buffer ends mid-array';
 
+// Boolean cases: unit cubes (positions only, as the cube of the analysis
+// cases) overlapping by half, sharing a face, and a wall minus window boxes
+// that share its front and back planes.
+const boxRecord = (lower, upper) => [cubePositions.map((p) => p.map((v, axis) => lower[axis] + v * (upper[axis] - lower[axis]))), cubeTriangles];
+const joinedRecords = (...records) => {
+  const positions = [], triangles = [];
+  for (const [p, t] of records) {
+    const base = positions.length;
+    positions.push(...p);
+    triangles.push(...t.map((tri) => tri.map((v) => base + v)));
+  }
+  return [positions, triangles];
+};
+const windows = joinedRecords(...[0, 1, 2].map((k) => boxRecord([2.5 * k + 0.5, 0, 1], [2.5 * k + 1.5, 1, 3])));
+const booleanCases = [
+  { name: 'boolean-union-cubes-half', note: 'unit cubes overlapping by half: volume 1.5', header: '{"op":"union","ph":"auto"}', operands: [boxRecord([0, 0, 0], [1, 1, 1]), boxRecord([0.5, 0, 0], [1.5, 1, 1])] },
+  { name: 'boolean-intersect-cubes-half', note: 'volume 0.5', header: '{"op":"intersect","ph":"auto"}', operands: [boxRecord([0, 0, 0], [1, 1, 1]), boxRecord([0.5, 0, 0], [1.5, 1, 1])] },
+  { name: 'boolean-subtract-cubes-half', note: 'volume 0.5', header: '{"op":"subtract","ph":"auto"}', operands: [boxRecord([0, 0, 0], [1, 1, 1]), boxRecord([0.5, 0, 0], [1.5, 1, 1])] },
+  { name: 'boolean-union-cubes-sharing-face', note: 'one box of volume 2 without internal faces', header: '{"op":"union","ph":"auto"}', operands: [boxRecord([0, 0, 0], [1, 1, 1]), boxRecord([1, 0, 0], [2, 1, 1])] },
+  { name: 'boolean-subtract-wall-windows', note: 'a wall 8 x 1 x 4 minus three windows sharing its planes: volume 26', header: '{"op":"subtract","ph":"auto"}', operands: [boxRecord([0, 0, 0], [8, 1, 4]), windows] },
+];
+
 const cases = [
   { name: 'empty-request', note: 'no bytes at all', request: new Bytes(), error: endsMidArray },
   { name: 'three-bytes', note: 'shorter than the magic', request: new Bytes().text('MOP'), error: endsMidArray },
@@ -242,6 +269,18 @@ const cases = [
     error: `${badJson}unexpected '}'; expected '[', '{', or a literal at line 1 column 10`, sharedPrefix: badJson,
   },
 ];
+
+if (process.argv.length !== 3) {
+  console.error('usage: node generate.mjs <tessel.wasm> (the boolean replies come from the WebAssembly build)');
+  process.exit(2);
+}
+const tessel = instantiate(process.argv[2]);
+for (const { name, note, header, operands } of booleanCases) {
+  const req = request(header, meshes(...operands));
+  const { ok, bytes } = runRequest(tessel, req.get());
+  if (!ok) throw new Error(`${name}: the library answered the error "${Buffer.from(bytes).toString()}"`);
+  cases.push({ name, note, request: req, reply: new Bytes().bytes(bytes) });
+}
 
 rmSync(casesDir, { recursive: true, force: true });
 mkdirSync(casesDir, { recursive: true });

@@ -1,6 +1,9 @@
-// One step of a boolean (A op B): the merged material table, the operand
-// caches, the clip of each operand against the other, and the assembly of
-// the kept fragments into a mesh with three fresh vertices per triangle.
+// One step of a boolean (A op B): the merged material table, the planes both
+// operands have faces in (their vertices snapped onto them, then each plane
+// resolved in 2-D by plane_region.ts), the operand caches, the clip of each
+// operand against the other (skipping the triangles a resolved plane
+// handled), and the assembly of the kept fragments into a mesh with three
+// fresh vertices per triangle.
 import { defaultMaterial, type Material } from "../../../render/materials/material";
 import { MaterialList } from "../../../render/materials/material_list";
 import { TriMesh } from "../../../render/mesh/tri_mesh";
@@ -8,12 +11,19 @@ import type { BooleanOperation } from "../../wire/mesh_request";
 import type { InsideMode } from "../inside_test";
 import { clipOperand, type ClipSpecification } from "./clip_operand";
 import { fanTriangleNormal, fanTriangles, type Fragment } from "./fragment";
-import { OperandCache, operandTriangles } from "./operand";
+import { snapOntoSharedPlanes } from "./coplanar_snap";
+import { boxesMeet, boxOfCorners, OperandCache, operandTriangles } from "./operand";
+import { sharedPlaneRegion, type PlaneFallback, type RegionSide } from "./plane_region";
+import { sharedPlanes, type SharedPlane } from "./shared_planes";
 
 export interface BooleanOptions {
-  /** "auto" or "polygon" resolve coplanar faces; any other value leaves them to the inside test. */
+  /** "auto" (the default) or "polygon" resolve faces the operands share in one plane in 2-D; any other value leaves them to the clipping. */
   planeHandling?: string;
   insideMode?: InsideMode;
+  /** Counts, by reason, the shared planes that fell back to ordinary clipping. */
+  planeFallbacks?: Map<PlaneFallback, number>;
+  /** Makes every shared plane fall back for this reason (to compare the fallback with the region's result). */
+  refusePlanes?: PlaneFallback;
 }
 
 /** The only distinct material other than "none" the mesh's corners use, else the default material. */
@@ -70,11 +80,37 @@ export function booleanStep(op: BooleanOperation, a: TriMesh, b: TriMesh, option
   const wantNormals = hasNormalEverywhere(a) || hasNormalEverywhere(b);
   const mode = options.insideMode ?? "parity";
   const trianglesA = operandTriangles(a, mapA), trianglesB = operandTriangles(b, mapB);
-  const cacheA = new OperandCache(trianglesA, mode), cacheB = new OperandCache(trianglesB, mode);
   const plan = SPECIFICATIONS[op];
-  const clipA = () => clipOperand(trianglesA, cacheB, plan.keepInsideA, plan.a);
-  const clipB = () => clipOperand(trianglesB, cacheA, plan.keepInsideB, plan.b);
-  const fragments = plan.first === "B" ? [...clipB(), ...clipA()] : [...clipA(), ...clipB()];
+  const boxA = boxOfCorners(trianglesA.flatMap((t) => t.corners)), boxB = boxOfCorners(trianglesB.flatMap((t) => t.corners));
+  const coplanar = ((options.planeHandling ?? "auto") === "auto" || options.planeHandling === "polygon") && boxesMeet(boxA, boxB);
+  // The shared planes take the planes of the operand that comes first in the step's order; listed by A and B for the regions.
+  let planes: SharedPlane[] = [];
+  if (coplanar && plan.first === "B") {
+    planes = sharedPlanes(trianglesB, trianglesA, boxB, boxA);
+    snapOntoSharedPlanes(planes, trianglesB, trianglesA, boxB, boxA);
+    planes = planes.map((p) => ({ plane: p.plane, a: p.b, b: p.a }));
+  } else if (coplanar) {
+    planes = sharedPlanes(trianglesA, trianglesB, boxA, boxB);
+    snapOntoSharedPlanes(planes, trianglesA, trianglesB, boxA, boxB);
+  }
+  const cacheA = new OperandCache(trianglesA, mode), cacheB = new OperandCache(trianglesB, mode);
+  const handledA = new Set<number>(), handledB = new Set<number>();
+  const planeFragments: Fragment[] = [];
+  for (const shared of planes) {
+    const sideA: RegionSide = { triangles: trianglesA, indices: shared.a, specification: plan.a, keepInside: plan.keepInsideA, other: cacheB };
+    const sideB: RegionSide = { triangles: trianglesB, indices: shared.b, specification: plan.b, keepInside: plan.keepInsideB, other: cacheA };
+    const region = sharedPlaneRegion(shared.plane, sideA, sideB, options.refusePlanes);
+    if (!region.ok) {
+      options.planeFallbacks?.set(region.reason, (options.planeFallbacks.get(region.reason) ?? 0) + 1);
+      continue;
+    }
+    planeFragments.push(...region.fragments);
+    for (const i of shared.a) handledA.add(i);
+    for (const i of shared.b) handledB.add(i);
+  }
+  const clipA = () => clipOperand(trianglesA, cacheB, plan.keepInsideA, plan.a, handledA);
+  const clipB = () => clipOperand(trianglesB, cacheA, plan.keepInsideB, plan.b, handledB);
+  const fragments = [...planeFragments, ...(plan.first === "B" ? [...clipB(), ...clipA()] : [...clipA(), ...clipB()])];
   return assemble(fragments, table, wantNormals);
 }
 

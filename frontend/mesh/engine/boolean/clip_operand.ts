@@ -3,7 +3,7 @@
 // of a triangle, by that triangle's edge planes; the pieces are kept by the
 // inside test of their centroid (or always, when a coplanar cut forced them)
 // and become fan triangles.
-import { centroid, fanTriangles, flipped, splitByPlane, type Corner, type Fragment, type Plane } from "./fragment";
+import { centroid, fanTriangles, flipped, longestEdge, splitByPlane, type Corner, type Fragment, type Plane } from "./fragment";
 import { boxesMeet, boxOfCorners, planeOf, type OperandCache, type OperandTriangle } from "./operand";
 
 export interface ClipSpecification {
@@ -16,15 +16,6 @@ type Relation = "none" | "crossing" | "coplanar";
 
 function distance(plane: Plane, c: Corner): number {
   return plane.nx * c.x + plane.ny * c.y + plane.nz * c.z - plane.d;
-}
-
-function longestEdge(corners: readonly Corner[]): number {
-  let longest = 0;
-  for (let i = 0; i < corners.length; i++) {
-    const a = corners[i]!, b = corners[(i + 1) % corners.length]!;
-    longest = Math.max(longest, Math.hypot(b.x - a.x, b.y - a.y, b.z - a.z));
-  }
-  return longest;
 }
 
 /** Whether two coplanar triangles overlap in their plane (separating axes of their edges, projected along the normal's largest axis). */
@@ -75,9 +66,34 @@ function relation(fan: readonly Corner[], fanPlane: Plane, other: OperandTriangl
     return (values.every((v) => v >= 0) || values.every((v) => v <= 0)) && nearest > 10 * tol;
   };
   if (oneSided(fanDistances) || oneSided(otherDistances)) return "none";
-  // A fan triangle both of whose planes' sides the other reaches: a cut by the other's plane is never wrong (at worst
-  // a cut where the two miss each other).
-  return fanDistances.some((v) => Math.abs(v) > tol) ? "crossing" : "none";
+  if (!fanDistances.some((v) => Math.abs(v) > tol)) return "none";
+  // Each triangle meets the other's plane in a stretch of the line where the planes meet; they intersect (touching
+  // counts) where the two stretches overlap.
+  const lx = fanPlane.ny * otherPlane.nz - fanPlane.nz * otherPlane.ny, ly = fanPlane.nz * otherPlane.nx - fanPlane.nx * otherPlane.nz, lz = fanPlane.nx * otherPlane.ny - fanPlane.ny * otherPlane.nx;
+  const a = section(fan, fanDistances, lx, ly, lz, tol), b = section(other.corners, otherDistances, lx, ly, lz, tol);
+  const length = Math.hypot(lx, ly, lz);
+  // (Planes within a small angle of each other meet along a line their corners place poorly: those are cut.)
+  if (a && b && length > 1e-6 && (Math.max(a[0], b[0]) - Math.min(a[1], b[1])) / length > 10 * tol) return "none";
+  return "crossing";
+}
+
+/** The extent along (lx, ly, lz) of where a triangle meets a plane, from its corners' distances to it (within tol counting as on it). */
+function section(corners: readonly Corner[], distances: readonly number[], lx: number, ly: number, lz: number, tol: number): [number, number] | undefined {
+  let lo = Infinity, hi = -Infinity;
+  const add = (x: number, y: number, z: number) => {
+    const t = x * lx + y * ly + z * lz;
+    lo = Math.min(lo, t);
+    hi = Math.max(hi, t);
+  };
+  for (let i = 0; i < 3; i++) {
+    const p = corners[i]!, q = corners[(i + 1) % 3]!, dp = distances[i]!, dq = distances[(i + 1) % 3]!;
+    if (Math.abs(dp) <= tol) add(p.x, p.y, p.z);
+    if ((dp > tol && dq < -tol) || (dp < -tol && dq > tol)) {
+      const s = dp / (dp - dq);
+      add(p.x + s * (q.x - p.x), p.y + s * (q.y - p.y), p.z + s * (q.z - p.z));
+    }
+  }
+  return lo <= hi ? [lo, hi] : undefined;
 }
 
 /** The relation of a polygon to a triangle over the polygon's fan triangles. */

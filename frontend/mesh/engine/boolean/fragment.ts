@@ -42,6 +42,16 @@ function cutPoint(a: Corner, da: number, b: Corner, db: number): Corner {
   return corner;
 }
 
+/** The longest edge of a polygon. */
+export function longestEdge(corners: readonly Corner[]): number {
+  let longest = 0;
+  for (let i = 0; i < corners.length; i++) {
+    const a = corners[i]!, b = corners[(i + 1) % corners.length]!;
+    longest = Math.max(longest, Math.hypot(b.x - a.x, b.y - a.y, b.z - a.z));
+  }
+  return longest;
+}
+
 /** The signed distance of a corner from the plane; 0 within max(1e-15, 1e-13 x (|x| + |y| + |z| + |d|)). */
 export function planeSide(plane: Plane, c: Corner): number {
   const distance = plane.nx * c.x + plane.ny * c.y + plane.nz * c.z - plane.d;

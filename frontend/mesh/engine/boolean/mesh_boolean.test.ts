@@ -1,7 +1,9 @@
 // The script booleans: overlapping and face-sharing cubes (closed by our
-// classify and by the mesh library's WebAssembly build), materials through a
-// step, bad operands, and seeded placements of boxes, cylinders and spheres
-// whose volumes manifold-3d computes from the same meshes.
+// classify and by the mesh library's WebAssembly build, no shared plane
+// falling back, the same solid when every plane falls back), faces meant to
+// touch, a wall minus windows, materials through a step, bad operands, and
+// seeded placements of boxes, cylinders and spheres and of grid boxes sharing
+// planes whose volumes manifold-3d computes from the same meshes.
 import Manifold3d from "manifold-3d";
 import { beforeAll, describe, expect, it } from "vitest";
 import { Mat4 } from "../../../platform/core/mat4";
@@ -10,7 +12,7 @@ import { Vec3 } from "../../../platform/core/vec3";
 import { colorMaterial, noneMaterial } from "../../../render/materials/material";
 import { toPlainMesh } from "../../../render/mesh/plain_mesh";
 import { TriMesh } from "../../../render/mesh/tri_mesh";
-import { CUBE_TRIANGLES, cube, meshOf, sphere } from "../../testing/engine_meshes";
+import { CUBE_POSITIONS, CUBE_TRIANGLES, cube, joined, meshOf, sphere } from "../../testing/engine_meshes";
 import { loadTestModule } from "../../testing/tessel_wasm";
 import type { TesselModule } from "../../wasm/tessel_module";
 import { reportFromLongKey } from "../../wire/classification_report";
@@ -18,6 +20,7 @@ import { classifyHeader, type BooleanOperation, writeMeshRequest } from "../../w
 import { analyse } from "../analysis";
 import { WeldedMesh } from "../welded_mesh";
 import { meshBoolean } from "./mesh_boolean";
+import type { PlaneFallback } from "./plane_region";
 
 let tessel: TesselModule;
 let oracle: Awaited<ReturnType<typeof Manifold3d>>;
@@ -66,10 +69,23 @@ describe("script booleans", () => {
     { op: "union" as const, b: [1, 0, 0], volume: 2 },
     // Moved far from the origin: tolerances are relative.
     { op: "union" as const, b: [0.5, 0, 0], volume: 1.5, far: 1e6 },
-    { op: "subtract" as const, b: [0.3, 0.2, 0.1], volume: 1 - 0.7 * 0.8 * 0.9 },
-  ])("$op of a unit cube and one moved by $b (far $far): volume $volume, closed for both classifiers", ({ op, b, volume, far = 0 }) => {
-    const result = meshBoolean(op, [cube(1, [far, far, far]), cube(1, [b[0]! + far, b[1]! + far, b[2]! + far])])!;
+    // No face in a common plane: nothing to resolve in 2-D.
+    { op: "subtract" as const, b: [0.3, 0.2, 0.1], volume: 1 - 0.7 * 0.8 * 0.9, apart: true },
+    // The same cube twice: every face is shared with the same facing.
+    { op: "union" as const, b: [0, 0, 0], volume: 1 },
+  ])("$op of a unit cube and one moved by $b (far $far): volume $volume, closed for both classifiers, no plane falling back", ({ op, b, volume, far = 0, apart = false }) => {
+    const operands = [cube(1, [far, far, far]), cube(1, [b[0]! + far, b[1]! + far, b[2]! + far])];
+    const fallbacks = new Map<PlaneFallback, number>();
+    const result = meshBoolean(op, operands, { planeFallbacks: fallbacks })!;
+    expect([...fallbacks]).toEqual([]);
     const ours = classify(result), library = libraryClassify(result);
+    // Every shared plane made to fall back to ordinary clipping: the same solid.
+    const refused = new Map<PlaneFallback, number>();
+    const clipped = classify(meshBoolean(op, operands, { planeFallbacks: refused, refusePlanes: "plane-rest-tiling" })!);
+    expect([...refused.keys()]).toEqual(apart ? [] : ["plane-rest-tiling"]);
+    expect(Math.abs(clipped.volume - ours.volume)).toBeLessThan(1e-9 * volume);
+    expect(Math.abs(clipped.surfaceArea - ours.surfaceArea)).toBeLessThan(1e-9 * ours.surfaceArea);
+    for (const corner of ["lower", "upper"] as const) expect(clipped.bounds[corner].distance(ours.bounds[corner])).toBeLessThan(1e-9 * (1 + far));
     expect([ours.watertightClass, library.watertightClass]).toEqual(["manifold-watertight", "manifold-watertight"]);
     expect(Math.abs(ours.volume - volume)).toBeLessThan(1e-9 * Math.max(1, volume));
     expect(Math.abs(library.volume - volume)).toBeLessThan(1e-9 * Math.max(1, volume));
@@ -78,6 +94,17 @@ describe("script booleans", () => {
       const outer = [p.x, p.y, p.z].some((x, axis) => Math.abs(x - Math.min(0, b[axis]!)) < 1e-9 || Math.abs(x - Math.max(1, 1 + b[axis]!)) < 1e-9);
       if (op === "union" && b[0] === 1) expect(outer).toBe(true);
     }
+  });
+
+  it.each([
+    { op: "union" as const, volume: 2 },
+    { op: "subtract" as const, volume: 1 },
+    { op: "intersect" as const, volume: 0 },
+  ])("$op of cubes whose faces overlap by 1e-9 (meant to touch): the faces are snapped together, volume $volume, closed or empty", ({ op, volume }) => {
+    const result = meshBoolean(op, [cube(), cube(1, [1 - 1e-9, 0.5, 0])])!;
+    const report = result.triangleCount > 0 ? classify(result) : undefined;
+    expect(report?.watertightClass ?? "empty").toBe(volume === 0 ? "empty" : "manifold-watertight");
+    expect(Math.abs((report?.volume ?? 0) - volume)).toBeLessThan(1e-8);
   });
 
   it("an empty list gives nothing, one operand gives itself cleaned, absent operands are skipped", () => {
@@ -112,6 +139,31 @@ describe("script booleans", () => {
       checked++;
     }
     expect(checked).toBeGreaterThan(0);
+    // On the y = 0 face, which both share, each material's part takes the uvs of its own cube: (x, z) and (x - 0.5, z).
+    let shared = 0;
+    for (let i = 0; i < t.length; i += 3) {
+      const corners = [t[i]!, t[i + 1]!, t[i + 2]!];
+      if (!corners.every((c) => union.position(c).y === 0)) continue;
+      const shift = union.materials.get(union.vertexMaterial(corners[0]!))!.color.r === 1 ? 0 : 0.5;
+      for (const c of corners) {
+        const p = union.position(c), uv = union.uv(c)!;
+        expect([uv.x, uv.y].map((v) => Math.round(v * 1e9) / 1e9)).toEqual([p.x - shift, p.z].map((v) => Math.round(v * 1e9) / 1e9));
+      }
+      shared++;
+    }
+    expect(shared).toBeGreaterThan(0);
+  });
+
+  it("cuts window boxes that share a wall's front and back planes out of it, no plane falling back", () => {
+    const box = (lower: readonly number[], upper: readonly number[]) => meshOf(CUBE_POSITIONS.map((p) => p.map((v, axis) => lower[axis]! + v * (upper[axis]! - lower[axis]!))), CUBE_TRIANGLES);
+    const wall = box([0, 0, 0], [8, 1, 4]);
+    const windows = joined(...[0, 1, 2].map((k) => box([2.5 * k + 0.5, 0, 1], [2.5 * k + 1.5, 1, 3])));
+    const fallbacks = new Map<PlaneFallback, number>();
+    const result = classify(meshBoolean("subtract", [wall, windows], { planeFallbacks: fallbacks })!);
+    expect([...fallbacks]).toEqual([]);
+    expect([result.watertightClass, result.componentCount]).toEqual(["manifold-watertight", 1]);
+    expect(result.volume).toBeCloseTo(32 - 3 * 2, 9);
+    expect(result.surfaceArea).toBeCloseTo(2 * (32 - 6) + 2 * 4 + 2 * 8 + 3 * (2 * 2 + 2 * 1), 9);
   });
 
   it("gives a result for an open operand and skips degenerate triangles", () => {
@@ -165,22 +217,40 @@ function manifoldVolume(op: BooleanOperation, a: TriMesh, b: TriMesh): number {
   return volume;
 }
 
+/** The operations on which our volume misses manifold-3d's by more than 1e-6 relative or whose result is not of a closed class, and any plane falling back. */
+function disagreements(pairs: readonly (readonly [TriMesh, TriMesh])[], closedClasses: readonly string[]): string[] {
+  const failures: string[] = [];
+  pairs.forEach(([a, b], i) => {
+    for (const op of ["union", "subtract", "intersect"] as const) {
+      const fallbacks = new Map<PlaneFallback, number>();
+      const result = meshBoolean(op, [a, b], { planeFallbacks: fallbacks });
+      const expected = manifoldVolume(op, a, b);
+      const report = result ? analyse(WeldedMesh.fromMesh(result), false) : undefined;
+      const volume = report?.volume ?? 0;
+      const closed = !report || report.triangleCount === 0 || closedClasses.includes(report.watertightClass);
+      if (Math.abs(volume - expected) > 1e-6 * Math.max(expected, 1e-3) || !closed || fallbacks.size > 0) failures.push(`${i} ${op}: ${volume} against ${expected}, ${report?.watertightClass}, ${JSON.stringify([...fallbacks])}`);
+    }
+  });
+  return failures;
+}
+
 describe("script booleans against manifold-3d", () => {
   it("agree on the volumes of 50 seeded placements of boxes, cylinders and spheres, every result closed", () => {
     const next = random(51);
     const shapes = [() => cube(1, [-0.5, -0.5, -0.5]), () => cylinder(12), () => sphere(5, 8)];
-    const failures: string[] = [];
-    for (let i = 0; i < 50; i++) {
-      const a = placed(shapes[i % 3]!(), next), b = placed(shapes[Math.floor(i / 3) % 3]!(), next);
-      for (const op of ["union", "subtract", "intersect"] as const) {
-        const result = meshBoolean(op, [a, b]);
-        const expected = manifoldVolume(op, a, b);
-        const report = result ? analyse(WeldedMesh.fromMesh(result), false) : undefined;
-        const volume = report?.volume ?? 0;
-        const closed = !report || report.triangleCount === 0 || report.watertightClass === "manifold-watertight";
-        if (Math.abs(volume - expected) > 1e-6 * Math.max(expected, 1e-3) || !closed) failures.push(`${i} ${op}: ${volume} against ${expected}, ${report?.watertightClass}`);
-      }
-    }
-    expect(failures).toEqual([]);
+    const pairs = Array.from({ length: 50 }, (_, i) => [placed(shapes[i % 3]!(), next), placed(shapes[Math.floor(i / 3) % 3]!(), next)] as const);
+    expect(disagreements(pairs, ["manifold-watertight"])).toEqual([]);
+  });
+
+  it("agree on 50 seeded pairs of boxes on a quarter grid turned together, whose faces share planes, edges and corners", () => {
+    const next = random(7);
+    const step = () => 0.25 * Math.floor(5 * next());
+    const box = (lower: number[]) => meshOf(CUBE_POSITIONS.map((p) => p.map((v, axis) => lower[axis]! + v * (0.25 + step()))), CUBE_TRIANGLES);
+    const pairs = Array.from({ length: 50 }, () => {
+      const turn = Mat4.rotationAxis(new Vec3(next() - 0.5, next() - 0.5, next() - 0.5 + 1e-3).normalize(), 2 * Math.PI * next());
+      return [box([step(), step(), step()]).transformed(turn), box([step(), step(), step()]).transformed(turn)] as const;
+    });
+    // Boxes meeting along an edge only unite into a closed solid with that edge shared by four faces.
+    expect(disagreements(pairs, ["manifold-watertight", "watertight"])).toEqual([]);
   });
 });

@@ -47,6 +47,13 @@ export function planeOf(a: Corner, b: Corner, c: Corner): Plane | undefined {
   return plane;
 }
 
+/** Twice the triangle's area. */
+export function doubledArea(t: OperandTriangle): number {
+  const [a, b, c] = t.corners;
+  const ux = b.x - a.x, uy = b.y - a.y, uz = b.z - a.z, vx = c.x - a.x, vy = c.y - a.y, vz = c.z - a.z;
+  return Math.hypot(uy * vz - uz * vy, uz * vx - ux * vz, ux * vy - uy * vx);
+}
+
 export interface Box {
   lower: [number, number, number];
   upper: [number, number, number];
@@ -123,12 +130,7 @@ export class OperandCache {
  */
 function canonicalPlanes(triangles: readonly OperandTriangle[], diagonal: number): (Plane | undefined)[] {
   const offsetTolerance = Math.max(1e-15, 1e-7 * diagonal);
-  const area = (t: OperandTriangle) => {
-    const [a, b, c] = t.corners;
-    const ux = b.x - a.x, uy = b.y - a.y, uz = b.z - a.z, vx = c.x - a.x, vy = c.y - a.y, vz = c.z - a.z;
-    return Math.hypot(uy * vz - uz * vy, uz * vx - ux * vz, ux * vy - uy * vx);
-  };
-  const order = triangles.map((_, i) => i).sort((i, j) => area(triangles[j]!) - area(triangles[i]!) || i - j);
+  const order = triangles.map((_, i) => i).sort((i, j) => doubledArea(triangles[j]!) - doubledArea(triangles[i]!) || i - j);
   const cells = new Map<string, Plane[]>();
   const cellOf = (p: Plane) => [p.nx, p.ny, p.nz].map((v) => Math.round(v / NORMAL_CELL));
   const out: (Plane | undefined)[] = new Array(triangles.length);
