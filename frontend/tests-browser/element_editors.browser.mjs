@@ -21,7 +21,7 @@
 // ("Start measuring", two clicks, "Target length", "Apply scale"), and a sign
 // of the shape library becomes paths by "Convert to path".
 import assert from "node:assert/strict";
-import { canvasBox } from "./mesh_solids.browser.mjs";
+import { canvasBox, drag } from "./mesh_solids.browser.mjs";
 import { probe, screenPointOf, startWithHost } from "./page_helpers.mjs";
 
 const PLAN_PATH = "/home/user/plans/edited.qzf";
@@ -58,14 +58,6 @@ async function drawPath(page, a, b) {
   await page.waitForTimeout(600);
   await page.mouse.dblclick(b.x, b.y);
   await page.waitForTimeout(300);
-}
-
-async function drag(page, from, to) {
-  await page.mouse.move(from.x, from.y);
-  await page.mouse.down();
-  await page.mouse.move(to.x, to.y, { steps: 8 });
-  await page.mouse.up();
-  await page.waitForTimeout(200);
 }
 
 /** Loads the plan file (other files beside it: `files`) and opens its element by two clicks at the point of its frame; answers the errors and the client point. */
