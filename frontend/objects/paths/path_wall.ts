@@ -6,7 +6,6 @@
 // stations is a convex quadrilateral on both sides; the heights where the
 // neighbouring column's bottom jumps are kept as extra corners so that the
 // sides, bottoms and jump faces meet edge to edge and the wall is closed.
-import type { Point2Like } from "../../platform/core/vec2";
 import { Vec3 } from "../../platform/core/vec3";
 import type { Material } from "../../render/materials/material";
 import { faceNormalInto } from "../../render/mesh/face_normal";
@@ -68,28 +67,43 @@ export function pathWall(axis: PathAxis, stations: readonly WallStation[], optio
     cache.push(p);
     return p;
   };
-  // Texture coordinates follow one of three rules, set before the faces that use it and read per vertex
-  // (no closure per column, one call site): the plan position, the column's nearer station distance and the
-  // height, or the distance across the path at a station and the height. They are written into one scratch
-  // pair: the mesh copies each vertex's at once.
+  const m = stations.length;
+  const closed = options.closed ?? axis.closed;
+  const triangles = wallTriangleCount(stations, closed);
+  // Each triangle gets its own three vertices (flat normals), written straight into the mesh's arrays.
+  const span = out.mesh.openSpan(3 * triangles, 3 * triangles)!;
+  const { positions, normals, uvs, materials, corners: indices } = span;
+  const material = out.material;
+  let vertex = span.first;
+  let corner = span.firstCorner;
+  // Texture coordinates follow one of three rules, set before the faces that use it and read per vertex:
+  // the plan position, the column's nearer station distance and the height, or the distance across the
+  // path at a station and the height.
   const rule = { kind: PLANAR, sa: 0, sb: 0, start: frames[0]?.origin ?? new Vec3(), end: frames[0]?.origin ?? new Vec3(), right: new Vec3() };
-  const coordinates = { x: 0, y: 0 };
-  const uv = (p: Vec3): Point2Like => {
+  const n = { x: 0, y: 0, z: 0 };
+  const put = (p: Vec3) => {
+    const i = vertex++;
+    positions[3 * i] = p.x;
+    positions[3 * i + 1] = p.y;
+    positions[3 * i + 2] = p.z;
+    normals[3 * i] = n.x;
+    normals[3 * i + 1] = n.y;
+    normals[3 * i + 2] = n.z;
+    materials[i] = material;
     if (rule.kind === PLANAR) {
-      coordinates.x = p.x * scale;
-      coordinates.y = p.y * scale;
+      uvs[2 * i] = p.x * scale;
+      uvs[2 * i + 1] = p.y * scale;
     } else if (rule.kind === ALONG) {
       const { start, end } = rule;
-      coordinates.x = ((p.x - start.x) ** 2 + (p.y - start.y) ** 2 < (p.x - end.x) ** 2 + (p.y - end.y) ** 2 ? rule.sa : rule.sb) * scale;
-      coordinates.y = p.z * scale;
+      uvs[2 * i] = ((p.x - start.x) ** 2 + (p.y - start.y) ** 2 < (p.x - end.x) ** 2 + (p.y - end.y) ** 2 ? rule.sa : rule.sb) * scale;
+      uvs[2 * i + 1] = p.z * scale;
     } else {
-      coordinates.x = p.dot(rule.right) * scale;
-      coordinates.y = p.z * scale;
+      const r = rule.right;
+      uvs[2 * i] = (p.x * r.x + p.y * r.y + p.z * r.z) * scale;
+      uvs[2 * i + 1] = p.z * scale;
     }
-    return coordinates;
+    indices[corner++] = i;
   };
-  // The mesh copies each vertex's normal: one scratch normal serves every triangle.
-  const n = { x: 0, y: 0, z: 0 };
   const triangle = (a: Vec3, b: Vec3, c: Vec3, outward: Vec3) => {
     if (!faceNormalInto(a, b, c, n)) return;
     const flip = n.x * outward.x + n.y * outward.y + n.z * outward.z < 0;
@@ -98,9 +112,9 @@ export function pathWall(axis: PathAxis, stations: readonly WallStation[], optio
       n.y = -n.y;
       n.z = -n.z;
     }
-    const q = flip ? c : b;
-    const r = flip ? b : c;
-    out.triangle(out.vertex(a, n, uv(a)), out.vertex(q, n, uv(q)), out.vertex(r, n, uv(r)));
+    put(a);
+    put(flip ? c : b);
+    put(flip ? b : c);
   };
   const quad = (a: Vec3, b: Vec3, c: Vec3, d: Vec3, outward: Vec3) => {
     triangle(a, b, c, outward);
@@ -111,10 +125,6 @@ export function pathWall(axis: PathAxis, stations: readonly WallStation[], optio
     rule.kind = ACROSS;
     rule.right = axis.right(st.s);
   };
-  const m = stations.length;
-  const closed = options.closed ?? axis.closed;
-  const triangles = wallTriangleCount(stations, closed);
-  out.reserve(3 * triangles, triangles);
   for (let k = 0; k + 1 < m; k++) {
     const a = stations[k]!;
     const b = stations[k + 1]!;
@@ -158,5 +168,6 @@ export function pathWall(axis: PathAxis, stations: readonly WallStation[], optio
     end(0, first, axis.tangent(first.s).negate());
     end(m - 1, { ...last, bottomOut: last.bottomIn }, axis.tangent(last.s));
   }
+  out.mesh.closeSpan(vertex - span.first, corner - span.firstCorner);
   return out.mesh;
 }

@@ -8,7 +8,7 @@ import { Vec2, type Point2Like } from "../../platform/core/vec2";
 import { Vec3, type Point3Like } from "../../platform/core/vec3";
 import { defaultMaterial, type Material } from "../materials/material";
 import { MaterialList } from "../materials/material_list";
-import { IndexStore, VertexStore, type TypedVertices } from "./vertex_store";
+import { IndexStore, VertexStore, type TypedVertices, type VertexSpan } from "./vertex_store";
 
 export interface MeshVertex {
   position: Vec3;
@@ -19,6 +19,12 @@ export interface MeshVertex {
 }
 
 export type { TypedVertices };
+
+/** The arrays of `TriMesh.openSpan`: vertices from `first` on, triangle corners from `firstCorner` on. */
+export interface MeshSpan extends VertexSpan {
+  readonly corners: Uint32Array;
+  readonly firstCorner: number;
+}
 
 /** Rounding allowed by `compactPositions`, as a fraction of the box diagonal: a tenth of the automatic weld tolerance. */
 const COMPACT_TOLERANCE = 1e-7;
@@ -225,6 +231,27 @@ export class TriMesh {
     this.changed();
     if (this.indexStore) this.indexStore.push(a, b, c);
     else this.triangleList!.push(a, b, c);
+  }
+
+  /**
+   * Room for `vertices` more vertices, each with a material, a normal and a uv,
+   * and `corners` more triangle corners, as arrays a builder writes into
+   * directly (per-vertex mode of a mesh in typed stores; undefined otherwise);
+   * `closeSpan` counts what it wrote.
+   */
+  openSpan(vertices: number, corners: number): MeshSpan | undefined {
+    const store = this.store;
+    const indices = this.indexStore;
+    if (store === undefined || indices === undefined || !store.perVertex) return undefined;
+    const span = store.openSpan(vertices);
+    return { ...span, corners: indices.open(corners), firstCorner: indices.count };
+  }
+
+  /** Counts the vertices and corners written into the span `openSpan` answered. */
+  closeSpan(vertices: number, corners: number): void {
+    this.changed();
+    this.store!.closeSpan(vertices);
+    this.indexStore!.written(corners);
   }
 
   /** Per-vertex mode only; copies the pair. */

@@ -146,6 +146,18 @@ class Attribute {
     this.count++;
   }
 
+  /** Makes room for values of vertices up to `capacity` (written in place by a caller that then calls `appendAll`). */
+  reserveValues(capacity: number): Float64Array {
+    return this.valuesFor(capacity);
+  }
+
+  /** Records that the n vertices after the first `offset` have a value (written into `values` already). */
+  appendAll(offset: number, n: number, capacity: number): void {
+    if (this.count < offset) this.marks(offset, capacity);
+    if (this.present) this.present.fill(1, offset, offset + n);
+    this.count += n;
+  }
+
   /** Sets the value of the existing vertex i of `used`. */
   setOne(i: number, used: number, capacity: number, value: readonly number[]): void {
     this.valuesFor(capacity).set(value, this.width * i);
@@ -248,8 +260,8 @@ export class VertexStore {
       const views: { -readonly [K in keyof TypedVertices]: TypedVertices[K] } = { positions: cut(this.positions, 3) };
       if (this.materials) {
         views.materials = cut(this.materials, 1);
-        if (this.normals.values && this.normals.count === n) views.normals = cut(this.normals.values, 3);
-        if (this.uvs.values && this.uvs.count === n) views.uvs = cut(this.uvs.values, 2);
+        if (this.normals.values && this.normals.count === n && n > 0) views.normals = cut(this.normals.values, 3);
+        if (this.uvs.values && this.uvs.count === n && n > 0) views.uvs = cut(this.uvs.values, 2);
       }
       this.views = views;
     }
@@ -275,10 +287,32 @@ export class VertexStore {
 
   private reallocate(capacity: number): void {
     const n = this.count;
+    if (n === 0 && this.materials !== undefined) {
+      this.allocateEmpty(capacity);
+      return;
+    }
     this.positions = grown(this.positions, 3 * n, new Float64Array(3 * capacity));
     if (this.materials) this.materials = grown(this.materials, n, new Uint32Array(capacity));
     this.normals.regrow(n, capacity);
     this.uvs.regrow(n, capacity);
+    this.ownsSpare = true;
+    this.shared = false;
+    this.views = undefined;
+  }
+
+  /**
+   * The arrays of an empty per-vertex store in one buffer (one allocation instead
+   * of four: builders make parts by the thousand): positions, normals and uvs,
+   * which builders give every vertex, then the materials.
+   */
+  private allocateEmpty(capacity: number): void {
+    const buffer = new ArrayBuffer(68 * capacity);
+    this.positions = new Float64Array(buffer, 0, 3 * capacity);
+    this.normals.values = new Float64Array(buffer, 24 * capacity, 3 * capacity);
+    this.uvs.values = new Float64Array(buffer, 48 * capacity, 2 * capacity);
+    this.materials = new Uint32Array(buffer, 64 * capacity, capacity);
+    this.normals.present = undefined;
+    this.uvs.present = undefined;
     this.ownsSpare = true;
     this.shared = false;
     this.views = undefined;
@@ -302,6 +336,31 @@ export class VertexStore {
     }
     this.count = i + 1;
     return i;
+  }
+
+  /**
+   * Makes room for `more` vertices that each get a material, a normal and a uv
+   * (per-vertex mode) and answers the arrays to write them into from vertex
+   * `first` on; `closeSpan` then counts the ones written.
+   */
+  openSpan(more: number): VertexSpan {
+    this.reserve(more);
+    const capacity = this.positions.length / 3;
+    return {
+      first: this.count,
+      positions: this.positions as Float64Array,
+      materials: this.materials!,
+      normals: this.normals.reserveValues(capacity),
+      uvs: this.uvs.reserveValues(capacity),
+    };
+  }
+
+  /** Counts the n vertices written into the span `openSpan` answered (at most the room it made). */
+  closeSpan(n: number): void {
+    const capacity = this.positions.length / 3;
+    this.normals.appendAll(this.count, n, capacity);
+    this.uvs.appendAll(this.count, n, capacity);
+    this.count += n;
   }
 
   /** Sets the uv of an existing vertex (per-vertex mode). */
@@ -420,6 +479,15 @@ export class VertexStore {
   }
 }
 
+/** Arrays a builder writes vertices into directly (`VertexStore.openSpan`), from vertex `first` on. */
+export interface VertexSpan {
+  readonly first: number;
+  readonly positions: Float64Array;
+  readonly materials: Uint32Array;
+  readonly normals: Float64Array;
+  readonly uvs: Float64Array;
+}
+
 /** Triangle corners in a growable array, shared between copies as `VertexStore` shares its arrays. */
 export class IndexStore {
   count = 0;
@@ -462,6 +530,16 @@ export class IndexStore {
     this.data = grown(this.data, this.count, new Uint32Array(capacity));
     this.ownsSpare = true;
     this.view = undefined;
+  }
+
+  /** Makes room for `more` corners and answers the array to write them into from corner `count` on; `count` is then advanced by the caller's `written`. */
+  open(more: number): Uint32Array {
+    this.reserve(more);
+    return this.data;
+  }
+
+  written(n: number): void {
+    this.count += n;
   }
 
   push(a: number, b: number, c: number): void {
