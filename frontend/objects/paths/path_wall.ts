@@ -50,24 +50,42 @@ function wallTriangleCount(stations: readonly WallStation[], closed: boolean): n
   return closed || stations.length < 2 ? count : count + 4;
 }
 
+/** A station's heights: where its corners are kept. */
+const TOP = 0;
+const BOTTOM_IN = 1;
+const BOTTOM_OUT = 2;
+
 /** The wall's mesh; a closed path's last station must repeat its first one (at the path length). */
 export function pathWall(axis: PathAxis, stations: readonly WallStation[], options: WallOptions): TriMesh {
   const out = new BuilderMesh(options.material);
   const scale = options.textureScale ?? 0.001;
-  // Per station and side the corners by height, each computed once so that neighbouring faces share them exactly
-  // (a station has a few heights: a list searched in order is quicker than a map).
-  const corners = stations.map(() => [[] as Vec3[], [] as Vec3[]] as const);
-  const frames = stations.map((st) => ({ origin: axis.position(st.s), right: axis.right(st.s) }));
-  const point = (k: number, z: number, side: number): Vec3 => {
-    const cache = corners[k]![side < 0 ? 0 : 1];
-    for (const p of cache) if (p.z === z) return p;
-    const { origin, right } = frames[k]!;
-    const across = side * options.halfWidth(stations[k]!.s, z);
-    const p = new Vec3(origin.x + right.x * across, origin.y + right.y * across, z);
-    cache.push(p);
-    return p;
-  };
   const m = stations.length;
+  const frames = stations.map((st) => ({ origin: axis.position(st.s), right: axis.right(st.s) }));
+  // The corners of each station, side (left, right) and height (top, bottom in, bottom out), computed once so
+  // that neighbouring faces share them exactly; corner c has its coordinates at 3c. Equal heights share one.
+  const cornerCoordinates = new Float64Array(m * 18);
+  stations.forEach((st, k) => {
+    const { origin, right } = frames[k]!;
+    const heights = [st.top, st.bottomIn, st.bottomOut];
+    for (let sideIndex = 0; sideIndex < 2; sideIndex++) {
+      const side = 2 * sideIndex - 1;
+      const base = (k * 2 + sideIndex) * 3;
+      for (let slot = 0; slot < 3; slot++) {
+        const z = heights[slot]!;
+        const same = heights.indexOf(z);
+        const at = 3 * (base + slot);
+        if (same >= 0 && same < slot) {
+          cornerCoordinates.copyWithin(at, 3 * (base + same), 3 * (base + same) + 3);
+          continue;
+        }
+        const across = side * options.halfWidth(st.s, z);
+        cornerCoordinates[at] = origin.x + right.x * across;
+        cornerCoordinates[at + 1] = origin.y + right.y * across;
+        cornerCoordinates[at + 2] = z;
+      }
+    }
+  });
+  const corner = (k: number, height: number, side: number) => (k * 2 + (side < 0 ? 0 : 1)) * 3 + height;
   const closed = options.closed ?? axis.closed;
   const triangles = wallTriangleCount(stations, closed);
   // Each triangle gets its own three vertices (flat normals), written straight into the mesh's arrays.
@@ -75,37 +93,51 @@ export function pathWall(axis: PathAxis, stations: readonly WallStation[], optio
   const { positions, normals, uvs, materials, corners: indices } = span;
   const material = out.material;
   let vertex = span.first;
-  let corner = span.firstCorner;
+  let index = span.firstCorner;
   // Texture coordinates follow one of three rules, set before the faces that use it and read per vertex:
   // the plan position, the column's nearer station distance and the height, or the distance across the
   // path at a station and the height.
   const rule = { kind: PLANAR, sa: 0, sb: 0, start: frames[0]?.origin ?? new Vec3(), end: frames[0]?.origin ?? new Vec3(), right: new Vec3() };
   const n = { x: 0, y: 0, z: 0 };
-  const put = (p: Vec3) => {
+  const put = (c: number) => {
     const i = vertex++;
-    positions[3 * i] = p.x;
-    positions[3 * i + 1] = p.y;
-    positions[3 * i + 2] = p.z;
+    const x = cornerCoordinates[3 * c]!;
+    const y = cornerCoordinates[3 * c + 1]!;
+    const z = cornerCoordinates[3 * c + 2]!;
+    positions[3 * i] = x;
+    positions[3 * i + 1] = y;
+    positions[3 * i + 2] = z;
     normals[3 * i] = n.x;
     normals[3 * i + 1] = n.y;
     normals[3 * i + 2] = n.z;
     materials[i] = material;
     if (rule.kind === PLANAR) {
-      uvs[2 * i] = p.x * scale;
-      uvs[2 * i + 1] = p.y * scale;
+      uvs[2 * i] = x * scale;
+      uvs[2 * i + 1] = y * scale;
     } else if (rule.kind === ALONG) {
       const { start, end } = rule;
-      uvs[2 * i] = ((p.x - start.x) ** 2 + (p.y - start.y) ** 2 < (p.x - end.x) ** 2 + (p.y - end.y) ** 2 ? rule.sa : rule.sb) * scale;
-      uvs[2 * i + 1] = p.z * scale;
+      uvs[2 * i] = ((x - start.x) ** 2 + (y - start.y) ** 2 < (x - end.x) ** 2 + (y - end.y) ** 2 ? rule.sa : rule.sb) * scale;
+      uvs[2 * i + 1] = z * scale;
     } else {
       const r = rule.right;
-      uvs[2 * i] = (p.x * r.x + p.y * r.y + p.z * r.z) * scale;
-      uvs[2 * i + 1] = p.z * scale;
+      uvs[2 * i] = (x * r.x + y * r.y + z * r.z) * scale;
+      uvs[2 * i + 1] = z * scale;
     }
-    indices[corner++] = i;
+    indices[index++] = i;
   };
-  const triangle = (a: Vec3, b: Vec3, c: Vec3, outward: Vec3) => {
-    if (!faceNormalInto(a, b, c, n)) return;
+  const pa = { x: 0, y: 0, z: 0 };
+  const pb = { x: 0, y: 0, z: 0 };
+  const pc = { x: 0, y: 0, z: 0 };
+  const load = (p: { x: number; y: number; z: number }, c: number) => {
+    p.x = cornerCoordinates[3 * c]!;
+    p.y = cornerCoordinates[3 * c + 1]!;
+    p.z = cornerCoordinates[3 * c + 2]!;
+  };
+  const triangle = (a: number, b: number, c: number, outward: Vec3) => {
+    load(pa, a);
+    load(pb, b);
+    load(pc, c);
+    if (!faceNormalInto(pa, pb, pc, n)) return;
     const flip = n.x * outward.x + n.y * outward.y + n.z * outward.z < 0;
     if (flip) {
       n.x = -n.x;
@@ -116,7 +148,7 @@ export function pathWall(axis: PathAxis, stations: readonly WallStation[], optio
     put(flip ? c : b);
     put(flip ? b : c);
   };
-  const quad = (a: Vec3, b: Vec3, c: Vec3, d: Vec3, outward: Vec3) => {
+  const quad = (a: number, b: number, c: number, d: number, outward: Vec3) => {
     triangle(a, b, c, outward);
     triangle(a, c, d, outward);
   };
@@ -125,14 +157,18 @@ export function pathWall(axis: PathAxis, stations: readonly WallStation[], optio
     rule.kind = ACROSS;
     rule.right = axis.right(st.s);
   };
+  const fullLeft = [TOP, BOTTOM_IN, BOTTOM_OUT];
+  const shortLeft = [TOP, BOTTOM_OUT];
+  const fullRight = [BOTTOM_IN, BOTTOM_OUT, TOP];
+  const shortRight = [BOTTOM_IN, TOP];
   for (let k = 0; k + 1 < m; k++) {
     const a = stations[k]!;
     const b = stations[k + 1]!;
     const mid = (a.s + b.s) / 2;
     const right = axis.right(mid);
     // Left edge heights from the top down, right edge heights from the bottom up.
-    const leftEdge = a.bottomIn > a.bottomOut && a.bottomIn < a.top ? [a.top, a.bottomIn, a.bottomOut] : [a.top, a.bottomOut];
-    const rightEdge = b.bottomOut > b.bottomIn && b.bottomOut < b.top ? [b.bottomIn, b.bottomOut, b.top] : [b.bottomIn, b.top];
+    const leftEdge = a.bottomIn > a.bottomOut && a.bottomIn < a.top ? fullLeft : shortLeft;
+    const rightEdge = b.bottomOut > b.bottomIn && b.bottomOut < b.top ? fullRight : shortRight;
     // Texture u runs along the path: the distance of the column's nearer station.
     rule.kind = ALONG;
     rule.sa = a.s;
@@ -141,33 +177,32 @@ export function pathWall(axis: PathAxis, stations: readonly WallStation[], optio
     rule.end = frames[k + 1]!.origin;
     for (let side = -1; side <= 1; side += 2) {
       const outward = right.scale(side);
-      for (let j = 0; j + 1 < leftEdge.length; j++) triangle(point(k, leftEdge[j]!, side), point(k, leftEdge[j + 1]!, side), point(k + 1, rightEdge[0]!, side), outward);
-      for (let j = 0; j + 1 < rightEdge.length; j++) triangle(point(k + 1, rightEdge[j]!, side), point(k + 1, rightEdge[j + 1]!, side), point(k, leftEdge[0]!, side), outward);
+      for (let j = 0; j + 1 < leftEdge.length; j++) triangle(corner(k, leftEdge[j]!, side), corner(k, leftEdge[j + 1]!, side), corner(k + 1, rightEdge[0]!, side), outward);
+      for (let j = 0; j + 1 < rightEdge.length; j++) triangle(corner(k + 1, rightEdge[j]!, side), corner(k + 1, rightEdge[j + 1]!, side), corner(k, leftEdge[0]!, side), outward);
     }
     rule.kind = PLANAR;
-    quad(point(k, a.top, -1), point(k + 1, b.top, -1), point(k + 1, b.top, 1), point(k, a.top, 1), axis.tangent(mid).cross(right).negate());
-    quad(point(k, a.bottomOut, -1), point(k + 1, b.bottomIn, -1), point(k + 1, b.bottomIn, 1), point(k, a.bottomOut, 1), axis.tangent(mid).cross(right));
+    quad(corner(k, TOP, -1), corner(k + 1, TOP, -1), corner(k + 1, TOP, 1), corner(k, TOP, 1), axis.tangent(mid).cross(right).negate());
+    quad(corner(k, BOTTOM_OUT, -1), corner(k + 1, BOTTOM_IN, -1), corner(k + 1, BOTTOM_IN, 1), corner(k, BOTTOM_OUT, 1), axis.tangent(mid).cross(right));
   }
   stations.forEach((st, k) => {
     const tangent = axis.tangent(st.s);
     if (st.bottomIn !== st.bottomOut) {
-      const facing = st.bottomIn < st.bottomOut ? tangent : tangent.negate();
-      const low = Math.min(st.bottomIn, st.bottomOut);
-      const high = Math.max(st.bottomIn, st.bottomOut);
+      const rising = st.bottomIn < st.bottomOut;
+      const facing = rising ? tangent : tangent.negate();
+      const low = rising ? BOTTOM_IN : BOTTOM_OUT;
+      const high = rising ? BOTTOM_OUT : BOTTOM_IN;
       textureAcross(st);
-      quad(point(k, low, -1), point(k, high, -1), point(k, high, 1), point(k, low, 1), facing);
+      quad(corner(k, low, -1), corner(k, high, -1), corner(k, high, 1), corner(k, low, 1), facing);
     }
   });
   if (!closed && m >= 2) {
-    const first = stations[0]!;
-    const last = stations[m - 1]!;
-    const end = (k: number, st: WallStation, outward: Vec3) => {
-      textureAcross(st);
-      quad(point(k, st.bottomOut, -1), point(k, st.top, -1), point(k, st.top, 1), point(k, st.bottomOut, 1), outward);
+    const end = (k: number, bottom: number, outward: Vec3) => {
+      textureAcross(stations[k]!);
+      quad(corner(k, bottom, -1), corner(k, TOP, -1), corner(k, TOP, 1), corner(k, bottom, 1), outward);
     };
-    end(0, first, axis.tangent(first.s).negate());
-    end(m - 1, { ...last, bottomOut: last.bottomIn }, axis.tangent(last.s));
+    end(0, BOTTOM_OUT, axis.tangent(stations[0]!.s).negate());
+    end(m - 1, BOTTOM_IN, axis.tangent(stations[m - 1]!.s));
   }
-  out.mesh.closeSpan(vertex - span.first, corner - span.firstCorner);
+  out.mesh.closeSpan(vertex - span.first, index - span.firstCorner);
   return out.mesh;
 }
