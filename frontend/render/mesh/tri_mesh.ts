@@ -254,6 +254,34 @@ export class TriMesh {
     this.indexStore!.written(corners);
   }
 
+  /**
+   * Adds the quad a, b, c, d (two triangles a b c and a c d) with one normal and
+   * the corners' uvs (u, v pairs in order), four vertices of the material.
+   */
+  addQuad(a: Point3Like, b: Point3Like, c: Point3Like, d: Point3Like, material: number, normal: Point3Like, uvs: ArrayLike<number>): void {
+    const store = this.store;
+    const indices = this.indexStore;
+    if (store && indices && store.addQuad(a, b, c, d, material, normal, uvs)) {
+      this.changed();
+      const i = store.count - 4;
+      indices.push(i, i + 1, i + 2);
+      indices.push(i, i + 2, i + 3);
+      return;
+    }
+    const uv = { x: 0, y: 0 };
+    const corner = (p: Point3Like, k: number) => {
+      uv.x = uvs[k]!;
+      uv.y = uvs[k + 1]!;
+      return this.addVertex(p, material, normal, uv);
+    };
+    const i = corner(a, 0);
+    const j = corner(b, 2);
+    const k = corner(c, 4);
+    const l = corner(d, 6);
+    this.addTriangle(i, j, k);
+    this.addTriangle(i, k, l);
+  }
+
   /** Per-vertex mode only; copies the pair. */
   setUv(index: number, uv: Point2Like): void {
     if (this.store) {

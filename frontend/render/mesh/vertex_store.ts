@@ -3,7 +3,7 @@
 // make no object per vertex. Stores of copies share arrays: a store appends past
 // its count only into capacity it alone owns, and writes an existing vertex only
 // when no other store or reader has seen its arrays; otherwise it copies first.
-import { vectorLength } from "../../platform/core/vec3";
+import { vectorLength, type Point3Like } from "../../platform/core/vec3";
 
 /** Vertex attributes in flat arrays (see `TriMesh.typedVertices`). */
 export interface TypedVertices {
@@ -361,6 +361,39 @@ export class VertexStore {
     this.normals.appendAll(this.count, n, capacity);
     this.uvs.appendAll(this.count, n, capacity);
     this.count += n;
+  }
+
+  /**
+   * Appends the four corners of a quad with one normal and their uvs (u, v pairs
+   * in order) as `add` would, when every vertex so far has a normal and a uv
+   * (per-vertex mode); false, and nothing added, otherwise.
+   */
+  addQuad(a: Point3Like, b: Point3Like, c: Point3Like, d: Point3Like, material: number, normal: Point3Like, uvs: ArrayLike<number>): boolean {
+    const i = this.count;
+    if (!this.materials || this.normals.present || this.uvs.present || this.normals.count !== i || this.uvs.count !== i) return false;
+    this.reserve(4);
+    const capacity = this.positions.length / 3;
+    const p = this.positions as Float64Array;
+    const n = this.normals.reserveValues(capacity);
+    const t = this.uvs.reserveValues(capacity);
+    const corners = [a, b, c, d];
+    for (let j = 0; j < 4; j++) {
+      const q = corners[j]!;
+      const k = 3 * (i + j);
+      p[k] = q.x;
+      p[k + 1] = q.y;
+      p[k + 2] = q.z;
+      n[k] = normal.x;
+      n[k + 1] = normal.y;
+      n[k + 2] = normal.z;
+      t[2 * (i + j)] = uvs[2 * j]!;
+      t[2 * (i + j) + 1] = uvs[2 * j + 1]!;
+      this.materials[i + j] = material;
+    }
+    this.normals.count += 4;
+    this.uvs.count += 4;
+    this.count = i + 4;
+    return true;
   }
 
   /** Sets the uv of an existing vertex (per-vertex mode). */
