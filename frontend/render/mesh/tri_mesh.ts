@@ -154,6 +154,15 @@ export class TriMesh {
 
   /** Makes room for that many more vertices and triangles (a hint for builders and merges): an empty mesh gets exactly that room. */
   reserve(vertices: number, triangles: number): void {
+    // A new per-vertex mesh keeps its vertices and corners in one buffer.
+    const indices = this.indexStore;
+    if (indices !== undefined && indices.count === 0 && indices.data.length === 0) {
+      const room = this.store?.reserveWithCorners(vertices, 3 * triangles);
+      if (room !== undefined) {
+        indices.adopt(room);
+        return;
+      }
+    }
     this.store?.reserve(vertices, true);
     this.indexStore?.reserve(3 * triangles, true);
   }

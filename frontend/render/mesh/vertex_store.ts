@@ -305,8 +305,7 @@ export class VertexStore {
    * of four: builders make parts by the thousand): positions, normals and uvs,
    * which builders give every vertex, then the materials.
    */
-  private allocateEmpty(capacity: number): void {
-    const buffer = new ArrayBuffer(68 * capacity);
+  private allocateEmpty(capacity: number, buffer = new ArrayBuffer(68 * capacity)): void {
     this.positions = new Float64Array(buffer, 0, 3 * capacity);
     this.normals.values = new Float64Array(buffer, 24 * capacity, 3 * capacity);
     this.uvs.values = new Float64Array(buffer, 48 * capacity, 2 * capacity);
@@ -316,6 +315,19 @@ export class VertexStore {
     this.ownsSpare = true;
     this.shared = false;
     this.views = undefined;
+  }
+
+  /**
+   * Sizes an empty per-vertex store without room yet to `capacity` vertices as
+   * `reserve` would, its arrays in one buffer with room after them for `corners`
+   * triangle corners, answered as an array (for the mesh's `IndexStore`);
+   * undefined, and nothing done, for any other store.
+   */
+  reserveWithCorners(capacity: number, corners: number): Uint32Array | undefined {
+    if (this.materials === undefined || this.count !== 0 || this.positions.length !== 0 || !(capacity > 0)) return undefined;
+    const buffer = new ArrayBuffer(68 * capacity + 4 * corners);
+    this.allocateEmpty(capacity, buffer);
+    return new Uint32Array(buffer, 68 * capacity, corners);
   }
 
   /** Appends a vertex (material, normal and uv are kept in per-vertex mode only) and answers its index. */
@@ -376,9 +388,8 @@ export class VertexStore {
     const p = this.positions as Float64Array;
     const n = this.normals.reserveValues(capacity);
     const t = this.uvs.reserveValues(capacity);
-    const corners = [a, b, c, d];
-    for (let j = 0; j < 4; j++) {
-      const q = corners[j]!;
+    const m = this.materials;
+    const corner = (q: Point3Like, j: number) => {
       const k = 3 * (i + j);
       p[k] = q.x;
       p[k + 1] = q.y;
@@ -388,8 +399,12 @@ export class VertexStore {
       n[k + 2] = normal.z;
       t[2 * (i + j)] = uvs[2 * j]!;
       t[2 * (i + j) + 1] = uvs[2 * j + 1]!;
-      this.materials[i + j] = material;
-    }
+      m[i + j] = material;
+    };
+    corner(a, 0);
+    corner(b, 1);
+    corner(c, 2);
+    corner(d, 3);
     this.normals.count += 4;
     this.uvs.count += 4;
     this.count = i + 4;
@@ -561,6 +576,14 @@ export class IndexStore {
     // About two triangles per vertex.
     const capacity = exact && this.count === 0 ? needed : capacityFor(needed, this.ownsSpare ? this.data.length : this.count, 6 * FIRST_CAPACITY);
     this.data = grown(this.data, this.count, new Uint32Array(capacity));
+    this.ownsSpare = true;
+    this.view = undefined;
+  }
+
+  /** An empty store takes the array as its room (written by it alone). */
+  adopt(room: Uint32Array): void {
+    this.data = room;
+    this.count = 0;
     this.ownsSpare = true;
     this.view = undefined;
   }
