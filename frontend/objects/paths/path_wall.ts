@@ -8,7 +8,7 @@
 // sides, bottoms and jump faces meet edge to edge and the wall is closed.
 import { Vec3 } from "../../platform/core/vec3";
 import type { Material } from "../../render/materials/material";
-import { faceNormalInto } from "../../render/mesh/face_normal";
+import { faceNormalAt } from "../../render/mesh/face_normal";
 import type { TriMesh } from "../../render/mesh/tri_mesh";
 import { BuilderMesh } from "../builders/builder_mesh";
 import type { PathAxis } from "./path_geometry";
@@ -98,7 +98,7 @@ export function pathWall(axis: PathAxis, stations: readonly WallStation[], optio
   // the plan position, the column's nearer station distance and the height, or the distance across the
   // path at a station and the height.
   const rule = { kind: PLANAR, sa: 0, sb: 0, start: frames[0]?.origin ?? new Vec3(), end: frames[0]?.origin ?? new Vec3(), right: new Vec3() };
-  const n = { x: 0, y: 0, z: 0 };
+  const n = new Float64Array(3);
   const put = (c: number) => {
     const i = vertex++;
     const x = cornerCoordinates[3 * c]!;
@@ -107,9 +107,9 @@ export function pathWall(axis: PathAxis, stations: readonly WallStation[], optio
     positions[3 * i] = x;
     positions[3 * i + 1] = y;
     positions[3 * i + 2] = z;
-    normals[3 * i] = n.x;
-    normals[3 * i + 1] = n.y;
-    normals[3 * i + 2] = n.z;
+    normals[3 * i] = n[0]!;
+    normals[3 * i + 1] = n[1]!;
+    normals[3 * i + 2] = n[2]!;
     materials[i] = material;
     if (rule.kind === PLANAR) {
       uvs[2 * i] = x * scale;
@@ -125,24 +125,13 @@ export function pathWall(axis: PathAxis, stations: readonly WallStation[], optio
     }
     indices[index++] = i;
   };
-  const pa = { x: 0, y: 0, z: 0 };
-  const pb = { x: 0, y: 0, z: 0 };
-  const pc = { x: 0, y: 0, z: 0 };
-  const load = (p: { x: number; y: number; z: number }, c: number) => {
-    p.x = cornerCoordinates[3 * c]!;
-    p.y = cornerCoordinates[3 * c + 1]!;
-    p.z = cornerCoordinates[3 * c + 2]!;
-  };
   const triangle = (a: number, b: number, c: number, outward: Vec3) => {
-    load(pa, a);
-    load(pb, b);
-    load(pc, c);
-    if (!faceNormalInto(pa, pb, pc, n)) return;
-    const flip = n.x * outward.x + n.y * outward.y + n.z * outward.z < 0;
+    if (!faceNormalAt(cornerCoordinates, 3 * a, 3 * b, 3 * c, n)) return;
+    const flip = n[0]! * outward.x + n[1]! * outward.y + n[2]! * outward.z < 0;
     if (flip) {
-      n.x = -n.x;
-      n.y = -n.y;
-      n.z = -n.z;
+      n[0] = -n[0]!;
+      n[1] = -n[1]!;
+      n[2] = -n[2]!;
     }
     put(a);
     put(flip ? c : b);
