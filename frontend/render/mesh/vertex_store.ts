@@ -86,6 +86,20 @@ function mapNormals(from: Float64Array, to: Float64Array, end: number, r: ArrayL
   return to;
 }
 
+/** Writes corner j of the quad `addQuad` appends at vertex i. */
+function writeCorner(p: Float64Array, n: Float64Array, t: Float64Array, m: Uint32Array, i: number, q: Point3Like, j: number, material: number, normal: Point3Like, uvs: ArrayLike<number>): void {
+  const k = 3 * (i + j);
+  p[k] = q.x;
+  p[k + 1] = q.y;
+  p[k + 2] = q.z;
+  n[k] = normal.x;
+  n[k + 1] = normal.y;
+  n[k + 2] = normal.z;
+  t[2 * (i + j)] = uvs[2 * j]!;
+  t[2 * (i + j) + 1] = uvs[2 * j + 1]!;
+  m[i + j] = material;
+}
+
 function capacityFor(needed: number, current: number, first = FIRST_CAPACITY): number {
   return Math.max(needed, 2 * current, first);
 }
@@ -389,22 +403,10 @@ export class VertexStore {
     const n = this.normals.reserveValues(capacity);
     const t = this.uvs.reserveValues(capacity);
     const m = this.materials;
-    const corner = (q: Point3Like, j: number) => {
-      const k = 3 * (i + j);
-      p[k] = q.x;
-      p[k + 1] = q.y;
-      p[k + 2] = q.z;
-      n[k] = normal.x;
-      n[k + 1] = normal.y;
-      n[k + 2] = normal.z;
-      t[2 * (i + j)] = uvs[2 * j]!;
-      t[2 * (i + j) + 1] = uvs[2 * j + 1]!;
-      m[i + j] = material;
-    };
-    corner(a, 0);
-    corner(b, 1);
-    corner(c, 2);
-    corner(d, 3);
+    writeCorner(p, n, t, m, i, a, 0, material, normal, uvs);
+    writeCorner(p, n, t, m, i, b, 1, material, normal, uvs);
+    writeCorner(p, n, t, m, i, c, 2, material, normal, uvs);
+    writeCorner(p, n, t, m, i, d, 3, material, normal, uvs);
     this.normals.count += 4;
     this.uvs.count += 4;
     this.count = i + 4;
