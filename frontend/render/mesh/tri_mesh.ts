@@ -305,15 +305,19 @@ export class TriMesh {
    * Appends the vertices of `source` (per-vertex mode here: its material indices
    * become `materialOf` of them, a single-material source's vertices
    * `materialOf` of its material index, without normal or uv) and its triangles
-   * moved past this mesh's vertices.
+   * moved past this mesh's vertices; with `transform` (not mirroring) the
+   * vertices are moved as `transformed` moves them.
    */
-  appendVerticesOf(source: TriMesh, materialOf: (index: number) => number): void {
+  appendVerticesOf(source: TriMesh, materialOf: (index: number) => number, transform?: Mat4): void {
     this.changed();
     const offset = this.vertexCount;
     const sourceStore = source.store;
     if (this.store && sourceStore) {
       this.reserve(sourceStore.count, source.triangleCount);
-      this.store.append(sourceStore, materialOf, source.materialIndex ?? 0);
+      this.store.append(sourceStore, materialOf, source.materialIndex ?? 0, transform?.m, transform && normalMatrixOf(transform)?.m);
+    } else if (transform !== undefined) {
+      this.appendVerticesOf(source.transformed(transform), materialOf);
+      return;
     } else {
       const count = source.vertexCount;
       const single = source.isSingleMaterial();

@@ -37,8 +37,8 @@ function sameNumber(a: number, b: number): boolean {
   return a === b && (a !== 0 || 1 / a === 1 / b);
 }
 
-/** Writes the first `end` numbers of `from` mapped as points by the column-major 4 x 4 matrix `m` into `to` (which may be `from`). */
-function mapPoints(from: Float64Array | Float32Array, to: Float64Array, end: number, m: ArrayLike<number>): Float64Array {
+/** Writes the first `end` numbers of `from` mapped as points by the column-major 4 x 4 matrix `m` into `to` (which may be `from`) from `at` on. */
+function mapPoints(from: Float64Array | Float32Array, to: Float64Array, end: number, m: ArrayLike<number>, at = 0): Float64Array {
   const m0 = m[0]!, m1 = m[1]!, m2 = m[2]!, m3 = m[3]!, m4 = m[4]!, m5 = m[5]!, m6 = m[6]!, m7 = m[7]!;
   const m8 = m[8]!, m9 = m[9]!, m10 = m[10]!, m11 = m[11]!, m12 = m[12]!, m13 = m[13]!, m14 = m[14]!, m15 = m[15]!;
   for (let k = 0; k < end; k += 3) {
@@ -50,19 +50,19 @@ function mapPoints(from: Float64Array | Float32Array, to: Float64Array, end: num
     const tz = m2 * x + m6 * y + m10 * z + m14;
     const w = m3 * x + m7 * y + m11 * z + m15;
     const affine = w === 1 || w === 0;
-    to[k] = affine ? tx : tx / w;
-    to[k + 1] = affine ? ty : ty / w;
-    to[k + 2] = affine ? tz : tz / w;
+    to[at + k] = affine ? tx : tx / w;
+    to[at + k + 1] = affine ? ty : ty / w;
+    to[at + k + 2] = affine ? tz : tz / w;
   }
   return to;
 }
 
-/** Writes the first `end` numbers of `from` mapped as directions by the linear part of `r` and renormalised into `to` (which may be `from`). */
-function mapNormals(from: Float64Array, to: Float64Array, end: number, r: ArrayLike<number>): Float64Array {
+/** Writes the numbers `start` to `end` of `from` mapped as directions by the linear part of `r` and renormalised into `to` (which may be `from`) at the same places. */
+function mapNormals(from: Float64Array, to: Float64Array, end: number, r: ArrayLike<number>, start = 0): Float64Array {
   const r0 = r[0]!, r1 = r[1]!, r2 = r[2]!, r4 = r[4]!, r5 = r[5]!, r6 = r[6]!, r8 = r[8]!, r9 = r[9]!, r10 = r[10]!;
   // Flat faces give runs of equal normals: a run's first answer serves the rest (a length is slow).
   let px = NaN, py = NaN, pz = NaN, qx = 0, qy = 0, qz = 0;
-  for (let k = 0; k < end; k += 3) {
+  for (let k = start; k < end; k += 3) {
     const x = from[k]!;
     const y = from[k + 1]!;
     const z = from[k + 2]!;
@@ -190,7 +190,7 @@ class Attribute {
   /** Appends the attribute of n vertices (`from` undefined: none has one) after the first `offset`. */
   appendMany(from: Attribute | undefined, offset: number, n: number, capacity: number): void {
     const some = from !== undefined && from.count > 0;
-    if (some) this.valuesFor(capacity).set(from.values!.subarray(0, this.width * n), this.width * offset);
+    if (some) this.valuesFor(capacity).set(from.values!.length === this.width * n ? from.values! : from.values!.subarray(0, this.width * n), this.width * offset);
     const all = some && from.count === n && from.present === undefined;
     const wasAll = this.count === offset;
     if (this.present === undefined && ((all && wasAll) || (!some && this.count === 0))) {
@@ -429,13 +429,18 @@ export class VertexStore {
     return this.uvs.has(index, this.count);
   }
 
-  /** Appends every vertex of `source` (per-vertex mode here): materials through `materialOf`, normals and uvs where it has them. */
-  append(source: VertexStore, materialOf: (index: number) => number, singleMaterial: number): void {
+  /**
+   * Appends every vertex of `source` (per-vertex mode here): materials through
+   * `materialOf`, normals and uvs where it has them; positions mapped by `m` and
+   * normals by `r` as `map` maps them, when given.
+   */
+  append(source: VertexStore, materialOf: (index: number) => number, singleMaterial: number, m?: ArrayLike<number>, r?: ArrayLike<number>): void {
     const n = source.count;
     if (n === 0) return;
     this.reserve(n);
     const offset = this.count;
-    this.positions.set(source.positions.subarray(0, 3 * n), 3 * offset);
+    if (m === undefined) this.positions.set(source.positions.length === 3 * n ? source.positions : source.positions.subarray(0, 3 * n), 3 * offset);
+    else mapPoints(source.positions, this.positions as Float64Array, 3 * n, m, 3 * offset);
     const materials = this.materials;
     if (materials) {
       const capacity = this.positions.length / 3;
@@ -450,6 +455,8 @@ export class VertexStore {
       } else materials.fill(materialOf(singleMaterial), offset, offset + n);
       this.normals.appendMany(source.materials ? source.normals : undefined, offset, n, capacity);
       this.uvs.appendMany(source.materials ? source.uvs : undefined, offset, n, capacity);
+      const normals = this.normals.values;
+      if (r !== undefined && normals !== undefined && this.normals.count > 0) mapNormals(normals, normals, 3 * (offset + n), r, 3 * offset);
     }
     this.count = offset + n;
   }
