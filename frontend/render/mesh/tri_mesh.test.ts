@@ -315,7 +315,8 @@ describe("typed corner storage", () => {
       expect(seen(sharing)).toEqual(before);
     }
     const parts = [typedCopy(perVertexMesh()), typedCopy(singleMesh())];
-    expect(seen(mergeMeshes(parts, mirrorScale))).toEqual(seen(mergeMeshes(parts).transformed(mirrorScale)));
+    const shear = Mat4.fromRows([[1 / 87, 0, 0.2, 0], [0, 1 / 87, 0, -4], [0, 0, 1 / 87, 0], [0, 0, 0, 1]]);
+    for (const transform of [mirrorScale, shear]) expect(seen(mergeMeshes(parts, transform))).toEqual(seen(mergeMeshes(parts).transformed(transform)));
   });
 
   it("plain meshes become typed meshes whose plain form is the same arrays again", () => {
@@ -398,6 +399,25 @@ describe("growing typed stores", () => {
         target.translate(0, 0, 10);
         return [target, target.transformed(Mat4.translation(1, 1, 1))];
       },
+    ],
+    [
+      "quads in a mesh sized by its builder, then a vertex without a normal, more quads and room grown",
+      (form) => {
+        const mesh = form(new TriMesh(false));
+        mesh.reserve(4, 2);
+        const m = mesh.materials.add(brick());
+        const uvs = [0, 0, 1, 0, 1, 1, 0, 1];
+        const quad = (z: number) => mesh.addQuad(new Vec3(0, 0, z), new Vec3(1, 0, z), new Vec3(1, 1, z), new Vec3(0, 1, z), m, new Vec3(0, 0, 1), uvs);
+        quad(0);
+        quad(1);
+        mesh.addTriangle(mesh.addVertex(new Vec3(5, 5, 5)), 0, 1);
+        quad(2);
+        return [mesh];
+      },
+    ],
+    [
+      "merging parts moved by a scale as they are copied",
+      (form) => [mergeMeshes([withNormals(form), bare(form), form(singleTriangle(oak())), withNormals(form, oak())], Mat4.fromRows([[1 / 87, 0, 0, 3], [0, 1 / 87, 0, 0], [0, 0, 1 / 87, -1], [0, 0, 0, 1]]))],
     ],
     [
       "a clone of a part grows after its original was moved in place",
