@@ -305,18 +305,18 @@ export class TriMesh {
    * Appends the vertices of `source` (per-vertex mode here: its material indices
    * become `materialOf` of them, a single-material source's vertices
    * `materialOf` of its material index, without normal or uv) and its triangles
-   * moved past this mesh's vertices; with `transform` (not mirroring) the
-   * vertices are moved as `transformed` moves them.
+   * moved past this mesh's vertices; with `move` (`meshMove` of a transform
+   * that does not mirror) the vertices are moved as `transformed` moves them.
    */
-  appendVerticesOf(source: TriMesh, materialOf: (index: number) => number, transform?: Mat4): void {
+  appendVerticesOf(source: TriMesh, materialOf: (index: number) => number, move?: MeshMove): void {
     this.changed();
     const offset = this.vertexCount;
     const sourceStore = source.store;
     if (this.store && sourceStore) {
       this.reserve(sourceStore.count, source.triangleCount);
-      this.store.append(sourceStore, materialOf, source.materialIndex ?? 0, transform?.m, transform && normalMatrixOf(transform)?.m);
-    } else if (transform !== undefined) {
-      this.appendVerticesOf(source.transformed(transform), materialOf);
+      this.store.append(sourceStore, materialOf, source.materialIndex ?? 0, move?.transform.m, move?.normals?.m);
+    } else if (move !== undefined) {
+      this.appendVerticesOf(source.transformed(move.transform), materialOf);
       return;
     } else {
       const count = source.vertexCount;
@@ -578,6 +578,16 @@ export function copyVertex(vertex: MeshVertex): MeshVertex {
   if (vertex.normal) copy.normal = vertex.normal;
   if (vertex.uv) copy.uv = vertex.uv;
   return copy;
+}
+
+/** A transform with the matrix that maps normals under it, worked out once for many meshes. */
+export interface MeshMove {
+  readonly transform: Mat4;
+  readonly normals: Mat4 | undefined;
+}
+
+export function meshMove(transform: Mat4): MeshMove {
+  return { transform, normals: normalMatrixOf(transform) };
 }
 
 /** The matrix that maps normals under the transform: its inverse transpose (the transform itself when singular), none for a translation. */
