@@ -433,6 +433,16 @@ describe("growing typed stores", () => {
     expect(operate((mesh) => mesh).map(seen)).toEqual(operate(inLists).map(seen));
   });
 
+  it("a placed copy of a mesh sized by its builder keeps no array of the original's alive", () => {
+    const original = new TriMesh(false);
+    original.reserve(4, 2);
+    original.addQuad(new Vec3(0, 0, 0), new Vec3(1, 0, 0), new Vec3(1, 1, 0), new Vec3(0, 1, 0), original.materials.add(brick()), new Vec3(0, 0, 1), [0, 0, 1, 0, 1, 1, 0, 1]);
+    const placed = original.transformed(Mat4.translation(0, 0, 5));
+    const buffers = (mesh: TriMesh) => Object.values(mesh.typedVertices()!).map((array: ArrayLike<number> & { buffer: ArrayBufferLike }) => array.buffer);
+    expect(buffers(placed).filter((buffer) => buffers(original).includes(buffer))).toEqual([]);
+    expect(Array.from(placed.typedVertices()!.uvs!)).toEqual(Array.from(original.typedVertices()!.uvs!));
+  });
+
   it("a store of many vertices keeps them all, and the typed arrays are cut to the count", () => {
     const mesh = new TriMesh(false);
     for (let i = 0; i < 1000; i++) mesh.addVertex(new Vec3(i, -i, 0.5 * i), undefined, new Vec3(0, 0, 1), new Vec2(i, 0));

@@ -468,11 +468,33 @@ export class VertexStore {
    */
   mapped(m: ArrayLike<number>, r: ArrayLike<number> | undefined): VertexStore {
     const copy = this.share();
-    const end = 3 * this.count;
-    copy.positions = mapPoints(this.positions, new Float64Array(end), end, m);
+    const count = this.count;
+    const end = 3 * count;
     const n = this.normals.values;
-    if (r !== undefined && n !== undefined && this.normals.count > 0) copy.normals.values = mapNormals(n, new Float64Array(end), end, r);
+    const mapsNormals = r !== undefined && n !== undefined && this.normals.count > 0;
     copy.views = undefined;
+    if (this.materials === undefined) {
+      copy.positions = mapPoints(this.positions, new Float64Array(end), end, m);
+      if (mapsNormals) copy.normals.values = mapNormals(n, new Float64Array(end), end, r);
+      return copy;
+    }
+    // A per-vertex copy gets all its arrays in one buffer of its own, so that it keeps no buffer of the original's alive.
+    const buffer = new ArrayBuffer(68 * count);
+    copy.positions = mapPoints(this.positions, new Float64Array(buffer, 0, end), end, m);
+    if (n !== undefined) {
+      const normals = new Float64Array(buffer, 24 * count, end);
+      if (mapsNormals) mapNormals(n, normals, end, r);
+      else normals.set(n.length <= end ? n : n.subarray(0, end));
+      copy.normals.values = normals;
+    }
+    const uvs = this.uvs.values;
+    if (uvs !== undefined) {
+      const copied = new Float64Array(buffer, 48 * count, 2 * count);
+      copied.set(uvs.length <= 2 * count ? uvs : uvs.subarray(0, 2 * count));
+      copy.uvs.values = copied;
+    }
+    copy.materials = new Uint32Array(buffer, 64 * count, count);
+    copy.materials.set(this.materials.length <= count ? this.materials : this.materials.subarray(0, count));
     return copy;
   }
 
