@@ -2,8 +2,9 @@
 // (Mulberry32), the index's build and 1,000 rays cast into it, side by side
 // with three-mesh-bvh over the same world triangles (goal: build under
 // 100 ms, per ray within 3x); then the rebuild of the parts of a 20 m
-// arched viaduct on a curve at 1:87 (76 arches) per parameter step, as a
-// share of a 60 Hz frame. Prints milliseconds and peak memory.
+// arched viaduct on a curve at 1:87 (76 arches) per parameter step, alone
+// and with the draft (the whole step), as a share of a 60 Hz frame. Prints
+// milliseconds and peak memory.
 // Usage: node bench/scene_ray_bench.mjs [solids] [rays]
 import * as THREE from "three";
 import { acceleratedRaycast, computeBoundsTree } from "three-mesh-bvh";
@@ -130,7 +131,16 @@ for (let step = 0; step < 200; step++) {
 times.sort((a, b) => a - b);
 const p50 = times[100];
 const p95 = times[190];
-console.log(`viaduct on a curve at 1:87 (${arches} parts): buildParts p50 ${p50.toFixed(1)} ms (${(p50 / 16.7).toFixed(2)} frames), p95 ${p95.toFixed(1)} ms (${(p95 / 16.7).toFixed(2)} frames); goal under one frame; allocated per step ${await allocationPerStepMiB((step) => {
+// The whole drag step: the parameter written, the parts and the draft the view draws.
+const steps = [];
+for (let step = 0; step < 200; step++) {
+  started = performance.now();
+  viaduct.parameters.set("deckWidth", "f", 5600 + (step % 20) * 10);
+  viaduct.ownMesh();
+  steps.push(performance.now() - started);
+}
+steps.sort((a, b) => a - b);
+console.log(`viaduct on a curve at 1:87 (${arches} parts): buildParts p50 ${p50.toFixed(1)} ms (${(p50 / 16.7).toFixed(2)} frames), p95 ${p95.toFixed(1)} ms (${(p95 / 16.7).toFixed(2)} frames); step with the draft p50 ${steps[100].toFixed(1)} ms (${(steps[100] / 16.7).toFixed(2)} frames), p95 ${steps[190].toFixed(1)} ms (${(steps[190] / 16.7).toFixed(2)} frames); goal under one frame; allocated per step ${await allocationPerStepMiB((step) => {
   viaduct.parameters.set("deckWidth", "f", 5600 + (step % 20) * 10);
   api.VIADUCT.buildParts(viaduct.view(), scale);
 })} MiB (heap objects)`);

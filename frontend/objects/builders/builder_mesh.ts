@@ -61,22 +61,9 @@ export class BuilderMesh {
   quad(a: Point3Like, b: Point3Like, c: Point3Like, d: Point3Like, normal: Point3Like): void {
     const uvs = QUAD_UVS;
     quadTextureCoordinatesInto(a, b, c, d, this.source, uvs);
-    const i = this.quadCorner(a, normal, uvs, 0);
-    const j = this.quadCorner(b, normal, uvs, 2);
-    const k = this.quadCorner(c, normal, uvs, 4);
-    const l = this.quadCorner(d, normal, uvs, 6);
-    this.triangle(i, j, k);
-    this.triangle(i, k, l);
-  }
-
-  private quadCorner(p: Point3Like, normal: Point3Like, uvs: Float64Array, k: number): number {
-    const uv = QUAD_UV;
-    uv.x = uvs[k]!;
-    uv.y = uvs[k + 1]!;
-    return this.vertex(p, normal, uv);
+    this.mesh.addQuad(a, b, c, d, this.material, normal, uvs);
   }
 }
 
-/** Scratch of `quad`: the mesh copies each corner's pair. */
+/** Scratch of `quad`: the mesh copies the pairs. */
 const QUAD_UVS = new Float64Array(8);
-const QUAD_UV = { x: 0, y: 0 };

@@ -3,7 +3,7 @@
 // splitting by triangle material.
 import type { Mat4 } from "../../platform/core/mat4";
 import { defaultMaterial, materialsEqual } from "../materials/material";
-import { TriMesh, copyVertex } from "./tri_mesh";
+import { TriMesh, copyVertex, linearDeterminant, meshMove, type MeshMove } from "./tri_mesh";
 
 /** Appends `source` (transformed by `transform` when given) to `target` and answers `target`. */
 export function appendMesh(target: TriMesh, source: TriMesh, transform?: Mat4): TriMesh {
@@ -21,9 +21,14 @@ export function appendMesh(target: TriMesh, source: TriMesh, transform?: Mat4): 
     }
   }
   target.toPerVertex();
-  const map = from.materials.entries.map((material) => target.materials.add(material));
-  target.appendVerticesOf(from, (index) => map[index] ?? target.materials.add(defaultMaterial()));
+  appendPerVertex(target, from);
   return target;
+}
+
+/** Appends `source` to the per-vertex `target`, its materials added to the target's table, moved by a `move` that does not mirror. */
+function appendPerVertex(target: TriMesh, source: TriMesh, move?: MeshMove): void {
+  const map = source.materials.entries.map((material) => target.materials.add(material));
+  target.appendVerticesOf(source, (index) => map[index] ?? target.materials.add(defaultMaterial()), move);
 }
 
 /** A new per-vertex mesh holding every non-empty mesh of the list, in order, transformed by `transform` when given (as `transformed` would). */
@@ -34,8 +39,10 @@ export function mergeMeshes(meshes: readonly (TriMesh | undefined)[], transform?
     parts.reduce((sum, mesh) => sum + mesh.vertexCount, 0),
     parts.reduce((sum, mesh) => sum + mesh.triangleCount, 0),
   );
-  for (const mesh of parts) appendMesh(merged, mesh);
-  if (transform) merged.transform(transform);
+  // Each part is moved as it is copied, unless the transform mirrors (the triangles then turn as well).
+  const moving = transform !== undefined && linearDeterminant(transform) >= 0 ? meshMove(transform) : undefined;
+  for (const mesh of parts) appendPerVertex(merged, mesh, moving);
+  if (transform !== undefined && moving === undefined) merged.transform(transform);
   return merged;
 }
 

@@ -315,7 +315,8 @@ describe("typed corner storage", () => {
       expect(seen(sharing)).toEqual(before);
     }
     const parts = [typedCopy(perVertexMesh()), typedCopy(singleMesh())];
-    expect(seen(mergeMeshes(parts, mirrorScale))).toEqual(seen(mergeMeshes(parts).transformed(mirrorScale)));
+    const shear = Mat4.fromRows([[1 / 87, 0, 0.2, 0], [0, 1 / 87, 0, -4], [0, 0, 1 / 87, 0], [0, 0, 0, 1]]);
+    for (const transform of [mirrorScale, shear]) expect(seen(mergeMeshes(parts, transform))).toEqual(seen(mergeMeshes(parts).transformed(transform)));
   });
 
   it("plain meshes become typed meshes whose plain form is the same arrays again", () => {
@@ -400,6 +401,25 @@ describe("growing typed stores", () => {
       },
     ],
     [
+      "quads in a mesh sized by its builder, then a vertex without a normal, more quads and room grown",
+      (form) => {
+        const mesh = form(new TriMesh(false));
+        mesh.reserve(4, 2);
+        const m = mesh.materials.add(brick());
+        const uvs = [0, 0, 1, 0, 1, 1, 0, 1];
+        const quad = (z: number) => mesh.addQuad(new Vec3(0, 0, z), new Vec3(1, 0, z), new Vec3(1, 1, z), new Vec3(0, 1, z), m, new Vec3(0, 0, 1), uvs);
+        quad(0);
+        quad(1);
+        mesh.addTriangle(mesh.addVertex(new Vec3(5, 5, 5)), 0, 1);
+        quad(2);
+        return [mesh];
+      },
+    ],
+    [
+      "merging parts moved by a scale as they are copied",
+      (form) => [mergeMeshes([withNormals(form), bare(form), form(singleTriangle(oak())), withNormals(form, oak())], Mat4.fromRows([[1 / 87, 0, 0, 3], [0, 1 / 87, 0, 0], [0, 0, 1 / 87, -1], [0, 0, 0, 1]]))],
+    ],
+    [
       "a clone of a part grows after its original was moved in place",
       (form) => {
         const original = withNormals(form);
@@ -411,6 +431,16 @@ describe("growing typed stores", () => {
     ],
   ])("%s: the stores give what the object lists give", (_name, operate) => {
     expect(operate((mesh) => mesh).map(seen)).toEqual(operate(inLists).map(seen));
+  });
+
+  it("a placed copy of a mesh sized by its builder keeps no array of the original's alive", () => {
+    const original = new TriMesh(false);
+    original.reserve(4, 2);
+    original.addQuad(new Vec3(0, 0, 0), new Vec3(1, 0, 0), new Vec3(1, 1, 0), new Vec3(0, 1, 0), original.materials.add(brick()), new Vec3(0, 0, 1), [0, 0, 1, 0, 1, 1, 0, 1]);
+    const placed = original.transformed(Mat4.translation(0, 0, 5));
+    const buffers = (mesh: TriMesh) => Object.values(mesh.typedVertices()!).map((array: ArrayLike<number> & { buffer: ArrayBufferLike }) => array.buffer);
+    expect(buffers(placed).filter((buffer) => buffers(original).includes(buffer))).toEqual([]);
+    expect(Array.from(placed.typedVertices()!.uvs!)).toEqual(Array.from(original.typedVertices()!.uvs!));
   });
 
   it("a store of many vertices keeps them all, and the typed arrays are cut to the count", () => {

@@ -8,7 +8,7 @@ import { Vec2, type Point2Like } from "../../platform/core/vec2";
 import { Vec3, type Point3Like } from "../../platform/core/vec3";
 import { defaultMaterial, type Material } from "../materials/material";
 import { MaterialList } from "../materials/material_list";
-import { IndexStore, VertexStore, type TypedVertices } from "./vertex_store";
+import { IndexStore, VertexStore, type TypedVertices, type VertexSpan } from "./vertex_store";
 
 export interface MeshVertex {
   position: Vec3;
@@ -19,6 +19,12 @@ export interface MeshVertex {
 }
 
 export type { TypedVertices };
+
+/** The arrays of `TriMesh.openSpan`: vertices from `first` on, triangle corners from `firstCorner` on. */
+export interface MeshSpan extends VertexSpan {
+  readonly corners: Uint32Array;
+  readonly firstCorner: number;
+}
 
 /** Rounding allowed by `compactPositions`, as a fraction of the box diagonal: a tenth of the automatic weld tolerance. */
 const COMPACT_TOLERANCE = 1e-7;
@@ -148,6 +154,15 @@ export class TriMesh {
 
   /** Makes room for that many more vertices and triangles (a hint for builders and merges): an empty mesh gets exactly that room. */
   reserve(vertices: number, triangles: number): void {
+    // A new per-vertex mesh keeps its vertices and corners in one buffer.
+    const indices = this.indexStore;
+    if (indices !== undefined && indices.count === 0 && indices.data.length === 0) {
+      const room = this.store?.reserveWithCorners(vertices, 3 * triangles);
+      if (room !== undefined) {
+        indices.adopt(room);
+        return;
+      }
+    }
     this.store?.reserve(vertices, true);
     this.indexStore?.reserve(3 * triangles, true);
   }
@@ -227,6 +242,55 @@ export class TriMesh {
     else this.triangleList!.push(a, b, c);
   }
 
+  /**
+   * Room for `vertices` more vertices, each with a material, a normal and a uv,
+   * and `corners` more triangle corners, as arrays a builder writes into
+   * directly (per-vertex mode of a mesh in typed stores; undefined otherwise);
+   * `closeSpan` counts what it wrote.
+   */
+  openSpan(vertices: number, corners: number): MeshSpan | undefined {
+    const store = this.store;
+    const indices = this.indexStore;
+    if (store === undefined || indices === undefined || !store.perVertex) return undefined;
+    const span = store.openSpan(vertices);
+    return { ...span, corners: indices.open(corners), firstCorner: indices.count };
+  }
+
+  /** Counts the vertices and corners written into the span `openSpan` answered. */
+  closeSpan(vertices: number, corners: number): void {
+    this.changed();
+    this.store!.closeSpan(vertices);
+    this.indexStore!.written(corners);
+  }
+
+  /**
+   * Adds the quad a, b, c, d (two triangles a b c and a c d) with one normal and
+   * the corners' uvs (u, v pairs in order), four vertices of the material.
+   */
+  addQuad(a: Point3Like, b: Point3Like, c: Point3Like, d: Point3Like, material: number, normal: Point3Like, uvs: ArrayLike<number>): void {
+    const store = this.store;
+    const indices = this.indexStore;
+    if (store && indices && store.addQuad(a, b, c, d, material, normal, uvs)) {
+      this.changed();
+      const i = store.count - 4;
+      indices.push(i, i + 1, i + 2);
+      indices.push(i, i + 2, i + 3);
+      return;
+    }
+    const uv = { x: 0, y: 0 };
+    const corner = (p: Point3Like, k: number) => {
+      uv.x = uvs[k]!;
+      uv.y = uvs[k + 1]!;
+      return this.addVertex(p, material, normal, uv);
+    };
+    const i = corner(a, 0);
+    const j = corner(b, 2);
+    const k = corner(c, 4);
+    const l = corner(d, 6);
+    this.addTriangle(i, j, k);
+    this.addTriangle(i, k, l);
+  }
+
   /** Per-vertex mode only; copies the pair. */
   setUv(index: number, uv: Point2Like): void {
     if (this.store) {
@@ -241,15 +305,19 @@ export class TriMesh {
    * Appends the vertices of `source` (per-vertex mode here: its material indices
    * become `materialOf` of them, a single-material source's vertices
    * `materialOf` of its material index, without normal or uv) and its triangles
-   * moved past this mesh's vertices.
+   * moved past this mesh's vertices; with `move` (`meshMove` of a transform
+   * that does not mirror) the vertices are moved as `transformed` moves them.
    */
-  appendVerticesOf(source: TriMesh, materialOf: (index: number) => number): void {
+  appendVerticesOf(source: TriMesh, materialOf: (index: number) => number, move?: MeshMove): void {
     this.changed();
     const offset = this.vertexCount;
     const sourceStore = source.store;
     if (this.store && sourceStore) {
       this.reserve(sourceStore.count, source.triangleCount);
-      this.store.append(sourceStore, materialOf, source.materialIndex ?? 0);
+      this.store.append(sourceStore, materialOf, source.materialIndex ?? 0, move?.transform.m, move?.normals?.m);
+    } else if (move !== undefined) {
+      this.appendVerticesOf(source.transformed(move.transform), materialOf);
+      return;
     } else {
       const count = source.vertexCount;
       const single = source.isSingleMaterial();
@@ -510,6 +578,16 @@ export function copyVertex(vertex: MeshVertex): MeshVertex {
   if (vertex.normal) copy.normal = vertex.normal;
   if (vertex.uv) copy.uv = vertex.uv;
   return copy;
+}
+
+/** A transform with the matrix that maps normals under it, worked out once for many meshes. */
+export interface MeshMove {
+  readonly transform: Mat4;
+  readonly normals: Mat4 | undefined;
+}
+
+export function meshMove(transform: Mat4): MeshMove {
+  return { transform, normals: normalMatrixOf(transform) };
 }
 
 /** The matrix that maps normals under the transform: its inverse transpose (the transform itself when singular), none for a translation. */

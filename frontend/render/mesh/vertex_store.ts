@@ -3,7 +3,7 @@
 // make no object per vertex. Stores of copies share arrays: a store appends past
 // its count only into capacity it alone owns, and writes an existing vertex only
 // when no other store or reader has seen its arrays; otherwise it copies first.
-import { vectorLength } from "../../platform/core/vec3";
+import { vectorLength, type Point3Like } from "../../platform/core/vec3";
 
 /** Vertex attributes in flat arrays (see `TriMesh.typedVertices`). */
 export interface TypedVertices {
@@ -37,8 +37,8 @@ function sameNumber(a: number, b: number): boolean {
   return a === b && (a !== 0 || 1 / a === 1 / b);
 }
 
-/** Writes the first `end` numbers of `from` mapped as points by the column-major 4 x 4 matrix `m` into `to` (which may be `from`). */
-function mapPoints(from: Float64Array | Float32Array, to: Float64Array, end: number, m: ArrayLike<number>): Float64Array {
+/** Writes the first `end` numbers of `from` mapped as points by the column-major 4 x 4 matrix `m` into `to` (which may be `from`) from `at` on. */
+function mapPoints(from: Float64Array | Float32Array, to: Float64Array, end: number, m: ArrayLike<number>, at = 0): Float64Array {
   const m0 = m[0]!, m1 = m[1]!, m2 = m[2]!, m3 = m[3]!, m4 = m[4]!, m5 = m[5]!, m6 = m[6]!, m7 = m[7]!;
   const m8 = m[8]!, m9 = m[9]!, m10 = m[10]!, m11 = m[11]!, m12 = m[12]!, m13 = m[13]!, m14 = m[14]!, m15 = m[15]!;
   for (let k = 0; k < end; k += 3) {
@@ -50,19 +50,19 @@ function mapPoints(from: Float64Array | Float32Array, to: Float64Array, end: num
     const tz = m2 * x + m6 * y + m10 * z + m14;
     const w = m3 * x + m7 * y + m11 * z + m15;
     const affine = w === 1 || w === 0;
-    to[k] = affine ? tx : tx / w;
-    to[k + 1] = affine ? ty : ty / w;
-    to[k + 2] = affine ? tz : tz / w;
+    to[at + k] = affine ? tx : tx / w;
+    to[at + k + 1] = affine ? ty : ty / w;
+    to[at + k + 2] = affine ? tz : tz / w;
   }
   return to;
 }
 
-/** Writes the first `end` numbers of `from` mapped as directions by the linear part of `r` and renormalised into `to` (which may be `from`). */
-function mapNormals(from: Float64Array, to: Float64Array, end: number, r: ArrayLike<number>): Float64Array {
+/** Writes the numbers `start` to `end` of `from` mapped as directions by the linear part of `r` and renormalised into `to` (which may be `from`) at the same places. */
+function mapNormals(from: Float64Array, to: Float64Array, end: number, r: ArrayLike<number>, start = 0): Float64Array {
   const r0 = r[0]!, r1 = r[1]!, r2 = r[2]!, r4 = r[4]!, r5 = r[5]!, r6 = r[6]!, r8 = r[8]!, r9 = r[9]!, r10 = r[10]!;
   // Flat faces give runs of equal normals: a run's first answer serves the rest (a length is slow).
   let px = NaN, py = NaN, pz = NaN, qx = 0, qy = 0, qz = 0;
-  for (let k = 0; k < end; k += 3) {
+  for (let k = start; k < end; k += 3) {
     const x = from[k]!;
     const y = from[k + 1]!;
     const z = from[k + 2]!;
@@ -84,6 +84,20 @@ function mapNormals(from: Float64Array, to: Float64Array, end: number, r: ArrayL
     to[k + 2] = qz;
   }
   return to;
+}
+
+/** Writes corner j of the quad `addQuad` appends at vertex i. */
+function writeCorner(p: Float64Array, n: Float64Array, t: Float64Array, m: Uint32Array, i: number, q: Point3Like, j: number, material: number, normal: Point3Like, uvs: ArrayLike<number>): void {
+  const k = 3 * (i + j);
+  p[k] = q.x;
+  p[k + 1] = q.y;
+  p[k + 2] = q.z;
+  n[k] = normal.x;
+  n[k + 1] = normal.y;
+  n[k + 2] = normal.z;
+  t[2 * (i + j)] = uvs[2 * j]!;
+  t[2 * (i + j) + 1] = uvs[2 * j + 1]!;
+  m[i + j] = material;
 }
 
 function capacityFor(needed: number, current: number, first = FIRST_CAPACITY): number {
@@ -146,6 +160,18 @@ class Attribute {
     this.count++;
   }
 
+  /** Makes room for values of vertices up to `capacity` (written in place by a caller that then calls `appendAll`). */
+  reserveValues(capacity: number): Float64Array {
+    return this.valuesFor(capacity);
+  }
+
+  /** Records that the n vertices after the first `offset` have a value (written into `values` already). */
+  appendAll(offset: number, n: number, capacity: number): void {
+    if (this.count < offset) this.marks(offset, capacity);
+    if (this.present) this.present.fill(1, offset, offset + n);
+    this.count += n;
+  }
+
   /** Sets the value of the existing vertex i of `used`. */
   setOne(i: number, used: number, capacity: number, value: readonly number[]): void {
     this.valuesFor(capacity).set(value, this.width * i);
@@ -164,7 +190,7 @@ class Attribute {
   /** Appends the attribute of n vertices (`from` undefined: none has one) after the first `offset`. */
   appendMany(from: Attribute | undefined, offset: number, n: number, capacity: number): void {
     const some = from !== undefined && from.count > 0;
-    if (some) this.valuesFor(capacity).set(from.values!.subarray(0, this.width * n), this.width * offset);
+    if (some) this.valuesFor(capacity).set(from.values!.length === this.width * n ? from.values! : from.values!.subarray(0, this.width * n), this.width * offset);
     const all = some && from.count === n && from.present === undefined;
     const wasAll = this.count === offset;
     if (this.present === undefined && ((all && wasAll) || (!some && this.count === 0))) {
@@ -248,8 +274,8 @@ export class VertexStore {
       const views: { -readonly [K in keyof TypedVertices]: TypedVertices[K] } = { positions: cut(this.positions, 3) };
       if (this.materials) {
         views.materials = cut(this.materials, 1);
-        if (this.normals.values && this.normals.count === n) views.normals = cut(this.normals.values, 3);
-        if (this.uvs.values && this.uvs.count === n) views.uvs = cut(this.uvs.values, 2);
+        if (this.normals.values && this.normals.count === n && n > 0) views.normals = cut(this.normals.values, 3);
+        if (this.uvs.values && this.uvs.count === n && n > 0) views.uvs = cut(this.uvs.values, 2);
       }
       this.views = views;
     }
@@ -275,6 +301,10 @@ export class VertexStore {
 
   private reallocate(capacity: number): void {
     const n = this.count;
+    if (n === 0 && this.materials !== undefined) {
+      this.allocateEmpty(capacity);
+      return;
+    }
     this.positions = grown(this.positions, 3 * n, new Float64Array(3 * capacity));
     if (this.materials) this.materials = grown(this.materials, n, new Uint32Array(capacity));
     this.normals.regrow(n, capacity);
@@ -282,6 +312,36 @@ export class VertexStore {
     this.ownsSpare = true;
     this.shared = false;
     this.views = undefined;
+  }
+
+  /**
+   * The arrays of an empty per-vertex store in one buffer (one allocation instead
+   * of four: builders make parts by the thousand): positions, normals and uvs,
+   * which builders give every vertex, then the materials.
+   */
+  private allocateEmpty(capacity: number, buffer = new ArrayBuffer(68 * capacity)): void {
+    this.positions = new Float64Array(buffer, 0, 3 * capacity);
+    this.normals.values = new Float64Array(buffer, 24 * capacity, 3 * capacity);
+    this.uvs.values = new Float64Array(buffer, 48 * capacity, 2 * capacity);
+    this.materials = new Uint32Array(buffer, 64 * capacity, capacity);
+    this.normals.present = undefined;
+    this.uvs.present = undefined;
+    this.ownsSpare = true;
+    this.shared = false;
+    this.views = undefined;
+  }
+
+  /**
+   * Sizes an empty per-vertex store without room yet to `capacity` vertices as
+   * `reserve` would, its arrays in one buffer with room after them for `corners`
+   * triangle corners, answered as an array (for the mesh's `IndexStore`);
+   * undefined, and nothing done, for any other store.
+   */
+  reserveWithCorners(capacity: number, corners: number): Uint32Array | undefined {
+    if (this.materials === undefined || this.count !== 0 || this.positions.length !== 0 || !(capacity > 0)) return undefined;
+    const buffer = new ArrayBuffer(68 * capacity + 4 * corners);
+    this.allocateEmpty(capacity, buffer);
+    return new Uint32Array(buffer, 68 * capacity, corners);
   }
 
   /** Appends a vertex (material, normal and uv are kept in per-vertex mode only) and answers its index. */
@@ -304,6 +364,55 @@ export class VertexStore {
     return i;
   }
 
+  /**
+   * Makes room for `more` vertices that each get a material, a normal and a uv
+   * (per-vertex mode) and answers the arrays to write them into from vertex
+   * `first` on; `closeSpan` then counts the ones written.
+   */
+  openSpan(more: number): VertexSpan {
+    this.reserve(more);
+    const capacity = this.positions.length / 3;
+    return {
+      first: this.count,
+      positions: this.positions as Float64Array,
+      materials: this.materials!,
+      normals: this.normals.reserveValues(capacity),
+      uvs: this.uvs.reserveValues(capacity),
+    };
+  }
+
+  /** Counts the n vertices written into the span `openSpan` answered (at most the room it made). */
+  closeSpan(n: number): void {
+    const capacity = this.positions.length / 3;
+    this.normals.appendAll(this.count, n, capacity);
+    this.uvs.appendAll(this.count, n, capacity);
+    this.count += n;
+  }
+
+  /**
+   * Appends the four corners of a quad with one normal and their uvs (u, v pairs
+   * in order) as `add` would, when every vertex so far has a normal and a uv
+   * (per-vertex mode); false, and nothing added, otherwise.
+   */
+  addQuad(a: Point3Like, b: Point3Like, c: Point3Like, d: Point3Like, material: number, normal: Point3Like, uvs: ArrayLike<number>): boolean {
+    const i = this.count;
+    if (!this.materials || this.normals.present || this.uvs.present || this.normals.count !== i || this.uvs.count !== i) return false;
+    this.reserve(4);
+    const capacity = this.positions.length / 3;
+    const p = this.positions as Float64Array;
+    const n = this.normals.reserveValues(capacity);
+    const t = this.uvs.reserveValues(capacity);
+    const m = this.materials;
+    writeCorner(p, n, t, m, i, a, 0, material, normal, uvs);
+    writeCorner(p, n, t, m, i, b, 1, material, normal, uvs);
+    writeCorner(p, n, t, m, i, c, 2, material, normal, uvs);
+    writeCorner(p, n, t, m, i, d, 3, material, normal, uvs);
+    this.normals.count += 4;
+    this.uvs.count += 4;
+    this.count = i + 4;
+    return true;
+  }
+
   /** Sets the uv of an existing vertex (per-vertex mode). */
   setUv(index: number, u: number, v: number): void {
     if (!this.materials || !(index >= 0 && index < this.count)) return;
@@ -320,13 +429,18 @@ export class VertexStore {
     return this.uvs.has(index, this.count);
   }
 
-  /** Appends every vertex of `source` (per-vertex mode here): materials through `materialOf`, normals and uvs where it has them. */
-  append(source: VertexStore, materialOf: (index: number) => number, singleMaterial: number): void {
+  /**
+   * Appends every vertex of `source` (per-vertex mode here): materials through
+   * `materialOf`, normals and uvs where it has them; positions mapped by `m` and
+   * normals by `r` as `map` maps them, when given.
+   */
+  append(source: VertexStore, materialOf: (index: number) => number, singleMaterial: number, m?: ArrayLike<number>, r?: ArrayLike<number>): void {
     const n = source.count;
     if (n === 0) return;
     this.reserve(n);
     const offset = this.count;
-    this.positions.set(source.positions.subarray(0, 3 * n), 3 * offset);
+    if (m === undefined) this.positions.set(source.positions.length === 3 * n ? source.positions : source.positions.subarray(0, 3 * n), 3 * offset);
+    else mapPoints(source.positions, this.positions as Float64Array, 3 * n, m, 3 * offset);
     const materials = this.materials;
     if (materials) {
       const capacity = this.positions.length / 3;
@@ -341,6 +455,8 @@ export class VertexStore {
       } else materials.fill(materialOf(singleMaterial), offset, offset + n);
       this.normals.appendMany(source.materials ? source.normals : undefined, offset, n, capacity);
       this.uvs.appendMany(source.materials ? source.uvs : undefined, offset, n, capacity);
+      const normals = this.normals.values;
+      if (r !== undefined && normals !== undefined && this.normals.count > 0) mapNormals(normals, normals, 3 * (offset + n), r, 3 * offset);
     }
     this.count = offset + n;
   }
@@ -352,11 +468,33 @@ export class VertexStore {
    */
   mapped(m: ArrayLike<number>, r: ArrayLike<number> | undefined): VertexStore {
     const copy = this.share();
-    const end = 3 * this.count;
-    copy.positions = mapPoints(this.positions, new Float64Array(end), end, m);
+    const count = this.count;
+    const end = 3 * count;
     const n = this.normals.values;
-    if (r !== undefined && n !== undefined && this.normals.count > 0) copy.normals.values = mapNormals(n, new Float64Array(end), end, r);
+    const mapsNormals = r !== undefined && n !== undefined && this.normals.count > 0;
     copy.views = undefined;
+    if (this.materials === undefined) {
+      copy.positions = mapPoints(this.positions, new Float64Array(end), end, m);
+      if (mapsNormals) copy.normals.values = mapNormals(n, new Float64Array(end), end, r);
+      return copy;
+    }
+    // A per-vertex copy gets all its arrays in one buffer of its own, so that it keeps no buffer of the original's alive.
+    const buffer = new ArrayBuffer(68 * count);
+    copy.positions = mapPoints(this.positions, new Float64Array(buffer, 0, end), end, m);
+    if (n !== undefined) {
+      const normals = new Float64Array(buffer, 24 * count, end);
+      if (mapsNormals) mapNormals(n, normals, end, r);
+      else normals.set(n.length <= end ? n : n.subarray(0, end));
+      copy.normals.values = normals;
+    }
+    const uvs = this.uvs.values;
+    if (uvs !== undefined) {
+      const copied = new Float64Array(buffer, 48 * count, 2 * count);
+      copied.set(uvs.length <= 2 * count ? uvs : uvs.subarray(0, 2 * count));
+      copy.uvs.values = copied;
+    }
+    copy.materials = new Uint32Array(buffer, 64 * count, count);
+    copy.materials.set(this.materials.length <= count ? this.materials : this.materials.subarray(0, count));
     return copy;
   }
 
@@ -420,6 +558,15 @@ export class VertexStore {
   }
 }
 
+/** Arrays a builder writes vertices into directly (`VertexStore.openSpan`), from vertex `first` on. */
+export interface VertexSpan {
+  readonly first: number;
+  readonly positions: Float64Array;
+  readonly materials: Uint32Array;
+  readonly normals: Float64Array;
+  readonly uvs: Float64Array;
+}
+
 /** Triangle corners in a growable array, shared between copies as `VertexStore` shares its arrays. */
 export class IndexStore {
   count = 0;
@@ -462,6 +609,24 @@ export class IndexStore {
     this.data = grown(this.data, this.count, new Uint32Array(capacity));
     this.ownsSpare = true;
     this.view = undefined;
+  }
+
+  /** An empty store takes the array as its room (written by it alone). */
+  adopt(room: Uint32Array): void {
+    this.data = room;
+    this.count = 0;
+    this.ownsSpare = true;
+    this.view = undefined;
+  }
+
+  /** Makes room for `more` corners and answers the array to write them into from corner `count` on; `count` is then advanced by the caller's `written`. */
+  open(more: number): Uint32Array {
+    this.reserve(more);
+    return this.data;
+  }
+
+  written(n: number): void {
+    this.count += n;
   }
 
   push(a: number, b: number, c: number): void {
