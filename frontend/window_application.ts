@@ -568,7 +568,13 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
     overridesStore: new UserFileCollection(DISPLAY_OVERRIDES_COLLECTION),
   }).showDisplayOverrides;
   installScaleTool(frame.editor);
-  const trains = installTrains(frame, settings, userVehicles, () => void saveTheSettings());
+  // The walkers and flyers before the trains, whose panel lists them too.
+  const sceneRays = installSceneRayIndex(frame.editor);
+  const driveables = installDriving(frame.editor, () => sceneRays, frame.viewer.afterDraw);
+  frame.driveables = () => driveables.list();
+  const trains = installTrains(frame, settings, userVehicles, driveables, () => void saveTheSettings());
+  // B riding a walker or flyer puts it back; riding a train, the trains' own action runs.
+  chainRespawn(frame.keyboard, () => (frame.riding.riding ? frame.riding.camera.ridden : undefined), driveables);
   const clock = installClock(frame, () => toggleEnvironmentTool(true));
   sky.catalogue.onChange(() => frame.editor.requestRedraw());
   // The software renderers read a texture's pixels when they draw: once loading ends, the views draw again with them.
@@ -621,10 +627,6 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
     if (taken) frame.overview?.refit();
     return taken;
   };
-  const sceneRays = installSceneRayIndex(frame.editor);
-  const driveables = installDriving(frame.editor, () => sceneRays, frame.viewer.afterDraw);
-  frame.driveables = () => driveables.list();
-  chainRespawn(frame.keyboard, () => (frame.riding.riding ? frame.riding.camera.ridden : undefined), driveables);
   installTextureClipboard(frame.editor, textures.store);
   /** Whether a plan was read into this window (then it does not start as a new plan). */
   let planLoaded = false;

@@ -89,14 +89,14 @@ describe("looking around", () => {
       return riding.camera.look.pitch;
     };
     riding.enter("3d_camera");
-    riding.holdLook("up", true);
+    riding.hold("lookUp", true);
     const up = frames(5);
     expect(up).toBeGreaterThan(0);
     expect(forwardOf(riding.frame(0, 1.5)).z).toBeGreaterThan(0);
-    riding.holdLook("down", true);
+    riding.hold("lookDown", true);
     const both = frames(10);
     expect(frames(10)).toBe(both);
-    riding.holdLook("up", false);
+    riding.hold("lookUp", false);
     expect(frames(10)).toBeLessThan(up);
     riding.enter("3d_quarn");
     riding.enter("3d_camera");
@@ -108,7 +108,7 @@ describe("looking around", () => {
     const pitchAfter = (dt: number) => {
       const { riding } = view();
       riding.enter("3d_camera");
-      riding.holdLook("up", true);
+      riding.hold("lookUp", true);
       riding.frame(dt, 1.5);
       return riding.camera.look.pitch;
     };

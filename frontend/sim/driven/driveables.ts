@@ -1,7 +1,10 @@
 // The plan's driveables: its walkers and drones in plan order, each with its
-// viewpoint for the riding views, stepped together once per animation frame
-// of a 3-D view before the riding camera reads where they are.
+// viewpoint for the riding views (one per element id, following the object an
+// edit or an undo puts under it), stepped together once per animation frame
+// of a 3-D view before the riding camera reads where they are. Storing one's
+// start puts its start copy in its element's place.
 import type { PlanElement } from "../../document/elements/plan_element";
+import type { PlanModel } from "../../document/plan/plan_model";
 import type { VectorEditor } from "../../editor/core/vector_editor";
 import type { KeyboardManager } from "../../editor/commands/keyboard_manager";
 import { ElementViewpoints } from "../../editor/views/camera_viewpoints";
@@ -16,10 +19,15 @@ export type Driven = WalkerViewpoint | DroneViewpoint;
 
 const isDriven = (element: PlanElement): element is ParametricObject => isWalker(element) || isDrone(element);
 
-/** The plan's walkers and flyers in plan order, one viewpoint each for as long as the element lives. */
+/** The plan's walkers and flyers in plan order, one viewpoint each per element id; `find` looks an element up by id. */
 export class PlanDriveables extends ElementViewpoints<Driven> {
-  constructor(elements: () => readonly PlanElement[], scene: () => SceneRays | undefined) {
-    super(elements, isDriven, (element) => (isWalker(element) ? new WalkerViewpoint(element, scene) : new DroneViewpoint(element, scene)));
+  constructor(elements: () => readonly PlanElement[], scene: () => SceneRays | undefined, find?: (id: string) => PlanElement | undefined) {
+    super(
+      elements,
+      isDriven,
+      (current) => (isWalker(current()) ? new WalkerViewpoint(current, scene) : new DroneViewpoint(current, scene)),
+      find,
+    );
   }
 
   /** Steps every one by `dt` ms; the ones that changed have their drawings dropped and are answered. */
@@ -27,6 +35,24 @@ export class PlanDriveables extends ElementViewpoints<Driven> {
     const moved = this.list().filter((driven) => driven.step(dt));
     for (const driven of moved) driven.element.dropCachedDrawings();
     return moved.map((driven) => driven.element);
+  }
+
+  /** Puts one back to its start at once, standing there. */
+  respawn(driven: Driven): void {
+    driven.respawn();
+    this.step(0);
+  }
+
+  /**
+   * Stores where each one is now as its start: its element replaced by its
+   * start copy, in the model's open change group or as one undo step of its
+   * own; they are placed at their new starts at once (where they stand).
+   */
+  storeStarts(model: PlanModel, driven: readonly Driven[]): void {
+    model.inChangeGroup(() => {
+      for (const one of driven) model.replace(one.element.id, one.startCopy());
+    });
+    this.step(0);
   }
 }
 
@@ -40,7 +66,7 @@ const LONGEST_STEP_MS = 100;
  * the next frame.
  */
 export function installDriving(editor: VectorEditor, scene: () => SceneRays | undefined, afterDraw: (() => void)[]): PlanDriveables {
-  const driveables = new PlanDriveables(() => editor.model.allElements(), scene);
+  const driveables = new PlanDriveables(() => editor.model.allElements(), scene, (id) => editor.model.find(id));
   const before = editor.callbacks.clockTick;
   let moved = false;
   editor.callbacks.clockTick = (elapsed) => {
@@ -69,7 +95,7 @@ export function chainRespawn(keyboard: KeyboardManager, ridden: () => FollowTarg
   command.action = () => {
     const target = ridden();
     const driven = target === undefined ? undefined : driveables.list().find((candidate) => candidate === target);
-    if (driven !== undefined) driven.respawn();
+    if (driven !== undefined) driveables.respawn(driven);
     else before?.();
   };
 }

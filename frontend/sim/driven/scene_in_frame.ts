@@ -12,6 +12,9 @@ export interface SceneRays {
   cast(origin: Vec3, direction: Vec3, maxDistance?: number): { distance: number } | undefined;
 }
 
+/** Prototype millimetres a second in one km/h. */
+export const KMH_TO_MM_PER_S = 1e6 / 3600;
+
 /** What a driven element was placed from: its frame in the world and its parameters; it is placed again when that changes. */
 export function spawnKey(element: ParametricObject, frame: Mat4): string {
   return `${Array.from(frame.m).join(",")}|${element.parameterRevision}`;

@@ -140,6 +140,14 @@ export class SteppingController {
     return this.turnRate !== 0;
   }
 
+  /** The speed along the heading now, prototype millimetres a second (negative walking backwards, 0 between steps). */
+  get speed(): number {
+    const step = this.step;
+    if (step === undefined) return 0;
+    const along = step.dx * Math.cos(this.heading * DEG) + step.dy * Math.sin(this.heading * DEG);
+    return (along < 0 ? -1 : 1) * step.velocity * 1000;
+  }
+
   /** The distance covered within the current step. */
   get stepProgress(): number {
     return this.step?.done ?? 0;

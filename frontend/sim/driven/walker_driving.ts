@@ -6,16 +6,19 @@
 // phase go into the element's run-time state, which its drawing reads.
 // Each walker is also a viewpoint of the riding views: the eye at eye level
 // above its feet, looking along its heading; looked through, it is hidden.
+// Its cockpit is a speed gauge; stored as its start, the element's origin
+// moves to its feet and `spawnHeading` takes its heading.
+import { normalizeSignedDegrees } from "../../platform/core/angles";
 import { Vec3 } from "../../platform/core/vec3";
 import type { CameraPose } from "../../render/scene/camera";
 import type { ParametricObject } from "../../objects/framework/parametric_object";
 import { ofType } from "../../editor/views/camera_viewpoints";
 import type { DriveInputs, FollowTarget, FramingBox } from "../../editor/views/follow_camera";
-import { frameOf, groundInFrame, spawnKey, type SceneRays } from "./scene_in_frame";
+import type { CockpitItem } from "../driving/cockpit_items";
+import { frameOf, groundInFrame, KMH_TO_MM_PER_S, spawnKey, type SceneRays } from "./scene_in_frame";
 import { SteppingController } from "./stepping_controller";
 import { WALKER_RUNTIME, WALKER_TYPE, walkerHeight } from "./walker";
 
-const KMH_TO_MM_PER_S = 1e6 / 3600;
 const DEG = Math.PI / 180;
 const GAIT_CODE = { stand: 0, walk: 1, gallop: 2 } as const;
 
@@ -29,10 +32,15 @@ export class WalkerViewpoint implements FollowTarget {
   private spawned = false;
   private inputs: DriveInputs = { forward: 0, turn: 0, lift: 0 };
 
+  /** @param current the walker the plan holds under the id now (an edit or an undo puts a new object there) */
   constructor(
-    readonly element: ParametricObject,
+    private readonly current: () => ParametricObject,
     private readonly scene: () => SceneRays | undefined,
   ) {}
+
+  get element(): ParametricObject {
+    return this.current();
+  }
 
   /** The controller, spawned again when the element moved or changed. */
   private driven(): SteppingController {
@@ -50,6 +58,21 @@ export class WalkerViewpoint implements FollowTarget {
       this.spawned = true;
     }
     return this.controller;
+  }
+
+  /** The speed gauge: km/h up to the running speed (2.5 times the walking speed), divided by the plan scale for the model's. */
+  cockpitItems(): CockpitItem[] {
+    const view = this.element.view();
+    return [{ type: "gauge", value: () => this.driven().speed / KMH_TO_MM_PER_S, maximum: 2.5 * view.boundedFloat("walkSpeed"), unit: "km/h", divisor: this.element.planScale() }];
+  }
+
+  /** A copy of the element that starts where the walker stands now: its origin at the feet, `spawnHeading` the heading. */
+  startCopy(): ParametricObject {
+    const controller = this.driven();
+    const copy = this.element.clone() as ParametricObject;
+    copy.setPoseParts(this.element.poseMovedTo(new Vec3(controller.x, controller.y, controller.z)));
+    copy.view().setFloat("spawnHeading", normalizeSignedDegrees(controller.heading));
+    return copy;
   }
 
   /** Back to the start: spawned again at the element's place at the next step. */
