@@ -20,7 +20,12 @@
 // with a camera offers the cockpit button before anything is selected. A
 // walker from Insert > Scenery > Add Walker… is looked through and walked by
 // the held arrow keys up a kerb and against a wall too high to climb; a
-// drone from Add Drone… is flown into a wall and stops before it.
+// drone from Add Drone… is flown into a wall and stops before it. With the
+// thumb sticks on, the right stick dragged by the mouse walks the walker and
+// flies the drone back; the train panel stores the walker's start where it
+// stands and shows the drone's cockpit rows, and "Store everything as it is
+// now as the start" stores the drone's launch over the kerb, each one undo
+// step.
 import assert from "node:assert/strict";
 import { canvasBox } from "./mesh_solids.browser.mjs";
 import { openThroughChooser, pictureOf, startPage } from "./page_helpers.mjs";
@@ -300,8 +305,10 @@ export const tests = [
     },
   },
   {
-    name: "a walker from Insert > Scenery > Add Walker… is looked through with the cockpit button: held ArrowUp walks it up a 20 cm kerb and it stops at the wall beyond; ArrowLeft turns it, back in the plan view it stays where it walked to, the follow view shows it walked back by ArrowDown, and B puts it back to its start; a drone from Add Drone… flown ahead stops at the wall",
+    name: "a walker from Insert > Scenery > Add Walker… is looked through with the cockpit button: held ArrowUp walks it up a 20 cm kerb and it stops at the wall beyond; ArrowLeft turns it, back in the plan view it stays where it walked to, the follow view shows it walked back by ArrowDown, B puts it back to its start and the right thumb stick walks it ahead; the train panel stores where it stands as its start (one undo step); a drone from Add Drone… flown ahead stops at the wall, the right stick flies it back, the panel shows its cockpit (Alt, Hdg) and Store everything stores its launch over the kerb",
     async run(page, baseUrl) {
+      // The thumb sticks always shown.
+      await page.addInitScript(() => localStorage.setItem("quarn5/settings.json", '{"openModuleDialogAtStart": false, "disableAllTrainings": true, "ridingSticks": "on"}'));
       const errors = await startPage(page, baseUrl);
       // At 1:10 (positions in the plan, sizes prototype millimetres), a kerb 200 mm high from x = 1000 to 4000 and a wall 6 m high beyond it, with two posts off the way that centre the plan on the origin.
       const box = (id, x, y, sizeX, sizeY, sizeZ) =>
@@ -383,7 +390,40 @@ export const tests = [
         const runtime = window.quarn.frame.editor.model.allElements().find((e) => e.type === "Walker").runtime;
         return Math.hypot(runtime.get("offsetX"), runtime.get("offsetY")) < 1 && runtime.get("offsetZ") < 60;
       });
+      // The right thumb stick pushed halfway up walks it ahead; let go, it stands.
+      const stick = await page.locator(".riding-sticks .riding-stick-right").boundingBox();
+      const centre = { x: stick.x + stick.width / 2, y: stick.y + stick.height / 2 };
+      await page.mouse.move(centre.x, centre.y);
+      await page.mouse.down();
+      await page.mouse.move(centre.x, centre.y - 0.6 * (stick.height / 2), { steps: 3 });
+      await page.waitForFunction(() => window.quarn.frame.editor.model.allElements().find((e) => e.type === "Walker").runtime.get("offsetX") > 400);
+      await page.mouse.up();
+      const standing = async () => {
+        let before = await offsets();
+        for (let i = 0; i < 20; i++) {
+          await page.waitForTimeout(200);
+          const now = await offsets();
+          if (now.x === before.x) return now;
+          before = now;
+        }
+        throw new Error("the walker does not stand still once the stick is let go");
+      };
+      const stood = await standing();
+      assert.ok(stood.x > 400 && stood.x < 1000, `walked ahead before the kerb: ${stood.x} mm`);
+      // "Store it as it is now as its start" in the train panel (seen from the plan view): the walker's element stands where it walked to, and it stays there.
       await page.click('[class~="2d-button"]');
+      const placed = () => page.evaluate(() => window.quarn.frame.editor.model.allElements().find((e) => e.type === "Walker").position.x);
+      const dropped = await placed();
+      await page.locator(".driveable-row", { hasText: "Walker" }).click();
+      await page.locator(".driveable-cockpit .driveable-store-start").click();
+      await page.waitForFunction((x) => window.quarn.frame.editor.model.allElements().find((e) => e.type === "Walker").position.x > x + 30, dropped);
+      assert.ok(Math.abs((await placed()) - (dropped + stood.x / 10)) < 1, "the start is where it stood");
+      assert.ok(Math.abs((await offsets()).x) < 1, "it stands at its new start");
+      await page.locator(".driveable-cockpit .driveable-back-to-start").click();
+      assert.ok(Math.abs((await offsets()).x) < 1, "back to its start it stays put");
+      // One Ctrl+Z gives the old start back.
+      await page.keyboard.press("Control+z");
+      await page.waitForFunction((x) => Math.abs(window.quarn.frame.editor.model.allElements().find((e) => e.type === "Walker").position.x - x) < 1e-6, dropped);
       // A drone from Insert > Scenery > Add Drone…, dropped where the walker started, is launched 2 m up; flown ahead it stops at the wall.
       await page.click('.menu-bar-item[data-menu-id="insert"]');
       await page.click('.popup-menu [data-id="scenery"]');
@@ -408,6 +448,35 @@ export const tests = [
       await page.keyboard.up("ArrowUp");
       flown = await drone();
       assert.ok(flown > 300 && flown < 400, `the drone flew ahead and stopped before the wall: x ${flown}`);
+      // The right stick pulled down flies it back; let go, it slows to a stop.
+      await page.mouse.move(centre.x, centre.y);
+      await page.mouse.down();
+      await page.mouse.move(centre.x, centre.y + 0.6 * (stick.height / 2), { steps: 3 });
+      await page.waitForFunction((from) => {
+        const element = window.quarn.frame.editor.model.allElements().find((e) => e.type === "Drone");
+        return element.worldTransform(true).applyToPoint({ x: 0, y: 0, z: 0 }).x + element.runtime.get("offsetX") / 10 < from - 20;
+      }, flown);
+      await page.mouse.up();
+      await page.click('[class~="2d-button"]');
+      // Its cockpit rows in the train panel, seen from the plan view: the speed dial, the compass, its height over the kerb and its heading.
+      await page.locator(".driveable-row", { hasText: "Drone" }).click();
+      await page.locator(".driveable-cockpit .cockpit-readout", { hasText: /^Alt 1\.8 m$/ }).waitFor();
+      assert.deepEqual(await page.locator(".driveable-cockpit .cockpit-readout").allTextContents(), ["Alt 1.8 m", "Hdg 0°"]);
+      assert.equal(await page.locator(".driveable-cockpit .cockpit-row .speed-dial, .driveable-cockpit .cockpit-row .cockpit-compass").count(), 2);
+      // "Store everything as it is now as the start": the drone's element goes to the kerb below it, 1.8 m below; one Ctrl+Z takes it back.
+      const launch = () =>
+        page.evaluate(() => {
+          const element = window.quarn.frame.editor.model.allElements().find((e) => e.type === "Drone");
+          return { x: element.position.x, z: element.position.z, height: element.parameters.get("spawnHeight", "f") ?? 2000 };
+        });
+      const dropPlace = await launch();
+      await page.locator(".driveable-store-all").click();
+      await page.waitForFunction((x) => window.quarn.frame.editor.model.allElements().find((e) => e.type === "Drone").position.x > x + 100, dropPlace.x);
+      const stored = await launch();
+      assert.ok(Math.abs(stored.z - 20) < 1e-6 && Math.abs(stored.height - 1800) < 1e-6, `stored on the kerb, 1.8 m below: ${JSON.stringify(stored)}`);
+      await page.keyboard.press("Control+z");
+      await page.waitForFunction((x) => window.quarn.frame.editor.model.allElements().find((e) => e.type === "Drone").position.x === x, dropPlace.x);
+      assert.deepEqual(await launch(), dropPlace);
       assert.deepEqual(errors, []);
     },
   },

@@ -27,7 +27,6 @@ function camera(heading: number, pitch: number, at = new Vec3()): ParametricObje
   return element;
 }
 
-/** A viewpoint that records what it is told. */
 /** A viewpoint free in space (as a camera is) that records what it is told. */
 function recorder() {
   const told: string[] = [];
