@@ -305,7 +305,7 @@ export const tests = [
     },
   },
   {
-    name: "a walker from Insert > Scenery > Add Walker… is looked through with the cockpit button: held ArrowUp walks it up a 20 cm kerb and it stops at the wall beyond; ArrowLeft turns it, back in the plan view it stays where it walked to, the follow view shows it walked back by ArrowDown, B puts it back to its start and the right thumb stick walks it ahead; the train panel stores where it stands as its start (one undo step); a drone from Add Drone… flown ahead stops at the wall, the right stick flies it back, the panel shows its cockpit (Alt, Hdg) and Store everything stores its launch over the kerb",
+    name: "a walker from Insert > Scenery > Add Walker… is looked through with the cockpit button: held ArrowUp walks it up a 20 cm kerb and it stops at the wall beyond; ArrowLeft turns it, back in the plan view it stays where it walked to, the follow view shows it walked back by ArrowDown, B puts it back to its start and the right thumb stick walks it ahead; the train panel stores where it stands as its start (one undo step); a drone from Add Drone… flown ahead stops at the wall, the right stick flies it back, the panel shows its cockpit (Alt, Hdg) and Store everything stores its launch over the kerb; the walker's Delete removes it",
     async run(page, baseUrl) {
       // The thumb sticks always shown.
       await page.addInitScript(() => localStorage.setItem("quarn5/settings.json", '{"openModuleDialogAtStart": false, "disableAllTrainings": true, "ridingSticks": "on"}'));
@@ -477,6 +477,12 @@ export const tests = [
       await page.keyboard.press("Control+z");
       await page.waitForFunction((x) => window.quarn.frame.editor.model.allElements().find((e) => e.type === "Drone").position.x === x, dropPlace.x);
       assert.deepEqual(await launch(), dropPlace);
+      // The walker's Delete takes it out of the plan, and its row with it.
+      await page.locator(".driveable-row", { hasText: "Walker" }).click();
+      await page.locator(".driveable-cockpit .driveable-delete").click();
+      await page.waitForFunction(() => (window.__quarn_state().types.Walker ?? 0) === 0);
+      await page.locator(".driveable-row", { hasText: "Walker" }).waitFor({ state: "detached" });
+      assert.deepEqual(await page.locator(".driveable-name").allTextContents(), ["Drone"]);
       assert.deepEqual(errors, []);
     },
   },
