@@ -5,7 +5,7 @@
 // faint grey tail) turned clockwise by the heading in degrees.
 import { tr } from "../../platform/i18n/page_translator";
 import type { PanelTexts } from "../../platform/i18n/panel_texts";
-import { svg } from "./speed_dial";
+import { pointAround, svg } from "./speed_dial";
 
 const C = 50;
 const RADIUS = 36;
@@ -16,11 +16,7 @@ const LETTERS: readonly [string, string][] = [
   ["cockpit-items/compass-w", "W"],
 ];
 
-/** The point at an angle (degrees clockwise from straight up) and radius about the centre. */
-function at(angle: number, radius: number): [number, number] {
-  const radians = (angle * Math.PI) / 180;
-  return [C + radius * Math.sin(radians), C - radius * Math.cos(radians)];
-}
+const at = (angle: number, radius: number) => pointAround(C, C, angle, radius);
 
 export class Compass {
   readonly element: SVGSVGElement;
