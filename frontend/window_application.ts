@@ -88,6 +88,7 @@ import { installTrackside, tracksideCommandHandlers } from "./objects/trackside/
 import { addPathObject, PATH_OBJECT_COMMANDS } from "./objects/paths/insert_path_objects";
 import { installSceneRayIndex } from "./objects/scene/install_scene_ray_index";
 import { chainRespawn, installDriving } from "./sim/driven/driveables";
+import { CAR } from "./sim/driven/car";
 import { DRONE_TYPE } from "./sim/flyers/drone";
 import { WALKER_TYPE } from "./sim/driven/walker";
 import { installTextureClipboard } from "./objects/scene/install_texture_clipboard";
@@ -306,6 +307,7 @@ const KIND_DIALOGS: Readonly<Record<string, KindDialog>> = {
   "add-switch": { dialogType: "switch", type: ACTION_BUTTON },
   "add-wind-turbine": { dialogType: "wind_turbine", type: WIND_TURBINE, title: { key: "wind_turbine", text: "New wind turbine" } },
   "add-walking-figure": { dialogType: "walking_figure", type: QUADRUPED, title: { key: "walking_figure", text: "New walking figure" } },
+  "Car/add": { dialogType: "car", type: CAR, title: { key: "car", text: "New road vehicle" } },
   "add-pole": { dialogType: POLE.typeName, type: POLE, title: { key: "add-pole", text: "Add Pole…" } },
 };
 

@@ -48,7 +48,7 @@ import { openVehicleListMenu } from "./vehicle_list_menu";
 import { installTunnelTool } from "./tunnel_tool";
 import { DrivingBar } from "./driving/driving_bar";
 import { TrainPanel, trainItems, type PanelObject } from "./driving/train_panel";
-import type { Driven, PlanDriveables } from "./driven/driveables";
+import { drivenName, type Driven, type PlanDriveables } from "./driven/driveables";
 import { prototypeFactor } from "./trains/speed_rules";
 import { propertiesWithClock } from "../editor/views/simulation_clock";
 import { cameraStartCopy, CAMERA_TYPE, drivenAway, standAtStart } from "../objects/props/camera";
@@ -121,7 +121,7 @@ export function installTrains(frame: ApplicationFrame, settings: SettingsRegistr
   // The panel's objects: the trains, then the walkers and flyers; a driven element selected in the plan is the panel's selection, else the active train.
   const northAngle = () => frame.environment.location?.northAngle ?? 0;
   const trainObject = (train: RunningTrain): PanelObject => ({ id: train.elementId ?? "", name: train.name, items: trainItems(train), train });
-  const drivenObject = (driven: Driven): PanelObject => ({ id: driven.element.id, name: driven.element.displayName(), items: driven.cockpitItems(northAngle) });
+  const drivenObject = (driven: Driven): PanelObject => ({ id: driven.element.id, name: drivenName(driven.element), items: driven.cockpitItems(northAngle) });
   const drivenOf = (object: PanelObject) => (object.train === undefined ? driveables.list().find((driven) => driven.element.id === object.id) : undefined);
   const storeAll = () => {
     const model = editor.model;

@@ -25,7 +25,9 @@
 // flies the drone back; the train panel stores the walker's start where it
 // stands and shows the drone's cockpit rows, and "Store everything as it is
 // now as the start" stores the drone's launch over the kerb, each one undo
-// step.
+// step. A police car from Add Car… is driven onto a kerb and stops before a
+// wall, its beacons flashing while it moves; it does not turn where it
+// stands, backs round with full lock, and the follow view stands back from it.
 import assert from "node:assert/strict";
 import { canvasBox } from "./mesh_solids.browser.mjs";
 import { openThroughChooser, pictureOf, startPage } from "./page_helpers.mjs";
@@ -64,6 +66,27 @@ async function dropAt(page, at) {
   await page.mouse.move(at.x + 10, at.y + 10, { steps: 3 });
   await page.mouse.move(at.x, at.y, { steps: 3 });
   await page.mouse.click(at.x, at.y);
+}
+
+/**
+ * Opens a plan at 1:10 (positions in the plan, sizes prototype millimetres)
+ * with a kerb 200 mm high from x = `from` to `to` mm, a wall 6 m high and
+ * 500 mm thick beyond it, and two posts off the way that centre the plan on
+ * the origin.
+ */
+async function openKerbPlan(page, from, to) {
+  const box = (id, x, y, sizeX, sizeY, sizeZ) =>
+    `<SolidPrimitive id="${id}" kind="box" pos="${x},${y},0"><parameters><f id="sizeX" value="${sizeX}"/><f id="sizeY" value="${sizeY}"/><f id="sizeZ" value="${sizeZ}"/></parameters></SolidPrimitive>`;
+  const wall = (to + 250) / 10;
+  const plan =
+    '<?xml version="1.0" encoding="UTF-8"?>\n<Plan version="5"><Properties id="1"><f id="scale" value="10"/></Properties>' +
+    box(2, (from + to) / 20, 0, to - from, 40000, 200) +
+    box(3, wall, 0, 500, 40000, 6000) +
+    box(4, -wall, 1500, 500, 500, 2000) +
+    box(5, -wall, -1500, 500, 500, 2000) +
+    "</Plan>\n";
+  await openThroughChooser(page, "kerb.qzf", plan);
+  await page.waitForFunction(() => window.__quarn_state().types.SolidPrimitive === 4);
 }
 
 /** Sets the environment tool's fixed clock to the time of 24 December 2025, the sun following it. */
@@ -310,18 +333,7 @@ export const tests = [
       // The thumb sticks always shown.
       await page.addInitScript(() => localStorage.setItem("quarn5/settings.json", '{"openModuleDialogAtStart": false, "disableAllTrainings": true, "ridingSticks": "on"}'));
       const errors = await startPage(page, baseUrl);
-      // At 1:10 (positions in the plan, sizes prototype millimetres), a kerb 200 mm high from x = 1000 to 4000 and a wall 6 m high beyond it, with two posts off the way that centre the plan on the origin.
-      const box = (id, x, y, sizeX, sizeY, sizeZ) =>
-        `<SolidPrimitive id="${id}" kind="box" pos="${x},${y},0"><parameters><f id="sizeX" value="${sizeX}"/><f id="sizeY" value="${sizeY}"/><f id="sizeZ" value="${sizeZ}"/></parameters></SolidPrimitive>`;
-      const plan =
-        '<?xml version="1.0" encoding="UTF-8"?>\n<Plan version="5"><Properties id="1"><f id="scale" value="10"/></Properties>' +
-        box(2, 250, 0, 3000, 40000, 200) +
-        box(3, 425, 0, 500, 40000, 6000) +
-        box(4, -425, 1500, 500, 500, 2000) +
-        box(5, -425, -1500, 500, 500, 2000) +
-        "</Plan>\n";
-      await openThroughChooser(page, "kerb.qzf", plan);
-      await page.waitForFunction(() => window.__quarn_state().types.SolidPrimitive === 4);
+      await openKerbPlan(page, 1000, 4000);
       const view = await canvasBox(page);
       await page.click('.menu-bar-item[data-menu-id="insert"]');
       await page.click('.popup-menu [data-id="scenery"]');
@@ -483,6 +495,84 @@ export const tests = [
       await page.waitForFunction(() => (window.__quarn_state().types.Walker ?? 0) === 0);
       await page.locator(".driveable-row", { hasText: "Walker" }).waitFor({ state: "detached" });
       assert.deepEqual(await page.locator(".driveable-name").allTextContents(), ["Drone"]);
+      assert.deepEqual(errors, []);
+    },
+  },
+  {
+    name: "a police car from Insert > Scenery > Add Car… (its variant chosen in the new-element dialog) is looked through with the cockpit button: held ArrowUp drives it onto a 20 cm kerb and it stops before the wall beyond, its beacons flashing while it moves and going dark once it stands; ArrowLeft alone does not turn it where it stands, with ArrowDown it backs round; the follow view frames it from behind; the train panel lists it with its speed dial",
+    async run(page, baseUrl) {
+      await page.addInitScript(() => localStorage.setItem("quarn5/settings.json", '{"openModuleDialogAtStart": false, "disableAllTrainings": true}'));
+      const errors = await startPage(page, baseUrl);
+      await openKerbPlan(page, 6000, 12000);
+      const view = await canvasBox(page);
+      assert.equal(await insertOfKind(page, "scenery", "Car/add", "Police car"), "New road vehicle");
+      await dropAt(page, view);
+      await page.waitForFunction(() => window.__quarn_state().types.Car === 1);
+      assert.equal(await page.evaluate(() => window.quarn.frame.editor.model.allElements().find((e) => e.type === "Car").kind), "police");
+      const car = () =>
+        page.evaluate(() => {
+          const element = window.quarn.frame.editor.model.allElements().find((e) => e.type === "Car");
+          const at = element.worldTransform(true).applyToPoint({ x: 0, y: 0, z: 0 });
+          const runtime = element.runtime;
+          // The run-time offset is prototype millimetres: a tenth of it in the plan.
+          return { x: at.x + (runtime.get("offsetX") ?? 0) / 10, z: runtime.get("offsetZ") ?? 0, heading: runtime.get("heading") ?? 0, beacons: runtime.get("beacons") ?? 0 };
+        });
+      const start = await car();
+      assert.ok(Math.abs(start.x) < 100, `dropped near the plan's middle, before the kerb: x ${start.x}`);
+      await page.click('[class~="cockpit-button"]');
+      await page.waitForFunction(() => window.quarn.frame.editor.kind === "3d_camera");
+      await page.waitForFunction(() => window.quarn.frame.editor.model.allElements().find((e) => e.type === "Car").runtime.get("hidden") === 1);
+      const whole = { x: view.x - view.width / 2 + 10, y: view.y - view.height / 2 + 10, width: view.width - 20, height: view.height - 20 };
+      const before = await pictureOf(page, whole);
+      await page.keyboard.down("ArrowUp");
+      await page.waitForFunction(() => window.quarn.frame.editor.model.allElements().find((e) => e.type === "Car").runtime.get("offsetX") > 500);
+      const beacons = new Set([(await car()).beacons]);
+      await page.waitForFunction(() => window.quarn.frame.editor.model.allElements().find((e) => e.type === "Car").runtime.get("offsetZ") > 150, undefined, { timeout: 15000 });
+      // On the kerb it drives on until the wall stops it; it stays there while the key is held.
+      let last = await car();
+      for (let i = 0; i < 40; i++) {
+        await page.waitForTimeout(100);
+        const now = await car();
+        beacons.add(now.beacons);
+        if (Math.abs(now.x - last.x) < 0.1 && now.x > 700) break;
+        last = now;
+      }
+      const stopped = await car();
+      // Its front, 2350 mm ahead of its centre, stands before the wall at 12000 mm.
+      const front = stopped.x * 10 + 2350;
+      assert.ok(front <= 12000 + 1e-6 && front > 11000, `it drove along the kerb and stopped before the wall: front at ${front} mm`);
+      assert.ok(Math.abs(stopped.z - 200) < 30, `it stands on the kerb: z ${stopped.z}`);
+      assert.ok(beacons.has(1) && beacons.has(2), `the beacons took turns while it moved: ${[...beacons]}`);
+      await page.keyboard.up("ArrowUp");
+      const driven = changedPixels(before, await pictureOf(page, whole));
+      assert.ok(driven > 500, `the view moved with the car: ${driven} pixels changed`);
+      await page.waitForFunction(() => window.quarn.frame.editor.model.allElements().find((e) => e.type === "Car").runtime.get("beacons") === 0);
+      // Full lock where it stands leaves its heading; backing with it turns it.
+      await page.keyboard.down("ArrowLeft");
+      await page.waitForTimeout(500);
+      assert.equal((await car()).heading, stopped.heading, "it does not turn on the spot");
+      await page.keyboard.down("ArrowDown");
+      await page.waitForFunction((h) => Math.abs(window.quarn.frame.editor.model.allElements().find((e) => e.type === "Car").runtime.get("heading") - h) > 10, stopped.heading);
+      await page.keyboard.up("ArrowDown");
+      await page.keyboard.up("ArrowLeft");
+      const backed = await car();
+      assert.ok(backed.x < stopped.x, `it backed away from the wall: x ${backed.x}`);
+      // The follow view frames it from behind, its own drawing not taken for something in the way.
+      await page.click('[class~="follow-button"]');
+      await page.waitForFunction(() => window.quarn.frame.editor.kind === "3d_follow");
+      await page.waitForTimeout(600);
+      const away = await page.evaluate(() => {
+        const element = window.quarn.frame.editor.model.allElements().find((e) => e.type === "Car");
+        const at = element.worldTransform(true).applyToPoint({ x: 0, y: 0, z: 0 });
+        const eye = window.quarn.frame.editor.camera.cameraPose().position;
+        return Math.hypot(eye.x - at.x - element.runtime.get("offsetX") / 10, eye.y - at.y - element.runtime.get("offsetY") / 10);
+      });
+      assert.ok(away > 470, `the follow camera stands back from the car: ${away} plan mm from its middle`);
+      // Back in the plan view, the train panel lists it under its variant's name with its speed dial.
+      await page.click('[class~="2d-button"]');
+      await page.waitForFunction(() => window.quarn.frame.editor.model.allElements().find((e) => e.type === "Car").runtime.get("hidden") === 0);
+      await page.locator(".driveable-row", { hasText: "Police car" }).click();
+      assert.equal(await page.locator(".driveable-cockpit .cockpit-row .speed-dial").count(), 1);
       assert.deepEqual(errors, []);
     },
   },

@@ -53,6 +53,7 @@ import { FramingMemory } from "../views/view_framing";
 import { isRidingView, rendererKind, rendererSetting, type ViewKind } from "../views/view_kinds";
 import { RidingView } from "../views/riding_view";
 import { sceneSurroundings } from "../views/scene_surroundings";
+import type { RenderObject } from "../../render/scene/render_object";
 import type { SpotLightRequest } from "../../render/scene/lights";
 import { PlanCameras } from "../views/camera_viewpoints";
 import type { FollowTarget } from "../views/follow_camera";
@@ -622,7 +623,12 @@ export class ApplicationFrame {
     this.rideable = () => selectedDriveable() ?? trainOrPiece() ?? driveables()[0] ?? cameras.list()[0];
     const rideable = this.rideable;
     const viewpoints = () => [...new Set([trainOrPiece(), ...driveables(), ...cameras.list()])].filter((target) => target !== undefined);
-    const riding = new RidingView({ planScale: () => this.environment.planScale, surroundings: sceneSurroundings(editor.scene), rideable, viewpoints, flyingStyle: () => flyingStyle(this.settings) });
+    // The follow camera sees past the ridden object's own drawing.
+    const ownDrawing = (object: RenderObject) => {
+      const id = riding.camera.ridden?.elementId;
+      return id !== undefined && object.data === id;
+    };
+    const riding = new RidingView({ planScale: () => this.environment.planScale, surroundings: sceneSurroundings(editor.scene, ownDrawing), rideable, viewpoints, flyingStyle: () => flyingStyle(this.settings) });
     editor.callbacks.clockTick = (elapsed) => {
       const camera = editor.camera;
       const pose = riding.frame(elapsed, camera.width / camera.height);

@@ -13,16 +13,23 @@ import { ParametricObject } from "../../objects/framework/parametric_object";
 import { CAMERA_TYPE, cameraPlace, setCameraInputs, setLookedThrough, viewDirection } from "../../objects/props/camera";
 import type { DriveInputs, FollowTarget } from "./follow_camera";
 
-export class CameraViewpoint implements FollowTarget {
-  /** Free in space: the lift keys and the left stick raise and lower it. */
-  readonly driveKind = { lift: true, steersItself: false };
-
-  /** @param current the camera the plan holds under the id now, else the one last seen */
+/** A viewpoint of the element the plan holds under an id now (an edit or an undo puts a new object there). */
+export abstract class ElementViewpoint {
   constructor(private readonly current: () => ParametricObject) {}
 
   get element(): ParametricObject {
     return this.current();
   }
+
+  /** The follow camera's lines of sight pass over the element's own drawing. */
+  get elementId(): string {
+    return this.element.id;
+  }
+}
+
+export class CameraViewpoint extends ElementViewpoint implements FollowTarget {
+  /** Free in space: the lift keys and the left stick raise and lower it. */
+  readonly driveKind = { lift: true, steersItself: false };
 
   /** The eye at the camera's pose, looking along its heading and pitch, up tilted with it. */
   viewpoint(): CameraPose {

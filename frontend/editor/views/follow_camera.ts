@@ -33,6 +33,8 @@ export interface FollowTarget {
   drive?(inputs: DriveInputs): void;
   /** How the keys and sticks drive it: on the ground and steered by the user unless it says otherwise. */
   readonly driveKind?: DrivenKind;
+  /** The plan element it is or belongs to: the camera's lines of sight pass over that element's own drawing. */
+  readonly elementId?: string | undefined;
 }
 
 /** Signed driving inputs: forward or back, turning left (positive) or right, up or down; and running (boost). */

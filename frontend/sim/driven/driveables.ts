@@ -1,10 +1,12 @@
-// The plan's driveables: its walkers and drones in plan order, each with its
+// The plan's driveables: its walkers, cars and drones in plan order, each with its
 // viewpoint for the riding views (one per element id, following the object an
 // edit or an undo puts under it), stepped together once per animation frame
 // of a 3-D view before the riding camera reads where they are. Storing one's
 // start puts its start copy in its element's place.
 import type { PlanElement } from "../../document/elements/plan_element";
 import type { PlanModel } from "../../document/plan/plan_model";
+import { tr } from "../../platform/i18n/page_translator";
+import { labelKeys } from "../../objects/framework/label_keys";
 import type { VectorEditor } from "../../editor/core/vector_editor";
 import type { KeyboardManager } from "../../editor/commands/keyboard_manager";
 import { ElementViewpoints } from "../../editor/views/camera_viewpoints";
@@ -12,20 +14,28 @@ import type { FollowTarget } from "../../editor/views/follow_camera";
 import type { ParametricObject } from "../../objects/framework/parametric_object";
 import { DroneViewpoint, isDrone } from "../flyers/drone";
 import type { SceneRays } from "./scene_in_frame";
+import { CarViewpoint, isCar } from "./car_driving";
 import { isWalker, WalkerViewpoint } from "./walker_driving";
 
 /** What the riding views drive: a viewpoint of an element that moves by itself each frame. */
-export type Driven = WalkerViewpoint | DroneViewpoint;
+export type Driven = WalkerViewpoint | CarViewpoint | DroneViewpoint;
 
-const isDriven = (element: PlanElement): element is ParametricObject => isWalker(element) || isDrone(element);
+const isDriven = (element: PlanElement): element is ParametricObject => isWalker(element) || isCar(element) || isDrone(element);
 
-/** The plan's walkers and flyers in plan order, one viewpoint each per element id; `find` looks an element up by id. */
+/** A driven element's name: its label, else its variant's name in the page language ("Car/variant.bus": "Bus"). */
+export function drivenName(element: ParametricObject): string {
+  if (element.label !== "") return element.label;
+  const kind = element.currentKind();
+  return tr(labelKeys.kind(element.descriptor.typeName, kind.id), kind.label);
+}
+
+/** The plan's walkers, cars and flyers in plan order, one viewpoint each per element id; `find` looks an element up by id. */
 export class PlanDriveables extends ElementViewpoints<Driven> {
   constructor(elements: () => readonly PlanElement[], scene: () => SceneRays | undefined, find?: (id: string) => PlanElement | undefined) {
     super(
       elements,
       isDriven,
-      (current) => (isWalker(current()) ? new WalkerViewpoint(current, scene) : new DroneViewpoint(current, scene)),
+      (current) => (isWalker(current()) ? new WalkerViewpoint(current, scene) : isCar(current()) ? new CarViewpoint(current, scene) : new DroneViewpoint(current, scene)),
       find,
     );
   }
@@ -60,7 +70,7 @@ export class PlanDriveables extends ElementViewpoints<Driven> {
 const LONGEST_STEP_MS = 100;
 
 /**
- * Walks the editor's walkers and flies its drones with its frames while a
+ * Walks the editor's walkers, drives its cars and flies its drones with its frames while a
  * 3-D view is shown, before the riding camera reads their viewpoints; after
  * a frame in which one moved the scene is rebuilt and `afterDraw` asks for
  * the next frame.

@@ -3,28 +3,16 @@ import { createElementContext } from "../../document/elements/element_context";
 import { PlanModel } from "../../document/plan/plan_model";
 import { Pose } from "../../platform/core/pose";
 import { Vec3 } from "../../platform/core/vec3";
-import { boxFromRanges } from "../../objects/builders/box_forms";
 import { ParametricObject } from "../../objects/framework/parametric_object";
-import type { ParametricType } from "../../objects/framework/parametric_type";
 import { walkingFigure } from "../../objects/props/quadruped";
 import { SceneRayIndex } from "../../objects/scene/scene_ray_index";
+import { solidBlock } from "../../objects/types/testing/solid_block";
 import { typedElement } from "../../objects/types/testing/typed_element";
 import { WALKER, WALKER_RUNTIME, walkerHeight } from "./walker";
 import { PlanDriveables } from "./driveables";
 
-/** A solid block of prototype millimetres x0..x1 across y -2000..2000, `top` high, in a plan at the scale. */
-function block(scale: number, x0: number, x1: number, top: number): ParametricObject {
-  const type: ParametricType = {
-    typeName: "TestBlock",
-    kinds: [{ id: "block", label: "Block", declarations: [] }],
-    solid: true,
-    buildParts: () => [boxFromRanges(x0, x1, -2000, 2000, 0, top)],
-  };
-  const element = new ParametricObject(type);
-  element.id = `block${x0}`;
-  element.context = createElementContext({ scale });
-  return element;
-}
+/** A solid block of prototype millimetres x0..x1 across y -2000..2000, `top` high, at the scale. */
+const block = (scale: number, x0: number, x1: number, top: number): ParametricObject => solidBlock(scale, [x0, x1], [-2000, 2000], top);
 
 function walkerAt(scale: number, values: Record<string, number | string> = {}): ParametricObject {
   const element = typedElement(WALKER, values);
@@ -161,7 +149,7 @@ describe("a walker's start", () => {
     const index = new SceneRayIndex(() => model.allElements());
     const walkers = new PlanDriveables(() => model.allElements(), () => index, (id) => model.find(id));
     const [viewpoint] = walkers.list();
-    const [gauge] = viewpoint!.cockpitItems();
+    const [gauge] = viewpoint!.cockpitItems(() => 0);
     expect(gauge).toMatchObject({ type: "gauge", maximum: 12.5, unit: "km/h", divisor: 87 });
     viewpoint!.drive({ forward: 1, turn: 0, lift: 0 });
     let fastest = 0;

@@ -26,7 +26,7 @@ import { band, DARK_GREY, LIGHT_GREY } from "../../objects/types/plan_outlines";
 import { ofType } from "../../editor/views/camera_viewpoints";
 import type { DriveInputs, FollowTarget, FramingBox } from "../../editor/views/follow_camera";
 import type { CockpitItem } from "../driving/cockpit_items";
-import { frameOf, KMH_TO_MM_PER_S, spaceInFrame, spawnKey, type SceneRays } from "../driven/scene_in_frame";
+import { frameOf, HIDDEN, KMH_TO_MM_PER_S, SceneViewpoint, spaceInFrame, spawnKey } from "../driven/scene_in_frame";
 import { DRONE_GAUGE_MAXIMUM, DroneFlight } from "./drone_flight";
 
 export const DRONE_TYPE = "Drone";
@@ -42,7 +42,6 @@ const OFFSET = ["offsetX", "offsetY", "offsetZ"] as const;
 const HEADING = "heading";
 const ROLL = "roll";
 const PITCH = "pitch";
-const HIDDEN = "hidden";
 
 const BODY = new Material({ r: 0.2, g: 0.22, b: 0.25, a: 1 }, undefined, 0.3, 0.6);
 const ROTOR = new Material({ r: 0.75, g: 0.78, b: 0.8, a: 1 }, undefined, 0.1, 0.5);
@@ -117,24 +116,13 @@ export const DRONE: ParametricType = {
 export const isDrone = ofType(DRONE_TYPE);
 
 /** One drone's flight: launched again whenever its element moves or changes, flown with the held inputs. */
-export class DroneViewpoint implements FollowTarget {
+export class DroneViewpoint extends SceneViewpoint implements FollowTarget {
   /** The lift keys and the left stick raise and lower it. */
   readonly driveKind = { lift: true, steersItself: false };
   private flight: DroneFlight | undefined;
   private launchedFrom = "";
   /** Launched since the last step: the drawing follows. */
   private launched = false;
-  private inputs: DriveInputs = { forward: 0, turn: 0, lift: 0 };
-
-  /** @param current the drone the plan holds under the id now (an edit or an undo puts a new object there) */
-  constructor(
-    private readonly current: () => ParametricObject,
-    private readonly scene: () => SceneRays | undefined,
-  ) {}
-
-  get element(): ParametricObject {
-    return this.current();
-  }
 
   private flown(): DroneFlight {
     const frame = frameOf(this.element);
@@ -252,12 +240,6 @@ export class DroneViewpoint implements FollowTarget {
       halfWidth: half,
       halfHeight: 0.1 * half,
     };
-  }
-
-  lookThrough(on: boolean): void {
-    this.element.runtime.set(HIDDEN, on ? 1 : 0);
-    this.element.dropCachedDrawings();
-    if (!on) this.drive({ forward: 0, turn: 0, lift: 0 });
   }
 
   /** Forward or back, turning, climbing or descending (E, Q), faster with the run key. */

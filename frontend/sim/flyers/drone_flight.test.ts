@@ -1,10 +1,9 @@
 import { describe, expect, it } from "vitest";
 import { PlanModel } from "../../document/plan/plan_model";
 import { createElementContext } from "../../document/elements/element_context";
-import { boxFromRanges } from "../../objects/builders/box_forms";
 import { ParametricObject } from "../../objects/framework/parametric_object";
-import type { ParametricType } from "../../objects/framework/parametric_type";
 import { SceneRayIndex } from "../../objects/scene/scene_ray_index";
+import { solidBlock } from "../../objects/types/testing/solid_block";
 import { typedElement } from "../../objects/types/testing/typed_element";
 import { PlanDriveables } from "../driven/driveables";
 import { DRONE } from "./drone";
@@ -67,14 +66,7 @@ describe("the drone's flight", () => {
 
 describe("Drone", () => {
   it("is launched at its launch height and, flown into a solid block of the scene at 1:87, stops before it", () => {
-    const type: ParametricType = {
-      typeName: "TestBlock",
-      kinds: [{ id: "block", label: "Block", declarations: [] }],
-      solid: true,
-      buildParts: () => [boxFromRanges(5000, 6000, -3000, 3000, 0, 8000)],
-    };
-    const block = new ParametricObject(type);
-    block.context = createElementContext({ scale: 87 });
+    const block = solidBlock(87, [5000, 6000], [-3000, 3000], 8000);
     const drone = typedElement(DRONE, { spawnHeight: 2000 });
     drone.context = createElementContext({ scale: 87 });
     const elements = [drone, block];
@@ -94,13 +86,7 @@ describe("a drone's cockpit and start", () => {
   it("reads its height above the platform below, its heading and compass, and stored as its start launches from the ground below at that height, heading and speed", () => {
     const model = new PlanModel();
     model.properties().set("scale", "f", 87);
-    const type: ParametricType = {
-      typeName: "TestPlatform",
-      kinds: [{ id: "platform", label: "Platform", declarations: [] }],
-      solid: true,
-      buildParts: () => [boxFromRanges(-20000, 20000, -20000, 20000, 0, 1000)],
-    };
-    const platform = new ParametricObject(type);
+    const platform = solidBlock(87, [-20000, 20000], [-20000, 20000], 1000);
     platform.id = "platform";
     const drone = typedElement(DRONE, { spawnHeight: 2000 });
     model.add([platform, drone]);
