@@ -6,6 +6,7 @@ import { registerSolidTypes } from "./objects/solids/register_solids";
 import { registerParametricTypes } from "./objects/types/register_types";
 import { registerTerrainType } from "./sim/terrain/install_terrain";
 import { registerDrivenTypes } from "./sim/driven/walker";
+import { registerCarType } from "./sim/driven/car";
 import { registerFlyerTypes } from "./sim/flyers/drone";
 import { registerElementTypes } from "./document/elements/element_types";
 import { registerPlanTypes } from "./document/plan/plan_types";
@@ -78,6 +79,7 @@ void startPage({
     registerParametricTypes(elementRegistry);
     registerTerrainType(elementRegistry);
     registerDrivenTypes(elementRegistry);
+    registerCarType(elementRegistry);
     registerFlyerTypes(elementRegistry);
   },
   registerGeneralSettings: () => {

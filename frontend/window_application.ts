@@ -88,6 +88,7 @@ import { installTrackside, tracksideCommandHandlers } from "./objects/trackside/
 import { addPathObject, PATH_OBJECT_COMMANDS } from "./objects/paths/insert_path_objects";
 import { installSceneRayIndex } from "./objects/scene/install_scene_ray_index";
 import { chainRespawn, installDriving } from "./sim/driven/driveables";
+import { CAR } from "./sim/driven/car";
 import { DRONE_TYPE } from "./sim/flyers/drone";
 import { WALKER_TYPE } from "./sim/driven/walker";
 import { installTextureClipboard } from "./objects/scene/install_texture_clipboard";
@@ -311,6 +312,7 @@ const KIND_DIALOGS: Readonly<Record<string, KindDialog>> = {
   "add-switch": { dialogType: "switch", type: ACTION_BUTTON },
   "add-wind-turbine": { dialogType: "wind_turbine", type: WIND_TURBINE, title: { key: "wind_turbine", text: "New wind turbine" } },
   "add-walking-figure": { dialogType: "walking_figure", type: QUADRUPED, title: { key: "walking_figure", text: "New walking figure" } },
+  "Car/add": { dialogType: "car", type: CAR, title: { key: "car", text: "New road vehicle" } },
   "add-pole": { dialogType: POLE.typeName, type: POLE, title: { key: "add-pole", text: "Add Pole…" } },
 };
 
@@ -588,7 +590,13 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
     overridesStore: new UserFileCollection(DISPLAY_OVERRIDES_COLLECTION),
   }).showDisplayOverrides;
   installScaleTool(frame.editor);
-  const trains = installTrains(frame, settings, userVehicles, () => void saveTheSettings());
+  // The walkers and flyers before the trains, whose panel lists them too.
+  const sceneRays = installSceneRayIndex(frame.editor);
+  const driveables = installDriving(frame.editor, () => sceneRays, frame.viewer.afterDraw);
+  frame.driveables = () => driveables.list();
+  const trains = installTrains(frame, settings, userVehicles, driveables, () => void saveTheSettings());
+  // B riding a walker or flyer puts it back; riding a train, the trains' own action runs.
+  chainRespawn(frame.keyboard, () => (frame.riding.riding ? frame.riding.camera.ridden : undefined), driveables);
   const clock = installClock(frame, () => toggleEnvironmentTool(true));
   sky.catalogue.onChange(() => frame.editor.requestRedraw());
   // The software renderers read a texture's pixels when they draw: once loading ends, the views draw again with them.
@@ -641,10 +649,6 @@ export function buildWindowApplication(parts: WindowParts): WindowApplication {
     if (taken) frame.overview?.refit();
     return taken;
   };
-  const sceneRays = installSceneRayIndex(frame.editor);
-  const driveables = installDriving(frame.editor, () => sceneRays, frame.viewer.afterDraw);
-  frame.driveables = () => driveables.list();
-  chainRespawn(frame.keyboard, () => (frame.riding.riding ? frame.riding.camera.ridden : undefined), driveables);
   installTextureClipboard(frame.editor, textures.store);
   // A plan opened with track libraries the user does not have: use them for this plan only, or add them to the library.
   const reconcileOpenedPlan = () =>

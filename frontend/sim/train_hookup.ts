@@ -47,14 +47,20 @@ import { VehicleList } from "./vehicle_list";
 import { openVehicleListMenu } from "./vehicle_list_menu";
 import { installTunnelTool } from "./tunnel_tool";
 import { DrivingBar } from "./driving/driving_bar";
-import { TrainPanel } from "./driving/train_panel";
+import { TrainPanel, trainItems, type PanelObject } from "./driving/train_panel";
+import { drivenName, type Driven, type PlanDriveables } from "./driven/driveables";
+import { prototypeFactor } from "./trains/speed_rules";
+import { propertiesWithClock } from "../editor/views/simulation_clock";
+import { cameraStartCopy, CAMERA_TYPE, drivenAway, standAtStart } from "../objects/props/camera";
+import { ofType } from "../editor/views/camera_viewpoints";
 import { TrainCompositionEditor } from "./driving/composition_editor";
-import { drivingInput, NOTHING_HELD, type HeldDriving } from "./driving/driving_input";
+import type { DrivingInput } from "../editor/views/driving_input";
+import type { FollowTarget } from "../editor/views/follow_camera";
 import { isTouchDevice, RidingSticks, RIDING_STICKS_SETTING, sticksShown } from "./driving/riding_sticks";
-import { Vec2 } from "../platform/core/vec2";
 import { isRidingView } from "../editor/views/view_kinds";
 
 export const TRAINS_LAYER = "trains";
+const isCamera = ofType(CAMERA_TYPE);
 /** The shipped rolling stock is loaded this long (ms) after start, out of the way of the start-up itself. */
 const ROLLING_STOCK_DELAY = 1000;
 
@@ -72,7 +78,7 @@ const NOTICES: Record<TrainNotice, [string, string]> = {
 };
 
 /** Installs the trains into the frame with the user's vehicles (`saveSettings` stores a setting the trains' controls changed); answers the session and the remover. */
-export function installTrains(frame: ApplicationFrame, settings: SettingsRegistry, userVehicles: UserVehicles, saveSettings?: () => void): { session: TrainSession; relabel: () => void; remove: () => void } {
+export function installTrains(frame: ApplicationFrame, settings: SettingsRegistry, userVehicles: UserVehicles, driveables: PlanDriveables, saveSettings?: () => void): { session: TrainSession; relabel: () => void; remove: () => void } {
   const editor = frame.editor;
   // The shipped vehicles as their library has them (bodies included) once it is loaded, until then as built in.
   let rollingStock = new Map<string, VehicleDefinition>();
@@ -112,14 +118,76 @@ export function installTrains(frame: ApplicationFrame, settings: SettingsRegistr
     for (const look of smokeAndFire(session.trains, looks)) scene.addInstance(look.object, look.transform, undefined, true, TRAINS_LAYER);
   };
   const speedDisplay = () => (settings.getBoolean(SPEED_DISPLAY_SETTING) ? "model" : "real");
+  // The panel's objects: the trains, then the walkers and flyers; a driven element selected in the plan is the panel's selection, else the active train.
+  const northAngle = () => frame.environment.location?.northAngle ?? 0;
+  const trainObject = (train: RunningTrain): PanelObject => ({ id: train.elementId ?? "", name: train.name, items: trainItems(train), train });
+  const drivenObject = (driven: Driven): PanelObject => ({ id: driven.element.id, name: drivenName(driven.element), items: driven.cockpitItems(northAngle) });
+  const drivenOf = (object: PanelObject) => (object.train === undefined ? driveables.list().find((driven) => driven.element.id === object.id) : undefined);
+  const storeAll = () => {
+    const model = editor.model;
+    model.inChangeGroup(() => {
+      for (const train of session.trains) session.store(train);
+      driveables.storeStarts(model, driveables.list());
+      for (const camera of model.allElements().filter(isCamera)) {
+        if (!drivenAway(camera.view())) continue;
+        const copy = cameraStartCopy(camera);
+        model.replace(camera.id, copy);
+        standAtStart(copy.view());
+      }
+      const clock = propertiesWithClock(model.properties(), frame.environment.clock.record());
+      model.replace(clock.id, clock);
+    });
+    outcome(undefined);
+  };
   const trainPanel = new TrainPanel({
-    trains: () => session.trains,
-    selected: () => session.activeTrain(),
-    select: (train) => {
-      session.select(train);
+    objects: () => [...session.trains.map(trainObject), ...driveables.list().map(drivenObject)],
+    selected: () => {
+      const chosen = new Set(editor.selectedElements());
+      const driven = driveables.list();
+      return driven.find((one) => chosen.has(one.element))?.element.id ?? session.activeTrain()?.elementId ?? driven[0]?.element.id;
+    },
+    select: (object) => {
+      const driven = drivenOf(object);
+      if (driven !== undefined) editor.select([driven.element], true);
+      else if (object.train !== undefined) {
+        session.select(object.train);
+        // A driven element selected in the plan would be the selection still: it is let go.
+        const kept = editor.selectedElements().filter((element) => !driveables.list().some((one) => one.element === element));
+        if (kept.length !== editor.selectedElements().length) editor.select(kept, true);
+      }
       trainPanel.update();
     },
     display: () => speedDisplay(),
+    setDisplay: (display) => {
+      settings.setBoolean(SPEED_DISPLAY_SETTING, display === "model");
+      saveSettings?.();
+      trainPanel.update();
+    },
+    shownScale: () => {
+      const train = session.activeTrain();
+      return train !== undefined ? prototypeFactor(train.gauge) : editor.model.context.scale;
+    },
+    hasStart: (object) => (object.train !== undefined ? session.hasStart(object.train) : true),
+    storeStart: (object) => {
+      const driven = drivenOf(object);
+      if (driven !== undefined) driveables.storeStarts(editor.model, [driven]);
+      else if (object.train !== undefined) session.store(object.train);
+      outcome(undefined);
+    },
+    storeAll,
+    backToStart: (object) => {
+      const driven = drivenOf(object);
+      if (driven !== undefined) {
+        driveables.respawn(driven);
+        editor.rebuildScene();
+      }
+      outcome(object.train !== undefined ? session.respawn(object.train) : undefined);
+    },
+    remove: (object) => {
+      const element = editor.model.find(object.id);
+      if (element !== undefined) editor.model.delete([element]);
+      outcome(undefined);
+    },
     stop: (train) => {
       session.stop(train);
       outcome(train);
@@ -140,6 +208,8 @@ export function installTrains(frame: ApplicationFrame, settings: SettingsRegistr
     },
   });
   frame.rightPanel.append(trainPanel.element);
+  const followSelection = () => trainPanel.update();
+  editor.selectionChangeListeners.add(followSelection);
   session.onTrainsChanged = () => {
     redrawTrains();
     trainPanel.update();
@@ -170,13 +240,9 @@ export function installTrains(frame: ApplicationFrame, settings: SettingsRegistr
     }
     before?.(elapsed);
   };
-  // Driving what is ridden: the held keys and the thumb sticks.
-  const held: HeldDriving = { ...NOTHING_HELD };
-  let sticks = { left: new Vec2(0, 0), right: new Vec2(0, 0) };
-  const drive = () => {
-    const input = drivingInput(held, sticks.left, sticks.right, { lift: false, steersItself: true }, "plane");
-    frame.riding.stickLook(input.lookYaw, input.lookPitch);
-    const train = frame.riding.riding ? session.activeTrain() : undefined;
+  // The ridden train is driven by the riding views' input (the held keys and the thumb sticks); its speed is stored when the throttle is let go.
+  const driveTrain = (target: FollowTarget, input: DrivingInput) => {
+    const train = session.trains.find((candidate) => candidate === target);
     if (train === undefined) return;
     const driving = train.throttle !== 0;
     train.setThrottle(input.throttle);
@@ -184,10 +250,8 @@ export function installTrains(frame: ApplicationFrame, settings: SettingsRegistr
     if (driving && train.throttle === 0) session.store(train);
     editor.requestRedraw();
   };
-  const ridingSticks = new RidingSticks((left, right) => {
-    sticks = { left, right };
-    drive();
-  });
+  frame.riding.inputListeners.push(driveTrain);
+  const ridingSticks = new RidingSticks((left, right) => frame.riding.setSticks(left, right));
   const planArea = frame.view.pointer.canvas.parentElement ?? frame.rightPanel;
   planArea.append(ridingSticks.element);
   const drivingBar = new DrivingBar({
@@ -223,9 +287,11 @@ export function installTrains(frame: ApplicationFrame, settings: SettingsRegistr
     ridingSticks.element.style.setProperty("--riding-sticks-clearance", `${clearance}px`);
   };
   const showSticks = () =>
-    ridingSticks.show(session.trains.length > 0 && isRidingView(editor.kind) && sticksShown(settings.getSingleSelect(RIDING_STICKS_SETTING), frame.riding.riding, isTouchDevice()));
+    ridingSticks.show(
+      (session.trains.length > 0 || driveables.list().length > 0) && isRidingView(editor.kind) && sticksShown(settings.getSingleSelect(RIDING_STICKS_SETTING), frame.riding.riding, isTouchDevice()),
+    );
   const keepDrawing = () => {
-    trainPanel.refresh();
+    trainPanel.update();
     showSticks();
     showDrivingBar();
     if (session.moving()) editor.requestRedraw();
@@ -251,7 +317,7 @@ export function installTrains(frame: ApplicationFrame, settings: SettingsRegistr
       lightSources(train.vehicles).map((source) => headlight(source.pose.position, source.pose.direction, frame.environment.planScale, train === session.activeTrain())),
     );
 
-  const outcome = (result: TrainFailure | RunningTrain) => {
+  const outcome = (result: TrainFailure | RunningTrain | undefined) => {
     if (typeof result === "string") {
       const [key, text] = FAILURES[result];
       editor.ui.notify("info", tr(key, text));
@@ -261,32 +327,12 @@ export function installTrains(frame: ApplicationFrame, settings: SettingsRegistr
     frame.offerRiding();
     editor.requestRedraw();
   };
-  const holding = (input: keyof HeldDriving) => (active: boolean) => {
-    held[input] = active;
-    drive();
-  };
-  const heldActions: Record<string, (active: boolean) => void> = {
-    cockpitSpeedUp: holding("speedUp"),
-    cockpitSpeedDown: holding("speedDown"),
-    cockpitRun: holding("run"),
-  };
-  // The frame's own handlers of these keys (a looked-through camera drives by them) keep running.
-  const heldBefore = new Map<string, ((active: boolean) => void) | undefined>();
-  for (const [id, action] of Object.entries(heldActions)) {
-    const command = frame.keyboard.find(id);
-    if (command === undefined) continue;
-    const before = command.setActive;
-    heldBefore.set(id, before);
-    command.setActive = (active) => {
-      before?.(active);
-      action(active);
-    };
-  }
   const actions: Record<string, () => void> = {
     placeTrain: () => outcome(session.placeOn(editor.selectedElements())),
     startStopTrain: () => outcome(session.startOrStop()),
     turnTrainAround: () => outcome(session.turnAround()),
     respawnRidden: () => outcome(session.respawn()),
+    setAllSpawnsHere: storeAll,
     toggleNextSwitchableInCockpit: () => outcome(session.switchAhead((text) => editor.ui.notify("warning", tr("trains/half-on-turntable", text)))),
   };
   for (const [id, action] of Object.entries(actions)) {
@@ -305,17 +351,13 @@ export function installTrains(frame: ApplicationFrame, settings: SettingsRegistr
         const command = frame.keyboard.find(id);
         if (command !== undefined) delete command.action;
       }
-      for (const [id, before] of heldBefore) {
-        const command = frame.keyboard.find(id);
-        if (command === undefined) continue;
-        if (before === undefined) delete command.setActive;
-        else command.setActive = before;
-      }
+      frame.riding.inputListeners.splice(frame.riding.inputListeners.indexOf(driveTrain) >>> 0, 1);
       ridingSticks.destroy();
       drivingBar.destroy();
       editor.callbacks.clockTick = before;
       editor.callbacks.click3d = beforeClick;
       frame.viewer.afterDraw.splice(frame.viewer.afterDraw.indexOf(keepDrawing), 1);
+      editor.selectionChangeListeners.delete(followSelection);
       frame.rideTrain = undefined;
       frame.lampRequests = undefined;
       removed = true;

@@ -301,9 +301,13 @@ export class TrainSession {
     return element === undefined ? undefined : storedPlace(element, this.find);
   }
 
-  /** Puts the active train (the one ridden) back at its start, standing and on the track; one undo step. */
-  respawn(): TrainFailure | RunningTrain {
-    const train = this.activeTrain();
+  /** Whether the train has a start: a place on the track its element was stored at. */
+  hasStart(train: RunningTrain): boolean {
+    return this.startOf(train) !== undefined;
+  }
+
+  /** Puts the train (by default the active one, the one ridden) back at its start, standing and on the track; one undo step. */
+  respawn(train = this.activeTrain()): TrainFailure | RunningTrain {
     if (train === undefined) return "no-train";
     const start = this.startOf(train);
     if (start === undefined || !train.rerail(start)) return "no-route";

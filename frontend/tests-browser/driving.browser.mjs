@@ -2,7 +2,8 @@
 // trains (both standing): the train panel in the right panel lists them with
 // their speeds; a click selects a row; the slider pushed to its end with the
 // keyboard runs the train at its top speed (400 km/h as the prototype would,
-// stored), "Stop train" stops it. "Edit composition" opens the composition
+// stored), "Stop train" stops it, and the header's "Model" and "Real (1:87)"
+// bring the speed field to the model's and the prototype's top speed. "Edit composition" opens the composition
 // editor, whose buttons duplicate, move, turn and add vehicles, each one undo
 // step on the train's element and its running train. Riding a train's cab,
 // ArrowUp held speeds it up and the speed is stored when let go; with the
@@ -137,7 +138,7 @@ export const tests = [
     },
   },
   {
-    name: "the train panel lists the trains; the slider at its end runs the selected one at 400 km/h and Stop train stops it",
+    name: "the train panel lists the trains; the slider at its end runs the selected one at 400 km/h and Stop train stops it; Model and Real switch the speed field's range",
     async run(page, baseUrl) {
       const errors = await openPlan(page, baseUrl, "trains_meeting", standingPlan());
       await page.locator(".train-panel .driveable-row").nth(1).waitFor();
@@ -154,6 +155,14 @@ export const tests = [
       await page.locator(".driveable-row", { hasText: "Goods" }).locator(".driveable-stop").click();
       assert.equal((await train(page, "Goods")).speed, 0);
       assert.equal(await page.locator(".driveable-speed-field").inputValue(), "0.00");
+      // The header's pair: the speed field reaches the model's top speed after "Model", the prototype's after "Real".
+      assert.deepEqual(await page.locator(".driveable-display").allTextContents(), ["Model", "Real (1:87)"]);
+      const fieldReaches = (kmh) => page.waitForFunction((kmh) => Math.abs(Number(document.querySelector(".driveable-speed-field").max) - kmh) < 1e-9, kmh);
+      await fieldReaches(400);
+      await page.locator(".driveable-display.model").click();
+      await fieldReaches((400 * 16.5) / 1435);
+      await page.locator(".driveable-display.real").click();
+      await fieldReaches(400);
       assert.deepEqual(errors, []);
     },
   },

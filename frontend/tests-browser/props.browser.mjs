@@ -20,7 +20,14 @@
 // with a camera offers the cockpit button before anything is selected. A
 // walker from Insert > Scenery > Add Walker… is looked through and walked by
 // the held arrow keys up a kerb and against a wall too high to climb; a
-// drone from Add Drone… is flown into a wall and stops before it.
+// drone from Add Drone… is flown into a wall and stops before it. With the
+// thumb sticks on, the right stick dragged by the mouse walks the walker and
+// flies the drone back; the train panel stores the walker's start where it
+// stands and shows the drone's cockpit rows, and "Store everything as it is
+// now as the start" stores the drone's launch over the kerb, each one undo
+// step. A police car from Add Car… is driven onto a kerb and stops before a
+// wall, its beacons flashing while it moves; it does not turn where it
+// stands, backs round with full lock, and the follow view stands back from it.
 import assert from "node:assert/strict";
 import { canvasBox } from "./mesh_solids.browser.mjs";
 import { openThroughChooser, pictureOf, startPage } from "./page_helpers.mjs";
@@ -59,6 +66,27 @@ async function dropAt(page, at) {
   await page.mouse.move(at.x + 10, at.y + 10, { steps: 3 });
   await page.mouse.move(at.x, at.y, { steps: 3 });
   await page.mouse.click(at.x, at.y);
+}
+
+/**
+ * Opens a plan at 1:10 (positions in the plan, sizes prototype millimetres)
+ * with a kerb 200 mm high from x = `from` to `to` mm, a wall 6 m high and
+ * 500 mm thick beyond it, and two posts off the way that centre the plan on
+ * the origin.
+ */
+async function openKerbPlan(page, from, to) {
+  const box = (id, x, y, sizeX, sizeY, sizeZ) =>
+    `<SolidPrimitive id="${id}" kind="box" pos="${x},${y},0"><parameters><f id="sizeX" value="${sizeX}"/><f id="sizeY" value="${sizeY}"/><f id="sizeZ" value="${sizeZ}"/></parameters></SolidPrimitive>`;
+  const wall = (to + 250) / 10;
+  const plan =
+    '<?xml version="1.0" encoding="UTF-8"?>\n<Plan version="5"><Properties id="1"><f id="scale" value="10"/></Properties>' +
+    box(2, (from + to) / 20, 0, to - from, 40000, 200) +
+    box(3, wall, 0, 500, 40000, 6000) +
+    box(4, -wall, 1500, 500, 500, 2000) +
+    box(5, -wall, -1500, 500, 500, 2000) +
+    "</Plan>\n";
+  await openThroughChooser(page, "kerb.qzf", plan);
+  await page.waitForFunction(() => window.__quarn_state().types.SolidPrimitive === 4);
 }
 
 /** Sets the environment tool's fixed clock to the time of 24 December 2025, the sun following it. */
@@ -300,21 +328,12 @@ export const tests = [
     },
   },
   {
-    name: "a walker from Insert > Scenery > Add Walker… is looked through with the cockpit button: held ArrowUp walks it up a 20 cm kerb and it stops at the wall beyond; ArrowLeft turns it, back in the plan view it stays where it walked to, the follow view shows it walked back by ArrowDown, and B puts it back to its start; a drone from Add Drone… flown ahead stops at the wall",
+    name: "a walker from Insert > Scenery > Add Walker… is looked through with the cockpit button: held ArrowUp walks it up a 20 cm kerb and it stops at the wall beyond; ArrowLeft turns it, back in the plan view it stays where it walked to, the follow view shows it walked back by ArrowDown, B puts it back to its start and the right thumb stick walks it ahead; the train panel stores where it stands as its start (one undo step); a drone from Add Drone… flown ahead stops at the wall, the right stick flies it back, the panel shows its cockpit (Alt, Hdg) and Store everything stores its launch over the kerb; the walker's Delete removes it",
     async run(page, baseUrl) {
+      // The thumb sticks always shown.
+      await page.addInitScript(() => localStorage.setItem("quarn5/settings.json", '{"openModuleDialogAtStart": false, "disableAllTrainings": true, "ridingSticks": "on"}'));
       const errors = await startPage(page, baseUrl);
-      // At 1:10 (positions in the plan, sizes prototype millimetres), a kerb 200 mm high from x = 1000 to 4000 and a wall 6 m high beyond it, with two posts off the way that centre the plan on the origin.
-      const box = (id, x, y, sizeX, sizeY, sizeZ) =>
-        `<SolidPrimitive id="${id}" kind="box" pos="${x},${y},0"><parameters><f id="sizeX" value="${sizeX}"/><f id="sizeY" value="${sizeY}"/><f id="sizeZ" value="${sizeZ}"/></parameters></SolidPrimitive>`;
-      const plan =
-        '<?xml version="1.0" encoding="UTF-8"?>\n<Plan version="5"><Properties id="1"><f id="scale" value="10"/></Properties>' +
-        box(2, 250, 0, 3000, 40000, 200) +
-        box(3, 425, 0, 500, 40000, 6000) +
-        box(4, -425, 1500, 500, 500, 2000) +
-        box(5, -425, -1500, 500, 500, 2000) +
-        "</Plan>\n";
-      await openThroughChooser(page, "kerb.qzf", plan);
-      await page.waitForFunction(() => window.__quarn_state().types.SolidPrimitive === 4);
+      await openKerbPlan(page, 1000, 4000);
       const view = await canvasBox(page);
       await page.click('.menu-bar-item[data-menu-id="insert"]');
       await page.click('.popup-menu [data-id="scenery"]');
@@ -383,7 +402,40 @@ export const tests = [
         const runtime = window.quarn.frame.editor.model.allElements().find((e) => e.type === "Walker").runtime;
         return Math.hypot(runtime.get("offsetX"), runtime.get("offsetY")) < 1 && runtime.get("offsetZ") < 60;
       });
+      // The right thumb stick pushed halfway up walks it ahead; let go, it stands.
+      const stick = await page.locator(".riding-sticks .riding-stick-right").boundingBox();
+      const centre = { x: stick.x + stick.width / 2, y: stick.y + stick.height / 2 };
+      await page.mouse.move(centre.x, centre.y);
+      await page.mouse.down();
+      await page.mouse.move(centre.x, centre.y - 0.6 * (stick.height / 2), { steps: 3 });
+      await page.waitForFunction(() => window.quarn.frame.editor.model.allElements().find((e) => e.type === "Walker").runtime.get("offsetX") > 400);
+      await page.mouse.up();
+      const standing = async () => {
+        let before = await offsets();
+        for (let i = 0; i < 20; i++) {
+          await page.waitForTimeout(200);
+          const now = await offsets();
+          if (now.x === before.x) return now;
+          before = now;
+        }
+        throw new Error("the walker does not stand still once the stick is let go");
+      };
+      const stood = await standing();
+      assert.ok(stood.x > 400 && stood.x < 1000, `walked ahead before the kerb: ${stood.x} mm`);
+      // "Store it as it is now as its start" in the train panel (seen from the plan view): the walker's element stands where it walked to, and it stays there.
       await page.click('[class~="2d-button"]');
+      const placed = () => page.evaluate(() => window.quarn.frame.editor.model.allElements().find((e) => e.type === "Walker").position.x);
+      const dropped = await placed();
+      await page.locator(".driveable-row", { hasText: "Walker" }).click();
+      await page.locator(".driveable-cockpit .driveable-store-start").click();
+      await page.waitForFunction((x) => window.quarn.frame.editor.model.allElements().find((e) => e.type === "Walker").position.x > x + 30, dropped);
+      assert.ok(Math.abs((await placed()) - (dropped + stood.x / 10)) < 1, "the start is where it stood");
+      assert.ok(Math.abs((await offsets()).x) < 1, "it stands at its new start");
+      await page.locator(".driveable-cockpit .driveable-back-to-start").click();
+      assert.ok(Math.abs((await offsets()).x) < 1, "back to its start it stays put");
+      // One Ctrl+Z gives the old start back.
+      await page.keyboard.press("Control+z");
+      await page.waitForFunction((x) => Math.abs(window.quarn.frame.editor.model.allElements().find((e) => e.type === "Walker").position.x - x) < 1e-6, dropped);
       // A drone from Insert > Scenery > Add Drone…, dropped where the walker started, is launched 2 m up; flown ahead it stops at the wall.
       await page.click('.menu-bar-item[data-menu-id="insert"]');
       await page.click('.popup-menu [data-id="scenery"]');
@@ -408,6 +460,119 @@ export const tests = [
       await page.keyboard.up("ArrowUp");
       flown = await drone();
       assert.ok(flown > 300 && flown < 400, `the drone flew ahead and stopped before the wall: x ${flown}`);
+      // The right stick pulled down flies it back; let go, it slows to a stop.
+      await page.mouse.move(centre.x, centre.y);
+      await page.mouse.down();
+      await page.mouse.move(centre.x, centre.y + 0.6 * (stick.height / 2), { steps: 3 });
+      await page.waitForFunction((from) => {
+        const element = window.quarn.frame.editor.model.allElements().find((e) => e.type === "Drone");
+        return element.worldTransform(true).applyToPoint({ x: 0, y: 0, z: 0 }).x + element.runtime.get("offsetX") / 10 < from - 20;
+      }, flown);
+      await page.mouse.up();
+      await page.click('[class~="2d-button"]');
+      // Its cockpit rows in the train panel, seen from the plan view: the speed dial, the compass, its height over the kerb and its heading.
+      await page.locator(".driveable-row", { hasText: "Drone" }).click();
+      await page.locator(".driveable-cockpit .cockpit-readout", { hasText: /^Alt 1\.8 m$/ }).waitFor();
+      assert.deepEqual(await page.locator(".driveable-cockpit .cockpit-readout").allTextContents(), ["Alt 1.8 m", "Hdg 0°"]);
+      assert.equal(await page.locator(".driveable-cockpit .cockpit-row .speed-dial, .driveable-cockpit .cockpit-row .cockpit-compass").count(), 2);
+      // "Store everything as it is now as the start": the drone's element goes to the kerb below it, 1.8 m below; one Ctrl+Z takes it back.
+      const launch = () =>
+        page.evaluate(() => {
+          const element = window.quarn.frame.editor.model.allElements().find((e) => e.type === "Drone");
+          return { x: element.position.x, z: element.position.z, height: element.parameters.get("spawnHeight", "f") ?? 2000 };
+        });
+      const dropPlace = await launch();
+      await page.locator(".driveable-store-all").click();
+      await page.waitForFunction((x) => window.quarn.frame.editor.model.allElements().find((e) => e.type === "Drone").position.x > x + 100, dropPlace.x);
+      const stored = await launch();
+      assert.ok(Math.abs(stored.z - 20) < 1e-6 && Math.abs(stored.height - 1800) < 1e-6, `stored on the kerb, 1.8 m below: ${JSON.stringify(stored)}`);
+      await page.keyboard.press("Control+z");
+      await page.waitForFunction((x) => window.quarn.frame.editor.model.allElements().find((e) => e.type === "Drone").position.x === x, dropPlace.x);
+      assert.deepEqual(await launch(), dropPlace);
+      // The walker's Delete takes it out of the plan, and its row with it.
+      await page.locator(".driveable-row", { hasText: "Walker" }).click();
+      await page.locator(".driveable-cockpit .driveable-delete").click();
+      await page.waitForFunction(() => (window.__quarn_state().types.Walker ?? 0) === 0);
+      await page.locator(".driveable-row", { hasText: "Walker" }).waitFor({ state: "detached" });
+      assert.deepEqual(await page.locator(".driveable-name").allTextContents(), ["Drone"]);
+      assert.deepEqual(errors, []);
+    },
+  },
+  {
+    name: "a police car from Insert > Scenery > Add Car… (its variant chosen in the new-element dialog) is looked through with the cockpit button: held ArrowUp drives it onto a 20 cm kerb and it stops before the wall beyond, its beacons flashing while it moves and going dark once it stands; ArrowLeft alone does not turn it where it stands, with ArrowDown it backs round; the follow view frames it from behind; the train panel lists it with its speed dial",
+    async run(page, baseUrl) {
+      await page.addInitScript(() => localStorage.setItem("quarn5/settings.json", '{"openModuleDialogAtStart": false, "disableAllTrainings": true}'));
+      const errors = await startPage(page, baseUrl);
+      await openKerbPlan(page, 6000, 12000);
+      const view = await canvasBox(page);
+      assert.equal(await insertOfKind(page, "scenery", "Car/add", "Police car"), "New road vehicle");
+      await dropAt(page, view);
+      await page.waitForFunction(() => window.__quarn_state().types.Car === 1);
+      assert.equal(await page.evaluate(() => window.quarn.frame.editor.model.allElements().find((e) => e.type === "Car").kind), "police");
+      const car = () =>
+        page.evaluate(() => {
+          const element = window.quarn.frame.editor.model.allElements().find((e) => e.type === "Car");
+          const at = element.worldTransform(true).applyToPoint({ x: 0, y: 0, z: 0 });
+          const runtime = element.runtime;
+          // The run-time offset is prototype millimetres: a tenth of it in the plan.
+          return { x: at.x + (runtime.get("offsetX") ?? 0) / 10, z: runtime.get("offsetZ") ?? 0, heading: runtime.get("heading") ?? 0, beacons: runtime.get("beacons") ?? 0 };
+        });
+      const start = await car();
+      assert.ok(Math.abs(start.x) < 100, `dropped near the plan's middle, before the kerb: x ${start.x}`);
+      await page.click('[class~="cockpit-button"]');
+      await page.waitForFunction(() => window.quarn.frame.editor.kind === "3d_camera");
+      await page.waitForFunction(() => window.quarn.frame.editor.model.allElements().find((e) => e.type === "Car").runtime.get("hidden") === 1);
+      const whole = { x: view.x - view.width / 2 + 10, y: view.y - view.height / 2 + 10, width: view.width - 20, height: view.height - 20 };
+      const before = await pictureOf(page, whole);
+      await page.keyboard.down("ArrowUp");
+      await page.waitForFunction(() => window.quarn.frame.editor.model.allElements().find((e) => e.type === "Car").runtime.get("offsetX") > 500);
+      const beacons = new Set([(await car()).beacons]);
+      await page.waitForFunction(() => window.quarn.frame.editor.model.allElements().find((e) => e.type === "Car").runtime.get("offsetZ") > 150, undefined, { timeout: 15000 });
+      // On the kerb it drives on until the wall stops it; it stays there while the key is held.
+      let last = await car();
+      for (let i = 0; i < 40; i++) {
+        await page.waitForTimeout(100);
+        const now = await car();
+        beacons.add(now.beacons);
+        if (Math.abs(now.x - last.x) < 0.1 && now.x > 700) break;
+        last = now;
+      }
+      const stopped = await car();
+      // Its front, 2350 mm ahead of its centre, stands before the wall at 12000 mm.
+      const front = stopped.x * 10 + 2350;
+      assert.ok(front <= 12000 + 1e-6 && front > 11000, `it drove along the kerb and stopped before the wall: front at ${front} mm`);
+      assert.ok(Math.abs(stopped.z - 200) < 30, `it stands on the kerb: z ${stopped.z}`);
+      assert.ok(beacons.has(1) && beacons.has(2), `the beacons took turns while it moved: ${[...beacons]}`);
+      await page.keyboard.up("ArrowUp");
+      const driven = changedPixels(before, await pictureOf(page, whole));
+      assert.ok(driven > 500, `the view moved with the car: ${driven} pixels changed`);
+      await page.waitForFunction(() => window.quarn.frame.editor.model.allElements().find((e) => e.type === "Car").runtime.get("beacons") === 0);
+      // Full lock where it stands leaves its heading; backing with it turns it.
+      await page.keyboard.down("ArrowLeft");
+      await page.waitForTimeout(500);
+      assert.equal((await car()).heading, stopped.heading, "it does not turn on the spot");
+      await page.keyboard.down("ArrowDown");
+      await page.waitForFunction((h) => Math.abs(window.quarn.frame.editor.model.allElements().find((e) => e.type === "Car").runtime.get("heading") - h) > 10, stopped.heading);
+      await page.keyboard.up("ArrowDown");
+      await page.keyboard.up("ArrowLeft");
+      const backed = await car();
+      assert.ok(backed.x < stopped.x, `it backed away from the wall: x ${backed.x}`);
+      // The follow view frames it from behind, its own drawing not taken for something in the way.
+      await page.click('[class~="follow-button"]');
+      await page.waitForFunction(() => window.quarn.frame.editor.kind === "3d_follow");
+      await page.waitForTimeout(600);
+      const away = await page.evaluate(() => {
+        const element = window.quarn.frame.editor.model.allElements().find((e) => e.type === "Car");
+        const at = element.worldTransform(true).applyToPoint({ x: 0, y: 0, z: 0 });
+        const eye = window.quarn.frame.editor.camera.cameraPose().position;
+        return Math.hypot(eye.x - at.x - element.runtime.get("offsetX") / 10, eye.y - at.y - element.runtime.get("offsetY") / 10);
+      });
+      assert.ok(away > 470, `the follow camera stands back from the car: ${away} plan mm from its middle`);
+      // Back in the plan view, the train panel lists it under its variant's name with its speed dial.
+      await page.click('[class~="2d-button"]');
+      await page.waitForFunction(() => window.quarn.frame.editor.model.allElements().find((e) => e.type === "Car").runtime.get("hidden") === 0);
+      await page.locator(".driveable-row", { hasText: "Police car" }).click();
+      assert.equal(await page.locator(".driveable-cockpit .cockpit-row .speed-dial").count(), 1);
       assert.deepEqual(errors, []);
     },
   },

@@ -144,6 +144,7 @@ export const APPLICATION_COMMANDS: readonly CommandDefinition[] = [
   command("add-camera", undefined, [], "Add Camera…"),
   command("add-walker", undefined, [], "Add Walker…"),
   command("add-drone", undefined, [], "Add Drone…"),
+  command("Car/add", undefined, [], "Add Car…"),
   command("add-walking-figure", undefined, [], "Add Walking Figure…"),
   command("add-wind-turbine", undefined, [], "Wind Turbine…"),
   command("new/round-bassin", undefined, [], "Round basin…"),

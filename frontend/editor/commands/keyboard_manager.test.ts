@@ -31,8 +31,8 @@ function setup(platform: ShortcutPlatform = "other") {
 describe("the command tables", () => {
   it("hold 39 editor and 136 application commands whose default keys do not clash within a scope", () => {
     const { log, manager } = setup();
-    expect([EDITOR_COMMANDS.length, APPLICATION_COMMANDS.length]).toEqual([39, 136]);
-    expect(manager.commands).toHaveLength(175);
+    expect([EDITOR_COMMANDS.length, APPLICATION_COMMANDS.length]).toEqual([39, 137]);
+    expect(manager.commands).toHaveLength(176);
     expect(log.warn).not.toHaveBeenCalledWith(expect.stringContaining("is already taken"));
   });
 

@@ -11,6 +11,7 @@ import { openManualPage } from "../../platform/i18n/help";
 import { tr } from "../../platform/i18n/page_translator";
 import { promptText } from "../../platform/ui/message_dialogs";
 import type { SettingsRegistry } from "../../platform/settings/settings_registry";
+import { flyingStyle } from "../../platform/settings/setting_rules";
 import type { FileStore } from "../../platform/settings/user_file_collection";
 import { addToolForType, createFromTool } from "../../document/elements/add_tools";
 import { elementRegistry } from "../../document/elements/element_registry";
@@ -52,6 +53,7 @@ import { FramingMemory } from "../views/view_framing";
 import { isRidingView, rendererKind, rendererSetting, type ViewKind } from "../views/view_kinds";
 import { RidingView } from "../views/riding_view";
 import { sceneSurroundings } from "../views/scene_surroundings";
+import type { RenderObject } from "../../render/scene/render_object";
 import type { SpotLightRequest } from "../../render/scene/lights";
 import { PlanCameras } from "../views/camera_viewpoints";
 import type { FollowTarget } from "../views/follow_camera";
@@ -415,15 +417,15 @@ export class ApplicationFrame {
       // Again in "3d_camera": the next vehicle, avatar or camera of the plan.
       rideCamera: () => (this.editor.kind === "3d_camera" && this.riding.rideNext() ? this.editor.requestRedraw() : this.setView("3d_camera")),
       followCamera: () => this.setView("3d_follow"),
-      cockpitLookUp: (held) => this.riding.holdLook("up", held === true),
-      cockpitLookDown: (held) => this.riding.holdLook("down", held === true),
-      cockpitTurnLeft: (held) => this.riding.holdDrive("left", held === true),
-      cockpitTurnRight: (held) => this.riding.holdDrive("right", held === true),
-      cockpitLiftUp: (held) => this.riding.holdDrive("up", held === true),
-      cockpitLiftDown: (held) => this.riding.holdDrive("down", held === true),
-      cockpitSpeedUp: (held) => this.riding.holdDrive("forward", held === true),
-      cockpitSpeedDown: (held) => this.riding.holdDrive("back", held === true),
-      cockpitRun: (held) => this.riding.holdDrive("run", held === true),
+      cockpitLookUp: (held) => this.riding.hold("lookUp", held === true),
+      cockpitLookDown: (held) => this.riding.hold("lookDown", held === true),
+      cockpitTurnLeft: (held) => this.riding.hold("turnLeft", held === true),
+      cockpitTurnRight: (held) => this.riding.hold("turnRight", held === true),
+      cockpitLiftUp: (held) => this.riding.hold("liftUp", held === true),
+      cockpitLiftDown: (held) => this.riding.hold("liftDown", held === true),
+      cockpitSpeedUp: (held) => this.riding.hold("speedUp", held === true),
+      cockpitSpeedDown: (held) => this.riding.hold("speedDown", held === true),
+      cockpitRun: (held) => this.riding.hold("run", held === true),
     };
   }
 
@@ -631,7 +633,12 @@ export class ApplicationFrame {
     this.rideable = () => selectedDriveable() ?? trainOrPiece() ?? driveables()[0] ?? cameras.list()[0];
     const rideable = this.rideable;
     const viewpoints = () => [...new Set([trainOrPiece(), ...driveables(), ...cameras.list()])].filter((target) => target !== undefined);
-    const riding = new RidingView({ planScale: () => this.environment.planScale, surroundings: sceneSurroundings(editor.scene), rideable, viewpoints });
+    // The follow camera sees past the ridden object's own drawing.
+    const ownDrawing = (object: RenderObject) => {
+      const id = riding.camera.ridden?.elementId;
+      return id !== undefined && object.data === id;
+    };
+    const riding = new RidingView({ planScale: () => this.environment.planScale, surroundings: sceneSurroundings(editor.scene, ownDrawing), rideable, viewpoints, flyingStyle: () => flyingStyle(this.settings) });
     editor.callbacks.clockTick = (elapsed) => {
       const camera = editor.camera;
       const pose = riding.frame(elapsed, camera.width / camera.height);

@@ -13,7 +13,7 @@ import { tr } from "../../platform/i18n/page_translator";
 import type { SettingsRegistry } from "../../platform/settings/settings_registry";
 import { element } from "../../platform/ui/element";
 import type { ToolWindow } from "../modes/tool_window";
-import { readClockRecord, writeClockRecord } from "../views/simulation_clock";
+import { propertiesWithClock, readClockRecord } from "../views/simulation_clock";
 import type { ViewEnvironment } from "../views/view_environment";
 import { readEnvironment, writeEnvironment, type EnvironmentSettings } from "../views/environment_properties";
 import { editableMap, numberField, textField } from "../views/property_fields";
@@ -366,8 +366,7 @@ export function environmentToolToggle(parts: EnvironmentToolParts): (openOnly?: 
       clock,
       changed: clockChanged,
       storeAsStart: () => {
-        const copy = model.properties().clone() as Properties;
-        writeClockRecord(copy, clock.record());
+        const copy = propertiesWithClock(model.properties(), clock.record());
         follower.adopted(copy);
         model.inChangeGroup(() => model.replace(copy.id, copy));
       },

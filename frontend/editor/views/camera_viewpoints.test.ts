@@ -27,10 +27,11 @@ function camera(heading: number, pitch: number, at = new Vec3()): ParametricObje
   return element;
 }
 
-/** A viewpoint that records what it is told. */
+/** A viewpoint free in space (as a camera is) that records what it is told. */
 function recorder() {
   const told: string[] = [];
   const target: FollowTarget = {
+    driveKind: { lift: true, steersItself: false },
     viewpoint: () => eye,
     lookThrough: (on) => told.push(on ? "on" : "off"),
     drive: (inputs: DriveInputs) => told.push(`${inputs.forward},${inputs.turn},${inputs.lift}`),
@@ -109,12 +110,12 @@ describe("looking through viewpoints in the riding view", () => {
     const walker = recorder();
     const riding = new RidingView({ planScale: () => 87, rideable: () => walker.target });
     expect(riding.enter("3d_follow")).toBe(true);
-    riding.holdDrive("forward", true);
-    riding.holdDrive("right", true);
+    riding.hold("speedUp", true);
+    riding.hold("turnRight", true);
     expect(walker.told).toEqual(["0,0,0", "1,0,0", "1,-1,0"]);
     riding.enter("2d");
     expect(walker.told.at(-1)).toBe("0,0,0");
-    riding.holdDrive("forward", false);
+    riding.hold("speedUp", false);
     expect(walker.told).toHaveLength(4);
   });
 
@@ -122,15 +123,15 @@ describe("looking through viewpoints in the riding view", () => {
     const first = recorder();
     const second = recorder();
     const riding = new RidingView({ planScale: () => 87, rideable: () => first.target, viewpoints: () => [first.target, second.target] });
-    riding.holdDrive("forward", true);
+    riding.hold("speedUp", true);
     expect(riding.enter("3d_camera")).toBe(true);
     expect(first.told).toEqual(["on", "1,0,0"]);
     expect(riding.rideNext()).toBe(true);
     expect(first.told.at(-1)).toBe("off");
     expect(second.told).toEqual(["on", "1,0,0"]);
-    riding.holdDrive("left", true);
-    riding.holdDrive("down", true);
-    riding.holdDrive("forward", false);
+    riding.hold("turnLeft", true);
+    riding.hold("liftDown", true);
+    riding.hold("speedUp", false);
     expect(second.told.at(-1)).toBe("0,1,-1");
     riding.enter("3d_follow");
     expect(second.told.at(-1)).toBe("off");

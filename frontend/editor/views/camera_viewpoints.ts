@@ -3,7 +3,8 @@
 // again keeps the look), which places the eye at the camera's driven pose,
 // hides the camera while it is looked through and passes it the held driving
 // inputs. An edit or an undo puts a new object in a camera's place (taking
-// over its run-time state): the viewpoint follows it there. `nextViewpoint`
+// over its run-time state): the viewpoint follows it there; so do the
+// viewpoints of other sorts kept by `ElementViewpoints`. `nextViewpoint`
 // steps through a list of viewpoints cyclically.
 import type { PlanElement } from "../../document/elements/plan_element";
 import { Vec3 } from "../../platform/core/vec3";
@@ -12,18 +13,23 @@ import { ParametricObject } from "../../objects/framework/parametric_object";
 import { CAMERA_TYPE, cameraPlace, setCameraInputs, setLookedThrough, viewDirection } from "../../objects/props/camera";
 import type { DriveInputs, FollowTarget } from "./follow_camera";
 
-export class CameraViewpoint implements FollowTarget {
-  constructor(
-    private last: ParametricObject,
-    private readonly find: (id: string) => PlanElement | undefined,
-  ) {}
+/** A viewpoint of the element the plan holds under an id now (an edit or an undo puts a new object there). */
+export abstract class ElementViewpoint {
+  constructor(private readonly current: () => ParametricObject) {}
 
-  /** The camera the plan holds under the id now, else the one last seen. */
   get element(): ParametricObject {
-    const now = this.find(this.last.id);
-    if (now !== undefined && now !== this.last && isCamera(now)) this.last = now;
-    return this.last;
+    return this.current();
   }
+
+  /** The follow camera's lines of sight pass over the element's own drawing. */
+  get elementId(): string {
+    return this.element.id;
+  }
+}
+
+export class CameraViewpoint extends ElementViewpoint implements FollowTarget {
+  /** Free in space: the lift keys and the left stick raise and lower it. */
+  readonly driveKind = { lift: true, steersItself: false };
 
   /** The eye at the camera's pose, looking along its heading and pitch, up tilted with it. */
   viewpoint(): CameraPose {
@@ -51,24 +57,45 @@ export const ofType =
 
 const isCamera = ofType(CAMERA_TYPE);
 
-/** The viewpoints of a plan's elements of one sort, in plan order: one object per element for as long as it lives. */
+/**
+ * The viewpoints of a plan's elements of one sort, in plan order: one per
+ * element id for as long as the plan holds an element of the sort under it.
+ * An edit or an undo puts a new object under the id; the viewpoint's
+ * `current` answers that one from then on (the one last seen while the plan
+ * holds none), so whatever rides or drives the viewpoint goes on with the
+ * new object. `find` looks an element up by id; without it the viewpoints
+ * learn of new objects when listed.
+ */
 export class ElementViewpoints<V> {
-  private readonly viewpoints = new WeakMap<ParametricObject, V>();
+  private readonly viewpoints = new Map<string, { viewpoint: V; latest: ParametricObject }>();
 
   constructor(
     private readonly elements: () => readonly PlanElement[],
     private readonly accepts: (element: PlanElement) => element is ParametricObject,
-    private readonly make: (element: ParametricObject) => V,
+    private readonly make: (current: () => ParametricObject) => V,
+    private readonly find?: (id: string) => PlanElement | undefined,
   ) {}
 
   list(): V[] {
-    return this.elements()
-      .filter(this.accepts)
-      .map((element) => {
-        let viewpoint = this.viewpoints.get(element);
-        if (viewpoint === undefined) this.viewpoints.set(element, (viewpoint = this.make(element)));
-        return viewpoint;
-      });
+    const found = this.elements().filter(this.accepts);
+    const ids = new Set(found.map((element) => element.id));
+    for (const id of this.viewpoints.keys()) if (!ids.has(id)) this.viewpoints.delete(id);
+    return found.map((element) => {
+      let entry = this.viewpoints.get(element.id);
+      if (entry === undefined) {
+        const id = element.id;
+        const made: { viewpoint?: V; latest: ParametricObject } = { latest: element };
+        made.viewpoint = this.make(() => {
+          const now = this.find?.(id);
+          if (now !== undefined && this.accepts(now)) made.latest = now;
+          return made.latest;
+        });
+        entry = made as { viewpoint: V; latest: ParametricObject };
+        this.viewpoints.set(id, entry);
+      }
+      entry.latest = element;
+      return entry.viewpoint;
+    });
   }
 }
 
@@ -77,23 +104,9 @@ export class ElementViewpoints<V> {
  * that a looked-through camera is followed to the element an edit or undo
  * puts in its place; `find` looks an element up by id.
  */
-export class PlanCameras {
-  private readonly viewpoints = new Map<string, CameraViewpoint>();
-
-  constructor(
-    private readonly elements: () => readonly PlanElement[],
-    private readonly find: (id: string) => PlanElement | undefined,
-  ) {}
-
-  list(): CameraViewpoint[] {
-    const cameras = this.elements().filter(isCamera);
-    const ids = new Set(cameras.map((element) => element.id));
-    for (const id of this.viewpoints.keys()) if (!ids.has(id)) this.viewpoints.delete(id);
-    return cameras.map((element) => {
-      let viewpoint = this.viewpoints.get(element.id);
-      if (viewpoint === undefined) this.viewpoints.set(element.id, (viewpoint = new CameraViewpoint(element, this.find)));
-      return viewpoint;
-    });
+export class PlanCameras extends ElementViewpoints<CameraViewpoint> {
+  constructor(elements: () => readonly PlanElement[], find: (id: string) => PlanElement | undefined) {
+    super(elements, isCamera, (current) => new CameraViewpoint(current), find);
   }
 }
 

@@ -6,6 +6,7 @@
 import { Vec3 } from "../../platform/core/vec3";
 import type { CameraPose } from "../../render/scene/camera";
 import type { FollowStyle } from "./view_kinds";
+import type { DrivenKind } from "./driving_input";
 import { TunnelSequence, type TunnelInfo, type TunnelSight } from "./follow_tunnel";
 import { LookAngles, ORBIT_LOOK_LIMITS, poseAxes } from "./ride_camera";
 
@@ -30,6 +31,10 @@ export interface FollowTarget {
   lookThrough?(on: boolean): void;
   /** The held driving inputs while it is looked through, each in [−1, 1]. */
   drive?(inputs: DriveInputs): void;
+  /** How the keys and sticks drive it: on the ground and steered by the user unless it says otherwise. */
+  readonly driveKind?: DrivenKind;
+  /** The plan element it is or belongs to: the camera's lines of sight pass over that element's own drawing. */
+  readonly elementId?: string | undefined;
 }
 
 /** Signed driving inputs: forward or back, turning left (positive) or right, up or down; and running (boost). */

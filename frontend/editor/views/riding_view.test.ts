@@ -1,6 +1,7 @@
 // The riding views of a plan view: what is ridden on entering them, the camera
 // pose each frame, the look drags and held look keys, and the longest frame.
 import { describe, expect, it } from "vitest";
+import { Vec2 } from "../../platform/core/vec2";
 import { Vec3 } from "../../platform/core/vec3";
 import type { CameraPose } from "../../render/scene/camera";
 import type { FollowTarget } from "./follow_camera";
@@ -89,14 +90,14 @@ describe("looking around", () => {
       return riding.camera.look.pitch;
     };
     riding.enter("3d_camera");
-    riding.holdLook("up", true);
+    riding.hold("lookUp", true);
     const up = frames(5);
     expect(up).toBeGreaterThan(0);
     expect(forwardOf(riding.frame(0, 1.5)).z).toBeGreaterThan(0);
-    riding.holdLook("down", true);
+    riding.hold("lookDown", true);
     const both = frames(10);
     expect(frames(10)).toBe(both);
-    riding.holdLook("up", false);
+    riding.hold("lookUp", false);
     expect(frames(10)).toBeLessThan(up);
     riding.enter("3d_quarn");
     riding.enter("3d_camera");
@@ -108,11 +109,58 @@ describe("looking around", () => {
     const pitchAfter = (dt: number) => {
       const { riding } = view();
       riding.enter("3d_camera");
-      riding.holdLook("up", true);
+      riding.hold("lookUp", true);
       riding.frame(dt, 1.5);
       return riding.camera.look.pitch;
     };
     expect(pitchAfter(60_000)).toBe(pitchAfter(200));
     expect(pitchAfter(200)).toBeGreaterThan(pitchAfter(100));
+  });
+});
+
+describe("driving by keys and thumb sticks", () => {
+  /** A target of a kind that records the inputs it is driven with. */
+  const driven = (driveKind?: FollowTarget["driveKind"]) => {
+    const told: string[] = [];
+    const target: FollowTarget = { viewpoint: () => eye, drive: (inputs) => told.push(`${inputs.forward},${inputs.turn},${inputs.lift},${inputs.boost}`), ...(driveKind ? { driveKind } : {}) };
+    return { target, told };
+  };
+
+  it("the right stick walks a walker forward and turns it, the left one does not lift it; the held ArrowUp wins over the stick pulled back; let go it stands", () => {
+    const walker = driven();
+    const riding = new RidingView({ planScale: () => 87, rideable: () => walker.target });
+    riding.enter("3d_camera");
+    riding.setSticks(new Vec2(0, 0.5), new Vec2(-0.5, 0.5));
+    expect(walker.told.at(-1)).toBe(`${Math.SQRT1_2},0.25,0,false`);
+    riding.setSticks(new Vec2(0, 0), new Vec2(0, -0.5));
+    riding.hold("speedUp", true);
+    expect(walker.told.at(-1)).toBe("1,0,0,false");
+    riding.hold("speedUp", false);
+    riding.setSticks(new Vec2(0, 0), new Vec2(0, 0));
+    expect(walker.told.at(-1)).toBe("0,0,0,false");
+  });
+
+  it("a flyer climbs and turns with the left stick and flies ahead with the right, boosted at its end; the look follows the right stick across", () => {
+    const drone = driven({ lift: true, steersItself: false });
+    const riding = new RidingView({ planScale: () => 87, rideable: () => drone.target, flyingStyle: () => "plane" });
+    riding.enter("3d_follow");
+    riding.setSticks(new Vec2(0.5, 0.6), new Vec2(0, 0.95));
+    expect(drone.told.at(-1)).toBe("0.95,-0.25,0.6,true");
+  });
+
+  it("a train, which steers itself, is told to the listeners with the throttle of the stretched right stick; taken away, it gets no input", () => {
+    const train = driven({ lift: false, steersItself: true });
+    const other = driven();
+    let ridden = train.target;
+    const heard: string[] = [];
+    const riding = new RidingView({ planScale: () => 87, rideable: () => ridden, viewpoints: () => [train.target, other.target] });
+    riding.inputListeners.push((target, input) => heard.push(`${target === train.target ? "train" : "other"}:${input.throttle.toFixed(3)},${Number(input.steering.toFixed(3))}`));
+    riding.enter("3d_camera");
+    riding.setSticks(new Vec2(0, 0), new Vec2(0.3, 0.3));
+    // (0.3, 0.3) stretched from the disc to the square for the throttle: 0.42; the steering of x alone.
+    expect(heard.at(-1)).toBe("train:0.424,0");
+    ridden = other.target;
+    riding.rideNext();
+    expect(heard.slice(-2)).toEqual(["train:0.000,0", "other:0.424,-0.09"]);
   });
 });

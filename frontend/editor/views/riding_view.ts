@@ -1,15 +1,21 @@
 // The riding views of a plan view: what the riding camera rides when "3d_camera"
 // or "3d_follow" is entered, the camera pose it gives each animation frame, and
-// the inputs that turn its look: a Shift-drag or two-finger drag, and the held
-// look keys ("cockpitLookUp", "cockpitLookDown") or a thumb stick. The held
-// driving keys drive what either riding view rides.
+// the inputs that turn its look: a Shift-drag or two-finger drag. The held
+// driving and look keys and the two thumb sticks give the driving input of
+// what either riding view rides (after the kind of object it is) and the look
+// rates of the camera; what is ridden is driven by it, and the listeners are
+// told.
+import { Vec2 } from "../../platform/core/vec2";
 import type { CameraPose } from "../../render/scene/camera";
 import { nextViewpoint } from "./camera_viewpoints";
-import type { DriveInputs, FollowSurroundings, FollowTarget } from "./follow_camera";
+import { drivingInput, NOTHING_HELD, type DrivenKind, type DrivingInput, type HeldDriving } from "./driving_input";
+import type { FollowSurroundings, FollowTarget } from "./follow_camera";
 import { RidingCamera } from "./riding_camera";
 import { isRidingView, type ViewKind } from "./view_kinds";
 
-const STILL: DriveInputs = { forward: 0, turn: 0, lift: 0 };
+/** What a target that tells nothing of its kind is driven as: on the ground, steered by the user. */
+const ON_THE_GROUND: DrivenKind = { lift: false, steersItself: false };
+const AT_REST = new Vec2(0, 0);
 
 /** The longest frame interval that moves the camera; longer pauses count as this. */
 const LONGEST_FRAME = 200;
@@ -22,9 +28,9 @@ export interface RidingViewOptions {
   rideable: () => FollowTarget | undefined;
   /** Every viewpoint of the plan in the order "rideCamera" steps through them; none by default. */
   viewpoints?: () => readonly FollowTarget[];
+  /** How flyers are steered (the setting "flyingStyle"); "plane" by default. */
+  flyingStyle?: () => "plane" | "drone";
 }
-
-type DriveKey = "forward" | "back" | "left" | "right" | "up" | "down" | "run";
 
 export interface LookPoint {
   x: number;
@@ -36,16 +42,16 @@ export class RidingView {
   private cameraScale: number;
   private kind: ViewKind = "2d";
   private dragging = false;
-  private lookUp = false;
-  private lookDown = false;
-  /** The look rates of a thumb stick. */
-  private stickYaw = 0;
-  private stickPitch = 0;
+  /** The held driving and look keys, and the two thumb sticks (each in the unit square, y up). */
+  private readonly held: HeldDriving = { ...NOTHING_HELD };
+  private leftStick = AT_REST;
+  private rightStick = AT_REST;
   /** What "3d_camera" looks through now, told when that changes. */
   private lookedThrough: FollowTarget | undefined;
-  /** What the held driving keys drive now: the ridden viewpoint in either riding view. */
+  /** What the driving input drives now: the ridden viewpoint in either riding view. */
   private driven: FollowTarget | undefined;
-  private readonly driveKeys = new Set<DriveKey>();
+  /** Told of the driving input of what is driven whenever it changes, and of no input when it is let go. */
+  readonly inputListeners: ((target: FollowTarget, input: DrivingInput) => void)[] = [];
 
   constructor(private readonly options: RidingViewOptions) {
     this.cameraScale = options.planScale();
@@ -72,8 +78,7 @@ export class RidingView {
     this.dragging = false;
     this.camera.dragEnd();
     if (!isRidingView(kind)) {
-      this.lookUp = this.lookDown = false;
-      this.camera.setLookRates(kind, 0, 0);
+      this.held.lookUp = this.held.lookDown = false;
       this.showLookedThrough();
       return false;
     }
@@ -86,7 +91,6 @@ export class RidingView {
     const next = this.options.rideable() ?? kept;
     this.camera.ride(next);
     if (kind === "3d_follow" && before !== "3d_follow") this.camera.resetOrbit();
-    this.applyLookKeys();
     this.showLookedThrough();
     return this.camera.ridden !== undefined;
   }
@@ -101,28 +105,52 @@ export class RidingView {
     return true;
   }
 
-  /** A held driving key changed: the ridden viewpoint gets the signed inputs. */
-  holdDrive(key: DriveKey, held: boolean): void {
-    if (held) this.driveKeys.add(key);
-    else this.driveKeys.delete(key);
-    this.driven?.drive?.(this.driveInputs());
+  /** A held driving or look key changed. */
+  hold(input: keyof HeldDriving, held: boolean): void {
+    this.held[input] = held;
+    this.inputChanged();
   }
 
-  private driveInputs(): DriveInputs {
-    const axis = (plus: DriveKey, minus: DriveKey) => (this.driveKeys.has(plus) ? 1 : 0) - (this.driveKeys.has(minus) ? 1 : 0);
-    return { forward: axis("forward", "back"), turn: axis("left", "right"), lift: axis("up", "down"), boost: this.driveKeys.has("run") };
+  /** The thumb sticks moved (or were let go: both at rest). */
+  setSticks(left: Vec2, right: Vec2): void {
+    this.leftStick = left;
+    this.rightStick = right;
+    this.inputChanged();
+  }
+
+  /** The driving input for a target of its kind from the held keys and the sticks. */
+  private inputFor(target: FollowTarget | undefined): DrivingInput {
+    return drivingInput(this.held, this.leftStick, this.rightStick, target?.driveKind ?? ON_THE_GROUND, this.options.flyingStyle?.() ?? "plane");
+  }
+
+  /** Drives the target with the input and tells the listeners. */
+  private send(target: FollowTarget, input: DrivingInput): void {
+    target.drive?.({ forward: input.throttle, turn: input.steering, lift: input.lift, boost: input.boost });
+    for (const listener of [...this.inputListeners]) listener(target, input);
+  }
+
+  private inputChanged(): void {
+    if (this.driven !== undefined) this.send(this.driven, this.inputFor(this.driven));
+    this.applyLook();
+  }
+
+  /** The look rates of the input; none outside the riding views. */
+  private applyLook(): void {
+    const input = this.inputFor(this.driven);
+    this.camera.setLookRates(this.kind, isRidingView(this.kind) ? input.lookYaw : 0, isRidingView(this.kind) ? input.lookPitch : 0);
   }
 
   /**
    * Tells the viewpoints when "3d_camera" starts or stops looking through
    * them, and when either riding view starts or stops driving them (one let
-   * go is driven with nothing held; one taken gets the held inputs).
+   * go is driven with nothing held; one taken gets the held inputs); the
+   * look rates follow.
    */
   private showLookedThrough(): void {
     const looked = this.kind === "3d_camera" ? this.camera.ridden : undefined;
     const driven = isRidingView(this.kind) ? this.camera.ridden : undefined;
     const drivenChanged = driven !== this.driven;
-    if (drivenChanged) this.driven?.drive?.(STILL);
+    if (drivenChanged && this.driven !== undefined) this.send(this.driven, drivingInput(NOTHING_HELD, AT_REST, AT_REST, this.driven.driveKind ?? ON_THE_GROUND, "plane"));
     const lookChanged = looked !== this.lookedThrough;
     if (lookChanged) {
       this.lookedThrough?.lookThrough?.(false);
@@ -130,7 +158,8 @@ export class RidingView {
       looked?.lookThrough?.(true);
     }
     this.driven = driven;
-    if (drivenChanged || (lookChanged && looked !== undefined)) driven?.drive?.(this.driveInputs());
+    if (driven !== undefined && (drivenChanged || (lookChanged && looked !== undefined))) this.send(driven, this.inputFor(driven));
+    this.applyLook();
   }
 
   /** One animation frame of `dt` ms (at most 200 count): the camera pose, none outside the riding views. */
@@ -161,25 +190,6 @@ export class RidingView {
     this.dragging = false;
     this.camera.dragEnd();
     return true;
-  }
-
-  /** A held look key changed. */
-  holdLook(direction: "up" | "down", held: boolean): void {
-    if (direction === "up") this.lookUp = held;
-    else this.lookDown = held;
-    this.applyLookKeys();
-  }
-
-  /** The look rates a thumb stick gives (each within [-1, 1]); held look keys win for the pitch. */
-  stickLook(yaw: number, pitch: number): void {
-    this.stickYaw = Number.isFinite(yaw) ? Math.min(Math.max(yaw, -1), 1) : 0;
-    this.stickPitch = Number.isFinite(pitch) ? Math.min(Math.max(pitch, -1), 1) : 0;
-    this.applyLookKeys();
-  }
-
-  private applyLookKeys(): void {
-    const keys = (this.lookUp ? 1 : 0) - (this.lookDown ? 1 : 0);
-    this.camera.setLookRates(this.kind, this.stickYaw, keys !== 0 ? keys : this.stickPitch);
   }
 }
 

@@ -100,6 +100,13 @@ export function readClockRecord(properties: Properties): ClockRecord {
   };
 }
 
+/** A copy of the plan's properties holding the clock as it is now as its start. */
+export function propertiesWithClock(properties: Properties, clock: ClockRecord): Properties {
+  const copy = properties.clone() as Properties;
+  writeClockRecord(copy, clock);
+  return copy;
+}
+
 /** Replaces "animationCfg" with the clock; the time only outside "realtime". */
 export function writeClockRecord(properties: Properties, clock: ClockRecord): void {
   const map = newMap();

@@ -12,6 +12,8 @@
 // the mesh key but never of the parts' key, and named frames "span" + index.
 import { Ray } from "../../platform/core/geometry3";
 import { Mat4 } from "../../platform/core/mat4";
+import { Pose } from "../../platform/core/pose";
+import type { Vec3 } from "../../platform/core/vec3";
 import { ParametricElement } from "../../document/elements/parametric_element";
 import type { PlanElement } from "../../document/elements/plan_element";
 import { poseMatrix, scaleMatrix } from "../../document/elements/pose_matrix";
@@ -283,6 +285,12 @@ export class ParametricObject extends ParametricElement implements EvaluatedSoli
   /** Prototype millimetres to the element's drawing frame; none for a type that builds in plan units. */
   toPlan(): Mat4 {
     return scaleMatrix(this.descriptor.planUnits === true ? 1 : 1 / this.planScale());
+  }
+
+  /** The element's pose (in its parent's frame) with its origin moved to a point of its own frame, turned as before. */
+  poseMovedTo(point: Vec3): Pose {
+    const pose = this.pose;
+    return new Pose(poseMatrix(pose).multiply(this.toPlan()).applyToPoint(point), pose.direction, pose.up);
   }
 
   private ownKey(): string {

@@ -1,9 +1,12 @@
 import { beforeAll, describe, expect, it } from "vitest";
+import { createElementContext } from "../../document/elements/element_context";
+import { Pose } from "../../platform/core/pose";
+import { Vec3 } from "../../platform/core/vec3";
 import type { MeshOpClient } from "../../mesh/client/mesh_op_client";
 import { acceptedAsManifold } from "../testing/manifold_oracle";
 import { meshClient } from "../paths/testing/path_objects";
 import { typedElement, type Values } from "../types/testing/typed_element";
-import { CAMERA, cameraPlace, setCameraInputs, setLookedThrough, viewDirection } from "./camera";
+import { CAMERA, cameraPlace, cameraStartCopy, drivenAway, setCameraInputs, setLookedThrough, standAtStart, viewDirection } from "./camera";
 
 let client: MeshOpClient;
 
@@ -71,6 +74,28 @@ describe("Camera", () => {
     setLookedThrough(element.view(), false);
     setLookedThrough(element.view(), true);
     expect(element.advance(1000, NO_INPUTS)).toBe(false);
+  });
+
+  it("driven away and stored as its start: the copy stands at the driven place (turned element, 1:10) with its angles, and stands at its start once the driven pose is forgotten", () => {
+    const element = typedElement(CAMERA, { moveSpeed: 1000, turnSpeed: 90, spawnHeading: 0 });
+    element.context = createElementContext({ scale: 10 });
+    element.setPoseParts(new Pose(new Vec3(50, 0, 5), new Vec3(0, 1, 0)));
+    expect(drivenAway(element.view())).toBe(false);
+    setLookedThrough(element.view(), true);
+    setCameraInputs(element.view(), { forward: 1, turn: 0, lift: 0 });
+    element.advance(1000, NO_INPUTS);
+    setCameraInputs(element.view(), { forward: 0, turn: 1, lift: 0 });
+    element.advance(3000, NO_INPUTS);
+    expect(drivenAway(element.view())).toBe(true);
+    const copy = cameraStartCopy(element);
+    // 1000 mm along its own x, which the element's turn points along +y: 100 plan units.
+    expect(xyz(copy.position).map((v) => Number(v.toFixed(9)))).toEqual([50, 100, 5]);
+    expect(xyz(copy.direction)).toEqual([0, 1, 0]);
+    expect([copy.view().float("spawnHeading"), copy.view().float("spawnPitch")]).toEqual([-90, 0]);
+    standAtStart(copy.view());
+    expect(drivenAway(copy.view())).toBe(false);
+    expect(cameraPlace(copy.view())).toMatchObject({ heading: -90, pitch: 0 });
+    expect(xyz(cameraPlace(copy.view()).offset)).toEqual([0, 0, 0]);
   });
 
   it("mirrors across y with the heading negated", () => {

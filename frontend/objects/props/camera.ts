@@ -7,6 +7,7 @@
 // changes nothing in the plan.
 import { Mat4 } from "../../platform/core/mat4";
 import { scaleMatrix } from "../../document/elements/pose_matrix";
+import { normalizeSignedDegrees } from "../../platform/core/angles";
 import { Vec3 } from "../../platform/core/vec3";
 import { Material } from "../../render/materials/material";
 import type { TriMesh } from "../../render/mesh/tri_mesh";
@@ -14,6 +15,7 @@ import { boxFromRanges } from "../builders/box_forms";
 import { frustum } from "../builders/revolved_solids";
 import { declare, type ParameterDeclaration } from "../framework/parameter_declaration";
 import type { ParameterView } from "../framework/parameter_view";
+import type { ParametricObject } from "../framework/parametric_object";
 import type { ParametricType, PlanShape } from "../framework/parametric_type";
 import type { DriveInputs } from "../../editor/views/follow_camera";
 import { DARK_GREY, LIGHT_GREY, rectangle } from "../types/plan_outlines";
@@ -66,6 +68,30 @@ export function viewDirection(heading: number, pitch: number): Vec3 {
   const h = (heading * Math.PI) / 180;
   const p = (pitch * Math.PI) / 180;
   return new Vec3(Math.cos(h) * Math.cos(p), Math.sin(h) * Math.cos(p), Math.sin(p));
+}
+
+/** Whether the camera was driven away from its start (its driven pose is stored apart from the element). */
+export function drivenAway(view: ParameterView): boolean {
+  return [...OFFSET, HEADING, PITCH].some((key) => view.runtime.has(key));
+}
+
+/**
+ * A copy of the camera's element that starts where it is driven to now: its
+ * origin at the driven offset, `spawnHeading` and `spawnPitch` its angles.
+ */
+export function cameraStartCopy(element: ParametricObject): ParametricObject {
+  const place = cameraPlace(element.view());
+  const copy = element.clone() as ParametricObject;
+  copy.setPoseParts(element.poseMovedTo(place.offset));
+  const view = copy.view();
+  view.setFloat("spawnHeading", normalizeSignedDegrees(place.heading));
+  view.setFloat("spawnPitch", place.pitch);
+  return copy;
+}
+
+/** Forgets the driven pose: the camera stands at its start again (after its start was stored). */
+export function standAtStart(view: ParameterView): void {
+  for (const key of [...OFFSET, HEADING, PITCH]) view.runtime.delete(key);
 }
 
 /** Shown as looked through (hidden, driven) or not; the drawing follows at the next step. */

@@ -30,6 +30,13 @@ export function normalizeSignedAngle(angle: number): number {
   return value > Math.PI ? value - TWO_PI : value;
 }
 
+/** Degrees brought into (−180, 180]; 0 for a value that is not finite. */
+export function normalizeSignedDegrees(degrees: number): number {
+  if (!Number.isFinite(degrees)) return 0;
+  const turned = degrees - 360 * Math.round(degrees / 360);
+  return turned === -180 ? 180 : turned;
+}
+
 /**
  * The nearest multiple of 15 degrees; with a reference angle, also the nearest
  * reference + multiple of 15 degrees, whichever of the two is nearer.

@@ -1,9 +1,14 @@
 // The scene seen from a driven element's own frame (prototype millimetres of
 // the element, z up): rays are cast in the world through the scene ray index
 // and brought back; the world's ground plane (z = 0) stands below everything.
+// `SceneViewpoint` is what the walkers, cars and drones share as viewpoints:
+// the element under its id, the scene it goes by, the inputs last given, and
+// hidden while it is looked through.
 import { Mat4 } from "../../platform/core/mat4";
 import { Vec3 } from "../../platform/core/vec3";
 import type { ParametricObject } from "../../objects/framework/parametric_object";
+import { ElementViewpoint } from "../../editor/views/camera_viewpoints";
+import type { DriveInputs } from "../../editor/views/follow_camera";
 import type { FlightSpace } from "../flyers/drone_flight";
 import type { StepGround } from "./stepping_controller";
 
@@ -11,6 +16,12 @@ import type { StepGround } from "./stepping_controller";
 export interface SceneRays {
   cast(origin: Vec3, direction: Vec3, maxDistance?: number): { distance: number } | undefined;
 }
+
+/** Prototype millimetres a second in one km/h. */
+/** The run-time key of a driven element that is looked through (not drawn meanwhile). */
+export const HIDDEN = "hidden";
+
+export const KMH_TO_MM_PER_S = 1e6 / 3600;
 
 /** What a driven element was placed from: its frame in the world and its parameters; it is placed again when that changes. */
 export function spawnKey(element: ParametricObject, frame: Mat4): string {
@@ -64,4 +75,25 @@ export function spaceInFrame(scene: SceneRays | undefined, frame: Mat4): FlightS
       return nearest === undefined ? undefined : nearest / stretch;
     },
   };
+}
+
+/** A viewpoint of an element that moves through the scene by itself: the scene's rays it goes by and the driving inputs it was last given. */
+export abstract class SceneViewpoint extends ElementViewpoint {
+  protected inputs: DriveInputs = { forward: 0, turn: 0, lift: 0 };
+
+  constructor(
+    current: () => ParametricObject,
+    protected readonly scene: () => SceneRays | undefined,
+  ) {
+    super(current);
+  }
+
+  abstract drive(inputs: DriveInputs): void;
+
+  /** Looked through, the element is hidden; no longer looked through, it is let go. */
+  lookThrough(on: boolean): void {
+    this.element.runtime.set(HIDDEN, on ? 1 : 0);
+    this.element.dropCachedDrawings();
+    if (!on) this.drive({ forward: 0, turn: 0, lift: 0 });
+  }
 }

@@ -4,8 +4,13 @@
 // climb or an obstacle in front of the body; a step that comes out too short
 // blocks the figure for one step's duration. While stepping, the figure moves
 // along the step, rises or sinks to the step's end height and bobs and sways;
-// off the ground it falls. Everything is in one frame with z up, in prototype
-// millimetres; plan-scale-bound amounts are converted with the plan scale.
+// off the ground it falls. Road vehicles use it with a turning radius: their
+// body neither bobs nor sways, they do not turn on the spot but turn as they
+// move (the distance advanced over the turning radius, about the point the
+// controller tracks: their rear axle), they brake to a stop when the throttle
+// is let go, and they do not run. Everything is in one frame with z up, in
+// prototype millimetres; plan-scale-bound amounts are converted with the plan
+// scale.
 
 /** The ground the controller walks on, in its own frame. */
 export interface StepGround {
@@ -31,6 +36,8 @@ export interface SteppingOptions {
   planScale: number;
   /** How far beyond a step the body reaches ahead (half a vehicle's length); 0 for walkers. */
   halfLength?: number;
+  /** A road vehicle's turning radius, prototype millimetres; 0 (the default) for walkers. */
+  turningRadius?: number;
 }
 
 export type StepState = "standing" | "stepping" | "falling";
@@ -46,6 +53,8 @@ const TURN_RATE = 120;
 /** The turn rate ramps by 120°/s within this many milliseconds. */
 const TURN_RAMP_MS = 150;
 const TURN_PER_STEP = 20;
+/** The most steps a vehicle takes in one frame. */
+const MOST_STEPS_A_FRAME = 16;
 /** Heights within this much count as standing on the ground. */
 const RESTING = 0.01;
 const DEG = Math.PI / 180;
@@ -83,6 +92,8 @@ export class SteppingController {
   bobOffset = 0;
   swayOffset = 0;
   private step: Step | undefined;
+  /** A vehicle's speed at the end of its last step, which the next one starts at (prototype mm per ms). */
+  private carried = 0;
   private fallSpeed = 0;
   private waitMs = 0;
   private turnRate = 0;
@@ -98,6 +109,7 @@ export class SteppingController {
       speed: Number.isFinite(options.speed) && options.speed > 0 ? options.speed : 1400,
       planScale: scale,
       halfLength: Math.max(0, Number.isFinite(options.halfLength) ? options.halfLength! : 0),
+      turningRadius: Math.max(0, Number.isFinite(options.turningRadius) ? options.turningRadius! : 0),
     };
   }
 
@@ -111,17 +123,27 @@ export class SteppingController {
   }
 
   get boosted(): boolean {
-    return this.inputs.boost;
+    return this.inputs.boost && !this.vehicle;
+  }
+
+  /** A road vehicle: it has a turning radius. */
+  private get vehicle(): boolean {
+    return this.options.turningRadius > 0;
+  }
+
+  /** The steering now, within [-1, 1] (positive turns left). */
+  get steering(): number {
+    return this.inputs.steering;
   }
 
   /** The step length: 0.3 × body height, 1.5 times that when boosted. */
   stepLength(): number {
-    return Math.max(1, 0.3 * this.options.bodyHeight * (this.inputs.boost ? 1.5 : 1));
+    return Math.max(1, 0.3 * this.options.bodyHeight * (this.boosted ? 1.5 : 1));
   }
 
   /** The step duration in milliseconds at the current speed. */
   stepDuration(): number {
-    return Math.max(1, Math.round((this.stepLength() / (this.options.speed * (this.inputs.boost ? 2.5 : 1))) * 1000));
+    return Math.max(1, Math.round((this.stepLength() / (this.options.speed * (this.boosted ? 2.5 : 1))) * 1000));
   }
 
   /** The highest rise a step climbs: 300 mm, at most 0.75 × body height. */
@@ -129,8 +151,9 @@ export class SteppingController {
     return Math.min(HIGHEST_STEP, 0.75 * this.options.bodyHeight);
   }
 
-  /** The body's bob at the middle of a step: 5 % of the body height, within 0.2 and 5 model units. */
+  /** The body's bob at the middle of a step: 5 % of the body height, within 0.2 and 5 model units; none for a vehicle. */
   private bobHeight(): number {
+    if (this.vehicle) return 0;
     const scale = this.options.planScale;
     return clamp((0.05 * this.options.bodyHeight) / scale, 0.2, 5) * scale;
   }
@@ -138,6 +161,14 @@ export class SteppingController {
   /** Whether the figure is turning now (it stands still otherwise when not stepping). */
   get turning(): boolean {
     return this.turnRate !== 0;
+  }
+
+  /** The speed along the heading now, prototype millimetres a second (negative walking backwards, 0 between steps). */
+  get speed(): number {
+    const step = this.step;
+    if (step === undefined) return 0;
+    const along = step.dx * Math.cos(this.heading * DEG) + step.dy * Math.sin(this.heading * DEG);
+    return (along < 0 ? -1 : 1) * step.velocity * 1000;
   }
 
   /** The distance covered within the current step. */
@@ -155,7 +186,7 @@ export class SteppingController {
     this.y = y;
     this.heading = Number.isFinite(heading) ? heading : 0;
     this.step = undefined;
-    this.fallSpeed = this.waitMs = this.turnRate = this.bobOffset = this.swayOffset = 0;
+    this.fallSpeed = this.waitMs = this.turnRate = this.bobOffset = this.swayOffset = this.carried = 0;
     this.state = "standing";
     this.z = ground.heightBelow(x, y, z + this.options.bodyHeight) ?? z;
   }
@@ -165,7 +196,7 @@ export class SteppingController {
     const ms = Number.isFinite(dt) ? Math.max(0, dt) : 0;
     if (ms === 0) return false;
     const before = `${this.x},${this.y},${this.z},${this.heading},${this.bobOffset},${this.swayOffset}`;
-    this.turn(ms);
+    if (!this.vehicle) this.turn(ms);
     if (this.step !== undefined) this.walk(ms, ground);
     else {
       this.waitMs = Math.max(0, this.waitMs - ms);
@@ -224,8 +255,10 @@ export class SteppingController {
     const height = this.options.bodyHeight;
     const probe = Math.max(this.bodyRadius, this.options.halfLength);
     const sign = Math.sign(this.inputs.throttle);
-    const dx = sign * Math.cos(this.heading * DEG);
-    const dy = sign * Math.sin(this.heading * DEG);
+    // A vehicle's step runs along the chord of the arc it turns on: its heading halfway through the step.
+    const along = this.vehicle ? this.heading + (sign * this.inputs.steering * length) / (2 * this.options.turningRadius) / DEG : this.heading;
+    const dx = sign * Math.cos(along * DEG);
+    const dy = sign * Math.sin(along * DEG);
     const reach = length + probe;
     const spacing = Math.min(0.09 * height, SAMPLE_SPACING) / 4;
     const samples = clamp(Math.ceil(reach / spacing), 12, 64);
@@ -254,9 +287,10 @@ export class SteppingController {
     }
     if (!(step >= 0.2 * length)) {
       this.waitMs = this.stepDuration();
+      this.carried = 0;
       return;
     }
-    this.step = { fromX: this.x, fromY: this.y, fromZ: this.z, endZ, dx, dy, length: step, done: 0, velocity: 0, fallsAfter };
+    this.step = { fromX: this.x, fromY: this.y, fromZ: this.z, endZ, dx, dy, length: step, done: 0, velocity: this.carried, fallsAfter };
     this.state = "stepping";
   }
 
@@ -266,31 +300,50 @@ export class SteppingController {
    * again when the throttle reverses; the height follows the step
    * linearly, the body bobs and sways with sin(π × progress).
    */
-  private walk(ms: number, ground: StepGround): void {
+  private walk(ms: number, ground: StepGround, depth = 0): void {
     const step = this.step!;
     const duration = this.stepDuration();
     const full = this.stepLength() / duration;
     const throttle = this.inputs.throttle;
     const reversed = throttle !== 0 && Math.sign(throttle) !== Math.sign(step.dx * Math.cos(this.heading * DEG) + step.dy * Math.sin(this.heading * DEG));
     const accel = full / (0.35 * duration);
-    // A step once begun is finished: let go it ends at full pace, reversed it brakes to a quarter of that.
-    const target = reversed ? 0.25 * full : throttle === 0 ? full : Math.max(0.25, Math.abs(throttle)) * full;
+    // A walker's step once begun is finished: let go it ends at full pace, reversed it brakes to a quarter of that.
+    // A vehicle brakes to a stop and ends its step there.
+    const vehicle = this.vehicle;
+    const target = vehicle && (reversed || throttle === 0) ? 0 : reversed ? 0.25 * full : throttle === 0 ? full : Math.max(0.25, Math.abs(throttle)) * full;
     step.velocity = step.velocity < target ? Math.min(target, step.velocity + accel * ms) : Math.max(target, step.velocity - accel * ms);
-    step.done = Math.min(step.length, step.done + step.velocity * ms);
-    const progress = step.done / step.length;
+    const wanted = step.done + step.velocity * ms;
+    const done = Math.min(step.length, wanted);
+    if (vehicle) {
+      // It turns about the point it tracks by the distance advanced over the turning radius (backwards the other way).
+      const forward = step.dx * Math.cos(this.heading * DEG) + step.dy * Math.sin(this.heading * DEG) >= 0 ? 1 : -1;
+      this.heading += (forward * this.inputs.steering * (done - step.done)) / this.options.turningRadius / DEG;
+      // Stopped: the step ends where it is, at the height reached there.
+      if (step.velocity === 0 && target === 0) {
+        step.endZ = step.fromZ + (step.endZ - step.fromZ) * (done / step.length);
+        step.length = done;
+      }
+    }
+    step.done = done;
+    const progress = step.length > 0 ? step.done / step.length : 1;
     const wave = Math.sin(Math.PI * progress);
     this.x = step.fromX + step.dx * step.done;
     this.y = step.fromY + step.dy * step.done;
     this.z = step.fromZ + (step.endZ - step.fromZ) * progress;
     this.bobOffset = this.bobHeight() * wave;
-    this.swayOffset = this.side * clamp(0.4 * this.bobHeight(), 0.1 * this.options.planScale, 3 * this.options.planScale) * wave;
+    this.swayOffset = vehicle ? 0 : this.side * clamp(0.4 * this.bobHeight(), 0.1 * this.options.planScale, 3 * this.options.planScale) * wave;
     if (step.done < step.length) return;
     this.step = undefined;
+    // A vehicle drives on into its next step at the speed it has; a walker starts each step afresh.
+    this.carried = vehicle ? step.velocity : 0;
     this.distance += step.length;
     this.side = -this.side;
     this.bobOffset = this.swayOffset = 0;
     this.state = "standing";
     if (step.fallsAfter) this.fall(0, ground);
     if ((this.state as StepState) !== "falling" && this.inputs.throttle !== 0) this.plan(ground);
+    // A vehicle drives the rest of the frame on in its next steps (a few at most).
+    const rest = step.velocity > 0 ? (wanted - done) / step.velocity : 0;
+    if (vehicle && this.step !== undefined && rest > 1e-9 && depth < MOST_STEPS_A_FRAME) this.walk(Math.min(rest, ms), ground, depth + 1);
   }
 }

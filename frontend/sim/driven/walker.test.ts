@@ -1,29 +1,18 @@
 import { describe, expect, it } from "vitest";
 import { createElementContext } from "../../document/elements/element_context";
+import { PlanModel } from "../../document/plan/plan_model";
 import { Pose } from "../../platform/core/pose";
 import { Vec3 } from "../../platform/core/vec3";
-import { boxFromRanges } from "../../objects/builders/box_forms";
 import { ParametricObject } from "../../objects/framework/parametric_object";
-import type { ParametricType } from "../../objects/framework/parametric_type";
 import { walkingFigure } from "../../objects/props/quadruped";
 import { SceneRayIndex } from "../../objects/scene/scene_ray_index";
+import { solidBlock } from "../../objects/types/testing/solid_block";
 import { typedElement } from "../../objects/types/testing/typed_element";
 import { WALKER, WALKER_RUNTIME, walkerHeight } from "./walker";
 import { PlanDriveables } from "./driveables";
 
-/** A solid block of prototype millimetres x0..x1 across y -2000..2000, `top` high, in a plan at the scale. */
-function block(scale: number, x0: number, x1: number, top: number): ParametricObject {
-  const type: ParametricType = {
-    typeName: "TestBlock",
-    kinds: [{ id: "block", label: "Block", declarations: [] }],
-    solid: true,
-    buildParts: () => [boxFromRanges(x0, x1, -2000, 2000, 0, top)],
-  };
-  const element = new ParametricObject(type);
-  element.id = `block${x0}`;
-  element.context = createElementContext({ scale });
-  return element;
-}
+/** A solid block of prototype millimetres x0..x1 across y -2000..2000, `top` high, at the scale. */
+const block = (scale: number, x0: number, x1: number, top: number): ParametricObject => solidBlock(scale, [x0, x1], [-2000, 2000], top);
 
 function walkerAt(scale: number, values: Record<string, number | string> = {}): ParametricObject {
   const element = typedElement(WALKER, values);
@@ -146,5 +135,56 @@ describe("Walker", () => {
     walkers.list()[0]!.respawn();
     expect(walkers.step(16)).toEqual([walker]);
     expect(offset(walker)[1]).toBeLessThan(20);
+  });
+});
+
+describe("a walker's start", () => {
+  it("stored where it walked to: the element stands at its feet facing its heading, it stays there, the gauge reads its speed; undone, it is back at its old start", () => {
+    const model = new PlanModel();
+    model.properties().set("scale", "f", 87);
+    const walker = typedElement(WALKER, { bodyHeight: 1840, walkSpeed: 5, spawnHeading: 10 });
+    walker.id = "walker";
+    const kerb = block(87, 1000, 60000, 200);
+    model.add([walker, kerb]);
+    const index = new SceneRayIndex(() => model.allElements());
+    const walkers = new PlanDriveables(() => model.allElements(), () => index, (id) => model.find(id));
+    const [viewpoint] = walkers.list();
+    const [gauge] = viewpoint!.cockpitItems(() => 0);
+    expect(gauge).toMatchObject({ type: "gauge", maximum: 12.5, unit: "km/h", divisor: 87 });
+    viewpoint!.drive({ forward: 1, turn: 0, lift: 0 });
+    let fastest = 0;
+    for (let t = 0; t < 4000; t += 16) {
+      walkers.step(16);
+      fastest = Math.max(fastest, gauge!.type === "gauge" ? gauge!.value() : 0);
+    }
+    // The walking speed (the step duration is whole milliseconds).
+    expect(fastest).toBeCloseTo(5, 1);
+    viewpoint!.drive({ forward: 0, turn: 1, lift: 0 });
+    for (let t = 0; t < 1000; t += 16) walkers.step(16);
+    viewpoint!.drive({ forward: 0, turn: 0, lift: 0 });
+    for (let t = 0; t < 1000; t += 16) walkers.step(16);
+    const [x, y, z] = offset(walker);
+    const heading = walker.runtime.get(WALKER_RUNTIME.heading)!;
+    expect(z!).toBeCloseTo(200, 3);
+    expect(heading).toBeGreaterThan(90);
+    walkers.storeStarts(model, walkers.list());
+    const stored = model.find("walker") as ParametricObject;
+    expect(stored).not.toBe(walker);
+    expect(walkers.list()).toEqual([viewpoint]);
+    expect(viewpoint!.element).toBe(stored);
+    expect([stored.position.x * 87, stored.position.y * 87, stored.position.z * 87].map((v) => Math.round(v))).toEqual([x, y, z].map((v) => Math.round(v!)));
+    expect(stored.view().float("spawnHeading")).toBeCloseTo(heading, 9);
+    // Placed at its new start at once, where it stood: no jump.
+    expect(offset(stored).map((v) => Math.round(v) + 0)).toEqual([0, 0, 0]);
+    walkers.step(16);
+    expect(offset(stored).map((v) => Math.round(v) + 0)).toEqual([0, 0, 0]);
+    expect(stored.runtime.get(WALKER_RUNTIME.heading)).toBeCloseTo(heading, 9);
+    // One undo step brings the old start back, and the walker stands there again.
+    expect(model.undo()).toBe(true);
+    walkers.step(16);
+    const back = model.find("walker") as ParametricObject;
+    expect([back.position.x, back.view().float("spawnHeading")]).toEqual([0, 10]);
+    expect(offset(back).map((v) => Math.round(v) + 0)).toEqual([0, 0, 0]);
+    expect(viewpoint!.element).toBe(back);
   });
 });

@@ -49,17 +49,20 @@ const CX = 100;
 const CY = 88;
 const RADIUS = 78;
 
-function svg<K extends keyof SVGElementTagNameMap>(tag: K, attributes: Record<string, string | number>): SVGElementTagNameMap[K] {
+/** An SVG element with its attributes. */
+export function svg<K extends keyof SVGElementTagNameMap>(tag: K, attributes: Record<string, string | number>): SVGElementTagNameMap[K] {
   const created = document.createElementNS(SVG, tag);
   for (const [name, value] of Object.entries(attributes)) created.setAttribute(name, String(value));
   return created;
 }
 
-/** The point at an angle (degrees from straight up, clockwise) and radius about the centre. */
-function at(angle: number, radius: number): [number, number] {
+/** The point of an SVG box (y down) at an angle (degrees clockwise from straight up) and radius about a centre. */
+export function pointAround(cx: number, cy: number, angle: number, radius: number): [number, number] {
   const radians = (angle * Math.PI) / 180;
-  return [CX + radius * Math.sin(radians), CY - radius * Math.cos(radians)];
+  return [cx + radius * Math.sin(radians), cy - radius * Math.cos(radians)];
 }
+
+const at = (angle: number, radius: number) => pointAround(CX, CY, angle, radius);
 
 export class SpeedDial {
   readonly element: SVGSVGElement;

@@ -4,9 +4,14 @@
 // changes. It is drawn at its run-time pose (element frame, prototype
 // millimetres), not while it is looked through; its viewpoint is the eye at
 // its centre along its heading and pitch, driven by the held driving keys.
+// Its cockpit: the speed gauge, and in the row "flight" a compass and the
+// height above what is below and the heading. Stored as its start, the
+// element moves to the ground below it and keeps the height, heading and
+// speed as its launch values.
 import type { ElementRegistry } from "../../document/elements/element_registry";
 import { scaleMatrix } from "../../document/elements/pose_matrix";
 import { Mat4 } from "../../platform/core/mat4";
+import { normalizeSignedDegrees } from "../../platform/core/angles";
 import { Vec3 } from "../../platform/core/vec3";
 import type { CameraPose } from "../../render/scene/camera";
 import { Material } from "../../render/materials/material";
@@ -20,27 +25,30 @@ import { circleOutline } from "../../objects/trackside/plan_outlines";
 import { band, DARK_GREY, LIGHT_GREY } from "../../objects/types/plan_outlines";
 import { ofType } from "../../editor/views/camera_viewpoints";
 import type { DriveInputs, FollowTarget, FramingBox } from "../../editor/views/follow_camera";
-import { frameOf, spaceInFrame, spawnKey, type SceneRays } from "../driven/scene_in_frame";
-import { DroneFlight } from "./drone_flight";
+import type { CockpitItem } from "../driving/cockpit_items";
+import { frameOf, HIDDEN, KMH_TO_MM_PER_S, SceneViewpoint, spaceInFrame, spawnKey } from "../driven/scene_in_frame";
+import { DRONE_GAUGE_MAXIMUM, DroneFlight } from "./drone_flight";
 
 export const DRONE_TYPE = "Drone";
 const DEG = Math.PI / 180;
-const KMH_TO_MM_PER_S = 1e6 / 3600;
 const SEGMENTS = 12;
+/** The highest launch height, prototype millimetres. */
+const MAX_SPAWN_HEIGHT = 200000;
+/** How far down the ground below is looked for, prototype millimetres. */
+const FARTHEST_GROUND = 1e9;
 
 /** Run-time keys: the pose (offset, heading, roll, pitch) and whether it is hidden. */
 const OFFSET = ["offsetX", "offsetY", "offsetZ"] as const;
 const HEADING = "heading";
 const ROLL = "roll";
 const PITCH = "pitch";
-const HIDDEN = "hidden";
 
 const BODY = new Material({ r: 0.2, g: 0.22, b: 0.25, a: 1 }, undefined, 0.3, 0.6);
 const ROTOR = new Material({ r: 0.75, g: 0.78, b: 0.8, a: 1 }, undefined, 0.1, 0.5);
 
 const DECLARATIONS: readonly ParameterDeclaration[] = [
   declare.length("span", "Span", 400, { min: 50, max: 20000, step: 10 }),
-  declare.length("spawnHeight", "Launch height", 2000, { min: 0, max: 200000, step: 100 }),
+  declare.length("spawnHeight", "Launch height", 2000, { min: 0, max: MAX_SPAWN_HEIGHT, step: 100 }),
   declare.angle("spawnHeading", "Launch heading", 0, { min: -360, max: 360 }),
   { name: "spawnSpeed", type: "f", unit: "km/h", label: "Launch speed", defaultValue: 0, min: -60, max: 120, step: 1 },
 ];
@@ -108,17 +116,13 @@ export const DRONE: ParametricType = {
 export const isDrone = ofType(DRONE_TYPE);
 
 /** One drone's flight: launched again whenever its element moves or changes, flown with the held inputs. */
-export class DroneViewpoint implements FollowTarget {
+export class DroneViewpoint extends SceneViewpoint implements FollowTarget {
+  /** The lift keys and the left stick raise and lower it. */
+  readonly driveKind = { lift: true, steersItself: false };
   private flight: DroneFlight | undefined;
   private launchedFrom = "";
   /** Launched since the last step: the drawing follows. */
   private launched = false;
-  private inputs: DriveInputs = { forward: 0, turn: 0, lift: 0 };
-
-  constructor(
-    readonly element: ParametricObject,
-    private readonly scene: () => SceneRays | undefined,
-  ) {}
 
   private flown(): DroneFlight {
     const frame = frameOf(this.element);
@@ -143,6 +147,58 @@ export class DroneViewpoint implements FollowTarget {
     runtime.set(HEADING, flight.heading);
     runtime.set(ROLL, flight.roll);
     runtime.set(PITCH, flight.pitch);
+  }
+
+  /** How far below the drone the first surface is (prototype millimetres); none with nothing below. */
+  private heightAboveGround(): number | undefined {
+    const flight = this.flown();
+    return spaceInFrame(this.scene(), frameOf(this.element)).cast(flight.x, flight.y, flight.z, 0, 0, -1, FARTHEST_GROUND);
+  }
+
+  /** The height in the world, prototype millimetres. */
+  private worldZ(): number {
+    const flight = this.flown();
+    return frameOf(this.element).applyToPoint(new Vec3(flight.x, flight.y, flight.z)).z * this.element.planScale();
+  }
+
+  /** The heading in the world, degrees anticlockwise from +x. */
+  private worldHeading(): number {
+    const h = this.flown().heading * DEG;
+    const ahead = frameOf(this.element).applyToDirection(new Vec3(Math.cos(h), Math.sin(h), 0));
+    return (Math.atan2(ahead.y, ahead.x) * 180) / Math.PI;
+  }
+
+  /**
+   * The speed gauge (km/h, up to 30 m/s, divided by the plan scale for the
+   * model's); in the row "flight" the compass (90° less the heading less the
+   * plan's north angle), "Alt" (metres above what is below, else the world
+   * height) and "Hdg" (the heading in degrees).
+   */
+  cockpitItems(northAngle: () => number): CockpitItem[] {
+    return [
+      { type: "gauge", value: () => this.flown().forwardSpeed / KMH_TO_MM_PER_S, maximum: DRONE_GAUGE_MAXIMUM / KMH_TO_MM_PER_S, unit: "km/h", divisor: this.element.planScale() },
+      { type: "compass", heading: () => 90 - this.worldHeading() - northAngle(), group: "flight" },
+      { type: "readout", label: ["flight/altitude", "Alt"], value: () => (this.heightAboveGround() ?? this.worldZ()) / 1000, unit: "m", decimals: 1, group: "flight" },
+      { type: "readout", label: ["flight/heading", "Hdg"], value: () => this.worldHeading(), unit: "°", decimals: 0, group: "flight" },
+    ];
+  }
+
+  /**
+   * A copy of the element that launches the drone as it flies now: the
+   * element on the ground straight below (`spawnHeight` the height above it;
+   * the stored one with nothing below), `spawnHeading` the heading and
+   * `spawnSpeed` the forward speed.
+   */
+  startCopy(): ParametricObject {
+    const flight = this.flown();
+    const copy = this.element.clone() as ParametricObject;
+    const view = copy.view();
+    const height = Math.min(Math.max(this.heightAboveGround() ?? view.boundedFloat("spawnHeight"), 0), MAX_SPAWN_HEIGHT);
+    copy.setPoseParts(this.element.poseMovedTo(new Vec3(flight.x, flight.y, flight.z - height)));
+    view.setFloat("spawnHeight", height);
+    view.setFloat("spawnHeading", normalizeSignedDegrees(flight.heading));
+    view.setFloat("spawnSpeed", flight.forwardSpeed / KMH_TO_MM_PER_S);
+    return copy;
   }
 
   /** Back to the start: launched again from the element's place at the next step. */
@@ -184,12 +240,6 @@ export class DroneViewpoint implements FollowTarget {
       halfWidth: half,
       halfHeight: 0.1 * half,
     };
-  }
-
-  lookThrough(on: boolean): void {
-    this.element.runtime.set(HIDDEN, on ? 1 : 0);
-    this.element.dropCachedDrawings();
-    if (!on) this.drive({ forward: 0, turn: 0, lift: 0 });
   }
 
   /** Forward or back, turning, climbing or descending (E, Q), faster with the run key. */

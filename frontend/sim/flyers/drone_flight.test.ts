@@ -1,9 +1,9 @@
 import { describe, expect, it } from "vitest";
+import { PlanModel } from "../../document/plan/plan_model";
 import { createElementContext } from "../../document/elements/element_context";
-import { boxFromRanges } from "../../objects/builders/box_forms";
 import { ParametricObject } from "../../objects/framework/parametric_object";
-import type { ParametricType } from "../../objects/framework/parametric_type";
 import { SceneRayIndex } from "../../objects/scene/scene_ray_index";
+import { solidBlock } from "../../objects/types/testing/solid_block";
 import { typedElement } from "../../objects/types/testing/typed_element";
 import { PlanDriveables } from "../driven/driveables";
 import { DRONE } from "./drone";
@@ -66,14 +66,7 @@ describe("the drone's flight", () => {
 
 describe("Drone", () => {
   it("is launched at its launch height and, flown into a solid block of the scene at 1:87, stops before it", () => {
-    const type: ParametricType = {
-      typeName: "TestBlock",
-      kinds: [{ id: "block", label: "Block", declarations: [] }],
-      solid: true,
-      buildParts: () => [boxFromRanges(5000, 6000, -3000, 3000, 0, 8000)],
-    };
-    const block = new ParametricObject(type);
-    block.context = createElementContext({ scale: 87 });
+    const block = solidBlock(87, [5000, 6000], [-3000, 3000], 8000);
     const drone = typedElement(DRONE, { spawnHeight: 2000 });
     drone.context = createElementContext({ scale: 87 });
     const elements = [drone, block];
@@ -86,5 +79,44 @@ describe("Drone", () => {
     expect(drone.runtime.get("offsetX")).toBeCloseTo(5000 - 240, 3);
     expect(drone.mesh().bounds().upper.x * 87).toBeLessThan(5000);
     expect(drone.mesh().bounds().upper.x * 87).toBeGreaterThan(4500);
+  });
+});
+
+describe("a drone's cockpit and start", () => {
+  it("reads its height above the platform below, its heading and compass, and stored as its start launches from the ground below at that height, heading and speed", () => {
+    const model = new PlanModel();
+    model.properties().set("scale", "f", 87);
+    const platform = solidBlock(87, [-20000, 20000], [-20000, 20000], 1000);
+    platform.id = "platform";
+    const drone = typedElement(DRONE, { spawnHeight: 2000 });
+    model.add([platform, drone]);
+    const index = new SceneRayIndex(() => model.allElements());
+    const driveables = new PlanDriveables(() => model.allElements(), () => index, (id) => model.find(id));
+    const [viewpoint] = driveables.list();
+    const items = viewpoint!.cockpitItems(() => 30);
+    const read = () => items.map((item) => (item.type === "compass" ? item.heading() : item.value()));
+    // 2 m above the ground at its start, the platform top 1 m below it.
+    expect(read().map((value) => value.toFixed(9))).toEqual([0, 60, 1, 0].map((value) => value.toFixed(9)));
+    viewpoint!.drive({ forward: 1, turn: 1, lift: 1 });
+    for (let t = 0; t < 1500; t += 16) driveables.step(16);
+    viewpoint!.drive({ forward: 1, turn: 0, lift: 0 });
+    for (let t = 0; t < 500; t += 16) driveables.step(16);
+    const [x, y, z, heading] = ["offsetX", "offsetY", "offsetZ", "heading"].map((key) => drone.runtime.get(key)!);
+    const [speed, compass, altitude, shownHeading] = read();
+    expect(heading).toBeGreaterThan(30);
+    expect(z).toBeGreaterThan(2500);
+    expect(altitude).toBeCloseTo((z! - 1000) / 1000, 9);
+    expect([compass, shownHeading]).toEqual([90 - heading! - 30, heading]);
+    expect(speed).toBeGreaterThan(20);
+    driveables.storeStarts(model, driveables.list());
+    const stored = model.find(drone.id) as ParametricObject;
+    const view = stored.view();
+    expect([stored.position.x * 87, stored.position.y * 87, stored.position.z * 87].map((v) => v.toFixed(6))).toEqual([x!, y!, 1000].map((v) => v.toFixed(6)));
+    expect(view.float("spawnHeight")).toBeCloseTo(z! - 1000, 6);
+    expect(view.float("spawnHeading")).toBeCloseTo(heading!, 9);
+    expect(view.float("spawnSpeed")).toBeCloseTo(speed!, 9);
+    // Launched there at once: at its height above its new place, flying on at its speed.
+    expect(["offsetX", "offsetY", "offsetZ"].map((key) => stored.runtime.get(key)!.toFixed(6))).toEqual([0, 0, z! - 1000].map((v) => v.toFixed(6)));
+    expect(read()[0]).toBeCloseTo(speed!, 9);
   });
 });

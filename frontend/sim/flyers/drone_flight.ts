@@ -22,6 +22,8 @@ export interface FlightInputs {
 /** Top speed, prototype millimetres a second (2.5 times that when boosted). */
 export const DRONE_TOP_SPEED = 12000;
 const BOOST = 2.5;
+/** The speed gauge's maximum, prototype millimetres a second. */
+export const DRONE_GAUGE_MAXIMUM = 30000;
 const TURN_RATE = 55;
 const ROLL_LIMIT = 0.55;
 const DEG = Math.PI / 180;

@@ -97,6 +97,8 @@ function alongDirection(pose: Pose, before: Vec3): number {
 }
 
 export class RunningTrain implements FollowTarget {
+  /** The track steers it: the keys and sticks only speed it up or slow it down. */
+  readonly driveKind = { lift: false, steersItself: true };
   /** Signed: positive runs towards the first vehicle's front. */
   speed = 0;
   lastDirection: 1 | -1 = 1;
