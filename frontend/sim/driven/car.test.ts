@@ -47,7 +47,7 @@ describe("Car", () => {
   });
 
   it("the bus is called Bus", () => {
-    expect(drivenName(carOf("bus"))).toBe("Bus");
+    expect(drivenName(carOf("bus"))).toBe("PostBus");
   });
 
   it("turns about its rear axle as it drives: full lock turns it by the distance over the turning radius, the front wheels turned by atan(wheelbase / radius)", () => {

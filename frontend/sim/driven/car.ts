@@ -81,7 +81,7 @@ export const CAR_VARIANTS: readonly CarVariant[] = [
     wheels: [axle(1500, 330, 215, true), axle(-1420, 330, 215, false)], body: rgba(0.93, 0.93, 0.93), accent: rgba(0.1, 0.25, 0.6), eye: [-200, 390],
   },
   {
-    id: "bus", label: "Bus", length: 12000, width: 2940, height: 3200, eyeHeight: 2300, floor: 350, roofInside: 2700, track: 2050, turningRadius: 10500, speed: 30, beacons: "none",
+    id: "bus", label: "PostBus", length: 12000, width: 2940, height: 3200, eyeHeight: 2300, floor: 350, roofInside: 2700, track: 2050, turningRadius: 10500, speed: 30, beacons: "none",
     wheels: [axle(3900, 500, 300, true), axle(-2400, 500, 300, false)], body: rgba(0.95, 0.78, 0.1), accent: rgba(0.15, 0.17, 0.2), eye: [5300, 700],
   },
   {

@@ -22,7 +22,7 @@ export type Driven = WalkerViewpoint | CarViewpoint | DroneViewpoint;
 
 const isDriven = (element: PlanElement): element is ParametricObject => isWalker(element) || isCar(element) || isDrone(element);
 
-/** A driven element's name: its label, else its variant's name in the page language ("Car/variant.bus": "Bus"). */
+/** A driven element's name: its label, else its variant's name in the page language ("Car/variant.bus": "PostBus"). */
 export function drivenName(element: ParametricObject): string {
   if (element.label !== "") return element.label;
   const kind = element.currentKind();
