@@ -123,7 +123,7 @@ export const tests = [
       await page.keyboard.press("ArrowDown");
       await page.keyboard.press("ArrowDown");
       await page.keyboard.press("ArrowDown");
-      assert.deepEqual(await openGroup(), ["add-terrain", "add-tree", "add-lamp", "add-3d-shape", "add-compass", "add-walker", "add-walking-figure", "add-camera", "add-drone", "add-loft"]);
+      assert.deepEqual(await openGroup(), ["add-terrain", "add-tree", "add-lamp", "add-3d-shape", "add-compass", "add-walker", "add-walking-figure", "add-camera", "add-drone", "Car/add", "add-loft"]);
       // Insert > Scenery > Add compass…: the compass hangs at the pointer and a click drops it.
       const compasses = () => page.evaluate(() => window.quarn.frame.editor.model.elements.filter((e) => e.type === "Compass").length);
       const before = await compasses();
