@@ -87,7 +87,9 @@ echo "== browser tests"
 stage_begin "test: browser"
 (cd frontend && node tests-browser/run.mjs) > "$LOGS/browser.log" 2>&1
 stage_end
-grep -E "^(ok|FAIL)|passed" "$LOGS/browser.log" | grep -v "^ok" | tail -20
+# Each failed test with the first lines of its error, then the summary.
+grep -E -A2 "^FAIL" "$LOGS/browser.log" | head -60
+grep -E "^[0-9]+ passed, [0-9]+ failed" "$LOGS/browser.log" | tail -1
 count "browser" $(summary_counts "$LOGS/browser.log")
 
 # A script suite: its own "N passed, N failed" line when it prints one,
@@ -105,6 +107,8 @@ script_suite() {  # name log command...
 # Counts a finished script suite from its log and exit status.
 suite_result() {  # name log status
   local name=$1 log=$2 status=$3
+  # The failed checks with their detail lines come first, since the tail shows only the last ones.
+  grep -E -A4 "^FAIL" "$log" | head -40
   tail -3 "$log"
   if grep -qE "^[0-9]+ passed, [0-9]+ failed" "$log"; then
     local counts

@@ -124,6 +124,25 @@ describe("running on laid track", () => {
     expect(train.followers.every((follower) => follower.position.path === undefined)).toBe(true);
   });
 
+  it("derails when the piece under its rear is dragged aside in small steps over a joint still linked, and stays on when the whole track moves alike", async () => {
+    for (const [moved, derails] of [["rear piece", true], ["whole track", false]] as const) {
+      const { plan, pieces } = await deadEnd(3);
+      const train = trainOf(plan, ["quarn.freightWagon", "quarn.freightWagon"]);
+      train.rerail(place(pieces[1]!, 60));
+      const carried = moved === "rear piece" ? [pieces[0]!] : pieces;
+      // Frames of 10 aside each while the drag goes on: relaxed in between, the chain must not slide over the joint onto the piece that stayed.
+      for (let frame = 0; frame < 10; frame++) {
+        for (const piece of carried) {
+          const pose = piece.pose;
+          piece.setPoseParts(new Pose(pose.position.add(new Vec3(0, 10, 0)), pose.direction, pose.up));
+        }
+        train.trackChanged = true;
+        train.step(20);
+      }
+      expect(train.isDerailed(), moved).toBe(derails);
+    }
+  });
+
   it.each([
     ["running", 0.1],
     ["standing", 0],

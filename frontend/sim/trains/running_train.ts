@@ -309,6 +309,29 @@ export class RunningTrain implements FollowTarget {
     for (const vehicle of this.vehicles) this.derailVehicle(vehicle);
   }
 
+  /**
+   * Whether the track moved under some axles and not under their neighbours: two
+   * neighbouring axles still on the track that the change carried apart by more
+   * than the derailing limit. A change that carries the whole train alike (the
+   * whole plan moved) pulls nothing apart. Checked before the chain is relaxed,
+   * which would slide the axles along their moved pieces, over a joint not yet
+   * broken, onto the piece that stayed.
+   */
+  private pulledApart(before: readonly (Vec3 | undefined)[]): boolean {
+    const followers = this.chain.followers;
+    const shift = (i: number): Vec3 | undefined => {
+      const was = before[i];
+      const position = followers[i]!.position;
+      return was === undefined || position.path === undefined ? undefined : position.pose.position.sub(was);
+    };
+    for (let i = 0; i + 1 < followers.length; i++) {
+      const front = shift(i);
+      const rear = shift(i + 1);
+      if (front !== undefined && rear !== undefined && front.distance(rear) > DERAIL_LIMIT) return true;
+    }
+    return false;
+  }
+
   private derailVehicle(vehicle: RunningVehicle): void {
     if (vehicle.derailed) return;
     vehicle.derailed = true;
@@ -322,12 +345,14 @@ export class RunningTrain implements FollowTarget {
     this.speed = throttledSpeed(this.speed, this.throttle, this.boost, interval);
     const followers = this.chain.followers;
     if (this.trackChanged) {
+      const before = followers.map((follower) => (follower.position.path === undefined ? undefined : follower.position.pose.position));
       for (const follower of followers) {
         follower.position.reread(this.find);
         // An axle whose piece is gone is off the track: derailed, as one that ran off an open end.
         if (follower.position.path === undefined) follower.derailed = true;
       }
       this.trackChanged = false;
+      if (this.pulledApart(before)) this.derailCompletely();
     }
     if (this.vehicles.length === 0) return;
     const lead = this.leadingFollower()!;

@@ -215,7 +215,7 @@ check(
       Railway: ["Add Signal…", "Add Pole…", "Add barrier…", "Add Chassis…", "Add Bridge…", "Add Platform…", "Add Canopy…", "Add Station Building…", "Add Train Hall…", "Add Engine Shed…", "Add Water Tower…"],
       Buildings: ["Add Building…", "Add Tower…", "Wind Turbine…", "Round basin…", "Box basin…"],
       Parts: ["Add Window…", "Add Door…", "Add Blinds…", "Add Awning…", "Add Balcony…", "Add Chimney…", "Add Stairs…", "Add Ladder…", "Add Seats…", "Add Clock…", "Add Switch…"],
-      Scenery: ["Add Terrain…", "Add Tree…", "Add Lamp…", "Add 3D shape…", "Add compass…", "Add Walker…", "Add Walking Figure…", "Add Camera…", "Add Drone…", "Add Body…"],
+      Scenery: ["Add Terrain…", "Add Tree…", "Add Lamp…", "Add 3D shape…", "Add compass…", "Add Walker…", "Add Walking Figure…", "Add Camera…", "Add Drone…", "Add Car…", "Add Body…"],
     }),
   JSON.stringify(result.insertGroups),
 );
