@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 
 #include "parallel.h"
 
@@ -18,6 +19,41 @@ namespace {
 // bounds pass.
 constexpr std::size_t kCacheTrianglesPerTask = 1024;
 constexpr std::size_t kPositionsPerTask = 8192;
+
+double coordinate(Point3 p, int axis) { return axis == 0 ? p.x : axis == 1 ? p.y : p.z; }
+
+// The screening box of a triangle (operand_cache.h) with edges e1, e2,
+// normal n and box in an operand of the given size; the tests compare
+// squares.
+Aabb screening_box(Aabb box, Point3 e1, Point3 e2, Point3 n, double size) {
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  const Aabb whole{{-kInf, -kInf, -kInf}, {kInf, kInf, kInf}};
+  const double n_sq = length_sq(n);
+  // A coordinate that is not finite leaves n_sq or the box not finite.
+  if (!(n_sq > 1e-12 * length_sq(e1) * length_sq(e2)) || !std::isfinite(n_sq)) return whole;
+  double least = kInf;
+  for (const Point3& d : kRayDirections) {
+    const double c = dot(n, d);
+    least = std::min(least, c * c);
+  }
+  if (!(least >= 0.0009 * n_sq)) return whole;
+  if (!std::isfinite(box.min.x + box.min.y + box.min.z + box.max.x + box.max.y + box.max.z)) return whole;
+  const double extent = std::max({box.max.x - box.min.x, box.max.y - box.min.y, box.max.z - box.min.z});
+  const double margin = 1e-6 * extent + 1e-10 * size;
+  if (!std::isfinite(margin)) return whole;
+  box.min = box.min - Point3{margin, margin, margin};
+  box.max = box.max + Point3{margin, margin, margin};
+  return box;
+}
+
+// The size by which screening boxes are widened: the bounds' diagonal plus
+// their largest coordinate.
+double operand_size(const Aabb& bounds) {
+  if (bounds.is_empty()) return 0;
+  const double largest = std::max({std::fabs(bounds.min.x), std::fabs(bounds.min.y), std::fabs(bounds.min.z),
+                                   std::fabs(bounds.max.x), std::fabs(bounds.max.y), std::fabs(bounds.max.z)});
+  return length(bounds.max - bounds.min) + largest;
+}
 
 // The search layout of the hierarchy: node k of the hierarchy is search
 // node k; the items follow the nodes in pre-order.
@@ -38,7 +74,8 @@ void lay_out_for_search(OperandCache& cache) {
   }
   cache.item_triangles.resize(first);
   cache.item_boxes.resize(first);
-  cache.item_rays.resize(first);
+  cache.item_ray_pairs.assign((first + 1) / 2, RayTrianglePair{});
+  const double size = operand_size(cache.triangle_bounds);
   parallel_for_indexed(nodes, [&](std::size_t k) {
     const SearchNode& out = cache.search_nodes[k];
     const std::vector<std::uint32_t>& items = bvh.nodes[k].items;
@@ -46,10 +83,24 @@ void lay_out_for_search(OperandCache& cache) {
       const std::uint32_t t = items[i];
       const Triangle tri = cache.triangle(t);
       const Point3 e1 = tri.b - tri.a, e2 = tri.c - tri.a;
-      const double n_sq = length_sq(cross(e1, e2));
+      const Point3 n = cross(e1, e2);
+      const double n_sq = length_sq(n);
       cache.item_triangles[out.first + i] = t;
       cache.item_boxes[out.first + i] = bvh.boxes[t];
-      cache.item_rays[out.first + i] = {tri.a, e1, e2, n_sq > 0 ? 1 / std::sqrt(n_sq) : 0};
+      // A pair's two lanes are written by the tasks of the nodes holding
+      // them, each its own doubles.
+      const std::uint32_t item = out.first + i;
+      RayTrianglePair& pair = cache.item_ray_pairs[item / 2];
+      const std::uint32_t lane = item % 2;
+      const Aabb screen = screening_box(bvh.boxes[t], e1, e2, n, size);
+      for (int axis = 0; axis < 3; ++axis) {
+        pair.low[axis][lane] = coordinate(screen.min, axis);
+        pair.high[axis][lane] = coordinate(screen.max, axis);
+        pair.p0[axis][lane] = coordinate(tri.a, axis);
+        pair.e1[axis][lane] = coordinate(e1, axis);
+        pair.e2[axis][lane] = coordinate(e2, axis);
+      }
+      pair.inverse_normal_length[lane] = n_sq > 0 ? 1 / std::sqrt(n_sq) : 0;
     }
   });
 }
@@ -71,11 +122,19 @@ void lay_out_for_rays(OperandCache& cache) {
       // Every inner node of the hierarchy has two children; a missing one
       // would stay an empty leaf with empty bounds, which no ray meets.
       if (children[c] == SearchNode::kNone) {
+        const Aabb empty;
+        for (int axis = 0; axis < 3; ++axis) {
+          out.low[axis][c] = coordinate(empty.min, axis);
+          out.high[axis][c] = coordinate(empty.max, axis);
+        }
         out.children[c] = {0, 0};
         continue;
       }
       const SearchNode& child = nodes[children[c]];
-      out.bounds[c] = child.bounds;
+      for (int axis = 0; axis < 3; ++axis) {
+        out.low[axis][c] = coordinate(child.bounds.min, axis);
+        out.high[axis][c] = coordinate(child.bounds.max, axis);
+      }
       out.children[c] = child.left != SearchNode::kNone ? RayChild{ray_index[children[c]], RayChild::kInner}
                                                          : RayChild{child.first, child.count};
     }
