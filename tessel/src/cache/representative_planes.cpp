@@ -288,15 +288,27 @@ SweepRecords collect_sweep_records(const OperandCache& cache, const OffsetSlots&
   return records;
 }
 
+// Up to this many records are ordered by a stable sort.
+constexpr std::size_t kDirectSortMaximum = 256;
+
 // The order of the records by area, largest first, equal areas in record
 // order: the order of a stable sort by area. An area is positive or +0 and
 // never NaN, so its bits order like its value; a stable radix sort by the
 // complemented bits, 11 bits a pass from the lowest, gives that order.
 std::vector<std::uint32_t> order_by_area(const std::vector<const SweepRecord*>& records) {
+  const std::size_t n = records.size();
+  // A few records (an operand of a few parts) are sorted directly: the
+  // radix sort's counts would cost more than the sort.
+  if (n <= kDirectSortMaximum) {
+    std::vector<std::uint32_t> order(n);
+    for (std::size_t i = 0; i < n; ++i) order[i] = static_cast<std::uint32_t>(i);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::uint32_t a, std::uint32_t b) { return records[a]->area > records[b]->area; });
+    return order;
+  }
   constexpr int kDigitBits = 11;
   constexpr int kPasses = 6;  // 66 bits cover the 64 of the key
   constexpr std::size_t kBuckets = std::size_t{1} << kDigitBits;
-  const std::size_t n = records.size();
   std::vector<std::uint64_t> keys(n);
   std::vector<std::array<std::uint32_t, kBuckets>> counts(kPasses);
   for (auto& c : counts) c.fill(0);
