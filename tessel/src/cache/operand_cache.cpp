@@ -46,6 +46,24 @@ Aabb screening_box(Aabb box, Point3 e1, Point3 e2, Point3 n, double size) {
   return box;
 }
 
+// The nearest floats at most and at least v: a bound beyond the float range
+// becomes the largest float or infinity, on its safe side (a double out of
+// the float range does not convert).
+float float_below(double v) {
+  constexpr float top = std::numeric_limits<float>::max();
+  if (v >= top) return top;
+  if (v < -top) return -std::numeric_limits<float>::infinity();
+  const auto f = static_cast<float>(v);
+  return static_cast<double>(f) > v ? std::nextafter(f, -std::numeric_limits<float>::infinity()) : f;
+}
+float float_above(double v) {
+  constexpr float top = std::numeric_limits<float>::max();
+  if (v <= -top) return -top;
+  if (v > top) return std::numeric_limits<float>::infinity();
+  const auto f = static_cast<float>(v);
+  return static_cast<double>(f) < v ? std::nextafter(f, std::numeric_limits<float>::infinity()) : f;
+}
+
 // The size by which screening boxes are widened: the bounds' diagonal plus
 // their largest coordinate.
 double operand_size(const Aabb& bounds) {
@@ -94,8 +112,8 @@ void lay_out_for_search(OperandCache& cache) {
       const std::uint32_t lane = item % 2;
       const Aabb screen = screening_box(bvh.boxes[t], e1, e2, n, size);
       for (int axis = 0; axis < 3; ++axis) {
-        pair.low[axis][lane] = coordinate(screen.min, axis);
-        pair.high[axis][lane] = coordinate(screen.max, axis);
+        pair.low[axis][lane] = float_below(coordinate(screen.min, axis));
+        pair.high[axis][lane] = float_above(coordinate(screen.max, axis));
         pair.p0[axis][lane] = coordinate(tri.a, axis);
         pair.e1[axis][lane] = coordinate(e1, axis);
         pair.e2[axis][lane] = coordinate(e2, axis);

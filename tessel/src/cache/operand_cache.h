@@ -76,7 +76,8 @@ static_assert(sizeof(RayNode) == 128);
 //
 // The screening box is the triangle's box widened by 1e-6 of its largest
 // extent and 1e-10 of the operand's size (its bounds' diagonal plus their
-// largest coordinate), or the whole space for a triangle with a coordinate
+// largest coordinate) and rounded outwards to single precision, or the
+// whole space for a triangle with a coordinate
 // that is not finite, a sliver (|n| at most 1e-6 |P1 - P0| |P2 - P0|) or a
 // normal within a cosine of 0.03 of square to one of the ray directions. A
 // ray that misses the box does not cross the triangle: the other triangles
@@ -84,8 +85,8 @@ static_assert(sizeof(RayNode) == 128);
 // moves a crossing by far less than the widening, and the rounding of the
 // box test is smaller again.
 struct alignas(16) RayTrianglePair {
-  double low[3][2];
-  double high[3][2];
+  float low[3][2];
+  float high[3][2];
   double p0[3][2];
   double e1[3][2];
   double e2[3][2];

@@ -10,7 +10,9 @@
 // ambiguous hit discards it whatever the order of the tests: so it does not
 // depend on the shape of the hierarchy nor on the order of the walk. The
 // walk here visits the nodes whose boxes the half-line meets, with the slab
-// test of the hierarchy's own ray walk, depth first over the ray layout.
+// test of the hierarchy's own ray walk, depth first over the ray layout,
+// and tests a leaf's triangles two at a time, each behind its screening box
+// (cache/operand_cache.h), which no ray that crosses the triangle misses.
 #include <algorithm>
 #include <array>
 #include <cmath>

@@ -29,6 +29,10 @@ struct Mask2 {
 
 inline Double2 splat(double a) { return {_mm_set1_pd(a)}; }
 inline Double2 load(const double (&lanes)[2]) { return {_mm_loadu_pd(lanes)}; }
+// Two floats, each widened to double exactly.
+inline Double2 load(const float (&lanes)[2]) {
+  return {_mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(lanes))))};
+}
 inline Double2 operator+(Double2 a, Double2 b) { return {_mm_add_pd(a.v, b.v)}; }
 inline Double2 operator-(Double2 a, Double2 b) { return {_mm_sub_pd(a.v, b.v)}; }
 inline Double2 operator*(Double2 a, Double2 b) { return {_mm_mul_pd(a.v, b.v)}; }
@@ -70,6 +74,7 @@ struct Mask2 {
 
 inline Double2 splat(double a) { return {wasm_f64x2_splat(a)}; }
 inline Double2 load(const double (&lanes)[2]) { return {wasm_v128_load(lanes)}; }
+inline Double2 load(const float (&lanes)[2]) { return {wasm_f64x2_promote_low_f32x4(wasm_v128_load64_zero(lanes))}; }
 inline Double2 operator+(Double2 a, Double2 b) { return {wasm_f64x2_add(a.v, b.v)}; }
 inline Double2 operator-(Double2 a, Double2 b) { return {wasm_f64x2_sub(a.v, b.v)}; }
 inline Double2 operator*(Double2 a, Double2 b) { return {wasm_f64x2_mul(a.v, b.v)}; }
@@ -104,6 +109,7 @@ struct Mask2 {
 
 inline Double2 splat(double a) { return {{a, a}}; }
 inline Double2 load(const double (&lanes)[2]) { return {{lanes[0], lanes[1]}}; }
+inline Double2 load(const float (&lanes)[2]) { return {{lanes[0], lanes[1]}}; }
 inline Double2 operator+(Double2 a, Double2 b) { return {{a.v[0] + b.v[0], a.v[1] + b.v[1]}}; }
 inline Double2 operator-(Double2 a, Double2 b) { return {{a.v[0] - b.v[0], a.v[1] - b.v[1]}}; }
 inline Double2 operator*(Double2 a, Double2 b) { return {{a.v[0] * b.v[0], a.v[1] * b.v[1]}}; }
