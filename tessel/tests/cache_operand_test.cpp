@@ -345,6 +345,94 @@ Mesh triangles_of(std::vector<Point3> positions) {
   return mesh;
 }
 
+TEST(CacheOperandTest, ClosedMeansEveryEdgeIsMetByItsReverse) {
+  const auto closed = [](const Mesh& mesh) { return build_operand_cache(mesh, 0).closed; };
+  const Mesh cube = unit_cube_at({0, 0, 0});
+  EXPECT_TRUE(closed(cube));
+  EXPECT_TRUE(closed(testing::cylinder_mesh(0, 0, 1, 0, 2, 24)));
+  EXPECT_TRUE(closed(Mesh{}));
+  Mesh open = cube;
+  open.triangles.pop_back();
+  EXPECT_FALSE(closed(open));
+  Mesh flipped = cube;
+  std::swap(flipped.triangles[3][0], flipped.triangles[3][1]);
+  EXPECT_FALSE(closed(flipped));  // every edge twice, one pair in the same direction
+  Mesh doubled = cube;
+  doubled.triangles.push_back(cube.triangles[0]);
+  EXPECT_FALSE(closed(doubled));
+  Mesh sheet = cube;  // a triangle and its reverse: balanced
+  sheet.triangles.push_back({0, 3, 6});
+  sheet.triangles.push_back({0, 6, 3});
+  EXPECT_TRUE(closed(sheet));
+  Mesh degenerate = cube;  // a repeated corner: its two proper edges cancel
+  degenerate.triangles.push_back({0, 0, 7});
+  EXPECT_TRUE(closed(degenerate));
+  Mesh unused_nan = cube;
+  unused_nan.positions.push_back({std::nan(""), 0, 0});
+  EXPECT_TRUE(closed(unused_nan));
+  Mesh used_infinity = cube;
+  used_infinity.positions[7].z = std::numeric_limits<double>::infinity();
+  EXPECT_FALSE(closed(used_infinity));
+  // Corners shared by position but not by index do not pair up.
+  std::vector<Point3> corners;
+  for (const TriangleIndices& t : cube.triangles) {
+    for (const std::uint32_t i : t) corners.push_back(cube.positions[i]);
+  }
+  EXPECT_FALSE(closed(triangles_of(corners)));
+}
+
+// A point on the cube's bottom face: the rays going up cross the top face,
+// those going down nothing (a start on a face is no hit). The fixed order
+// starts with three rays up; a closed operand tries the rays that leave its
+// bounds soonest first, the four going down.
+TEST(CacheOperandTest, ClosedOperandTriesTheRaysThatLeaveSoonestFirst) {
+  const Point3 on_bottom{0.3, 0.4, 0};
+  const Mesh cube = unit_cube_at({0, 0, 0});
+  const OperandCache closed = build_operand_cache(cube, 0);
+  ASSERT_TRUE(closed.closed);
+  EXPECT_FALSE(point_inside(closed, on_bottom));
+  Mesh with_flake = cube;  // a loose triangle inside, away from the rays
+  const auto base = static_cast<std::uint32_t>(with_flake.positions.size());
+  with_flake.positions.insert(with_flake.positions.end(), {{0.1, 0.9, 0.5}, {0.12, 0.9, 0.5}, {0.1, 0.92, 0.5}});
+  with_flake.triangles.push_back({base, base + 1, base + 2});
+  const OperandCache open = build_operand_cache(with_flake, 0);
+  ASSERT_FALSE(open.closed);
+  EXPECT_TRUE(point_inside(open, on_bottom));
+}
+
+// Off the surface of a closed operand the order of the rays does not
+// matter: the answer is that of the first three counted rays in the fixed
+// order, which agree.
+TEST(CacheOperandTest, ClosedOperandAnswersAsTheFixedOrderOffItsSurface) {
+  Mesh two = testing::cylinder_mesh(0, 0, 1, 0, 2, 32);
+  const Mesh other = testing::cylinder_mesh(0.7, 0.2, 0.6, -0.5, 1.5, 20);
+  const auto base = static_cast<std::uint32_t>(two.positions.size());
+  for (const TriangleIndices& t : other.triangles) two.triangles.push_back({t[0] + base, t[1] + base, t[2] + base});
+  two.positions.insert(two.positions.end(), other.positions.begin(), other.positions.end());
+  std::mt19937_64 random(30);
+  std::uniform_real_distribution<double> x(-1.2, 1.5), z(-0.7, 2.2);
+  for (const std::uint8_t mode : {0, 1}) {
+    const OperandCache cache = build_operand_cache(two, mode);
+    ASSERT_TRUE(cache.closed);
+    int decided = 0;
+    for (int i = 0; i < 2000; ++i) {
+      const Point3 p{x(random), x(random), z(random)};
+      int counted = 0, votes = 0;
+      for (const Point3& d : kRayDirections) {
+        const std::optional<RayCrossings> ray = cast_inside_ray(cache, p, d);
+        if (!ray) continue;
+        ++counted;
+        votes += (mode == 0 ? (ray->count & 1) != 0 : ray->winding != 0) ? 1 : 0;
+        if (counted == 3) break;
+      }
+      if (counted < 3 || (votes != 0 && votes != 3)) continue;
+      ++decided;
+      EXPECT_EQ(point_inside(cache, p), votes == 3) << i;
+    }
+    EXPECT_GT(decided, 1900);
+  }
+}
+
 TEST(CacheOperandTest, CoplanarTrianglesShareTheLargestOnesPlane) {
   // Areas 1 and 4 in z = 0 (the smaller first), facing up; the smaller one
   // is tilted a little, within the normal and offset limits.

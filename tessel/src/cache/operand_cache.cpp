@@ -159,6 +159,53 @@ void lay_out_for_rays(OperandCache& cache) {
   });
 }
 
+// Whether every edge u -> v of a triangle (u != v) is matched by as many
+// edges v -> u. The edges are bucketed by their lower vertex (a counting
+// sort) and each bucket, a handful of entries, sorted by the higher vertex
+// and direction.
+bool edges_pair_up(const Mesh& mesh) {
+  const std::size_t n = mesh.positions.size();
+  if (n >= (std::size_t{1} << 31)) return false;  // the higher vertex and a direction bit fill 32 bits
+  // bound[i + 1] counts, then ends, then (once the entries are placed)
+  // begins bucket i: bucket i is [bound[i + 1], bound[i + 2]).
+  std::vector<std::uint32_t> bound(n + 2, 0);
+  for (const TriangleIndices& t : mesh.triangles) {
+    bound[std::min(t[0], t[1]) + 2] += t[0] != t[1] ? 1 : 0;
+    bound[std::min(t[1], t[2]) + 2] += t[1] != t[2] ? 1 : 0;
+    bound[std::min(t[2], t[0]) + 2] += t[2] != t[0] ? 1 : 0;
+  }
+  for (std::size_t i = 2; i < n + 2; ++i) bound[i] += bound[i - 1];
+  std::vector<std::uint32_t> entries(bound[n + 1]);
+  for (const TriangleIndices& t : mesh.triangles) {
+    for (int e = 0; e < 3; ++e) {
+      const std::uint32_t u = t[e], v = t[e == 2 ? 0 : e + 1];
+      if (u == v) continue;
+      entries[--bound[std::min(u, v) + 2]] = std::max(u, v) << 1 | (u < v ? 0 : 1);
+    }
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    std::uint32_t* const first = entries.data() + bound[i + 1];
+    std::uint32_t* const last = entries.data() + bound[i + 2];
+    for (std::uint32_t* a = first + 1; a < last; ++a) {
+      const std::uint32_t moving = *a;
+      std::uint32_t* b = a;
+      for (; b > first && b[-1] > moving; --b) *b = b[-1];
+      *b = moving;
+    }
+    // Per higher vertex the edges up come before those down: as many of each.
+    for (const std::uint32_t* run = first; run != last;) {
+      const std::uint32_t up = *run & ~std::uint32_t{1};
+      const std::uint32_t* up_end = run;
+      while (up_end != last && *up_end == up) ++up_end;
+      const std::uint32_t* down_end = up_end;
+      while (down_end != last && *down_end == (up | 1)) ++down_end;
+      if (up_end - run != down_end - up_end) return false;
+      run = down_end;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 OperandCache build_operand_cache(const Mesh& mesh, std::uint8_t inside_test_mode) {
@@ -171,8 +218,10 @@ OperandCache build_operand_cache(const Mesh& mesh, std::uint8_t inside_test_mode
   // bounds in task order gives the bounds of uniting every box in order,
   // since a minimum or maximum keeps the value it met first on a tie.
   const std::size_t tasks = (count + kCacheTrianglesPerTask - 1) / kCacheTrianglesPerTask;
+  std::vector<std::uint8_t> task_finite(tasks, 1);
   const std::vector<Aabb> task_bounds = parallel_map_indexed(tasks, [&](std::size_t task) {
     Aabb bounds;
+    bool finite = true;
     const std::size_t end = std::min(count, (task + 1) * kCacheTrianglesPerTask);
     for (std::size_t t = task * kCacheTrianglesPerTask; t < end; ++t) {
       const TriangleIndices& tri = mesh.triangles[t];
@@ -185,10 +234,14 @@ OperandCache build_operand_cache(const Mesh& mesh, std::uint8_t inside_test_mode
       double* c = &cache.corners[9 * t];
       c[0] = p0.x, c[1] = p0.y, c[2] = p0.z, c[3] = p1.x, c[4] = p1.y, c[5] = p1.z, c[6] = p2.x, c[7] = p2.y,
       c[8] = p2.z;
+      finite &= std::isfinite(c[0] + c[1] + c[2] + c[3] + c[4] + c[5] + c[6] + c[7] + c[8]);
     }
+    task_finite[task] = finite ? 1 : 0;
     return bounds;
   });
   for (const Aabb& bounds : task_bounds) cache.triangle_bounds.unite(bounds);
+  cache.closed = std::all_of(task_finite.begin(), task_finite.end(), [](std::uint8_t f) { return f != 0; }) &&
+                 edges_pair_up(mesh);
   const std::size_t positions = mesh.positions.size();
   const std::vector<Aabb> position_bounds =
       parallel_map_indexed((positions + kPositionsPerTask - 1) / kPositionsPerTask, [&](std::size_t task) {

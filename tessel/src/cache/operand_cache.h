@@ -111,6 +111,11 @@ struct OperandCache {
   std::unique_ptr<RepresentativePlanesCell> representative_planes = std::make_unique<RepresentativePlanesCell>();
   // 0: even-odd crossing rule; any other value: nonzero winding.
   std::uint8_t inside_test_mode = 0;
+  // Every corner finite and every edge u -> v of a triangle (u != v)
+  // matched by as many edges v -> u: a closed oriented surface by its
+  // indices, whose crossing count's parity and winding are the same along
+  // every ray from a point off the surface (point_inside).
+  bool closed = false;
 
   std::size_t triangle_count() const { return corners.size() / 9; }
   Triangle triangle(std::uint32_t t) const {

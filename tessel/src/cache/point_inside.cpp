@@ -6,6 +6,13 @@
 // rays that agree decide at once, else the majority of the counted rays
 // does, a tie and no counted ray at all answering outside.
 //
+// For a closed operand (OperandCache::closed) every ray from a point off its
+// surface has the same parity and winding, so the order of the rays only
+// matters where a point lies within rounding of the surface, where either
+// answer is as good: its rays are tried in the order in which they leave
+// the operand's bounds, the shortest walks first. An operand that is not
+// closed keeps the fixed order.
+//
 // A ray's answer is a function of the set of triangles it hits, since one
 // ambiguous hit discards it whatever the order of the tests: so it does not
 // depend on the shape of the hierarchy nor on the order of the walk. The
@@ -241,6 +248,26 @@ std::optional<RayCrossings> walk_ray(const OperandCache& cache, Point3 o, Point3
   return crossings;
 }
 
+// The directions for a closed operand, ordered by the distance at which the
+// ray from p leaves the bounds, nearest first, ties in the fixed order: the
+// rays that leave soonest meet the fewest nodes and triangles (a shallow ray
+// along a plate's face reads every hole on its way out).
+void order_by_exit(const Aabb& b, Point3 p, std::array<std::uint8_t, 9>& order) {
+  std::array<double, 9> exit;
+  for (std::size_t i = 0; i < 9; ++i) {
+    const Point3 d = kRayDirections[i];
+    exit[i] = std::min({((d.x > 0 ? b.max.x : b.min.x) - p.x) / d.x, ((d.y > 0 ? b.max.y : b.min.y) - p.y) / d.y,
+                        ((d.z > 0 ? b.max.z : b.min.z) - p.z) / d.z});
+  }
+  // Insertion sort, stable: a later direction moves only ahead of farther ones.
+  for (std::size_t i = 1; i < 9; ++i) {
+    const std::uint8_t moving = order[i];
+    std::size_t j = i;
+    for (; j > 0 && exit[order[j - 1]] > exit[moving]; --j) order[j] = order[j - 1];
+    order[j] = moving;
+  }
+}
+
 }  // namespace
 
 std::optional<RayCrossings> cast_inside_ray(const OperandCache& cache, Point3 o, Point3 d) {
@@ -268,9 +295,11 @@ std::optional<RayCrossings> cast_inside_ray(const OperandCache& cache, Point3 o,
 
 bool point_inside(const OperandCache& cache, Point3 p) {
   if (outside_bounds(cache, p)) return false;
+  std::array<std::uint8_t, 9> order{0, 1, 2, 3, 4, 5, 6, 7, 8};
+  if (cache.closed) order_by_exit(cache.triangle_bounds, p, order);
   int counted = 0, votes = 0;
-  for (const Point3& direction : kRayDirections) {
-    const std::optional<RayCrossings> ray = cast_inside_ray(cache, p, direction);
+  for (const std::uint8_t index : order) {
+    const std::optional<RayCrossings> ray = cast_inside_ray(cache, p, kRayDirections[index]);
     if (!ray) continue;
     ++counted;
     const bool inside = cache.inside_test_mode == 0 ? (ray->count & 1) != 0 : ray->winding != 0;
