@@ -96,9 +96,9 @@ TEST(CacheOperandTest, BuildFillsTheFlatListsAndBounds) {
   const OperandCache cache = build_operand_cache(mesh, 0);
   ASSERT_EQ(cache.corners.size(), 9u * 12);
   EXPECT_EQ(cache.triangle(0).b, mesh.positions[mesh.triangles[0][1]]);
-  ASSERT_EQ(cache.item_rays.size(), 12u);  // one leaf: the triangles in order
+  ASSERT_EQ(cache.item_ray_pairs.size(), 6u);  // one leaf: the triangles in order, two to a pair
   EXPECT_EQ(cache.item_triangles[0], 0u);
-  EXPECT_EQ(cache.item_rays[0].inverse_normal_length, 1);  // |n| = 1
+  EXPECT_EQ(cache.item_ray_pairs[0].inverse_normal_length[0], 1);  // |n| = 1
   EXPECT_EQ(cache.position_bounds.max, (Point3{5, 5, 5}));
   EXPECT_EQ(cache.triangle_bounds.max, (Point3{1, 1, 1}));
   EXPECT_DOUBLE_EQ(cache.tolerance, 1e-9 * std::sqrt(3.0));
@@ -218,6 +218,58 @@ TEST(CacheOperandTest, RayTestAgreesWithItsPlainDefinitionAtEveryScale) {
   }
 }
 
+// The walk tests its triangles two at a time, screened by their widened
+// boxes, over leaves of odd and even sizes: for rays from inside, outside
+// and on the surfaces of a sphere and a grid of cylinders (whose side faces
+// stand almost square to some ray directions, so that some triangles are
+// never screened), it answers as the plain test of every triangle does.
+TEST(CacheOperandTest, RayWalkAgreesWithThePlainTestOfEveryTriangle) {
+  const Mesh sphere = testing::uv_sphere_mesh({0.2, -0.1, 0.3}, 1.5, 37, 19);
+  const Mesh cylinders = testing::cylinder_grid(9, 3);
+  std::mt19937_64 random(11);
+  int compared = 0, screened = 0, unscreened = 0;
+  for (const Mesh* mesh : {&sphere, &cylinders}) {
+    const OperandCache cache = build_operand_cache(*mesh, 0);
+    ASSERT_GT(cache.bvh.nodes.size(), 3u);
+    for (const RayTrianglePair& pair : cache.item_ray_pairs) {
+      for (int lane = 0; lane < 2; ++lane) ++(std::isinf(pair.low[0][lane]) ? unscreened : screened);
+    }
+    const Aabb& b = cache.triangle_bounds;
+    std::uniform_real_distribution<double> x(b.min.x - 0.1, b.max.x + 0.1), y(b.min.y - 0.1, b.max.y + 0.1),
+        z(b.min.z - 0.1, b.max.z + 0.1);
+    std::uniform_int_distribution<std::size_t> pick(0, mesh->triangles.size() - 1);
+    for (int i = 0; i < 600; ++i) {
+      Point3 origin{x(random), y(random), z(random)};
+      if (i % 3 == 0) {
+        // A point on a face.
+        const Triangle t = cache.triangle(static_cast<std::uint32_t>(pick(random)));
+        origin = t.a + (t.b - t.a) * 0.3 + (t.c - t.a) * 0.25;
+      }
+      const Point3 d = kRayDirections[static_cast<std::size_t>(i) % kRayDirections.size()];
+      RayCrossings expected;
+      bool ambiguous = false;
+      for (std::uint32_t t = 0; t < cache.triangle_count(); ++t) {
+        const std::optional<RayCrossings> one = plain_ray_test(cache.triangle(t), origin, d);
+        if (!one) {
+          ambiguous = true;
+          break;
+        }
+        expected.count += one->count;
+        expected.winding += one->winding;
+      }
+      const std::optional<RayCrossings> actual = cast_inside_ray(cache, origin, d);
+      ASSERT_EQ(actual.has_value(), !ambiguous) << i;
+      if (!actual) continue;
+      ++compared;
+      EXPECT_EQ(actual->count, expected.count) << i;
+      EXPECT_EQ(actual->winding, expected.winding) << i;
+    }
+  }
+  EXPECT_GT(compared, 1000);
+  EXPECT_GT(screened, 100);
+  EXPECT_GT(unscreened, 10);
+}
+
 TEST(CacheOperandTest, RaysNearAnEdgeOrGrazingAreAmbiguous) {
   // One triangle in the plane z = 1 with its edge x = 0 along y.
   Mesh mesh;
@@ -291,6 +343,94 @@ Mesh triangles_of(std::vector<Point3> positions) {
   mesh.positions = std::move(positions);
   for (std::uint32_t i = 0; i + 2 < mesh.positions.size(); i += 3) mesh.triangles.push_back({i, i + 1, i + 2});
   return mesh;
+}
+
+TEST(CacheOperandTest, ClosedMeansEveryEdgeIsMetByItsReverse) {
+  const auto closed = [](const Mesh& mesh) { return build_operand_cache(mesh, 0).closed; };
+  const Mesh cube = unit_cube_at({0, 0, 0});
+  EXPECT_TRUE(closed(cube));
+  EXPECT_TRUE(closed(testing::cylinder_mesh(0, 0, 1, 0, 2, 24)));
+  EXPECT_TRUE(closed(Mesh{}));
+  Mesh open = cube;
+  open.triangles.pop_back();
+  EXPECT_FALSE(closed(open));
+  Mesh flipped = cube;
+  std::swap(flipped.triangles[3][0], flipped.triangles[3][1]);
+  EXPECT_FALSE(closed(flipped));  // every edge twice, one pair in the same direction
+  Mesh doubled = cube;
+  doubled.triangles.push_back(cube.triangles[0]);
+  EXPECT_FALSE(closed(doubled));
+  Mesh sheet = cube;  // a triangle and its reverse: balanced
+  sheet.triangles.push_back({0, 3, 6});
+  sheet.triangles.push_back({0, 6, 3});
+  EXPECT_TRUE(closed(sheet));
+  Mesh degenerate = cube;  // a repeated corner: its two proper edges cancel
+  degenerate.triangles.push_back({0, 0, 7});
+  EXPECT_TRUE(closed(degenerate));
+  Mesh unused_nan = cube;
+  unused_nan.positions.push_back({std::nan(""), 0, 0});
+  EXPECT_TRUE(closed(unused_nan));
+  Mesh used_infinity = cube;
+  used_infinity.positions[7].z = std::numeric_limits<double>::infinity();
+  EXPECT_FALSE(closed(used_infinity));
+  // Corners shared by position but not by index do not pair up.
+  std::vector<Point3> corners;
+  for (const TriangleIndices& t : cube.triangles) {
+    for (const std::uint32_t i : t) corners.push_back(cube.positions[i]);
+  }
+  EXPECT_FALSE(closed(triangles_of(corners)));
+}
+
+// A point on the cube's bottom face: the rays going up cross the top face,
+// those going down nothing (a start on a face is no hit). The fixed order
+// starts with three rays up; a closed operand tries the rays that leave its
+// bounds soonest first, the four going down.
+TEST(CacheOperandTest, ClosedOperandTriesTheRaysThatLeaveSoonestFirst) {
+  const Point3 on_bottom{0.3, 0.4, 0};
+  const Mesh cube = unit_cube_at({0, 0, 0});
+  const OperandCache closed = build_operand_cache(cube, 0);
+  ASSERT_TRUE(closed.closed);
+  EXPECT_FALSE(point_inside(closed, on_bottom));
+  Mesh with_flake = cube;  // a loose triangle inside, away from the rays
+  const auto base = static_cast<std::uint32_t>(with_flake.positions.size());
+  with_flake.positions.insert(with_flake.positions.end(), {{0.1, 0.9, 0.5}, {0.12, 0.9, 0.5}, {0.1, 0.92, 0.5}});
+  with_flake.triangles.push_back({base, base + 1, base + 2});
+  const OperandCache open = build_operand_cache(with_flake, 0);
+  ASSERT_FALSE(open.closed);
+  EXPECT_TRUE(point_inside(open, on_bottom));
+}
+
+// Off the surface of a closed operand the order of the rays does not
+// matter: the answer is that of the first three counted rays in the fixed
+// order, which agree.
+TEST(CacheOperandTest, ClosedOperandAnswersAsTheFixedOrderOffItsSurface) {
+  Mesh two = testing::cylinder_mesh(0, 0, 1, 0, 2, 32);
+  const Mesh other = testing::cylinder_mesh(0.7, 0.2, 0.6, -0.5, 1.5, 20);
+  const auto base = static_cast<std::uint32_t>(two.positions.size());
+  for (const TriangleIndices& t : other.triangles) two.triangles.push_back({t[0] + base, t[1] + base, t[2] + base});
+  two.positions.insert(two.positions.end(), other.positions.begin(), other.positions.end());
+  std::mt19937_64 random(30);
+  std::uniform_real_distribution<double> x(-1.2, 1.5), z(-0.7, 2.2);
+  for (const std::uint8_t mode : {0, 1}) {
+    const OperandCache cache = build_operand_cache(two, mode);
+    ASSERT_TRUE(cache.closed);
+    int decided = 0;
+    for (int i = 0; i < 2000; ++i) {
+      const Point3 p{x(random), x(random), z(random)};
+      int counted = 0, votes = 0;
+      for (const Point3& d : kRayDirections) {
+        const std::optional<RayCrossings> ray = cast_inside_ray(cache, p, d);
+        if (!ray) continue;
+        ++counted;
+        votes += (mode == 0 ? (ray->count & 1) != 0 : ray->winding != 0) ? 1 : 0;
+        if (counted == 3) break;
+      }
+      if (counted < 3 || (votes != 0 && votes != 3)) continue;
+      ++decided;
+      EXPECT_EQ(point_inside(cache, p), votes == 3) << i;
+    }
+    EXPECT_GT(decided, 1900);
+  }
 }
 
 TEST(CacheOperandTest, CoplanarTrianglesShareTheLargestOnesPlane) {
@@ -429,7 +569,24 @@ TEST(CacheOperandTest, RepresentativePlanesFollowTheirPlainDefinition) {
     }
   }
   const Mesh sphere = testing::uv_sphere_mesh({0, 0, 0}, 1, 100, 40);
-  for (const Mesh* mesh : {static_cast<const Mesh*>(&plate), &sphere}) {
+  // Many parallel faces under one normal: the sides of a grid of cylinders,
+  // and level triangles whose heights lie within about the offset limit of
+  // multiples of 64 K, where the offsets' slots part.
+  const Mesh cylinders = testing::cylinder_grid(36, 6);
+  Mesh levels;
+  levels.positions = {{0, 0, -1}, {10, 10, 1}};  // the bounds, and so K
+  const double k = 1e-7 * length(Point3{10, 10, 2});
+  std::uniform_real_distribution<double> near_limit(-1.3 * k, 1.3 * k), place(0, 9), size(0.05, 0.5);
+  for (std::uint32_t i = 0; i < 600; ++i) {
+    const double h = (static_cast<double>(i % 40) - 20) * 64 * k + near_limit(random);
+    const double x = place(random), y = place(random), s = size(random);
+    const auto first = static_cast<std::uint32_t>(levels.positions.size());
+    levels.positions.push_back({x, y, h});
+    levels.positions.push_back({x + s, y, h});
+    levels.positions.push_back({x, y + s * 0.7, h});
+    levels.triangles.push_back({first, first + 1, first + 2});
+  }
+  for (const Mesh* mesh : {static_cast<const Mesh*>(&plate), &sphere, &cylinders, static_cast<const Mesh*>(&levels)}) {
     const OperandCache cache = build_operand_cache(*mesh, 0);
     const auto& built = get_representative_planes(cache);
     const auto expected = plain_representative_planes(cache);

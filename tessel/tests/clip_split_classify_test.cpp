@@ -78,9 +78,12 @@ TEST(ClipSplitClassifyTest, CandidatesInTheSkipSetAreIgnored) {
   Splitter cube(testing::unit_cube_at({0, 0, 0}));
   TriangleSet all;
   for (std::uint32_t t = 0; t < 12; ++t) all.insert(t);
-  // Nothing cuts: the whole square is classified by its centre (inside).
-  EXPECT_NEAR(area(cube.run(kCrossingSquare, 1, {}, &all)), 1.0, 1e-12);
-  EXPECT_TRUE(cube.run(kCrossingSquare, 0, {}, &all).empty());
+  // Nothing cuts: the whole rectangle is classified by its centre, inside
+  // (not on the face x = 0, where the answer depends on the order of the
+  // rays).
+  const Fragment rectangle = polygon({{-0.8, 0.25, 0.5}, {1, 0.25, 0.5}, {1, 0.75, 0.5}, {-0.8, 0.75, 0.5}});
+  EXPECT_NEAR(area(cube.run(rectangle, 1, {}, &all)), 0.9, 1e-12);
+  EXPECT_TRUE(cube.run(rectangle, 0, {}, &all).empty());
 }
 
 TEST(ClipSplitClassifyTest, MarkedPiecesSkipTheInsideTestInBothModes) {

@@ -55,32 +55,54 @@ struct RayChild {
 
 // An inner node of the hierarchy laid out for the ray walk of the
 // point-in-solid test: it holds both children's bounds, so that the walk
-// never reads a child the ray misses. Two cache lines exactly.
+// never reads a child the ray misses, coordinate by coordinate with the two
+// children side by side (low[axis][child], high[axis][child]), so that the
+// walk tests both at once. Two cache lines exactly.
 struct alignas(64) RayNode {
-  std::array<Aabb, 2> bounds;
+  double low[3][2];
+  double high[3][2];
   std::array<RayChild, 2> children;
+  Aabb bounds(std::size_t child) const {
+    return {{low[0][child], low[1][child], low[2][child]}, {high[0][child], high[1][child], high[2][child]}};
+  }
 };
 static_assert(sizeof(RayNode) == 128);
 
-// One triangle as the ray test reads it: P0, P1 - P0, P2 - P0 and
-// 1 / |(P1 - P0) x (P2 - P0)| (0 when that length squared is not above 0).
-struct RayTriangle {
-  Point3 p0;
-  Point3 e1;
-  Point3 e2;
-  double inverse_normal_length = 0;
+// Two consecutive items as the ray test reads them, item 2k in lane 0 and
+// item 2k + 1 in lane 1, so that the test runs on both at once: per
+// triangle its screening box (below), P0, P1 - P0, P2 - P0 by coordinate
+// and 1 / |(P1 - P0) x (P2 - P0)| (0 when that length squared is not above
+// 0). A lane past the last item is zero, which no ray crosses.
+//
+// The screening box is the triangle's box widened by 1e-6 of its largest
+// extent and 1e-10 of the operand's size (its bounds' diagonal plus their
+// largest coordinate) and rounded outwards to single precision, or the
+// whole space for a triangle with a coordinate
+// that is not finite, a sliver (|n| at most 1e-6 |P1 - P0| |P2 - P0|) or a
+// normal within a cosine of 0.03 of square to one of the ray directions. A
+// ray that misses the box does not cross the triangle: the other triangles
+// meet every ray at a cosine of 0.03 or more, where the ray test's rounding
+// moves a crossing by far less than the widening, and the rounding of the
+// box test is smaller again.
+struct alignas(16) RayTrianglePair {
+  float low[3][2];
+  float high[3][2];
+  double p0[3][2];
+  double e1[3][2];
+  double e2[3][2];
+  double inverse_normal_length[2];
 };
 
 struct OperandCache {
   Bvh bvh;  // item i is triangle i's box
   std::vector<double> corners;  // nine per triangle: x, y, z of P0, P1, P2
   // The hierarchy's nodes, and per item in leaf order (the nodes' items in
-  // pre-order) its triangle index, box and ray record, so that a search
-  // reads one node's items in one place.
+  // pre-order) its triangle index, box and ray record (item i in lane i % 2
+  // of pair i / 2), so that a search reads one node's items in one place.
   std::vector<SearchNode> search_nodes;
   std::vector<std::uint32_t> item_triangles;
   std::vector<Aabb> item_boxes;
-  std::vector<RayTriangle> item_rays;
+  std::vector<RayTrianglePair> item_ray_pairs;
   // The inner search nodes in pre-order, the root's first when it is one.
   std::vector<RayNode> ray_nodes;
   Aabb position_bounds;  // every position, used or not
@@ -89,6 +111,11 @@ struct OperandCache {
   std::unique_ptr<RepresentativePlanesCell> representative_planes = std::make_unique<RepresentativePlanesCell>();
   // 0: even-odd crossing rule; any other value: nonzero winding.
   std::uint8_t inside_test_mode = 0;
+  // Every corner finite and every edge u -> v of a triangle (u != v)
+  // matched by as many edges v -> u: a closed oriented surface by its
+  // indices, whose crossing count's parity and winding are the same along
+  // every ray from a point off the surface (point_inside).
+  bool closed = false;
 
   std::size_t triangle_count() const { return corners.size() / 9; }
   Triangle triangle(std::uint32_t t) const {

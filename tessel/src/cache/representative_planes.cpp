@@ -17,6 +17,16 @@
 // of that side; the search skips the other cells, which keeps the order in
 // which the remaining cells are visited and so finds the same plane.
 //
+// Within a normal cell the stored planes are filed further by offset, in
+// slots of 64 K (offset / 64 K, rounded down): a match's offset lies within K
+// of the candidate's, so the search reads the one or two slots that the
+// offsets within 1.5 K of the candidate's fall in, and takes the earliest
+// stored plane that matches among them, which is the one the cell's whole
+// list in storing order gives first. Many parallel faces (the sides of a
+// plate's hundreds of cylinders, which share 16 normals) then no longer make
+// every candidate read every plane stored under its normal, which grew with
+// the square of the holes.
+//
 // Only the decision sweep depends on the candidates before it and runs on one
 // thread. The candidates are prepared on the data-parallel pool, run by run
 // of triangles, each with its plane, home cell and the neighbouring cells its
@@ -65,9 +75,53 @@ std::int64_t nearest_cell(double y) {
   return static_cast<std::int64_t>(r);
 }
 
-using SweepCellKey = std::array<std::int64_t, 3>;
+// The normal cell and the offset slot.
+using SweepCellKey = std::array<std::int64_t, 4>;
 
-bool same_key(const SweepCellKey& a, const SweepCellKey& b) { return a[0] == b[0] && a[1] == b[1] && a[2] == b[2]; }
+bool same_key(const SweepCellKey& a, const SweepCellKey& b) {
+  return a[0] == b[0] && a[1] == b[1] && a[2] == b[2] && a[3] == b[3];
+}
+
+// Offset slots are this many K wide: wide enough that a search mostly reads
+// one slot.
+constexpr double kSlotWidth = 64;
+// The search reads the slots of the offsets within this many K of the
+// candidate's: more than the K of a match and its rounding.
+constexpr double kSlotReach = 1.5;
+
+// floor(q) saturated to the 64-bit range, NaN giving 0: monotonic in q
+// (NaN aside), which is all the slots need.
+std::int64_t slot_floor(double q) {
+  if (std::isnan(q)) return 0;
+  if (q >= 9.2e18) return std::numeric_limits<std::int64_t>::max();
+  if (q <= -9.2e18) return std::numeric_limits<std::int64_t>::min();
+  return static_cast<std::int64_t>(std::fabs(q) < 0x1p61 ? floor_of_small(q) : std::floor(q));
+}
+
+// The offset slots of a plane's offset d, and the first and last slot of the
+// offsets within kSlotReach K of d: every offset e with |e - d| <= 1.5 K
+// exactly has fl(d - 1.5 K) <= e <= fl(d + 1.5 K), rounding being
+// monotonic, so its slot lies between those two. A match satisfies
+// fl(|e - d|) <= K, so |e - d| <= K (1 + 2^-52). Without a finite slot
+// width (an empty or unbounded operand) every plane takes slot 0.
+struct OffsetSlots {
+  double width = 0;
+  double reach = 0;
+
+  std::int64_t slot(double d) const { return width > 0 ? slot_floor(d / width) : 0; }
+  std::int64_t low(double d) const { return width > 0 ? slot_floor((d - reach) / width) : 0; }
+  std::int64_t high(double d) const { return width > 0 ? slot_floor((d + reach) / width) : 0; }
+};
+
+OffsetSlots offset_slots(double k) {
+  OffsetSlots slots;
+  const double width = kSlotWidth * k;
+  if (std::isfinite(width) && width > 0) {
+    slots.width = width;
+    slots.reach = kSlotReach * k;
+  }
+  return slots;
+}
 
 struct SweepCell {
   SweepCellKey key;
@@ -121,8 +175,12 @@ class CellTable {
   static constexpr std::uint64_t kHighHalf = 0xffffffff00000000ULL;
 
   static std::uint64_t hash(const SweepCellKey& key) {
+    // The slot enters by a multiplication by an odd constant, which keeps
+    // neighbouring slots apart before the mixing.
     return splitmix64(static_cast<std::uint64_t>(key[0]) ^
-                      splitmix64(static_cast<std::uint64_t>(key[1]) ^ splitmix64(static_cast<std::uint64_t>(key[2]))));
+                      splitmix64(static_cast<std::uint64_t>(key[1]) ^
+                                 splitmix64(static_cast<std::uint64_t>(key[2]) ^
+                                            static_cast<std::uint64_t>(key[3]) * 0x9e3779b97f4a7c15ULL)));
   }
   static std::size_t cell_index(std::uint64_t slot) { return static_cast<std::size_t>((slot & ~kHighHalf) - 1); }
   bool holds(std::uint64_t slot, std::uint64_t h, const SweepCellKey& key) const {
@@ -160,19 +218,31 @@ double box_diagonal(const Aabb& box) { return box.is_empty() ? 0 : length(box.ma
 constexpr std::uint32_t kCandidateTrianglesPerTask = 1024;
 
 // One candidate as the sweep reads it: its plane, area and triangle, its
-// home cell and, per axis, the first and last cell of its search relative
-// to home.
+// home normal cell and, per axis, the first and last cell of its search
+// relative to home, and the first offset slot of its search, the number of
+// slots after that one, and its own slot relative to the first.
 struct SweepRecord {
   Plane plane;
-  SweepCellKey home;
+  std::array<std::int64_t, 3> home;
   double area;
+  std::int64_t first_slot;
   std::uint32_t triangle;
   std::array<std::int8_t, 3> low;
   std::array<std::int8_t, 3> high;
+  std::uint8_t slots_after;
+  std::uint8_t own_slot;
 };
 
-SweepRecord sweep_record(const PlaneCandidate& candidate) {
-  SweepRecord record{candidate.plane, {}, candidate.area, static_cast<std::uint32_t>(candidate.triangle), {}, {}};
+SweepRecord sweep_record(const PlaneCandidate& candidate, const OffsetSlots& slots) {
+  SweepRecord record{candidate.plane, {}, candidate.area, 0, static_cast<std::uint32_t>(candidate.triangle), {}, {},
+                     0, 0};
+  // The slots are monotonic in the offset, so the own slot lies between the
+  // first and the last. Those lie 3/64 slot apart before rounding, which
+  // adds a few slots at most, where the offset spans 2^50 slots.
+  const double d = candidate.plane.d;
+  record.first_slot = slots.low(d);
+  record.slots_after = static_cast<std::uint8_t>(slots.high(d) - record.first_slot);
+  record.own_slot = static_cast<std::uint8_t>(slots.slot(d) - record.first_slot);
   const Point3 u = candidate.plane.normal;
   const std::array<double, 3> scaled{u.x / kCellSize, u.y / kCellSize, u.z / kCellSize};
   for (int axis = 0; axis < 3; ++axis) {
@@ -195,7 +265,7 @@ struct SweepRecords {
   std::vector<const SweepRecord*> all;
 };
 
-SweepRecords collect_sweep_records(const OperandCache& cache) {
+SweepRecords collect_sweep_records(const OperandCache& cache, const OffsetSlots& slots) {
   const auto count = static_cast<std::uint32_t>(cache.triangle_count());
   const std::size_t tasks = (std::size_t{count} + kCandidateTrianglesPerTask - 1) / kCandidateTrianglesPerTask;
   SweepRecords records;
@@ -205,7 +275,7 @@ SweepRecords collect_sweep_records(const OperandCache& cache) {
         collect_triangle_planes(cache, begin, std::min(count, begin + kCandidateTrianglesPerTask));
     std::vector<SweepRecord> run;
     run.reserve(candidates.size());
-    for (const PlaneCandidate& candidate : candidates) run.push_back(sweep_record(candidate));
+    for (const PlaneCandidate& candidate : candidates) run.push_back(sweep_record(candidate, slots));
     return run;
   });
   std::vector<std::size_t> offsets(tasks + 1, 0);
@@ -218,15 +288,27 @@ SweepRecords collect_sweep_records(const OperandCache& cache) {
   return records;
 }
 
+// Up to this many records are ordered by a stable sort.
+constexpr std::size_t kDirectSortMaximum = 256;
+
 // The order of the records by area, largest first, equal areas in record
 // order: the order of a stable sort by area. An area is positive or +0 and
 // never NaN, so its bits order like its value; a stable radix sort by the
 // complemented bits, 11 bits a pass from the lowest, gives that order.
 std::vector<std::uint32_t> order_by_area(const std::vector<const SweepRecord*>& records) {
+  const std::size_t n = records.size();
+  // A few records (an operand of a few parts) are sorted directly: the
+  // radix sort's counts would cost more than the sort.
+  if (n <= kDirectSortMaximum) {
+    std::vector<std::uint32_t> order(n);
+    for (std::size_t i = 0; i < n; ++i) order[i] = static_cast<std::uint32_t>(i);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::uint32_t a, std::uint32_t b) { return records[a]->area > records[b]->area; });
+    return order;
+  }
   constexpr int kDigitBits = 11;
   constexpr int kPasses = 6;  // 66 bits cover the 64 of the key
   constexpr std::size_t kBuckets = std::size_t{1} << kDigitBits;
-  const std::size_t n = records.size();
   std::vector<std::uint64_t> keys(n);
   std::vector<std::array<std::uint32_t, kBuckets>> counts(kPasses);
   for (auto& c : counts) c.fill(0);
@@ -264,14 +346,14 @@ std::vector<PlaneCandidate> collect_triangle_planes(const OperandCache& cache, s
 }
 
 std::vector<std::optional<Plane>> build_representative_planes(const OperandCache& cache) {
-  const SweepRecords collected = collect_sweep_records(cache);
+  const double reach = relative_tolerance(1e-7, box_diagonal(cache.position_bounds));
+  const SweepRecords collected = collect_sweep_records(cache, offset_slots(reach));
   const std::vector<std::uint32_t> order = order_by_area(collected.all);
   // The records in sweep order, gathered on the pool, so that the sweep
   // reads them one after another.
   std::vector<SweepRecord> ranked(order.size());
   parallel_for_runs(order.size(), kCandidateTrianglesPerTask,
                     [&](std::size_t rank) { ranked[rank] = *collected.all[order[rank]]; });
-  const double reach = relative_tolerance(1e-7, box_diagonal(cache.position_bounds));
 
   // The sweep lists, per rank, the stored plane its candidate takes; the
   // result is filled from that list afterwards, on the pool.
@@ -290,29 +372,35 @@ std::vector<std::optional<Plane>> build_representative_planes(const OperandCache
       for (std::int64_t i = ahead.low[0]; i <= ahead.high[0]; ++i) {
         for (std::int64_t j = ahead.low[1]; j <= ahead.high[1]; ++j) {
           for (std::int64_t k = ahead.low[2]; k <= ahead.high[2]; ++k) {
-            cells.prefetch({ahead.home[0] + i, ahead.home[1] + j, ahead.home[2] + k});
+            for (std::uint32_t slot = 0; slot <= ahead.slots_after; ++slot) {
+              cells.prefetch({ahead.home[0] + i, ahead.home[1] + j, ahead.home[2] + k, ahead.first_slot + slot});
+            }
           }
         }
       }
     }
     const SweepRecord& entry = ranked[rank];
     const Point3 u = entry.plane.normal;
-    const SweepCellKey& home = entry.home;
+    const std::array<std::int64_t, 3>& home = entry.home;
     constexpr std::uint32_t kNoMatch = std::numeric_limits<std::uint32_t>::max();
     std::uint32_t match = kNoMatch;
     for (std::int64_t i = home[0] + entry.low[0]; i <= home[0] + entry.high[0] && match == kNoMatch; ++i) {
       for (std::int64_t j = home[1] + entry.low[1]; j <= home[1] + entry.high[1] && match == kNoMatch; ++j) {
         for (std::int64_t k = home[2] + entry.low[2]; k <= home[2] + entry.high[2] && match == kNoMatch; ++k) {
-          const SweepCell* cell = cells.find({i, j, k});
-          if (!cell) continue;
-          for (std::uint32_t s = cell->first;; s = next_in_cell[s]) {
-            const Plane& p = stored[s];
-            if (dot(p.normal, u) >= kSameNormal && std::fabs(p.d - entry.plane.d) <= reach &&
-                passes_near_corners(p, cache.triangle(entry.triangle), kCornerReach * reach)) {
-              match = s;
-              break;
+          // The earliest match of the cell, over its slots in reach; a slot's
+          // planes are listed in storing order.
+          for (std::uint32_t slot = 0; slot <= entry.slots_after; ++slot) {
+            if (const SweepCell* cell = cells.find({i, j, k, entry.first_slot + slot})) {
+              for (std::uint32_t s = cell->first; s < match; s = next_in_cell[s]) {
+                const Plane& p = stored[s];
+                if (dot(p.normal, u) >= kSameNormal && std::fabs(p.d - entry.plane.d) <= reach &&
+                    passes_near_corners(p, cache.triangle(entry.triangle), kCornerReach * reach)) {
+                  match = s;
+                  break;
+                }
+                if (s == cell->last) break;
+              }
             }
-            if (s == cell->last) break;
           }
         }
       }
@@ -324,7 +412,7 @@ std::vector<std::optional<Plane>> build_representative_planes(const OperandCache
     const auto index = static_cast<std::uint32_t>(stored.size());
     stored.push_back(entry.plane);
     next_in_cell.push_back(index);
-    if (SweepCell* cell = cells.find_or_create(home, index)) {
+    if (SweepCell* cell = cells.find_or_create({home[0], home[1], home[2], entry.first_slot + entry.own_slot}, index)) {
       next_in_cell[cell->last] = index;
       cell->last = index;
     }

@@ -157,7 +157,12 @@ std::optional<std::size_t> fan_corner(const CrossingFrame& frame, const std::vec
     for (std::size_t j = 1; j + 1 < n && least > best_sine; ++j) {
       const Point2 u = p[(i + j) % n] - p[i], v = p[(i + j + 1) % n] - p[i];
       least = std::min(least, turn_sine(u, v));
-      if (is_degenerate_triangle(rim[i].position, rim[(i + j) % n].position, rim[(i + j + 1) % n].position)) least = 0;
+      // A degenerate fill triangle sets the least sine to 0; a corner whose
+      // least sine is already at most the best one's is passed over anyway.
+      if (least > best_sine &&
+          is_degenerate_triangle(rim[i].position, rim[(i + j) % n].position, rim[(i + j + 1) % n].position)) {
+        least = 0;
+      }
     }
     if (least > best_sine) {
       best_sine = least;

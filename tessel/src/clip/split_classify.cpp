@@ -75,18 +75,33 @@ TriangleContact piece_contact(const PlanedTriangle& candidate, const std::vector
   return touched ? TriangleContact::Intersecting : TriangleContact::Disjoint;
 }
 
-// Whether the contact test's box check would find the candidate (its
-// corners' box and its longest edge given) disjoint from every fan triangle
-// of a piece with the given box: the box gap exceeds, on some axis, a
-// margin at least that of any fan triangle, whose longest edge is at most
-// the box's diagonal.
-bool beyond_piece(const Aabb& candidate_box, double candidate_longest, const Aabb& piece, double diagonal) {
-  const double longest = nan_max(diagonal, candidate_longest);
-  const double margin = (relative_tolerance(2e-5, longest) +
-                         10 * nan_max(relative_tolerance(1e-7, diagonal), relative_tolerance(1e-7, candidate_longest))) *
-                        (1 + 1e-9);
+// The tolerances of a piece's own list: 2e-5 and 1e-7 of a length (the
+// piece box's diagonal, or a candidate's longest edge).
+struct ReachTolerances {
+  double loose;
+  double tight;
+};
+
+ReachTolerances reach_tolerances(double length) {
+  return {relative_tolerance(2e-5, length), relative_tolerance(1e-7, length)};
+}
+
+// Whether the contact test's box check would find the candidate disjoint
+// from every fan triangle of a piece with the given box and tolerances of
+// its diagonal: the box gap exceeds, on some axis, a margin at least that of
+// any fan triangle, whose longest edge is at most the box's diagonal. The
+// margin is (relative_tolerance(2e-5, nan_max(diagonal, longest)) + 10 x
+// nan_max(relative_tolerance(1e-7, diagonal), relative_tolerance(1e-7,
+// longest))) (1 + 1e-9) for the candidate's longest edge: relative_tolerance
+// is monotonic and never NaN, and the diagonal is finite, so the first term
+// is the larger of the two tolerances 2e-5 (a NaN longest edge giving the
+// floor, below the diagonal's), and the margin is formed from the
+// tolerances computed once per candidate and once per piece.
+bool beyond_piece(const CandidateReach& candidate, const Aabb& piece, const ReachTolerances& own) {
+  const double margin =
+      (std::max(own.loose, candidate.loose) + 10 * std::max(own.tight, candidate.tight)) * (1 + 1e-9);
   if (!std::isfinite(margin)) return false;
-  const Aabb& c = candidate_box;
+  const Aabb& c = candidate.box;
   return c.max.x + margin < piece.min.x - margin || piece.max.x + margin < c.min.x - margin ||
          c.max.y + margin < piece.min.y - margin || piece.max.y + margin < c.min.y - margin ||
          c.max.z + margin < piece.min.z - margin || piece.max.z + margin < c.min.z - margin;
@@ -103,9 +118,10 @@ std::vector<std::uint32_t> candidates_near(const SplitScratch& scratch, std::spa
     near.assign(positions.begin(), positions.end());
     return near;
   }
+  const ReachTolerances own = reach_tolerances(diagonal);
   for (const std::uint32_t i : positions) {
-    const std::optional<PlanedTriangle>& plane = scratch.candidate_planes[i];
-    if (plane && !beyond_piece(scratch.candidate_boxes[i], plane->longest, box, diagonal)) near.push_back(i);
+    const CandidateReach& candidate = scratch.candidate_reaches[i];
+    if (candidate.planed && !beyond_piece(candidate, box, own)) near.push_back(i);
   }
   return near;
 }
@@ -144,18 +160,22 @@ struct SplitInputs {
   const SplitScratch& shared;
 };
 
-// The candidates' boxes and the positions of the candidate list, for the
+// The candidates' reaches and the positions of the candidate list, for the
 // pieces that get lists of their own.
 void prepare_own_lists(SplitScratch& scratch) {
-  scratch.candidate_boxes.clear();
+  scratch.candidate_reaches.clear();
   for (const std::optional<PlanedTriangle>& plane : scratch.candidate_planes) {
-    Aabb box;
+    CandidateReach reach;
     if (plane) {
-      box.include(plane->triangle.a);
-      box.include(plane->triangle.b);
-      box.include(plane->triangle.c);
+      reach.box.include(plane->triangle.a);
+      reach.box.include(plane->triangle.b);
+      reach.box.include(plane->triangle.c);
+      const ReachTolerances tolerances = reach_tolerances(plane->longest);
+      reach.loose = tolerances.loose;
+      reach.tight = tolerances.tight;
+      reach.planed = true;
     }
-    scratch.candidate_boxes.push_back(box);
+    scratch.candidate_reaches.push_back(reach);
   }
   scratch.all_positions.resize(scratch.candidates.size());
   for (std::uint32_t p = 0; p < scratch.all_positions.size(); ++p) scratch.all_positions[p] = p;
@@ -275,7 +295,7 @@ void split_and_classify_fragments(const OperandCache& other, Fragment fragment, 
   if (candidates.size() > kOwnListMinimum + 1) {
     prepare_own_lists(scratch);
   } else {
-    scratch.candidate_boxes.clear();
+    scratch.candidate_reaches.clear();
   }
   scratch.outline = fragment.corners;
   const std::size_t first_out = out.size();

@@ -36,16 +36,26 @@ struct PendingPiece {
 // plane (none when it has none), the stack of pending pieces, the pieces of
 // one cut and, per fan triangle (c0, cj, cj+1) of the piece under test, its
 // plane when it is not degenerate; for the pieces that get lists of their
-// own, the candidates' boxes and the positions 0, 1, ... of the candidate
+// own, the candidates' reaches and the positions 0, 1, ... of the candidate
 // list (made when a fragment has candidates enough for such lists); the fragment's own corners and
 // the removal of redundant crossings among its kept triangles.
+// A candidate as the lists of pieces screen it: its corners' box, the
+// contact test's tolerances 2e-5 and 1e-7 of its longest edge, and whether
+// it has a plane.
+struct CandidateReach {
+  Aabb box;
+  double loose = 0;
+  double tight = 0;
+  bool planed = false;
+};
+
 struct SplitScratch {
   std::vector<std::uint32_t> candidates;
   std::vector<std::optional<PlanedTriangle>> candidate_planes;
   std::vector<PendingPiece> stack;
   std::vector<Fragment> pieces;
   std::vector<std::optional<PlanedTriangle>> fan;
-  std::vector<Aabb> candidate_boxes;
+  std::vector<CandidateReach> candidate_reaches;
   std::vector<std::uint32_t> all_positions;
   std::vector<Corner> outline;
   CrossingScratch crossings;

@@ -26,6 +26,7 @@ std::vector<LoopEdge2d> boundary_edges(const MeshStructure2d& structure,
     }
   }
   std::vector<LoopEdge2d> edges;
+  std::vector<std::uint64_t> across;
   for (std::uint64_t t = 0; t < structure.triangles.size(); ++t) {
     if (!structure.triangles[t] || (group && !member[t])) continue;
     const std::array<std::uint64_t, 3>& v = structure.triangles[t]->vertices;
@@ -33,7 +34,8 @@ std::vector<LoopEdge2d> boundary_edges(const MeshStructure2d& structure,
       const std::uint64_t a = v[i];
       const std::uint64_t b = v[(i + 1) % 3];
       bool linked = false;
-      for (const std::uint64_t u : structure2d_edge_triangles(structure, a, b)) {
+      structure2d_edge_triangles(structure, a, b, across);
+      for (const std::uint64_t u : across) {
         if (u != t && triangles_match_across_edge(structure, t, u, a, b)) {
           linked = true;
           break;

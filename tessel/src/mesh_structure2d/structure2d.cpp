@@ -138,7 +138,14 @@ std::uint64_t find_or_add_vertex2d(MeshStructure2d& structure, double x, double 
 std::vector<std::uint64_t> structure2d_edge_triangles(const MeshStructure2d& structure, std::uint64_t a,
                                                       std::uint64_t b) {
   std::vector<std::uint64_t> result;
-  if (a >= structure.vertices.size() || b >= structure.vertices.size()) return result;
+  structure2d_edge_triangles(structure, a, b, result);
+  return result;
+}
+
+void structure2d_edge_triangles(const MeshStructure2d& structure, std::uint64_t a, std::uint64_t b,
+                                std::vector<std::uint64_t>& result) {
+  result.clear();
+  if (a >= structure.vertices.size() || b >= structure.vertices.size()) return;
   const std::vector<std::uint64_t>& list_a = structure.vertices[a].triangles;
   const std::vector<std::uint64_t>& list_b = structure.vertices[b].triangles;
   const bool walk_a = list_a.size() <= list_b.size();
@@ -148,7 +155,6 @@ std::vector<std::uint64_t> structure2d_edge_triangles(const MeshStructure2d& str
     if (std::find(other.begin(), other.end(), t) == other.end()) continue;
     if (t < structure.triangles.size() && structure.triangles[t]) result.push_back(t);
   }
-  return result;
 }
 
 std::vector<std::uint32_t> structure2d_source_triangles(const MeshStructure2d& structure,

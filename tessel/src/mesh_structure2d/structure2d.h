@@ -92,6 +92,9 @@ std::uint64_t find_or_add_vertex2d(MeshStructure2d& structure, double x, double 
 // shorter of the two vertices' triangle lists.
 std::vector<std::uint64_t> structure2d_edge_triangles(const MeshStructure2d& structure, std::uint64_t a,
                                                       std::uint64_t b);
+// The same into result, which is cleared first, for loops that reuse one list.
+void structure2d_edge_triangles(const MeshStructure2d& structure, std::uint64_t a, std::uint64_t b,
+                                std::vector<std::uint64_t>& result);
 
 // The source triangle ids of the given triangle slots, in the order given,
 // skipping vacant slots and triangles without one. Every index must be below

@@ -62,13 +62,15 @@ std::vector<std::vector<std::uint64_t>> group_structure2d_triangles(const MeshSt
   std::vector<std::uint64_t> parent(slots);
   for (std::uint64_t i = 0; i < slots; ++i) parent[i] = i;
 
+  std::vector<std::uint64_t> across;
   for (std::uint64_t t = 0; t < slots; ++t) {
     if (!structure.triangles[t]) continue;
     const std::array<std::uint64_t, 3>& v = structure.triangles[t]->vertices;
     for (std::size_t i = 0; i < 3; ++i) {
       const std::uint64_t a = v[i];
       const std::uint64_t b = v[(i + 1) % 3];
-      for (const std::uint64_t u : structure2d_edge_triangles(structure, a, b)) {
+      structure2d_edge_triangles(structure, a, b, across);
+      for (const std::uint64_t u : across) {
         if (u == t || !triangles_match_across_edge(structure, t, u, a, b)) continue;
         const std::uint64_t root_t = find_root(parent, t);
         const std::uint64_t root_u = find_root(parent, u);
