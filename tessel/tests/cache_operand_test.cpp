@@ -351,6 +351,9 @@ TEST(CacheOperandTest, ClosedMeansEveryEdgeIsMetByItsReverse) {
   EXPECT_TRUE(closed(cube));
   EXPECT_TRUE(closed(testing::cylinder_mesh(0, 0, 1, 0, 2, 24)));
   EXPECT_TRUE(closed(Mesh{}));
+  Mesh corners_only;  // corners and no triangles: no edges to pair, and no edge list to walk
+  corners_only.positions = cube.positions;
+  EXPECT_TRUE(closed(corners_only));
   Mesh open = cube;
   open.triangles.pop_back();
   EXPECT_FALSE(closed(open));

@@ -186,6 +186,8 @@ bool edges_pair_up(const Mesh& mesh) {
   for (std::size_t i = 0; i < n; ++i) {
     std::uint32_t* const first = entries.data() + bound[i + 1];
     std::uint32_t* const last = entries.data() + bound[i + 2];
+    // An empty bucket is skipped before any pointer arithmetic: with no edges at all the list has no storage.
+    if (first == last) continue;
     for (std::uint32_t* a = first + 1; a < last; ++a) {
       const std::uint32_t moving = *a;
       std::uint32_t* b = a;
