@@ -528,13 +528,15 @@ export const tests = [
       await page.waitForFunction(() => window.quarn.frame.editor.model.allElements().find((e) => e.type === "Car").runtime.get("offsetX") > 500);
       const beacons = new Set([(await car()).beacons]);
       await page.waitForFunction(() => window.quarn.frame.editor.model.allElements().find((e) => e.type === "Car").runtime.get("offsetZ") > 150, undefined, { timeout: 15000 });
-      // On the kerb it drives on until the wall stops it; it stays there while the key is held.
+      // On the kerb it drives on until the wall stops it; it stays there while the key is held. It counts as
+      // stopped once it has not moved for half a second: a loaded machine may draw no frame for a tenth.
       let last = await car();
-      for (let i = 0; i < 40; i++) {
+      let still = 0;
+      for (let i = 0; i < 80 && still < 5; i++) {
         await page.waitForTimeout(100);
         const now = await car();
         beacons.add(now.beacons);
-        if (Math.abs(now.x - last.x) < 0.1 && now.x > 700) break;
+        still = Math.abs(now.x - last.x) < 0.1 && now.x > 700 ? still + 1 : 0;
         last = now;
       }
       const stopped = await car();
