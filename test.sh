@@ -109,7 +109,7 @@ suite_result() {  # name log status
   local name=$1 log=$2 status=$3
   # The failed checks with their detail lines come first, since the tail shows only the last ones.
   grep -E -A4 "^FAIL" "$log" | head -40
-  tail -3 "$log"
+  tail -3 "$log" | grep -v "^FAIL"
   if grep -qE "^[0-9]+ passed, [0-9]+ failed" "$log"; then
     local counts
     counts=$(summary_counts "$log")
