@@ -76,6 +76,8 @@ for (const worker of workerSources) {
 }
 const workerFiles = Object.fromEntries(workers.map((w) => [w.name, `/${w.file}`]));
 const main = await bundle("main.ts", define(workerFiles));
+// The print-preview window loads a small bundle of its own: it must ask for its document within 1.5 s.
+const printWindow = await bundle("print_window_main.ts");
 // The input overlay: a script of its own under a fixed name, loaded by the page on demand.
 await build({ entryPoints: [join(root, "input_overlay", "input_overlay.ts")], bundle: true, format: "esm", target: "es2022", minify: true, sourcemap: "external", outfile: join(dist, "input-overlay.js"), logLevel: "error" }).catch(
   (error) => fail(`input overlay: ${error.message}`),
@@ -87,7 +89,7 @@ const cssFile = emitHashed(Buffer.from(styleSheets.join("\n")), ".css");
 const baseCssFile = emitHashed(readFileSync(join(root, "styles", "base.css")), ".css");
 
 page("index.html", { MAIN_JS: main.file, MAIN_CSS: cssFile, BASE_CSS: baseCssFile });
-page("print-window.html", { MAIN_JS: main.file, MAIN_CSS: cssFile, BASE_CSS: baseCssFile });
+page("print-window.html", { MAIN_JS: printWindow.file, MAIN_CSS: cssFile, BASE_CSS: baseCssFile });
 
 const assets = join(root, "assets");
 const generated = new Set([join(assets, "i18n"), join(assets, "doc")]);

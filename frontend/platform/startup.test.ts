@@ -211,13 +211,4 @@ describe("startPage", () => {
     await flush();
     expect(shell.eventsNamed("close-cancelled")).toHaveLength(1);
   });
-
-  it("runs the print window's page in the print window", async () => {
-    const shell = new FakeShell();
-    restore = installFakeHost(shell.page("preview"));
-    document.body.className = "print-window";
-    await startPage();
-    expect(shell.eventsNamed("new-window-ready")).toHaveLength(1);
-    expect(document.body.classList.contains("quarn-ready")).toBe(false);
-  });
 });

@@ -17,7 +17,6 @@ import { closeWhenTabLoadFails } from "./failed_tab";
 import { installTabPayloadReception } from "./payload_reception";
 import { drainPendingOpenFiles } from "./pending_files";
 import { installPlatformBridge } from "./platform_bridge";
-import { runPrintWindow } from "./print_window";
 import { resolveServerAddress } from "./server_address";
 import { showStartupBanner } from "./startup_banner";
 import type { PageApplication, StartupHooks } from "./startup_hooks";
@@ -206,14 +205,10 @@ async function runStartSequence(hooks: StartupHooks, startHash: string): Promise
   app.refreshPrivacyLink?.();
 }
 
-/** Starts this page instance: the print window's own page, or the start sequence of an application window. */
+/** Starts this page instance: the start sequence of an application window (the print window has a bundle of its own). */
 export async function startPage(hooks: StartupHooks = {}): Promise<void> {
   document.documentElement.dataset.host = hostInterface() ? "desktop" : "browser";
   installErrorReporter();
-  if (document.body.classList.contains("print-window")) {
-    await runPrintWindow();
-    return;
-  }
   installStateProbe();
   try {
     await runStartSequence(hooks, location.hash);

@@ -38,13 +38,29 @@ export interface TextBoxWindowResult {
   printedBytes: number;
   /** The size of the PDF the preview window's print made in `pagePrintFile`, 0 when none came. */
   previewBytes: number;
+  /** The prints that went to the system browser because the preview window asked too late. */
+  fallbacks: number;
 }
 
-/** The size of the file once it exists and has stopped growing; 0 when it did not come within a minute. */
-async function settledSize(path: string): Promise<number> {
+const FALLBACK_WARNING = "Printing through the system browser instead:";
+const PREVIEW_ATTEMPTS = 3;
+
+/** Counts the prints that go to the system browser, as the page warns of each. */
+function countFallbacks(): { count: number } {
+  const counter = { count: 0 };
+  const warn = console.warn.bind(console);
+  console.warn = (...args: unknown[]) => {
+    if (String(args[0]).startsWith(FALLBACK_WARNING)) counter.count++;
+    warn(...args);
+  };
+  return counter;
+}
+
+/** The size of the file once it exists and has stopped growing; 0 when it did not come within a minute or `given up` says so first. */
+async function settledSize(path: string, givenUp: () => boolean = () => false): Promise<number> {
   const files = fileApi()!;
   let last = -1;
-  for (const end = performance.now() + 60_000; performance.now() < end; await new Promise((done) => setTimeout(done, 250))) {
+  for (const end = performance.now() + 60_000; performance.now() < end && !givenUp(); await new Promise((done) => setTimeout(done, 250))) {
     const size = (await files.exists(path)) ? (await files.readBytes(path)).length : 0;
     if (size > 0 && size === last) return size;
     last = size;
@@ -92,10 +108,20 @@ export async function textBoxInWindow(printFile: string, pagePrintFile: string):
   await announce("inventory");
   const printInventory = await until("the inventory shows", () => document.querySelector(".inventory-print"));
   await new Promise((done) => setTimeout(done, 300));
-  await announce("print-inventory", { button: rectOf(printInventory) });
-  const printTable = await until("the table Print dialog shows", () => document.querySelector(".table-print-dialog") && printButton());
-  await new Promise((done) => setTimeout(done, 300));
-  await announce("print-table", { button: rectOf(printTable) });
-  const previewBytes = await settledSize(pagePrintFile);
-  return { added, editorOpened, edited, undone, printedBytes, previewBytes };
+  // The preview window has 1.5 s from its creation to ask for the document, else the print goes to the
+  // system browser. A loaded machine can start the window's web process later than that: the inventory
+  // is then printed again, the window's process having been started once.
+  const fellBack = countFallbacks();
+  let previewBytes = 0;
+  for (let attempt = 0; attempt < PREVIEW_ATTEMPTS && previewBytes === 0; attempt++) {
+    const before = fellBack.count;
+    await announce("print-inventory", { button: rectOf(printInventory) });
+    const printTable = await until("the table Print dialog shows", () => document.querySelector(".table-print-dialog") && printButton());
+    await new Promise((done) => setTimeout(done, 300));
+    await announce("print-table", { button: rectOf(printTable) });
+    previewBytes = await settledSize(pagePrintFile, () => fellBack.count > before);
+    await until("the table Print dialog closed", () => document.querySelector(".table-print-dialog") === null);
+    await new Promise((done) => setTimeout(done, 300));
+  }
+  return { added, editorOpened, edited, undone, printedBytes, previewBytes, fallbacks: fellBack.count };
 }

@@ -132,11 +132,17 @@ try {
   const inventory = [...menuBar(gdbus).values()].flat().find((item) => item.label === "Inventory…");
   if (inventory?.action === undefined) throw new Error("the bar has no Inventory… item");
   activateAction(gdbus, inventory.action);
-  for (const name of ["print-inventory", "print-table"]) {
-    step = await nextStep(app, name);
+  // The page asks for the inventory's Print again after a print that went to the system browser, else it ends.
+  step = await nextStep(app, "print-inventory");
+  while (step?.step === "print-inventory") {
     moveTo(centreOf(step.button));
     await sleep(100);
     xdotool("click", 1);
+    step = await nextStep(app, "print-table");
+    moveTo(centreOf(step.button));
+    await sleep(100);
+    xdotool("click", 1);
+    step = await steps.next(app, () => output).catch(() => undefined);
   }
   await Promise.race([ended, sleep(STEP_TIMEOUT_MS)]);
   result = readTestResult(output);
@@ -170,6 +176,6 @@ check("the inventory's Print opens the preview window, which asks to be printed"
 check(
   "the preview window got the printout: its print passes qpdf's check and carries the inventory's table",
   result.previewBytes > 0 && /No syntax or stream encoding errors found/.test(previewed?.qpdf ?? "") && /Inventory/.test(previewed?.text ?? "") && /Remaining/.test(previewed?.text ?? ""),
-  JSON.stringify(previewed ?? result.previewBytes),
+  JSON.stringify({ ...(previewed ?? { bytes: result.previewBytes }), fallbacks: result.fallbacks }),
 );
 finish();
