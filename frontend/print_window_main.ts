@@ -3,10 +3,8 @@
 // and closes: it loads none of the application, whose bundle alone took longer
 // than that to start on a loaded machine (the print then went to the system
 // browser instead).
-import { installErrorReporter } from "./platform/error_reporter";
-import { hostInterface } from "./platform/host_interface";
+import { preparePage } from "./platform/page_preparation";
 import { runPrintWindow } from "./platform/print_window";
 
-document.documentElement.dataset.host = hostInterface() ? "desktop" : "browser";
-installErrorReporter();
+preparePage();
 void runPrintWindow();

@@ -5,9 +5,9 @@
 import { reportError } from "./core/report_error";
 import { CLOSE_UNSAVED_MESSAGE, guardClose } from "./close_guard";
 import { createDocumentLoader, type DocumentLoader } from "./document_loader";
-import { installErrorReporter } from "./error_reporter";
 import { tr } from "./i18n/page_translator";
 import { parseHashParams } from "./hash_params";
+import { preparePage } from "./page_preparation";
 import { hostInterface } from "./host_interface";
 import { invokeCommand } from "./invoke";
 import { installMenuClickHook, listenForMenuClicks, type MenuClickTarget } from "./menu_clicks";
@@ -207,8 +207,7 @@ async function runStartSequence(hooks: StartupHooks, startHash: string): Promise
 
 /** Starts this page instance: the start sequence of an application window (the print window has a bundle of its own). */
 export async function startPage(hooks: StartupHooks = {}): Promise<void> {
-  document.documentElement.dataset.host = hostInterface() ? "desktop" : "browser";
-  installErrorReporter();
+  preparePage();
   installStateProbe();
   try {
     await runStartSequence(hooks, location.hash);
