@@ -163,22 +163,24 @@ export const tests = [
       assert.notDeepEqual([turned.head.from, turned.head.to], [start.from, start.to], "facing the other way");
       // The piece under its rear, dragged aside at its middle, pulls the standing train's chain apart: axles leave the track at once, not when it next moves.
       const rearPiece = await page.evaluate(() => window.quarn.trains.trains.find((t) => t.name === "Local").followers.at(-1).position.path.elementId);
+      const underTrain = await page.evaluate(() => window.quarn.trains.trains.find((t) => t.name === "Local").followers.map((f) => f.position.path?.elementId));
+      const standingOn = [...new Set(underTrain)];
+      const followerCount = underTrain.length;
       const middle = await screenPointOf(page, rearPiece, { x: 115, y: 0, z: 10 });
       const placeOf = () => page.evaluate((id) => JSON.stringify(window.quarn.frame.editor.model.find(id).position), rearPiece);
       const placed = await placeOf();
       await page.mouse.click(middle.x, middle.y);
       assert.deepEqual(await page.evaluate(() => window.quarn.frame.editor.selectedElements().map((e) => e.id)), [rearPiece]);
       await drag(page, middle, { x: middle.x, y: middle.y + 80 });
-      // Under load the turned train's drawing can come late over the piece, so that the press meant for the
-      // selected piece lands on the train and drags nothing: then the piece is clicked and dragged once more.
-      if ((await placeOf()) === placed) {
-        await page.waitForTimeout(600);
-        await page.mouse.click(middle.x, middle.y);
-        await page.waitForTimeout(600);
-        await drag(page, middle, { x: middle.x, y: middle.y + 80 });
-      }
       assert.notEqual(await placeOf(), placed, "the piece was dragged aside");
-      await page.waitForFunction(() => window.quarn.trains.trains.find((t) => t.name === "Local").followers.some((f) => f.derailed), undefined, { timeout: 20000 });
+      // Where the train came to rest off the end depends on the frame times. Standing on two pieces, the one under its
+      // rear dragged away tears it; standing wholly on that piece, the piece carries it along, still on the track.
+      if (standingOn.length > 1) {
+        await page.waitForFunction(() => window.quarn.trains.trains.find((t) => t.name === "Local").followers.some((f) => f.derailed), undefined, { timeout: 20000 });
+      } else {
+        await page.waitForTimeout(500);
+        assert.deepEqual(await page.evaluate(() => window.quarn.trains.trains.find((t) => t.name === "Local").followers.map((f) => [f.position.path?.elementId, f.derailed])), Array(followerCount).fill([rearPiece, false]));
+      }
       assert.equal((await local()).speed, 0);
       assert.deepEqual(errors, []);
     },
